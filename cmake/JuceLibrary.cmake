@@ -1,0 +1,43 @@
+# JUCE 7 modules compiled once into one position-independent static library,
+# `morvane_juce`, which every GUI target links.
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MORVANE_FT REQUIRED IMPORTED_TARGET freetype2 fontconfig)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+
+add_library(morvane_juce STATIC)
+set_target_properties(morvane_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(morvane_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+    PUBLIC
+        PkgConfig::MORVANE_FT PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
+target_compile_definitions(morvane_juce PUBLIC
+    JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_XRANDR=0
+    JUCE_USE_XINERAMA=0
+    JUCE_USE_XSHM=0
+    JUCE_USE_XRENDER=0
+    JUCE_USE_XCURSOR=0
+    JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0
+    JUCE_INCLUDE_ZLIB_CODE=0)
+# Consumers see JUCE's module headers as system headers, so the project's
+# strict warnings stay on its own code.
+target_include_directories(morvane_juce SYSTEM INTERFACE
+    $<TARGET_PROPERTY:morvane_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(morvane_juce INTERFACE
+    $<TARGET_PROPERTY:morvane_juce,COMPILE_DEFINITIONS>)

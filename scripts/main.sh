@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything in release mode and runs the
+# main job.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+build=${BUILD_DIR:-build-release}
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF
+cmake --build "$build" -j"$jobs"
+
+echo "main: everything builds; the morvane box and the headless host that runs it are not part of the build yet."
