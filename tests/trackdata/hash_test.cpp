@@ -1,0 +1,303 @@
+#include "trackdata/vost_hash.h"
+#include "trackdata/vost_memory.h"
+
+#include "test_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+AllocationFailure::AllocationFailure(long count)
+{
+    vostMem_failAfter(count);
+}
+
+AllocationFailure::~AllocationFailure()
+{
+    vostMem_failAfter(-1);
+}
+
+namespace
+{
+struct Table
+{
+    explicit Table(int sizeClass = 1) { EXPECT_EQ(vostHash_init(&table, sizeClass), 1); }
+    ~Table() { vostHash_deinit(&table); }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    VostHashSt table;
+};
+
+std::vector<int> intKeysInOrder(const VostHashSt* table)
+{
+    std::vector<int> keys;
+    VostValSt key, value;
+    for (int n = 0; vostHash_getByIndex(table, n, &key, &value) != 0; ++n)
+        keys.push_back(key.value.i);
+    return keys;
+}
+
+TEST(HashInit, SizeClasses)
+{
+    struct Case
+    {
+        int sizeClass;
+        uint32_t size;
+        int32_t threshold;
+    };
+    for (const Case& c : {Case{1, 7, 5}, Case{2, 101, 75}, Case{3, 1031, 773}, Case{0, 101, 75}})
+    {
+        Table t(c.sizeClass);
+        EXPECT_EQ(t.table.size, c.size) << c.sizeClass;
+        EXPECT_EQ(t.table.threshold, c.threshold) << c.sizeClass;
+        EXPECT_EQ(t.table.count, 0);
+    }
+}
+
+TEST(HashGrowth, GrowsAtThresholdAndKeepsInsertionOrder)
+{
+    struct Case
+    {
+        int sizeClass;
+        int keysBefore; // keys that leave the size alone
+        uint32_t grownSize;
+        int32_t grownThreshold;
+    };
+    for (const Case& c : {Case{1, 4, 17, 12}, Case{2, 74, 127, 95}, Case{3, 772, 2053, 1539}})
+    {
+        Table t(c.sizeClass);
+        const uint32_t initial = t.table.size;
+        std::vector<int> keys;
+        for (int k = 0; k < c.keysBefore; ++k)
+        {
+            keys.push_back(1000 - 7 * k);
+            const VostValSt key = intVal(keys.back()), value = intVal(k);
+            ASSERT_EQ(vostHash_insert(&t.table, &key, &value), 0);
+        }
+        EXPECT_EQ(t.table.size, initial);
+        keys.push_back(-5);
+        const VostValSt key = intVal(-5), value = intVal(c.keysBefore);
+        ASSERT_EQ(vostHash_insert(&t.table, &key, &value), 0);
+        EXPECT_EQ(t.table.size, c.grownSize);
+        EXPECT_EQ(t.table.threshold, c.grownThreshold);
+        EXPECT_EQ(intKeysInOrder(&t.table), keys);
+        for (int k = 0; k < static_cast<int>(keys.size()); ++k)
+        {
+            VostValSt found{};
+            const VostValSt probe = intVal(keys[static_cast<size_t>(k)]);
+            ASSERT_EQ(vostHash_get(&t.table, &probe, &found), 1);
+            EXPECT_EQ(found.value.i, k);
+        }
+    }
+}
+
+TEST(HashKeys, EqualityFollowsTypeRules)
+{
+    struct Case
+    {
+        const char* what;
+        VostValSt first;
+        VostValSt second;
+        int entries;
+    };
+    std::string a = "gui", b = "gui";
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"int 1 and float 1.0 are distinct", intVal(1), floatVal(1.0f), 2},
+        {"NaN never equals NaN", floatVal(nan), floatVal(nan), 2},
+        {"-0 equals +0", floatVal(-0.0f), floatVal(0.0f), 1},
+        {"strings compare by bytes", strVal(a.c_str()), strVal(b.c_str()), 1},
+        {"symbols compare by pointer", symVal("x"), symVal("x"), 1},
+        {"every none equals every none", noneVal(), noneVal(), 1},
+    };
+    for (const Case& c : cases)
+    {
+        Table t;
+        const VostValSt v = intVal(0);
+        vostHash_insert(&t.table, &c.first, &v);
+        vostHash_insert(&t.table, &c.second, &v);
+        EXPECT_EQ(t.table.count, c.entries) << c.what;
+    }
+    Table t;
+    const VostValSt key = floatVal(nan), v = intVal(1);
+    vostHash_insert(&t.table, &key, &v);
+    EXPECT_EQ(vostHash_get(&t.table, &key, nullptr), 0);
+    VostValSt code3{};
+    code3.type = 3;
+    vostHash_insert(&t.table, &code3, &v);
+    vostHash_insert(&t.table, &code3, &v);
+    EXPECT_EQ(t.table.count, 3);
+}
+
+TEST(HashInsert, ReplacingKeepsPlace)
+{
+    Table t;
+    for (int k : {3, 1, 2})
+    {
+        const VostValSt key = intVal(k), value = intVal(k);
+        vostHash_insert(&t.table, &key, &value);
+    }
+    const VostValSt key = intVal(3), value = intVal(30);
+    EXPECT_EQ(vostHash_insert(&t.table, &key, &value), 1);
+    EXPECT_EQ(intKeysInOrder(&t.table), (std::vector<int>{3, 1, 2}));
+    VostValSt found{};
+    EXPECT_EQ(vostHash_get(&t.table, &key, &found), 1);
+    EXPECT_EQ(found.value.i, 30);
+}
+
+TEST(HashEdit, RemoveSetAtIndexApplyCopy)
+{
+    Table t;
+    for (int k = 0; k < 6; ++k)
+    {
+        const VostValSt key = intVal(k);
+        const VostValSt value = k % 2 == 0 ? noneVal() : intVal(k);
+        vostHash_insert(&t.table, &key, &value);
+    }
+    const VostValSt none = noneVal();
+    EXPECT_EQ(vostHash_removeValue(&t.table, &none), 3);
+    EXPECT_EQ(intKeysInOrder(&t.table), (std::vector<int>{1, 3, 5}));
+
+    // Re-keying entry 0 onto key 5 leaves one entry per key, in list order.
+    const VostValSt five = intVal(5), value = intVal(50);
+    EXPECT_EQ(vostHash_setAtIndex(&t.table, 0, &five, &value), 1);
+    EXPECT_EQ(intKeysInOrder(&t.table), (std::vector<int>{5, 3}));
+    EXPECT_EQ(t.table.count, 2);
+    EXPECT_EQ(vostHash_setAtIndex(&t.table, 2, &five, &value), 0);
+    const VostValSt one = intVal(1);
+    EXPECT_EQ(vostHash_get(&t.table, &one, nullptr), 0);
+
+    int calls = 0;
+    vostHash_apply(
+        &t.table,
+        [](VostHashSt*, VostValSt*, VostValSt*, void* data)
+        { return ++*static_cast<int*>(data) < 1 ? 1 : 0; },
+        &calls);
+    EXPECT_EQ(calls, 1);
+    // The callback may remove the entry it is given.
+    vostHash_apply(
+        &t.table,
+        [](VostHashSt* table, VostValSt* key, VostValSt*, void*)
+        { return vostHash_remove(table, key); },
+        nullptr);
+    EXPECT_EQ(t.table.count, 0);
+
+    Table grown, small;
+    for (int k = 0; k < 20; ++k)
+    {
+        const VostValSt key = intVal(k);
+        vostHash_insert(&grown.table, &key, &key);
+    }
+    const uint32_t grownSize = grown.table.size;
+    const VostValSt key = intVal(7);
+    vostHash_insert(&small.table, &key, &key);
+    EXPECT_EQ(vostHash_copy(&grown.table, &small.table), 0);
+    EXPECT_EQ(grown.table.size, grownSize);
+    EXPECT_EQ(intKeysInOrder(&grown.table), (std::vector<int>{7}));
+}
+
+TEST(HashSets, IntersectMatchMismatch)
+{
+    Table a, b, out;
+    for (int k = 0; k < 5; ++k)
+    {
+        const VostValSt key = intVal(k), value = intVal(k);
+        vostHash_insert(&a.table, &key, &value);
+    }
+    for (int k : {1, 3, 9})
+    {
+        const VostValSt key = intVal(k), value = intVal(k == 3 ? 33 : k);
+        vostHash_insert(&b.table, &key, &value);
+    }
+    EXPECT_EQ(vostHash_intersect(&a.table, &b.table, &out.table), 2);
+    VostValSt found{};
+    const VostValSt three = intVal(3);
+    ASSERT_EQ(vostHash_get(&out.table, &three, &found), 1);
+    EXPECT_EQ(found.value.i, 3) << "b is smaller, yet a's values go out";
+    EXPECT_EQ(vostHash_match(&a.table, &b.table, nullptr), 1);
+    EXPECT_EQ(vostHash_mismatch(&a.table, &b.table, nullptr), 1);
+    Table empty;
+    EXPECT_EQ(vostHash_intersect(&a.table, &empty.table, nullptr), 0);
+}
+
+TEST(HashFailures, AllocationFailuresAreReported)
+{
+    VostHashSt t;
+    {
+        AllocationFailure fail(0);
+        EXPECT_EQ(vostHash_init(&t, 1), 0);
+    }
+    Table table;
+    const VostValSt key = intVal(1);
+    {
+        AllocationFailure fail(0);
+        EXPECT_EQ(vostHash_insert(&table.table, &key, &key), -1);
+    }
+    EXPECT_EQ(table.table.count, 0);
+    EXPECT_EQ(vostHash_get(&table.table, &key, nullptr), 0);
+
+    // A failed growth keeps every entry reachable.
+    for (int k = 0; k < 4; ++k)
+    {
+        const VostValSt kk = intVal(k);
+        vostHash_insert(&table.table, &kk, &kk);
+    }
+    {
+        AllocationFailure fail(1); // the entry, not the bigger bucket array
+        const VostValSt kk = intVal(4);
+        EXPECT_EQ(vostHash_insert(&table.table, &kk, &kk), 0);
+    }
+    EXPECT_EQ(table.table.size, 7u);
+    for (int k = 0; k < 5; ++k)
+    {
+        const VostValSt kk = intVal(k);
+        EXPECT_EQ(vostHash_get(&table.table, &kk, nullptr), 1);
+    }
+    Table copy;
+    {
+        AllocationFailure fail(2);
+        EXPECT_EQ(vostHash_copy(&copy.table, &table.table), -1);
+        EXPECT_EQ(vostHash_intersect(&table.table, &table.table, &copy.table), -1);
+    }
+    {
+        AllocationFailure fail(0);
+        EXPECT_EQ(vostSymId("a name never interned before"), nullptr);
+    }
+    EXPECT_STREQ(vostSymId("a name never interned before"), "a name never interned before");
+}
+
+TEST(Symbols, InterningByContent)
+{
+    char first[] = "gui";
+    std::string second = "gui";
+    EXPECT_EQ(vostSymId(first), vostSymId(second.c_str()));
+    EXPECT_NE(vostSymId(first), static_cast<const char*>(first));
+    const char* empty = vostSymId("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty, "");
+    EXPECT_EQ(vostSymId(""), empty);
+    EXPECT_NE(vostSymId("gui"), vostSymId("gUi"));
+}
+
+TEST(Symbols, ConcurrentInterningGivesOnePointerPerName)
+{
+    const int names = 500;
+    std::vector<std::vector<const char*>> seen(4, std::vector<const char*>(names));
+    std::vector<std::thread> threads;
+    for (size_t th = 0; th < seen.size(); ++th)
+        threads.emplace_back(
+            [&, th]
+            {
+                for (int k = 0; k < names; ++k)
+                    seen[th][static_cast<size_t>(k)] =
+                        vostSymId(("concurrent-" + std::to_string(k)).c_str());
+            });
+    for (auto& thread : threads)
+        thread.join();
+    for (size_t th = 1; th < seen.size(); ++th)
+        EXPECT_EQ(seen[th], seen[0]);
+}
+} // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+
+// Tagged value: key and value of every hash table, info table and container
+// listener value.
+enum VostValTypeE
+{
+    VostValNone = 0,
+    VostValInt = 1,
+    VostValFloat = 2,
+    VostValSymbol = 4,
+    VostValString = 5,
+    VostValObject = 6
+};
+
+union VostValUn
+{
+    int32_t i;
+    float f;
+    const char* s; // symbol id or string
+    void* p;       // object
+};
+
+struct VostValSt
+{
+    int32_t type;
+    VostValUn value;
+};
+
+struct VostHashEntrySt
+{
+    VostValSt key;
+    VostValSt value;
+    VostHashEntrySt* chainNext;
+    VostHashEntrySt* listNext;
+    VostHashEntrySt* listPrev;
+};
+
+// Chained hash table that also keeps its entries in insertion order. The list
+// sentinels live inside the record: never copy a table by value.
+struct VostHashSt
+{
+    uint32_t size;
+    int32_t count;
+    int32_t threshold;
+    VostHashEntrySt** buckets;
+    VostHashEntrySt head;
+    VostHashEntrySt tail;
+};
+
+// Returns 1, or 0 when the bucket array cannot be allocated.
+int vostHash_init(VostHashSt* table, int sizeClass);
+void vostHash_clear(VostHashSt* table);
+void vostHash_deinit(VostHashSt* table);
+
+// 1: an existing entry got the value; 0: a new entry was added;
+// -1: the entry could not be allocated (nothing stored).
+int vostHash_insert(VostHashSt* table, const VostValSt* key, const VostValSt* value);
+int vostHash_get(const VostHashSt* table, const VostValSt* key, VostValSt* valueOut);
+int vostHash_getByIndex(const VostHashSt* table, int n, VostValSt* keyOut, VostValSt* valueOut);
+int vostHash_setAtIndex(VostHashSt* table, int n, const VostValSt* key, const VostValSt* value);
+int vostHash_remove(VostHashSt* table, const VostValSt* key);
+int vostHash_removeValue(VostHashSt* table, const VostValSt* value);
+
+typedef int (*VostHashApplyFn)(VostHashSt* table, VostValSt* key, VostValSt* value, void* userData);
+void vostHash_apply(VostHashSt* table, VostHashApplyFn fn, void* userData);
+
+// 0, or -1 when an entry could not be allocated (the entries before it are in).
+int vostHash_copy(VostHashSt* dst, const VostHashSt* src);
+int vostHash_insertFromHash(VostHashSt* dst, const VostHashSt* src);
+
+// Counts; -1 when an entry of `out` could not be allocated.
+int vostHash_intersect(const VostHashSt* a, const VostHashSt* b, VostHashSt* out);
+int vostHash_match(const VostHashSt* a, const VostHashSt* b, VostHashSt* out);
+int vostHash_mismatch(const VostHashSt* a, const VostHashSt* b, VostHashSt* out);
+
+// Values equal under the key rules (same type code required).
+int vostVal_equal(const VostValSt* a, const VostValSt* b);
+
+// Interned copy of a NUL-terminated string; equal strings give the same
+// pointer for the life of the process. NULL when memory runs out or for a
+// NULL string.
+const char* vostSymId(const char* string);
