@@ -1,0 +1,102 @@
+#include "editors/framework/EditorTool.h"
+
+CursorTool::CursorTool(DralContainer* c, EditorToolListener* l) : EditorTool(c, l, "cursor") {}
+
+EditorTool* createCursorTool(DralContainer* container, EditorToolListener* listener)
+{
+    return new CursorTool(container, listener);
+}
+
+void CursorTool::follow(const juce::MouseEvent& e, DralTypes::mouse_interaction code)
+{
+    DralEditor* v = viewOf(e);
+    if (v == nullptr)
+        return;
+    state = 0;
+    if (container->getCursorFollowMouse())
+    {
+        const double t = timeAt(*v, e.x, e.y);
+        const double y = valueAt(*v, e.x, e.y);
+        toolListener->moveCursor(t, y);
+        container->refresh();
+        if (auto* l = output())
+            l->outputCursor(t, y, DralTypes::mouse_drag);
+        state = 3;
+    }
+    report(*v, code, e.x, e.y);
+}
+
+void CursorTool::mouseMove(const juce::MouseEvent& e)
+{
+    follow(e, DralTypes::mouse_move);
+}
+void CursorTool::mouseEnter(const juce::MouseEvent& e)
+{
+    follow(e, DralTypes::mouse_enter);
+}
+void CursorTool::mouseExit(const juce::MouseEvent& e)
+{
+    follow(e, DralTypes::mouse_exit);
+}
+
+void CursorTool::mouseDown(const juce::MouseEvent& e)
+{
+    DralEditor* v = viewOf(e);
+    if (v == nullptr)
+        return;
+    makeForemost(*v);
+    const int px = e.getMouseDownX();
+    const int py = e.getMouseDownY();
+    const double t = timeAt(*v, px, py);
+    const double y = valueAt(*v, px, py);
+    toolListener->moveCursor(t, y);
+    container->refresh();
+    if (auto* l = output())
+        l->outputCursor(t, y, DralTypes::mouse_down);
+    state = 3;
+    report(*v, DralTypes::mouse_down, px, py);
+}
+
+void CursorTool::place(const juce::MouseEvent& e, DralTypes::mouse_interaction cursorCode)
+{
+    DralEditor* v = viewOf(e);
+    const double t = timeAt(*v, e.x, e.y);
+    const double y = valueAt(*v, e.x, e.y);
+    toolListener->moveCursor(t, y);
+    container->refresh();
+    if (auto* l = output())
+        l->outputCursor(t, y, cursorCode);
+    state = 3;
+}
+
+void CursorTool::mouseDrag(const juce::MouseEvent& e)
+{
+    if (viewOf(e) == nullptr || DralModifiers::isCtrlOrRightButton(e.mods))
+        return;
+    place(e, DralTypes::mouse_drag);
+}
+
+void CursorTool::mouseUp(const juce::MouseEvent& e)
+{
+    DralEditor* v = viewOf(e);
+    if (v == nullptr || DralModifiers::isCtrlOrRightButton(e.mods))
+        return;
+    place(e, DralTypes::mouse_up);
+    report(*v, DralTypes::mouse_up, e.x, e.y);
+}
+
+void CursorTool::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    DralEditor* v = viewOf(e);
+    if (v == nullptr)
+        return;
+    toolListener->setCursorSelected(false);
+    toolListener->setCursorVisible(0);
+    container->refresh();
+    EditorAtom atoms[] = {EditorAtom::fromText("cursor"), EditorAtom::fromText("visible"),
+                          EditorAtom::fromInteger(0)};
+    if (auto* l = output())
+        l->outputAtoms(3, atoms);
+    state = 3;
+    report(*v, DralTypes::mouse_move, e.x, e.y);
+}

@@ -1,0 +1,273 @@
+#pragma once
+
+// Gui-interface records: tables of functions through which an editor reaches its data.
+// Every slot receives the data object and the data handle first (the score record's
+// is_vector excepted). A slot the data owner does not provide is null.
+
+using DralListSlot = void* (*)(void*, void*, ...);
+
+struct _dral_guiInterface
+{
+    const char* name;
+    const char* second_name;
+    void (*get_possible_interfaces)(void* object, void* handle, int* count, const char** names,
+                                    const char** secondNames);
+    void (*lock_data)(void* object, void* handle, int exclusive);
+    void (*unlock_data)(void* object, void* handle);
+    const char* (*get_default_config)(void* object, void* handle);
+    int (*get_num_buffers)(void* object, void* handle);
+    void* (*get_buffer)(void* object, void* handle, int buffer);
+    int (*get_buffer_index)(void* object, void* handle);
+    void (*reserved)();
+};
+
+struct _dral_guiInterfaceBpf : _dral_guiInterface
+{
+    int (*get_size)(void*, void*);
+    void (*get_point)(void*, void*, int column, int index, double* time, double* value);
+    int (*is_vector)(void*, void*);
+    int (*insert_point)(void*, void*, int column, double time, double value);
+    void (*set_point)(void*, void*, int column, int index, double time, double value);
+    void (*remove_points)(void*, void*, int first, int count);
+    DralListSlot get_first_point;
+    DralListSlot get_next_point;
+};
+
+struct _dral_guiInterfaceMultibpf : _dral_guiInterface
+{
+    int (*get_bpf_num)(void*, void*);
+    int (*get_size)(void*, void*);
+    void (*get_point)(void*, void*, int curve, int index, double* time, double* value);
+    int (*is_vector)(void*, void*);
+    int (*insert_point)(void*, void*, int curve, double time, double value);
+    void (*set_point)(void*, void*, int curve, int index, double time, double value);
+    void (*remove_points)(void*, void*, int first, int count);
+    DralListSlot get_first_point;
+    DralListSlot get_next_point;
+    // title: the caller's buffer of 1024 bytes
+    void (*get_bpf)(void*, void*, int curve, void** object, _dral_guiInterface** record,
+                    char** title);
+    const char* (*get_bpf_name)(void*, void*, int curve);
+    void (*get_min_max_values)(void*, void*, int curve, double* min, double* max);
+};
+
+struct _dralGuiInterfaceWave : _dral_guiInterface
+{
+    int (*get_size)(void*, void*);
+    void (*get_ptr)(void*, void*, int column, float** data, int* frames, int* stride);
+    void (*release_ptr)(void*, void*);
+    void (*get_min_max_values)(void*, void*, int column, int first, int count, double* min,
+                               double* max);
+    void (*get_two_min_max)(void*, void*, int column, int first, int count, double* secondMin,
+                            double* secondMax, double* min, double* max);
+    void (*interpolate)(void*, void*, int column, int from, int to, double fromValue,
+                        double toValue);
+    void (*increment)(void*, void*, int column, int from, int to, double delta);
+    void (*set)(void*, void*, int column, int frame, double value);
+    void (*shift_data)(void*, void*, int column, int from, int count);
+    void (*delete_interval)(void*, void*, int column, int from, int to);
+};
+
+struct _dralGuiInterfaceMultiwave : _dral_guiInterface
+{
+    int (*get_waves_num)(void*, void*);
+    int (*get_size)(void*, void*);
+    void (*get_ptr)(void*, void*, int wave, float** data, int* frames, int* stride);
+    void (*release_ptr)(void*, void*);
+    void (*get_min_max_values)(void*, void*, int wave, int first, int count, double* min,
+                               double* max);
+    void (*get_two_min_max_values)(void*, void*, int wave, int first, int count, double* secondMin,
+                                   double* secondMax, double* min, double* max);
+    void (*interpolate)(void*, void*, int wave, int from, int to, double fromValue, double toValue);
+    void (*increment)(void*, void*, int wave, int from, int to, double delta);
+    void (*get_wave)(void*, void*, int wave, void** object, _dral_guiInterface** record,
+                     char** title);
+    const char* (*get_wave_name)(void*, void*, int wave);
+    void (*set)(void*, void*, int wave, int frame, double value);
+    void (*shift_data)(void*, void*, int from, int count);
+    void (*delete_interval)(void*, void*, int from, int to);
+};
+
+struct _dral_guiInterfaceSono : _dral_guiInterface
+{
+    int (*get_length)(void*, void*);
+    int (*get_spectrum_size)(void*, void*);
+    double (*get_duration)(void*, void*);
+    void (*get_values)(void*, void*, int* frames, int* size, float** values);
+    void (*release_values)(void*, void*);
+    void (*get_min_max)(void*, void*, int first, int count, double* min, double* max);
+    void (*get_two_min_max)(void*, void*, int first, int count, double* secondMin,
+                            double* secondMax, double* min, double* max);
+    void (*get_mean_stddev)(void*, void*, double* mean, double* stddev);
+    int (*is_vector)(void*, void*);
+    void* (*get_first)(void*, void*, int* frame, int* size, float** values);
+    void* (*get_by_time)(void*, void*, double time, int* frame, int* size, float** values);
+    void* (*get_next)(void*, void*, void* event, int* frame, int* size, float** values);
+    void* (*get_prev)(void*, void*, void* event, int* frame, int* size, float** values);
+    void* (*get_null)(void*, void*);
+};
+
+struct _dral_guiInterfaceTraces : _dral_guiInterface
+{
+    int (*is_vector)(void*, void*);
+    int (*is_time_tagged)(void*, void*);
+    int (*get_traces_num)(void*, void*);
+    int (*get_length)(void*, void*);
+    DralListSlot get_num_columns;
+    void (*get_column_indexes)(void*, void*, const char* first, const char* second,
+                               const char* third, int* a, int* b, int* c, int* index, void** tableA,
+                               void** tableB);
+    void (*get_value_range)(void*, void*, int column, int first, int count, double* min,
+                            double* max);
+    void (*get_color_range)(void*, void*, int column, double* min, double* max);
+    double (*get_duration)(void*, void*);
+    void (*get_ptr)(void*, void*, int* frames, int* width, float** values);
+    void (*release_ptr)(void*, void*);
+    // Arguments follow the traces editor's calls.
+    DralListSlot get_trace;
+    void (*get_trace_time)(void*, void*, int index, double* start, double* end);
+    void (*set_trace)(void*, void*, int trace, int point, int* columns, double a, double b,
+                      double c, double d);
+    DralListSlot unfilled[7];
+    void (*clear_hashtable)(void*, void*, void* table);
+    void (*release_hashtable)(void*, void*, void* table);
+};
+
+struct _dral_guiInterfaceSpline : _dral_guiInterface
+{
+    int (*get_size)(void*, void*);
+    void (*get_point)(void*, void*, int column, int index, double* time, double* value);
+    void (*get_first_control_point)(void*, void*, int column, int index, double* time,
+                                    double* value);
+    void (*get_second_control_point)(void*, void*, int column, int index, double* time,
+                                     double* value);
+    int (*insert_point)(void*, void*, int column, double time, double value);
+    void (*set_point)(void*, void*, int column, int index, double time, double value);
+    void (*set_first_control_point)(void*, void*, int column, int index, double time, double value);
+    void (*set_second_control_point)(void*, void*, int column, int index, double time,
+                                     double value);
+    void (*remove_points)(void*, void*, int first, int count);
+};
+
+struct _dralGuiInterfaceMatrix : _dral_guiInterface
+{
+    void (*get_matrix_config)(void*, void*, int* flagA, int* flagB);
+    int (*get_rows)(void*, void*);
+    int (*get_cols)(void*, void*);
+    // kind 3 writes into the caller's buffer of at least 64 bytes
+    int (*get_value)(void*, void*, int row, int column, double* number, int* unused, char** text);
+    void (*set_float)(void*, void*, int row, int column, double value);
+    void (*set_int)(void*, void*, int row, int column, int value);
+    void (*set_string)(void*, void*, int row, int column, const char* text);
+    // title: the caller's buffer of 1024 bytes
+    void (*get_object)(void*, void*, int row, int column, void** object, void** record,
+                       char** title);
+    void (*release_object)(void*, void*, void* object);
+    const char* (*get_column_name)(void*, void*, int column);
+    void (*get_toolbar_config)(void*, void*, int* rows, int* columns);
+    int (*insert_row)(void*, void*, int row);
+    void (*remove_row)(void*, void*, int row);
+};
+
+using _dralGuiInterfaceInfo = _dralGuiInterfaceMatrix;
+using _dralGuiInterfaceSummary = _dralGuiInterfaceMatrix;
+using _dralGuiInterfaceBuffersInfo = _dralGuiInterfaceMatrix;
+using _dralGuiInterfaceBuffersSummary = _dralGuiInterfaceMatrix;
+
+// Markers up to set_offset; the buffer chooser's markers view uses this part alone.
+struct _dralGuiInterfaceBufferChooserMarkers : _dral_guiInterface
+{
+    int (*is_vector)(void*, void*);
+    int (*get_size)(void*, void*);
+    DralListSlot get_num_columns;
+    void (*get_column_indexes)(void*, void*, const char* durationName, const char* offsetName,
+                               const char* cueName, const char* cue2Name, void* ignored,
+                               int* duration, int* offset, int* cue, int* cue2, int* found);
+    double (*get_duration)(void*, void*, int durationColumn, int offsetColumn);
+    int (*move)(void*, void*, void* event, int index, int durationColumn, int offsetColumn,
+                double time, int cueColumn, int cue2Column);
+    void (*remove)(void*, void*, void* event, int index);
+    DralListSlot get_first_event;
+    DralListSlot get_last_event;
+    DralListSlot get_next_event;
+    DralListSlot get_prev_event;
+    DralListSlot list_slot6;
+    DralListSlot get_event_values;
+    void (*get_by_index)(void*, void*, int index, double* time, double* duration, double* offset,
+                         double* cue, double* cue2, const char** label, int durationColumn,
+                         int offsetColumn, int cueColumn, int cue2Column);
+    double (*get_time_by_index)(void*, void*, int index);
+    void (*add)(void*, void*, const char* label, int* index, int durationColumn, int offsetColumn,
+                double time, float duration, float offset, float cue, float cue2, int cueColumn,
+                int cue2Column);
+    void (*set_label)(void*, void*, void* event, int index, const char* label);
+    void (*set_cue)(void*, void*, void* event, int index, int column, double value);
+    DralListSlot set_cue2;
+    void (*set_duration)(void*, void*, void* event, int index, int column, double value);
+    void (*set_offset)(void*, void*, void* event, int index, int column, double value);
+};
+
+struct _dralGuiInterfaceMarkers : _dralGuiInterfaceBufferChooserMarkers
+{
+    _dral_guiInterface* (*get_inspector_gui)(void*, void*);
+};
+
+struct _dral_guiInterfacePixels : _dral_guiInterface
+{
+    int (*get_cols)(void*, void*);
+    int (*get_rows)(void*, void*);
+    void (*get_data_ptr)(void*, void*, float** values);
+    double (*get_value)(void*, void*, int row, int column);
+    void (*set_value)(void*, void*, int row, int column, double value);
+    void (*release_data_ptr)(void*, void*);
+    double (*get_max_value)(void*, void*);
+    double (*get_min_value)(void*, void*);
+};
+
+// The wide slots of this record follow the scatterplot editor's calls; no data owner of
+// this system fills it.
+struct _dral_guiInterfaceScatterplot : _dral_guiInterface
+{
+    int (*get_num_points)(void*, void*);
+    int (*get_num_columns)(void*, void*);
+    int (*get_num_links)(void*, void*);
+    DralListSlot get_column_indexes;
+    DralListSlot get_connection_column_indexes;
+    DralListSlot get_point_geometry;
+    DralListSlot get_point_colors;
+    int (*get_num_connections)(void*, void*, int linkedView, int row);
+    DralListSlot get_connection;
+    DralListSlot get_point_label;
+    void (*remove_points)(void*, void*, int count, int* rows, int buffer);
+    void (*reserved2)();
+    void (*remove_connections)(void*, void*, int fromRow, int toRow, int connection);
+    void (*set_values)(void*, void*, int row, int buffer, int xColumn, int yColumn, double x,
+                       double y);
+    void (*set_value)(void*, void*, int row, int buffer, int column, double value);
+    void (*add_point)(void*, void*, int xColumn, int yColumn, double x, double y);
+    void (*get_column_min_max)(void*, void*, int buffer, double* min, double* max, int column);
+    void (*get_bounds)(void*, void*, double* xMin, double* xMax, double* yMin, double* yMax,
+                       int flag, int xColumn, int yColumn);
+    void (*relink_connection)(void*, void*, int fromRow, int toRow);
+    int (*get_view_index)(void*, void*, const char* viewName);
+};
+
+struct _dralGuiInterfaceScore : _dral_guiInterface
+{
+    int (*is_vector)(); // the one slot called without object and handle
+    int (*get_size)(void*, void*);
+    double (*get_duration)(void*, void*);
+    void (*move)(void*, void*, void* event, int index, double time);
+    void (*set_duration)(void*, void*, void* event, int index, double duration);
+    void (*remove)(void*, void*, void* event, int index);
+    void* (*get_first_event)(void*, void*, double* time, double* pitch, double* duration);
+    void* (*get_next_event)(void*, void*, void* event, double* time, double* pitch,
+                            double* duration);
+    void* (*get_prev_event)(void*, void*, void* event, double* time, double* pitch,
+                            double* duration);
+    void (*get_event_values)(void*, void*, void* event, double* time, double* pitch,
+                             double* duration);
+    void (*get_by_index)(void*, void*, int index, double* time, double* pitch, double* duration);
+    void* (*add)(void*, void*, int* index, double time, double pitch, double duration);
+    void (*set_pitch)(void*, void*, void* event, int index, double pitch);
+};

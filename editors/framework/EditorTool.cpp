@@ -1,0 +1,39 @@
+#include "editors/framework/EditorTool.h"
+
+EditorTool::EditorTool(DralContainer* c, EditorToolListener* l, juce::String toolName)
+    : toolListener(l), name(std::move(toolName)), container(c)
+{
+}
+
+EditorTool::~EditorTool() = default;
+
+DralEditor* EditorTool::viewOf(const juce::MouseEvent& e)
+{
+    return dynamic_cast<DralEditor*>(e.eventComponent);
+}
+
+double EditorTool::timeAt(DralEditor& v, int x, int y) const
+{
+    return container->isVertical() ? v.editorGetInvY(y) : v.editorGetInvX(x);
+}
+
+double EditorTool::valueAt(DralEditor& v, int x, int y) const
+{
+    return container->isVertical() ? v.editorGetInvX(x) : v.editorGetInvY(y);
+}
+
+DralEditorListener* EditorTool::output() const
+{
+    return container->getDralListener();
+}
+
+void EditorTool::report(DralEditor& v, DralTypes::mouse_interaction code, int x, int y)
+{
+    if (auto* l = output())
+        l->outputMouse(code, timeAt(v, x, y), valueAt(v, x, y));
+}
+
+void EditorTool::makeForemost(DralEditor& v)
+{
+    container->setForemost(container->getIndexOfView(&v));
+}

@@ -1,0 +1,169 @@
+#include "editors/framework/EditorDomainRuler.h"
+#include "tests/editors_framework/doubles/FakeContainer.h"
+#include "tests/editors_framework/doubles/JuceTestEnvironment.h"
+#include "tests/editors_framework/doubles/RecordingListener.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+class DomainRuler : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        owner.listener = &listener;
+        owner.domainMin = 0.0;
+        owner.domainMax = 1000.0;
+        ruler.reset(createEditorDomainRuler(&owner));
+        ruler->setSize(1000, 20);
+    }
+
+    juce::MouseEvent at(int x, int y, int downX, int downY, int mods = 16)
+    {
+        return makeMouseEvent(ruler.get(), {float(x), float(y)}, {float(downX), float(downY)}, mods,
+                              true);
+    }
+
+    // Columns holding a dash in the given row of the offscreen.
+    int dashColumns(int row)
+    {
+        const auto& image = ruler->getOffscreen();
+        const juce::Colour bg = image.getPixelAt(0, row);
+        int n = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, row) != bg)
+                ++n;
+        return n;
+    }
+
+    FakeContainer owner;
+    RecordingListener listener;
+    std::unique_ptr<EditorDomainRuler> ruler;
+};
+
+TEST_F(DomainRuler, LabelsEveryStepWhenTheyFit)
+{
+    EXPECT_DOUBLE_EQ(ruler->getStep(), 100.0);
+    ruler->setTimeUnitVisible(false);
+    const auto& labels = ruler->getDrawnLabels();
+    // 0 sits at x 0 and is not drawn; 100 .. 900 are.
+    ASSERT_EQ(labels.size(), 9);
+    EXPECT_EQ(labels[0].first, "100");
+    EXPECT_EQ(labels[0].second, 100);
+    EXPECT_EQ(labels[8].second, 900);
+    // Bottom ruler: sub-ticks of 4 px (thinner than 20 px) in the second row.
+    EXPECT_GE(dashColumns(2), 90);
+}
+
+TEST_F(DomainRuler, LabelSpacingGrowsWithNarrowSteps)
+{
+    // Ten steps over the ruler; narrower rulers put labels further apart in steps, never
+    // closer than the label needs.
+    int previousSpacing = 1;
+    for (int width : {1000, 400, 200, 120, 80})
+    {
+        ruler->setSize(width, 20);
+        const auto& labels = ruler->getDrawnLabels();
+        ASSERT_GE(labels.size(), 1) << width;
+        if (labels.size() < 2)
+            continue;
+        const int spacing = (labels[1].first.getIntValue() - labels[0].first.getIntValue()) / 100;
+        EXPECT_TRUE(spacing == 1 || spacing == 2 || spacing == 4 || spacing == 6) << width;
+        EXPECT_GE(spacing, previousSpacing) << width;
+        EXPECT_GT(labels[1].second - labels[0].second, 0);
+        previousSpacing = spacing;
+    }
+    EXPECT_GT(previousSpacing, 1);
+}
+
+TEST_F(DomainRuler, DegenerateDomainsUseUnitStep)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[][2] = {{5.0, 5.0}, {0.0, inf}, {-inf, 0.0}, {0.0, 1e300}};
+    for (const auto& c : cases)
+    {
+        owner.domainMin = c[0];
+        owner.domainMax = c[1];
+        owner.zoom = 3.0;
+        ruler->setSize(999, 20);
+        EXPECT_DOUBLE_EQ(ruler->getStep(), 1.0) << c[1];
+        EXPECT_FLOAT_EQ(ruler->getCachedZoom(), 1.0f);
+        EXPECT_FLOAT_EQ(ruler->getCachedTransposition(), 0.0f);
+    }
+}
+
+TEST_F(DomainRuler, HugeDomainsStillEnd)
+{
+    const double cases[][2] = {{1e30, 1e30 + 1e16}, {1e17, 1e17 + 4096.0}, {-1e38, 1e38}};
+    for (const auto& c : cases)
+    {
+        owner.domainMin = c[0];
+        owner.domainMax = c[1];
+        ruler->setSize(500, 20);
+        EXPECT_LE(ruler->getDrawnLabels().size(), 504);
+    }
+}
+
+TEST_F(DomainRuler, UnitNoneDrawsNoUnitLabel)
+{
+    ruler->setDomainRulerTimeUnit(DralTypes::time_none);
+    const juce::Image withNone = ruler->getOffscreen().createCopy();
+    ruler->setTimeUnitVisible(false);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(withNone.getPixelAt(x, y), ruler->getOffscreen().getPixelAt(x, y));
+}
+
+TEST_F(DomainRuler, FirstDragWithEqualMotionZooms)
+{
+    ruler->mouseDown(at(500, 10, 500, 10));
+    EXPECT_TRUE(listener.has("doAction unboundMouseDrag"));
+    ruler->mouseDrag(at(503, 13, 500, 10));
+    EXPECT_TRUE(owner.has("setZooming 1 0"));
+    // Dragging down on a bottom ruler zooms out.
+    EXPECT_TRUE(owner.has("incrementXZoomFixedPoint -3 500"));
+    // A motion of 6 px along switches to scrolling.
+    ruler->mouseDrag(at(493, 13, 500, 10));
+    EXPECT_TRUE(owner.has("setZooming 0 0"));
+    ruler->mouseUp(at(493, 13, 500, 10));
+    EXPECT_TRUE(listener.has("doAction infiniteMouseDrag"));
+}
+
+TEST_F(DomainRuler, ScrollClampsAndShiftMovesTenfold)
+{
+    owner.domainMin = 100.0;
+    owner.domainMax = 600.0; // 2 px per ms... 1000 px over 500 ms
+    owner.rangeMax = 1000.0;
+    owner.zoom = 2.0;
+    ruler->setSize(1000, 20);
+    ruler->mouseDown(at(500, 10, 500, 10));
+    ruler->mouseDrag(at(480, 10, 500, 10));
+    EXPECT_TRUE(owner.has("setDomainBounds 110 610")) << owner.log.joinIntoString("|");
+    ruler->mouseUp(at(480, 10, 500, 10));
+
+    owner.clearLog();
+    ruler->mouseDown(at(500, 10, 500, 10));
+    ruler->mouseDrag(at(480, 10, 500, 10, 16 | 1));
+    EXPECT_TRUE(owner.has("setDomainBounds 210 710")) << owner.log.joinIntoString("|");
+    ruler->mouseUp(at(480, 10, 500, 10));
+
+    // Scrolling back past the start stops at the start.
+    owner.clearLog();
+    ruler->mouseDown(at(500, 10, 500, 10));
+    ruler->mouseDrag(at(1000, 10, 500, 10));
+    EXPECT_TRUE(owner.has("setDomainBounds 0 500")) << owner.log.joinIntoString("|");
+}
+
+TEST_F(DomainRuler, UnchangedOwnerOnlyRepaints)
+{
+    const juce::Image before = ruler->getOffscreen();
+    ruler->containerChanged();
+    EXPECT_TRUE(before.getPixelData() == ruler->getOffscreen().getPixelData());
+    owner.zoom = 2.0;
+    ruler->containerChanged();
+    EXPECT_FLOAT_EQ(ruler->getCachedZoom(), 2.0f);
+}
+} // namespace
