@@ -1,0 +1,79 @@
+#include "host/png_writer.h"
+
+#include <cstdio>
+#include <memory>
+#include <png.h>
+#include <vector>
+
+namespace host
+{
+
+bool write_png(const Canvas& canvas, const std::string& path, std::string* error)
+{
+    auto fail = [error](const std::string& why)
+    {
+        if (error)
+        {
+            *error = why;
+        }
+        return false;
+    };
+    if (canvas.width <= 0 || canvas.height <= 0)
+    {
+        return fail("empty canvas");
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         std::fclose);
+    if (!file)
+    {
+        return fail("cannot open " + path);
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info)
+    {
+        png_destroy_write_struct(&png, &info);
+        return fail("out of memory");
+    }
+    const auto w = static_cast<std::size_t>(canvas.width);
+    const auto h = static_cast<std::size_t>(canvas.height);
+    std::vector<png_byte> rows(w * h * 4);
+    // Canvas pixels are premultiplied; PNG wants straight alpha.
+    for (std::size_t i = 0; i < w * h; ++i)
+    {
+        const std::uint32_t p = canvas.pixels[i];
+        const std::uint32_t a = p >> 24;
+        const std::uint32_t rgb[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+        for (std::size_t c = 0; c < 3; ++c)
+        {
+            const std::uint32_t straight =
+                a == 0 ? 0 : std::min<std::uint32_t>(255, (rgb[c] * 255 + a / 2) / a);
+            rows[i * 4 + c] = static_cast<png_byte>(straight);
+        }
+        rows[i * 4 + 3] = static_cast<png_byte>(a);
+    }
+    std::vector<png_bytep> pointers(h);
+    for (std::size_t y = 0; y < h; ++y)
+    {
+        pointers[y] = rows.data() + y * w * 4;
+    }
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return fail("cannot write " + path);
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fflush(file.get()) != 0)
+    {
+        return fail("cannot write " + path);
+    }
+    return true;
+}
+
+} // namespace host

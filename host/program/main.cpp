@@ -1,0 +1,122 @@
+// morvane-host: runs plug-in boxes from a script, headless (see host/README.md).
+#include "host/program/script.h"
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+void usage(std::ostream& out)
+{
+    out << "usage: morvane-host [--search FOLDER]... [--open PATH] [--save PATH] BUNDLE "
+           "[SCRIPT|-]\n"
+           "Loads BUNDLE, calls its main, then runs SCRIPT (standard input when absent or -).\n";
+}
+
+// What runs without arguments. The box's own default job (its built-in test
+// signal) plugs in here.
+int run_default_job()
+{
+    usage(std::cerr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 1)
+    {
+        return run_default_job();
+    }
+    std::vector<std::string> folders;
+    std::optional<std::string> open_answer;
+    std::optional<std::string> save_answer;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (a == "--help" || a == "-h")
+        {
+            usage(std::cout);
+            return 0;
+        }
+        if ((a == "--search" || a == "--open" || a == "--save") && !has_value)
+        {
+            std::cerr << a << " needs a value\n";
+            return 2;
+        }
+        if (a == "--search")
+        {
+            folders.emplace_back(argv[++i]);
+        }
+        else if (a == "--open")
+        {
+            open_answer = argv[++i];
+        }
+        else if (a == "--save")
+        {
+            save_answer = argv[++i];
+        }
+        else if (a.size() > 1 && a[0] == '-' && a != "-")
+        {
+            std::cerr << "unknown option " << a << '\n';
+            usage(std::cerr);
+            return 2;
+        }
+        else
+        {
+            positional.push_back(a);
+        }
+    }
+    if (positional.empty() || positional.size() > 2)
+    {
+        usage(std::cerr);
+        return 2;
+    }
+
+    host::start(host::Mode::RealTime);
+    host::set_console_echo(true);
+    for (const auto& f : folders)
+    {
+        host::add_search_folder(f);
+    }
+    host::set_open_dialog_answer(open_answer);
+    host::set_save_dialog_answer(save_answer);
+
+    std::string error;
+    if (!host::load_bundle(positional[0], &error))
+    {
+        std::cerr << "morvane-host: " << error << '\n';
+        host::stop();
+        return 2;
+    }
+    int bad = 0;
+    {
+        host::ScriptRunner runner(std::cout, std::cerr);
+        if (positional.size() == 1 || positional[1] == "-")
+        {
+            bad = runner.run(std::cin);
+        }
+        else
+        {
+            std::ifstream script(positional[1]);
+            if (!script)
+            {
+                std::cerr << "morvane-host: cannot read " << positional[1] << '\n';
+                host::stop();
+                return 2;
+            }
+            bad = runner.run(script);
+        }
+        host::run_main();
+    }
+    host::run_quit_tasks();
+    host::stop();
+    return bad == 0 ? 0 : 1;
+}

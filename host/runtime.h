@@ -1,0 +1,172 @@
+// The host side of the stand-in: what the host program and the tests drive
+// (run modes, time, boxes, events, console, dialogs). Plug-ins use host_api.h.
+#pragma once
+
+#include "host/host_api.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host
+{
+
+enum class Mode
+{
+    // A main loop run by the caller's thread and a scheduler thread for clocks.
+    RealTime,
+    // Virtual time: clocks fire in advance(), the main queue runs in run_main().
+    Deterministic
+};
+
+// Starts the host; the calling thread becomes the main thread.
+void start(Mode mode);
+// Frees the boxes still alive, stops the scheduler, drops pending work.
+void stop();
+bool started();
+Mode mode();
+
+// Milliseconds since start (virtual in deterministic mode).
+double now();
+// Deterministic: moves virtual time forward by ms, firing due clocks in order.
+void advance(double ms);
+// Runs idle routines, queue elements and deferred calls until none is pending.
+// Answers false when work was still pending after max_turns turns.
+bool run_main(int max_turns = 1000);
+// Real time: runs the main loop on the calling thread for ms milliseconds.
+void run_main_for(double ms);
+void run_quit_tasks();
+
+// Console lines. They are echoed to stderr when echo is on (the program) and kept
+// until taken (tests).
+struct ConsoleLine
+{
+    bool error = false;
+    std::string source; // class name of the object, empty without one
+    std::string text;
+    std::string format() const;
+};
+void set_console_echo(bool on);
+std::vector<ConsoleLine> take_console();
+
+// What left an outlet of a box made by create_box.
+struct OutletMessage
+{
+    std::string box;
+    int outlet = 0; // 0 is the leftmost
+    std::string selector;
+    std::vector<atom> atoms;
+    std::string format() const; // "<box> <outlet> <selector> <atoms>"
+};
+std::vector<OutletMessage> take_outlets();
+// Called for every outlet message, in the sender's thread, in order.
+void set_outlet_listener(std::function<void(const OutletMessage&)> listener);
+
+// Loads a bundle (a shared module exporting main) and calls its main.
+bool load_bundle(const std::string& path, std::string* error);
+// Runs a class set-up function once per process.
+void run_setup_once(void (*setup)());
+
+hostclass* find_class(const char* name);
+method find_method(hostclass* c, const char* name);
+long method_kind(hostclass* c, const char* name);
+// Attributes of a class in the order added, and a sub-attribute's values.
+std::vector<std::string> class_attribute_names(hostclass* c);
+std::vector<atom> class_subattribute(hostclass* c, const char* attr, const char* sub);
+
+struct BoxSpec
+{
+    std::string name;      // how outlet lines name the box
+    std::string classname; // registered class
+    double width = 0;
+    double height = 0;
+    // Saved attributes, each "name value..." as text.
+    std::vector<std::string> attributes;
+    // Creation arguments as text.
+    std::string arguments;
+};
+// Creates a box with its creation dictionary ("patching_rect", saved attributes),
+// a patcher view showing it and a recorder on each outlet. Null on failure (posted).
+object* create_box(const BoxSpec& spec);
+void free_box(object* box);
+std::vector<object*> boxes();
+object* find_box(const std::string& name);
+std::string box_name(object* box);
+long outlet_count(object* box);
+long inlet_count(object* box);
+
+// Adds a receiver to an outlet of a box (0 is the leftmost).
+void connect_outlet(object* box, long outlet, std::function<void(symbol*, long, atom*)> receiver);
+// A patch cord from an outlet of one box to an inlet of another.
+void connect(object* from, long outlet, object* to, long inlet);
+// Sends a message to an inlet of a box, as a patch cord would.
+void* send(object* box, long inlet, symbol* message, long argc, atom* argv);
+// Parses "selector atoms..." (a leading number makes int, float or list) and sends it.
+// Answers false with *error set when the text does not parse.
+bool send_text(object* box, long inlet, const std::string& text, std::string* error);
+
+// Modifier bits of mouse and key events.
+enum Modifier : long
+{
+    MOD_COMMAND = 1,
+    MOD_SHIFT = 2,
+    MOD_CONTROL = 4,
+    MOD_OPTION = 8,
+    MOD_LEFT_BUTTON = 16,
+    MOD_RIGHT_BUTTON = 32,
+    MOD_MIDDLE_BUTTON = 64,
+    MOD_POPUP = 128
+};
+// "mousedown", "mousedrag", "mouseup", "mouseenter", "mouseleave", "mousemove",
+// "mousedoubleclick". False when the box has no such method.
+bool mouse(object* box, const char* message, double x, double y, long modifiers);
+bool mousewheel(object* box, double x, double y, long modifiers, double dx, double dy);
+bool mousedragdelta(object* box, double dx, double dy, long modifiers);
+bool key(object* box, long keycode, long modifiers, long textcharacter);
+
+// The patcher view that shows a box, with its canvas.
+object* box_view(object* box);
+void set_view_locked(object* view, bool locked);
+long view_cursor(object* view);
+// How many times the host has called paint for the view.
+long view_paint_count(object* view);
+// Pixels 0xAARRGGBB, premultiplied by alpha.
+struct Canvas
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+// Clears the view's canvas to the box's size and calls the box's paint on it now.
+Canvas paint(object* box);
+// A canvas with a graphics context for drawing tests; freed by stop().
+object* new_view(int width, int height);
+const Canvas& view_canvas(object* view);
+// Resizes a box as a user's drag would: patching_rect set, then "endtransaction".
+void resize_box(object* box, double width, double height);
+// Frees a view: attached boxes are notified with "free".
+void free_view(object* view);
+
+// Files and dialogs.
+void clear_search_path();
+void add_search_folder(const std::string& folder);
+// A path answers every open (or save) dialog; nullopt cancels it.
+void set_open_dialog_answer(std::optional<std::string> path);
+void set_save_dialog_answer(std::optional<std::string> path);
+std::string last_dialog_prompt();
+
+// Help requests made through a "pcontrol" object.
+std::vector<std::string> help_requests();
+
+// Text of atoms as the host prints them ("1", "0.5", "1.", "word", ",").
+std::string atom_text(const atom& a);
+std::string atoms_text(const std::vector<atom>& atoms);
+
+} // namespace host

@@ -1,0 +1,701 @@
+// UI boxes, patcher views and drawing onto their canvases.
+#include "host/src/internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace host::detail;
+
+struct jsurface
+{
+    unsigned char* data = nullptr;
+    long width = 0;
+    long height = 0;
+    long stride = 0;
+    surface_free_fn freefn = nullptr;
+    void* freearg = nullptr;
+};
+
+namespace
+{
+
+struct Point
+{
+    double x, y;
+};
+
+struct SubPath
+{
+    std::vector<Point> points;
+    bool closed = false;
+};
+
+} // namespace
+
+struct jgraphics
+{
+    host::Canvas* canvas = nullptr;
+    double r = 0, g = 0, b = 0, a = 1;
+    double line_width = 1;
+    std::vector<SubPath> path;
+};
+
+namespace
+{
+
+// Placeholder glyphs: one block per visible character.
+constexpr double kGlyphAdvance = 6;
+constexpr double kGlyphHeight = 10;
+constexpr int kGlyphInkWidth = 5;
+constexpr int kGlyphInkHeight = 7;
+
+std::uint32_t premultiplied(double r, double g, double b, double a)
+{
+    auto channel = [](double v)
+    { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    const double alpha = std::clamp(a, 0.0, 1.0);
+    return channel(alpha) << 24 | channel(r * alpha) << 16 | channel(g * alpha) << 8 |
+           channel(b * alpha);
+}
+
+// Source-over of premultiplied pixels.
+std::uint32_t over(std::uint32_t src, std::uint32_t dst)
+{
+    const std::uint32_t sa = src >> 24;
+    const std::uint32_t inv = 255 - sa;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const std::uint32_t s = (src >> shift) & 0xFF;
+        const std::uint32_t d = (dst >> shift) & 0xFF;
+        const std::uint32_t v = std::min<std::uint32_t>(255, s + (d * inv + 127) / 255);
+        out |= v << shift;
+    }
+    return out;
+}
+
+void blend(host::Canvas& c, int x, int y, std::uint32_t colour)
+{
+    if (x < 0 || y < 0 || x >= c.width || y >= c.height)
+    {
+        return;
+    }
+    auto& p = c.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                       static_cast<std::size_t>(x)];
+    p = over(colour, p);
+}
+
+void paint_mask(jgraphics* g, const std::vector<std::uint8_t>& mask)
+{
+    host::Canvas& c = *g->canvas;
+    const std::uint32_t colour = premultiplied(g->r, g->g, g->b, g->a);
+    for (int y = 0; y < c.height; ++y)
+    {
+        for (int x = 0; x < c.width; ++x)
+        {
+            if (mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                     static_cast<std::size_t>(x)])
+            {
+                blend(c, x, y, colour);
+            }
+        }
+    }
+}
+
+double segment_distance(Point p, Point a, Point b)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - p.x;
+    const double ey = a.y + t * dy - p.y;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+void surface_free(jsurface* s)
+{
+    if (s->freefn)
+    {
+        s->freefn(s->data, s->freearg);
+    }
+    delete s;
+}
+
+void destroy_view(object* o)
+{
+    auto* v = reinterpret_cast<View*>(o);
+    if (v->box)
+    {
+        if (Instance* inst = instance(v->box))
+        {
+            inst->view = nullptr;
+        }
+    }
+    graphics_free(v->graphics);
+    delete v;
+}
+
+void redraw_task(void* x)
+{
+    paint_box_now(static_cast<object*>(x));
+}
+
+long rect_setter(void* x, void* attr, long argc, atom* argv)
+{
+    auto* a = static_cast<Attribute*>(attr);
+    if (argc < 4)
+    {
+        return 1;
+    }
+    for (long i = 0; i < 4; ++i)
+    {
+        const double v = atom_getfloat(argv + i);
+        std::memcpy(static_cast<char*>(x) + a->offset + i * static_cast<long>(sizeof(double)), &v,
+                    sizeof v);
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace host::detail
+{
+
+jgraphics* graphics_for(host::Canvas* canvas)
+{
+    auto* g = new jgraphics;
+    g->canvas = canvas;
+    return g;
+}
+
+void graphics_free(jgraphics* g)
+{
+    delete g;
+}
+
+View* new_view_record(int width, int height)
+{
+    auto* v = new View;
+    v->ob.cls = internal_class("patcherview", destroy_view);
+    v->canvas.width = std::max(0, width);
+    v->canvas.height = std::max(0, height);
+    v->canvas.pixels.assign(
+        static_cast<std::size_t>(v->canvas.width) * static_cast<std::size_t>(v->canvas.height), 0u);
+    v->graphics = graphics_for(&v->canvas);
+    return v;
+}
+
+void paint_box_now(object* box)
+{
+    Instance* inst = instance(box);
+    if (!inst || !inst->view)
+    {
+        return;
+    }
+    View* v = inst->view;
+    auto* b = reinterpret_cast<jbox*>(box);
+    const int w = static_cast<int>(std::max(0.0, std::ceil(b->patching_rect.width)));
+    const int h = static_cast<int>(std::max(0.0, std::ceil(b->patching_rect.height)));
+    v->canvas.width = w;
+    v->canvas.height = h;
+    v->canvas.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+    v->graphics->path.clear();
+    ++v->paints;
+    if (method fn = host::find_method(box->cls, "paint"))
+    {
+        reinterpret_cast<paint_method>(fn)(box, &v->ob);
+    }
+}
+
+} // namespace host::detail
+
+extern "C"
+{
+
+    void jbox_initclass(hostclass* c, long /*flags*/)
+    {
+        if (!c)
+        {
+            return;
+        }
+        class_data(c)->ui = true;
+        for (const char* name : {"patching_rect", "presentation_rect"})
+        {
+            const long offset = std::strcmp(name, "patching_rect") == 0
+                                    ? static_cast<long>(offsetof(jbox, patching_rect))
+                                    : static_cast<long>(offsetof(jbox, presentation_rect));
+            class_addattr(c,
+                          attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr,
+                                                reinterpret_cast<method>(rect_setter), 0, offset));
+        }
+    }
+
+    long jbox_new(jbox* b, long /*flags*/, long argc, atom* argv)
+    {
+        if (!b)
+        {
+            return 1;
+        }
+        rect r{0, 0, 100, 100};
+        std::vector<atom> values = host::class_subattribute(b->ob.cls, "patching_rect", "default");
+        long count = static_cast<long>(values.size());
+        atom* given = values.data();
+        if (dictionary* d = object_dictionaryarg(argc, argv))
+        {
+            long n = 0;
+            atom* saved = nullptr;
+            if (dictionary_getatoms(d, gensym("patching_rect"), &n, &saved) == 0)
+            {
+                count = n;
+                given = saved;
+            }
+        }
+        if (count >= 4)
+        {
+            r = rect{atom_getfloat(given), atom_getfloat(given + 1), atom_getfloat(given + 2),
+                     atom_getfloat(given + 3)};
+        }
+        b->patching_rect = r;
+        b->presentation_rect = r;
+        if (Instance* inst = instance(b))
+        {
+            if (!inst->redraw)
+            {
+                inst->redraw = qelem_new(b, reinterpret_cast<method>(redraw_task));
+            }
+        }
+        return 0;
+    }
+
+    void jbox_ready(jbox* b)
+    {
+        if (Instance* inst = instance(b))
+        {
+            inst->ready = true;
+        }
+    }
+
+    void jbox_free(jbox* b)
+    {
+        if (Instance* inst = instance(b))
+        {
+            if (inst->redraw)
+            {
+                qelem_free(inst->redraw);
+                inst->redraw = nullptr;
+            }
+        }
+    }
+
+    void jbox_redraw(jbox* b)
+    {
+        if (Instance* inst = instance(b))
+        {
+            qelem_set(inst->redraw);
+        }
+    }
+
+    long jbox_notify(jbox* /*b*/, symbol* /*s*/, symbol* /*msg*/, void* /*sender*/, void* /*data*/)
+    {
+        return 0;
+    }
+
+    long jbox_get_rect_for_view(object* box, object* /*patcherview*/, rect* r)
+    {
+        if (!box || !r)
+        {
+            return 1;
+        }
+        *r = reinterpret_cast<jbox*>(box)->patching_rect;
+        return 0;
+    }
+
+    long jbox_set_patching_rect(object* box, const rect* r)
+    {
+        if (!box || !r)
+        {
+            return 1;
+        }
+        atom a[4];
+        atom_setfloat(a, r->x);
+        atom_setfloat(a + 1, r->y);
+        atom_setfloat(a + 2, r->width);
+        atom_setfloat(a + 3, r->height);
+        return object_attr_setvalueof(box, gensym("patching_rect"), 4, a);
+    }
+
+    long jbox_set_presentation_rect(object* box, const rect* r)
+    {
+        if (!box || !r)
+        {
+            return 1;
+        }
+        atom a[4];
+        atom_setfloat(a, r->x);
+        atom_setfloat(a + 1, r->y);
+        atom_setfloat(a + 2, r->width);
+        atom_setfloat(a + 3, r->height);
+        return object_attr_setvalueof(box, gensym("presentation_rect"), 4, a);
+    }
+
+    jgraphics* patcherview_get_jgraphics(object* patcherview)
+    {
+        if (!patcherview || patcherview->cls != internal_class("patcherview", destroy_view))
+        {
+            return nullptr;
+        }
+        return reinterpret_cast<View*>(patcherview)->graphics;
+    }
+
+    long patcherview_get_locked(object* patcherview)
+    {
+        if (!patcherview || patcherview->cls != internal_class("patcherview", destroy_view))
+        {
+            return 0;
+        }
+        return reinterpret_cast<View*>(patcherview)->locked ? 1 : 0;
+    }
+
+    void jmouse_setcursor(object* patcherview, object* /*box*/, long cursortype)
+    {
+        if (patcherview && patcherview->cls == internal_class("patcherview", destroy_view))
+        {
+            reinterpret_cast<View*>(patcherview)->cursor = cursortype;
+        }
+    }
+
+    jsurface* jgraphics_image_surface_create_for_data(unsigned char* data, long format, long width,
+                                                      long height, long stride,
+                                                      surface_free_fn freefn, void* freearg)
+    {
+        if (!data || format != JGRAPHICS_FORMAT_ARGB32 || width < 0 || height < 0 ||
+            stride < width * 4)
+        {
+            return nullptr;
+        }
+        auto* s = new jsurface;
+        s->data = data;
+        s->width = width;
+        s->height = height;
+        s->stride = stride;
+        s->freefn = freefn;
+        s->freearg = freearg;
+        return s;
+    }
+
+    unsigned char* jgraphics_image_surface_get_data(jsurface* s)
+    {
+        return s ? s->data : nullptr;
+    }
+    long jgraphics_image_surface_get_width(jsurface* s)
+    {
+        return s ? s->width : 0;
+    }
+    long jgraphics_image_surface_get_height(jsurface* s)
+    {
+        return s ? s->height : 0;
+    }
+
+    void jgraphics_surface_destroy(jsurface* s)
+    {
+        if (s)
+        {
+            surface_free(s);
+        }
+    }
+
+    void jgraphics_image_surface_draw(jgraphics* g, jsurface* s, rect src, rect dst)
+    {
+        if (!g || !s || !g->canvas || dst.width <= 0 || dst.height <= 0)
+        {
+            return;
+        }
+        host::Canvas& c = *g->canvas;
+        const double sx = src.width / dst.width;
+        const double sy = src.height / dst.height;
+        const int x0 = std::max(0, static_cast<int>(std::floor(dst.x)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(dst.y)));
+        const int x1 = std::min(c.width, static_cast<int>(std::ceil(dst.x + dst.width)));
+        const int y1 = std::min(c.height, static_cast<int>(std::ceil(dst.y + dst.height)));
+        for (int y = y0; y < y1; ++y)
+        {
+            const double v = src.y + (y + 0.5 - dst.y) * sy;
+            const long py = static_cast<long>(std::floor(v));
+            if (py < 0 || py >= s->height || v < src.y || v >= src.y + src.height)
+            {
+                continue;
+            }
+            for (int x = x0; x < x1; ++x)
+            {
+                const double u = src.x + (x + 0.5 - dst.x) * sx;
+                const long px = static_cast<long>(std::floor(u));
+                if (px < 0 || px >= s->width || u < src.x || u >= src.x + src.width)
+                {
+                    continue;
+                }
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, s->data + py * s->stride + px * 4, sizeof pixel);
+                blend(c, x, y, pixel);
+            }
+        }
+    }
+
+    void jgraphics_set_source_rgba(jgraphics* g, double r, double gr, double b, double a)
+    {
+        if (g)
+        {
+            g->r = r;
+            g->g = gr;
+            g->b = b;
+            g->a = a;
+        }
+    }
+
+    void jgraphics_set_line_width(jgraphics* g, double width)
+    {
+        if (g)
+        {
+            g->line_width = std::max(0.0, width);
+        }
+    }
+
+    void jgraphics_new_path(jgraphics* g)
+    {
+        if (g)
+        {
+            g->path.clear();
+        }
+    }
+
+    void jgraphics_move_to(jgraphics* g, double x, double y)
+    {
+        if (g)
+        {
+            g->path.push_back(SubPath{{Point{x, y}}, false});
+        }
+    }
+
+    void jgraphics_line_to(jgraphics* g, double x, double y)
+    {
+        if (!g)
+        {
+            return;
+        }
+        if (g->path.empty() || g->path.back().closed)
+        {
+            g->path.push_back(SubPath{{Point{x, y}}, false});
+            return;
+        }
+        g->path.back().points.push_back(Point{x, y});
+    }
+
+    void jgraphics_rectangle(jgraphics* g, double x, double y, double w, double h)
+    {
+        if (g)
+        {
+            g->path.push_back(SubPath{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true});
+        }
+    }
+
+    void jgraphics_fill(jgraphics* g)
+    {
+        if (!g || !g->canvas)
+        {
+            return;
+        }
+        host::Canvas& c = *g->canvas;
+        std::vector<std::uint8_t> mask(c.pixels.size(), 0);
+        // Even-odd rule at pixel centres.
+        for (int y = 0; y < c.height; ++y)
+        {
+            const double cy = y + 0.5;
+            std::vector<double> crossings;
+            for (const SubPath& sp : g->path)
+            {
+                const std::size_t n = sp.points.size();
+                for (std::size_t i = 0; n > 1 && i < n; ++i)
+                {
+                    const Point a = sp.points[i];
+                    const Point b = sp.points[(i + 1) % n];
+                    if ((a.y <= cy && b.y > cy) || (b.y <= cy && a.y > cy))
+                    {
+                        crossings.push_back(a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y));
+                    }
+                }
+            }
+            std::sort(crossings.begin(), crossings.end());
+            for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
+            {
+                const int from = std::max(0, static_cast<int>(std::ceil(crossings[i] - 0.5)));
+                const int to =
+                    std::min(c.width, static_cast<int>(std::ceil(crossings[i + 1] - 0.5)));
+                for (int x = from; x < to; ++x)
+                {
+                    mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                         static_cast<std::size_t>(x)] = 1;
+                }
+            }
+        }
+        paint_mask(g, mask);
+        g->path.clear();
+    }
+
+    void jgraphics_stroke(jgraphics* g)
+    {
+        if (!g || !g->canvas)
+        {
+            return;
+        }
+        host::Canvas& c = *g->canvas;
+        std::vector<std::uint8_t> mask(c.pixels.size(), 0);
+        const double half = std::max(0.5, g->line_width / 2);
+        for (const SubPath& sp : g->path)
+        {
+            const std::size_t n = sp.points.size();
+            const std::size_t segments = sp.closed ? n : (n > 0 ? n - 1 : 0);
+            for (std::size_t i = 0; i < segments; ++i)
+            {
+                const Point a = sp.points[i];
+                const Point b = sp.points[(i + 1) % n];
+                const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - half)));
+                const int x1 =
+                    std::min(c.width - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + half)));
+                const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - half)));
+                const int y1 =
+                    std::min(c.height - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + half)));
+                for (int y = y0; y <= y1; ++y)
+                {
+                    for (int x = x0; x <= x1; ++x)
+                    {
+                        if (segment_distance(Point{x + 0.5, y + 0.5}, a, b) <= half)
+                        {
+                            mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                                 static_cast<std::size_t>(x)] = 1;
+                        }
+                    }
+                }
+            }
+        }
+        paint_mask(g, mask);
+        g->path.clear();
+    }
+
+    void jgraphics_text_measure(jgraphics* /*g*/, const char* text, double* width, double* height)
+    {
+        const double n = text ? static_cast<double>(std::strlen(text)) : 0.0;
+        if (width)
+        {
+            *width = n * kGlyphAdvance;
+        }
+        if (height)
+        {
+            *height = kGlyphHeight;
+        }
+    }
+
+    void jgraphics_show_text(jgraphics* g, const char* text)
+    {
+        if (!g || !g->canvas || !text)
+        {
+            return;
+        }
+        Point at{0, 0};
+        if (!g->path.empty() && !g->path.back().points.empty())
+        {
+            at = g->path.back().points.back();
+        }
+        const std::uint32_t colour = premultiplied(g->r, g->g, g->b, g->a);
+        const int baseline = static_cast<int>(std::floor(at.y));
+        for (std::size_t i = 0; text[i] != '\0'; ++i)
+        {
+            if (std::isspace(static_cast<unsigned char>(text[i])))
+            {
+                continue;
+            }
+            const int left =
+                static_cast<int>(std::floor(at.x + static_cast<double>(i) * kGlyphAdvance));
+            for (int y = baseline - kGlyphInkHeight; y < baseline; ++y)
+            {
+                for (int x = left; x < left + kGlyphInkWidth; ++x)
+                {
+                    blend(*g->canvas, x, y, colour);
+                }
+            }
+        }
+        const double end = at.x + static_cast<double>(std::strlen(text)) * kGlyphAdvance;
+        g->path.push_back(SubPath{{Point{end, at.y}}, false});
+    }
+
+    long jgraphics_attr_setrgba(void* x, void* attr, long argc, atom* argv)
+    {
+        auto* a = static_cast<Attribute*>(attr);
+        if (!x || !a || argc < 3)
+        {
+            return 1;
+        }
+        double values[4] = {0, 0, 0, 1};
+        for (long i = 0; i < std::min(argc, 4L); ++i)
+        {
+            values[i] = atom_getfloat(argv + i);
+        }
+        std::memcpy(static_cast<char*>(x) + a->offset, values, sizeof values);
+        return 0;
+    }
+}
+
+namespace host
+{
+
+object* box_view(object* box)
+{
+    Instance* inst = detail::instance(box);
+    return inst && inst->view ? &inst->view->ob : nullptr;
+}
+
+const Canvas& view_canvas(object* view)
+{
+    return reinterpret_cast<View*>(view)->canvas;
+}
+
+void set_view_locked(object* view, bool locked)
+{
+    if (view)
+    {
+        reinterpret_cast<View*>(view)->locked = locked;
+    }
+}
+
+long view_cursor(object* view)
+{
+    return view ? reinterpret_cast<View*>(view)->cursor : 0;
+}
+
+long view_paint_count(object* view)
+{
+    return view ? reinterpret_cast<View*>(view)->paints : 0;
+}
+
+Canvas paint(object* box)
+{
+    paint_box_now(box);
+    object* view = box_view(box);
+    return view ? view_canvas(view) : Canvas{};
+}
+
+void resize_box(object* box, double width, double height)
+{
+    if (!box)
+    {
+        return;
+    }
+    rect r = reinterpret_cast<jbox*>(box)->patching_rect;
+    r.width = width;
+    r.height = height;
+    jbox_set_patching_rect(box, &r);
+    object_notify(box, gensym("endtransaction"), nullptr);
+}
+
+} // namespace host

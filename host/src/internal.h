@@ -1,0 +1,115 @@
+// Shared state of the host stand-in's parts.
+#pragma once
+
+#include "host/host_api.h"
+#include "host/runtime.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace host::detail
+{
+
+struct MethodEntry
+{
+    method fn = nullptr;
+    std::vector<long> kinds;
+};
+
+struct Attribute;
+
+struct ClassData
+{
+    std::map<std::string, MethodEntry> methods;
+    std::vector<Attribute*> attributes; // in the order added
+    bool ui = false;
+    // Host-made objects free themselves through this.
+    void (*destroy)(object*) = nullptr;
+};
+
+struct Attribute
+{
+    object ob;
+    symbol* name = nullptr;
+    symbol* type = nullptr;
+    long flags = 0;
+    method getter = nullptr;
+    method setter = nullptr;
+    long offset = 0;
+    long size = 1;        // elements
+    long offsetcount = 0; // offset of a count field for variable arrays, 0 for fixed
+    std::vector<std::pair<std::string, std::vector<atom>>> subattributes;
+};
+
+struct Outlet
+{
+    object ob;
+    object* owner = nullptr;
+    std::mutex mutex;
+    std::vector<std::function<void(symbol*, long, atom*)>> receivers;
+};
+
+struct Proxy
+{
+    object ob;
+    object* owner = nullptr;
+    long id = 0;
+    long* inletnumber = nullptr;
+};
+
+struct View;
+
+// Bookkeeping of an object made by object_alloc.
+struct Instance
+{
+    std::vector<Outlet*> outlets; // left to right
+    std::vector<Proxy*> proxies;
+    std::string name;
+    View* view = nullptr;
+    queue_element* redraw = nullptr;
+    bool ready = false;
+};
+
+ClassData* class_data(hostclass* c);
+Instance* instance(void* x);
+hostclass* internal_class(const char* name, void (*destroy)(object*));
+hostclass* dictionary_class();
+
+Attribute* find_attribute(void* x, symbol* name);
+long attribute_set(void* x, Attribute* a, long argc, atom* argv);
+
+// Main queue and scheduler.
+void scheduler_start(Mode mode);
+void scheduler_stop();
+void drop_deferred_for(void* owner);
+
+// Console.
+void console_add(bool error, void* source, const std::string& text);
+
+// Views and painting.
+struct View
+{
+    object ob;
+    Canvas canvas;
+    jgraphics* graphics = nullptr;
+    object* box = nullptr;
+    bool locked = false;
+    long cursor = 0;
+    long paints = 0;
+};
+View* new_view_record(int width, int height);
+void paint_box_now(object* box);
+jgraphics* graphics_for(Canvas* canvas);
+void graphics_free(jgraphics* g);
+
+// Attachments.
+void drop_attachments(void* x);
+
+} // namespace host::detail

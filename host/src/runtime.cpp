@@ -1,0 +1,463 @@
+// Start and stop, bundles, boxes made by class name, what their outlets send,
+// and the user's events.
+#include "host/src/internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dlfcn.h>
+#include <set>
+
+using namespace host::detail;
+
+namespace
+{
+
+struct Runtime
+{
+    std::mutex mutex;
+    std::vector<object*> boxes;
+    std::vector<object*> views; // made by new_view
+    std::vector<host::OutletMessage> outlets;
+    std::function<void(const host::OutletMessage&)> listener;
+    std::vector<std::string> help;
+    std::set<void (*)()> setups;
+};
+
+Runtime& rt()
+{
+    static auto* r = new Runtime;
+    return *r;
+}
+
+struct Pcontrol
+{
+    object ob;
+};
+
+void* pcontrol_new(symbol* /*name*/, long /*argc*/, atom* /*argv*/)
+{
+    return object_alloc(host::find_class("pcontrol"));
+}
+
+// No help patch can open here: the request is kept and shown on the console.
+void pcontrol_help(void* x, symbol* /*s*/, long argc, atom* argv)
+{
+    const std::string name = argc > 0 ? host::atom_text(argv[0]) : "";
+    {
+        std::lock_guard<std::mutex> lock(rt().mutex);
+        rt().help.push_back(name);
+    }
+    object_post(x, "help %s", name.c_str());
+}
+
+void record(const std::string& box, long outlet, symbol* s, long argc, atom* argv)
+{
+    host::OutletMessage m;
+    m.box = box;
+    m.outlet = static_cast<int>(outlet);
+    m.selector = s ? s->name : "list";
+    if (argc > 0 && argv)
+    {
+        m.atoms.assign(argv, argv + argc);
+    }
+    std::function<void(const host::OutletMessage&)> listener;
+    Runtime& r = rt();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    // The listener runs under the lock so that lines from two threads never interleave.
+    if (r.listener)
+    {
+        r.listener(m);
+    }
+    r.outlets.push_back(std::move(m));
+}
+
+bool alive(object* box)
+{
+    Runtime& r = rt();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return std::find(r.boxes.begin(), r.boxes.end(), box) != r.boxes.end();
+}
+
+void ensure_builtin_classes()
+{
+    static std::once_flag once;
+    std::call_once(
+        once,
+        []
+        {
+            hostclass* c = class_new("pcontrol", reinterpret_cast<method>(pcontrol_new), nullptr,
+                                     static_cast<long>(sizeof(Pcontrol)), ARG_GIMME, 0);
+            class_addmethod(c, reinterpret_cast<method>(pcontrol_help), "help", ARG_GIMME, 0);
+            class_register(gensym("box"), c);
+        });
+}
+
+} // namespace
+
+namespace host
+{
+
+std::string OutletMessage::format() const
+{
+    std::string text = box + " " + std::to_string(outlet) + " " + selector;
+    if (!atoms.empty())
+    {
+        text += " " + atoms_text(atoms);
+    }
+    return text;
+}
+
+void start(Mode m)
+{
+    if (started())
+    {
+        stop();
+    }
+    ensure_builtin_classes();
+    scheduler_start(m);
+}
+
+void stop()
+{
+    std::vector<object*> boxes;
+    std::vector<object*> views;
+    {
+        std::lock_guard<std::mutex> lock(rt().mutex);
+        boxes = rt().boxes;
+        views = rt().views;
+    }
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+    {
+        free_box(*it);
+    }
+    for (object* v : views)
+    {
+        object_free(v);
+    }
+    scheduler_stop();
+    {
+        std::lock_guard<std::mutex> lock(rt().mutex);
+        rt().views.clear();
+        rt().outlets.clear();
+        rt().listener = nullptr;
+        rt().help.clear();
+    }
+    take_console();
+    set_console_echo(false);
+    clear_search_path();
+    set_open_dialog_answer(std::nullopt);
+    set_save_dialog_answer(std::nullopt);
+}
+
+std::vector<OutletMessage> take_outlets()
+{
+    std::lock_guard<std::mutex> lock(rt().mutex);
+    std::vector<OutletMessage> out;
+    out.swap(rt().outlets);
+    return out;
+}
+
+void set_outlet_listener(std::function<void(const OutletMessage&)> listener)
+{
+    std::lock_guard<std::mutex> lock(rt().mutex);
+    rt().listener = std::move(listener);
+}
+
+bool load_bundle(const std::string& path, std::string* error)
+{
+    ensure_builtin_classes();
+    // Opened by path as given; never through a shell.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+    {
+        if (error)
+        {
+            const char* why = dlerror();
+            *error = why ? why : "cannot load " + path;
+        }
+        return false;
+    }
+    void* entry = dlsym(handle, "main");
+    if (!entry)
+    {
+        if (error)
+        {
+            *error = path + " exports no main";
+        }
+        dlclose(handle);
+        return false;
+    }
+    reinterpret_cast<int (*)()>(entry)();
+    return true;
+}
+
+void run_setup_once(void (*setup)())
+{
+    ensure_builtin_classes();
+    {
+        std::lock_guard<std::mutex> lock(rt().mutex);
+        if (!rt().setups.insert(setup).second)
+        {
+            return;
+        }
+    }
+    setup();
+}
+
+object* create_box(const BoxSpec& spec)
+{
+    ensure_builtin_classes();
+    hostclass* c = find_class(spec.classname.c_str());
+    if (!c)
+    {
+        object_error(nullptr, "no class named \"%s\"", spec.classname.c_str());
+        return nullptr;
+    }
+    dictionary* d = dictionary_new();
+    atom r[4];
+    atom_setfloat(r, 0);
+    atom_setfloat(r + 1, 0);
+    atom_setfloat(r + 2, spec.width);
+    atom_setfloat(r + 3, spec.height);
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    for (const std::string& text : spec.attributes)
+    {
+        long argc = 0;
+        atom* argv = nullptr;
+        if (atom_setparse(&argc, &argv, text.c_str()) != 0 || argc < 1 || argv[0].type != ARG_SYM)
+        {
+            sysmem_freeptr(argv);
+            object_free(d);
+            object_error(nullptr, "bad saved attribute \"%s\"", text.c_str());
+            return nullptr;
+        }
+        dictionary_appendatoms(d, argv[0].value.s, argc - 1, argv + 1);
+        sysmem_freeptr(argv);
+    }
+    long argc = 0;
+    atom* parsed = nullptr;
+    if (atom_setparse(&argc, &parsed, spec.arguments.c_str()) != 0)
+    {
+        object_free(d);
+        object_error(nullptr, "bad arguments \"%s\"", spec.arguments.c_str());
+        return nullptr;
+    }
+    std::vector<atom> args(parsed, parsed + argc);
+    sysmem_freeptr(parsed);
+    const bool wants_dictionary = (c->flags & CLASS_FLAG_NEWDICTIONARY) != 0;
+    if (wants_dictionary)
+    {
+        atom a{};
+        atom_setobj(&a, d);
+        args.push_back(a);
+    }
+    auto* box = static_cast<object*>(
+        newinstance(c->name, static_cast<long>(args.size()), args.empty() ? nullptr : args.data()));
+    if (box && !wants_dictionary)
+    {
+        attr_dictionary_process(box, d);
+    }
+    object_free(d);
+    if (!box)
+    {
+        object_error(nullptr, "could not make a box of class \"%s\"", spec.classname.c_str());
+        return nullptr;
+    }
+    if (Instance* inst = instance(box))
+    {
+        inst->name = spec.name;
+        View* v = new_view_record(static_cast<int>(spec.width), static_cast<int>(spec.height));
+        v->box = box;
+        inst->view = v;
+        for (long i = 0; i < static_cast<long>(inst->outlets.size()); ++i)
+        {
+            const std::string name = spec.name;
+            connect_outlet(box, i,
+                           [name, i](symbol* s, long n, atom* v2) { record(name, i, s, n, v2); });
+        }
+    }
+    std::lock_guard<std::mutex> lock(rt().mutex);
+    rt().boxes.push_back(box);
+    return box;
+}
+
+void free_box(object* box)
+{
+    {
+        std::lock_guard<std::mutex> lock(rt().mutex);
+        auto& boxes = rt().boxes;
+        auto it = std::find(boxes.begin(), boxes.end(), box);
+        if (it == boxes.end())
+        {
+            return;
+        }
+        boxes.erase(it);
+    }
+    Instance* inst = instance(box);
+    View* v = inst ? inst->view : nullptr;
+    object_free(box);
+    if (v)
+    {
+        object_free(&v->ob);
+    }
+}
+
+std::vector<object*> boxes()
+{
+    std::lock_guard<std::mutex> lock(rt().mutex);
+    return rt().boxes;
+}
+
+object* find_box(const std::string& name)
+{
+    for (object* b : boxes())
+    {
+        if (box_name(b) == name)
+        {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+std::string box_name(object* box)
+{
+    Instance* inst = instance(box);
+    return inst ? inst->name : std::string();
+}
+
+void connect(object* from, long outlet, object* to, long inlet)
+{
+    connect_outlet(from, outlet,
+                   [to, inlet](symbol* s, long argc, atom* argv)
+                   {
+                       if (alive(to))
+                       {
+                           send(to, inlet, s, argc, argv);
+                       }
+                   });
+}
+
+bool send_text(object* box, long inlet, const std::string& text, std::string* error)
+{
+    long argc = 0;
+    atom* argv = nullptr;
+    if (atom_setparse(&argc, &argv, text.c_str()) != 0)
+    {
+        if (error)
+        {
+            *error = "unbalanced quote";
+        }
+        return false;
+    }
+    std::vector<atom> atoms(argv, argv + argc);
+    sysmem_freeptr(argv);
+    if (atoms.empty())
+    {
+        if (error)
+        {
+            *error = "empty message";
+        }
+        return false;
+    }
+    symbol* selector = nullptr;
+    std::vector<atom> rest;
+    if (atoms[0].type == ARG_SYM)
+    {
+        selector = atoms[0].value.s;
+        rest.assign(atoms.begin() + 1, atoms.end());
+    }
+    else if (atoms[0].type == ARG_LONG || atoms[0].type == ARG_FLOAT)
+    {
+        if (atoms.size() == 1)
+        {
+            selector = gensym(atoms[0].type == ARG_LONG ? "int" : "float");
+        }
+        else
+        {
+            selector = gensym("list");
+        }
+        rest = atoms;
+    }
+    else
+    {
+        if (error)
+        {
+            *error = "a message starts with a word or a number";
+        }
+        return false;
+    }
+    send(box, inlet, selector, static_cast<long>(rest.size()),
+         rest.empty() ? nullptr : rest.data());
+    return true;
+}
+
+bool mouse(object* box, const char* message, double x, double y, long modifiers)
+{
+    method fn = box ? find_method(box->cls, message) : nullptr;
+    if (!fn)
+    {
+        return false;
+    }
+    reinterpret_cast<mouse_method>(fn)(box, box_view(box), x, y, modifiers);
+    return true;
+}
+
+bool mousewheel(object* box, double x, double y, long modifiers, double dx, double dy)
+{
+    method fn = box ? find_method(box->cls, "mousewheel") : nullptr;
+    if (!fn)
+    {
+        return false;
+    }
+    reinterpret_cast<mousewheel_method>(fn)(box, box_view(box), x, y, modifiers, dx, dy);
+    return true;
+}
+
+bool mousedragdelta(object* box, double dx, double dy, long modifiers)
+{
+    method fn = box ? find_method(box->cls, "mousedragdelta") : nullptr;
+    if (!fn)
+    {
+        return false;
+    }
+    reinterpret_cast<mousedragdelta_method>(fn)(box, box_view(box), dx, dy, modifiers);
+    return true;
+}
+
+bool key(object* box, long keycode, long modifiers, long textcharacter)
+{
+    method fn = box ? find_method(box->cls, "key") : nullptr;
+    if (!fn)
+    {
+        return false;
+    }
+    reinterpret_cast<key_method>(fn)(box, box_view(box), keycode, modifiers, textcharacter);
+    return true;
+}
+
+std::vector<std::string> help_requests()
+{
+    std::lock_guard<std::mutex> lock(rt().mutex);
+    return rt().help;
+}
+
+object* new_view(int width, int height)
+{
+    object* v = &new_view_record(width, height)->ob;
+    std::lock_guard<std::mutex> lock(rt().mutex);
+    rt().views.push_back(v);
+    return v;
+}
+
+void free_view(object* view)
+{
+    {
+        std::lock_guard<std::mutex> lock(rt().mutex);
+        auto& views = rt().views;
+        views.erase(std::remove(views.begin(), views.end(), view), views.end());
+    }
+    object_free(view);
+}
+
+} // namespace host

@@ -1,0 +1,529 @@
+// Clocks on the scheduler thread; queue elements, deferred calls and idle
+// routines on the main thread; virtual time for tests.
+#include "host/src/internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+using namespace host::detail;
+
+struct hostclock
+{
+    object ob;
+    void* owner = nullptr;
+    method fn = nullptr;
+    bool armed = false;
+    double due = 0;
+    std::uint64_t order = 0;
+};
+
+struct queue_element
+{
+    void* owner = nullptr;
+    method fn = nullptr;
+    bool pending = false;
+};
+
+namespace
+{
+
+using steady = std::chrono::steady_clock;
+
+struct Task
+{
+    queue_element* q = nullptr; // a queue element, or else a deferred call
+    void* owner = nullptr;
+    method fn = nullptr;
+    symbol* s = nullptr;
+    std::vector<atom> atoms;
+};
+
+struct Scheduler
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    host::Mode mode = host::Mode::Deterministic;
+    bool started = false;
+    steady::time_point origin = steady::now();
+    double virtual_now = 0;
+    std::uint64_t next_order = 0;
+    std::vector<hostclock*> clocks;
+    hostclock* running_clock = nullptr;
+    std::thread::id running_clock_thread;
+    std::thread scheduler;
+    bool quit = false;
+
+    std::deque<Task> tasks;
+    queue_element* running_qelem = nullptr;
+    std::thread::id running_qelem_thread;
+    std::vector<std::pair<method, void*>> idle;
+    std::vector<std::pair<method, void*>> quit_tasks;
+};
+
+Scheduler& sched()
+{
+    static auto* s = new Scheduler;
+    return *s;
+}
+
+double now_locked(Scheduler& s)
+{
+    if (s.mode == host::Mode::Deterministic)
+    {
+        return s.virtual_now;
+    }
+    return std::chrono::duration<double, std::milli>(steady::now() - s.origin).count();
+}
+
+hostclock* next_due(Scheduler& s)
+{
+    hostclock* best = nullptr;
+    for (hostclock* c : s.clocks)
+    {
+        if (c->armed &&
+            (!best || c->due < best->due || (c->due == best->due && c->order < best->order)))
+        {
+            best = c;
+        }
+    }
+    return best;
+}
+
+// Runs c's function with the lock released; the lock is held again on return.
+void fire(Scheduler& s, std::unique_lock<std::mutex>& lock, hostclock* c)
+{
+    c->armed = false;
+    s.running_clock = c;
+    s.running_clock_thread = std::this_thread::get_id();
+    void* owner = c->owner;
+    method fn = c->fn;
+    lock.unlock();
+    if (fn)
+    {
+        reinterpret_cast<task_method>(fn)(owner);
+    }
+    lock.lock();
+    s.running_clock = nullptr;
+    s.changed.notify_all();
+}
+
+void scheduler_loop()
+{
+    Scheduler& s = sched();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (!s.quit)
+    {
+        hostclock* c = next_due(s);
+        if (!c)
+        {
+            s.changed.wait(lock);
+            continue;
+        }
+        const double wait = c->due - now_locked(s);
+        if (wait > 0)
+        {
+            s.changed.wait_for(lock, std::chrono::duration<double, std::milli>(wait));
+            continue;
+        }
+        fire(s, lock, c);
+    }
+}
+
+void wait_for_clock(Scheduler& s, std::unique_lock<std::mutex>& lock, hostclock* c)
+{
+    while (s.running_clock == c && s.running_clock_thread != std::this_thread::get_id())
+    {
+        s.changed.wait(lock);
+    }
+}
+
+void wait_for_qelem(Scheduler& s, std::unique_lock<std::mutex>& lock, queue_element* q)
+{
+    while (s.running_qelem == q && s.running_qelem_thread != std::this_thread::get_id())
+    {
+        s.changed.wait(lock);
+    }
+}
+
+void destroy_clock(object* o)
+{
+    auto* c = reinterpret_cast<hostclock*>(o);
+    Scheduler& s = sched();
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        c->armed = false;
+        wait_for_clock(s, lock, c);
+        s.clocks.erase(std::remove(s.clocks.begin(), s.clocks.end(), c), s.clocks.end());
+    }
+    delete c;
+}
+
+// One turn of the main loop: idle routines, then the work pending now.
+// Answers whether work was run.
+bool main_turn()
+{
+    Scheduler& s = sched();
+    std::vector<std::pair<method, void*>> idle;
+    std::deque<Task> tasks;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        idle = s.idle;
+    }
+    for (auto& [fn, arg] : idle)
+    {
+        reinterpret_cast<task_method>(fn)(arg);
+    }
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.tasks.empty())
+    {
+        return false;
+    }
+    std::size_t count = s.tasks.size();
+    while (count-- > 0 && !s.tasks.empty())
+    {
+        Task t = std::move(s.tasks.front());
+        s.tasks.pop_front();
+        if (t.q)
+        {
+            if (!t.q->pending)
+            {
+                continue;
+            }
+            t.q->pending = false;
+            s.running_qelem = t.q;
+            s.running_qelem_thread = std::this_thread::get_id();
+            void* owner = t.q->owner;
+            method fn = t.q->fn;
+            lock.unlock();
+            if (fn)
+            {
+                reinterpret_cast<task_method>(fn)(owner);
+            }
+            lock.lock();
+            s.running_qelem = nullptr;
+            s.changed.notify_all();
+            continue;
+        }
+        lock.unlock();
+        reinterpret_cast<defer_method>(t.fn)(t.owner, t.s, static_cast<long>(t.atoms.size()),
+                                             t.atoms.empty() ? nullptr : t.atoms.data());
+        lock.lock();
+    }
+    return true;
+}
+
+} // namespace
+
+namespace host::detail
+{
+
+void drop_deferred_for(void* owner)
+{
+    Scheduler& s = sched();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.tasks.erase(std::remove_if(s.tasks.begin(), s.tasks.end(),
+                                 [owner](const Task& t) { return !t.q && t.owner == owner; }),
+                  s.tasks.end());
+}
+
+void scheduler_start(host::Mode mode)
+{
+    Scheduler& s = sched();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.mode = mode;
+    s.started = true;
+    s.origin = steady::now();
+    s.virtual_now = 0;
+    s.quit = false;
+    if (mode == host::Mode::RealTime)
+    {
+        s.scheduler = std::thread(scheduler_loop);
+    }
+}
+
+void scheduler_stop()
+{
+    Scheduler& s = sched();
+    std::thread worker;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.quit = true;
+        for (hostclock* c : s.clocks)
+        {
+            c->armed = false;
+        }
+        s.changed.notify_all();
+        worker = std::move(s.scheduler);
+    }
+    if (worker.joinable())
+    {
+        worker.join();
+    }
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (Task& t : s.tasks)
+    {
+        if (t.q)
+        {
+            t.q->pending = false;
+        }
+    }
+    s.tasks.clear();
+    s.started = false;
+    s.mode = host::Mode::Deterministic;
+    s.virtual_now = 0;
+}
+
+} // namespace host::detail
+
+namespace host
+{
+
+bool started()
+{
+    std::lock_guard<std::mutex> lock(sched().mutex);
+    return sched().started;
+}
+
+Mode mode()
+{
+    std::lock_guard<std::mutex> lock(sched().mutex);
+    return sched().mode;
+}
+
+double now()
+{
+    std::lock_guard<std::mutex> lock(sched().mutex);
+    return now_locked(sched());
+}
+
+void advance(double ms)
+{
+    Scheduler& s = sched();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.mode != Mode::Deterministic)
+    {
+        return;
+    }
+    const double target = s.virtual_now + std::max(0.0, ms);
+    for (;;)
+    {
+        hostclock* c = next_due(s);
+        if (!c || c->due > target)
+        {
+            break;
+        }
+        s.virtual_now = std::max(s.virtual_now, c->due);
+        fire(s, lock, c);
+    }
+    s.virtual_now = target;
+}
+
+bool run_main(int max_turns)
+{
+    for (int turn = 0; turn < max_turns; ++turn)
+    {
+        if (!main_turn())
+        {
+            return true;
+        }
+    }
+    std::lock_guard<std::mutex> lock(sched().mutex);
+    return sched().tasks.empty();
+}
+
+void run_main_for(double ms)
+{
+    Scheduler& s = sched();
+    const auto deadline =
+        steady::now() + std::chrono::duration_cast<steady::duration>(
+                            std::chrono::duration<double, std::milli>(std::max(0.0, ms)));
+    for (;;)
+    {
+        main_turn();
+        std::unique_lock<std::mutex> lock(s.mutex);
+        const auto now_point = steady::now();
+        if (now_point >= deadline)
+        {
+            break;
+        }
+        // Idle routines get a turn at least every few milliseconds.
+        const steady::duration slice = std::min<steady::duration>(
+            deadline - now_point,
+            std::chrono::duration_cast<steady::duration>(std::chrono::milliseconds(5)));
+        s.changed.wait_for(lock, slice, [&s] { return !s.tasks.empty(); });
+    }
+    main_turn();
+}
+
+void run_quit_tasks()
+{
+    std::vector<std::pair<method, void*>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(sched().mutex);
+        tasks.swap(sched().quit_tasks);
+    }
+    for (auto& [fn, arg] : tasks)
+    {
+        reinterpret_cast<task_method>(fn)(arg);
+    }
+}
+
+} // namespace host
+
+extern "C"
+{
+
+    hostclock* clock_new(void* owner, method fn)
+    {
+        auto* c = new hostclock;
+        c->ob.cls = internal_class("clock", destroy_clock);
+        c->owner = owner;
+        c->fn = fn;
+        Scheduler& s = sched();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.clocks.push_back(c);
+        return c;
+    }
+
+    void clock_fdelay(hostclock* c, double ms)
+    {
+        if (!c)
+        {
+            return;
+        }
+        Scheduler& s = sched();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        c->due = now_locked(s) + (ms > 0 ? ms : 0.0);
+        c->order = s.next_order++;
+        c->armed = true;
+        s.changed.notify_all();
+    }
+
+    void clock_delay(hostclock* c, long ms)
+    {
+        clock_fdelay(c, static_cast<double>(ms));
+    }
+
+    void clock_unset(hostclock* c)
+    {
+        if (!c)
+        {
+            return;
+        }
+        Scheduler& s = sched();
+        std::unique_lock<std::mutex> lock(s.mutex);
+        c->armed = false;
+        wait_for_clock(s, lock, c);
+    }
+
+    queue_element* qelem_new(void* owner, method fn)
+    {
+        auto* q = new queue_element;
+        q->owner = owner;
+        q->fn = fn;
+        return q;
+    }
+
+    void qelem_set(queue_element* q)
+    {
+        if (!q)
+        {
+            return;
+        }
+        Scheduler& s = sched();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (q->pending)
+        {
+            return;
+        }
+        q->pending = true;
+        Task t;
+        t.q = q;
+        s.tasks.push_back(std::move(t));
+        s.changed.notify_all();
+    }
+
+    void qelem_unset(queue_element* q)
+    {
+        if (!q)
+        {
+            return;
+        }
+        Scheduler& s = sched();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        q->pending = false;
+    }
+
+    void qelem_free(queue_element* q)
+    {
+        if (!q)
+        {
+            return;
+        }
+        Scheduler& s = sched();
+        {
+            std::unique_lock<std::mutex> lock(s.mutex);
+            q->pending = false;
+            s.tasks.erase(std::remove_if(s.tasks.begin(), s.tasks.end(),
+                                         [q](const Task& t) { return t.q == q; }),
+                          s.tasks.end());
+            wait_for_qelem(s, lock, q);
+        }
+        delete q;
+    }
+
+    void defer_low(void* owner, method fn, symbol* sel, long argc, atom* argv)
+    {
+        if (!fn)
+        {
+            return;
+        }
+        Task t;
+        t.owner = owner;
+        t.fn = fn;
+        t.s = sel;
+        if (argc > 0 && argv)
+        {
+            t.atoms.assign(argv, argv + argc);
+        }
+        Scheduler& s = sched();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.tasks.push_back(std::move(t));
+        s.changed.notify_all();
+    }
+
+    void quittask_install(method fn, void* arg)
+    {
+        if (fn)
+        {
+            std::lock_guard<std::mutex> lock(sched().mutex);
+            sched().quit_tasks.emplace_back(fn, arg);
+        }
+    }
+
+    void quittask_remove(method fn)
+    {
+        std::lock_guard<std::mutex> lock(sched().mutex);
+        auto& tasks = sched().quit_tasks;
+        tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
+                                   [fn](const auto& t) { return t.first == fn; }),
+                    tasks.end());
+    }
+
+    void idle_routine_install(method fn, void* arg)
+    {
+        if (fn)
+        {
+            std::lock_guard<std::mutex> lock(sched().mutex);
+            sched().idle.emplace_back(fn, arg);
+        }
+    }
+
+    void idle_routine_remove(method fn, void* arg)
+    {
+        std::lock_guard<std::mutex> lock(sched().mutex);
+        auto& idle = sched().idle;
+        idle.erase(std::remove(idle.begin(), idle.end(), std::make_pair(fn, arg)), idle.end());
+    }
+}

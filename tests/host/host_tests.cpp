@@ -1,0 +1,702 @@
+#include "host/host_api.h"
+#include "host/png_writer.h"
+#include "host/runtime.h"
+#include "host/testing.h"
+#include "tests/host/test_box.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <png.h>
+#include <set>
+#include <thread>
+
+using host::testing::TestHost;
+using ::testing::ElementsAre;
+
+namespace
+{
+
+class HostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { test_box_setup(); }
+    TestBox* make(const std::vector<std::string>& attributes = {})
+    {
+        return reinterpret_cast<TestBox*>(h.create("hosttest", 40, 30, attributes, "t"));
+    }
+    TestHost h;
+};
+
+std::vector<atom> parse(const char* text, long* result = nullptr)
+{
+    long argc = 0;
+    atom* argv = nullptr;
+    const long r = atom_setparse(&argc, &argv, text);
+    if (result)
+    {
+        *result = r;
+    }
+    std::vector<atom> out(argv, argv + argc);
+    sysmem_freeptr(argv);
+    return out;
+}
+
+// Symbols
+
+TEST(Symbols, InternedOnceAcrossThreads)
+{
+    std::vector<std::thread> threads;
+    std::vector<std::vector<symbol*>> seen(4);
+    for (std::size_t t = 0; t < seen.size(); ++t)
+    {
+        threads.emplace_back(
+            [&seen, t]
+            {
+                for (int i = 0; i < 200; ++i)
+                {
+                    seen[t].push_back(gensym(("word" + std::to_string(i)).c_str()));
+                }
+            });
+    }
+    for (auto& t : threads)
+    {
+        t.join();
+    }
+    for (std::size_t t = 1; t < seen.size(); ++t)
+    {
+        EXPECT_EQ(seen[t], seen[0]);
+    }
+    EXPECT_STREQ(gensym("word7")->name, "word7");
+    EXPECT_NE(gensym("a"), gensym("b"));
+}
+
+struct ParseCase
+{
+    const char* text;
+    const char* expected; // atoms as the host prints them
+};
+
+class AtomParse : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(AtomParse, Tokens)
+{
+    long result = -1;
+    const auto atoms = parse(GetParam().text, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(host::atoms_text(atoms), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AtomParse,
+    ::testing::Values(ParseCase{"interface wave, autobounds 1", "interface wave, autobounds 1"},
+                      ParseCase{"1 2.5 -3 1e3 .5", "1 2.5 -3 1000. 0.5"},
+                      ParseCase{"\"a b\" c", "\"a b\" c"}, ParseCase{"1.x - -.", "1.x - -."},
+                      ParseCase{"a;b", "a; b"}, ParseCase{"", ""},
+                      ParseCase{"99999999999999999999", "99999999999999999999"}));
+
+TEST(AtomParseTypes, CommaIsAnAtomOfItsOwn)
+{
+    const auto atoms = parse("interface wave, autobounds 1");
+    ASSERT_EQ(atoms.size(), 5u);
+    EXPECT_EQ(atoms[0].value.s, gensym("interface"));
+    EXPECT_EQ(atoms[1].value.s, gensym("wave"));
+    EXPECT_EQ(atoms[2].type, ARG_COMMA);
+    EXPECT_EQ(atoms[3].value.s, gensym("autobounds"));
+    EXPECT_EQ(atoms[4].type, ARG_LONG);
+    EXPECT_EQ(atoms[4].value.l, 1);
+    // A number too large for an integer stays a word rather than wrapping.
+    EXPECT_EQ(parse("99999999999999999999")[0].type, ARG_SYM);
+}
+
+TEST(AtomParseTypes, UnterminatedQuoteIsRefused)
+{
+    long argc = 7;
+    atom* argv = nullptr;
+    EXPECT_NE(atom_setparse(&argc, &argv, "a \"b c"), 0);
+    EXPECT_EQ(argc, 0);
+    EXPECT_EQ(argv, nullptr);
+}
+
+TEST(Strings, StrncpyZeroAlwaysTerminates)
+{
+    struct Case
+    {
+        const char* src;
+        long size;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"hello", 10, "hello"}, Case{"hello", 5, "hell"},
+                          Case{"hello", 1, ""}, Case{"", 4, ""}})
+    {
+        char buffer[16];
+        std::fill(std::begin(buffer), std::end(buffer), 'x');
+        strncpy_zero(buffer, c.src, c.size);
+        EXPECT_STREQ(buffer, c.expected) << c.src << " " << c.size;
+    }
+    char untouched[2] = {'x', 'y'};
+    strncpy_zero(untouched, "abc", 0);
+    EXPECT_EQ(untouched[0], 'x');
+}
+
+// Attributes
+
+TEST_F(HostTest, SavedAttributesReachTheirSetters)
+{
+    TestBox* x = make({"mode fancy", "count 7", "gain 0.25", "rate 44100.5", "colour 1 0 0 0.5"});
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->mode, gensym("fancy"));
+    EXPECT_EQ(x->mode_sets, 1);
+    EXPECT_EQ(x->count, 7);
+    EXPECT_FLOAT_EQ(x->gain, 0.25f);
+    EXPECT_DOUBLE_EQ(x->rate, 44100.5);
+    EXPECT_THAT(std::vector<double>(x->colour, x->colour + 4), ElementsAre(1, 0, 0, 0.5));
+    EXPECT_EQ(x->header.patching_rect.width, 40);
+    EXPECT_EQ(x->header.patching_rect.height, 30);
+}
+
+TEST_F(HostTest, MessagesAndCodeSetAttributesThroughTheSetter)
+{
+    TestBox* x = make();
+    object_attach_byptr_register(x, x, gensym("box"));
+    ASSERT_TRUE(h.send(&x->header.ob, "mode fancy"));
+    EXPECT_EQ(x->mode, gensym("fancy"));
+    EXPECT_EQ(x->last_attribute, gensym("mode"));
+    EXPECT_EQ(object_attr_setsym(x, gensym("mode"), gensym("plain")), 0);
+    EXPECT_EQ(x->mode, gensym("plain"));
+    // The custom setter alone stores: a value it refuses leaves the field alone.
+    EXPECT_EQ(object_attr_setlong(x, gensym("mode"), 3), 0);
+    EXPECT_EQ(x->mode, gensym("plain"));
+    EXPECT_EQ(x->mode_sets, 3);
+    EXPECT_EQ(object_attr_setlong(x, gensym("count"), 12), 0);
+    EXPECT_EQ(x->count, 12);
+    EXPECT_EQ(x->last_notification, gensym("attr_modified"));
+    EXPECT_NE(object_attr_setlong(x, gensym("nosuch"), 1), 0);
+}
+
+TEST_F(HostTest, GetValueOfAllocatesACopy)
+{
+    TestBox* x = make({"colour 0.1 0.2 0.3 0.4", "mode fancy"});
+    long argc = 0;
+    atom* argv = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(x, gensym("colour"), &argc, &argv), 0);
+    ASSERT_EQ(argc, 4);
+    EXPECT_DOUBLE_EQ(atom_getfloat(argv + 3), 0.4);
+    argv[0].value.f = 9; // the caller's copy
+    EXPECT_DOUBLE_EQ(x->colour[0], 0.1);
+    sysmem_freeptr(argv);
+    ASSERT_EQ(object_attr_getvalueof(x, gensym("patching_rect"), &argc, &argv), 0);
+    EXPECT_EQ(host::atoms_text(std::vector<atom>(argv, argv + argc)), "0. 0. 40. 30.");
+    sysmem_freeptr(argv);
+}
+
+TEST_F(HostTest, SubAttributesAreKept)
+{
+    EXPECT_EQ(host::atoms_text(host::class_subattribute(test_box_class, "mode", "label")),
+              "\"Output Mode\"");
+    EXPECT_EQ(host::atoms_text(host::class_subattribute(test_box_class, "mode", "enumvals")),
+              "plain fancy");
+    EXPECT_EQ(host::atoms_text(host::class_subattribute(test_box_class, "mode", "order")),
+              "\"206\"");
+    EXPECT_THAT(host::class_attribute_names(test_box_class),
+                ElementsAre("patching_rect", "presentation_rect", "count", "gain", "rate", "mode",
+                            "colour"));
+}
+
+TEST_F(HostTest, BadSavedAttributeMakesNoBox)
+{
+    EXPECT_EQ(make({"\"unterminated"}), nullptr);
+    EXPECT_EQ(h.create("nosuchclass", 10, 10), nullptr);
+    const auto lines = h.console_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "error: no class named \"nosuchclass\"");
+}
+
+// Messages, outlets and inlets
+
+TEST_F(HostTest, OutletsRightToLeftAndInletNumbers)
+{
+    TestBox* x = make();
+    auto* box = &x->header.ob;
+    EXPECT_EQ(host::outlet_count(box), 3);
+    EXPECT_EQ(host::inlet_count(box), 2);
+    ASSERT_TRUE(h.send(box, "list 1 2.5 word"));
+    ASSERT_TRUE(h.send(box, "list 3", 1));
+    ASSERT_TRUE(h.send(box, "4")); // a number alone reaches list when there is no int method
+    EXPECT_THAT(h.outlet_lines(), ElementsAre("t 2 list 0", "t 0 list 1 2.5 word", "t 2 list 1",
+                                              "t 0 list 3", "t 2 list 0", "t 0 list 4"));
+}
+
+TEST_F(HostTest, OutletListDeliversInTheCallersThread)
+{
+    TestBox* x = make();
+    std::thread::id receiver;
+    host::connect_outlet(&x->header.ob, 0,
+                         [&receiver](symbol*, long, atom*)
+                         { receiver = std::this_thread::get_id(); });
+    std::thread::id sender;
+    std::thread t(
+        [&]
+        {
+            sender = std::this_thread::get_id();
+            h.send(&x->header.ob, "list 1");
+        });
+    t.join();
+    EXPECT_EQ(receiver, sender);
+}
+
+TEST_F(HostTest, UnknownMessageIsAnError)
+{
+    TestBox* x = make();
+    ASSERT_TRUE(h.send(&x->header.ob, "frobnicate 1"));
+    EXPECT_THAT(h.console_lines(),
+                ElementsAre("hosttest: error: doesn't understand \"frobnicate\""));
+    std::string error;
+    EXPECT_FALSE(host::send_text(&x->header.ob, 0, "\"open", &error));
+    EXPECT_FALSE(host::send_text(&x->header.ob, 0, ", a", &error));
+}
+
+TEST_F(HostTest, BoxesConnectedByPatchCord)
+{
+    TestBox* a = make();
+    auto* b = h.create("hosttest", 40, 30, {}, "u");
+    host::connect(&a->header.ob, 0, b, 1);
+    ASSERT_TRUE(h.send(&a->header.ob, "list 5"));
+    EXPECT_THAT(h.outlet_lines(),
+                ElementsAre("t 2 list 0", "t 0 list 5", "u 2 list 1", "u 0 list 5"));
+}
+
+TEST_F(HostTest, NewinstanceAndHelp)
+{
+    void* pcontrol = newinstance(gensym("pcontrol"), 0, nullptr);
+    ASSERT_NE(pcontrol, nullptr);
+    atom name;
+    atom_setsym(&name, gensym("morvane"));
+    typedmess(pcontrol, gensym("help"), 1, &name);
+    EXPECT_THAT(host::help_requests(), ElementsAre("morvane"));
+    object_free(pcontrol);
+    EXPECT_EQ(newinstance(gensym("nosuchclass"), 0, nullptr), nullptr);
+}
+
+// Scheduling
+
+TEST_F(HostTest, QueueElementCoalescesAndRunsLater)
+{
+    TestBox* x = make();
+    qelem_set(x->qelem);
+    qelem_set(x->qelem);
+    qelem_set(x->qelem);
+    EXPECT_EQ(x->qelem_runs, 0);
+    EXPECT_TRUE(h.idle());
+    EXPECT_EQ(x->qelem_runs, 1);
+    qelem_set(x->qelem);
+    qelem_unset(x->qelem);
+    EXPECT_TRUE(h.idle());
+    EXPECT_EQ(x->qelem_runs, 1);
+    qelem_set(x->qelem);
+    EXPECT_TRUE(h.idle());
+    EXPECT_EQ(x->qelem_runs, 2);
+}
+
+TEST_F(HostTest, QueueElementFreedWhileSetNeverRuns)
+{
+    int runs = 0;
+    queue_element* q = qelem_new(&runs, reinterpret_cast<method>(+[](int* r) { ++*r; }));
+    qelem_set(q);
+    qelem_free(q);
+    EXPECT_TRUE(h.idle());
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(HostTest, ClockFiresOnceAfterItsDelay)
+{
+    TestBox* x = make();
+    h.send(&x->header.ob, "arm 100");
+    h.advance(99);
+    EXPECT_EQ(x->clock_fires, 0);
+    h.advance(1);
+    EXPECT_EQ(x->clock_fires, 1);
+    h.advance(1000);
+    EXPECT_EQ(x->clock_fires, 1);
+    EXPECT_THAT(h.outlet_lines(), ElementsAre("t 1 list 100."));
+}
+
+TEST_F(HostTest, ClockRearmReplacesAndUnsetCancels)
+{
+    TestBox* x = make();
+    clock_fdelay(x->clock, 50);
+    h.advance(30);
+    clock_fdelay(x->clock, 50); // now due at 80, not 50
+    h.advance(40);
+    EXPECT_EQ(x->clock_fires, 0);
+    h.advance(10);
+    EXPECT_EQ(x->clock_fires, 1);
+    clock_fdelay(x->clock, 10);
+    clock_unset(x->clock);
+    h.advance(100);
+    EXPECT_EQ(x->clock_fires, 1);
+}
+
+TEST_F(HostTest, ClocksFireInTimeOrderWithinOneAdvance)
+{
+    std::vector<int> order;
+    struct Tag
+    {
+        std::vector<int>* order;
+        int id;
+    };
+    Tag a{&order, 1};
+    Tag b{&order, 2};
+    auto fn = reinterpret_cast<method>(+[](Tag* t) { t->order->push_back(t->id); });
+    hostclock* ca = clock_new(&a, fn);
+    hostclock* cb = clock_new(&b, fn);
+    clock_fdelay(ca, 20);
+    clock_fdelay(cb, 10);
+    h.advance(25);
+    EXPECT_THAT(order, ElementsAre(2, 1));
+    freeobject(ca);
+    freeobject(cb);
+}
+
+TEST_F(HostTest, DeferCopiesAtomsAndIsDroppedWithItsObject)
+{
+    TestBox* x = make();
+    auto out = reinterpret_cast<method>(+[](TestBox* b, symbol*, long n, atom* v)
+                                        { outlet_list(b->outlets[1], nullptr, n, v); });
+    atom a[2];
+    atom_setlong(a, 1);
+    atom_setlong(a + 1, 2);
+    defer_low(x, out, nullptr, 2, a);
+    atom_setlong(a, 99); // the caller's atoms may change at once
+    EXPECT_TRUE(h.outlet_lines().empty());
+    EXPECT_TRUE(h.idle());
+    EXPECT_THAT(h.outlet_lines(), ElementsAre("t 1 list 1 2"));
+
+    h.send(&x->header.ob, "later 3");
+    host::free_box(&x->header.ob);
+    EXPECT_TRUE(h.idle());
+    EXPECT_TRUE(h.outlet_lines().empty());
+}
+
+TEST_F(HostTest, IdleRoutinesRunEveryTurnAndQuitTasksOnce)
+{
+    int idle = 0;
+    int quit = 0;
+    auto bump = reinterpret_cast<method>(+[](int* n) { ++*n; });
+    idle_routine_install(bump, &idle);
+    quittask_install(bump, &quit);
+    h.idle();
+    EXPECT_GE(idle, 1);
+    idle_routine_remove(bump, &idle);
+    const int seen = idle;
+    h.idle();
+    EXPECT_EQ(idle, seen);
+    host::run_quit_tasks();
+    host::run_quit_tasks();
+    EXPECT_EQ(quit, 1);
+}
+
+TEST(RealTime, ClockFiresOnTheSchedulerThread)
+{
+    TestHost h(host::Mode::RealTime);
+    std::atomic<bool> fired{false};
+    std::thread::id where;
+    struct State
+    {
+        std::atomic<bool>* fired;
+        std::thread::id* where;
+    } state{&fired, &where};
+    hostclock* c = clock_new(&state, reinterpret_cast<method>(+[](State* s)
+                                                              {
+                                                                  *s->where =
+                                                                      std::this_thread::get_id();
+                                                                  s->fired->store(true);
+                                                              }));
+    clock_fdelay(c, 5);
+    for (int i = 0; i < 400 && !fired; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(fired);
+    clock_unset(c); // synchronises with the callback that wrote where
+    EXPECT_NE(where, std::this_thread::get_id());
+    freeobject(c);
+}
+
+TEST(RealTime, UnsetWaitsForARunningCallback)
+{
+    TestHost h(host::Mode::RealTime);
+    struct State
+    {
+        std::atomic<bool> started{false};
+        std::atomic<bool> finished{false};
+    } state;
+    hostclock* c =
+        clock_new(&state, reinterpret_cast<method>(+[](State* s)
+                                                   {
+                                                       s->started = true;
+                                                       std::this_thread::sleep_for(
+                                                           std::chrono::milliseconds(50));
+                                                       s->finished = true;
+                                                   }));
+    clock_fdelay(c, 0);
+    while (!state.started)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    clock_unset(c);
+    EXPECT_TRUE(state.finished);
+    freeobject(c);
+}
+
+TEST(RealTime, MainLoopRunsQueueElements)
+{
+    TestHost h(host::Mode::RealTime);
+    int runs = 0;
+    queue_element* q = qelem_new(&runs, reinterpret_cast<method>(+[](int* r) { ++*r; }));
+    std::thread t([q] { qelem_set(q); });
+    t.join();
+    host::run_main_for(20);
+    EXPECT_EQ(runs, 1);
+    qelem_free(q);
+}
+
+// Locks
+
+TEST(Locks, CriticalRegionsAreRecursiveAndTryEnterSeesOtherThreads)
+{
+    for (bool global : {false, true})
+    {
+        critical_region* region = nullptr;
+        if (!global)
+        {
+            critical_new(&region);
+        }
+        critical_enter(region);
+        EXPECT_EQ(critical_tryenter(region), 0); // same thread: re-entered
+        critical_exit(region);
+        long other = -1;
+        std::thread([&] { other = critical_tryenter(region); }).join();
+        EXPECT_NE(other, 0);
+        critical_exit(region);
+        std::thread(
+            [&]
+            {
+                other = critical_tryenter(region);
+                if (other == 0)
+                {
+                    critical_exit(region);
+                }
+            })
+            .join();
+        EXPECT_EQ(other, 0);
+        critical_free(region);
+    }
+}
+
+TEST(Locks, SysthreadMutexIsNotRecursive)
+{
+    systhread_mutex m = nullptr;
+    ASSERT_EQ(systhread_mutex_new(&m, 0), 0);
+    ASSERT_EQ(systhread_mutex_lock(m), 0);
+    EXPECT_NE(systhread_mutex_trylock(m), 0);
+    long other = -1;
+    std::thread([&] { other = systhread_mutex_trylock(m); }).join();
+    EXPECT_NE(other, 0);
+    systhread_mutex_unlock(m);
+    systhread_mutex_free(m);
+}
+
+// Collections
+
+TEST(Collections, LinklistKeepsItsItemsAlive)
+{
+    linklist* l = linklist_new();
+    int a = 0;
+    int b = 0;
+    linklist_append(l, &a);
+    linklist_append(l, &b);
+    EXPECT_EQ(linklist_getsize(l), 2);
+    EXPECT_EQ(linklist_objptr2index(l, &b), 1);
+    EXPECT_EQ(linklist_chuckobject(l, &a), 0);
+    EXPECT_EQ(linklist_getindex(l, 0), &b);
+    EXPECT_EQ(linklist_getindex(l, 5), nullptr);
+    EXPECT_NE(linklist_chuckindex(l, -1), 0);
+    object_free(l); // must not free &b
+}
+
+TEST(Collections, DictionaryReplacesEntries)
+{
+    dictionary* d = dictionary_new();
+    dictionary_appendlong(d, gensym("persistence"), 1);
+    dictionary_appendlong(d, gensym("persistence"), 2);
+    atom_long v = 0;
+    EXPECT_EQ(dictionary_getlong(d, gensym("persistence"), &v), 0);
+    EXPECT_EQ(v, 2);
+    EXPECT_EQ(dictionary_hasentry(d, gensym("patching_rect")), 0);
+    long argc = 0;
+    atom* argv = nullptr;
+    EXPECT_NE(dictionary_getatoms(d, gensym("patching_rect"), &argc, &argv), 0);
+    object_free(d);
+}
+
+// Views, surfaces and drawing
+
+TEST_F(HostTest, SurfaceWrapsPixelsWithoutCopying)
+{
+    TestBox* x = make();
+    std::vector<std::uint32_t> pixels(40 * 30, 0xFF0000FFu); // opaque blue
+    auto* data = reinterpret_cast<unsigned char*>(pixels.data());
+    x->surface = jgraphics_image_surface_create_for_data(data, JGRAPHICS_FORMAT_ARGB32, 40, 30,
+                                                         40 * 4, nullptr, nullptr);
+    ASSERT_NE(x->surface, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_data(x->surface), data);
+    pixels[5 * 40 + 5] = 0xFFFF0000u; // changed after wrapping: the surface shows it
+    const host::Canvas c = h.paint(&x->header.ob);
+    ASSERT_EQ(c.width, 40);
+    EXPECT_EQ(c.at(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(c.at(6, 5), 0xFF0000FFu);
+    EXPECT_EQ(c.at(0, 0), 0xFF808080u); // grey border stroked over it
+    EXPECT_EQ(c.at(39, 29), 0xFF808080u);
+    EXPECT_EQ(jgraphics_image_surface_create_for_data(data, JGRAPHICS_FORMAT_ARGB32, 40, 30, 8,
+                                                      nullptr, nullptr),
+              nullptr); // a stride shorter than a row is refused
+}
+
+TEST_F(HostTest, RedrawPaintsLaterOnTheMainQueue)
+{
+    TestBox* x = make();
+    object* view = host::box_view(&x->header.ob);
+    jbox_redraw(&x->header);
+    jbox_redraw(&x->header);
+    EXPECT_EQ(host::view_paint_count(view), 0);
+    h.idle();
+    EXPECT_EQ(host::view_paint_count(view), 1);
+    EXPECT_EQ(x->paints, 1);
+}
+
+TEST(Drawing, FillsStrokesAndText)
+{
+    TestHost h;
+    object* view = host::new_view(20, 20);
+    jgraphics* g = patcherview_get_jgraphics(view);
+    jgraphics_set_source_rgba(g, 1, 0, 0, 0.5);
+    jgraphics_rectangle(g, 2, 2, 4, 4);
+    jgraphics_fill(g);
+    const host::Canvas& c = host::view_canvas(view);
+    EXPECT_EQ(c.at(2, 2), 0x80800000u); // premultiplied half red
+    EXPECT_EQ(c.at(5, 5), 0x80800000u);
+    EXPECT_EQ(c.at(6, 6), 0u);
+    jgraphics_set_source_rgba(g, 1, 1, 1, 1);
+    jgraphics_move_to(g, 10, 0);
+    jgraphics_line_to(g, 10, 19);
+    jgraphics_stroke(g);
+    EXPECT_EQ(c.at(10, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(c.at(12, 8), 0u);
+    double w = 0;
+    double ht = 0;
+    jgraphics_text_measure(g, "abc", &w, &ht);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(ht, 0);
+    jgraphics_move_to(g, 12, 18);
+    jgraphics_show_text(g, "a");
+    EXPECT_EQ(c.at(13, 15), 0xFFFFFFFFu);
+    host::free_view(view);
+}
+
+TEST_F(HostTest, FreedViewNotifiesAttachedBoxes)
+{
+    TestBox* x = make();
+    object* view = host::new_view(10, 10);
+    object_attach_byptr(x, view);
+    host::free_view(view);
+    EXPECT_EQ(x->last_notification, gensym("free"));
+}
+
+TEST_F(HostTest, ResizeEndsWithATransaction)
+{
+    TestBox* x = make();
+    object_attach_byptr_register(x, x, gensym("box"));
+    host::resize_box(&x->header.ob, 60, 50);
+    EXPECT_EQ(x->header.patching_rect.width, 60);
+    EXPECT_EQ(x->last_attribute, gensym("patching_rect"));
+    EXPECT_EQ(x->last_notification, gensym("endtransaction"));
+    EXPECT_EQ(h.paint(&x->header.ob).width, 60);
+}
+
+TEST_F(HostTest, PngHoldsTheCanvas)
+{
+    TestBox* x = make();
+    const host::Canvas c = h.paint(&x->header.ob);
+    const auto path = std::filesystem::temp_directory_path() / "host_tests_snapshot.png";
+    std::string error;
+    ASSERT_TRUE(host::write_png(c, path.string(), &error)) << error;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 40u);
+    EXPECT_EQ(image.height, 30u);
+    EXPECT_THAT(std::vector<int>(rgba.begin(), rgba.begin() + 4), ElementsAre(128, 128, 128, 255));
+    const std::size_t inside = (10 * 40 + 10) * 4;
+    EXPECT_EQ(rgba[inside + 3], 0); // transparent inside the border
+    std::filesystem::remove(path);
+
+    EXPECT_FALSE(host::write_png(c, "/nonexistent-folder/x.png", &error));
+    EXPECT_FALSE(host::write_png(host::Canvas{}, path.string(), &error));
+}
+
+// Files and dialogs
+
+TEST(Files, SearchPathAndDialogs)
+{
+    TestHost h;
+    const auto folder = std::filesystem::temp_directory_path() / "host_tests_files";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "env.txt") << "0 1\n";
+    host::add_search_folder("/nonexistent-folder");
+    host::add_search_folder(folder.string());
+
+    char name[HOST_FILENAME_CHARS] = "env.txt";
+    short path = 0;
+    fourcc type = 1;
+    ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), 0);
+    char full[HOST_PATH_CHARS];
+    ASSERT_EQ(path_topathname(path, name, full), 0);
+    EXPECT_EQ(std::string(full), (folder / "env.txt").string());
+    char missing[] = "missing.txt";
+    EXPECT_NE(locatefile_extended(missing, &path, &type, nullptr, 0), 0);
+    EXPECT_NE(path_topathname(999, "x", full), 0);
+    EXPECT_EQ(path_getseparator(full), '/');
+    EXPECT_EQ(path_topotentialname(path_getdefault(), "new.txt", full, 0), 0);
+    EXPECT_EQ(std::string(full), "/nonexistent-folder/new.txt");
+    EXPECT_NE(path_topotentialname(path_getdefault(), "new.txt", full, 1), 0);
+    // A name that does not fit the caller's buffer fails rather than being cut.
+    EXPECT_NE(path_topathname(path, std::string(HOST_PATH_CHARS, 'a').c_str(), full), 0);
+
+    char chosen[HOST_FILENAME_CHARS] = "";
+    open_promptset("Import Data File");
+    EXPECT_NE(open_dialog(chosen, &path, &type, nullptr, 0), 0); // no answer: cancelled
+    host::set_open_dialog_answer((folder / "env.txt").string());
+    ASSERT_EQ(open_dialog(chosen, &path, &type, nullptr, 0), 0);
+    EXPECT_STREQ(chosen, "env.txt");
+    ASSERT_EQ(path_topotentialname(path, chosen, full, 0), 0);
+    EXPECT_EQ(std::string(full), (folder / "env.txt").string());
+    EXPECT_EQ(host::last_dialog_prompt(), "Import Data File");
+    host::set_save_dialog_answer((folder / "out.txt").string());
+    ASSERT_EQ(saveas_dialog(chosen, &path, nullptr), 0);
+    EXPECT_STREQ(chosen, "out.txt");
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
