@@ -1,0 +1,288 @@
+// The filterbank's update allocates nothing, and refused layouts are refused
+// before their kernels or histories are allocated. The global allocation
+// operators of this test program are replaced to count.
+
+#include "allocation_counter.h"
+
+#include "wavelet/core/filterbank.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+// The replaced operators pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace
+{
+thread_local bool counting = false;
+thread_local allocation::Counts current;
+
+void* allocate(std::size_t size)
+{
+    if (counting)
+    {
+        ++current.allocations;
+        if (size > current.largest)
+            current.largest = size;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    if (counting)
+    {
+        ++current.allocations;
+        if (size > current.largest)
+            current.largest = size;
+    }
+    void* p = nullptr;
+    const auto align = static_cast<std::size_t>(alignment);
+    if (posix_memalign(&p, align < sizeof(void*) ? sizeof(void*) : align, size == 0 ? 1 : size) !=
+        0)
+        return nullptr;
+    return p;
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* p = allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    if (void* p = allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (void* p = allocateAligned(size, alignment))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    if (void* p = allocateAligned(size, alignment))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocateAligned(size, alignment);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace allocation
+{
+Scope::Scope()
+{
+    current = Counts();
+    counting = true;
+}
+Scope::~Scope()
+{
+    counting = false;
+}
+Counts Scope::counts() const
+{
+    return current;
+}
+} // namespace allocation
+
+namespace
+{
+
+using wavelet::Filterbank;
+
+struct Setting
+{
+    const char* name;
+    float samplerate;
+    float frequencyMin;
+    float frequencyMax;
+    float bandsPerOctave;
+    Filterbank::Optimisation level;
+};
+
+class UpdateAllocations : public ::testing::TestWithParam<Setting>
+{
+};
+
+TEST_P(UpdateAllocations, NoneInSteadyStateNorAfterReset)
+{
+    const Setting s = GetParam();
+    Filterbank bank(s.samplerate, s.frequencyMin, s.frequencyMax, s.bandsPerOctave);
+    bank.setAttribute("optimisation", s.level);
+    std::mt19937 generator(3);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> input(3000);
+    for (auto& v : input)
+        v = uniform(generator);
+
+    allocation::Scope scope;
+    for (float x : input)
+        bank.update(x);
+    bank.reset();
+    for (float x : input)
+        bank.update(x);
+    EXPECT_EQ(scope.counts().allocations, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, UpdateAllocations,
+    ::testing::Values(Setting{"box_none", 200.0f, 0.1f, 50.0f, 4.0f, Filterbank::NONE},
+                      Setting{"box_standard", 200.0f, 0.1f, 50.0f, 4.0f, Filterbank::STANDARD},
+                      Setting{"box_aggressive", 200.0f, 0.1f, 50.0f, 4.0f, Filterbank::AGGRESSIVE},
+                      Setting{"audio_standard", 44100.0f, 20.0f, 20000.0f, 12.0f,
+                              Filterbank::STANDARD},
+                      Setting{"no_bands", 100.0f, 10.0f, 10.0f, 4.0f, Filterbank::STANDARD}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(UpdateAllocations, CountingSeesAllocations)
+{
+    allocation::Scope scope;
+    auto* v = new std::vector<double>(1000);
+    delete v;
+    EXPECT_EQ(scope.counts().allocations, 2u);
+    EXPECT_EQ(scope.counts().largest, 8000u);
+}
+
+// Layouts past the bounds are refused while nothing large has been allocated.
+struct Refusal
+{
+    const char* name;
+    float samplerate;
+    float frequencyMin;
+    float frequencyMax;
+    float bandsPerOctave;
+    const char* message;
+};
+
+class RefusedBeforeAllocating : public ::testing::TestWithParam<Refusal>
+{
+};
+
+TEST_P(RefusedBeforeAllocating, Construction)
+{
+    const Refusal r = GetParam();
+    allocation::Scope scope;
+    try
+    {
+        Filterbank bank(r.samplerate, r.frequencyMin, r.frequencyMax, r.bandsPerOctave);
+        FAIL() << "accepted";
+    }
+    catch (const std::domain_error& error)
+    {
+        EXPECT_STREQ(error.what(), r.message);
+    }
+    EXPECT_LT(scope.counts().largest, 1u << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, RefusedBeforeAllocating,
+                         ::testing::Values(
+                             // A kernel of 3.4e8 samples.
+                             Refusal{"kernel", 100.0f, 1e-6f, 10.0f, 4.0f,
+                                     "Attribute value out of range. Range: [1 ; 16777216]"},
+                             // The lowest frequency allowed: 44 octaves of kernels.
+                             Refusal{"lowest_frequency", 100.0f, 1e-12f, 10.0f, 1.0f,
+                                     "Attribute value out of range. Range: [1 ; 16777216]"},
+                             // A million bands per octave.
+                             Refusal{"bands", 100.0f, 1.0f, 10.0f, 1e6f,
+                                     "Attribute value out of range. Range: [0 ; 4096]"},
+                             // The largest bands per octave: band steps beyond any integer.
+                             Refusal{"largest_bands_per_octave", 100.0f, 1.0f, 10.0f, 3.4e38f,
+                                     "Attribute value out of range. Range: [0 ; 4096]"},
+                             // 3000 bands whose kernels add up to 9e7 taps.
+                             Refusal{"total_taps", 44100.0f, 0.5f, 20000.0f, 200.0f,
+                                     "Attribute value out of range. Range: [0 ; 33554432]"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RefusedBeforeAllocating, DecimatedHistory)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.setAttribute("optimisation", Filterbank::STANDARD);
+    allocation::Scope scope;
+    try
+    {
+        bank.setAttribute("frequency_min", 1e-6f); // factor 2e7 x window
+        FAIL() << "accepted";
+    }
+    catch (const std::domain_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Attribute value out of range. Range: [1 ; 16777216]");
+    }
+    EXPECT_LT(scope.counts().largest, 1u << 20);
+    // The old layout goes on working.
+    EXPECT_EQ(bank.size(), 13u);
+    bank.update(1.0f);
+    EXPECT_EQ(bank.outputs.size(), 13u);
+}
+
+} // namespace

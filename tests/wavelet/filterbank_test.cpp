@@ -1,0 +1,557 @@
+// Filterbank: layout, attributes by name, processing rules, and the cases
+// outside the usual layouts (no bands, refused sizes, counter wrap).
+
+#include "filterbank_probe.h"
+
+#include "wavelet/core/filterbank.h"
+#include "wavelet/wavelets/morlet.h"
+#include "wavelet/wavelets/paul.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/any.hpp>
+
+#include <cfloat>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace wavelet;
+using Probe = wavelet::FilterbankProbe;
+
+namespace
+{
+
+template <typename F> std::string messageOf(F f)
+{
+    try
+    {
+        f();
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+    return "";
+}
+
+std::string range(const std::string& minimum, const std::string& maximum)
+{
+    return "Attribute value out of range. Range: [" + minimum + " ; " + maximum + "]";
+}
+
+std::vector<float> noise(std::size_t count, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> values(count);
+    for (auto& v : values)
+        v = uniform(generator);
+    return values;
+}
+
+const std::vector<int> WORKED_DELAYS = {20, 24, 28, 33, 40, 48, 57, 67, 80, 96, 114, 135, 161};
+
+TEST(FilterbankLayout, WorkedExampleWithoutOptimisation)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    ASSERT_EQ(bank.size(), 13u);
+    const auto& scales = Probe::scales(bank);
+    const auto& frequencies = Probe::frequencies(bank);
+    for (std::size_t i = 0; i < 13; ++i)
+    {
+        EXPECT_NEAR(scales[i], 0.02 * std::pow(2.0, (9.0 + static_cast<double>(i)) / 4.0), 1e-15);
+        EXPECT_NEAR(frequencies[i], 0.8113840292960824 / scales[i], 1e-12);
+    }
+    EXPECT_NEAR(scales.front(), 0.095137, 1e-6);
+    EXPECT_NEAR(scales.back(), 0.761093, 1e-6);
+    EXPECT_NEAR(frequencies.front(), 8.5286, 1e-4);
+    EXPECT_NEAR(frequencies.back(), 1.0661, 1e-4);
+    EXPECT_EQ(Probe::windows(bank), (std::vector<unsigned long>{41, 49, 57, 67, 81, 97, 115, 135,
+                                                                161, 193, 229, 271, 323}));
+    EXPECT_EQ(Probe::histories(bank), (std::vector<std::pair<int, std::size_t>>{{1, 323}}));
+    EXPECT_TRUE(Probe::decimationFactors(bank).empty());
+    EXPECT_TRUE(Probe::lowpassFactors(bank).empty());
+    EXPECT_EQ(bank.delaysInSamples(), WORKED_DELAYS);
+    EXPECT_EQ(bank.outputs, std::vector<std::complex<double>>(13));
+    EXPECT_EQ(bank.norms, std::vector<double>(13));
+    for (std::size_t i = 0; i < 13; ++i)
+        EXPECT_EQ(Probe::band(bank, i).samplerate.value, 100.0f);
+}
+
+class FilterbankDecimatedLayout : public ::testing::TestWithParam<Filterbank::Optimisation>
+{
+};
+
+TEST_P(FilterbankDecimatedLayout, WorkedExample)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.setAttribute("optimisation", GetParam());
+    ASSERT_EQ(bank.size(), 13u);
+    const std::vector<int> factors = {2, 3, 4, 4, 5, 6, 8, 9, 11, 13, 16, 19, 23};
+    EXPECT_EQ(Probe::decimationFactors(bank), factors);
+    EXPECT_EQ(Probe::windows(bank),
+              (std::vector<unsigned long>{21, 15, 15, 17, 17, 15, 15, 15, 15, 15, 15, 15, 15}));
+    EXPECT_EQ(Probe::histories(bank), (std::vector<std::pair<int, std::size_t>>{{2, 42},
+                                                                                {3, 45},
+                                                                                {4, 68},
+                                                                                {5, 85},
+                                                                                {6, 90},
+                                                                                {8, 120},
+                                                                                {9, 135},
+                                                                                {11, 165},
+                                                                                {13, 195},
+                                                                                {16, 240},
+                                                                                {19, 285},
+                                                                                {23, 345}}));
+    EXPECT_EQ(Probe::lowpassFactors(bank),
+              (std::vector<int>{2, 3, 4, 5, 6, 8, 9, 11, 13, 16, 19, 23}));
+    EXPECT_EQ(bank.delaysInSamples(), WORKED_DELAYS);
+    // The band of factor 3 runs at the float nearest to 100 / 3.
+    EXPECT_EQ(Probe::band(bank, 1).samplerate.value, static_cast<float>(100.0 / 3.0));
+    for (std::size_t i = 0; i < 13; ++i)
+        EXPECT_EQ(Probe::band(bank, i).samplerate.value, static_cast<float>(100.0 / factors[i]));
+    // Fourth-order, 0.05 dB, edge at 80 % of the decimated Nyquist frequency.
+    const LowpassFilter& filter = Probe::lowpass(bank, 4);
+    EXPECT_EQ(filter.order.value, 4);
+    EXPECT_EQ(filter.ripple.value, 0.05);
+    EXPECT_EQ(filter.cutoff.value, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FilterbankDecimatedLayout,
+                         ::testing::Values(Filterbank::STANDARD, Filterbank::AGGRESSIVE));
+
+// Morlet kernels mirror their halves exactly and are stored folded; Paul's do
+// not (the constant factor (2i)^m carries a rounding) and are stored whole.
+TEST(FilterbankLayout, MirroredKernelsAreFolded)
+{
+    Filterbank bank(200.0f, 0.1f, 50.0f, 4.0f);
+    EXPECT_EQ(Probe::foldedBands(bank), bank.size());
+    bank.setAttribute("optimisation", Filterbank::STANDARD);
+    EXPECT_EQ(Probe::foldedBands(bank), bank.size());
+    bank.setAttribute("mode", Wavelet::SPECTRAL);
+    EXPECT_EQ(Probe::foldedBands(bank), 0u);
+    bank.setAttribute("mode", Wavelet::TEMPORAL);
+    bank.setAttribute("family", PAUL);
+    EXPECT_EQ(Probe::foldedBands(bank), 0u);
+}
+
+TEST(FilterbankLayout, BackToNoOptimisation)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.setAttribute("optimisation", Filterbank::STANDARD);
+    bank.setAttribute("optimisation", Filterbank::NONE);
+    EXPECT_TRUE(Probe::decimationFactors(bank).empty());
+    EXPECT_EQ(Probe::histories(bank), (std::vector<std::pair<int, std::size_t>>{{1, 323}}));
+    EXPECT_TRUE(Probe::lowpassFactors(bank).empty());
+}
+
+TEST(FilterbankLayout, FactorOneBandsShareTheRawHistory)
+{
+    Filterbank bank(100.0f, 1.0f, 40.0f, 4.0f);
+    bank.setAttribute("optimisation", Filterbank::STANDARD);
+    const auto& factors = Probe::decimationFactors(bank);
+    ASSERT_FALSE(factors.empty());
+    EXPECT_EQ(factors.front(), 1);
+    EXPECT_EQ(Probe::histories(bank).front().first, 1);
+    EXPECT_EQ(Probe::lowpassFactors(bank).front(), 2);
+}
+
+TEST(FilterbankAttributes, ConstructionRanges)
+{
+    EXPECT_EQ(messageOf([] { Filterbank bank(100.0f, 20.0f, 10.0f, 4.0f); }),
+              range("0.000000", "10.000000"));
+    EXPECT_EQ(messageOf([] { Filterbank bank(100.0f, 1.0f, 60.0f, 4.0f); }),
+              range("1.000000", "50.000000"));
+    EXPECT_EQ(messageOf([] { Filterbank bank(100.0f, 1.0f, 10.0f, 0.5f); }),
+              range("1.000000", std::to_string(static_cast<double>(FLT_MAX))));
+    EXPECT_NO_THROW(Filterbank(100.0f, 1.0f, 50.0f, 1.0f)); // limits accepted
+}
+
+TEST(FilterbankAttributes, DefaultsAndReads)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    EXPECT_EQ(bank.getAttribute<float>("frequency_min"), 1.0f);
+    EXPECT_EQ(bank.getAttribute<float>("frequency_max"), 10.0f);
+    EXPECT_EQ(bank.getAttribute<float>("bands_per_octave"), 4.0f);
+    EXPECT_EQ(bank.getAttribute<Filterbank::Optimisation>("optimisation"), Filterbank::NONE);
+    EXPECT_EQ(bank.getAttribute<Family>("family"), DEFAULT_FAMILY);
+    EXPECT_EQ(DEFAULT_FAMILY, MORLET);
+    EXPECT_TRUE(bank.getAttribute<bool>("rescale"));
+    EXPECT_EQ(bank.getAttribute<float>("samplerate"), 100.0f);
+    EXPECT_EQ(bank.getAttribute<float>("omega0"), 5.0f);
+    EXPECT_EQ(bank.getAttribute<float>("delay"), 1.5f);
+    EXPECT_EQ(bank.getAttribute<float>("padding"), 1.0f);
+    EXPECT_EQ(bank.getAttribute<Wavelet::WaveletDomain>("mode"), Wavelet::TEMPORAL);
+}
+
+TEST(FilterbankAttributes, RefusedNamesAndTypes)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("scale", 0.5f); }),
+              "Attribute scale does not exist or is not shared among filters.");
+    EXPECT_THROW(bank.setAttribute("scale", 0.5f), std::runtime_error);
+    EXPECT_EQ(messageOf([&] { bank.getAttribute<float>("window_size"); }),
+              "Attribute window_size does not exist or is not shared among filters.");
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("window_size", 3.0f); }),
+              "Attribute window_size does not exist or is not shared among filters.");
+    EXPECT_EQ(messageOf([&] { bank.getAttribute<float>("scale"); }),
+              "Attribute scale does not exist or is not shared among filters.");
+
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("frequency_min", 2.0); }),
+              "Argument value type does not match Attribute type");
+    EXPECT_THROW(bank.setAttribute_internal("frequency_min", boost::any(2.0)), boost::bad_any_cast);
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("omega0", 6.0); }),
+              "Argument value type does not match Attribute type");
+    EXPECT_EQ(messageOf([&] { bank.getAttribute<float>("optimisation"); }),
+              "Return value type does not match Attribute type");
+    EXPECT_EQ(messageOf([&] { bank.getAttribute<double>("omega0"); }),
+              "Return value type does not match Attribute type");
+    EXPECT_EQ(bank.getAttribute<float>("frequency_min"), 1.0f);
+
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("gain", 1.0f); }), "Unknown attribute name");
+    EXPECT_THROW(bank.setAttribute("gain", 1.0f), std::out_of_range);
+    EXPECT_THROW(bank.getAttribute<float>("gain"), std::out_of_range);
+    EXPECT_THROW(bank.setAttribute("order", 3.0f), std::out_of_range); // Morlet has none
+}
+
+TEST(FilterbankAttributes, OptimisationOutOfRangeKeepsTheOldValue)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.setAttribute("optimisation", Filterbank::STANDARD);
+    EXPECT_EQ(
+        messageOf([&]
+                  { bank.setAttribute("optimisation", static_cast<Filterbank::Optimisation>(3)); }),
+        range("0", "2"));
+    EXPECT_EQ(bank.getAttribute<Filterbank::Optimisation>("optimisation"), Filterbank::STANDARD);
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("family", static_cast<Family>(2)); }),
+              range("0", "1"));
+}
+
+TEST(FilterbankAttributes, SamplerateRaisesTheHighestFrequency)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("frequency_max", 60.0f); }),
+              range("1.000000", "50.000000"));
+    EXPECT_EQ(bank.getAttribute<float>("frequency_max"), 10.0f);
+    bank.setAttribute("samplerate", 200.0f);
+    EXPECT_EQ(bank.getAttribute<float>("samplerate"), 200.0f);
+    EXPECT_NO_THROW(bank.setAttribute("frequency_max", 100.0f));
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("frequency_max", 101.0f); }),
+              range("1.000000", "100.000000"));
+    // The bands follow the new rate.
+    EXPECT_EQ(Probe::band(bank, 0).samplerate.value, 200.0f);
+    EXPECT_THROW(bank.setAttribute("samplerate", 200.0), std::runtime_error);
+}
+
+TEST(FilterbankAttributes, FrequenciesLimitEachOther)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.setAttribute("frequency_min", 2.0f);
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("frequency_max", 1.5f); }),
+              range("2.000000", "50.000000"));
+    bank.setAttribute("frequency_max", 8.0f);
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("frequency_min", 9.0f); }),
+              range("0.000000", "8.000000"));
+    EXPECT_EQ(bank.getAttribute<float>("frequency_min"), 2.0f);
+    EXPECT_EQ(bank.getAttribute<float>("frequency_max"), 8.0f);
+}
+
+TEST(FilterbankAttributes, WritesRebuildTheBands)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.setAttribute("bands_per_octave", 8.0f);
+    EXPECT_EQ(bank.size(), 26u);
+    EXPECT_EQ(bank.outputs.size(), 26u);
+    EXPECT_EQ(bank.norms.size(), 26u);
+    bank.setAttribute("omega0", 6.0f);
+    EXPECT_EQ(dynamic_cast<const MorletWavelet&>(Probe::band(bank, 0)).omega0.value, 6.0f);
+    bank.setAttribute("delay", 3.0f);
+    EXPECT_EQ(Probe::band(bank, 0).delay.value, 3.0f);
+    EXPECT_GT(Probe::windows(bank).front(), 41ul);
+    bank.setAttribute("padding", 0.5f);
+    EXPECT_EQ(Probe::band(bank, 0).padding.value, 0.5f);
+    bank.update(1.0f);
+    bank.setAttribute("rescale", false);
+    EXPECT_EQ(bank.outputs, std::vector<std::complex<double>>(26));
+    EXPECT_EQ(Probe::sampleCounter(bank), 0u);
+}
+
+TEST(FilterbankAttributes, FamilySwitchResetsTheSharedAttributes)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.setAttribute("omega0", 6.0f);
+    bank.setAttribute("delay", 2.0f);
+    bank.setAttribute("padding", 0.5f);
+    bank.setAttribute("samplerate", 80.0f);
+    bank.setAttribute("family", PAUL);
+    EXPECT_EQ(bank.getAttribute<Family>("family"), PAUL);
+    EXPECT_EQ(bank.getAttribute<float>("samplerate"), 80.0f); // kept
+    EXPECT_EQ(bank.getAttribute<float>("delay"), 1.5f);
+    EXPECT_EQ(boost::any_cast<unsigned int>(bank.getAttribute_internal("order")), 2u);
+    EXPECT_THROW(bank.getAttribute<float>("omega0"), std::out_of_range);
+    EXPECT_NE(dynamic_cast<const PaulWavelet*>(&Probe::band(bank, 0)), nullptr);
+
+    // Paul's order is given as a float and truncated.
+    bank.setAttribute("order", 3.7f);
+    EXPECT_EQ(boost::any_cast<unsigned int>(bank.getAttribute_internal("order")), 3u);
+    EXPECT_EQ(messageOf([&] { bank.getAttribute<float>("order"); }),
+              "Return value type does not match Attribute type");
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("order", 0.9f); }), range("1", "4294967295"));
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("order", 3u); }),
+              "Argument value type does not match Attribute type");
+
+    bank.setAttribute("family", MORLET);
+    EXPECT_EQ(bank.getAttribute<float>("omega0"), 5.0f);
+    EXPECT_EQ(bank.getAttribute<float>("delay"), 1.5f);
+    EXPECT_EQ(bank.getAttribute<float>("padding"), 1.0f);
+    EXPECT_EQ(bank.getAttribute<float>("samplerate"), 80.0f);
+}
+
+TEST(FilterbankAttributes, InfoText)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    const std::string prototype = Probe::prototype(bank).info();
+    EXPECT_EQ(bank.info(), "Wavelet Filter:\n"
+                           "\tFrequency Range: 1 10\n"
+                           "\tBands per Octave: 4\n"
+                           "\tOptimisation: 0\n" +
+                               prototype);
+    EXPECT_EQ(prototype.rfind("Wavelet:\n\tSampling rate: 100\n", 0), 0u);
+    bank.setAttribute("optimisation", Filterbank::AGGRESSIVE);
+    EXPECT_NE(bank.info().find("\tOptimisation: 2\n"), std::string::npos);
+}
+
+TEST(FilterbankCopies, StartFreshWithTheSameAttributes)
+{
+    Filterbank source(100.0f, 1.0f, 10.0f, 4.0f);
+    source.setAttribute("optimisation", Filterbank::STANDARD);
+    source.setAttribute("omega0", 6.0f);
+    for (float x : noise(50, 1))
+        source.update(x);
+
+    Filterbank copy(source);
+    EXPECT_EQ(copy.size(), source.size());
+    EXPECT_EQ(copy.getAttribute<float>("omega0"), 6.0f);
+    EXPECT_EQ(copy.getAttribute<Filterbank::Optimisation>("optimisation"), Filterbank::STANDARD);
+    EXPECT_EQ(Probe::windows(copy), Probe::windows(source));
+    EXPECT_EQ(copy.outputs, std::vector<std::complex<double>>(source.size()));
+    EXPECT_EQ(Probe::sampleCounter(copy), 0u);
+
+    // The copy owns its attributes.
+    copy.setAttribute("bands_per_octave", 2.0f);
+    EXPECT_EQ(source.getAttribute<float>("bands_per_octave"), 4.0f);
+    EXPECT_EQ(source.size(), 13u);
+
+    Filterbank assigned(200.0f, 5.0f, 20.0f, 1.0f);
+    assigned = source;
+    EXPECT_EQ(assigned.size(), 13u);
+    EXPECT_EQ(assigned.getAttribute<float>("samplerate"), 100.0f);
+    EXPECT_EQ(assigned.getAttribute<float>("omega0"), 6.0f);
+    assigned.setAttribute("frequency_min", 2.0f);
+    EXPECT_EQ(source.getAttribute<float>("frequency_min"), 1.0f);
+
+    // A vector of filterbanks grows by copying, as the box does.
+    std::vector<Filterbank> banks(3, source);
+    banks.push_back(source);
+    for (auto& bank : banks)
+        bank.update(0.5f);
+    EXPECT_EQ(banks[3].outputs, banks[0].outputs);
+}
+
+// Norms are the squared magnitudes of the outputs after every update.
+class FilterbankNorms : public ::testing::TestWithParam<Filterbank::Optimisation>
+{
+};
+
+TEST_P(FilterbankNorms, EqualSquaredMagnitudes)
+{
+    Filterbank bank(100.0f, 1.0f, 40.0f, 4.0f);
+    bank.setAttribute("optimisation", GetParam());
+    for (float x : noise(400, 2))
+    {
+        bank.update(x);
+        for (std::size_t i = 0; i < bank.size(); ++i)
+        {
+            const double re = bank.outputs[i].real();
+            const double im = bank.outputs[i].imag();
+            EXPECT_EQ(bank.norms[i], re * re + im * im);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FilterbankNorms,
+                         ::testing::Values(Filterbank::NONE, Filterbank::STANDARD,
+                                           Filterbank::AGGRESSIVE));
+
+TEST(FilterbankNorms, InfiniteOutputHasInfiniteNorm)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.update(std::numeric_limits<float>::infinity());
+    bool any = false;
+    for (std::size_t i = 0; i < bank.size(); ++i)
+        if (std::isinf(bank.outputs[i].real()) || std::isinf(bank.outputs[i].imag()))
+        {
+            any = true;
+            EXPECT_EQ(bank.norms[i], std::numeric_limits<double>::infinity());
+        }
+    EXPECT_TRUE(any);
+}
+
+// The first outputs after construction come from a history of zeros; after
+// reset the first sample fills the history.
+TEST(FilterbankProcessing, ResetFillsWithTheFirstSample)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.update(0.5f);
+    const auto fromZeros = bank.outputs;
+    for (int k = 0; k < 400; ++k)
+        bank.update(0.5f);
+    const auto steady = bank.outputs;
+    EXPECT_NE(fromZeros, steady);
+
+    bank.reset();
+    EXPECT_EQ(Probe::sampleCounter(bank), 0u);
+    EXPECT_EQ(bank.outputs, steady); // reset leaves the outputs
+    bank.update(0.5f);
+    for (std::size_t i = 0; i < bank.size(); ++i)
+        EXPECT_NEAR(std::abs(bank.outputs[i] - steady[i]), 0.0,
+                    1e-12 * std::abs(steady[i]) + 1e-300)
+            << i;
+}
+
+TEST(FilterbankProcessing, DecimatedHistoriesFillWithTheSettledFilterOutput)
+{
+    for (auto level : {Filterbank::STANDARD, Filterbank::AGGRESSIVE})
+    {
+        Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+        bank.setAttribute("optimisation", level);
+        bank.update(0.5f); // the first sample fills every history
+        const auto first = bank.outputs;
+        for (int k = 0; k < 2000; ++k)
+            bank.update(0.5f);
+        for (std::size_t i = 0; i < bank.size(); ++i)
+            EXPECT_NEAR(std::abs(first[i] - bank.outputs[i]), 0.0, 1e-9) << i;
+    }
+}
+
+TEST(FilterbankProcessing, AggressiveComputesEveryFactorthSample)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.setAttribute("optimisation", Filterbank::AGGRESSIVE);
+    const std::size_t band = 2; // factor 4
+    ASSERT_EQ(Probe::decimationFactors(bank)[band], 4);
+    const auto input = noise(64, 5);
+    for (int round = 0; round < 2; ++round) // after init, then after reset
+    {
+        std::complex<double> previous = bank.outputs[band];
+        for (std::size_t k = 0; k < input.size(); ++k)
+        {
+            bank.update(input[k]);
+            if (k % 4 == 0)
+                EXPECT_NE(bank.outputs[band], previous) << "sample " << k;
+            else
+                EXPECT_EQ(bank.outputs[band], previous) << "sample " << k;
+            previous = bank.outputs[band];
+        }
+        bank.update(0.25f); // one more: the count is 65 before the reset
+        bank.reset();
+    }
+}
+
+TEST(FilterbankProcessing, RescaleDividesByTheSquareRootOfTheScale)
+{
+    Filterbank scaled(100.0f, 1.0f, 10.0f, 4.0f);
+    Filterbank plain(scaled);
+    plain.setAttribute("rescale", false);
+    for (float x : noise(200, 6))
+    {
+        scaled.update(x);
+        plain.update(x);
+    }
+    for (std::size_t i = 0; i < scaled.size(); ++i)
+    {
+        const auto expected = plain.outputs[i] / std::sqrt(Probe::scales(plain)[i]);
+        EXPECT_NEAR(std::abs(scaled.outputs[i] - expected), 0.0, 1e-12 * std::abs(expected));
+    }
+}
+
+TEST(FilterbankProcessing, CounterWrapsAround)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.setAttribute("optimisation", Filterbank::AGGRESSIVE);
+    static_assert(std::is_unsigned_v<decltype(Probe::sampleCounter(bank))>);
+    Probe::setSampleCounter(bank, std::numeric_limits<std::uint64_t>::max());
+    bank.update(1.0f); // the first sample: every band computes
+    EXPECT_EQ(Probe::sampleCounter(bank), 0u);
+    for (std::size_t i = 0; i < bank.size(); ++i)
+        EXPECT_NE(bank.norms[i], 0.0);
+}
+
+// A layout without bands (the frequencies within one band step) has nothing
+// to read: construction, attributes, updates, reset and queries all work.
+class FilterbankWithoutBands : public ::testing::TestWithParam<Filterbank::Optimisation>
+{
+};
+
+TEST_P(FilterbankWithoutBands, IsSafe)
+{
+    Filterbank bank(100.0f, 10.0f, 10.0f, 4.0f);
+    bank.setAttribute("optimisation", GetParam());
+    EXPECT_EQ(bank.size(), 0u);
+    EXPECT_TRUE(bank.outputs.empty());
+    EXPECT_TRUE(bank.norms.empty());
+    EXPECT_TRUE(bank.delaysInSamples().empty());
+    EXPECT_TRUE(Probe::histories(bank).empty());
+    for (int k = 0; k < 10; ++k)
+        bank.update(1.0f);
+    EXPECT_EQ(Probe::sampleCounter(bank), 10u);
+    bank.reset();
+    bank.update(1.0f);
+    EXPECT_EQ(bank.info(), "Wavelet Filter:\n"
+                           "\tFrequency Range: 10 10\n"
+                           "\tBands per Octave: 4\n"
+                           "\tOptimisation: " +
+                               std::to_string(static_cast<int>(GetParam())) + "\n");
+    Filterbank copy(bank);
+    EXPECT_EQ(copy.size(), 0u);
+    // Widening the range brings bands back.
+    bank.setAttribute("frequency_min", 1.0f);
+    EXPECT_EQ(bank.size(), 13u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FilterbankWithoutBands,
+                         ::testing::Values(Filterbank::NONE, Filterbank::STANDARD,
+                                           Filterbank::AGGRESSIVE));
+
+// A write refused by the rebuild keeps the value (as every write that the
+// owner's reaction refuses) and the working layout.
+TEST(FilterbankBounds, RefusedRebuildKeepsTheLayout)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    bank.update(0.5f);
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("frequency_min", 1e-9f); }),
+              range("1", "16777216"));
+    EXPECT_EQ(bank.getAttribute<float>("frequency_min"), 1e-9f);
+    EXPECT_EQ(bank.size(), 13u);
+    EXPECT_EQ(Probe::windows(bank).back(), 323ul);
+    bank.update(0.5f);
+    EXPECT_EQ(bank.outputs.size(), 13u);
+    bank.setAttribute("frequency_min", 1.0f);
+    EXPECT_EQ(bank.size(), 13u);
+
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("bands_per_octave", 1e5f); }), range("0", "4096"));
+    EXPECT_EQ(bank.size(), 13u);
+
+    // A sample rate of 0 leaves no sensible band step.
+    EXPECT_EQ(messageOf([&] { bank.setAttribute("samplerate", 0.0f); }), range("0", "4096"));
+    bank.update(0.5f);
+}
+
+} // namespace

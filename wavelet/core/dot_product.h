@@ -1,0 +1,40 @@
+#pragma once
+
+// The filterbank's inner loops: one band's window of float samples against
+// its conjugated kernel, kept as separate arrays of real and imaginary parts
+// (doubles). Each runs with several independent partial sums in vector
+// registers; an AVX2 version is chosen at run time where the processor has it.
+// Both versions add in the same order, so their results are identical.
+
+#include <cstddef>
+
+namespace wavelet
+{
+namespace detail
+{
+
+// sum over t < n of x[t] * (re[t], im[t]).
+using FullDot = void (*)(const float* x, const double* re, const double* im, std::size_t n,
+                         double& sumRe, double& sumIm);
+
+// A kernel whose second half mirrors the first (re[n-1-t] = re[t],
+// im[n-1-t] = -im[t]), given by its first `pairs` taps: `oldest` runs from the
+// window's oldest sample forwards, `newest` from its newest backwards. Sums
+// re[t] * (oldest[t] + newest[t]) and im[t] * (oldest[t] - newest[t]) for
+// t < pairs; the middle tap of an odd window is left to the caller.
+using FoldedDot = void (*)(const float* oldest, const float* newest, const double* re,
+                           const double* im, std::size_t pairs, double& sumRe, double& sumIm);
+
+struct DotKernels
+{
+    FullDot full;
+    FoldedDot folded;
+};
+
+// The best versions for this processor.
+const DotKernels& dotKernels();
+// The versions for any x86-64 (or other) processor.
+const DotKernels& portableDotKernels();
+
+} // namespace detail
+} // namespace wavelet

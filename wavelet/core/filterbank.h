@@ -1,0 +1,192 @@
+#pragma once
+
+// One input stream's bank of wavelet band filters. Each call of `update` takes
+// one sample; afterwards `outputs` holds the complex output of every band and
+// `norms` its squared magnitude. Bands run from the highest frequency (band 0)
+// to the lowest, `bands_per_octave` per octave between `frequency_min` and
+// `frequency_max`; every band is a copy of one prototype wavelet (Morlet or
+// Paul) at its own scale. With optimisation the low bands work at a decimated
+// rate on low-passed histories; AGGRESSIVE also computes a band of factor f
+// only on every f-th sample.
+
+#include "wavelet/core/attribute.h"
+#include "wavelet/core/dot_product.h"
+#include "wavelet/core/lowpass_filter.h"
+#include "wavelet/core/wavelet.h"
+
+#include <boost/any.hpp>
+
+#include <complex>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wavelet
+{
+
+enum Family : unsigned char
+{
+    MORLET = 0,
+    PAUL = 1
+};
+
+constexpr Family DEFAULT_FAMILY = MORLET;
+
+template <> inline Family Attribute<Family>::default_limit_max()
+{
+    return PAUL;
+}
+
+// Bounds on what one filterbank may ask for, checked before anything is
+// allocated: bands, samples per history (factor x window), and kernel taps
+// over all bands. The longest kernel is MAX_WINDOW_SIZE (wavelet.h).
+constexpr unsigned long MAX_BANDS = 4096;
+constexpr unsigned long MAX_HISTORY_SIZE = 1ul << 24;
+constexpr unsigned long MAX_TOTAL_TAPS = 1ul << 25;
+
+class Filterbank : public AttributeHandler
+{
+public:
+    enum Optimisation : unsigned char
+    {
+        NONE = 0,      // every band at the input rate
+        STANDARD = 1,  // decimated bands
+        AGGRESSIVE = 2 // decimated bands computed every factor-th sample
+    };
+
+    Filterbank(float samplerate, float frequency_min, float frequency_max, float bands_per_octave);
+    // A copy takes the attributes and the prototype and starts fresh.
+    Filterbank(const Filterbank& other);
+    Filterbank& operator=(const Filterbank& other);
+    ~Filterbank() override;
+
+    void onAttributeChange(AttributeBase* attribute) override;
+    virtual void setAttribute_internal(std::string name, const boost::any& value);
+    virtual boost::any getAttribute_internal(std::string name) const;
+
+    // Writes by name; a value of another type than the attribute's gives
+    // std::runtime_error "Argument value type does not match Attribute type".
+    template <typename T> void setAttribute(std::string name, T value)
+    {
+        try
+        {
+            setAttribute_internal(std::move(name), boost::any(value));
+        }
+        catch (const boost::bad_any_cast&)
+        {
+            throw std::runtime_error("Argument value type does not match Attribute type");
+        }
+    }
+
+    // Reads by name; an attribute of another type than T gives
+    // std::runtime_error "Return value type does not match Attribute type".
+    template <typename T> T getAttribute(std::string name) const
+    {
+        boost::any value;
+        try
+        {
+            value = getAttribute_internal(std::move(name));
+        }
+        catch (const boost::bad_any_cast&)
+        {
+            throw std::runtime_error("Return value type does not match Attribute type");
+        }
+        const T* result = boost::any_cast<T>(&value);
+        if (result == nullptr)
+            throw std::runtime_error("Return value type does not match Attribute type");
+        return *result;
+    }
+
+    // Number of bands.
+    std::size_t size() const { return filters.size(); }
+    // Advances the bank by one input sample. Allocates nothing.
+    void update(float sample);
+    // Empties the histories; the next sample refills them.
+    void reset();
+    // The delay of each band's kernel centre, in input samples.
+    std::vector<int> delaysInSamples() const;
+    std::string info() const;
+
+    std::vector<std::complex<double>> outputs;
+    std::vector<double> norms;
+
+private:
+    friend struct FilterbankProbe; // inspection in tests and benchmarks
+
+    // A history of one decimation factor F holding the newest `capacity`
+    // samples. It is kept as F phase rings (the samples whose index is the
+    // same modulo F) of L = capacity / F samples each. A ring is stored twice,
+    // oldest first and newest first, and every sample is written twice in
+    // each (at p and p + L), so that the newest L samples of a ring are always
+    // contiguous in both directions. The taps of a band of factor F all lie
+    // in the ring that the next sample goes to.
+    struct History
+    {
+        int factor = 1;
+        std::size_t capacity = 0;
+        std::size_t ringLength = 0;       // L
+        std::size_t forward = 0;          // rings oldest first, in the sample arena
+        std::size_t backward = 0;         // rings newest first
+        std::size_t phase = 0;            // ring the next sample goes to
+        std::size_t cycle = 0;            // its write position
+        unsigned int tick = 0;            // samples since init or reset, modulo F
+        bool filled = false;              // holds samples (else the next one fills it)
+        double newest = 0.0;              // the last sample written
+        LowpassFilter* lowpass = nullptr; // factor >= 2
+    };
+
+    // What one band's update needs, laid out for the loop. A kernel whose
+    // halves mirror each other keeps only its first half (`folded`).
+    struct Band
+    {
+        std::size_t history = 0;
+        std::size_t taps = 0;         // N, the window size
+        std::size_t kernelOffset = 0; // first stored tap in the kernel arenas
+        bool folded = false;
+        std::complex<double> middle; // the middle tap of a folded kernel
+        std::complex<double> padBefore;
+        std::complex<double> padAfter;
+        double gain = 1.0;
+    };
+
+    void pushSample(History& history, double value);
+    void init();
+    std::shared_ptr<Wavelet> makePrototype(Family kind, float samplerate) const;
+    static std::shared_ptr<Wavelet> copyWavelet(Family kind, const Wavelet& source);
+    void copyAttributes(const Filterbank& other);
+
+    Attribute<float> frequency_min;
+    Attribute<float> frequency_max;
+    Attribute<float> bands_per_octave;
+    Attribute<Optimisation> optimisation;
+    Attribute<Family> family;
+    Attribute<bool> rescale;
+
+    std::vector<double> scales;
+    std::vector<double> frequencies;
+    std::vector<int> decimationFactors;
+    std::map<int, LowpassFilter> lowpassFilters;
+    std::vector<std::shared_ptr<Wavelet>> filters;
+    std::shared_ptr<Wavelet> prototype;
+    // Samples since the last init or reset; wraps around. AGGRESSIVE skips by
+    // each history's own count modulo its factor, which equals this count
+    // modulo the factor.
+    std::uint64_t sampleCounter = 0;
+
+    std::vector<History> histories; // ascending factor
+    std::vector<Band> bands;
+    std::vector<float> samples;     // the histories' rings
+    std::vector<double> kernelReal; // conjugated kernels, real parts
+    std::vector<double> kernelImag; // conjugated kernels, imaginary parts
+    const detail::DotKernels* dot;
+};
+
+template <> inline Filterbank::Optimisation Attribute<Filterbank::Optimisation>::default_limit_max()
+{
+    return Filterbank::AGGRESSIVE;
+}
+
+} // namespace wavelet

@@ -1,0 +1,160 @@
+#include "wavelet/core/lowpass_filter.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace wavelet
+{
+
+namespace
+{
+constexpr double PI = 3.141592653589793;
+} // namespace
+
+LowpassFilter::LowpassFilter(double cutoffValue, int orderValue, double rippleValue)
+    : cutoff(cutoffValue, 0.0, 1.0, this),
+      order(orderValue, 1, std::numeric_limits<int>::max(), this),
+      ripple(rippleValue, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(),
+             this)
+{
+    init();
+}
+
+LowpassFilter::LowpassFilter(const LowpassFilter& other)
+    : AttributeHandler(other), numerator(other.numerator), denominator(other.denominator),
+      state(other.state)
+{
+    cutoff.copyFrom(other.cutoff, this);
+    order.copyFrom(other.order, this);
+    ripple.copyFrom(other.ripple, this);
+}
+
+LowpassFilter& LowpassFilter::operator=(const LowpassFilter& other)
+{
+    if (this != &other)
+    {
+        cutoff.copyFrom(other.cutoff, this);
+        order.copyFrom(other.order, this);
+        ripple.copyFrom(other.ripple, this);
+        numerator = other.numerator;
+        denominator = other.denominator;
+        state = other.state;
+    }
+    return *this;
+}
+
+LowpassFilter::~LowpassFilter() = default;
+
+void LowpassFilter::onAttributeChange(AttributeBase* attribute)
+{
+    init();
+    attribute->changed = false;
+}
+
+void LowpassFilter::init()
+{
+    cheby1(order.value, ripple.value, cutoff.value);
+    state.assign(static_cast<std::size_t>(order.value), 0.0);
+}
+
+void LowpassFilter::cheby1(int n, double rp, double wn)
+{
+    if (!(wn > 0.0 && wn <= 1.0))
+        throw std::invalid_argument("Cutoff must be between 0 and 1");
+
+    ComplexVector poles;
+    double gain = cheby1ap(n, rp, poles);
+
+    // Pre-warping and low-pass frequency shift.
+    const double w = std::tan(wn * PI * 0.5) * 4.0;
+    for (auto& p : poles)
+        p *= w;
+    gain *= std::pow(w, static_cast<double>(poles.size()));
+
+    ComplexVector zeros;
+    gain = _zpkbilinear(zeros, poles, gain);
+    zpk2tf(zeros, poles, gain);
+}
+
+double LowpassFilter::cheby1ap(int n, double rp, ComplexVector& poles)
+{
+    const double eps = std::sqrt(std::pow(10.0, 0.1 * rp) - 1.0);
+    const double nd = static_cast<double>(n);
+    const double mu = std::asinh(1.0 / eps) / nd;
+    poles.assign(static_cast<std::size_t>(n), std::complex<double>(0.0));
+    std::complex<double> product(1.0);
+    for (int m = 0; m < n; ++m)
+    {
+        const double theta = PI * static_cast<double>(2 * m - n + 1) / (2.0 * nd);
+        const std::complex<double> s(std::sinh(mu) * std::cos(theta),
+                                     std::cosh(mu) * std::sin(theta));
+        poles[static_cast<std::size_t>(m)] = -s;
+        product *= s; // the negated pole
+    }
+    double gain = product.real();
+    if (n % 2 == 0)
+        gain /= std::sqrt(1.0 + eps * eps);
+    return gain;
+}
+
+double LowpassFilter::_zpklp2lp(ComplexVector& poles, double gain, double w)
+{
+    for (auto& p : poles)
+        p *= w;
+    return gain * std::pow(w, static_cast<double>(poles.size()));
+}
+
+double LowpassFilter::_zpkbilinear(ComplexVector& zeros, ComplexVector& poles, double gain)
+{
+    const double fs2 = 4.0;
+    std::complex<double> product(1.0);
+    for (const auto& p : poles)
+        product *= fs2 - p;
+    gain *= (1.0 / product).real();
+    for (auto& p : poles)
+        p = (fs2 + p) / (fs2 - p);
+    zeros.assign(poles.size(), std::complex<double>(-1.0));
+    return gain;
+}
+
+void LowpassFilter::zpk2tf(ComplexVector& zeros, ComplexVector& poles, double gain)
+{
+    ComplexVector b;
+    ComplexVector a;
+    poly(zeros, b);
+    poly(poles, a);
+    numerator.resize(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+        numerator[i] = b[i].real() * gain;
+    denominator.resize(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        denominator[i] = a[i].real();
+}
+
+void LowpassFilter::poly(ComplexVector roots, ComplexVector& coefficients)
+{
+    coefficients.assign(1, std::complex<double>(1.0));
+    for (const auto& r : roots)
+    {
+        ComplexVector result;
+        convolve(coefficients, ComplexVector{std::complex<double>(1.0), -r}, result);
+        coefficients.swap(result);
+    }
+}
+
+void LowpassFilter::convolve(ComplexVector a, ComplexVector b, ComplexVector& result)
+{
+    if (a.empty() || b.empty())
+    {
+        result.clear();
+        return;
+    }
+    result.assign(a.size() + b.size() - 1, std::complex<double>(0.0));
+    for (std::size_t i = 0; i < result.size(); ++i)
+        for (std::size_t j = 0; j < a.size(); ++j)
+            if (i >= j && i - j < b.size())
+                result[i] += a[j] * b[i - j];
+}
+
+} // namespace wavelet
