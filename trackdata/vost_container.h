@@ -187,3 +187,16 @@ VostTrackSt* vostContainer_modifyTrack(VostContainerSt* container, int buffer, i
                                        int timeTagged, int varRows);
 VostTrackSt* vostContainer_insertBlankToTrack(VostContainerSt* container, int buffer, int index,
                                               double time, double duration);
+
+// Copies, segments and transfer between containers; the target receives.
+int vostContainer_copy(VostContainerSt* target, const VostContainerSt* source);
+int vostContainer_copyTracks(VostContainerSt* target, const VostContainerSt* source, int buffer,
+                             int first, int count);
+int vostContainer_copyBufferSegment(VostContainerSt* target, const VostContainerSt* source,
+                                    int buffer, double time, double duration);
+int vostContainer_copyTrackSegment(VostContainerSt* target, const VostContainerSt* source,
+                                   int buffer, int index, double time, double duration);
+// Moves the source's tracks into the target; the source must then only be
+// deinitialised. 0, -1 memory, -2 arguments, -4 the containers do not fit.
+int _vostContainer_transfer(VostContainerSt* target, VostContainerSt* source, int buffer, int index,
+                            int insert);

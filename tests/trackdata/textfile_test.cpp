@@ -1,0 +1,508 @@
+#include "trackdata/vost_textfile.h"
+
+#include "test_files.h"
+#include "test_values.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Container
+{
+    Container() : c(vostContainer_new()) {}
+    ~Container() { vostContainer_delete(c); }
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
+    VostContainerSt* c;
+};
+
+VostTrackSt* track0(const Container& c)
+{
+    return vostContainer_getTrackByIndex(c.c, 0, 0);
+}
+
+// A time-tagged 1 x 2 label track with the given elements.
+struct LabelElement
+{
+    double time;
+    float a, b;
+    const char* label;
+};
+
+void fillLabelTrack(VostContainerSt* c, const std::vector<LabelElement>& elements)
+{
+    VostTrackSt* t = vostTrack_createEmpty(16, 1, 2, VostNonNumLabel, 1, 0);
+    ASSERT_GE(vostContainer_addTrack(c, 0, t, vostSymId("labels")), 0);
+    for (const LabelElement& e : elements)
+    {
+        vostTrack_append(t, 1);
+        const int i = t->writtenSize - 1;
+        vostTrack_setTimeTag(t, i, e.time);
+        vostTrack_setMatrixElement(t, i, 0, 0, e.a);
+        vostTrack_setMatrixElement(t, i, 0, 1, e.b);
+        if (e.label != nullptr)
+            vostTrack_setLabel(t, i, vostSymId(e.label));
+        vostTrack_changedSilently(t);
+    }
+}
+
+std::vector<VostValSt> tokens(const TempDir& dir, const std::string& text)
+{
+    const std::string path = dir.write("tokens.txt", text);
+    VostTextFileSt* r = nullptr;
+    std::vector<VostValSt> out;
+    if (vostTextFile_openRead(path.c_str(), &r, 0, 1.0) != 0)
+        return out;
+    VostValSt v;
+    int separator = 0;
+    while (textfile_read(r, &v, &separator) != 0)
+        out.push_back(v);
+    vostTextFile_close(r);
+    return out;
+}
+} // namespace
+
+TEST(TextFileExport, WritesTheDocumentedLineForm)
+{
+    TempDir dir;
+    Container c;
+    fillLabelTrack(c.c, {{500.0, 1.0f, 2.5f, "a b"},
+                         {600.0, 3.0f, 4.0f, "12"},
+                         {700.0, 5.0f, 6.0f, "q\"x\\y"},
+                         {800.0, 7.0f, 8.0f, "a,b"},
+                         {900.0, 9.0f, 1e10f, nullptr}});
+    const std::string path = dir.file("out.txt");
+    EXPECT_EQ(vostContainer_exportPlainText(c.c, 0, 0, path.c_str(), 0.001), 5);
+    EXPECT_EQ(readAll(path), "0.500000 1.00000 2.50000 \"a b\"\n"
+                             "0.600000 3.00000 4.00000 \"12\"\n"
+                             "0.700000 5.00000 6.00000 \"q\\\"x\\\\y\"\n"
+                             "0.800000 7.00000 8.00000 a,b\n"
+                             "0.900000 9.00000 1.00000e+10 \n");
+}
+
+TEST(TextFileRoundTrip, TimesValuesAndLabelsComeBack)
+{
+    TempDir dir;
+    Container source;
+    fillLabelTrack(source.c, {{500.0, 1.0f, 2.5f, "a b"},
+                              {1234.5678, -3.25f, 0.001f, "12"},
+                              {2000.0, 5.0f, 6.0f, "say \"hi\""},
+                              {2500.0, 7.0f, 8.0f, "tab\there"},
+                              {3000.0, 9.0f, 10.0f, nullptr}});
+    const std::string path = dir.file("labels.txt");
+    ASSERT_EQ(vostContainer_exportPlainText(source.c, 0, 0, path.c_str(), 0.001), 5);
+
+    // Appended to an empty track of the same shape, which keeps its shape.
+    Container target;
+    fillLabelTrack(target.c, {});
+    ASSERT_EQ(vostContainer_importPlainText(target.c, 0, 0, path.c_str(), 0, nullptr, 1000.0, 1),
+              5);
+    const VostTrackSt* a = track0(source);
+    const VostTrackSt* b = track0(target);
+    ASSERT_EQ(b->size, 5);
+    ASSERT_NE(b->timeTags, nullptr);
+    ASSERT_EQ(b->nonNumType, VostNonNumLabel);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(b->timeTags[i], a->timeTags[i], std::fabs(a->timeTags[i]) * 1e-5);
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(b, i, 0, 0),
+                        vostTrack_getMatrixElement(a, i, 0, 0));
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(b, i, 0, 1),
+                        vostTrack_getMatrixElement(a, i, 0, 1));
+        EXPECT_EQ(vostTrack_getNonNumericSymbol(b, i), vostTrack_getNonNumericSymbol(a, i));
+    }
+}
+
+TEST(TextFileRoundTrip, NaNAndVariableRows)
+{
+    TempDir dir;
+    Container source;
+    VostTrackSt* t = vostTrack_createEmpty(4, 2, 2, 0, 0, 1);
+    ASSERT_GE(vostContainer_addTrack(source.c, 0, t, vostSymId("v")), 0);
+    vostTrack_append(t, 2);
+    const float nan = std::nanf("");
+    const float values[] = {1, nan, 3, 4, 5, 6, 0, 0};
+    std::memcpy(t->mxData, values, sizeof values);
+    t->mxVarRows[0] = 2;
+    t->mxVarRows[1] = 1;
+    vostTrack_changedSilently(t);
+    const std::string path = dir.file("var.txt");
+    ASSERT_EQ(vostContainer_exportPlainText(source.c, -1, -1, path.c_str(), 1.0), 2);
+    EXPECT_EQ(readAll(path), "1.00000 nan 3.00000 4.00000\n5.00000 6.00000\n");
+
+    Container target;
+    ASSERT_EQ(vostContainer_importPlainText(target.c, -1, -1, path.c_str(), 0, nullptr, 1.0, 0), 2);
+    const VostTrackSt* b = track0(target);
+    ASSERT_NE(b->mxVarRows, nullptr);
+    EXPECT_EQ(b->mxCols, 4);
+    EXPECT_EQ(b->mxVarRows[0], 1);
+    EXPECT_EQ(b->mxVarRows[1], 1);
+    EXPECT_FLOAT_EQ(b->mxData[0], 1.0f);
+    EXPECT_TRUE(std::isnan(b->mxData[1]));
+    EXPECT_FLOAT_EQ(b->mxData[4], 5.0f);
+    EXPECT_FLOAT_EQ(b->mxData[5], 6.0f);
+}
+
+TEST(TextFileImport, NewTrackTakesTheFileShape)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* text;
+        int elements, cols, varRows;
+        std::vector<std::vector<float>> values;
+    };
+    const Case cases[] = {
+        {"1 2 3\n4 5 6\n", 2, 3, 0, {{1, 2, 3}, {4, 5, 6}}},
+        {"1 2 3\n4 5 6 7\n", 2, 4, 1, {{1, 2, 3}, {4, 5, 6, 7}}},
+        {"1 nan inf 2\n", 1, 4, 0, {{1, NAN, 2}}},
+        {"1 2\n3 4", 2, 2, 0, {{1, 2}, {3, 4}}},
+        {"\n\n1 2\r\n3 4\r\n\n", 2, 2, 0, {{1, 2}, {3, 4}}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.text);
+        const std::string path = dir.write("shape.txt", k.text);
+        Container c;
+        ASSERT_EQ(vostContainer_importPlainText(c.c, -1, -1, path.c_str(), 0, nullptr, 1.0, 0),
+                  k.elements);
+        const VostTrackSt* t = track0(c);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->timeTags, nullptr);
+        EXPECT_EQ(t->mxRows, 1);
+        EXPECT_EQ(t->mxCols, k.cols);
+        EXPECT_EQ(t->mxVarRows != nullptr, k.varRows != 0);
+        const char* fileName = nullptr;
+        EXPECT_TRUE(vostTrack_getInfoSymbol(t, vostSymId("FileName"), &fileName));
+        EXPECT_STREQ(fileName, "shape.txt");
+        for (int i = 0; i < k.elements; ++i)
+            for (std::size_t v = 0; v < k.values[static_cast<std::size_t>(i)].size(); ++v)
+            {
+                const float expected = k.values[static_cast<std::size_t>(i)][v];
+                const float got = vostTrack_getMatrixElement(t, i, 0, static_cast<int>(v));
+                if (std::isnan(expected))
+                {
+                    EXPECT_TRUE(std::isnan(got));
+                }
+                else
+                {
+                    EXPECT_FLOAT_EQ(got, expected) << i << "," << v;
+                }
+            }
+    }
+}
+
+TEST(TextFileImport, ResultCodes)
+{
+    TempDir dir;
+    std::string nulAt10(40, '1');
+    nulAt10[10] = '\0';
+    nulAt10 += "\n";
+    std::string nulAt600(700, ' ');
+    nulAt600[0] = '7';
+    nulAt600[1] = '\n';
+    nulAt600[600] = '\0';
+    struct Case
+    {
+        const char* name;
+        std::string text; // empty name: the file does not exist
+        int expected;
+    };
+    const Case cases[] = {
+        {nullptr, "", VostTextFileCannotOpen},
+        {"nul10", nulAt10, VostTextFileBinary},
+        {"nul600", nulAt600, 1},
+        {"empty", "", VostTextFileNoData},
+        {"blank", " \n\t\r\n", VostTextFileNoData},
+        {"oneline", "1 2 3", VostTextFileNoData},
+        {"cells", "1 x 3\n4 () 6\n", 2},
+        {"words", "inf\n\"\"\n", 2},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name != nullptr ? k.name : "missing");
+        const std::string path =
+            k.name != nullptr ? dir.write(k.name, k.text) : dir.file("does-not-exist.txt");
+        Container c;
+        EXPECT_EQ(vostContainer_importPlainText(c.c, -1, -1, path.c_str(), 0, nullptr, 1.0, 0),
+                  k.expected);
+    }
+}
+
+TEST(TextFileReader, Tokens)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* text;
+        std::vector<int> types;
+        const char* lastWord;
+    };
+    const Case cases[] = {
+        {"1e5", {VostValSymbol}, "1e5"},
+        {"1.e5 1.5e-3 .5 +7", {VostValFloat, VostValFloat, VostValFloat, VostValInt}, nullptr},
+        {"-3 -", {VostValInt, VostValSymbol}, "-"},
+        {"() \"()\"", {VostValNone, VostValNone}, nullptr},
+        {"a,b", {VostValSymbol, VostValSymbol, VostValSymbol}, "b"},
+        {"\"12\"", {VostValSymbol}, "12"},
+        {"12\"ab\"", {VostValInt, VostValSymbol}, "ab"},
+        {"a\\ b", {VostValSymbol}, "a b"},
+        {"\\ x", {VostValSymbol}, "x"},
+        {"\"open to the end", {VostValSymbol}, "open to the end"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.text);
+        const std::vector<VostValSt> got = tokens(dir, k.text);
+        ASSERT_EQ(got.size(), k.types.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].type, k.types[i]) << i;
+        if (k.lastWord != nullptr)
+        {
+            ASSERT_EQ(got.back().type, VostValSymbol);
+            EXPECT_STREQ(got.back().value.s, k.lastWord);
+        }
+    }
+    const std::vector<VostValSt> numbers = tokens(dir, "1.e5 1.5e-3 -42");
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_FLOAT_EQ(numbers[0].value.f, 1e5f);
+    EXPECT_FLOAT_EQ(numbers[1].value.f, 1.5e-3f);
+    EXPECT_EQ(numbers[2].value.i, -42);
+}
+
+TEST(TextFileReader, ScanCountsLinesColumnsAndTiming)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* text;
+        int lines, columns, timeColumn, labelColumn, irregular;
+        double firstTime, meanPeriod;
+    };
+    const Case cases[] = {
+        {"10 1\n20 2\n30 3\n", 3, 2, 0, -1, 0, 10.0, 10.0},
+        {"a 10 1\nb 20 2\n", 2, 3, 1, 0, 0, 10.0, 10.0},
+        {"1 2\r3 4\r", 0, 4, 0, -1, 0, 0.0, -1.0},
+        {"5 1\n3 1\n9 1\n", 3, 2, 0, -1, 0, 0.0, -1.0},
+        {"1 2 3\n4 5 6 7\n", 2, 4, 0, -1, 1, 1.0, 3.0},
+        {"x 1\n2 3\n", 2, 2, 1, 0, 1, 1.0, 2.0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.text);
+        const std::string path = dir.write("scan.txt", k.text);
+        VostTextFileSt* r = nullptr;
+        ASSERT_EQ(vostTextFile_openRead(path.c_str(), &r, 0, 1.0), 0);
+        int lines = 0, columns = 0;
+        EXPECT_EQ(vostTextFile_getDimensions(r, &lines, &columns), k.columns);
+        EXPECT_EQ(lines, k.lines);
+        EXPECT_EQ(r->timeColumn, k.timeColumn);
+        EXPECT_EQ(r->labelColumn, k.labelColumn);
+        EXPECT_EQ(vostTextFile_hasLabels(r), k.labelColumn >= 0 ? 1 : 0);
+        EXPECT_EQ(r->irregular, k.irregular);
+        double first = 0, mean = 0, variance = 0;
+        vostTextFile_getTiming(r, &first, &mean, &variance);
+        EXPECT_DOUBLE_EQ(first, k.firstTime);
+        EXPECT_DOUBLE_EQ(mean, k.meanPeriod);
+        EXPECT_DOUBLE_EQ(variance, 0.0);
+        vostTextFile_close(r);
+    }
+}
+
+TEST(TextFileReader, ReadLineWithTimeDurationAndLabel)
+{
+    TempDir dir;
+    // time, end time (duration column offset -1), value, label
+    const std::string path = dir.write("dur.txt", "1.0 1.5 7 go\n2.0 2.25 8 stop\n");
+    VostTextFileSt* r = nullptr;
+    ASSERT_EQ(vostTextFile_openRead(path.c_str(), &r, -1, 1000.0), 0);
+    double time = 0;
+    float values[4] = {};
+    int count = 4;
+    const char* label = nullptr;
+    EXPECT_EQ(vostTextFile_readLine(r, &time, values, &count, &label), 4);
+    EXPECT_DOUBLE_EQ(time, 1000.0);
+    ASSERT_EQ(count, 2);
+    EXPECT_FLOAT_EQ(values[0], 500.0f);
+    EXPECT_FLOAT_EQ(values[1], 7.0f);
+    EXPECT_STREQ(label, "go");
+    count = 1;
+    EXPECT_EQ(vostTextFile_readLine(r, &time, values, &count, nullptr), 2);
+    EXPECT_FLOAT_EQ(values[0], 250.0f);
+    count = 4;
+    EXPECT_EQ(vostTextFile_readLine(r, &time, values, &count, &label), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_DOUBLE_EQ(time, 0.0);
+    vostTextFile_close(r);
+}
+
+TEST(TextFileHostile, LongTokensAndBinaryDataAreRefusedOrReadSafely)
+{
+    TempDir dir;
+    std::string binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>(1 + (i * 37) % 255);
+    std::string manyColumns;
+    for (int i = 0; i < 20000; ++i)
+        manyColumns += "1 ";
+    manyColumns += "\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int expected; // INT_MIN: any result that is not a crash
+    };
+    const Case cases[] = {
+        {"fits", std::string(1023, 'w') + " 1\n", 1},
+        {"word", std::string(1024, 'w') + "\n", VostTextFileTokenTooLong},
+        {"number", std::string(5000, '7') + "\n", VostTextFileTokenTooLong},
+        {"quoted", "1 \"" + std::string(100000, 'q') + "\"\n", VostTextFileTokenTooLong},
+        {"unclosed", "1\n\"" + std::string(3000, 'q'), VostTextFileTokenTooLong},
+        {"escapes", std::string(4000, '\\') + "\n", VostTextFileTokenTooLong},
+        {"columns", manyColumns, 1},
+        {"binary", binary, INT_MIN},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string path = dir.write(k.name, k.text);
+        Container c;
+        const int result =
+            vostContainer_importPlainText(c.c, -1, -1, path.c_str(), 0, nullptr, 1.0, 0);
+        if (k.expected != INT_MIN)
+        {
+            EXPECT_EQ(result, k.expected);
+        }
+        if (result < 0)
+        {
+            EXPECT_EQ(c.c->numTracks, 0);
+        }
+    }
+}
+
+TEST(TextFileImport, FailedImportLeavesTheTrackAsItWas)
+{
+    TempDir dir;
+    const std::string good = dir.write("good.txt", "1 2\n3 4\n5 6\n");
+    std::string nul = "1 2\n";
+    nul += '\0';
+    const std::string binary = dir.write("binary.txt", nul);
+    const std::string tooLong = dir.write("long.txt", "1 2\n" + std::string(2000, 'z') + "\n");
+
+    auto makeFilled = [](Container& c)
+    {
+        VostTrackSt* t = vostTrack_createEmpty(8, 1, 1, 0, 0, 0);
+        vostContainer_addTrack(c.c, 0, t, vostSymId("kept"));
+        vostTrack_append(t, 3);
+        t->mxData[0] = 10;
+        t->mxData[1] = 20;
+        t->mxData[2] = 30;
+        vostTrack_changedSilently(t);
+    };
+    auto expectKept = [](const Container& c)
+    {
+        ASSERT_EQ(c.c->numTracks, 1);
+        const VostTrackSt* t = track0(c);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->size, 3);
+        EXPECT_EQ(t->mxCols, 1);
+        EXPECT_FLOAT_EQ(t->mxData[2], 30.0f);
+    };
+    for (const std::string& path : {binary, tooLong})
+    {
+        SCOPED_TRACE(path);
+        Container c;
+        makeFilled(c);
+        EXPECT_LT(vostContainer_importPlainText(c.c, 0, 0, path.c_str(), 0, nullptr, 1.0, 0), 0);
+        expectKept(c);
+    }
+    {
+        // The reshaped clone cannot be made: nothing is lost.
+        Container c;
+        makeFilled(c);
+        int result = 0;
+        for (long n = 0; n < 64; ++n)
+        {
+            AllocationFailure failure(n);
+            result = vostContainer_importPlainText(c.c, 0, 0, good.c_str(), 0, nullptr, 1.0, 0);
+            if (result == VostTextFileNoTrack)
+                break;
+        }
+        ASSERT_EQ(result, VostTextFileNoTrack);
+        expectKept(c);
+    }
+    {
+        // An existing cell addressed with buffer -1 does not empty the container.
+        Container c;
+        makeFilled(c);
+        EXPECT_EQ(vostContainer_importPlainText(c.c, -1, 0, good.c_str(), 0, nullptr, 1.0, 0), 3);
+        ASSERT_EQ(c.c->numTracks, 1);
+        EXPECT_EQ(vostContainer_getTrackName(c.c, 0), vostSymId("kept"));
+        EXPECT_EQ(track0(c)->mxCols, 2);
+    }
+}
+
+TEST(TextFileImport, AppendToAnEmptiedTrackIgnoresItsOldEndTime)
+{
+    TempDir dir;
+    const std::string path = dir.write("env.txt", "0.5 1\n1.0 2\n");
+    Container c;
+    VostTrackSt* t = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+    vostContainer_addTrack(c.c, 0, t, vostSymId("env"));
+    vostTrack_append(t, 3);
+    for (int i = 0; i < 3; ++i)
+        vostTrack_setTimeTag(t, i, 3000.0 * (i + 1));
+    vostTrack_changedSilently(t);
+    // A reshaped clone stores the old end time; the box then clears and appends.
+    t = vostContainer_setTrackMaxSize(c.c, 0, 0, 16);
+    ASSERT_NE(t, nullptr);
+    vostTrack_clear(t);
+    vostTrack_changedSilently(t);
+    ASSERT_EQ(vostContainer_importPlainText(c.c, 0, 0, path.c_str(), 0, nullptr, 1000.0, 1), 2);
+    t = track0(c);
+    EXPECT_DOUBLE_EQ(t->timeTags[0], 500.0);
+    EXPECT_DOUBLE_EQ(t->timeTags[1], 1000.0);
+
+    // Appending to a track with elements follows its end.
+    ASSERT_EQ(vostContainer_importPlainText(c.c, 0, 0, path.c_str(), 0, nullptr, 1000.0, 1), 2);
+    t = track0(c);
+    ASSERT_EQ(t->size, 4);
+    EXPECT_DOUBLE_EQ(t->timeTags[2], 1500.0);
+    EXPECT_DOUBLE_EQ(t->timeTags[3], 2000.0);
+}
+
+TEST(TextFileExport, IndicesEmptyTracksAndWriteErrors)
+{
+    TempDir dir;
+    const std::string path = dir.file("x.txt");
+    Container none;
+    EXPECT_EQ(vostContainer_exportPlainText(none.c, 0, 0, path.c_str(), 1.0), VostTextFileNoData);
+
+    Container c;
+    VostTrackSt* t = vostTrack_createEmpty(4, 1, 1, 0, 0, 0);
+    vostContainer_addTrack(c.c, 0, t, vostSymId("a"));
+    EXPECT_EQ(vostContainer_exportPlainText(c.c, -1, -1, path.c_str(), 1.0), VostTextFileNoData);
+    EXPECT_EQ(readAll(path), "");
+    vostTrack_append(t, 1);
+    vostTrack_changedSilently(t);
+    EXPECT_EQ(vostContainer_exportPlainText(c.c, -1, -1, path.c_str(), 1.0), 1);
+    EXPECT_EQ(vostContainer_exportPlainText(c.c, 5, 5, path.c_str(), 1.0), 1);
+    EXPECT_EQ(vostContainer_exportPlainText(c.c, 0, 0, dir.folder().c_str(), 1.0),
+              VostTextFileCannotOpen);
+    if (std::filesystem::exists("/dev/full"))
+    {
+        EXPECT_EQ(vostContainer_exportPlainText(c.c, 0, 0, "/dev/full", 1.0),
+                  VostTextFileWriteFailed);
+    }
+
+    vostContainer_addTrack(c.c, 0, vostTrack_createEmpty(4, 1, 1, 0, 0, 0), vostSymId("b"));
+    EXPECT_EQ(vostContainer_exportPlainText(c.c, -1, -1, path.c_str(), 1.0), VostTextFileBadIndex);
+    EXPECT_EQ(vostContainer_exportPlainText(c.c, -1, 1, path.c_str(), 1.0), VostTextFileNoData);
+}
