@@ -82,6 +82,9 @@ struct ParseCase
     const char* expected; // atoms as the host prints them
 };
 
+// Readable test names in CTest instead of byte dumps.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class AtomParse : public ::testing::TestWithParam<ParseCase>
 {
 };

@@ -66,6 +66,8 @@ struct BadLine
     const char* error;
 };
 
+void PrintTo(const BadLine& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class ScriptBadLines : public Script, public ::testing::WithParamInterface<BadLine>
 {
 };
