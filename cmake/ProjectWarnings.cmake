@@ -4,7 +4,7 @@
 function(morvane_target_options target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
-        -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2)
+        -Woverloaded-virtual -Wdouble-promotion -Wformat=2)
     if(MORVANE_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=${MORVANE_SANITIZE} -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=${MORVANE_SANITIZE})

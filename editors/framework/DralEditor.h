@@ -309,6 +309,9 @@ public:
     bool isSuperposedView();
 
 protected:
+    // The container writes a few view members directly (visible flag, stored view name).
+    friend class EditorContainer;
+
     // Marks the backgrounds of the inner-editor chain dirty and refreshes its last editor.
     void refreshWalk();
     juce::Colour chainBackground();

@@ -20,7 +20,11 @@ StubEditor::StubEditor(void* object, void* handle, _dral_guiInterface* r, DralEd
     viewName = interfaceName;
 }
 
-StubEditor::~StubEditor() = default;
+StubEditor::~StubEditor()
+{
+    if (destroyedFlag != nullptr)
+        *destroyedFlag = true;
+}
 
 void StubEditor::replaceObject(void* object, _dral_guiInterface* r)
 {

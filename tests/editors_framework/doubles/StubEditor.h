@@ -51,6 +51,10 @@ public:
     }
     void setInner(DralEditor* inner) { innerEditor = inner; }
     void setFixedColors(bool v) { fixedColors = v; }
+    // Marks the cached images clean, so that a later redraw request can be seen.
+    void clearImageFlags() { backgroundImageDirty = opacityImageDirty = false; }
+    // Set to true by the destructor: tells whether an owner freed the view.
+    bool* destroyedFlag = nullptr;
 
     _dral_guiInterface* getInterface() override { return record; }
     void replaceObject(void* object, _dral_guiInterface* r) override;

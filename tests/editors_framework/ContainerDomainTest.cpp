@@ -1,0 +1,174 @@
+#include "tests/editors_framework/ContainerFixture.h"
+
+#include <cmath>
+
+namespace
+{
+class ContainerDomain : public ContainerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContainerFixture::SetUp();
+        container->setToolbarVisible(DralTypes::toolbar_invisible);
+        container->setSize(200, 100);
+        container->createMultiEditor(makeViews(2));
+        container->addEditorContainerListener(&probe);
+        probe.log = &listener.log;
+        listener.log.clear();
+    }
+
+    ProbeContainerListener probe;
+};
+
+TEST_F(ContainerDomain, FirstAlignmentSpansTheWholeExtent)
+{
+    EXPECT_DOUBLE_EQ(container->getRangeMax(), 1000.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 0.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 1000.0);
+    EXPECT_DOUBLE_EQ(container->getZoom(), 1.0);
+}
+
+TEST_F(ContainerDomain, ExtentEndsSinglePrecisionCannotHoldBecomeDefault)
+{
+    for (double end : {std::nan(""), 1e39, -5.0})
+    {
+        stub(0)->extents[&data].length = end;
+        stub(1)->extents[&data].length = end;
+        container->alignEditors(true);
+        EXPECT_DOUBLE_EQ(container->getRangeMax(), 1.1) << end;
+        EXPECT_DOUBLE_EQ(container->getHMin(), 0.0);
+    }
+}
+
+TEST_F(ContainerDomain, WindowChangeReportsInOrderOnce)
+{
+    for (int i = 0; i < 2; ++i)
+        stub(i)->clearImageFlags();
+    // The views are redrawn before the container listeners hear of the window.
+    bool dirtyAtChange = false;
+    probe.onChange = [&] { dirtyAtChange = stub(0)->isBackgroundImageDirty(); };
+    container->setDomainBounds(100.0, 300.0);
+    EXPECT_TRUE(dirtyAtChange);
+    ASSERT_GE(listener.log.size(), 2);
+    EXPECT_EQ(listener.log[0], "domainChanged 100 300");
+    EXPECT_EQ(listener.log[1], "containerChanged");
+    EXPECT_EQ(listener.count("domainChanged"), 1);
+    EXPECT_EQ(listener.count("containerChanged"), listener.log.size() - 1);
+    EXPECT_DOUBLE_EQ(container->getTransposition(), -100.0);
+    EXPECT_DOUBLE_EQ(container->getZoom(), 5.0);
+
+    listener.log.clear();
+    container->setDomainBounds(100.0, 300.0);
+    container->scrollBarMoved(100.0);
+    container->setZoom(5.0);
+    container->setDefaultZoom(false);
+    container->setDefaultZoom(false);
+    EXPECT_EQ(listener.count("domainChanged"), 1);
+    listener.log.clear();
+    container->setDefaultZoom(false);
+    EXPECT_TRUE(listener.log.isEmpty());
+}
+
+TEST_F(ContainerDomain, ZoomStepsScaleAndStopAtTheFloor)
+{
+    container->incrementXZoom(50);
+    EXPECT_DOUBLE_EQ(container->getZoom(), 1.1);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 1000.0 / 1.1);
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 0.0);
+
+    container->incrementXZoom(-100000);
+    EXPECT_EQ(container->getZoom(), 0.009999999776482582);
+    container->setZoom(0.0);
+    EXPECT_EQ(container->getZoom(), 0.009999999776482582);
+}
+
+TEST_F(ContainerDomain, FixedPointZoomKeepsTheValueUnderThePixel)
+{
+    const double before = container->getEditor(0)->editorGetInvX(50.0);
+    container->incrementXZoomFixedPoint(100, 50);
+    EXPECT_NEAR(container->getEditor(0)->editorGetInvX(50.0), before, 1e-9);
+    EXPECT_DOUBLE_EQ(container->getZoom(), 1.2);
+}
+
+TEST_F(ContainerDomain, ScrollMovesTheWindowKeepingItsWidth)
+{
+    container->setDomainBounds(0.0, 200.0);
+    listener.log.clear();
+    container->scrollBarMoved(300.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 300.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 500.0);
+    EXPECT_TRUE(listener.has("domainChanged 300 500"));
+}
+
+TEST_F(ContainerDomain, CentreWithoutViewsIsAroundMinusOne)
+{
+    container->clearEditors(false);
+    container->setDomainCenter(-1.0, -1.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), -1.5);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), -0.5);
+}
+
+TEST_F(ContainerDomain, RangeCountsANegativeStart)
+{
+    container->clearEditors(false);
+    container->setRangeMax(10.0);
+    EXPECT_DOUBLE_EQ(container->getRange(), 10.0);
+}
+
+// The value axis is y in a horizontal container and x in a vertical one.
+TEST_F(ContainerDomain, ViewCentreUsesTheValueAxisInBothOrientations)
+{
+    for (auto orientation : {DralTypes::orientation_horizontal, DralTypes::orientation_vertical})
+    {
+        container->setOrientation(orientation);
+        for (int i = 0; i < 2; ++i)
+            container->getEditor(i)->setViewBounds(-10.0, 30.0);
+        // Centre and range as the first view shows them across the container's value axis.
+        DralEditor* first = container->getEditor(0);
+        const bool vertical = orientation == DralTypes::orientation_vertical;
+        const int length = vertical ? container->getWidth() : container->getHeight();
+        auto at = [&](double p)
+        { return vertical ? first->editorGetInvX(p) : first->editorGetInvY(p); };
+        const double range = std::abs(at(length) - at(0));
+        const double expectedLo = at(length / 2) - 0.5 * range;
+        container->setViewCenter(-1, -1.0, -1.0);
+        for (int i = 0; i < 2; ++i)
+        {
+            double lo = 0.0, hi = 0.0;
+            container->getEditor(i)->getViewBounds(&lo, &hi);
+            EXPECT_NEAR(lo, expectedLo, 1e-9) << orientation;
+            EXPECT_NEAR(hi, expectedLo + range, 1e-9) << orientation;
+            // Values, not domain times: the window stays around the former bounds.
+            EXPECT_LT(lo, 10.0);
+            EXPECT_GT(hi, 10.0);
+            EXPECT_LT(hi - lo, 100.0);
+        }
+        container->setViewCenter(0, 100.0, 4.0);
+        double lo = 0.0, hi = 0.0;
+        container->getEditor(0)->getViewBounds(&lo, &hi);
+        EXPECT_DOUBLE_EQ(lo, 98.0);
+        EXPECT_DOUBLE_EQ(hi, 102.0);
+    }
+}
+
+TEST_F(ContainerDomain, HiddenViewChangeDoesNothing)
+{
+    container->setViewVisible(1, 0);
+    listener.log.clear();
+    stub(1)->calls.clear();
+    container->objectChanged(1, DralTypes::change_other);
+    EXPECT_TRUE(stub(1)->calls.isEmpty());
+    EXPECT_TRUE(listener.log.isEmpty());
+}
+
+TEST_F(ContainerDomain, ResetChangeRealignsTheWindow)
+{
+    container->setDomainBounds(100.0, 200.0);
+    container->objectChanged(-1, DralTypes::change_inserted);
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 100.0);
+    container->objectChanged(-1, DralTypes::change_reset);
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 0.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 1000.0);
+}
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "editors/framework/EditorContainer.h"
+#include "editors/framework/EditorContainerParts.h"
+#include "editors/framework/EditorTabbedContainer.h"
+#include "editors/framework/EditorFactoryTable.h"
+#include "tests/editors_framework/doubles/FakeRecords.h"
+#include "tests/editors_framework/doubles/JuceTestEnvironment.h"
+#include "tests/editors_framework/doubles/RecordingListener.h"
+#include "tests/editors_framework/doubles/StubEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Records containerChanged calls into a shared log.
+struct ProbeContainerListener : EditorContainerListener
+{
+    juce::StringArray* log = nullptr;
+    std::function<void()> onChange;
+    void containerChanged() override
+    {
+        if (log != nullptr)
+            log->add("containerChanged");
+        if (onChange)
+            onChange();
+    }
+};
+
+// A container with a recording listener; views are stub editors over one fake data object
+// whose domain runs from 0 to the given length.
+class ContainerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { container = std::make_unique<EditorContainer>(&listener); }
+    void TearDown() override { container.reset(); }
+
+    StubEditor* makeView(const juce::String& name, double length = 1000.0,
+                         const char* group = "superposed")
+    {
+        auto* view =
+            new StubEditor(&data, &owner, FakeRecords::head("bpf"), &listener, container.get());
+        view->extents[&data] = StubEditor::Extent{length, 0.0, 0.0, 1.0};
+        view->setViewName(name);
+        view->setMixedLayoutGroup(group);
+        return view;
+    }
+
+    juce::Array<DralEditor*> makeViews(int n, const char* group = "superposed")
+    {
+        juce::Array<DralEditor*> views;
+        for (int i = 0; i < n; ++i)
+            views.add(makeView("v" + juce::String(i), 1000.0, group));
+        return views;
+    }
+
+    StubEditor* stub(int index) { return static_cast<StubEditor*>(container->getEditor(index)); }
+
+    juce::StringArray tabNames()
+    {
+        juce::StringArray names;
+        if (auto* tabs = container->getTabbedContainer())
+            names = tabs->getTabNames();
+        return names;
+    }
+
+    RecordingListener listener;
+    FakeData data;
+    FakeOwner owner;
+    std::unique_ptr<EditorContainer> container;
+};
