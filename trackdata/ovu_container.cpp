@@ -1,5 +1,6 @@
 #include "trackdata/ovu_container.h"
 
+#include "trackdata/ovu_lufa_proc.h"
 #include "trackdata/vost_memory.h"
 
 #include <algorithm>
@@ -41,6 +42,9 @@ OvuContainer::OvuContainer()
 
 OvuContainer::~OvuContainer()
 {
+    // The run writes into this container's track: it ends first.
+    delete lufaThread;
+    lufaThread = nullptr;
     if (container != nullptr)
     {
         vostContainer_removeListener(container, this);

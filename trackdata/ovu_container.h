@@ -93,7 +93,22 @@ public:
     static const char* FileErrorStr(FileError code);
     static const char* FileErrorStr(int code);
 
+    // Processing. A run writes its output track on a thread of its own; the
+    // container keeps the last run and deletes it when a new one replaces it.
+    int applyLufa(LufaChain* chain, int blockSize, int buffer, int index, const char* outputName,
+                  ProgressListener* progressListener, double domain);
+    int applyLufa(Lufa* module, int blockSize, int buffer, int index, const char* outputName,
+                  ProgressListener* progressListener, double domain);
+    int runProc(VostContainerSt* target, VostTrackSt* source, int buffer, int sourceIndex,
+                const char* outputName, double domain);
+    bool waitForLufa();
+    OvuLufaProc* getLufaThread() const { return lufaThread; }
+
 private:
+    // The source track of a new run; NULL while the last run is at work.
+    VostTrackSt* lufaSource(int buffer, int index, int* bufferOut);
+    int startLufa(OvuLufaProc* run, int buffer, int index, const char* outputName, double domain);
+
     VostContainerSt* container;
     OvuContainerReference* references;
     bool muted;

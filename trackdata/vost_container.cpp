@@ -2,6 +2,7 @@
 
 #include "trackdata/vost_container_internal.h"
 #include "trackdata/vost_memory.h"
+#include "trackdata/vost_util_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -473,21 +474,7 @@ VostContainerListenerSt* vostContainer_addListener(VostContainerSt* container, v
 
 void vostContainer_removeListener(VostContainerSt* container, void* object)
 {
-    VostContainerListenerSt* removed = nullptr;
-    VostContainerListenerSt** link = &container->listeners;
-    while (*link != nullptr)
-    {
-        VostContainerListenerSt* node = *link;
-        if (node->object == object)
-        {
-            *link = node->next;
-            node->next = removed;
-            removed = node;
-        }
-        else
-            link = &node->next;
-    }
-    pushFreeNodes(removed);
+    pushFreeNodes(vostUnlinkListenerNodes(&container->listeners, object));
 }
 
 void vostContainer_callListeners(VostContainerSt* container, VostContainerListenerSubjectE subject,

@@ -196,6 +196,14 @@ int vostContainer_copyBufferSegment(VostContainerSt* target, const VostContainer
                                     int buffer, double time, double duration);
 int vostContainer_copyTrackSegment(VostContainerSt* target, const VostContainerSt* source,
                                    int buffer, int index, double time, double duration);
+// Replace the span [time, time + duration] of target tracks by the span
+// [sourceTime, sourceTime + sourceDuration] of source tracks.
+int vostContainer_pasteBufferSegment(VostContainerSt* target, int buffer,
+                                     const VostContainerSt* source, int sourceBuffer, double time,
+                                     double duration, double sourceTime, double sourceDuration);
+int vostContainer_pasteTrackSegment(VostContainerSt* target, int buffer, int index,
+                                    const VostTrackSt* sourceTrack, int durationFlag, double time,
+                                    double duration, double sourceTime, double sourceDuration);
 // Moves the source's tracks into the target; the source must then only be
 // deinitialised. 0, -1 memory, -2 arguments, -4 the containers do not fit.
 int _vostContainer_transfer(VostContainerSt* target, VostContainerSt* source, int buffer, int index,

@@ -2,6 +2,7 @@
 
 #include "trackdata/vost_container_internal.h"
 #include "trackdata/vost_memory.h"
+#include "trackdata/vost_util_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -55,16 +56,6 @@ VostHashSt* infoTableAt(const VostContainerSt* container, int index)
     return container->bufferInfo[index];
 }
 
-int truncatedToInt(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (d <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(d);
-}
 } // namespace
 
 int vostContainer_appendBuffer(VostContainerSt* container, const char* name)
@@ -336,7 +327,7 @@ int vostContainer_getBufferInfoInt(const VostContainerSt* container, const char*
     if (v.type == VostValInt)
         *intOut = v.value.i;
     else if (v.type == VostValFloat)
-        *intOut = truncatedToInt(static_cast<double>(v.value.f));
+        *intOut = vostSaturatedInt(static_cast<double>(v.value.f));
     else
         return 0;
     return 1;

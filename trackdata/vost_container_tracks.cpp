@@ -2,6 +2,7 @@
 
 #include "trackdata/vost_container_internal.h"
 #include "trackdata/vost_memory.h"
+#include "trackdata/vost_util_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -88,22 +89,14 @@ void rotateColumns(VostContainerSt* container, int from, int to)
     setTrackIndices(container, low, high + 1);
 }
 
-int addOrReplaceTrack(VostContainerSt* container, int buffer, int* indexOut, VostTrackSt* track,
-                      const char* name)
+// Adds a track index at the end holding the track in `buffer` and empty
+// clones of it in the other buffers. On failure the grid is as it was.
+bool appendColumn(VostContainerSt* container, int buffer, VostTrackSt* track)
 {
-    const int existing = vostContainer_getTrackIndexByName(container, name);
-    if (existing >= 0)
-    {
-        if (vostTrack_checkKind(track, vostCell(container, buffer, existing)) == 0)
-            conformOtherBuffers(container, buffer, existing, track);
-        replaceInCell(container, buffer, existing, track);
-        *indexOut = existing;
-        return 0;
-    }
     const int buffers = container->numBuffers;
     const int old = container->numTracks;
     if (redimensionContainer(container, buffers, old + 1) != 0)
-        return -1;
+        return false;
     for (int b = 0; b < buffers; ++b)
     {
         if (b == buffer)
@@ -118,13 +111,31 @@ int addOrReplaceTrack(VostContainerSt* container, int buffer, int* indexOut, Vos
                 vostDetachTrack(made);
             }
             redimensionContainer(container, buffers, old);
-            return -1;
+            return false;
         }
         vostCell(container, b, old) = clone;
         vostAttachTrack(container, b, old, clone);
     }
     vostCell(container, buffer, old) = track;
     vostAttachTrack(container, buffer, old, track);
+    return true;
+}
+
+int addOrReplaceTrack(VostContainerSt* container, int buffer, int* indexOut, VostTrackSt* track,
+                      const char* name)
+{
+    const int existing = vostContainer_getTrackIndexByName(container, name);
+    if (existing >= 0)
+    {
+        if (vostTrack_checkKind(track, vostCell(container, buffer, existing)) == 0)
+            conformOtherBuffers(container, buffer, existing, track);
+        replaceInCell(container, buffer, existing, track);
+        *indexOut = existing;
+        return 0;
+    }
+    const int old = container->numTracks;
+    if (!appendColumn(container, buffer, track))
+        return -1;
     container->trackNames.items[old] = name;
     *indexOut = old;
     return 0;
@@ -175,16 +186,6 @@ VostSymArraySt* colNames(const VostContainerSt* container, int index)
     return validIndex(container, index) ? &container->trackColNames[index] : nullptr;
 }
 
-int saturatedInt(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (x <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(x);
-}
 } // namespace
 
 int vostContainer_addTrack(VostContainerSt* container, int buffer, VostTrackSt* track,
@@ -207,32 +208,10 @@ int vostContainer_insertTrack(VostContainerSt* container, int buffer, int index,
     if (name != nullptr && vostContainer_getTrackIndexByName(container, name) >= 0)
         name = nullptr;
     const int old = container->numTracks;
-    const int buffers = container->numBuffers;
-    if (redimensionContainer(container, buffers, old + 1) != 0)
-        return -1;
     const int position = old > 0 && index >= 0 && index <= old ? index : old;
     // The new column is filled at the end, then rotated into place.
-    for (int b = 0; b < buffers; ++b)
-    {
-        if (b == buffer)
-            continue;
-        VostTrackSt* clone = vostTrack_cloneEmpty(track);
-        if (clone == nullptr)
-        {
-            for (int k = 0; k < b; ++k)
-            {
-                VostTrackSt* made = vostCell(container, k, old);
-                vostCell(container, k, old) = nullptr;
-                vostDetachTrack(made);
-            }
-            redimensionContainer(container, buffers, old);
-            return -1;
-        }
-        vostCell(container, b, old) = clone;
-        vostAttachTrack(container, b, old, clone);
-    }
-    vostCell(container, buffer, old) = track;
-    vostAttachTrack(container, buffer, old, track);
+    if (!appendColumn(container, buffer, track))
+        return -1;
     vostTrack_changedReset(track);
     container->trackNames.items[old] = name;
     container->trackColNames[old].count = 0;
@@ -437,7 +416,7 @@ VostTrackSt* vostContainer_cropTrack(VostContainerSt* container, int buffer, int
     const VostTrackSt* t = cellForShapeChange(container, &buffer, index);
     if (t == nullptr)
         return nullptr;
-    return reshape(container, buffer, index, saturatedInt(t->size * factor + 0.5), rowsOf(t),
+    return reshape(container, buffer, index, vostSaturatedInt(t->size * factor + 0.5), rowsOf(t),
                    colsOf(t), t->nonNumType, t->timeTags != nullptr, t->mxVarRows != nullptr,
                    false);
 }
@@ -548,8 +527,9 @@ VostTrackSt* vostContainer_insertBlankToTrack(VostContainerSt* container, int bu
         return t;
     }
     const double rate = t->sampleRate;
-    const long long start = saturatedInt((time - t->sampleOffset) * rate / 1000.0 + 0.5);
-    const long long end = saturatedInt((time + duration - t->sampleOffset) * rate / 1000.0 + 0.5);
+    const long long start = vostSaturatedInt((time - t->sampleOffset) * rate / 1000.0 + 0.5);
+    const long long end =
+        vostSaturatedInt((time + duration - t->sampleOffset) * rate / 1000.0 + 0.5);
     const long long count = end - start;
     if (count <= 0 || count > INT_MAX - t->writtenSize)
         return t;

@@ -2,6 +2,7 @@
 
 #include "trackdata/vost_memory.h"
 #include "trackdata/vost_track_internal.h"
+#include "trackdata/vost_util_internal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -433,21 +434,7 @@ void vostTrack_removeListener(VostTrackSt* track, void* object)
 {
     if (track == nullptr)
         return;
-    VostTrackListenerSt* removed = nullptr;
-    VostTrackListenerSt** link = &track->listeners;
-    while (*link != nullptr)
-    {
-        VostTrackListenerSt* node = *link;
-        if (node->object == object)
-        {
-            *link = node->next;
-            node->next = removed;
-            removed = node;
-        }
-        else
-            link = &node->next;
-    }
-    pushFreeNodes(removed);
+    pushFreeNodes(vostUnlinkListenerNodes(&track->listeners, object));
 }
 
 int vostTrack_containsListener(const VostTrackSt* track, void* object)

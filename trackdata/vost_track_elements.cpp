@@ -2,6 +2,7 @@
 
 #include "trackdata/vost_memory.h"
 #include "trackdata/vost_track_internal.h"
+#include "trackdata/vost_util_internal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -145,14 +146,7 @@ double sampledPosition(const VostTrackSt* track, double time)
 // Sample index by rounding, for blank space and time intervals; saturated.
 int roundedSample(const VostTrackSt* track, double time)
 {
-    const double x = sampledPosition(track, time) + 0.5;
-    if (std::isnan(x))
-        return 0;
-    if (x >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (x <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(x);
+    return vostSaturatedInt(sampledPosition(track, time) + 0.5);
 }
 
 void copyItemsRaw(VostTrackSt* dest, int destSlot, const VostTrackSt* source, int sourceSlot,

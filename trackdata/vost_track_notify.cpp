@@ -1,6 +1,7 @@
 #include "trackdata/vost_track.h"
 
 #include "trackdata/vost_track_internal.h"
+#include "trackdata/vost_util_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -62,16 +63,6 @@ bool emptyLabel(const char* label)
     return label == nullptr || label[0] == '\0';
 }
 
-int truncatedToInt(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (d <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(d);
-}
 } // namespace
 
 void vostTrackClearChangeRecord(VostTrackSt* track)
@@ -227,7 +218,7 @@ int vostTrack_getInfoInt(const VostTrackSt* track, const char* key, int* intOut)
     if (v.type == VostValInt)
         *intOut = v.value.i;
     else if (v.type == VostValFloat)
-        *intOut = truncatedToInt(static_cast<double>(v.value.f));
+        *intOut = vostSaturatedInt(static_cast<double>(v.value.f));
     else
         return 0;
     return 1;

@@ -262,11 +262,14 @@ TEST(HashFailures, AllocationFailuresAreReported)
         EXPECT_EQ(vostHash_copy(&copy.table, &table.table), -1);
         EXPECT_EQ(vostHash_intersect(&table.table, &table.table, &copy.table), -1);
     }
+    // A fresh name on every run, so the test holds under --gtest_repeat.
+    static int run = 0;
+    const std::string fresh = "a name never interned before " + std::to_string(run++);
     {
         AllocationFailure fail(0);
-        EXPECT_EQ(vostSymId("a name never interned before"), nullptr);
+        EXPECT_EQ(vostSymId(fresh.c_str()), nullptr);
     }
-    EXPECT_STREQ(vostSymId("a name never interned before"), "a name never interned before");
+    EXPECT_STREQ(vostSymId(fresh.c_str()), fresh.c_str());
 }
 
 TEST(Symbols, InterningByContent)

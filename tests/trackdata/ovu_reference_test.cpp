@@ -209,9 +209,12 @@ TEST(OvuTrackReference, NotifyFlagDecidesWhatListenersSee)
         EXPECT_EQ(listener.sizes[0], k.size);
         EXPECT_EQ(listener.written[0], k.written);
         EXPECT_EQ(r.getSize(), 5);
+        // Removing and sizing set both counts at once, so either way the
+        // listeners see the new size.
         EXPECT_EQ(r.remove(0, 1, k.notify), 1);
-        EXPECT_EQ(listener.sizes.size(), 2u);
-        EXPECT_EQ(listener.written[1], 4);
+        EXPECT_EQ(r.setSize(2, k.notify), 2);
+        EXPECT_EQ(listener.sizes, (std::vector<int>{k.size, 4, 2}));
+        EXPECT_EQ(listener.written, (std::vector<int>{5, 4, 2}));
     }
 }
 
