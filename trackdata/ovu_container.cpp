@@ -2,6 +2,7 @@
 
 #include "trackdata/ovu_lufa_proc.h"
 #include "trackdata/vost_memory.h"
+#include "trackdata/vost_util_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -345,9 +346,7 @@ int OvuContainer::loadAudioFile(OvuAudioFileLoader* loader, const char* path, in
         return FileSizeOutOfMemory;
     }
     vostTrack_setSampleRate(track, rate);
-    VostValSt fileName{};
-    fileName.type = VostValSymbol;
-    fileName.value.s = vostSymId(filePath);
+    const VostValSt fileName = vostSymbolVal(vostSymId(filePath));
     if (fileName.value.s != nullptr)
         vostTrack_setInfo(track, vostSymId("FileName"), &fileName);
     const int n = loader->readFrames(track->mxData, frames, channels);

@@ -1,6 +1,7 @@
 #include "trackdata/ovu_track_reference.h"
 
 #include "trackdata/vost_textfile.h"
+#include "trackdata/vost_util_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -293,9 +294,7 @@ void OvuTrackReference::setTrackInfo(const char* key, int value, bool notify)
 {
     if (track == nullptr)
         return;
-    VostValSt v{};
-    v.type = VostValInt;
-    v.value.i = value;
+    const VostValSt v = vostIntVal(value);
     vostTrack_setInfo(track, vostSymId(key), &v);
     commit(notify);
 }
@@ -304,9 +303,7 @@ void OvuTrackReference::setTrackInfo(const char* key, double value, bool notify)
 {
     if (track == nullptr)
         return;
-    VostValSt v{};
-    v.type = VostValFloat;
-    v.value.f = static_cast<float>(value);
+    const VostValSt v = vostFloatVal(static_cast<float>(value));
     vostTrack_setInfo(track, vostSymId(key), &v);
     commit(notify);
 }
@@ -315,9 +312,7 @@ void OvuTrackReference::setTrackInfo(const char* key, const char* text, bool not
 {
     if (track == nullptr)
         return;
-    VostValSt v{};
-    v.type = VostValSymbol;
-    v.value.s = vostSymId(text);
+    const VostValSt v = vostSymbolVal(vostSymId(text));
     vostTrack_setInfo(track, vostSymId(key), v.value.s != nullptr ? &v : nullptr);
     commit(notify);
 }

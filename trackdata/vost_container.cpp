@@ -285,16 +285,21 @@ void vostReleaseAllTracks(VostContainerSt* container)
     }
 }
 
+void vostRemoveAllTracks(VostContainerSt* container)
+{
+    vostReleaseAllTracks(container);
+    for (int t = 0; t < container->trackColNamesAllocated; ++t)
+        container->trackColNames[t].count = 0;
+    container->trackColNamesCount = 0;
+    container->trackNames.count = 0;
+    container->numTracks = 0;
+}
+
 int setNumBuffers(VostContainerSt* container, int n)
 {
     if (n <= 0)
     {
-        vostReleaseAllTracks(container);
-        for (int t = 0; t < container->trackColNamesAllocated; ++t)
-            container->trackColNames[t].count = 0;
-        container->trackColNamesCount = 0;
-        container->trackNames.count = 0;
-        container->numTracks = 0;
+        vostRemoveAllTracks(container);
         for (int k = 0; k < container->bufferInfoCount; ++k)
         {
             deleteInfoTable(container->bufferInfo[k]);

@@ -10,14 +10,6 @@
 
 namespace
 {
-VostValSt symbolVal(const char* symbol)
-{
-    VostValSt v;
-    v.type = VostValSymbol;
-    v.value.s = symbol;
-    return v;
-}
-
 int nameOwner(const VostContainerSt* container, const char* name)
 {
     return vostContainer_getBufferIndexByName(container, name);
@@ -274,7 +266,7 @@ void vostContainer_setBufferInfo(VostContainerSt* container, int index, const ch
     VostHashSt* table = infoTableAt(container, index);
     if (table == nullptr)
         return;
-    const VostValSt k = symbolVal(key);
+    const VostValSt k = vostSymbolVal(key);
     if (value != nullptr)
         vostHash_insert(table, &k, value);
     else
@@ -289,7 +281,7 @@ void vostContainer_setBufferInfoAtIndex(VostContainerSt* container, int index, i
     if (table == nullptr || vostHash_getByIndex(table, entryIndex, &k, nullptr) == 0)
         return;
     if (key != nullptr)
-        k = symbolVal(key);
+        k = vostSymbolVal(key);
     if (value != nullptr)
         vostHash_setAtIndex(table, entryIndex, &k, value);
     else
@@ -302,7 +294,7 @@ int vostContainer_getBufferInfo(const VostContainerSt* container, const char* ke
     const VostHashSt* table = infoTableAt(container, index);
     if (table == nullptr)
         return 0;
-    const VostValSt k = symbolVal(key);
+    const VostValSt k = vostSymbolVal(key);
     return vostHash_get(table, &k, valueOut);
 }
 
@@ -310,12 +302,7 @@ int vostContainer_getBufferInfoAtIndex(const VostContainerSt* container, int ent
                                        const char** keyOut, VostValSt* valueOut, int index)
 {
     const VostHashSt* table = infoTableAt(container, index);
-    VostValSt k;
-    if (table == nullptr || vostHash_getByIndex(table, entryIndex, &k, valueOut) == 0)
-        return 0;
-    if (keyOut != nullptr && k.type == VostValSymbol)
-        *keyOut = k.value.s;
-    return 1;
+    return table != nullptr ? vostInfoEntryAt(table, entryIndex, keyOut, valueOut) : 0;
 }
 
 int vostContainer_getBufferInfoInt(const VostContainerSt* container, const char* key, int* intOut,
@@ -324,13 +311,7 @@ int vostContainer_getBufferInfoInt(const VostContainerSt* container, const char*
     VostValSt v;
     if (vostContainer_getBufferInfo(container, key, &v, index) == 0)
         return 0;
-    if (v.type == VostValInt)
-        *intOut = v.value.i;
-    else if (v.type == VostValFloat)
-        *intOut = vostSaturatedInt(static_cast<double>(v.value.f));
-    else
-        return 0;
-    return 1;
+    return vostValToInt(v, intOut) ? 1 : 0;
 }
 
 int vostContainer_getBufferInfoFloat(const VostContainerSt* container, const char* key,
@@ -339,13 +320,7 @@ int vostContainer_getBufferInfoFloat(const VostContainerSt* container, const cha
     VostValSt v;
     if (vostContainer_getBufferInfo(container, key, &v, index) == 0)
         return 0;
-    if (v.type == VostValInt)
-        *doubleOut = v.value.i;
-    else if (v.type == VostValFloat)
-        *doubleOut = static_cast<double>(v.value.f);
-    else
-        return 0;
-    return 1;
+    return vostValToDouble(v, doubleOut) ? 1 : 0;
 }
 
 int vostContainer_getBufferInfoSymbol(const VostContainerSt* container, const char* key,

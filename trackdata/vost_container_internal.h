@@ -29,3 +29,5 @@ void vostAttachTrack(VostContainerSt* container, int buffer, int trackIndex, Vos
 void vostDetachTrack(VostTrackSt* track);
 // Detaches and releases every track of the grid and empties its cells.
 void vostReleaseAllTracks(VostContainerSt* container);
+// Releases every track and forgets the track names and columns; the buffers stay.
+void vostRemoveAllTracks(VostContainerSt* container);

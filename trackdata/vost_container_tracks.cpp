@@ -274,12 +274,7 @@ int vostContainer_removeTracks(VostContainerSt* container, int first, int count)
 
 int vostContainer_removeAllTracks(VostContainerSt* container)
 {
-    vostReleaseAllTracks(container);
-    for (int t = 0; t < container->trackColNamesAllocated; ++t)
-        container->trackColNames[t].count = 0;
-    container->trackColNamesCount = 0;
-    container->trackNames.count = 0;
-    container->numTracks = 0;
+    vostRemoveAllTracks(container);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "trackdata/vost_container_internal.h"
 #include "trackdata/vost_memory.h"
 #include "trackdata/vost_track_internal.h"
+#include "trackdata/vost_util_internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -729,9 +730,7 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
         track = vostTrack_createEmpty(maxSize, rows, cols, nonNumType, timeTagged, varRows);
         if (track == nullptr)
             return fail(VostTextFileNoTrack);
-        VostValSt fileName{};
-        fileName.type = VostValSymbol;
-        fileName.value.s = vostSymId(fileNameOf(path));
+        const VostValSt fileName = vostSymbolVal(vostSymId(fileNameOf(path)));
         if (fileName.value.s != nullptr)
             vostTrack_setInfo(track, vostSymId("FileName"), &fileName);
         if (clearContainer)

@@ -10,22 +10,6 @@
 
 namespace
 {
-VostValSt symbolVal(const char* symbol)
-{
-    VostValSt v;
-    v.type = VostValSymbol;
-    v.value.s = symbol;
-    return v;
-}
-
-VostValSt intVal(int i)
-{
-    VostValSt v;
-    v.type = VostValInt;
-    v.value.i = i;
-    return v;
-}
-
 void bringCountsTogether(VostTrackSt* track)
 {
     const int n = std::max(track->size, track->writtenSize);
@@ -83,16 +67,16 @@ void vostTrackRebuildLabelTable(VostTrackSt* track)
         const char* label = labelAt(track, i);
         if (emptyLabel(label))
             continue;
-        const VostValSt key = symbolVal(label);
+        const VostValSt key = vostSymbolVal(label);
         VostValSt found;
         if (vostHash_get(&track->labelTable, &key, &found) == 0)
         {
-            const VostValSt value = intVal(i);
+            const VostValSt value = vostIntVal(i);
             vostHash_insert(&track->labelTable, &key, &value);
         }
         else if (found.value.i >= 0)
         {
-            const VostValSt value = intVal(i == 0 ? INT_MIN : -i);
+            const VostValSt value = vostIntVal(i == 0 ? INT_MIN : -i);
             vostHash_insert(&track->labelTable, &key, &value);
         }
     }
@@ -163,7 +147,7 @@ void vostTrack_setSilent(VostTrackSt* track, int silent)
 
 int vostTrack_setInfo(VostTrackSt* track, const char* key, const VostValSt* value)
 {
-    const VostValSt k = symbolVal(key);
+    const VostValSt k = vostSymbolVal(key);
     const int result = value != nullptr ? vostHash_insert(&track->info, &k, value)
                                         : vostHash_remove(&track->info, &k);
     track->changeFlags |= VostTrackInfoChanged;
@@ -177,7 +161,7 @@ int vostTrack_setInfoAtIndex(VostTrackSt* track, int n, const char* key, const V
     if (vostHash_getByIndex(&track->info, n, &k, nullptr) == 0)
         return 0;
     if (key != nullptr)
-        k = symbolVal(key);
+        k = vostSymbolVal(key);
     int result;
     if (value != nullptr)
     {
@@ -195,19 +179,14 @@ int vostTrack_setInfoAtIndex(VostTrackSt* track, int n, const char* key, const V
 
 int vostTrack_getInfo(const VostTrackSt* track, const char* key, VostValSt* valueOut)
 {
-    const VostValSt k = symbolVal(key);
+    const VostValSt k = vostSymbolVal(key);
     return vostHash_get(&track->info, &k, valueOut);
 }
 
 int vostTrack_getInfoAtIndex(const VostTrackSt* track, int n, const char** keyOut,
                              VostValSt* valueOut)
 {
-    VostValSt k;
-    if (vostHash_getByIndex(&track->info, n, &k, valueOut) == 0)
-        return 0;
-    if (keyOut != nullptr && k.type == VostValSymbol)
-        *keyOut = k.value.s;
-    return 1;
+    return vostInfoEntryAt(&track->info, n, keyOut, valueOut);
 }
 
 int vostTrack_getInfoInt(const VostTrackSt* track, const char* key, int* intOut)
@@ -215,13 +194,7 @@ int vostTrack_getInfoInt(const VostTrackSt* track, const char* key, int* intOut)
     VostValSt v;
     if (vostTrack_getInfo(track, key, &v) == 0)
         return 0;
-    if (v.type == VostValInt)
-        *intOut = v.value.i;
-    else if (v.type == VostValFloat)
-        *intOut = vostSaturatedInt(static_cast<double>(v.value.f));
-    else
-        return 0;
-    return 1;
+    return vostValToInt(v, intOut) ? 1 : 0;
 }
 
 int vostTrack_getInfoFloat(const VostTrackSt* track, const char* key, double* doubleOut)
@@ -229,13 +202,7 @@ int vostTrack_getInfoFloat(const VostTrackSt* track, const char* key, double* do
     VostValSt v;
     if (vostTrack_getInfo(track, key, &v) == 0)
         return 0;
-    if (v.type == VostValInt)
-        *doubleOut = v.value.i;
-    else if (v.type == VostValFloat)
-        *doubleOut = static_cast<double>(v.value.f);
-    else
-        return 0;
-    return 1;
+    return vostValToDouble(v, doubleOut) ? 1 : 0;
 }
 
 int vostTrack_getInfoSymbol(const VostTrackSt* track, const char* key, const char** symbolOut)
@@ -294,7 +261,7 @@ int vostTrack_getIndexByLabel(const VostTrackSt* track, const char* label, int* 
 {
     if (!vostTrackIsLabel(track) || emptyLabel(label) || track->labelTableEnabled == 0)
         return -1;
-    const VostValSt key = symbolVal(label);
+    const VostValSt key = vostSymbolVal(label);
     VostValSt found;
     if (vostHash_get(&track->labelTable, &key, &found) == 0)
         return -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trackdata/vost_hash.h"
+
 #include <climits>
 #include <cmath>
 
@@ -37,4 +39,63 @@ template <typename Node> Node* vostUnlinkListenerNodes(Node** head, const void* 
             link = &node->next;
     }
     return removed;
+}
+
+inline VostValSt vostIntVal(int i)
+{
+    VostValSt v{};
+    v.type = VostValInt;
+    v.value.i = i;
+    return v;
+}
+
+inline VostValSt vostFloatVal(float f)
+{
+    VostValSt v{};
+    v.type = VostValFloat;
+    v.value.f = f;
+    return v;
+}
+
+inline VostValSt vostSymbolVal(const char* symbol)
+{
+    VostValSt v{};
+    v.type = VostValSymbol;
+    v.value.s = symbol;
+    return v;
+}
+
+// A number as an int, a float truncated and saturated; false for other types.
+inline bool vostValToInt(const VostValSt& v, int* out)
+{
+    if (v.type == VostValInt)
+        *out = v.value.i;
+    else if (v.type == VostValFloat)
+        *out = vostSaturatedInt(static_cast<double>(v.value.f));
+    else
+        return false;
+    return true;
+}
+
+// A number as a double; false for other types.
+inline bool vostValToDouble(const VostValSt& v, double* out)
+{
+    if (v.type == VostValInt)
+        *out = v.value.i;
+    else if (v.type == VostValFloat)
+        *out = static_cast<double>(v.value.f);
+    else
+        return false;
+    return true;
+}
+
+// Entry n of an info table; the key is given only when it is a symbol.
+inline int vostInfoEntryAt(const VostHashSt* table, int n, const char** keyOut, VostValSt* valueOut)
+{
+    VostValSt k;
+    if (vostHash_getByIndex(table, n, &k, valueOut) == 0)
+        return 0;
+    if (keyOut != nullptr && k.type == VostValSymbol)
+        *keyOut = k.value.s;
+    return 1;
 }

@@ -159,6 +159,21 @@ long rect_setter(void* x, void* attr, long argc, atom* argv)
     return 0;
 }
 
+// Sets a box's rectangle attribute from four floats.
+long set_rect_attr(object* box, const char* name, const rect* r)
+{
+    if (!box || !r)
+    {
+        return 1;
+    }
+    atom a[4];
+    atom_setfloat(a, r->x);
+    atom_setfloat(a + 1, r->y);
+    atom_setfloat(a + 2, r->width);
+    atom_setfloat(a + 3, r->height);
+    return object_attr_setvalueof(box, gensym(name), 4, a);
+}
+
 } // namespace
 
 namespace host::detail
@@ -315,30 +330,12 @@ extern "C"
 
     long jbox_set_patching_rect(object* box, const rect* r)
     {
-        if (!box || !r)
-        {
-            return 1;
-        }
-        atom a[4];
-        atom_setfloat(a, r->x);
-        atom_setfloat(a + 1, r->y);
-        atom_setfloat(a + 2, r->width);
-        atom_setfloat(a + 3, r->height);
-        return object_attr_setvalueof(box, gensym("patching_rect"), 4, a);
+        return set_rect_attr(box, "patching_rect", r);
     }
 
     long jbox_set_presentation_rect(object* box, const rect* r)
     {
-        if (!box || !r)
-        {
-            return 1;
-        }
-        atom a[4];
-        atom_setfloat(a, r->x);
-        atom_setfloat(a + 1, r->y);
-        atom_setfloat(a + 2, r->width);
-        atom_setfloat(a + 3, r->height);
-        return object_attr_setvalueof(box, gensym("presentation_rect"), 4, a);
+        return set_rect_attr(box, "presentation_rect", r);
     }
 
     jgraphics* patcherview_get_jgraphics(object* patcherview)

@@ -392,48 +392,42 @@ bool send_text(object* box, long inlet, const std::string& text, std::string* er
     return true;
 }
 
-bool mouse(object* box, const char* message, double x, double y, long modifiers)
+namespace
 {
-    method fn = box ? find_method(box->cls, message) : nullptr;
+
+// Calls the box's method `name` with the box's view before `args`; false when it has none.
+template <typename Fn, typename... Args>
+bool call_view_method(object* box, const char* name, Args... args)
+{
+    method fn = box ? find_method(box->cls, name) : nullptr;
     if (!fn)
     {
         return false;
     }
-    reinterpret_cast<mouse_method>(fn)(box, box_view(box), x, y, modifiers);
+    reinterpret_cast<Fn>(fn)(box, box_view(box), args...);
     return true;
+}
+
+} // namespace
+
+bool mouse(object* box, const char* message, double x, double y, long modifiers)
+{
+    return call_view_method<mouse_method>(box, message, x, y, modifiers);
 }
 
 bool mousewheel(object* box, double x, double y, long modifiers, double dx, double dy)
 {
-    method fn = box ? find_method(box->cls, "mousewheel") : nullptr;
-    if (!fn)
-    {
-        return false;
-    }
-    reinterpret_cast<mousewheel_method>(fn)(box, box_view(box), x, y, modifiers, dx, dy);
-    return true;
+    return call_view_method<mousewheel_method>(box, "mousewheel", x, y, modifiers, dx, dy);
 }
 
 bool mousedragdelta(object* box, double dx, double dy, long modifiers)
 {
-    method fn = box ? find_method(box->cls, "mousedragdelta") : nullptr;
-    if (!fn)
-    {
-        return false;
-    }
-    reinterpret_cast<mousedragdelta_method>(fn)(box, box_view(box), dx, dy, modifiers);
-    return true;
+    return call_view_method<mousedragdelta_method>(box, "mousedragdelta", dx, dy, modifiers);
 }
 
 bool key(object* box, long keycode, long modifiers, long textcharacter)
 {
-    method fn = box ? find_method(box->cls, "key") : nullptr;
-    if (!fn)
-    {
-        return false;
-    }
-    reinterpret_cast<key_method>(fn)(box, box_view(box), keycode, modifiers, textcharacter);
-    return true;
+    return call_view_method<key_method>(box, "key", keycode, modifiers, textcharacter);
 }
 
 std::vector<std::string> help_requests()

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <png.h>
 #include <set>
 #include <thread>
+#include <vector>
 
 using host::testing::TestHost;
 using ::testing::ElementsAre;
@@ -83,7 +85,10 @@ struct ParseCase
 };
 
 // Readable test names in CTest instead of byte dumps.
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class AtomParse : public ::testing::TestWithParam<ParseCase>
 {
@@ -657,6 +662,138 @@ TEST_F(HostTest, PngHoldsTheCanvas)
 
     EXPECT_FALSE(host::write_png(c, "/nonexistent-folder/x.png", &error));
     EXPECT_FALSE(host::write_png(host::Canvas{}, path.string(), &error));
+}
+
+TEST_F(HostTest, SetRectsWriteTheirOwnRect)
+{
+    TestBox* x = make();
+    const rect presentation{1, 2, 50, 60};
+    EXPECT_EQ(jbox_set_presentation_rect(&x->header.ob, &presentation), 0);
+    EXPECT_EQ(x->header.presentation_rect.x, 1);
+    EXPECT_EQ(x->header.presentation_rect.y, 2);
+    EXPECT_EQ(x->header.presentation_rect.width, 50);
+    EXPECT_EQ(x->header.presentation_rect.height, 60);
+    EXPECT_EQ(x->header.patching_rect.width, 40);
+    const rect patching{3, 4, 70, 80};
+    EXPECT_EQ(jbox_set_patching_rect(&x->header.ob, &patching), 0);
+    EXPECT_EQ(x->header.patching_rect.x, 3);
+    EXPECT_EQ(x->header.patching_rect.height, 80);
+    EXPECT_EQ(x->header.presentation_rect.width, 50);
+    EXPECT_EQ(jbox_set_presentation_rect(&x->header.ob, nullptr), 1);
+    EXPECT_EQ(jbox_set_patching_rect(nullptr, &patching), 1);
+}
+
+// A box that records the user's events it receives.
+struct EventBox
+{
+    jbox header;
+    symbol* last; // the method that ran last
+    object* view; // the view it was given
+    double args[5];
+    long calls;
+};
+
+hostclass* event_box_class = nullptr;
+
+void record_event(void* box, const char* name, object* view, std::vector<double> args)
+{
+    auto* x = static_cast<EventBox*>(box);
+    ++x->calls;
+    x->last = gensym(name);
+    x->view = view;
+    std::copy(args.begin(), args.end(), x->args);
+}
+
+void* event_new(symbol* /*name*/, long argc, atom* argv)
+{
+    auto* x = static_cast<EventBox*>(object_alloc(event_box_class));
+    if (!x)
+    {
+        return nullptr;
+    }
+    jbox_new(&x->header, 0, argc, argv);
+    x->header.firstin = x;
+    jbox_ready(&x->header);
+    return x;
+}
+
+void event_free(void* x)
+{
+    jbox_free(&static_cast<EventBox*>(x)->header);
+}
+
+void event_mouseup(void* x, object* view, double px, double py, long modifiers)
+{
+    record_event(x, "mouseup", view, {px, py, static_cast<double>(modifiers)});
+}
+
+void event_mousewheel(void* x, object* view, double px, double py, long modifiers, double dx,
+                      double dy)
+{
+    record_event(x, "mousewheel", view, {px, py, static_cast<double>(modifiers), dx, dy});
+}
+
+void event_mousedragdelta(void* x, object* view, double dx, double dy, long modifiers)
+{
+    record_event(x, "mousedragdelta", view, {dx, dy, static_cast<double>(modifiers)});
+}
+
+long event_key(void* x, object* view, long keycode, long modifiers, long textcharacter)
+{
+    record_event(x, "key", view,
+                 {static_cast<double>(keycode), static_cast<double>(modifiers),
+                  static_cast<double>(textcharacter)});
+    return 1;
+}
+
+void event_box_setup()
+{
+    hostclass* c = class_new("hostevents", reinterpret_cast<method>(event_new),
+                             reinterpret_cast<method>(event_free),
+                             static_cast<long>(sizeof(EventBox)), ARG_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, reinterpret_cast<method>(event_mouseup), "mouseup", ARG_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(event_mousewheel), "mousewheel", ARG_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(event_mousedragdelta), "mousedragdelta", ARG_CANT,
+                    0);
+    class_addmethod(c, reinterpret_cast<method>(event_key), "key", ARG_CANT, 0);
+    class_register(gensym("box"), c);
+    event_box_class = c;
+}
+
+TEST_F(HostTest, EventsReachTheirMethodWithTheBoxView)
+{
+    host::run_setup_once(event_box_setup);
+    object* box = h.create("hostevents", 40, 30, {}, "e");
+    ASSERT_NE(box, nullptr);
+    auto* x = reinterpret_cast<EventBox*>(box);
+    object* view = host::box_view(box);
+    ASSERT_NE(view, nullptr);
+    auto args = [x](int n) { return std::vector<double>(x->args, x->args + n); };
+
+    EXPECT_TRUE(host::mouse(box, "mouseup", 1, 2, 3));
+    EXPECT_EQ(x->last, gensym("mouseup"));
+    EXPECT_EQ(x->view, view);
+    EXPECT_THAT(args(3), ElementsAre(1, 2, 3));
+
+    EXPECT_TRUE(host::mousewheel(box, 4, 5, 6, 7, 8));
+    EXPECT_EQ(x->last, gensym("mousewheel"));
+    EXPECT_THAT(args(5), ElementsAre(4, 5, 6, 7, 8));
+
+    EXPECT_TRUE(host::mousedragdelta(box, 9, 10, 11));
+    EXPECT_EQ(x->last, gensym("mousedragdelta"));
+    EXPECT_THAT(args(3), ElementsAre(9, 10, 11));
+
+    EXPECT_TRUE(host::key(box, 12, 13, 14));
+    EXPECT_EQ(x->last, gensym("key"));
+    EXPECT_EQ(x->view, view);
+    EXPECT_THAT(args(3), ElementsAre(12, 13, 14));
+
+    // No method by that name, or no box: nothing runs.
+    EXPECT_FALSE(host::mouse(box, "mousedown", 1, 2, 3));
+    EXPECT_FALSE(host::mouse(nullptr, "mouseup", 1, 2, 3));
+    EXPECT_FALSE(host::key(nullptr, 1, 2, 3));
+    EXPECT_EQ(x->calls, 4);
 }
 
 // Files and dialogs

@@ -1,5 +1,6 @@
 #include "trackdata/vost_container.h"
 
+#include "test_containers.h"
 #include "test_values.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,6 @@ VostContainerSt* grid(int buffers, int tracks, int columns = 1, const char* pref
     }
     vostContainer_setNumBuffers(c, buffers);
     return c;
-}
-
-void expectAttached(const VostContainerSt* c)
-{
-    for (int b = 0; b < c->numBuffers; ++b)
-        for (int t = 0; t < c->numTracks; ++t)
-        {
-            const VostTrackSt* track = vostContainer_getTrackByIndex(c, b, t);
-            ASSERT_NE(track, nullptr) << b << "," << t;
-            EXPECT_EQ(track->container, c);
-            EXPECT_EQ(track->bufferIndex, b);
-            EXPECT_EQ(track->trackIndex, t);
-            EXPECT_EQ(track->refCount, 1);
-        }
 }
 } // namespace
 
@@ -73,7 +60,7 @@ TEST(ContainerTransfer, DecisionTable)
         EXPECT_EQ(_vostContainer_transfer(target, source, k.buffer, k.index, k.insert), k.result);
         EXPECT_EQ(target->numBuffers, k.buffers);
         EXPECT_EQ(target->numTracks, k.tracks);
-        expectAttached(target);
+        expectGridAttached(target);
         if (k.result == 0)
         {
             EXPECT_EQ(source->numTracks, 0);
@@ -81,7 +68,7 @@ TEST(ContainerTransfer, DecisionTable)
             EXPECT_EQ(first->container, target);
         }
         else
-            expectAttached(source);
+            expectGridAttached(source);
         vostContainer_delete(source);
         vostContainer_delete(target);
     }
@@ -109,7 +96,7 @@ TEST(ContainerCopy, CopiesAreIndependent)
     vostContainer_setTrackMxColName(source, 2, 0, vostSymId("col"));
     VostContainerSt* copy = vostContainer_new();
     ASSERT_EQ(vostContainer_copy(copy, source), 1);
-    expectAttached(copy);
+    expectGridAttached(copy);
     EXPECT_EQ(vostContainer_getTrackName(copy, 2), vostSymId("t2"));
     EXPECT_EQ(vostContainer_getTrackMxColName(copy, 2, 0), vostSymId("col"));
     int value = 0;

@@ -1,5 +1,6 @@
 #include "trackdata/vost_container.h"
 
+#include "test_containers.h"
 #include "test_values.h"
 
 #include <gtest/gtest.h>
@@ -8,33 +9,9 @@
 
 namespace
 {
-struct Container
-{
-    Container() : c(vostContainer_new()) {}
-    ~Container() { vostContainer_delete(c); }
-    Container(const Container&) = delete;
-    Container& operator=(const Container&) = delete;
-    VostContainerSt* c;
-};
-
 VostTrackSt* newTrack(int cols = 1, int tagged = 0)
 {
     return vostTrack_createEmpty(0, 1, cols, 0, tagged, 0);
-}
-
-// Every cell is filled and knows where it sits.
-void expectConsistent(const VostContainerSt* c)
-{
-    for (int b = 0; b < c->numBuffers; ++b)
-        for (int t = 0; t < c->numTracks; ++t)
-        {
-            const VostTrackSt* track = vostContainer_getTrackByIndex(c, b, t);
-            ASSERT_NE(track, nullptr) << b << "," << t;
-            EXPECT_EQ(track->container, c);
-            EXPECT_EQ(track->bufferIndex, b);
-            EXPECT_EQ(track->trackIndex, t);
-            EXPECT_EQ(track->refCount, 1);
-        }
 }
 
 std::vector<const char*> trackNames(const VostContainerSt* c)
@@ -93,7 +70,7 @@ TEST(ContainerGrid, ReLayoutKeepsPositionsWhenBuffersAndTracksChange)
     vostContainer_addTrack(k.c, 0, first, vostSymId("a"));
     vostContainer_addTrack(k.c, 0, newTrack(2), vostSymId("b"));
     EXPECT_EQ(vostContainer_setNumBuffers(k.c, 3), 3);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     VostTrackSt* clone = vostContainer_getTrackByIndex(k.c, 2, 0);
     EXPECT_EQ(vostTrack_checkKind(clone, first), 1);
     EXPECT_EQ(clone->mxCols, 3);
@@ -103,29 +80,29 @@ TEST(ContainerGrid, ReLayoutKeepsPositionsWhenBuffersAndTracksChange)
         for (int t = 0; t < 2; ++t)
             before.push_back(vostContainer_getTrackByIndex(k.c, b, t));
     vostContainer_addTrack(k.c, 1, newTrack(4), vostSymId("c"));
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     for (int b = 0; b < 3; ++b)
         for (int t = 0; t < 2; ++t)
             EXPECT_EQ(vostContainer_getTrackByIndex(k.c, b, t),
                       before[static_cast<size_t>(2 * b + t)]);
 
     EXPECT_EQ(vostContainer_removeTrack(k.c, 0), 0);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(trackNames(k.c), (std::vector<const char*>{vostSymId("b"), vostSymId("c")}));
     EXPECT_EQ(vostContainer_getTrackByIndex(k.c, 2, 0), before[5]);
 
     EXPECT_EQ(vostContainer_removeBuffer(k.c, 9), 2);
     EXPECT_EQ(k.c->numBuffers, 2);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_getTrackByIndex(k.c, 99, 0), before[3]);
     EXPECT_EQ(vostContainer_getTrackByIndex(k.c, -5, 0), before[1]);
 
     // Many buffers grow the grid past its first 256 cells.
     EXPECT_EQ(vostContainer_setNumBuffers(k.c, 200), 200);
     EXPECT_GE(k.c->gridCapacity, 400);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_setNumBuffers(k.c, 1), 1);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
 }
 
 TEST(ContainerGrid, RedimensionWithEmptyCells)
@@ -186,7 +163,7 @@ TEST(ContainerBuffers, InsertMoveCopyRemoveAndNames)
     vostTrack_changed(formerFirst);
 
     EXPECT_EQ(vostContainer_insertBuffer(k.c, 0, vostSymId("b1")), 0);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_getBufferName(k.c, 0), nullptr) << "name taken elsewhere";
     EXPECT_EQ(vostContainer_getTrackByIndex(k.c, 1, 0), formerFirst);
     EXPECT_EQ(vostContainer_getTrackByIndex(k.c, 0, 0)->size, 0);
@@ -196,13 +173,13 @@ TEST(ContainerBuffers, InsertMoveCopyRemoveAndNames)
     EXPECT_EQ(vostContainer_insertBuffer(k.c, 7, nullptr), 3);
 
     EXPECT_EQ(vostContainer_moveBuffer(k.c, 1, 3), 1);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_getBufferIndexByName(k.c, vostSymId("b0")), 3);
     EXPECT_EQ(vostContainer_getTrackByIndex(k.c, 3, 0), formerFirst);
     EXPECT_EQ(vostContainer_getBufferInfoInt(k.c, vostSymId("take"), &take, 3), 1);
 
     EXPECT_EQ(vostContainer_copyBuffer(k.c, 3, 0), 3);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_getTrackByIndex(k.c, 0, 0)->size, 3);
     EXPECT_NE(vostContainer_getTrackByIndex(k.c, 0, 0), formerFirst);
 
@@ -210,7 +187,7 @@ TEST(ContainerBuffers, InsertMoveCopyRemoveAndNames)
     EXPECT_EQ(vostContainer_setBufferName(k.c, 3, vostSymId("b0")), 3);
     EXPECT_EQ(vostContainer_setBufferName(k.c, 4, vostSymId("x")), -1);
     EXPECT_EQ(vostContainer_removeBuffer(k.c, 3), 3);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_getBufferIndexByName(k.c, vostSymId("b0")), -1);
     while (k.c->numBuffers > 1)
         vostContainer_removeBuffer(k.c, 0);
@@ -270,13 +247,13 @@ TEST(ContainerTracks, AddInsertMoveRemoveAndNames)
     vostContainer_setTrackMxColNames(k.c, 1, nullptr, 2);
     vostContainer_setTrackMxColName(k.c, 1, 1, vostSymId("hz"));
     EXPECT_EQ(vostContainer_insertTrack(k.c, 1, 0, newTrack(), vostSymId("a")), 0);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(trackNames(k.c), (std::vector<const char*>{nullptr, vostSymId("a"), vostSymId("b")}));
     EXPECT_EQ(vostContainer_getTrackNumMxColNames(k.c, 0), 0);
     EXPECT_EQ(vostContainer_getTrackMxColIndexByName(k.c, 2, vostSymId("hz")), 1);
 
     EXPECT_EQ(vostContainer_moveTrack(k.c, 2, 0), 0);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_getTrackName(k.c, 0), vostSymId("b"));
     EXPECT_EQ(vostContainer_getTrackMxColName(k.c, 0, 1), vostSymId("hz"));
     EXPECT_EQ(vostContainer_setTrackName(k.c, 1, vostSymId("b")), -1);
@@ -286,7 +263,7 @@ TEST(ContainerTracks, AddInsertMoveRemoveAndNames)
 
     vostContainer_addTrack(k.c, 0, newTrack(), nullptr);
     EXPECT_EQ(vostContainer_removeTracks(k.c, 1, 10), 1);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(k.c->numTracks, 1);
     EXPECT_EQ(vostContainer_removeTracks(k.c, 1, 1), -1);
     EXPECT_EQ(vostContainer_removeAllTracks(k.c), 1);
@@ -311,7 +288,7 @@ TEST(ContainerTracks, AddingByNameReplacesAndConformsOtherBuffers)
     vostTrack_changed(other);
     VostTrackSt* tagged = newTrack(1, 1);
     EXPECT_EQ(vostContainer_addTrack(k.c, 0, tagged, vostSymId("env")), 0);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_getTrackByIndex(k.c, 0, 0), tagged);
     VostTrackSt* conformed = vostContainer_getTrackByIndex(k.c, 1, 0);
     EXPECT_NE(conformed->timeTags, nullptr);
@@ -319,7 +296,7 @@ TEST(ContainerTracks, AddingByNameReplacesAndConformsOtherBuffers)
 
     VostTrackSt* otherKind = newTrack(2);
     EXPECT_EQ(vostContainer_replaceTrack(k.c, 0, 0, otherKind, 1), -1);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(otherKind->bufferIndex, -1) << "not stored: still the caller's";
     vostTrack_delete(otherKind);
 }
@@ -342,7 +319,7 @@ TEST(ContainerTracks, ReplacingOperationsPutAModifiedClone)
     EXPECT_EQ(original->bufferIndex, -1);
     EXPECT_EQ(original->refCount, 1);
     vostTrack_release(original);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
     EXPECT_EQ(reshaped->mxRows, 2);
     EXPECT_EQ(vostTrack_getMatrixElement(reshaped, 4, 0, 2), 4.0f);
     EXPECT_EQ(reshaped->changeFlags, 0);
@@ -380,7 +357,7 @@ TEST(ContainerTracks, ReplacingOperationsPutAModifiedClone)
         EXPECT_EQ(after->mxCols, c.cols) << c.what;
         EXPECT_EQ(after->timeTags != nullptr, c.tagged) << c.what;
         EXPECT_EQ(after->size, 5) << c.what;
-        expectConsistent(k.c);
+        expectGridAttached(k.c);
     }
     VostTrackSt* current = vostContainer_getTrackByIndex(k.c, 0, 0);
     EXPECT_EQ(vostContainer_setTrackTimeTagged(k.c, 0, 0, 1), current);
@@ -408,6 +385,6 @@ TEST(ContainerTracks, InsertBlankToTrackGrowsWhenFull)
     EXPECT_NE(grown, t);
     EXPECT_EQ(grown->maxSize, 131);
     EXPECT_EQ(grown->size, 131);
-    expectConsistent(k.c);
+    expectGridAttached(k.c);
 }
 } // namespace

@@ -249,6 +249,32 @@ TEST(OvuTrackReference, FramesAreCutOrPadded)
     EXPECT_EQ(tagged.getSize(), 3);
 }
 
+TEST(OvuTrackReference, TrackInfoKeepsEachValueType)
+{
+    OvuContainer c;
+    c.insertTrack("t", 8, false, false, 1, 1, nullptr, false);
+    OvuTrackReference r(&c, 0, "t");
+    r.setTrackInfo("count", 7, false);
+    r.setTrackInfo("gain", 2.5, false);
+    r.setTrackInfo("mode", "loud", false);
+    VostValSt v{};
+    ASSERT_EQ(vostTrack_getInfo(r.getTrack(), vostSymId("count"), &v), 1);
+    EXPECT_EQ(v.type, VostValInt);
+    EXPECT_EQ(v.value.i, 7);
+    ASSERT_EQ(vostTrack_getInfo(r.getTrack(), vostSymId("gain"), &v), 1);
+    EXPECT_EQ(v.type, VostValFloat);
+    EXPECT_FLOAT_EQ(v.value.f, 2.5f);
+    const char* text = nullptr;
+    EXPECT_EQ(r.getTrackInfoString("mode", &text), 1);
+    EXPECT_EQ(text, vostSymId("loud"));
+    double d = 0;
+    EXPECT_EQ(r.getTrackInfoFloat("gain", &d), 1);
+    EXPECT_DOUBLE_EQ(d, 2.5);
+    // No text removes the entry.
+    r.setTrackInfo("mode", static_cast<const char*>(nullptr), false);
+    EXPECT_EQ(r.getTrackInfoString("mode", &text), 0);
+}
+
 TEST(OvuTrackReference, ResultCodeTables)
 {
     const int read[] = {-6, -2, -6, -6, -5, -5, -4, -3, -1};

@@ -1,5 +1,6 @@
 #include "trackdata/vost_textfile.h"
 
+#include "test_containers.h"
 #include "test_files.h"
 #include "test_values.h"
 
@@ -13,15 +14,6 @@
 
 namespace
 {
-struct Container
-{
-    Container() : c(vostContainer_new()) {}
-    ~Container() { vostContainer_delete(c); }
-    Container(const Container&) = delete;
-    Container& operator=(const Container&) = delete;
-    VostContainerSt* c;
-};
-
 VostTrackSt* track0(const Container& c)
 {
     return vostContainer_getTrackByIndex(c.c, 0, 0);

@@ -1,6 +1,7 @@
 // Filterbank: layout, attributes by name, processing rules, and the cases
 // outside the usual layouts (no bands, refused sizes, counter wrap).
 
+#include "error_text.h"
 #include "filterbank_probe.h"
 
 #include "wavelet/core/filterbank.h"
@@ -27,24 +28,6 @@ using Probe = wavelet::FilterbankProbe;
 
 namespace
 {
-
-template <typename F> std::string messageOf(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "";
-}
-
-std::string range(const std::string& minimum, const std::string& maximum)
-{
-    return "Attribute value out of range. Range: [" + minimum + " ; " + maximum + "]";
-}
 
 std::vector<float> noise(std::size_t count, unsigned seed)
 {

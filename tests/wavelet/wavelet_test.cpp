@@ -1,6 +1,8 @@
 // Morlet and Paul wavelets: kernels, window sizing, conversions, attributes
 // by name.
 
+#include "error_text.h"
+
 #include "wavelet/core/wavelet.h"
 #include "wavelet/wavelets/morlet.h"
 #include "wavelet/wavelets/paul.h"
@@ -22,24 +24,6 @@ namespace
 {
 
 constexpr double PI = 3.141592653589793;
-
-template <typename F> std::string messageOf(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "";
-}
-
-std::string range(const std::string& minimum, const std::string& maximum)
-{
-    return "Attribute value out of range. Range: [" + minimum + " ; " + maximum + "]";
-}
 
 void expectNear(std::complex<double> actual, std::complex<double> expected, double tolerance)
 {
