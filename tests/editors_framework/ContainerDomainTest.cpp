@@ -1,6 +1,7 @@
 #include "tests/editors_framework/ContainerFixture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -87,7 +88,10 @@ TEST_F(ContainerDomain, FixedPointZoomKeepsTheValueUnderThePixel)
 {
     const double before = container->getEditor(0)->editorGetInvX(50.0);
     container->incrementXZoomFixedPoint(100, 50);
-    EXPECT_NEAR(container->getEditor(0)->editorGetInvX(50.0), before, 1e-9);
+    // The window comes back through the scroll bar's single-precision values.
+    const double tolerance =
+        std::abs(before) * 4.0 * static_cast<double>(std::numeric_limits<float>::epsilon()) + 1e-9;
+    EXPECT_NEAR(container->getEditor(0)->editorGetInvX(50.0), before, tolerance);
     EXPECT_DOUBLE_EQ(container->getZoom(), 1.2);
 }
 
