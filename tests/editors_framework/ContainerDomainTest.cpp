@@ -46,11 +46,23 @@ TEST_F(ContainerDomain, WindowChangeReportsInOrderOnce)
 {
     for (int i = 0; i < 2; ++i)
         stub(i)->clearImageFlags();
-    // The views are redrawn before the container listeners hear of the window.
+    // The scroll bar follows and the views are redrawn before the container
+    // listeners hear of the window.
+    EditorDomainScrollbar* scrollbar = nullptr;
+    for (auto* child : container->getChildren())
+        if (auto* s = dynamic_cast<EditorDomainScrollbar*>(child))
+            scrollbar = s;
+    ASSERT_NE(scrollbar, nullptr);
     bool dirtyAtChange = false;
-    probe.onChange = [&] { dirtyAtChange = stub(0)->isBackgroundImageDirty(); };
+    double scrollbarStartAtChange = -1.0;
+    probe.onChange = [&]
+    {
+        dirtyAtChange = stub(0)->isBackgroundImageDirty();
+        scrollbarStartAtChange = scrollbar->getRangeStart();
+    };
     container->setDomainBounds(100.0, 300.0);
     EXPECT_TRUE(dirtyAtChange);
+    EXPECT_DOUBLE_EQ(scrollbarStartAtChange, 100.0);
     ASSERT_GE(listener.log.size(), 2);
     EXPECT_EQ(listener.log[0], "domainChanged 100 300");
     EXPECT_EQ(listener.log[1], "containerChanged");
