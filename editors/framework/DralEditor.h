@@ -290,6 +290,7 @@ public:
     const juce::Image& getBackgroundImage() const { return backgroundImage; }
     const juce::Image& getOpacityImage() const { return opacityImage; }
     const juce::Image& getRangeRulerImage() const { return rangeRulerImage; }
+    const juce::Image& getBufferScratchImage() const { return bufferScratch; }
     bool isBackgroundImageDirty() const { return backgroundImageDirty; }
     bool isOpacityImageDirty() const { return opacityImageDirty; }
     bool isRedrawPending() const { return redrawPending; }
@@ -377,6 +378,7 @@ protected:
     bool opacityImageDirty = true;
     juce::Image backgroundImage;
     bool backgroundImageDirty = true;
+    juce::Image bufferScratch; // all-buffers mode: each other buffer is drawn through it
     bool selecting = false, selectingRegion = false, movingSelection = false, drawing = false;
     int linkedViewIndex = -1;
     juce::String linkedViewName;

@@ -227,15 +227,19 @@ void DralEditor::updateBackgroundOffscreens()
             {
                 if (buffer == dataObject)
                     continue;
-                juce::Image temporary(juce::Image::ARGB, w, h, true);
-                temporary.clear(temporary.getBounds(), juce::Colours::white.withAlpha(0.0f));
+                // One scratch picture per size, not one per buffer and frame.
+                if (!bufferScratch.isValid() || bufferScratch.getWidth() != w ||
+                    bufferScratch.getHeight() != h)
+                    bufferScratch = juce::Image(juce::Image::ARGB, w, h, true);
+                bufferScratch.clear(bufferScratch.getBounds(),
+                                    juce::Colours::white.withAlpha(0.0f));
                 {
-                    juce::Graphics tg(temporary);
+                    juce::Graphics tg(bufferScratch);
                     lockData(record, buffer, dataHandle, 0);
                     paintEditorForeground(tg, buffer);
                     unlockData(record, buffer, dataHandle);
                 }
-                g.drawImage(temporary, 0, 0, w, h, 0, 0, w, h);
+                g.drawImage(bufferScratch, 0, 0, w, h, 0, 0, w, h);
             }
             foregroundColor = savedForeground;
             lockData(record, dataObject, dataHandle, 0);

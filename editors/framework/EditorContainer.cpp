@@ -590,6 +590,62 @@ juce::Colour EditorContainer::getViewForegroundColor(int index)
     return last->hasFixedColors() ? last->getFixedForeground() : last->getForegroundColor();
 }
 
+juce::StringArray EditorContainer::getChangedContainerProperties()
+{
+    juce::StringArray keys;
+    if (orientation != DralTypes::orientation_horizontal)
+        keys.add("orientation");
+    if (layout != DralTypes::layout_superposed)
+        keys.add("layout");
+    if (backgroundColor != juce::Colours::white)
+        keys.add("bgcolor");
+    if (opacity != 0.0f)
+        keys.add("opacity");
+    if (getForemost() != 0)
+        keys.add("foremost");
+    return keys;
+}
+
+juce::StringArray EditorContainer::getChangedDomainScrollbarProperties()
+{
+    juce::StringArray keys;
+    if (domainScrollbarSize != 10)
+        keys.add("size");
+    if (!domainScrollbarVisible)
+        keys.add("visible");
+    if (domainScrollbar != nullptr && domainScrollbar->isScrollbarColourSet())
+        keys.add("color");
+    return keys;
+}
+
+juce::StringArray EditorContainer::getChangedTabsProperties()
+{
+    juce::StringArray keys;
+    if (tabsSize != 20)
+        keys.add("size");
+    if (!tabsVisible)
+        keys.add("visible");
+    return keys;
+}
+
+juce::StringArray EditorContainer::getChangedRulerProperties()
+{
+    juce::StringArray keys;
+    if (domainRulerVisible)
+        keys.add("visible");
+    if (!isDomainRulerOnTop())
+        keys.add("position");
+    if (domainRulerSize != 15)
+        keys.add("size");
+    if (isDomainRulerGridVisible())
+        keys.add("grid");
+    if (domainRuler != nullptr && domainRuler->isForegroundColorSet())
+        keys.add("fgcolor");
+    if (domainRuler != nullptr && domainRuler->isBackgroundColorSet())
+        keys.add("bgcolor");
+    return keys;
+}
+
 EditorResizerBar* EditorContainer::getSplitBar(int index) const
 {
     return index >= 0 && index < getNumSplitBars() ? splitBars[static_cast<size_t>(index)].get()

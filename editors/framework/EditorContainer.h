@@ -13,6 +13,16 @@ class EditorRangeRuler;
 class EditorTabbedContainer;
 class EditorToolbar;
 
+// Told when the play cursor of a container moves or shows.
+class CursorListener
+{
+public:
+    virtual ~CursorListener() = default;
+    virtual void cursorChanged(double time) = 0;
+    virtual void cursorChanged(double time, double value) = 0;
+    virtual void cursorVisibilityChanged(bool visible) = 0;
+};
+
 // Hosts the views of one panel with their rulers, domain scroll bar, toolbar, tabs, split
 // bars and mouse tools, and keeps the shared domain window of the views.
 class EditorContainer : public juce::Component,
@@ -30,6 +40,7 @@ public:
     // ---- juce::Component
     void mouseDown(const juce::MouseEvent&) override {}
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
 
     // ---- construction and parts
@@ -238,22 +249,136 @@ public:
     bool isViewVisible(int index) override;
     juce::Colour getViewForegroundColor(int index) override;
 
-    // ---- per-view visibility
+    // ---- per-view settings; a negative index addresses every view, others are clamped
     void setViewVisible(int index, int visible) override;
     void setViewAllBuffersVisible(int index, int visible) override;
+    void setViewForegroundColor(int index, juce::Colour c);
+    void setViewBackgroundColor(int index, juce::Colour c);
+    void setViewStaveColor(int index, juce::Colour c);
+    void setViewHighlightColor(int index, juce::Colour c);
+    void setViewHighlightMode(int index, juce::String mode);
+    void setViewColorMode(int index, juce::StringArray words);
+    void setViewColorPattern(int index, juce::Array<juce::Colour> colours, juce::StringArray names);
+    void setViewColorGradientBounds(int index, juce::Colour from, juce::Colour to);
+    void setViewForegroundColorGradient(int index, bool gradient);
+    void setViewOpacity(int index, float value);
+    void setViewBuffersOpacity(int index, float value);
+    void setViewForemost(int index, int value);
+    void setViewLayout(int index, juce::String viewLayout);
+    void setViewMixedLayoutGroup(int index, juce::String group);
+    void setViewOrientation(int index, DralTypes::vieworientation_type o);
+    void setViewShape(int index, juce::String shape);
+    void setViewMode(int index, juce::String mode);
+    void setViewLineThickness(int index, int value);
+    void setViewPointDiameter(int index, double value);
+    void setViewForemostVisibleBuffer(int index, int buffer);
+    void setViewVisibleBufferIndices(int index, bool all, juce::Array<int> list);
+    void setViewInactiveBufferIndices(int index, bool all, juce::Array<int> list);
+    void setViewVisibleIndexes(int index, bool all, juce::Array<int> list);
+    void setViewWeights(int index, juce::Array<double> values);
+    void setViewHighlightedIndexes(int index, juce::Array<int> list, int mode);
+    void setViewParameterColumnNames(int index, juce::StringArray names, juce::Array<int> columns);
+    void setViewParameterColumn(int index, juce::String name, int column, juce::String kind);
+    void setViewParameterDefault(int index, juce::String name, double value);
+    void setViewParameterDataRange(int index, int column, juce::String name, double lo, double hi);
+    void setViewParameterDisplayRange(int index, int column, juce::String name, double lo,
+                                      double hi);
+    void setViewParameterAutoDisplayRange(int index, int column, juce::String name,
+                                          DralTypes::param_autorange_mode mode);
+    void setViewLinkedViewIndex(int index, int linked);
+    void setViewLinkedViewName(int index, juce::String name);
+    void setViewSelection(int index, juce::Array<int> selection, bool notify);
+    void setViewSelection(int index, juce::Array<int> selection, bool notify, juce::String name);
+    void setViewSelectionBounds(int index, double from, double to);
+    void setViewStep(int index, double value);
+    void setViewOffset(int index, double value);
+    void setViewMin(int index, double value);
+    void setViewMax(int index, double value);
+    void setViewBounds(int index, double a, double b);
+    void setViewBoundsToContent(int index);
+    void setViewBoundsDefault(int index);
+    void setViewAutoBounds(int index, DralTypes::autobounds_mode mode);
+    void setViewAutoBounds(int index, DralTypes::autobounds_mode mode,
+                           DralEditorAutoBoundsListener* l);
+    void setViewDepth(int index, juce::Array<double> values);
+    void setViewDrawMean(int index, bool value);
+    void setViewFontSize(int index, int size);
+    void setViewFontStyle(int index, juce::Font::FontStyleFlags style);
+    void setViewDrawNames(int index, bool value);
+    void setViewDrawViewName(int index, bool value);
+    void setViewDrawDomainBounds(int index, bool value);
+    void setViewDrawBounds(int index, bool value);
+    void setViewHeaderVisible(int index, DralTypes::header_visibility v);
+    void setViewHeaderFontStyle(int index, juce::Font::FontStyleFlags style);
+    void setViewHeaderBackgroundColor(int index, juce::Colour c);
+    void setViewHeaderForegroundColor(int index, juce::Colour c);
+    void setViewHeaderBorderColor(int index, juce::Colour c);
+    void setViewGridVisible(int index, int visible);
+    void setViewGridColor(int index, juce::Colour c);
+    void setViewDomainAlignGroup(int index, juce::String name);
+    void setViewHideWhenNotForemost(int index, int value);
+    void setViewValues(int index, int count, EditorAtom* atoms);
+    void addViewValues(int index, int count, EditorAtom* atoms);
+    void deleteViewValues(int index, int count, EditorAtom* atoms);
+    void setViewScrollbarsVisible(int index, bool visible);
+    void setViewToolbarVisible(int index, DralTypes::toolbar_visibility v);
+    void setAlignViewBounds(int value);
+    void setAutoDomainBounds(int value);
+    void viewBoundsToContent(int index);
+    void getCurrentMaxViewBounds(double* min, double* max);
+    juce::String getTabName(int index);
 
-    // ---- play cursor and region selection (minimal: storage and redraw)
+    // ---- play cursor and region selection
+    void addCursorListener(CursorListener* l) { cursorListeners.add(l); }
     void moveCursor(double time) override;
     void moveCursor(double time, double value) override;
     void setCursorSelected(bool selected) override;
     bool isMouseOnCursor(int x, int y, juce::Component* view) override;
     void setCursorVisible(int visible) override;
+    void setCursorSize(int size);
+    void setCursorShape(DralTypes::cursor_shape shape);
+    void setCursorFollowMouse(int follow) { cursorFollowMouse = follow == 1; }
+    void notifyCursorListeners(double time);
+    void notifyCursorListeners(double time, double value);
+    void notifyCursorListeners(bool visible);
+    void paintCursor(juce::Graphics& g);
     void startRegionSelection(double time, bool extend) override;
-    void setRegionSelection(double start, double end) override;
+    void setRegionSelection(double anchor, double current) override;
     void endSelectionRegion() override;
     void deselectRegion() override;
+    bool isRegionSelected() const { return regionSelected; }
     void getRegionSelectionBounds(double* start, double* end) override;
+    void setRegionSelectionBounds(double start, double end);
+    void setRegionSelectionColor(bool automatic, juce::Colour c);
+    void setRegionSelectionVisible(int visible);
     bool doRegionSelection(juce::Component* view) override;
+
+    // ---- host events: points in container pixels, the host's modifiers
+    int setMouseDown(int x, int y, juce::ModifierKeys mods);
+    int setMouseDrag(int x, int y, juce::ModifierKeys mods);
+    int setMouseDragDelta(int dx, int dy, juce::ModifierKeys mods);
+    int setMouseUp(int x, int y, juce::ModifierKeys mods);
+    int setMouseEnter(int x, int y, juce::ModifierKeys mods);
+    int setMouseMove(int x, int y, juce::ModifierKeys mods);
+    int setMouseExit(int x, int y, juce::ModifierKeys mods);
+    int setMouseWheel(int x, int y, juce::ModifierKeys mods, double deltaX, double deltaY);
+    int setMouseDblClick(int x, int y, juce::ModifierKeys mods);
+    bool setKeyPressed(long keyCode, long character, juce::ModifierKeys mods);
+    // Hit test that works on a container never put on screen.
+    using juce::Component::getComponentAt;
+    juce::Component* getComponentAt(int x, int y);
+    static bool isDralEditor(const char* className);
+    // Full class name of a component, nesting included ("Outer::Inner").
+    static juce::String getClassName(const juce::Component& c);
+    void checkModifiersChange(juce::ModifierKeys mods);
+    void outputKey(bool isModifier, DralTypes::modifier_key key, int keyCode, bool down);
+    void setKeyOutput(int value) { keyOutput = value; }
+
+    // ---- changed-property reports: keys of the settings that differ from their defaults
+    juce::StringArray getChangedContainerProperties();
+    juce::StringArray getChangedDomainScrollbarProperties();
+    juce::StringArray getChangedTabsProperties();
+    juce::StringArray getChangedRulerProperties();
 
     // ---- state read by the parts and the tests
     int getNumEditors() const { return editors.size(); }
@@ -288,7 +413,17 @@ public:
     bool isSplitVisible() const { return splitVisible; }
     bool isIndexChooserVisible() const { return indexChooserVisible; }
     int getIndexChooserSize() const { return indexChooserSize; }
+    DralTypes::position_type getIndexChooserPosition() const { return indexChooserPosition; }
     bool isCursorVisible() const { return cursorVisible; }
+    int getCursorSize() const { return cursorSize; }
+    DralTypes::cursor_shape getCursorShape() const { return cursorShape; }
+    bool isCursorSelected() const { return cursorSelected; }
+    int getRegionDragEdge() const { return regionDragEdge; }
+    bool isRegionExtending() const { return regionExtending; }
+    bool isRegionSelectionColorAuto() const { return regionSelectionColorAuto; }
+    juce::Component* getPressedComponent() const { return pressedComponent.get(); }
+    juce::Component* getHoveredEditor() const { return hoveredEditor.get(); }
+    bool isMouseOverToolbar() const { return mouseOverToolbar; }
     juce::Colour getCursorColor() const { return cursorColor; }
     juce::Colour getCursorColorDark() const { return cursorColorDark; }
     juce::Colour getCursorColorBright() const { return cursorColorBright; }
@@ -331,6 +466,22 @@ private:
     void deactivateView(int index);
     void reportForemost();
     void placeViews(int W, int H, float L, float Ty, float Wc, float Hc);
+    // Per-view addressing: the views an index names and the index reported on.
+    juce::Array<DralEditor*> addressed(int index, int& reported);
+    void valueBoundsChanged(int reported, bool highlight);
+    void redrawViewCompletely(DralEditor* view);
+    bool isSuperposedLike(DralEditor* view);
+    // Host events.
+    juce::MouseEvent makeEvent(juce::Component* target, int x, int y, juce::ModifierKeys mods,
+                               juce::Time eventTime, juce::Point<int> down, juce::Time downTime,
+                               bool dragged);
+    int dragTo(int x, int y, juce::ModifierKeys mods, juce::Time now);
+    int leaveView(juce::Component* target, int x, int y, juce::ModifierKeys mods, juce::Time now,
+                  bool oldViewCoordinates);
+    int leaveToolbar(const juce::MouseEvent& e, int result);
+    int leaveOthers(const juce::MouseEvent& e, bool textField, bool resizer, bool rowsToolbar,
+                    bool tabButton);
+    int toolState() const;
     float placeholderSize() const { return usePlaceholders ? 10.0f : 0.0f; }
     bool toolbarCounts() const { return toolbarVisibility > 0; }
     bool indexChooserCounts() const;
@@ -339,6 +490,14 @@ private:
     bool tabChangeBlocked = false;
     bool foremostSelectionVisible = true;
     juce::Array<EditorContainerListener*> containerListeners;
+    juce::Array<CursorListener*> cursorListeners;
+    bool mouseOverToolbar = false;
+    juce::WeakReference<juce::Component> pressedComponent, hoveredEditor, hoveredTextField,
+        hoveredResizerBar, hoveredRowsToolbar, hoveredTabButton, hoveredDeleteTabButton,
+        hoveredOtherComponent;
+    juce::Time mouseDownTime;
+    int mouseDownX = 0, mouseDownY = 0;
+    int lastMouseX = 0, lastMouseY = 0;
     bool cursorOffscreenEnabled = false;
     bool highlightDisplayOptimized = false;
     float offscreenScale = 1.0f;

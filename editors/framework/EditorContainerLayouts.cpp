@@ -13,6 +13,20 @@ EditorTabbedButtonBar::Orientation tabOrientation(int code)
 {
     return static_cast<EditorTabbedButtonBar::Orientation>(code);
 }
+
+// The mixed layouts place only "superposed" and "juxtaposed" views; the container owns the
+// views it was given, so one that belongs to neither group is freed instead of lost.
+void deleteUnplaced(const juce::Array<DralEditor*>& views, const juce::Array<DralEditor*>& placed)
+{
+    juce::Array<DralEditor*> freed;
+    for (DralEditor* view : views)
+        if (view != nullptr && !placed.contains(view) && !freed.contains(view))
+        {
+            freed.add(view);
+            view->deleteReplacements();
+            delete view;
+        }
+}
 } // namespace
 
 DralEditor* EditorContainer::createEditor(void* dataObject, void* dataHandle,
@@ -114,6 +128,7 @@ void EditorContainer::createMixedJuxtaposedMultiEditor(juce::Array<DralEditor*> 
                 addAndMakeVisible(view);
                 editors.add(view);
             }
+        deleteUnplaced(views, editors);
     }
     initSplitBars();
     juxtaposedSizes.clear();
@@ -141,12 +156,17 @@ void EditorContainer::createMixedSuperposedMultiEditor(juce::Array<DralEditor*> 
     }
     if (superposed == views.size())
         return;
+    int juxtaposed = 0;
     for (DralEditor* view : views)
         if (isJuxtaposedGroup(view))
         {
             juxtaposedGroup->addAndMakeVisible(view);
             editors.add(view);
+            ++juxtaposed;
         }
+    deleteUnplaced(views, editors);
+    if (juxtaposed == 0)
+        return;
     initSplitBars();
     juxtaposedSizes.clear();
     initJuxtaposedEditorsSizes({});

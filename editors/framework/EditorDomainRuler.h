@@ -27,6 +27,8 @@ public:
 
     void setDomainRulerForegroundColor(juce::Colour c);
     void setDomainRulerBackgroundColor(juce::Colour c);
+    bool isForegroundColorSet() const { return foregroundSet; }
+    bool isBackgroundColorSet() const { return backgroundSet; }
     void setDomainRulerTimeUnit(DralTypes::time_unit_type unit);
     void setDomainRulerDashesVisible(bool v);
     void setTimeUnitVisible(bool v);

@@ -36,22 +36,24 @@ protected:
     void SetUp() override { container = std::make_unique<EditorContainer>(&listener); }
     void TearDown() override { container.reset(); }
 
+    // routed: a view that the host routing recognises and that paints from its cache.
     StubEditor* makeView(const juce::String& name, double length = 1000.0,
-                         const char* group = "superposed")
+                         const char* group = "superposed", bool routed = false)
     {
-        auto* view =
-            new StubEditor(&data, &owner, FakeRecords::head("bpf"), &listener, container.get());
+        auto* record = FakeRecords::head("bpf");
+        auto* view = routed ? new StubWaveEditor(&data, &owner, record, &listener, container.get())
+                            : new StubEditor(&data, &owner, record, &listener, container.get());
         view->extents[&data] = StubEditor::Extent{length, 0.0, 0.0, 1.0};
         view->setViewName(name);
         view->setMixedLayoutGroup(group);
         return view;
     }
 
-    juce::Array<DralEditor*> makeViews(int n, const char* group = "superposed")
+    juce::Array<DralEditor*> makeViews(int n, const char* group = "superposed", bool routed = false)
     {
         juce::Array<DralEditor*> views;
         for (int i = 0; i < n; ++i)
-            views.add(makeView("v" + juce::String(i), 1000.0, group));
+            views.add(makeView("v" + juce::String(i), 1000.0, group, routed));
         return views;
     }
 

@@ -135,3 +135,12 @@ void StubEditor::init_v_range(bool, void* object, double* min, double* max)
     *min = it->second.min;
     *max = it->second.max;
 }
+
+void StubWaveEditor::paint(juce::Graphics& g)
+{
+    if (isBackgroundImageDirty() || getBackgroundImage().isNull())
+        updateBackgroundOffscreens();
+    g.drawImageAt(getBackgroundImage(), 0, 0);
+    if (getContainer() != nullptr && getContainer()->doRegionSelection(this))
+        drawRegionSelection(g);
+}

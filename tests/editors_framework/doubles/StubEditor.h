@@ -68,6 +68,7 @@ public:
     void backgroundColorChanged() override {}
     void foregroundColorChanged() override {}
     void setViewAutoBounds(DralTypes::autobounds_mode mode) override { autoboundsSet = mode; }
+    void setViewBoundsToContent() override { calls.add("setViewBoundsToContent"); }
     void setParameterColumnNames(juce::StringArray names, juce::Array<int> indexes) override
     {
         parameterNamesSet = names;
@@ -109,4 +110,13 @@ public:
 
 private:
     _dral_guiInterface* record;
+};
+
+// A stub that the host routing takes for a view (its class name holds "WaveEditor") and
+// that paints as the editors do: from its cached background, rebuilt when marked dirty.
+class StubWaveEditor : public StubEditor
+{
+public:
+    using StubEditor::StubEditor;
+    void paint(juce::Graphics& g) override;
 };

@@ -1,0 +1,338 @@
+#include "tests/editors_framework/ContainerFixture.h"
+
+#include "editors/framework/EditorTabbedButtonBar.h"
+
+namespace
+{
+juce::String xy(juce::Point<int> p)
+{
+    return juce::String(p.x) + "," + juce::String(p.y);
+}
+
+// Records the handlers the routing calls, with the event's positions and click count.
+struct ProbeComponent : juce::Component
+{
+    juce::StringArray log;
+    void note(const char* what, const juce::MouseEvent& e)
+    {
+        log.add(juce::String(what) + " " + xy(e.getPosition()) + " from " +
+                xy(e.getMouseDownPosition()) + " x" + juce::String(e.getNumberOfClicks()) +
+                (e.originalComponent != nullptr ? "" : " orphan"));
+    }
+    void mouseDown(const juce::MouseEvent& e) override { note("down", e); }
+    void mouseDrag(const juce::MouseEvent& e) override { note("drag", e); }
+    void mouseUp(const juce::MouseEvent& e) override { note("up", e); }
+    void mouseEnter(const juce::MouseEvent& e) override { note("enter", e); }
+    void mouseExit(const juce::MouseEvent& e) override { note("exit", e); }
+    void mouseMove(const juce::MouseEvent& e) override { note("move", e); }
+    void mouseDoubleClick(const juce::MouseEvent& e) override { note("double", e); }
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override
+    {
+        note("wheel", e);
+        log.add("delta " + juce::String(w.deltaX) + " " + juce::String(w.deltaY));
+    }
+    bool keyPressed(const juce::KeyPress& k) override
+    {
+        log.add("key " + juce::String(k.getKeyCode()));
+        return true;
+    }
+};
+
+// Helpers nested in later editors carry the editor's name in theirs.
+struct LaterSonogramEditor
+{
+    struct Knob : ProbeComponent
+    {
+    };
+};
+struct LaterMarkersEditor
+{
+    struct InspectorToolbar : ProbeComponent
+    {
+    };
+};
+struct FakeMatrixRowsToolbar : ProbeComponent
+{
+};
+struct FakeEditorTextField : ProbeComponent
+{
+};
+
+const juce::ModifierKeys none;
+const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+
+// A container that is never made visible, as the box holds it.
+class ContainerEvents : public ContainerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContainerFixture::SetUp();
+        container->setToolbarVisible(DralTypes::toolbar_invisible);
+        container->setDomainScrollbarVisible(false);
+        container->setSize(300, 200);
+    }
+
+    // One juxtaposed view per entry, domain in pixels: the region tool reports each routed
+    // event as "outputMouse code time value" with time = x inside the view.
+    void makeViewsInPixels(int n)
+    {
+        container->setLayout(DralTypes::layout_juxtaposed, {});
+        juce::Array<DralEditor*> views;
+        for (int i = 0; i < n; ++i)
+            views.add(makeView("v" + juce::String(i), 300.0, "superposed", true));
+        container->createMultiEditor(views);
+        container->setTool(DralTypes::tool_region);
+        listener.log.clear();
+    }
+
+    template <typename Probe = ProbeComponent> Probe& addProbe(juce::Rectangle<int> bounds)
+    {
+        auto probe = std::make_unique<Probe>();
+        probe->setBounds(bounds);
+        container->addAndMakeVisible(*probe);
+        auto& ref = *probe;
+        probes.push_back(std::move(probe));
+        return ref;
+    }
+
+    juce::StringArray mouseLog(const juce::String& prefix = "outputMouse")
+    {
+        juce::StringArray lines;
+        for (const auto& line : listener.log)
+            if (line.startsWith(prefix))
+                lines.add(line.upToLastOccurrenceOf(" ", false, false)); // value dropped
+        return lines;
+    }
+
+    void TearDown() override
+    {
+        ContainerFixture::TearDown();
+        probes.clear();
+    }
+
+    std::vector<std::unique_ptr<juce::Component>> probes;
+};
+
+TEST_F(ContainerEvents, HitTestWorksOnAContainerNeverShown)
+{
+    auto& probe = addProbe({100, 50, 50, 40});
+    ASSERT_FALSE(container->isVisible());
+    EXPECT_EQ(container->juce::Component::getComponentAt(110, 60), nullptr);
+    EXPECT_EQ(container->getComponentAt(110, 60), &probe);
+    EXPECT_EQ(container->getComponentAt(5, 5), container.get());
+    for (auto p : {juce::Point<int>{-1, 5}, {300, 5}, {5, 200}, {5, -3}})
+        EXPECT_EQ(container->getComponentAt(p.x, p.y), nullptr) << xy(p);
+    probe.setVisible(false);
+    EXPECT_EQ(container->getComponentAt(110, 60), container.get());
+}
+
+TEST_F(ContainerEvents, PressDragsAndReleaseReachTheComponentUnderThePress)
+{
+    auto& probe = addProbe({100, 50, 50, 40});
+    EXPECT_EQ(container->setMouseDown(110, 60, none), 1);
+    EXPECT_EQ(container->setMouseDragDelta(5, 0, none), 1);
+    EXPECT_EQ(container->setMouseDragDelta(5, 0, none), 1);
+    // An absolute drag does not move the base of the relative ones.
+    EXPECT_EQ(container->setMouseDrag(250, 150, none), 1);
+    EXPECT_EQ(container->setMouseDragDelta(1, 1, none), 1);
+    EXPECT_EQ(container->setMouseUp(112, 61, none), 1);
+    EXPECT_EQ(probe.log,
+              juce::StringArray({"down 10,10 from 10,10 x1", "drag 15,10 from 10,10 x1",
+                                 "drag 20,10 from 10,10 x1", "drag 150,100 from 10,10 x1",
+                                 "drag 21,11 from 10,10 x1", "up 12,11 from 12,11 x1"}));
+    EXPECT_EQ(container->getPressedComponent(), &probe);
+}
+
+TEST_F(ContainerEvents, DoubleClickWheelEnterAndExitOnAComponent)
+{
+    auto& probe = addProbe({100, 50, 50, 40});
+    // The double click takes the press: the wheel then goes to it wherever the pointer is.
+    EXPECT_EQ(container->setMouseDblClick(110, 60, none), 1);
+    EXPECT_EQ(container->setMouseWheel(20, 20, none, 0.5, -0.25), 1);
+    EXPECT_EQ(container->setMouseEnter(120, 70, none), 0);
+    EXPECT_EQ(container->setMouseMove(121, 70, none), 0);
+    EXPECT_EQ(container->setMouseExit(400, 70, none), 0);
+    EXPECT_EQ(probe.log,
+              juce::StringArray({"double 10,10 from 10,10 x1", "wheel -80,-30 from -80,-30 x1",
+                                 "delta 0.5 -0.25", "enter 20,20 from 20,20 x1",
+                                 "enter 21,20 from 21,20 x1", "move 21,20 from 21,20 x1",
+                                 "exit 300,20 from 300,20 x1"}));
+    // The container itself has no handlers: nothing on screen changes.
+    EXPECT_EQ(container->setMouseDblClick(5, 5, none), 0);
+    EXPECT_EQ(container->setMouseWheel(5, 5, none, 0.0, 1.0), 0);
+}
+
+TEST_F(ContainerEvents, PressTargetsThatWentAway)
+{
+    auto& probe = addProbe({100, 50, 50, 40});
+    auto& below = addProbe({0, 0, 300, 200});
+    below.toBack();
+    container->setMouseDown(110, 60, none);
+    probes.erase(probes.begin()); // the press target is deleted
+    (void)probe;
+    EXPECT_EQ(container->setMouseDrag(120, 70, none), 1);
+    EXPECT_EQ(below.log, juce::StringArray({"drag 120,70 from 110,60 x1"}));
+    // Release and wheel fall back to the container itself.
+    EXPECT_EQ(container->setMouseUp(120, 70, none), 1);
+    EXPECT_EQ(container->setMouseWheel(120, 70, none, 0.0, 1.0), 0);
+    EXPECT_EQ(below.log.size(), 1);
+}
+
+TEST_F(ContainerEvents, PressOutsideGoesToTheContainer)
+{
+    EXPECT_EQ(container->setMouseDown(-10, 500, none), 1);
+    EXPECT_EQ(container->getPressedComponent(), container.get());
+}
+
+TEST_F(ContainerEvents, ClassNamesWithNestingPickTheRow)
+{
+    auto& knob = addProbe<LaterSonogramEditor::Knob>({0, 0, 20, 20});
+    auto& inspector = addProbe<LaterMarkersEditor::InspectorToolbar>({40, 0, 20, 20});
+    EXPECT_TRUE(EditorContainer::getClassName(knob).contains("LaterSonogramEditor::Knob"));
+    // Not an editor although named after one: it gets its own handler.
+    EXPECT_EQ(container->setMouseDown(5, 5, none), 1);
+    EXPECT_EQ(knob.log.size(), 1);
+    EXPECT_EQ(container->setMouseDown(45, 5, none), 2);
+    EXPECT_EQ(inspector.log.size(), 1);
+
+    struct Case
+    {
+        const char* name;
+        bool view;
+    };
+    for (const Case& c :
+         {Case{"IndexChooserMarkersEditor", true}, Case{"MarkersEditor::InspectorToolbar", false},
+          Case{"MultiwaveEditor::Lane", true}, Case{"MatrixEditor", false},
+          Case{"(anonymous namespace)::StubWaveEditor", true}})
+        EXPECT_EQ(EditorContainer::isDralEditor(c.name), c.view) << c.name;
+}
+
+TEST_F(ContainerEvents, ViewEventsGoToTheCurrentTool)
+{
+    makeViewsInPixels(1);
+    ASSERT_FALSE(container->isVisible());
+    EXPECT_EQ(container->setMouseDown(4, 10, none), 2);
+    EXPECT_EQ(container->setMouseDrag(9, 10, none), 1);
+    EXPECT_EQ(container->setMouseUp(9, 10, none), 1);
+    EXPECT_EQ(mouseLog(),
+              juce::StringArray({"outputMouse 0 4", "outputMouse 2 9", "outputMouse 1 9"}));
+    EXPECT_EQ(mouseLog("outputAtoms"),
+              juce::StringArray({"outputAtoms region 4", "outputAtoms region 4"}));
+    EXPECT_TRUE(listener.has("outputAtoms region 4 9"));
+
+    listener.log.clear();
+    container->setMouseDown(10, 10, none);
+    container->setMouseDragDelta(5, 0, none);
+    container->setMouseDragDelta(5, 0, none);
+    EXPECT_TRUE(listener.has("outputAtoms region 10 15"));
+    EXPECT_TRUE(listener.has("outputAtoms region 10 20"));
+
+    listener.log.clear();
+    EXPECT_EQ(container->setMouseDblClick(30, 10, none), 0);
+    EXPECT_EQ(container->setMouseEnter(31, 10, none), 0);
+    EXPECT_EQ(container->setMouseWheel(31, 10, none, 0.0, 1.0), 0);
+    EXPECT_EQ(mouseLog(), juce::StringArray({"outputMouse 6 30", "outputMouse 4 31"}));
+}
+
+TEST_F(ContainerEvents, MovingBetweenViewsLeavesTheFirst)
+{
+    makeViewsInPixels(2);
+    const int y0 = container->getEditor(0)->getY() + 5;
+    const int y1 = container->getEditor(1)->getY() + 5;
+    EXPECT_EQ(container->setMouseMove(10, y0, none), 0);
+    EXPECT_EQ(container->getHoveredEditor(), container->getEditor(0));
+    EXPECT_EQ(container->setMouseMove(11, y0, none), 0);
+    EXPECT_EQ(container->setMouseMove(12, y1, none), 0);
+    EXPECT_EQ(mouseLog(),
+              juce::StringArray({"outputMouse 4 10", "outputMouse 3 10", "outputMouse 3 11",
+                                 "outputMouse 5 12", "outputMouse 4 12", "outputMouse 3 12"}));
+    EXPECT_EQ(container->getHoveredEditor(), container->getEditor(1));
+    listener.log.clear();
+    container->setMouseExit(-5, y1, none);
+    EXPECT_EQ(mouseLog(), juce::StringArray({"outputMouse 5 -5"}));
+    EXPECT_EQ(container->getHoveredEditor(), nullptr);
+}
+
+TEST_F(ContainerEvents, HoverMemoryOfRowsToolbarsAndTextFields)
+{
+    auto& rows = addProbe<FakeMatrixRowsToolbar>({0, 0, 50, 50});
+    auto& field = addProbe<FakeEditorTextField>({100, 0, 50, 50});
+    EXPECT_EQ(container->setMouseMove(5, 5, none), 1);
+    EXPECT_EQ(container->setMouseMove(6, 5, none), 0);
+    EXPECT_EQ(rows.log, juce::StringArray({"enter 5,5 from 5,5 x1"}));
+
+    EXPECT_EQ(container->setMouseMove(105, 5, none), 1); // entered; the rows toolbar left
+    EXPECT_EQ(rows.log.size(), 2);
+    EXPECT_EQ(container->setMouseMove(106, 5, none), 0);
+    // Leaving the container does not tell the text field.
+    container->setMouseExit(400, 5, none);
+    EXPECT_EQ(field.log, juce::StringArray({"enter 5,5 from 5,5 x1", "move 6,5 from 6,5 x1"}));
+}
+
+TEST_F(ContainerEvents, ToolbarIsEnteredOnceAndLeftByTheNextComponent)
+{
+    container->setToolbarVisible(DralTypes::toolbar_visible);
+    auto* bar = container->getToolbar();
+    ASSERT_NE(bar, nullptr);
+    const auto p = bar->getBounds().getCentre();
+    ASSERT_EQ(container->getComponentAt(p.x, p.y), bar);
+    EXPECT_EQ(container->setMouseMove(p.x, p.y, none), 1); // entered
+    EXPECT_TRUE(container->isMouseOverToolbar());
+    EXPECT_EQ(container->setMouseMove(p.x, p.y, none), 0); // nothing new on the bar
+    container->setMouseMove(5, 5, none);
+    EXPECT_FALSE(container->isMouseOverToolbar());
+}
+
+TEST_F(ContainerEvents, TabButtonPressSwitchesTheForemostView)
+{
+    container->createMultiEditor(makeViews(2));
+    auto* button = container->getTabbedContainer()->getTabbedButtonBar().getTabButton(1);
+    ASSERT_NE(button, nullptr);
+    const auto centre = container->getLocalPoint(button, button->getLocalBounds().getCentre());
+    EXPECT_EQ(container->setMouseDown(centre.x, centre.y, none), 1);
+    EXPECT_EQ(container->getForemost(), 1);
+}
+
+TEST_F(ContainerEvents, ShiftTabCyclesTheForemostView)
+{
+    container->createMultiEditor(makeViews(3));
+    container->setForemost(2);
+    ASSERT_EQ(container->getForemost(), 2);
+    EXPECT_TRUE(container->setKeyPressed(juce::KeyPress::tabKey, 0, shift));
+    EXPECT_EQ(container->getForemost(), 0);
+    EXPECT_TRUE(container->setKeyPressed(juce::KeyPress::tabKey, 0, shift));
+    EXPECT_EQ(container->getForemost(), 1);
+}
+
+TEST_F(ContainerEvents, KeysGoToThePressTargetOutsideTabs)
+{
+    container->setLayout(DralTypes::layout_juxtaposed, {});
+    auto& probe = addProbe({0, 0, 50, 50});
+    EXPECT_TRUE(container->setKeyPressed('a', 'a', none)); // no press target yet
+    EXPECT_TRUE(probe.log.isEmpty());
+    container->setMouseDown(5, 5, none);
+    EXPECT_TRUE(container->setKeyPressed(juce::KeyPress::tabKey, 0, shift));
+    EXPECT_EQ(probe.log[probe.log.size() - 1], "key " + juce::String(juce::KeyPress::tabKey));
+}
+
+TEST_F(ContainerEvents, KeyReportsOnlyWhenAskedFor)
+{
+    container->setKeyPressed('a', 'a', none);
+    container->setMouseMove(5, 5, shift);
+    EXPECT_EQ(listener.count("outputAtoms key"), 0);
+
+    container->setKeyOutput(1);
+    container->setMouseMove(5, 5, none);
+    container->setMouseMove(6, 5, shift);
+    container->setKeyPressed('a', 'a', shift);
+    container->setMouseMove(7, 5, none);
+    juce::StringArray keys;
+    for (const auto& line : listener.log)
+        if (line.startsWith("outputAtoms key"))
+            keys.add(line);
+    // The modifiers are remembered while nothing is reported: shift was last seen down.
+    EXPECT_EQ(keys, juce::StringArray({"outputAtoms key shift up", "outputAtoms key shift down",
+                                       "outputAtoms key 97", "outputAtoms key shift up"}));
+}
+} // namespace
