@@ -14,15 +14,7 @@ void CursorTool::follow(const juce::MouseEvent& e, DralTypes::mouse_interaction 
         return;
     state = 0;
     if (container->getCursorFollowMouse())
-    {
-        const double t = timeAt(*v, e.x, e.y);
-        const double y = valueAt(*v, e.x, e.y);
-        toolListener->moveCursor(t, y);
-        container->refresh();
-        if (auto* l = output())
-            l->outputCursor(t, y, DralTypes::mouse_drag);
-        state = 3;
-    }
+        place(*v, e.x, e.y, DralTypes::mouse_drag);
     report(*v, code, e.x, e.y);
 }
 
@@ -47,33 +39,27 @@ void CursorTool::mouseDown(const juce::MouseEvent& e)
     makeForemost(*v);
     const int px = e.getMouseDownX();
     const int py = e.getMouseDownY();
-    const double t = timeAt(*v, px, py);
-    const double y = valueAt(*v, px, py);
-    toolListener->moveCursor(t, y);
-    container->refresh();
-    if (auto* l = output())
-        l->outputCursor(t, y, DralTypes::mouse_down);
-    state = 3;
+    place(*v, px, py, DralTypes::mouse_down);
     report(*v, DralTypes::mouse_down, px, py);
 }
 
-void CursorTool::place(const juce::MouseEvent& e, DralTypes::mouse_interaction cursorCode)
+void CursorTool::place(DralEditor& v, int x, int y, DralTypes::mouse_interaction cursorCode)
 {
-    DralEditor* v = viewOf(e);
-    const double t = timeAt(*v, e.x, e.y);
-    const double y = valueAt(*v, e.x, e.y);
-    toolListener->moveCursor(t, y);
+    const double t = timeAt(v, x, y);
+    const double value = valueAt(v, x, y);
+    toolListener->moveCursor(t, value);
     container->refresh();
     if (auto* l = output())
-        l->outputCursor(t, y, cursorCode);
+        l->outputCursor(t, value, cursorCode);
     state = 3;
 }
 
 void CursorTool::mouseDrag(const juce::MouseEvent& e)
 {
-    if (viewOf(e) == nullptr || DralModifiers::isCtrlOrRightButton(e.mods))
+    DralEditor* v = viewOf(e);
+    if (v == nullptr || DralModifiers::isCtrlOrRightButton(e.mods))
         return;
-    place(e, DralTypes::mouse_drag);
+    place(*v, e.x, e.y, DralTypes::mouse_drag);
 }
 
 void CursorTool::mouseUp(const juce::MouseEvent& e)
@@ -81,7 +67,7 @@ void CursorTool::mouseUp(const juce::MouseEvent& e)
     DralEditor* v = viewOf(e);
     if (v == nullptr || DralModifiers::isCtrlOrRightButton(e.mods))
         return;
-    place(e, DralTypes::mouse_up);
+    place(*v, e.x, e.y, DralTypes::mouse_up);
     report(*v, DralTypes::mouse_up, e.x, e.y);
 }
 

@@ -318,6 +318,8 @@ protected:
     juce::Colour chainBackground();
     // The data objects of all-buffers mode, null buffers skipped.
     juce::Array<void*> collectBuffers();
+    // How many buffers all-buffers mode names: every buffer of the object, or the listed ones.
+    int designatedBufferCount();
     bool bufferEntryValid(int entry, int count) const { return entry >= 1 && entry <= count; }
 
     DralTypes::autobounds_mode autoboundsMode = DralTypes::autobounds_off;

@@ -44,9 +44,7 @@ juce::Array<void*> DralEditor::collectBuffers()
         return buffers;
     if (allBufferIndices)
     {
-        const int n = record->get_num_buffers != nullptr
-                          ? record->get_num_buffers(dataObject, dataHandle)
-                          : 0;
+        const int n = designatedBufferCount();
         for (int b = 0; b < n; ++b)
             if (void* o = record->get_buffer(dataObject, dataHandle, b))
                 buffers.add(o);
@@ -60,6 +58,16 @@ juce::Array<void*> DralEditor::collectBuffers()
     return buffers;
 }
 
+int DralEditor::designatedBufferCount()
+{
+    if (!allBufferIndices)
+        return visibleBuffers.size();
+    auto* record = getInterface();
+    return record != nullptr && record->get_num_buffers != nullptr
+               ? record->get_num_buffers(dataObject, dataHandle)
+               : 0;
+}
+
 void DralEditor::initOriginalLength(bool reset)
 {
     if (!allBuffersVisible)
@@ -71,13 +79,7 @@ void DralEditor::initOriginalLength(bool reset)
         domainStart = start;
         return;
     }
-    auto* record = getInterface();
-    const int designated = allBufferIndices
-                               ? (record != nullptr && record->get_num_buffers != nullptr
-                                      ? record->get_num_buffers(dataObject, dataHandle)
-                                      : 0)
-                               : visibleBuffers.size();
-    if (designated < 1)
+    if (designatedBufferCount() < 1)
     {
         domainLength = 1.0;
         domainStart = 0.0;
@@ -109,13 +111,7 @@ void DralEditor::init_v_range(bool reset, DralTypes::autobounds_mode mode)
     }
     else
     {
-        auto* record = getInterface();
-        const int designated = allBufferIndices
-                                   ? (record != nullptr && record->get_num_buffers != nullptr
-                                          ? record->get_num_buffers(dataObject, dataHandle)
-                                          : 0)
-                                   : visibleBuffers.size();
-        if (designated < 1)
+        if (designatedBufferCount() < 1)
         {
             min = 0.0;
             max = 1.0;

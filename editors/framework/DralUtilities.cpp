@@ -67,7 +67,10 @@ juce::Colour DralUtilities::parseColor(const juce::String& text, int* endPositio
     return result;
 }
 
-bool DralUtilities::stringIsInt(const juce::String& text)
+namespace
+{
+// A digit or minus sign, then digits (and points, when allowed).
+bool isNumberText(const juce::String& text, bool pointsAllowed)
 {
     if (text.isEmpty())
         return false;
@@ -76,23 +79,20 @@ bool DralUtilities::stringIsInt(const juce::String& text)
     if (!(juce::CharacterFunctions::isDigit(first) || first == '-'))
         return false;
     for (++p; !p.isEmpty(); ++p)
-        if (!juce::CharacterFunctions::isDigit(*p))
+        if (!(juce::CharacterFunctions::isDigit(*p) || (pointsAllowed && *p == '.')))
             return false;
     return true;
+}
+} // namespace
+
+bool DralUtilities::stringIsInt(const juce::String& text)
+{
+    return isNumberText(text, false);
 }
 
 bool DralUtilities::stringIsFloat(const juce::String& text)
 {
-    if (text.isEmpty())
-        return false;
-    auto p = text.getCharPointer();
-    const auto first = *p;
-    if (!(juce::CharacterFunctions::isDigit(first) || first == '-'))
-        return false;
-    for (++p; !p.isEmpty(); ++p)
-        if (!(juce::CharacterFunctions::isDigit(*p) || *p == '.'))
-            return false;
-    return true;
+    return isNumberText(text, true);
 }
 
 double DralUtilities::findBestTimeStepWithUnit(double spanMs, DralTypes::time_unit_type unit)

@@ -43,12 +43,9 @@ void DrawTool::mouseDown(const juce::MouseEvent& e)
     const bool shift = DralModifiers::isShiftDown(e.mods);
     const bool alt = DralModifiers::isAltDown(e.mods);
     if (v->clickOnData(px, py))
-        v->startDragging(px, py, e.getDistanceFromDragStartX(), e.getDistanceFromDragStartY(),
-                         shift, alt);
-    else if (alt)
-        v->commandAltInteraction(px, py, shift);
+        startDrag(*v, e, shift, alt);
     else
-        v->addToLocation(px, py, shift);
+        addAt(*v, px, py, shift, alt);
     state = 2;
     container->refresh();
     report(*v, DralTypes::mouse_down, px, py);
@@ -60,15 +57,11 @@ void DrawTool::mouseDrag(const juce::MouseEvent& e)
     if (v == nullptr)
         return;
     state = 0;
-    const int px = e.getMouseDownX();
-    const int py = e.getMouseDownY();
-    const int dx = e.getDistanceFromDragStartX();
-    const int dy = e.getDistanceFromDragStartY();
     if (v->isMovingSelection())
-        v->dragSelection(px, py, dx, dy, DralModifiers::isShiftDown(e.mods),
-                         DralModifiers::isAltDown(e.mods));
+        moveSelection(*v, e);
     else
-        v->dragWithCommand(px, py, dx, dy);
+        v->dragWithCommand(e.getMouseDownX(), e.getMouseDownY(), e.getDistanceFromDragStartX(),
+                           e.getDistanceFromDragStartY());
     container->refresh();
     report(*v, DralTypes::mouse_drag, e.x, e.y);
     state = 2;

@@ -69,17 +69,13 @@ void EditTool::mouseDown(const juce::MouseEvent& e)
     }
     else if (DralModifiers::isCommandDown(e.mods))
     {
-        if (alt)
-            v->commandAltInteraction(px, py, shift);
-        else
-            v->addToLocation(px, py, shift);
+        addAt(*v, px, py, shift, alt);
         state = 2;
     }
     else if (shift || !alt)
     {
         toolListener->deselectRegion();
-        v->startDragging(px, py, e.getDistanceFromDragStartX(), e.getDistanceFromDragStartY(),
-                         shift, alt);
+        startDrag(*v, e, shift, alt);
         if (auto* l = output())
             l->outputEditorSelection(v, v->getSelectionBounds(), juce::String());
         state = 2;
@@ -127,8 +123,7 @@ void EditTool::mouseDrag(const juce::MouseEvent& e)
     }
     else if (v->isMovingSelection())
     {
-        v->dragSelection(px, py, dx, dy, DralModifiers::isShiftDown(e.mods),
-                         DralModifiers::isAltDown(e.mods));
+        moveSelection(*v, e);
         state = 2;
     }
     else if (DralModifiers::isCommandDown(e.mods))

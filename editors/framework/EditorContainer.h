@@ -450,6 +450,16 @@ private:
     void reapplyJuxtaposedSizes();
     void addJuxtaposedTab();
     void removeJuxtaposedTab();
+    void tabNewViews(const juce::Array<DralEditor*>& views, bool superposedOnly);
+    void startJuxtaposedSizes();
+    void tabNewView(DralEditor* view, int position, int front);
+    void juxtaposeNewView(DralEditor* view);
+    void groupNewView(DralEditor* view);
+    int untabView(DralEditor* view);
+    void tabReplacement(DralEditor* view, int position);
+    void leaveJuxtaposedGroup(juce::Component* view);
+    void untabRemovedView(juce::Component* view, bool lastTab);
+    void refreshBuffersEditor();
     juce::String relayoutTabName(DralEditor* view);
     juce::Colour relayoutTabColour(DralEditor* view);
     int superposedBefore(int index);
@@ -486,6 +496,19 @@ private:
     bool toolbarCounts() const { return toolbarVisibility > 0; }
     bool indexChooserCounts() const;
     int toolbarExtent() const { return toolbarRetractable ? 5 : toolbarSize; }
+    // Extents of the parts around the views, shared by the layout and the cursor painting.
+    struct Margins
+    {
+        int T;
+        bool toolbarShown, chooserShown;
+        int rr, sb, dTop, dBottom;
+        DralTypes::position_type toolbarSide, chooserSide;
+        int chooserSize;
+        // The index chooser's and the toolbar's extent on side p (a position_type).
+        int I(int p) const { return chooserShown && chooserSide == p ? chooserSize : 0; }
+        int Tb(int p) const { return toolbarShown && toolbarSide == p ? T : 0; }
+    };
+    Margins margins() const;
 
     bool tabChangeBlocked = false;
     bool foremostSelectionVisible = true;

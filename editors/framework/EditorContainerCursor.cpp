@@ -156,17 +156,8 @@ void EditorContainer::paintCursor(juce::Graphics& g)
     DralEditor* fore = foremostView();
     const float scale = offscreenScale;
     auto sc = [scale](int v) { return static_cast<int>(static_cast<float>(v) * scale); };
-    const int T = toolbarExtent();
-    const bool toolbarShown = toolbarCounts();
-    const bool chooserShown = indexChooserCounts();
-    auto I = [&](int p)
-    { return chooserShown && indexChooserPosition == p ? indexChooserSize : 0; };
-    auto Tb = [&](int p) { return toolbarShown && toolbarPosition == p ? T : 0; };
-    const int rr = rangeRulerVisible ? rangeRulerSize : 0;
-    const int sb = domainScrollbarVisible ? domainScrollbarSize : 0;
-    const int dTop = domainRulerVisible && domainRulerOnTop ? domainRulerSize : 0;
-    const int dBottom = domainRulerVisible && !domainRulerOnTop ? domainRulerSize : 0;
-    const int lc = rr + Tb(2) + I(2);
+    const Margins m = margins();
+    const int lc = m.rr + m.Tb(2) + m.I(2);
     const int tabsLeft = tabsVisible && !tabsPosition ? tabsSize : 0;
     const int s = sc(cursorSize);
     const juce::Colour fill = cursorSelected ? cursorColorBright : cursorColor;
@@ -180,16 +171,16 @@ void EditorContainer::paintCursor(juce::Graphics& g)
             top = getNumSuperposedEditors() > 0 ? tabsSize : 0;
         else if (isLayoutSuperposed())
             top = view0->getY();
-        top += dTop + Tb(0) + I(0);
+        top += m.dTop + m.Tb(0) + m.I(0);
         const int x = view0->editorGetX(cursorTime) + lc + tabsLeft;
         if (x < view0->getX() + lc || x > view0->getX() + lc + view0->getWidth())
             return;
         int h = view0->getHeight();
         if (!isLayoutSuperposed())
         {
-            h = getHeight() - sb - (domainRulerVisible ? domainRulerSize : 0) -
-                (toolbarShown && toolbarPosition <= DralTypes::position_bottom ? T : 0) -
-                (chooserShown && indexChooserPosition <= DralTypes::position_bottom
+            h = getHeight() - m.sb - (domainRulerVisible ? domainRulerSize : 0) -
+                (m.toolbarShown && toolbarPosition <= DralTypes::position_bottom ? m.T : 0) -
+                (m.chooserShown && indexChooserPosition <= DralTypes::position_bottom
                      ? indexChooserSize
                      : 0) -
                 (mixed ? tabsSize : 0);
@@ -206,7 +197,7 @@ void EditorContainer::paintCursor(juce::Graphics& g)
             return;
         const int px = fore->editorGetX(cursorTime);
         const int py = fore->editorGetY(cursorValue);
-        const int tp = dTop + Tb(0) + I(0);
+        const int tp = m.dTop + m.Tb(0) + m.I(0);
         if (!(top < py && py < fore->getHeight()))
             return;
         g.setColour(fill);
@@ -223,13 +214,13 @@ void EditorContainer::paintCursor(juce::Graphics& g)
         return;
     }
 
-    const int left = sb + dBottom + Tb(1) + I(1);
-    const int along = rr + Tb(2) + I(2);
+    const int left = m.sb + m.dBottom + m.Tb(1) + m.I(1);
+    const int along = m.rr + m.Tb(2) + m.I(2);
     const int y = view0->editorGetY(cursorTime) + along + tabsLeft;
     if (y < view0->getY() + along || y > view0->getY() + along + view0->getHeight())
         return;
     const int w =
-        isSuperposedLike(view0) ? view0->getWidth() : getWidth() - left - Tb(0) - I(0) - dTop;
+        isSuperposedLike(view0) ? view0->getWidth() : getWidth() - left - m.Tb(0) - m.I(0) - m.dTop;
     if (cursorShape == DralTypes::cursor_line)
     {
         g.setColour(fill);
@@ -244,7 +235,7 @@ void EditorContainer::paintCursor(juce::Graphics& g)
     const int py = fore->editorGetY(cursorTime);
     if (!(left < px && px < fore->getWidth()))
         return;
-    const int across = dTop + Tb(0) + I(0);
+    const int across = m.dTop + m.Tb(0) + m.I(0);
     g.setColour(fill);
     g.fillEllipse(static_cast<float>(sc(px + across - half(cursorSize))),
                   static_cast<float>(sc(py + along + fore->getY() - half(cursorSize))),

@@ -126,6 +126,22 @@ juce::Colour EditorContainer::getDomainScrollbarColor()
 
 // ---------------------------------------------------------------- layout
 
+EditorContainer::Margins EditorContainer::margins() const
+{
+    Margins m{};
+    m.T = toolbarExtent();
+    m.toolbarShown = toolbarCounts();
+    m.chooserShown = indexChooserCounts();
+    m.rr = rangeRulerVisible ? rangeRulerSize : 0;
+    m.sb = domainScrollbarVisible ? domainScrollbarSize : 0;
+    m.dTop = domainRulerVisible && domainRulerOnTop ? domainRulerSize : 0;
+    m.dBottom = domainRulerVisible && !domainRulerOnTop ? domainRulerSize : 0;
+    m.toolbarSide = toolbarPosition;
+    m.chooserSide = indexChooserPosition;
+    m.chooserSize = indexChooserSize;
+    return m;
+}
+
 void EditorContainer::resized()
 {
     const int W = getWidth();
@@ -136,33 +152,25 @@ void EditorContainer::resized()
     const int bw = vertical ? H : W;
     const int bh = vertical ? W : H;
 
-    const int T = toolbarExtent();
-    const bool toolbarShown = toolbarCounts();
-    const bool chooserShown = indexChooserCounts();
-    auto I = [&](int p)
-    { return chooserShown && indexChooserPosition == p ? indexChooserSize : 0; };
-    auto Tb = [&](int p) { return toolbarShown && toolbarPosition == p ? T : 0; };
-    const int rr = rangeRulerVisible ? rangeRulerSize : 0;
-    const int sb = domainScrollbarVisible ? domainScrollbarSize : 0;
-    const int dTop = domainRulerVisible && domainRulerOnTop ? domainRulerSize : 0;
-    const int dBottom = domainRulerVisible && !domainRulerOnTop ? domainRulerSize : 0;
-    const int left = rr + Tb(2) + I(2);
-    const int right = Tb(3) + I(3);
-    const int bottom = Tb(1) + I(1);
-    const int top = Tb(0) + I(0);
+    const Margins m = margins();
+    const int left = m.rr + m.Tb(2) + m.I(2);
+    const int right = m.Tb(3) + m.I(3);
+    const int bottom = m.Tb(1) + m.I(1);
+    const int top = m.Tb(0) + m.I(0);
     const int cx = left;
-    const int cy = top + dTop;
+    const int cy = top + m.dTop;
     const int cw = bw - left - right;
-    const int ch = bh - cy - bottom - sb - dBottom;
+    const int ch = bh - cy - bottom - m.sb - m.dBottom;
 
     // Buffers editor of the buffer chooser.
     if (buffersSummaryVisible && buffersSummaryEditor != nullptr)
-        placer.place(buffersSummaryEditor, I(2), I(0), bw - I(2) - I(3), bh - I(0) - I(1));
+        placer.place(buffersSummaryEditor, m.I(2), m.I(0), bw - m.I(2) - m.I(3),
+                     bh - m.I(0) - m.I(1));
     else if (buffersInfoVisible && buffersInfoEditor != nullptr)
-        placer.place(buffersInfoEditor, I(2), I(0), bw - I(2) - I(3),
-                     bh - I(0) - I(1) - (vertical ? 0 : 1));
+        placer.place(buffersInfoEditor, m.I(2), m.I(0), bw - m.I(2) - m.I(3),
+                     bh - m.I(0) - m.I(1) - (vertical ? 0 : 1));
 
-    if (toolbarShown)
+    if (m.toolbarShown)
     {
         if (toolbar == nullptr)
         {
@@ -173,17 +181,18 @@ void EditorContainer::resized()
         switch (toolbarPosition)
         {
         case DralTypes::position_top:
-            placer.place(toolbar.get(), rr + I(2), I(0), bw - rr - I(2) - I(3), T);
+            placer.place(toolbar.get(), m.rr + m.I(2), m.I(0), bw - m.rr - m.I(2) - m.I(3), m.T);
             break;
         case DralTypes::position_bottom:
-            placer.place(toolbar.get(), rr + I(2), bh - T - I(1), bw - rr - I(2) - I(3), T);
+            placer.place(toolbar.get(), m.rr + m.I(2), bh - m.T - m.I(1),
+                         bw - m.rr - m.I(2) - m.I(3), m.T);
             break;
         case DralTypes::position_left:
-            placer.place(toolbar.get(), I(2), I(0), T, bh - I(0) - I(1));
+            placer.place(toolbar.get(), m.I(2), m.I(0), m.T, bh - m.I(0) - m.I(1));
             break;
         case DralTypes::position_right:
         default:
-            placer.place(toolbar.get(), bw - T - I(3), I(0), T, bh - I(0) - I(1));
+            placer.place(toolbar.get(), bw - m.T - m.I(3), m.I(0), m.T, bh - m.I(0) - m.I(1));
             break;
         }
     }
@@ -195,7 +204,8 @@ void EditorContainer::resized()
             rangeRuler.reset(createRangeRuler(this));
             addAndMakeVisible(rangeRuler.get());
         }
-        placer.place(rangeRuler.get(), Tb(2) + I(2), I(0), rangeRulerSize, bh - I(0) - I(1));
+        placer.place(rangeRuler.get(), m.Tb(2) + m.I(2), m.I(0), rangeRulerSize,
+                     bh - m.I(0) - m.I(1));
     }
 
     if (domainScrollbarVisible)
@@ -221,13 +231,13 @@ void EditorContainer::resized()
         if (domainRulerOnTop)
             placer.place(domainRuler.get(), left, top, cw, domainRulerSize);
         else
-            placer.place(domainRuler.get(), left, bh - bottom - sb - domainRulerSize, cw,
+            placer.place(domainRuler.get(), left, bh - bottom - m.sb - domainRulerSize, cw,
                          domainRulerSize);
     }
 
     if (layout != DralTypes::layout_superposed &&
-        (juxtaposedSizes.isEmpty() || domainRulerVisible || toolbarShown ||
-         domainScrollbarVisible || chooserShown))
+        (juxtaposedSizes.isEmpty() || domainRulerVisible || m.toolbarShown ||
+         domainScrollbarVisible || m.chooserShown))
         initJuxtaposedEditorsSizes(requestedJuxtaposedSizes.isEmpty() ? juxtaposedSizes
                                                                       : requestedJuxtaposedSizes);
 
@@ -240,6 +250,19 @@ void EditorContainer::resized()
     {
         boxRects[c] = {x, y, w, h};
         placer.place(c, x, y, w, h);
+    };
+    // Stacks the juxtaposed group's views in bands k (from y down) up to the limit.
+    auto stackJuxtaposed = [&](int k, double y, int limit)
+    {
+        for (DralEditor* view : editors)
+        {
+            if (!isJuxtaposedGroup(view) || k >= limit)
+                continue;
+            const int band = static_cast<int>(f(k) * bh);
+            placeMember(view, cx, static_cast<int>(y), cw, band);
+            y += band + gap;
+            ++k;
+        }
     };
 
     switch (layout)
@@ -287,34 +310,14 @@ void EditorContainer::resized()
             y = cy + f(0) * bh + gap;
             k = 1;
         }
-        const int limit = j + (superposed > 0 ? 1 : 0);
-        for (DralEditor* view : editors)
-        {
-            if (!isJuxtaposedGroup(view) || k >= limit)
-                continue;
-            const int band = static_cast<int>(f(k) * bh);
-            placeMember(view, cx, static_cast<int>(y), cw, band);
-            y += band + gap;
-            ++k;
-        }
+        stackJuxtaposed(k, y, j + (superposed > 0 ? 1 : 0));
         break;
     }
     case DralTypes::layout_mixed_superposed:
     {
         if (tabbedContainer != nullptr)
             placer.place(tabbedContainer.get(), cx, cy, cw, ch);
-        const int j = editors.size() - getNumSuperposedEditors();
-        int k = 0;
-        double y = 0.0;
-        for (DralEditor* view : editors)
-        {
-            if (!isJuxtaposedGroup(view) || k >= j)
-                continue;
-            const int band = static_cast<int>(f(k) * bh);
-            placeMember(view, cx, static_cast<int>(y), cw, band);
-            y += band + gap;
-            ++k;
-        }
+        stackJuxtaposed(0, 0.0, editors.size() - getNumSuperposedEditors());
         break;
     }
     default:
@@ -457,6 +460,14 @@ void EditorContainer::updateContainer(bool relayout, bool keepDomain)
         resized();
     if (!keepDomain)
         updateDomainScrollbar(false);
+    refreshBuffersEditor();
+    repaint();
+    notifyEditorContainerListeners();
+}
+
+// The buffers editor lists the views' buffers, so it follows every change of the views.
+void EditorContainer::refreshBuffersEditor()
+{
     if (buffersSummaryVisible)
     {
         if (auto* summary = dynamic_cast<DralEditor*>(buffersSummaryEditor))
@@ -467,8 +478,6 @@ void EditorContainer::updateContainer(bool relayout, bool keepDomain)
         if (auto* info = dynamic_cast<DralEditor*>(buffersInfoEditor))
             info->objectChanged(DralTypes::change_other);
     }
-    repaint();
-    notifyEditorContainerListeners();
 }
 
 void* EditorContainer::getEditorObject(int index)

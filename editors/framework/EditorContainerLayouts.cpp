@@ -80,15 +80,7 @@ void EditorContainer::createMultiEditor(juce::Array<DralEditor*> views)
 void EditorContainer::createSuperposedMultiEditor(juce::Array<DralEditor*> views)
 {
     initTabbedContainer();
-    for (DralEditor* view : views)
-    {
-        editors.add(view);
-        addTabFor(view, view->viewName, backgroundColor, -1);
-    }
-    if (!views.isEmpty())
-        tabbedContainer->setCurrentTabIndex(0);
-    addAndMakeVisible(tabbedContainer.get());
-    refreshTabbedContainer();
+    tabNewViews(views, false);
 }
 
 void EditorContainer::createJuxtaposedMultiEditor(juce::Array<DralEditor*> views)
@@ -99,9 +91,7 @@ void EditorContainer::createJuxtaposedMultiEditor(juce::Array<DralEditor*> views
             addAndMakeVisible(view);
         editors.add(view);
     }
-    initSplitBars();
-    juxtaposedSizes.clear();
-    initJuxtaposedEditorsSizes({});
+    startJuxtaposedSizes();
 }
 
 void EditorContainer::createMixedJuxtaposedMultiEditor(juce::Array<DralEditor*> views)
@@ -111,16 +101,7 @@ void EditorContainer::createMixedJuxtaposedMultiEditor(juce::Array<DralEditor*> 
         if (getNumSuperposedEditors(views) > 0)
         {
             initTabbedContainer();
-            for (DralEditor* view : views)
-                if (isSuperposedGroup(view))
-                {
-                    editors.add(view);
-                    addTabFor(view, view->viewName, backgroundColor, -1);
-                }
-            if (tabbedContainer->getNumTabs() > 0)
-                tabbedContainer->setCurrentTabIndex(0);
-            addAndMakeVisible(tabbedContainer.get());
-            refreshTabbedContainer();
+            tabNewViews(views, true);
         }
         for (DralEditor* view : views)
             if (isJuxtaposedGroup(view))
@@ -130,9 +111,7 @@ void EditorContainer::createMixedJuxtaposedMultiEditor(juce::Array<DralEditor*> 
             }
         deleteUnplaced(views, editors);
     }
-    initSplitBars();
-    juxtaposedSizes.clear();
-    initJuxtaposedEditorsSizes({});
+    startJuxtaposedSizes();
 }
 
 void EditorContainer::createMixedSuperposedMultiEditor(juce::Array<DralEditor*> views)
@@ -142,18 +121,7 @@ void EditorContainer::createMixedSuperposedMultiEditor(juce::Array<DralEditor*> 
     juxtaposedGroup->removeAllChildren();
     initTabbedContainer();
     if (superposed > 0)
-    {
-        for (DralEditor* view : views)
-            if (isSuperposedGroup(view))
-            {
-                editors.add(view);
-                addTabFor(view, view->viewName, backgroundColor, -1);
-            }
-        if (tabbedContainer->getNumTabs() > 0)
-            tabbedContainer->setCurrentTabIndex(0);
-        addAndMakeVisible(tabbedContainer.get());
-        refreshTabbedContainer();
-    }
+        tabNewViews(views, true);
     if (superposed == views.size())
         return;
     int juxtaposed = 0;
@@ -167,16 +135,108 @@ void EditorContainer::createMixedSuperposedMultiEditor(juce::Array<DralEditor*> 
     deleteUnplaced(views, editors);
     if (juxtaposed == 0)
         return;
-    initSplitBars();
-    juxtaposedSizes.clear();
-    initJuxtaposedEditorsSizes({});
-    addTabFor(juxtaposedGroup.get(), "[juxtaposed]", backgroundColor, -1);
-    if (tabbedContainer->getNumTabs() > 0)
-        tabbedContainer->setCurrentTabIndex(0);
-    refreshTabbedContainer();
+    startJuxtaposedSizes();
+    addJuxtaposedTab();
 }
 
 // ---------------------------------------------------------------- helpers
+
+// Takes new views (or only the superposed group) into the editors, each on a tab, the first
+// one in front.
+void EditorContainer::tabNewViews(const juce::Array<DralEditor*>& views, bool superposedOnly)
+{
+    for (DralEditor* view : views)
+        if (!superposedOnly || isSuperposedGroup(view))
+        {
+            editors.add(view);
+            addTabFor(view, view->viewName, backgroundColor, -1);
+        }
+    if (tabbedContainer->getNumTabs() > 0)
+        tabbedContainer->setCurrentTabIndex(0);
+    addAndMakeVisible(tabbedContainer.get());
+    refreshTabbedContainer();
+}
+
+// Fresh split bars and sizes: earlier sizes belonged to other views.
+void EditorContainer::startJuxtaposedSizes()
+{
+    initSplitBars();
+    juxtaposedSizes.clear();
+    initJuxtaposedEditorsSizes({});
+}
+
+// front: the view to bring forward before the tabs refresh, -1 for none.
+void EditorContainer::tabNewView(DralEditor* view, int position, int front)
+{
+    ensureTabbedContainer();
+    placeInTabArea(view, false);
+    addTabFor(view, view->viewName, backgroundColor, position);
+    addAndMakeVisible(tabbedContainer.get());
+    if (front >= 0)
+        setForemost(front);
+    refreshTabbedContainer();
+}
+
+void EditorContainer::juxtaposeNewView(DralEditor* view)
+{
+    addAndMakeVisible(view);
+    rebuildSplitBars();
+    initJuxtaposedEditorsSizes({});
+}
+
+// The group's tab needs the tabbed container, which an empty container may not have yet.
+void EditorContainer::groupNewView(DralEditor* view)
+{
+    ensureTabbedContainer();
+    ensureJuxtaposedGroup();
+    juxtaposedGroup->addAndMakeVisible(view);
+    addJuxtaposedTab();
+    rebuildSplitBars();
+    initJuxtaposedEditorsSizes({});
+}
+
+// Returns the tab the view had, -1 when none.
+int EditorContainer::untabView(DralEditor* view)
+{
+    const int t = tabIndexOf(view);
+    removeTabAt(t);
+    if (tabbedContainer != nullptr)
+        tabbedContainer->removeChildComponent(view);
+    return t;
+}
+
+// A replacement takes the tabbed container's size, which may differ from the container's.
+void EditorContainer::tabReplacement(DralEditor* view, int position)
+{
+    ensureTabbedContainer();
+    placeInTabArea(view, true);
+    addTabFor(view, view->viewName, backgroundColor, position);
+    refreshTabbedContainer();
+}
+
+// The group's tab goes with its last view.
+void EditorContainer::leaveJuxtaposedGroup(juce::Component* view)
+{
+    if (juxtaposedGroup == nullptr)
+        return;
+    juxtaposedGroup->removeChildComponent(view);
+    if (!groupHoldsViews() && tabIndexOf(juxtaposedGroup.get()) >= 0)
+    {
+        removeTabAt(tabIndexOf(juxtaposedGroup.get()));
+        refreshTabbedContainer();
+    }
+}
+
+// With its last tab gone the tabbed container leaves the container.
+void EditorContainer::untabRemovedView(juce::Component* view, bool lastTab)
+{
+    removeTabAt(lastTab ? 0 : tabIndexOf(view));
+    tabbedContainer->removeChildComponent(view);
+    if (lastTab)
+        removeChildComponent(tabbedContainer.get());
+    else
+        refreshTabbedContainer();
+}
 
 void EditorContainer::ensureTabbedContainer()
 {
@@ -309,52 +369,29 @@ void EditorContainer::appendEditor(DralEditor* view, bool notify)
     switch (layout)
     {
     case DralTypes::layout_juxtaposed:
-        addAndMakeVisible(view);
-        rebuildSplitBars();
-        initJuxtaposedEditorsSizes({});
+        juxtaposeNewView(view);
         break;
     case DralTypes::layout_mixed_juxtaposed:
         if (isSuperposedGroup(view))
-        {
-            ensureTabbedContainer();
-            placeInTabArea(view, false);
-            addTabFor(view, view->viewName, backgroundColor, -1);
-            addAndMakeVisible(tabbedContainer.get());
-            refreshTabbedContainer();
-        }
+            tabNewView(view, -1, -1);
         else
-        {
-            addAndMakeVisible(view);
-            rebuildSplitBars();
-            initJuxtaposedEditorsSizes({});
-        }
+            juxtaposeNewView(view);
         break;
     case DralTypes::layout_mixed_superposed:
-        ensureTabbedContainer();
         if (isSuperposedGroup(view))
         {
-            placeInTabArea(view, false);
+            // Superposed views keep their tabs before the group's.
             const int group = juxtaposedGroup != nullptr ? tabIndexOf(juxtaposedGroup.get()) : -1;
-            addTabFor(view, view->viewName, backgroundColor, group > 0 ? group : -1);
-            addAndMakeVisible(tabbedContainer.get());
-            refreshTabbedContainer();
+            tabNewView(view, group > 0 ? group : -1, -1);
         }
         else
         {
-            ensureJuxtaposedGroup();
-            juxtaposedGroup->addAndMakeVisible(view);
-            addJuxtaposedTab();
-            rebuildSplitBars();
-            initJuxtaposedEditorsSizes({});
+            groupNewView(view);
         }
         break;
     case DralTypes::layout_superposed:
     default:
-        ensureTabbedContainer();
-        placeInTabArea(view, false);
-        addTabFor(view, view->viewName, backgroundColor, -1);
-        addAndMakeVisible(tabbedContainer.get());
-        refreshTabbedContainer();
+        tabNewView(view, -1, -1);
         break;
     }
     updateContainer(notify, false);
@@ -373,37 +410,13 @@ void EditorContainer::insertEditor(int index, DralEditor* view)
     }
     const bool tabbed = layout == DralTypes::layout_superposed ||
                         (layout != DralTypes::layout_juxtaposed && isSuperposedGroup(view));
-    if (layout == DralTypes::layout_juxtaposed)
-    {
-        addAndMakeVisible(view);
-        rebuildSplitBars();
-        initJuxtaposedEditorsSizes({});
-    }
-    else if (tabbed)
-    {
-        ensureTabbedContainer();
-        placeInTabArea(view, false);
-        const int position =
-            layout == DralTypes::layout_superposed ? index : superposedBefore(index);
-        addTabFor(view, view->viewName, backgroundColor, position);
-        addAndMakeVisible(tabbedContainer.get());
-        setForemost(index);
-        refreshTabbedContainer();
-    }
-    else if (layout == DralTypes::layout_mixed_juxtaposed)
-    {
-        addAndMakeVisible(view);
-        rebuildSplitBars();
-        initJuxtaposedEditorsSizes({});
-    }
+    if (tabbed)
+        tabNewView(view, layout == DralTypes::layout_superposed ? index : superposedBefore(index),
+                   index);
+    else if (layout == DralTypes::layout_juxtaposed || layout == DralTypes::layout_mixed_juxtaposed)
+        juxtaposeNewView(view);
     else
-    {
-        ensureJuxtaposedGroup();
-        juxtaposedGroup->addAndMakeVisible(view);
-        addJuxtaposedTab();
-        rebuildSplitBars();
-        initJuxtaposedEditorsSizes({});
-    }
+        groupNewView(view);
     updateContainer(true, false);
 }
 
@@ -432,84 +445,54 @@ void EditorContainer::replaceEditor(int index, DralEditor* oldView, DralEditor* 
         rebuildSplitBars();
         break;
     case DralTypes::layout_mixed_juxtaposed:
+    {
+        // A tabbed view takes the old one's tab, or the place among the superposed views.
+        int position = -1;
         if (isSuperposedGroup(oldView))
         {
-            const int t = tabIndexOf(oldView);
-            removeTabAt(t);
-            if (tabbedContainer != nullptr)
-                tabbedContainer->removeChildComponent(oldView);
-            if (isSuperposedGroup(newView))
-            {
-                ensureTabbedContainer();
-                placeInTabArea(newView, true);
-                addTabFor(newView, newView->viewName, backgroundColor, t);
-                refreshTabbedContainer();
-                setForemost(t);
-            }
-            else
-            {
-                addAndMakeVisible(newView);
-                rebuildSplitBars();
-            }
+            position = untabView(oldView);
         }
         else
         {
             removeChildComponent(oldView);
+            position = superposedBefore(index);
             if (isSuperposedGroup(newView))
             {
                 ensureTabbedContainer();
                 if (tabbedContainer->getParentComponent() != this)
                     addAndMakeVisible(tabbedContainer.get());
-                placeInTabArea(newView, true);
-                const int position = superposedBefore(index);
-                addTabFor(newView, newView->viewName, backgroundColor, position);
-                refreshTabbedContainer();
-                setForemost(position);
-            }
-            else
-            {
-                addAndMakeVisible(newView);
-                rebuildSplitBars();
             }
         }
-        break;
-    case DralTypes::layout_mixed_superposed:
-        if (isSuperposedGroup(oldView))
+        if (isSuperposedGroup(newView))
         {
-            const int t = tabIndexOf(oldView);
-            removeTabAt(t);
-            if (tabbedContainer != nullptr)
-                tabbedContainer->removeChildComponent(oldView);
-            if (isSuperposedGroup(newView))
-            {
-                ensureTabbedContainer();
-                placeInTabArea(newView, true);
-                addTabFor(newView, newView->viewName, backgroundColor, t);
-                refreshTabbedContainer();
-                setForemost(index);
-            }
+            tabReplacement(newView, position);
+            setForemost(position);
         }
         else
         {
-            if (juxtaposedGroup != nullptr)
-            {
-                juxtaposedGroup->removeChildComponent(oldView);
-                if (!groupHoldsViews() && tabIndexOf(juxtaposedGroup.get()) >= 0)
-                {
-                    removeTabAt(tabIndexOf(juxtaposedGroup.get()));
-                    refreshTabbedContainer();
-                }
-            }
-            if (isSuperposedGroup(newView))
-            {
-                ensureTabbedContainer();
-                placeInTabArea(newView, true);
-                addTabFor(newView, newView->viewName, backgroundColor, superposedBefore(index));
-                refreshTabbedContainer();
-                setForemost(index);
-            }
+            addAndMakeVisible(newView);
+            rebuildSplitBars();
         }
-        if (!isSuperposedGroup(newView))
+        break;
+    }
+    case DralTypes::layout_mixed_superposed:
+    {
+        int position = -1;
+        if (isSuperposedGroup(oldView))
+        {
+            position = untabView(oldView);
+        }
+        else
+        {
+            leaveJuxtaposedGroup(oldView);
+            position = superposedBefore(index);
+        }
+        if (isSuperposedGroup(newView))
+        {
+            tabReplacement(newView, position);
+            setForemost(index);
+        }
+        else
         {
             ensureJuxtaposedGroup();
             juxtaposedGroup->addAndMakeVisible(newView);
@@ -518,6 +501,7 @@ void EditorContainer::replaceEditor(int index, DralEditor* oldView, DralEditor* 
             rebuildSplitBars();
         }
         break;
+    }
     case DralTypes::layout_superposed:
     default:
     {
@@ -526,9 +510,7 @@ void EditorContainer::replaceEditor(int index, DralEditor* oldView, DralEditor* 
         const int remembered = foremost;
         removeTabAt(index);
         tabbedContainer->removeChildComponent(oldView);
-        placeInTabArea(newView, true);
-        addTabFor(newView, newView->viewName, backgroundColor, index);
-        refreshTabbedContainer();
+        tabReplacement(newView, index);
         setForemost(remembered);
         tabChangeBlocked = false;
         break;
@@ -541,16 +523,7 @@ void EditorContainer::replaceEditor(int index, DralEditor* oldView, DralEditor* 
     resized();
     if (newView->getLastInnerEditor()->getDomainLength() > 0.0)
         updateDomainScrollbar(true);
-    if (buffersSummaryVisible)
-    {
-        if (auto* summary = dynamic_cast<DralEditor*>(buffersSummaryEditor))
-            summary->objectChanged(DralTypes::change_other);
-    }
-    else if (buffersInfoVisible)
-    {
-        if (auto* info = dynamic_cast<DralEditor*>(buffersInfoEditor))
-            info->objectChanged(DralTypes::change_other);
-    }
+    refreshBuffersEditor();
     notifyEditorContainerListeners();
 }
 
@@ -565,46 +538,19 @@ void EditorContainer::removeEditor(juce::Component* view, bool notify)
     switch (layout)
     {
     case DralTypes::layout_juxtaposed:
-        removeChildComponent(view);
-        rebuildSplitBars();
-        if (!editors.isEmpty())
-            initJuxtaposedEditorsSizes({});
-        break;
     case DralTypes::layout_mixed_juxtaposed:
     case DralTypes::layout_mixed_superposed:
-        if (superposedView)
+        if (layout != DralTypes::layout_juxtaposed && superposedView)
         {
-            if (tabbedContainer != nullptr && tabbedContainer->getNumTabs() == 1)
-            {
-                removeTabAt(0);
-                tabbedContainer->removeChildComponent(view);
-                removeChildComponent(tabbedContainer.get());
-            }
-            else if (tabbedContainer != nullptr)
-            {
-                removeTabAt(tabIndexOf(view));
-                tabbedContainer->removeChildComponent(view);
-                refreshTabbedContainer();
-            }
-        }
-        else if (layout == DralTypes::layout_mixed_juxtaposed)
-        {
-            removeChildComponent(view);
-            rebuildSplitBars();
-            if (!editors.isEmpty())
-                initJuxtaposedEditorsSizes({});
+            if (tabbedContainer != nullptr)
+                untabRemovedView(view, tabbedContainer->getNumTabs() == 1);
         }
         else
         {
-            if (juxtaposedGroup != nullptr)
-            {
-                juxtaposedGroup->removeChildComponent(view);
-                if (!groupHoldsViews() && tabIndexOf(juxtaposedGroup.get()) >= 0)
-                {
-                    removeTabAt(tabIndexOf(juxtaposedGroup.get()));
-                    refreshTabbedContainer();
-                }
-            }
+            if (layout == DralTypes::layout_mixed_superposed)
+                leaveJuxtaposedGroup(view);
+            else
+                removeChildComponent(view);
             rebuildSplitBars();
             if (!editors.isEmpty())
                 initJuxtaposedEditorsSizes({});
@@ -612,20 +558,8 @@ void EditorContainer::removeEditor(juce::Component* view, bool notify)
         break;
     case DralTypes::layout_superposed:
     default:
-        if (tabbedContainer == nullptr)
-            break;
-        if (!editors.isEmpty())
-        {
-            removeTabAt(tabIndexOf(view));
-            tabbedContainer->removeChildComponent(view);
-            refreshTabbedContainer();
-        }
-        else
-        {
-            removeTabAt(0);
-            tabbedContainer->removeChildComponent(view);
-            removeChildComponent(tabbedContainer.get());
-        }
+        if (tabbedContainer != nullptr)
+            untabRemovedView(view, editors.isEmpty());
         break;
     }
     if (foremost >= editors.size())
@@ -893,9 +827,7 @@ void EditorContainer::setMixedSuperposedLayout(juce::Array<float> sizes)
             juxtaposedGroup->addAndMakeVisible(view);
     initSplitBars();
     initJuxtaposedEditorsSizes(sizes);
-    addTabFor(juxtaposedGroup.get(), "[juxtaposed]", backgroundColor, -1);
-    tabbedContainer->setCurrentTabIndex(0);
-    refreshTabbedContainer();
+    addJuxtaposedTab();
 }
 
 void EditorContainer::setOrientation(DralTypes::orientation_type newOrientation)

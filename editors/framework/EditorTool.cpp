@@ -37,3 +37,24 @@ void EditorTool::makeForemost(DralEditor& v)
 {
     container->setForemost(container->getIndexOfView(&v));
 }
+
+void EditorTool::startDrag(DralEditor& v, const juce::MouseEvent& e, bool shift, bool alt)
+{
+    v.startDragging(e.getMouseDownX(), e.getMouseDownY(), e.getDistanceFromDragStartX(),
+                    e.getDistanceFromDragStartY(), shift, alt);
+}
+
+void EditorTool::moveSelection(DralEditor& v, const juce::MouseEvent& e)
+{
+    v.dragSelection(e.getMouseDownX(), e.getMouseDownY(), e.getDistanceFromDragStartX(),
+                    e.getDistanceFromDragStartY(), DralModifiers::isShiftDown(e.mods),
+                    DralModifiers::isAltDown(e.mods));
+}
+
+void EditorTool::addAt(DralEditor& v, int x, int y, bool shift, bool alt)
+{
+    if (alt)
+        v.commandAltInteraction(x, y, shift);
+    else
+        v.addToLocation(x, y, shift);
+}

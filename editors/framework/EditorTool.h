@@ -21,6 +21,11 @@ protected:
     double valueAt(DralEditor& v, int x, int y) const;
     void report(DralEditor& v, DralTypes::mouse_interaction code, int x, int y);
     void makeForemost(DralEditor& v);
+    // Press and drag steps the draw and edit tools share; points and distances from the event.
+    static void startDrag(DralEditor& v, const juce::MouseEvent& e, bool shift, bool alt);
+    static void moveSelection(DralEditor& v, const juce::MouseEvent& e);
+    // A press that adds at the point; alt asks the view's own command-alt action instead.
+    static void addAt(DralEditor& v, int x, int y, bool shift, bool alt);
     DralEditorListener* output() const;
 
     EditorToolListener* toolListener;
@@ -43,7 +48,8 @@ public:
 
 private:
     void follow(const juce::MouseEvent& e, DralTypes::mouse_interaction code);
-    void place(const juce::MouseEvent& e, DralTypes::mouse_interaction cursorCode);
+    // Moves the cursor to a pixel of the view and reports it with the given code.
+    void place(DralEditor& v, int x, int y, DralTypes::mouse_interaction cursorCode);
 };
 
 class DrawTool : public EditorTool
@@ -91,6 +97,10 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
+
+private:
+    // Events the tool only reports.
+    void pass(const juce::MouseEvent& e, DralTypes::mouse_interaction code);
 };
 
 class ScrollZoomTool : public EditorTool

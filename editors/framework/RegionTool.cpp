@@ -7,31 +7,28 @@ EditorTool* createRegionTool(DralContainer* container, EditorToolListener* liste
     return new RegionTool(container, listener);
 }
 
-void RegionTool::mouseMove(const juce::MouseEvent& e)
+void RegionTool::pass(const juce::MouseEvent& e, DralTypes::mouse_interaction code)
 {
     if (DralEditor* v = viewOf(e))
     {
         state = 0;
-        report(*v, DralTypes::mouse_move, e.x, e.y);
+        report(*v, code, e.x, e.y);
     }
+}
+
+void RegionTool::mouseMove(const juce::MouseEvent& e)
+{
+    pass(e, DralTypes::mouse_move);
 }
 
 void RegionTool::mouseEnter(const juce::MouseEvent& e)
 {
-    if (DralEditor* v = viewOf(e))
-    {
-        state = 0;
-        report(*v, DralTypes::mouse_enter, e.x, e.y);
-    }
+    pass(e, DralTypes::mouse_enter);
 }
 
 void RegionTool::mouseExit(const juce::MouseEvent& e)
 {
-    if (DralEditor* v = viewOf(e))
-    {
-        state = 0;
-        report(*v, DralTypes::mouse_exit, e.x, e.y);
-    }
+    pass(e, DralTypes::mouse_exit);
 }
 
 void RegionTool::mouseDown(const juce::MouseEvent& e)
@@ -86,9 +83,5 @@ void RegionTool::mouseUp(const juce::MouseEvent& e)
 
 void RegionTool::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (DralEditor* v = viewOf(e))
-    {
-        state = 0;
-        report(*v, DralTypes::mouse_double_click, e.x, e.y);
-    }
+    pass(e, DralTypes::mouse_double_click);
 }

@@ -14,8 +14,7 @@ protected:
         container->setToolbarVisible(DralTypes::toolbar_invisible);
         container->setSize(200, 100);
         container->createMultiEditor(makeViews(2));
-        container->addEditorContainerListener(&probe);
-        probe.log = &listener.log;
+        probe.attach(*container, listener.log);
         listener.log.clear();
     }
 

@@ -19,6 +19,11 @@ struct ProbeContainerListener : EditorContainerListener
 {
     juce::StringArray* log = nullptr;
     std::function<void()> onChange;
+    void attach(EditorContainer& container, juce::StringArray& into)
+    {
+        log = &into;
+        container.addEditorContainerListener(this);
+    }
     void containerChanged() override
     {
         if (log != nullptr)

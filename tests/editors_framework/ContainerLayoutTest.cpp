@@ -48,8 +48,7 @@ TEST_F(ContainerLayout, SetToolSwapsTheMouseListenerOfEveryView)
     container->createMultiEditor(makeViews(2));
     ProbeContainerListener probe;
     juce::StringArray log;
-    probe.log = &log;
-    container->addEditorContainerListener(&probe);
+    probe.attach(*container, log);
 
     container->setTool(DralTypes::tool_edit);
     EXPECT_TRUE(log.isEmpty());
@@ -351,6 +350,52 @@ TEST_F(ContainerLayout, MixedSuperposedGroupsJuxtaposedViewsInOneTab)
     }
     // No juxtaposed view left: the group's tab goes.
     EXPECT_EQ(tabNames().joinIntoString(" "), "s1 s2");
+}
+
+TEST_F(ContainerLayout, MixedSuperposedInsertAndReplaceKeepTheGroupTabLast)
+{
+    container->setLayout(DralTypes::layout_mixed_superposed, {});
+    container->setSize(100, 300);
+    container->createMultiEditor({makeView("s1"), makeView("j1", 1000.0, "juxtaposed"),
+                                  makeView("j2", 1000.0, "juxtaposed")});
+    container->insertEditor(1, makeView("s2"));
+    EXPECT_EQ(viewNames(*container), "s1 s2 j1 j2");
+    EXPECT_EQ(tabNames().joinIntoString(" "), "s1 s2 [juxtaposed]");
+    EXPECT_EQ(container->getForemost(), 1);
+    container->insertEditor(2, makeView("j3", 1000.0, "juxtaposed"));
+    EXPECT_EQ(container->getEditor(2)->getParentComponent(), container->getJuxtaposedGroup());
+    EXPECT_EQ(tabNames().joinIntoString(" "), "s1 s2 [juxtaposed]");
+
+    // A superposed view in a juxtaposed one's place gets a tab after the superposed before it.
+    DralEditor* old = container->getEditor(2);
+    container->replaceEditor(2, old, makeView("s3"));
+    delete old;
+    EXPECT_EQ(tabNames().joinIntoString(" "), "s1 s2 s3 [juxtaposed]");
+    EXPECT_EQ(container->getForemost(), 2);
+
+    // A superposed view replacing another takes its tab.
+    old = container->getEditor(0);
+    container->replaceEditor(0, old, makeView("s4"));
+    delete old;
+    EXPECT_EQ(tabNames().joinIntoString(" "), "s4 s2 s3 [juxtaposed]");
+    EXPECT_EQ(container->getForemost(), 0);
+
+    // A juxtaposed view replacing a superposed one joins the group.
+    old = container->getEditor(1);
+    container->replaceEditor(1, old, makeView("j4", 1000.0, "juxtaposed"));
+    delete old;
+    EXPECT_EQ(tabNames().joinIntoString(" "), "s4 s3 [juxtaposed]");
+    EXPECT_EQ(container->getEditor(1)->getParentComponent(), container->getJuxtaposedGroup());
+}
+
+TEST_F(ContainerLayout, JuxtaposedViewInsertedIntoAClearedMixedSuperposedGetsTheGroupTab)
+{
+    container->setLayout(DralTypes::layout_mixed_superposed, {});
+    container->clearEditors(false);
+    EXPECT_EQ(container->getTabbedContainer(), nullptr);
+    container->insertEditor(0, makeView("j1", 1000.0, "juxtaposed"));
+    EXPECT_EQ(tabNames().joinIntoString(" "), "[juxtaposed]");
+    EXPECT_EQ(container->getEditor(0)->getParentComponent(), container->getJuxtaposedGroup());
 }
 
 TEST_F(ContainerLayout, OnlySuperposedViewsAddNoGroupTabUntilRelayout)

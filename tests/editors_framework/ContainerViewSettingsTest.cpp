@@ -120,8 +120,7 @@ TEST_F(ContainerViewSettings, UnchangedStepOrShapeRefreshesNothing)
     makeThree();
     ProbeContainerListener probe;
     juce::StringArray log;
-    probe.log = &log;
-    container->addEditorContainerListener(&probe);
+    probe.attach(*container, log);
     container->setViewStep(1, 1.0); // the default step
     container->setViewShape(-1, "lines");
     EXPECT_TRUE(log.isEmpty());
@@ -153,8 +152,7 @@ TEST_F(ContainerViewSettings, AlignGroupChangesOnlyWhenDifferent)
     makeThree();
     ProbeContainerListener probe;
     juce::StringArray log;
-    probe.log = &log;
-    container->addEditorContainerListener(&probe);
+    probe.attach(*container, log);
     container->setViewDomainAlignGroup(-1, "time");
     EXPECT_TRUE(log.isEmpty());
     container->setViewDomainAlignGroup(2, "other");

@@ -309,6 +309,34 @@ const char* columnName(void* o, void*, int column)
     return names[std::min(column, 7)];
 }
 
+// Point calls of the one- and many-curve break-point records.
+template <typename R> void fillPoints(R& r)
+{
+    r.get_size = sizeOf;
+    r.get_point = getPoint;
+    r.is_vector = one;
+    r.insert_point = insertPoint;
+    r.set_point = setPoint;
+    r.remove_points = removePoints;
+}
+
+// Sample calls of the one- and many-column wave records.
+template <typename R> void fillSamples(R& r)
+{
+    r.get_size = sizeOf;
+    r.get_ptr = getPtr;
+    r.release_ptr = releasePtr;
+    r.get_min_max_values = [](void* o, void*, int column, int first, int count, double* min,
+                              double* max) { minMaxColumn(o, column, first, count, min, max); };
+    r.set = setValue;
+}
+
+// Cell writes of the records addressed by row, then column.
+void setRowColumn(void* o, void*, int row, int column, double v)
+{
+    setValue(o, nullptr, column, row, v);
+}
+
 template <typename T> T* keep(T* record)
 {
     static std::vector<std::unique_ptr<T>> records;
@@ -337,12 +365,7 @@ _dral_guiInterfaceBpf* FakeRecords::bpf()
 {
     auto* r = new _dral_guiInterfaceBpf{};
     fillHead(*r, "bpf");
-    r->get_size = sizeOf;
-    r->get_point = getPoint;
-    r->is_vector = one;
-    r->insert_point = insertPoint;
-    r->set_point = setPoint;
-    r->remove_points = removePoints;
+    fillPoints(*r);
     return keep(r);
 }
 
@@ -351,12 +374,7 @@ _dral_guiInterfaceMultibpf* FakeRecords::multibpf()
     auto* r = new _dral_guiInterfaceMultibpf{};
     fillHead(*r, "multibpf");
     r->get_bpf_num = columnsOf;
-    r->get_size = sizeOf;
-    r->get_point = getPoint;
-    r->is_vector = one;
-    r->insert_point = insertPoint;
-    r->set_point = setPoint;
-    r->remove_points = removePoints;
+    fillPoints(*r);
     r->get_bpf_name = [](void* o, void*, int curve) -> const char*
     {
         if (!touch(o) || curve < 0 || curve >= D(o)->columns())
@@ -376,12 +394,7 @@ _dralGuiInterfaceWave* FakeRecords::wave()
 {
     auto* r = new _dralGuiInterfaceWave{};
     fillHead(*r, "wave");
-    r->get_size = sizeOf;
-    r->get_ptr = getPtr;
-    r->release_ptr = releasePtr;
-    r->get_min_max_values = [](void* o, void*, int column, int first, int count, double* min,
-                               double* max) { minMaxColumn(o, column, first, count, min, max); };
-    r->set = setValue;
+    fillSamples(*r);
     return keep(r);
 }
 
@@ -390,12 +403,7 @@ _dralGuiInterfaceMultiwave* FakeRecords::multiwave()
     auto* r = new _dralGuiInterfaceMultiwave{};
     fillHead(*r, "multiwave");
     r->get_waves_num = columnsOf;
-    r->get_size = sizeOf;
-    r->get_ptr = getPtr;
-    r->release_ptr = releasePtr;
-    r->get_min_max_values = [](void* o, void*, int column, int first, int count, double* min,
-                               double* max) { minMaxColumn(o, column, first, count, min, max); };
-    r->set = setValue;
+    fillSamples(*r);
     return keep(r);
 }
 
@@ -453,8 +461,7 @@ _dralGuiInterfaceMatrix* FakeRecords::matrix()
     r->get_cols = [](void* o, void*) -> int
     { return touch(o) ? D(o)->columns() + (D(o)->times.empty() ? 0 : 1) : 0; };
     r->get_value = matrixValue;
-    r->set_float = [](void* o, void*, int row, int column, double v)
-    { setValue(o, nullptr, column, row, v); };
+    r->set_float = setRowColumn;
     r->set_int = [](void* o, void*, int row, int column, int v)
     { setValue(o, nullptr, column, row, v); };
     r->get_column_name = columnName;
@@ -487,8 +494,7 @@ _dral_guiInterfacePixels* FakeRecords::pixels()
     r->get_rows = sizeOf;
     r->get_value = [](void* o, void*, int row, int column) -> double
     { return access(o, row, column) ? cell(o, row, column) : 0.0; };
-    r->set_value = [](void* o, void*, int row, int column, double v)
-    { setValue(o, nullptr, column, row, v); };
+    r->set_value = setRowColumn;
     r->release_data_ptr = releasePtr;
     return keep(r);
 }
