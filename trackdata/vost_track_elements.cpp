@@ -757,10 +757,10 @@ int vostTrack_setSegment(VostTrackSt* track, int at, int count, const VostTrackS
         return count;
     if (source->timeTags != nullptr)
     {
+        // An element tagged exactly 0 is copied too, also when it is the last.
         const int size = source->size;
-        const int start = size == 0 || source->timeTags[size - 1] <= 0.0
-                              ? size
-                              : vostTrack_getNextIndex(source, -1, 0.0);
+        const double* tags = source->timeTags;
+        const int start = static_cast<int>(std::lower_bound(tags, tags + size, 0.0) - tags);
         count = std::min(count, size - start);
         if (count < 1)
             return 0;

@@ -148,6 +148,22 @@ TEST_F(Containers, PasteIntoTimeTaggedTrack)
     vostTrack_delete(clip);
 }
 
+TEST_F(Containers, PasteOfAOneElementClipTaggedZero)
+{
+    // A segment clone starts at tag 0; a clip of one element must arrive too.
+    vostContainer_addTrack(target, 0, tagged({0, 10, 20}, {0, 1, 2}), vostSymId("a"));
+    VostTrackSt* whole = tagged({0, 10, 20}, {7, 8, 9});
+    VostTrackSt* clip = vostTrack_cloneSegment(whole, 10.0, 0.0);
+    ASSERT_EQ(clip->size, 1);
+    vostContainer_pasteTrackSegment(target, 0, 0, clip, 1, 10.0, 0.0, 0.0, 0.0);
+    const VostTrackSt* t = targetTrack();
+    EXPECT_EQ(valuesOf(t), (std::vector<float>{0, 8, 2}));
+    EXPECT_EQ(std::vector<double>(t->timeTags, t->timeTags + t->size),
+              (std::vector<double>{0, 10, 20}));
+    vostTrack_delete(clip);
+    vostTrack_delete(whole);
+}
+
 TEST_F(Containers, PasteRefusals)
 {
     vostContainer_addTrack(target, 0, sampled(4, 8, 0.0f), vostSymId("a"));

@@ -223,6 +223,67 @@ TEST(HashSets, IntersectMatchMismatch)
     EXPECT_EQ(vostHash_intersect(&a.table, &empty.table, nullptr), 0);
 }
 
+TEST(HashSets, ValueEqualityDecidesMatchOrMismatch)
+{
+    struct Case
+    {
+        const char* what;
+        VostValSt inA, inB;
+        int match, mismatch;
+    };
+    std::string a = "gui", b = "gui";
+    VostValSt code3{};
+    code3.type = 3;
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"equal ints", intVal(4), intVal(4), 1, 0},
+        {"int and float of one number differ in type", intVal(1), floatVal(1.0f), 0, 1},
+        {"two none values are equal", noneVal(), noneVal(), 1, 0},
+        {"code 3 never equals", code3, code3, 0, 1},
+        {"NaN never equals", floatVal(nan), floatVal(nan), 0, 1},
+        {"strings by bytes", strVal(a.c_str()), strVal(b.c_str()), 1, 0},
+        {"symbols by pointer", symVal("p"), symVal("q"), 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Table ta, tb, out;
+        const VostValSt key = symVal("k"), onlyInA = symVal("a-only");
+        vostHash_insert(&ta.table, &key, &c.inA);
+        vostHash_insert(&ta.table, &onlyInA, &c.inA);
+        vostHash_insert(&tb.table, &key, &c.inB);
+        EXPECT_EQ(vostHash_intersect(&ta.table, &tb.table, nullptr), 1) << c.what;
+        EXPECT_EQ(vostHash_match(&ta.table, &tb.table, nullptr), c.match) << c.what;
+        EXPECT_EQ(vostHash_mismatch(&ta.table, &tb.table, &out.table), c.mismatch) << c.what;
+        VostValSt found{};
+        EXPECT_EQ(vostHash_get(&out.table, &key, &found), c.mismatch) << c.what;
+        if (c.mismatch != 0)
+        {
+            EXPECT_EQ(found.type, c.inA.type) << c.what << ": a's value goes out";
+        }
+    }
+}
+
+TEST(HashKeys, FloatKeysHashByTheirTruncatedValue)
+{
+    struct Case
+    {
+        float key;
+        uint32_t hash;
+    };
+    const Case cases[] = {
+        {2.9f, 2u},          {-2.9f, static_cast<uint32_t>(-2)},
+        {3e9f, 3000000000u}, {-3e9f, 1294967296u},
+        {1e30f, 0u},         {std::nanf(""), 0u},
+    };
+    for (const Case& c : cases)
+    {
+        Table t;
+        const VostValSt key = floatVal(c.key), value = intVal(1);
+        ASSERT_EQ(vostHash_insert(&t.table, &key, &value), 0);
+        EXPECT_NE(t.table.buckets[c.hash % t.table.size], nullptr) << c.key;
+    }
+}
+
 TEST(HashFailures, AllocationFailuresAreReported)
 {
     VostHashSt t;

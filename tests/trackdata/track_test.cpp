@@ -388,6 +388,152 @@ TEST(TrackWrites, SetSegmentFromSampledAndTaggedSources)
     EXPECT_EQ(vostTrack_setSegment(dest.get(), 0, 7, otherKind.get(), 0.0), 7);
 }
 
+TEST(TrackClone, SegmentBoundaries)
+{
+    struct Case
+    {
+        const char* what;
+        bool tagged;
+        double start, duration;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        {"sampled times map to exact indices", false, 2.0, 7.0, {2, 3, 4, 5, 6, 7, 8, 9}},
+        {"sampled start before the offset", false, -5.0, 6.0, {0, 1}},
+        {"sampled stop at the offset", false, -5.0, 5.0, {0}},
+        {"tagged start at the last tag keeps that element", true, 30.0, 5.0, {3}},
+        {"tagged stop at a tag includes it", true, 0.0, 20.0, {0, 1, 2}},
+        {"tagged stop before the first tag", true, -20.0, 10.0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        TrackPtr source = c.tagged ? withTags({0, 10, 20, 30}) : sampled(20);
+        TrackPtr segment(vostTrack_cloneSegment(source.get(), c.start, c.duration));
+        ASSERT_NE(segment, nullptr) << c.what;
+        EXPECT_EQ(values(segment.get()), c.values) << c.what;
+    }
+}
+
+TEST(TrackClone, ModifiedCloneConvertsTiming)
+{
+    TrackPtr s = sampled(3);
+    vostTrack_setSampleRate(s.get(), 500.0);
+    vostTrack_setSampleOffset(s.get(), 5.0);
+    TrackPtr tagged(vostTrack_cloneModified(s.get(), 128, 1, 1, 0, 1, 0));
+    ASSERT_NE(tagged, nullptr);
+    EXPECT_EQ(tags(tagged.get()), (std::vector<double>{5, 7, 9}));
+    EXPECT_DOUBLE_EQ(tagged->sampleOffset, 9.0) << "stored end time";
+    EXPECT_DOUBLE_EQ(tagged->samplePeriod, 2.0);
+
+    TrackPtr t = withTags({4, 8});
+    vostTrack_setEndTime(t.get(), 20.0);
+    TrackPtr back(vostTrack_cloneModified(t.get(), 128, 2, 1, 0, 0, 0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->timeTags, nullptr);
+    EXPECT_DOUBLE_EQ(back->sampleOffset, 0.0);
+    EXPECT_EQ(back->size, 2);
+    EXPECT_EQ(vostTrack_getMatrixElement(back.get(), 1, 0, 0), 1.0f);
+    EXPECT_EQ(vostTrack_getMatrixElement(back.get(), 1, 1, 0), 0.0f) << "added row is zero";
+    EXPECT_TRUE(back->changeFlags & VostTrackSamplePropertiesChanged);
+}
+
+TEST(TrackTime, InterIndexOnEmptyTracks)
+{
+    struct Case
+    {
+        bool tagged;
+        double time;
+        int index;
+        bool fractionSet;
+    };
+    for (const Case& c :
+         {Case{false, 5.0, -1, true}, Case{false, -5.0, 0, true}, Case{true, 5.0, 7, false}})
+    {
+        TrackPtr t = make(0, 1, 1, 0, c.tagged ? 1 : 0);
+        double fraction = 42.0;
+        EXPECT_EQ(vostTrack_getInterIndex(t.get(), 7, &fraction, c.time), c.index) << c.time;
+        EXPECT_EQ(fraction, c.fractionSet ? 0.0 : 42.0) << c.time;
+    }
+}
+
+TEST(TrackWrites, BlankSpaceLeavesOneFreeElement)
+{
+    struct Case
+    {
+        int size;
+        double time, duration;
+        int inserted, changeStart, flags;
+    };
+    const int both = VostTrackElementsInserted | VostTrackElementsAppended;
+    const Case cases[] = {
+        {126, 1.0, 5.0, 1, 1, VostTrackElementsInserted},
+        {127, 1.0, 5.0, 0, 0, 0},
+        {4, 10.0, 2.0, 2, 4, both},
+        {4, -3.0, 2.0, 2, 4, both},
+    };
+    for (const Case& c : cases)
+    {
+        TrackPtr t = sampled(c.size);
+        vostTrack_changedSilently(t.get());
+        EXPECT_EQ(vostTrack_insertBlankSpace(t.get(), c.time, c.duration), c.inserted) << c.size;
+        EXPECT_EQ(t->writtenSize, c.size + c.inserted) << c.size;
+        EXPECT_EQ(t->changeFlags, c.flags) << c.size;
+        if (c.inserted > 0)
+        {
+            EXPECT_EQ(t->changeStart, c.changeStart) << c.size;
+            EXPECT_EQ(t->changeCount, c.inserted) << c.size;
+        }
+    }
+}
+
+TEST(TrackWrites, MoveWithTimeOffsetClampsBetweenNeighbours)
+{
+    struct Case
+    {
+        int to, from;
+        double offset;
+        std::vector<double> tags;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        {4, 0, 100.0, {0, 10, 20, 30, 50, 50}, {0, 1, 2, 3, 0, 5}},
+        {1, 4, -25.0, {0, 15, 20, 30, 30, 50}, {0, 4, 2, 3, 0, 5}},
+        {1, 4, 0.0, {0, 40, 20, 30, 40, 50}, {0, 4, 2, 3, 0, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        TrackPtr t = withTags({0, 10, 20, 30, 40, 50});
+        vostTrack_changedSilently(t.get());
+        EXPECT_EQ(vostTrack_move(t.get(), c.to, c.from, 1, c.offset), 1);
+        EXPECT_EQ(tags(t.get()), c.tags) << c.offset;
+        EXPECT_EQ(values(t.get()), c.values) << c.offset;
+        EXPECT_EQ(t->changeFlags, 0) << "a move records nothing";
+    }
+}
+
+TEST(TrackWrites, SetSegmentCopiesAnElementTaggedZero)
+{
+    struct Case
+    {
+        std::vector<double> source;
+        int copied;
+        std::vector<double> tags;
+    };
+    const Case cases[] = {
+        {{0}, 1, {0, 100}},
+        {{-5, 0}, 1, {0, 100}},
+        {{-5, -1}, 0, {0}},
+        {{0, 5}, 2, {0, 100, 105}},
+    };
+    for (const Case& c : cases)
+    {
+        TrackPtr dest = withTags({0});
+        TrackPtr source = withTags(c.source);
+        EXPECT_EQ(vostTrack_setSegment(dest.get(), 1, 5, source.get(), 100.0), c.copied);
+        EXPECT_EQ(tags(dest.get()), c.tags);
+    }
+}
+
 TEST(TrackMatrix, VariableRows)
 {
     TrackPtr t = make(0, 4, 2, 0, 0, 1);
