@@ -159,8 +159,8 @@ extern "C"
     long class_attr_addattr_parse(hostclass* c, const char* attrname, const char* subname,
                                   symbol* type, long flags, const char* text);
     // On an attribute: "setmethod" with p1 = gensym("get") or gensym("set") and p2 the
-    // method; "getname" answers its name. On other objects: a private method with the
-    // two pointers.
+    // method; "getname" answers its name, "gettype" its type. On other objects: a private
+    // method with the two pointers.
     void* object_method_imp(void* x, symbol* message, void* p1, void* p2);
 
     // Instances.
@@ -197,6 +197,8 @@ extern "C"
     hostclock* clock_new(void* owner, method fn);
     void clock_fdelay(hostclock* c, double ms);
     void clock_delay(hostclock* c, long ms);
+    // Waits for a callback of c running on another thread; a re-arm by that callback
+    // is cancelled, so c is not armed on return (freeobject does the same).
     void clock_unset(hostclock* c);
     queue_element* qelem_new(void* owner, method fn);
     void qelem_set(queue_element* q);

@@ -31,7 +31,9 @@ Mode mode();
 // Milliseconds since start (virtual in deterministic mode).
 double now();
 // Deterministic: moves virtual time forward by ms, firing due clocks in order.
-void advance(double ms);
+// after_each, when given, runs after each instant at which clocks fired, with
+// virtual time standing at that instant, as a main loop would between ticks.
+void advance(double ms, const std::function<void()>& after_each = {});
 // Runs idle routines, queue elements and deferred calls until none is pending.
 // Answers false when work was still pending after max_turns turns.
 bool run_main(int max_turns = 1000);
@@ -128,6 +130,11 @@ bool key(object* box, long keycode, long modifiers, long textcharacter);
 
 // The patcher view that shows a box, with its canvas.
 object* box_view(object* box);
+// Another view that shows the box, as a second window on its patcher would:
+// jbox_redraw paints it too. Freed by free_view or with the box.
+object* add_box_view(object* box);
+// Every view that shows the box, its own first.
+std::vector<object*> box_views(object* box);
 void set_view_locked(object* view, bool locked);
 long view_cursor(object* view);
 // How many times the host has called paint for the view.
@@ -146,6 +153,7 @@ struct Canvas
 };
 // Clears the view's canvas to the box's size and calls the box's paint on it now.
 Canvas paint(object* box);
+Canvas paint(object* box, object* view);
 // A canvas with a graphics context for drawing tests; freed by stop().
 object* new_view(int width, int height);
 const Canvas& view_canvas(object* view);
@@ -161,6 +169,11 @@ void add_search_folder(const std::string& folder);
 void set_open_dialog_answer(std::optional<std::string> path);
 void set_save_dialog_answer(std::optional<std::string> path);
 std::string last_dialog_prompt();
+
+// The box's help text for an inlet or outlet (ASSIST_INLET or ASSIST_OUTLET,
+// 0 the leftmost), as the host asks when the pointer rests there; empty
+// when the box has no assist method or gives no text.
+std::string assist(object* box, long io, long index);
 
 // Help requests made through a "pcontrol" object.
 std::vector<std::string> help_requests();

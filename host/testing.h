@@ -5,7 +5,7 @@
 //     host::run_setup_once(my_class_setup);
 //     object* box = h.create("morvane", 310, 128, {"mode magnitude"});
 //     h.send(box, "list 0.1 0.2");
-//     h.advance(120);                 // clocks due by then fire, then the main queue runs
+//     h.advance(120);                 // clocks due by then fire, the main queue runs after each
 //     auto lines = h.outlet_lines();  // {"box 0 list ...", ...}
 #pragma once
 
@@ -47,10 +47,12 @@ public:
         return send_text(box, inlet, text, &error);
     }
 
-    // Fires the clocks due within ms of virtual time, then runs the main queue to idle.
+    // Fires the clocks due within ms of virtual time in order; after each instant at
+    // which clocks fired, and at the end, the main queue (idle routines included)
+    // runs to idle, as the main thread would between the scheduler's ticks.
     void advance(double ms)
     {
-        host::advance(ms);
+        host::advance(ms, [] { run_main(); });
         run_main();
     }
 

@@ -116,6 +116,13 @@ int main(int argc, char** argv)
         }
         host::run_main();
     }
+    // The patch closes before the host quits: boxes are freed, then quit tasks
+    // run (a plug-in may shut down what its boxes still used).
+    const std::vector<object*> boxes = host::boxes();
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+    {
+        host::free_box(*it);
+    }
     host::run_quit_tasks();
     host::stop();
     return bad == 0 ? 0 : 1;

@@ -254,7 +254,7 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         }
         else
         {
-            advance(ms);
+            advance(ms, [] { run_main(); });
             run_main();
         }
         return true;

@@ -131,16 +131,24 @@ void destroy_view(object* o)
     {
         if (Instance* inst = instance(v->box))
         {
-            inst->view = nullptr;
+            auto& views = inst->views;
+            views.erase(std::remove(views.begin(), views.end(), v), views.end());
         }
     }
     graphics_free(v->graphics);
     delete v;
 }
 
+// A redraw paints the box in every view that shows it.
 void redraw_task(void* x)
 {
-    paint_box_now(static_cast<object*>(x));
+    auto* box = static_cast<object*>(x);
+    Instance* inst = instance(box);
+    const std::vector<View*> views = inst ? inst->views : std::vector<View*>{};
+    for (View* v : views)
+    {
+        paint_box_now(box, v);
+    }
 }
 
 long rect_setter(void* x, void* attr, long argc, atom* argv)
@@ -203,21 +211,32 @@ View* new_view_record(int width, int height)
     return v;
 }
 
-void paint_box_now(object* box)
+void show_box(object* box, View* v)
 {
     Instance* inst = instance(box);
-    if (!inst || !inst->view)
+    if (!inst || !v)
     {
         return;
     }
-    View* v = inst->view;
+    v->box = box;
+    inst->views.push_back(v);
+}
+
+void paint_box_now(object* box, View* v)
+{
+    if (!box || !v)
+    {
+        return;
+    }
     auto* b = reinterpret_cast<jbox*>(box);
     const int w = static_cast<int>(std::max(0.0, std::ceil(b->patching_rect.width)));
     const int h = static_cast<int>(std::max(0.0, std::ceil(b->patching_rect.height)));
     v->canvas.width = w;
     v->canvas.height = h;
     v->canvas.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
-    v->graphics->path.clear();
+    // Every paint starts from a fresh context: opaque black, line width 1, no path.
+    *v->graphics = jgraphics{};
+    v->graphics->canvas = &v->canvas;
     ++v->paints;
     if (method fn = host::find_method(box->cls, "paint"))
     {
@@ -649,7 +668,34 @@ namespace host
 object* box_view(object* box)
 {
     Instance* inst = detail::instance(box);
-    return inst && inst->view ? &inst->view->ob : nullptr;
+    return inst && !inst->views.empty() ? &inst->views.front()->ob : nullptr;
+}
+
+std::vector<object*> box_views(object* box)
+{
+    std::vector<object*> views;
+    if (Instance* inst = detail::instance(box))
+    {
+        for (View* v : inst->views)
+        {
+            views.push_back(&v->ob);
+        }
+    }
+    return views;
+}
+
+object* add_box_view(object* box)
+{
+    Instance* inst = detail::instance(box);
+    if (!inst)
+    {
+        return nullptr;
+    }
+    auto* b = reinterpret_cast<jbox*>(box);
+    View* v = new_view_record(static_cast<int>(b->patching_rect.width),
+                              static_cast<int>(b->patching_rect.height));
+    show_box(box, v);
+    return &v->ob;
 }
 
 const Canvas& view_canvas(object* view)
@@ -677,9 +723,17 @@ long view_paint_count(object* view)
 
 Canvas paint(object* box)
 {
-    paint_box_now(box);
-    object* view = box_view(box);
-    return view ? view_canvas(view) : Canvas{};
+    return paint(box, box_view(box));
+}
+
+Canvas paint(object* box, object* view)
+{
+    if (!view || view->cls != internal_class("patcherview", destroy_view))
+    {
+        return Canvas{};
+    }
+    paint_box_now(box, reinterpret_cast<View*>(view));
+    return view_canvas(view);
 }
 
 void resize_box(object* box, double width, double height)

@@ -29,6 +29,8 @@ struct ClassData
 {
     std::map<std::string, MethodEntry> methods;
     std::vector<Attribute*> attributes; // in the order added
+    // Attributes replaced by a later one of the same name; a plug-in may still hold them.
+    std::vector<Attribute*> replaced;
     bool ui = false;
     // Host-made objects free themselves through this.
     void (*destroy)(object*) = nullptr;
@@ -72,7 +74,7 @@ struct Instance
     std::vector<Outlet*> outlets; // left to right
     std::vector<Proxy*> proxies;
     std::string name;
-    View* view = nullptr;
+    std::vector<View*> views; // the patcher views that show it, its own first
     queue_element* redraw = nullptr;
     bool ready = false;
 };
@@ -105,7 +107,9 @@ struct View
     long paints = 0;
 };
 View* new_view_record(int width, int height);
-void paint_box_now(object* box);
+// Shows a box in a view: the view is painted with the box's size.
+void show_box(object* box, View* v);
+void paint_box_now(object* box, View* v);
 jgraphics* graphics_for(Canvas* canvas);
 void graphics_free(jgraphics* g);
 

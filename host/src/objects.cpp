@@ -314,13 +314,27 @@ using namespace host::detail;
 namespace
 {
 
+// A plug-in may free its own outlets and proxies: they leave their owner first.
+template <typename T> void unlink(std::vector<T*> Instance::*list, T* item)
+{
+    if (Instance* inst = instance(item->owner))
+    {
+        auto& items = inst->*list;
+        items.erase(std::remove(items.begin(), items.end(), item), items.end());
+    }
+}
+
 void destroy_outlet(object* o)
 {
-    delete reinterpret_cast<Outlet*>(o);
+    auto* out = reinterpret_cast<Outlet*>(o);
+    unlink(&Instance::outlets, out);
+    delete out;
 }
 void destroy_proxy(object* o)
 {
-    delete reinterpret_cast<Proxy*>(o);
+    auto* p = reinterpret_cast<Proxy*>(o);
+    unlink(&Instance::proxies, p);
+    delete p;
 }
 
 std::vector<long> read_kinds(va_list ap)
@@ -443,6 +457,10 @@ extern "C"
         {
             if (existing->name == a->name)
             {
+                if (existing != a)
+                {
+                    class_data(c)->replaced.push_back(existing);
+                }
                 existing = a;
                 return 0;
             }
@@ -519,6 +537,11 @@ extern "C"
             {
                 return a->name;
             }
+            // A default sub-attribute is typed as its attribute.
+            if (m == "gettype")
+            {
+                return a->type;
+            }
             if (m == "setmethod" && p1)
             {
                 const std::string which = static_cast<symbol*>(p1)->name;
@@ -592,17 +615,21 @@ extern "C"
             {
                 qelem_free(inst->redraw);
             }
-            for (Outlet* out : inst->outlets)
+            std::vector<Outlet*> outlets;
+            std::vector<Proxy*> proxies;
+            outlets.swap(inst->outlets);
+            proxies.swap(inst->proxies);
+            for (Outlet* out : outlets)
             {
                 destroy_outlet(&out->ob);
             }
-            for (Proxy* p : inst->proxies)
+            for (Proxy* p : proxies)
             {
                 destroy_proxy(&p->ob);
             }
-            if (inst->view)
+            for (View* v : inst->views)
             {
-                inst->view->box = nullptr;
+                v->box = nullptr;
             }
             delete inst;
         }

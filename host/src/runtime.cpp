@@ -266,9 +266,7 @@ object* create_box(const BoxSpec& spec)
     if (Instance* inst = instance(box))
     {
         inst->name = spec.name;
-        View* v = new_view_record(static_cast<int>(spec.width), static_cast<int>(spec.height));
-        v->box = box;
-        inst->view = v;
+        show_box(box, new_view_record(static_cast<int>(spec.width), static_cast<int>(spec.height)));
         for (long i = 0; i < static_cast<long>(inst->outlets.size()); ++i)
         {
             const std::string name = spec.name;
@@ -293,12 +291,11 @@ void free_box(object* box)
         }
         boxes.erase(it);
     }
-    Instance* inst = instance(box);
-    View* v = inst ? inst->view : nullptr;
+    const std::vector<object*> views = box_views(box);
     object_free(box);
-    if (v)
+    for (object* v : views)
     {
-        object_free(&v->ob);
+        object_free(v);
     }
 }
 
@@ -428,6 +425,19 @@ bool mousedragdelta(object* box, double dx, double dy, long modifiers)
 bool key(object* box, long keycode, long modifiers, long textcharacter)
 {
     return call_view_method<key_method>(box, "key", keycode, modifiers, textcharacter);
+}
+
+std::string assist(object* box, long io, long index)
+{
+    method fn = box ? find_method(box->cls, "assist") : nullptr;
+    if (!fn)
+    {
+        return {};
+    }
+    char text[ASSIST_TEXT_MAX] = {};
+    reinterpret_cast<assist_method>(fn)(box, box, io, index, text);
+    text[ASSIST_TEXT_MAX - 1] = '\0';
+    return text;
 }
 
 std::vector<std::string> help_requests()

@@ -14,6 +14,9 @@ struct hostclock
     void* owner = nullptr;
     method fn = nullptr;
     bool armed = false;
+    // Unset (or freed) while its callback ran on another thread: a re-arm by that
+    // callback is cancelled before the scheduler looks again.
+    bool unset_while_running = false;
     double due = 0;
     std::uint64_t order = 0;
 };
@@ -104,6 +107,11 @@ void fire(Scheduler& s, std::unique_lock<std::mutex>& lock, hostclock* c)
         reinterpret_cast<task_method>(fn)(owner);
     }
     lock.lock();
+    if (c->unset_while_running)
+    {
+        c->armed = false;
+        c->unset_while_running = false;
+    }
     s.running_clock = nullptr;
     s.changed.notify_all();
 }
@@ -130,8 +138,15 @@ void scheduler_loop()
     }
 }
 
-void wait_for_clock(Scheduler& s, std::unique_lock<std::mutex>& lock, hostclock* c)
+// Disarms c and waits for its callback when another thread runs it; unset wins
+// over a re-arm by that callback.
+void disarm_and_wait(Scheduler& s, std::unique_lock<std::mutex>& lock, hostclock* c)
 {
+    c->armed = false;
+    if (s.running_clock == c && s.running_clock_thread != std::this_thread::get_id())
+    {
+        c->unset_while_running = true;
+    }
     while (s.running_clock == c && s.running_clock_thread != std::this_thread::get_id())
     {
         s.changed.wait(lock);
@@ -152,8 +167,7 @@ void destroy_clock(object* o)
     Scheduler& s = sched();
     {
         std::unique_lock<std::mutex> lock(s.mutex);
-        c->armed = false;
-        wait_for_clock(s, lock, c);
+        disarm_and_wait(s, lock, c);
         s.clocks.erase(std::remove(s.clocks.begin(), s.clocks.end(), c), s.clocks.end());
     }
     delete c;
@@ -297,7 +311,7 @@ double now()
     return now_locked(sched());
 }
 
-void advance(double ms)
+void advance(double ms, const std::function<void()>& after_each)
 {
     Scheduler& s = sched();
     std::unique_lock<std::mutex> lock(s.mutex);
@@ -315,6 +329,14 @@ void advance(double ms)
         }
         s.virtual_now = std::max(s.virtual_now, c->due);
         fire(s, lock, c);
+        hostclock* next = next_due(s);
+        const bool instant_over = !next || next->due > s.virtual_now;
+        if (after_each && instant_over)
+        {
+            lock.unlock();
+            after_each();
+            lock.lock();
+        }
     }
     s.virtual_now = target;
 }
@@ -413,8 +435,7 @@ extern "C"
         }
         Scheduler& s = sched();
         std::unique_lock<std::mutex> lock(s.mutex);
-        c->armed = false;
-        wait_for_clock(s, lock, c);
+        disarm_and_wait(s, lock, c);
     }
 
     queue_element* qelem_new(void* owner, method fn)

@@ -10,11 +10,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <png.h>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -218,6 +222,100 @@ TEST_F(HostTest, SubAttributesAreKept)
                             "colour"));
 }
 
+TEST_F(HostTest, AttributesAnswerTheirType)
+{
+    struct Case
+    {
+        const char* attribute;
+        const char* type;
+    };
+    for (const Case& c :
+         {Case{"count", "long"}, Case{"gain", "float32"}, Case{"rate", "float64"},
+          Case{"mode", "symbol"}, Case{"colour", "float64"}, Case{"patching_rect", "float64"}})
+    {
+        void* attr = class_attr_get(test_box_class, gensym(c.attribute));
+        ASSERT_NE(attr, nullptr) << c.attribute;
+        EXPECT_EQ(object_method_imp(attr, gensym("gettype"), nullptr, nullptr), gensym(c.type))
+            << c.attribute;
+    }
+}
+
+// A class whose "size" attribute and "list" method are added again after registration.
+struct ReplacedBox
+{
+    jbox header;
+    atom_long size;
+    void* out;
+};
+
+hostclass* replaced_class = nullptr;
+
+void replaced_class_setup()
+{
+    hostclass* c =
+        class_new("hostreplaced",
+                  reinterpret_cast<method>(+[](symbol*, long argc, atom* argv) -> void*
+                                           {
+                                               auto* x = static_cast<ReplacedBox*>(
+                                                   object_alloc(replaced_class));
+                                               jbox_new(&x->header, 0, argc, argv);
+                                               x->header.firstin = x;
+                                               x->out = outlet_new(x, "list");
+                                               return x;
+                                           }),
+                  reinterpret_cast<method>(+[](ReplacedBox* x) { jbox_free(&x->header); }),
+                  static_cast<long>(sizeof(ReplacedBox)), ARG_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c,
+                    reinterpret_cast<method>(+[](ReplacedBox* x, symbol*, long, atom*)
+                                             {
+                                                 atom a;
+                                                 atom_setsym(&a, gensym("first"));
+                                                 outlet_list(x->out, nullptr, 1, &a);
+                                             }),
+                    "list", ARG_GIMME, 0);
+    class_addattr(c, attr_offset_new("size", gensym("long"), 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(ReplacedBox, size))));
+    class_addattr(c, attr_offset_new("other", gensym("long"), 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(ReplacedBox, size))));
+    class_register(gensym("box"), c);
+    // Added again after registration: these take the place of the first ones.
+    class_addmethod(c,
+                    reinterpret_cast<method>(+[](ReplacedBox* x, symbol*, long, atom*)
+                                             {
+                                                 atom a;
+                                                 atom_setsym(&a, gensym("second"));
+                                                 outlet_list(x->out, nullptr, 1, &a);
+                                             }),
+                    "list", ARG_GIMME, 0);
+    class_addattr(c, attr_offset_new("size", gensym("float64"), 0, nullptr,
+                                     reinterpret_cast<method>(+[](void*, void*, long, atom*) -> long
+                                                              { return 0; }),
+                                     static_cast<long>(offsetof(ReplacedBox, size))));
+    class_attr_addattr_parse(c, "size", "invisible", gensym("long"), 0, "1");
+    replaced_class = c;
+}
+
+TEST_F(HostTest, AttributeAndMethodAddedAgainReplaceTheFirst)
+{
+    host::run_setup_once(replaced_class_setup);
+    object* box = h.create("hostreplaced", 40, 30, {"size 5"}, "r");
+    ASSERT_NE(box, nullptr);
+    auto* x = reinterpret_cast<ReplacedBox*>(box);
+    EXPECT_EQ(x->size, 0); // the saved value reached the setter that ignores it
+    ASSERT_TRUE(h.send(box, "size 7"));
+    EXPECT_EQ(object_attr_setlong(box, gensym("size"), 9), 0);
+    EXPECT_EQ(x->size, 0);
+    EXPECT_EQ(object_method_imp(class_attr_get(replaced_class, gensym("size")), gensym("gettype"),
+                                nullptr, nullptr),
+              gensym("float64"));
+    EXPECT_EQ(host::atoms_text(host::class_subattribute(replaced_class, "size", "invisible")), "1");
+    EXPECT_THAT(host::class_attribute_names(replaced_class),
+                ElementsAre("patching_rect", "presentation_rect", "size", "other"));
+    ASSERT_TRUE(h.send(box, "list 1"));
+    EXPECT_THAT(h.outlet_lines(), ElementsAre("r 0 list second"));
+}
+
 TEST_F(HostTest, BadSavedAttributeMakesNoBox)
 {
     EXPECT_EQ(make({"\"unterminated"}), nullptr);
@@ -291,6 +389,22 @@ TEST_F(HostTest, NewinstanceAndHelp)
     EXPECT_THAT(host::help_requests(), ElementsAre("morvane"));
     object_free(pcontrol);
     EXPECT_EQ(newinstance(gensym("nosuchclass"), 0, nullptr), nullptr);
+}
+
+TEST_F(HostTest, ABoxMayFreeItsOwnProxyAndOutlets)
+{
+    TestBox* x = make();
+    auto* box = &x->header.ob;
+    object_free(x->proxy);
+    object_free(x->outlets[0]); // the rightmost
+    EXPECT_EQ(host::inlet_count(box), 1);
+    EXPECT_EQ(host::outlet_count(box), 2);
+    std::string error;
+    host::send_text(box, 1, "list 1", &error);
+    EXPECT_THAT(h.console_lines(), ElementsAre("hosttest: error: no inlet 1"));
+    x->outlets[0] = nullptr;
+    // Freeing the box afterwards frees nothing twice (the sanitizers are the judge).
+    host::free_box(box);
 }
 
 // Scheduling
@@ -409,6 +523,250 @@ TEST_F(HostTest, IdleRoutinesRunEveryTurnAndQuitTasksOnce)
     host::run_quit_tasks();
     host::run_quit_tasks();
     EXPECT_EQ(quit, 1);
+}
+
+// A periodic clock that sets a queue element, as a box's polling clock does.
+struct Poller
+{
+    hostclock* clock = nullptr;
+    queue_element* refresh = nullptr;
+    double period = 100;
+    std::vector<double> refreshed_at; // virtual times at which the queue element ran
+};
+
+TEST_F(HostTest, AdvanceRunsTheMainQueueAfterEachTick)
+{
+    Poller p;
+    p.clock = clock_new(&p, reinterpret_cast<method>(+[](Poller* q)
+                                                     {
+                                                         qelem_set(q->refresh);
+                                                         clock_fdelay(q->clock, q->period);
+                                                     }));
+    p.refresh = qelem_new(
+        &p, reinterpret_cast<method>(+[](Poller* q) { q->refreshed_at.push_back(host::now()); }));
+    clock_fdelay(p.clock, p.period);
+    h.advance(450);
+    EXPECT_THAT(p.refreshed_at, ElementsAre(100, 200, 300, 400));
+    qelem_free(p.refresh);
+    freeobject(p.clock);
+}
+
+TEST_F(HostTest, ClocksOfOneInstantAllFireBeforeTheMainQueue)
+{
+    struct State
+    {
+        queue_element* q = nullptr;
+        long runs = 0;
+        long runs_seen_by_second = -1;
+    } state;
+    state.q = qelem_new(&state, reinterpret_cast<method>(+[](State* s) { ++s->runs; }));
+    hostclock* first =
+        clock_new(&state, reinterpret_cast<method>(+[](State* s) { qelem_set(s->q); }));
+    hostclock* second = clock_new(
+        &state, reinterpret_cast<method>(+[](State* s) { s->runs_seen_by_second = s->runs; }));
+    clock_fdelay(first, 50);
+    clock_fdelay(second, 50);
+    h.advance(60);
+    EXPECT_EQ(state.runs_seen_by_second, 0);
+    EXPECT_EQ(state.runs, 1);
+    freeobject(first);
+    freeobject(second);
+    qelem_free(state.q);
+}
+
+// Stands in for JUCE's message queue: anything may post, an idle routine dispatches.
+struct MessageQueue
+{
+    std::mutex mutex;
+    std::deque<std::function<void()>> messages;
+    std::vector<std::thread::id> dispatch_threads;
+    long idle_turns = 0;
+
+    void post(std::function<void()> m)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.push_back(std::move(m));
+    }
+    static void pump(MessageQueue* q)
+    {
+        std::unique_lock<std::mutex> lock(q->mutex);
+        ++q->idle_turns;
+        while (!q->messages.empty())
+        {
+            auto m = std::move(q->messages.front());
+            q->messages.pop_front();
+            q->dispatch_threads.push_back(std::this_thread::get_id());
+            lock.unlock();
+            m();
+            lock.lock();
+        }
+    }
+};
+
+// Installs the pump for one test; idle routines otherwise outlive the host.
+struct InstalledPump
+{
+    explicit InstalledPump(MessageQueue* q) : queue(q)
+    {
+        idle_routine_install(reinterpret_cast<method>(&MessageQueue::pump), queue);
+    }
+    ~InstalledPump() { idle_routine_remove(reinterpret_cast<method>(&MessageQueue::pump), queue); }
+    InstalledPump(const InstalledPump&) = delete;
+    InstalledPump& operator=(const InstalledPump&) = delete;
+    MessageQueue* queue;
+};
+
+TEST_F(HostTest, IdleRoutineServesMessagesPostedByQueueElementsAndClocks)
+{
+    MessageQueue mq;
+    InstalledPump pump(&mq);
+    std::vector<std::string> log;
+    struct Ctx
+    {
+        MessageQueue* mq;
+        std::vector<std::string>* log;
+        queue_element* second = nullptr;
+    } ctx{&mq, &log};
+    // A queue element posts a message whose handler sets a second queue element,
+    // which posts again: one idle() serves the whole chain.
+    ctx.second = qelem_new(
+        &ctx, reinterpret_cast<method>(+[](Ctx* c)
+                                       {
+                                           c->log->push_back("second");
+                                           c->mq->post([c] { c->log->push_back("last message"); });
+                                       }));
+    queue_element* first =
+        qelem_new(&ctx, reinterpret_cast<method>(+[](Ctx* c)
+                                                 {
+                                                     c->log->push_back("first");
+                                                     c->mq->post(
+                                                         [c]
+                                                         {
+                                                             c->log->push_back("message");
+                                                             qelem_set(c->second);
+                                                         });
+                                                 }));
+    qelem_set(first);
+    EXPECT_TRUE(h.idle());
+    EXPECT_THAT(log, ElementsAre("first", "message", "second", "last message"));
+
+    // A message posted from a clock (as JUCE's timer thread would) is served by advance.
+    log.clear();
+    hostclock* timer = clock_new(&ctx, reinterpret_cast<method>(+[](Ctx* c) {
+        c->mq->post([c] { c->log->push_back("timer"); });
+    }));
+    clock_fdelay(timer, 30);
+    h.advance(50);
+    EXPECT_THAT(log, ElementsAre("timer"));
+
+    // With nothing due at all, advance still gives the idle routine a turn.
+    const long turns = mq.idle_turns;
+    h.advance(10);
+    EXPECT_GT(mq.idle_turns, turns);
+    freeobject(timer);
+    qelem_free(first);
+    qelem_free(ctx.second);
+}
+
+TEST(HostRestart, IdleRoutinesQuitTasksAndQueueElementsOutliveIt)
+{
+    MessageQueue mq;
+    InstalledPump pump(&mq);
+    int runs = 0;
+    queue_element* q = qelem_new(&runs, reinterpret_cast<method>(+[](int* r) { ++*r; }));
+    {
+        TestHost first;
+        qelem_set(q); // still pending when the host stops
+    }
+    TestHost second;
+    EXPECT_TRUE(second.idle());
+    EXPECT_EQ(runs, 0); // stop dropped it
+    qelem_set(q);
+    const long turns = mq.idle_turns;
+    EXPECT_TRUE(second.idle());
+    EXPECT_EQ(runs, 1);
+    EXPECT_GT(mq.idle_turns, turns);
+    qelem_free(q);
+}
+
+TEST(RealTime, IdleRoutineDispatchesOnTheMainThread)
+{
+    TestHost h(host::Mode::RealTime);
+    MessageQueue mq;
+    InstalledPump pump(&mq);
+    std::atomic<bool> handled{false};
+    std::thread([&] { mq.post([&] { handled = true; }); }).join();
+    for (int i = 0; i < 200 && !handled; ++i)
+    {
+        host::run_main_for(5);
+    }
+    EXPECT_TRUE(handled);
+    std::lock_guard<std::mutex> lock(mq.mutex);
+    ASSERT_EQ(mq.dispatch_threads.size(), 1u);
+    EXPECT_EQ(mq.dispatch_threads[0], std::this_thread::get_id());
+}
+
+TEST(RealTime, RedrawFromTheSchedulerPaintsOnTheMainThread)
+{
+    TestHost h(host::Mode::RealTime);
+    test_box_setup();
+    auto* x = reinterpret_cast<TestBox*>(h.create("hosttest", 40, 30, {}, "t"));
+    ASSERT_NE(x, nullptr);
+    std::atomic<bool> fired{false};
+    struct State
+    {
+        TestBox* box;
+        std::atomic<bool>* fired;
+    } state{x, &fired};
+    hostclock* c = clock_new(&state, reinterpret_cast<method>(+[](State* s)
+                                                              {
+                                                                  jbox_redraw(&s->box->header);
+                                                                  s->fired->store(true);
+                                                              }));
+    clock_fdelay(c, 1);
+    for (int i = 0; i < 400 && x->paints == 0; ++i)
+    {
+        host::run_main_for(5);
+    }
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(x->paints, 1);
+    EXPECT_EQ(x->paint_thread, std::hash<std::thread::id>()(std::this_thread::get_id()));
+    freeobject(c);
+}
+
+TEST(RealTime, UnsetWinsOverACallbackThatArmsAgain)
+{
+    TestHost h(host::Mode::RealTime);
+    struct State
+    {
+        hostclock* clock = nullptr;
+        std::atomic<bool> started{false};
+        std::atomic<bool> unsetting{false};
+        std::atomic<int> fires{0};
+    } state;
+    // The callback arms its clock again while the main thread waits in clock_unset.
+    state.clock = clock_new(&state, reinterpret_cast<method>(+[](State* s)
+                                                             {
+                                                                 ++s->fires;
+                                                                 s->started = true;
+                                                                 while (!s->unsetting)
+                                                                 {
+                                                                     std::this_thread::yield();
+                                                                 }
+                                                                 std::this_thread::sleep_for(
+                                                                     std::chrono::milliseconds(20));
+                                                                 clock_fdelay(s->clock, 1);
+                                                             }));
+    clock_fdelay(state.clock, 0);
+    while (!state.started)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    state.unsetting = true;
+    clock_unset(state.clock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(state.fires, 1);
+    freeobject(state.clock);
 }
 
 TEST(RealTime, ClockFiresOnTheSchedulerThread)
@@ -588,6 +946,53 @@ TEST_F(HostTest, RedrawPaintsLaterOnTheMainQueue)
     h.idle();
     EXPECT_EQ(host::view_paint_count(view), 1);
     EXPECT_EQ(x->paints, 1);
+}
+
+TEST_F(HostTest, RedrawPaintsEveryViewThatShowsTheBox)
+{
+    TestBox* x = make();
+    auto* box = &x->header.ob;
+    object* own = host::box_view(box);
+    object* other = host::add_box_view(box);
+    ASSERT_NE(other, nullptr);
+    EXPECT_THAT(host::box_views(box), ElementsAre(own, other));
+    object_attach_byptr(x, other);
+    jbox_redraw(&x->header);
+    h.idle();
+    EXPECT_EQ(host::view_paint_count(own), 1);
+    EXPECT_EQ(host::view_paint_count(other), 1);
+    EXPECT_EQ(host::view_canvas(other).width, 40);
+
+    // Freeing one view tells the attached box; the box keeps painting in the other.
+    host::free_view(other);
+    EXPECT_EQ(x->last_notification, gensym("free"));
+    EXPECT_THAT(host::box_views(box), ElementsAre(own));
+    jbox_redraw(&x->header);
+    h.idle();
+    EXPECT_EQ(host::view_paint_count(own), 2);
+    EXPECT_EQ(x->paints, 3);
+
+    host::free_view(own);
+    jbox_redraw(&x->header);
+    h.idle();
+    EXPECT_EQ(x->paints, 3);
+    EXPECT_EQ(host::box_view(box), nullptr);
+}
+
+TEST_F(HostTest, EachPaintStartsFromAFreshGraphicsState)
+{
+    TestBox* x = make();
+    auto* box = &x->header.ob;
+    jgraphics* g = patcherview_get_jgraphics(host::box_view(box));
+    jgraphics_set_line_width(g, 5);
+    jgraphics_move_to(g, 0, 0);
+    jgraphics_line_to(g, 39, 29);
+    // The box strokes its border without setting a width: the default of 1 applies,
+    // and the path left over from before is gone.
+    const host::Canvas c = h.paint(box);
+    EXPECT_EQ(c.at(0, 10), 0xFF808080u);
+    EXPECT_EQ(c.at(1, 10), 0u);
+    EXPECT_EQ(c.at(20, 15), 0u);
 }
 
 TEST(Drawing, FillsStrokesAndText)
@@ -794,6 +1199,26 @@ TEST_F(HostTest, EventsReachTheirMethodWithTheBoxView)
     EXPECT_FALSE(host::mouse(nullptr, "mouseup", 1, 2, 3));
     EXPECT_FALSE(host::key(nullptr, 1, 2, 3));
     EXPECT_EQ(x->calls, 4);
+}
+
+TEST_F(HostTest, AssistAsksTheBoxForItsText)
+{
+    TestBox* x = make();
+    auto* box = &x->header.ob;
+    struct Case
+    {
+        long io;
+        long index;
+        const char* text;
+    };
+    for (const Case& c : {Case{ASSIST_INLET, 0, "inlet 0"}, Case{ASSIST_INLET, 1, "inlet 1"},
+                          Case{ASSIST_OUTLET, 2, "outlet 2"}, Case{3, 0, ""}})
+    {
+        EXPECT_EQ(host::assist(box, c.io, c.index), c.text) << c.io << " " << c.index;
+    }
+    host::run_setup_once(event_box_setup);
+    EXPECT_EQ(host::assist(h.create("hostevents", 40, 30, {}, "e"), ASSIST_INLET, 0), "");
+    EXPECT_EQ(host::assist(nullptr, ASSIST_INLET, 0), "");
 }
 
 // Files and dialogs

@@ -66,7 +66,10 @@ struct BadLine
     const char* error;
 };
 
-void PrintTo(const BadLine& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const BadLine& c, std::ostream* os)
+{
+    *os << '"' << c.line << '"';
+}
 
 class ScriptBadLines : public Script, public ::testing::WithParamInterface<BadLine>
 {
@@ -173,6 +176,17 @@ TEST(Program, LoadsABundleRunsAScriptAndPrintsOutlets)
     EXPECT_THAT(o.err, HasSubstr("echo: error: doesn't understand \"bogus\"\n"));
     EXPECT_THAT(o.err, HasSubstr("echo: shout\n"));
     EXPECT_THAT(o.err, HasSubstr("line 7: unknown command :nonsense\n"));
+}
+
+TEST(Program, FreesTheBoxesBeforeItsQuitTasksRun)
+{
+    const Outcome o = run_program({TEST_BUNDLE, "-"}, ":box e echo 20 20\n");
+    EXPECT_EQ(o.status, 0);
+    const auto freed = o.err.find("echo: freed\n");
+    const auto quit = o.err.find("echo quit\n");
+    ASSERT_NE(freed, std::string::npos) << o.err;
+    ASSERT_NE(quit, std::string::npos) << o.err;
+    EXPECT_LT(freed, quit);
 }
 
 TEST(Program, RefusesWhatItCannotLoad)

@@ -2,6 +2,9 @@
 
 #include "host/runtime.h"
 
+#include <string>
+#include <thread>
+
 hostclass* test_box_class = nullptr;
 
 namespace
@@ -92,9 +95,19 @@ void* test_notify(TestBox* x, symbol* s, symbol* msg, void* sender, void* data)
     return reinterpret_cast<void*>(jbox_notify(&x->header, s, msg, sender, data));
 }
 
+void test_assist(TestBox* /*x*/, void* /*b*/, long io, long index, char* text)
+{
+    if (io == ASSIST_INLET || io == ASSIST_OUTLET)
+    {
+        const std::string t = (io == ASSIST_INLET ? "inlet " : "outlet ") + std::to_string(index);
+        strncpy_zero(text, t.c_str(), ASSIST_TEXT_MAX);
+    }
+}
+
 void test_paint(TestBox* x, object* view)
 {
     ++x->paints;
+    x->paint_thread = std::hash<std::thread::id>()(std::this_thread::get_id());
     jgraphics* g = patcherview_get_jgraphics(view);
     rect r;
     jbox_get_rect_for_view(&x->header.ob, view, &r);
@@ -119,6 +132,7 @@ void setup()
     class_addmethod(c, as_method(test_later), "later", ARG_GIMME, 0);
     class_addmethod(c, as_method(test_notify), "notify", ARG_CANT, 0);
     class_addmethod(c, as_method(test_paint), "paint", ARG_CANT, 0);
+    class_addmethod(c, as_method(test_assist), "assist", ARG_CANT, 0);
     class_addattr(c, attr_offset_new("count", gensym("long"), 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(TestBox, count))));
     class_addattr(c, attr_offset_new("gain", gensym("float32"), 0, nullptr, nullptr,

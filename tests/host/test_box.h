@@ -26,6 +26,7 @@ struct TestBox
     symbol* last_notification;
     symbol* last_attribute;
     long paints;
+    std::size_t paint_thread; // hash of the id of the thread that painted last
 };
 
 // Registers the class "hosttest" (once per process).

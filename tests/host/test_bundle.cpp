@@ -35,6 +35,7 @@ void* echo_new(symbol*, long, atom*)
 void echo_free(Echo* x)
 {
     freeobject(x->clock);
+    object_post(x, "freed");
 }
 
 void echo_list(Echo* x, symbol* s, long argc, atom* argv)
@@ -62,6 +63,7 @@ int main()
     class_addmethod(echo_class, as_method(echo_later), "later", ARG_LONG, 0);
     class_addmethod(echo_class, as_method(echo_shout), "shout", ARG_GIMME, 0);
     class_register(gensym("box"), echo_class);
+    quittask_install(as_method(+[](void*) { object_post(nullptr, "echo quit"); }), nullptr);
     object_post(nullptr, "echo loaded");
     return 0;
 }
