@@ -118,7 +118,7 @@ juce::Colour DralEditor::chainBackground()
     return last->fixedColors ? last->fixedBackground : last->backgroundColor;
 }
 
-void DralEditor::refreshWalk()
+DralEditor* DralEditor::markChainDirty()
 {
     DralEditor* e = this;
     e->backgroundImageDirty = true;
@@ -127,6 +127,19 @@ void DralEditor::refreshWalk()
         e = e->innerEditor;
         e->backgroundImageDirty = true;
     }
+    return e;
+}
+
+void DralEditor::refreshChain()
+{
+    DralEditor* e = markChainDirty();
+    if (e->container != nullptr)
+        e->container->refresh();
+}
+
+void DralEditor::refreshWalk()
+{
+    DralEditor* e = markChainDirty();
     e->opacityImageDirty = true;
     e->createAndDrawRangeRulerBackground();
     if (e->container != nullptr)
@@ -225,15 +238,7 @@ void DralEditor::setForemost(bool value)
     if (!value && !isSelecting())
     {
         editorDeselectAll();
-        DralEditor* e = this;
-        e->backgroundImageDirty = true;
-        while (e->innerEditor != nullptr)
-        {
-            e = e->innerEditor;
-            e->backgroundImageDirty = true;
-        }
-        if (e->container != nullptr)
-            e->container->refresh();
+        refreshChain();
     }
 }
 
@@ -280,7 +285,7 @@ void DralEditor::setLineThickness(int value)
     if (value == lineThickness)
         return;
     lineThickness = juce::jmax(value, 1);
-    refreshWalk();
+    refreshChain();
 }
 
 void DralEditor::setPointDiameter(double value)
@@ -288,7 +293,7 @@ void DralEditor::setPointDiameter(double value)
     if (value == pointDiameter)
         return;
     pointDiameter = juce::jmax(value, 3.0);
-    refreshWalk();
+    refreshChain();
 }
 
 void DralEditor::setWeights(juce::Array<double> values)

@@ -313,7 +313,12 @@ protected:
     // The container writes a few view members directly (visible flag, stored view name).
     friend class EditorContainer;
 
-    // Marks the backgrounds of the inner-editor chain dirty and refreshes its last editor.
+    // Marks the backgrounds of the inner-editor chain dirty; returns its last editor.
+    DralEditor* markChainDirty();
+    // The same, then asks the last editor's container to refresh.
+    void refreshChain();
+    // refreshChain that also marks the last editor's opacity image dirty and redraws its
+    // range-ruler band.
     void refreshWalk();
     juce::Colour chainBackground();
     // The data objects of all-buffers mode, null buffers skipped.

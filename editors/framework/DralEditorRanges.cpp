@@ -79,7 +79,10 @@ void DralEditor::initOriginalLength(bool reset)
         domainStart = start;
         return;
     }
-    if (designatedBufferCount() < 1)
+    const juce::Array<void*> buffers = collectBuffers();
+    // Every designated buffer missing is treated as no buffer: a start at the largest
+    // double would misplace the whole domain.
+    if (designatedBufferCount() < 1 || buffers.isEmpty())
     {
         domainLength = 1.0;
         domainStart = 0.0;
@@ -87,7 +90,7 @@ void DralEditor::initOriginalLength(bool reset)
     }
     double length = 0.0;
     double start = DBL_MAX;
-    for (void* buffer : collectBuffers())
+    for (void* buffer : buffers)
     {
         double l = 0.0;
         double s = DBL_MAX;

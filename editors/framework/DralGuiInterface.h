@@ -224,20 +224,38 @@ struct _dral_guiInterfacePixels : _dral_guiInterface
     double (*get_min_value)(void*, void*);
 };
 
-// The wide slots of this record follow the scatterplot editor's calls; no data owner of
-// this system fills it.
+// No data owner of this system fills this record. get_column_indexes takes one (name,
+// int* index) pair per point and label parameter; the other slots have fixed arities.
 struct _dral_guiInterfaceScatterplot : _dral_guiInterface
 {
     int (*get_num_points)(void*, void*);
     int (*get_num_columns)(void*, void*);
     int (*get_num_links)(void*, void*);
     DralListSlot get_column_indexes;
-    DralListSlot get_connection_column_indexes;
-    DralListSlot get_point_geometry;
-    DralListSlot get_point_colors;
+    // Six connection parameters, each a column name and its out-index.
+    void (*get_connection_column_indexes)(void*, void*, const char* name1, int* index1,
+                                          const char* name2, int* index2, const char* name3,
+                                          int* index3, const char* name4, int* index4,
+                                          const char* name5, int* index5, const char* name6,
+                                          int* index6);
+    void (*get_point_geometry)(void*, void*, int row, double* x, double* y, double* width,
+                               double* height, double* angle, double* marker, int xColumn,
+                               int yColumn, int widthColumn, int heightColumn, int angleColumn,
+                               int markerColumn);
+    void (*get_point_colors)(void*, void*, int row, double* edgeColour, double* fillColour,
+                             double* edgeOpacity, double* fillOpacity, int edgeColourColumn,
+                             int fillColourColumn, int edgeOpacityColumn, int fillOpacityColumn);
     int (*get_num_connections)(void*, void*, int linkedView, int row);
-    DralListSlot get_connection;
-    DralListSlot get_point_label;
+    void (*get_connection)(void*, void*, int linkedView, int row, int connection, int* target,
+                           double* style, double* colour, double* opacity, double* thickness,
+                           double* headSize, double* weight, int styleColumn, int colourColumn,
+                           int opacityColumn, int thicknessColumn, int headSizeColumn,
+                           int weightColumn);
+    void (*get_point_label)(void*, void*, int linkedView, int row, char** text, double* xOffset,
+                            double* yOffset, double* position, double* colour, double* opacity,
+                            double* fontSize, double* fontStyle, int textColumn, int xOffsetColumn,
+                            int yOffsetColumn, int positionColumn, int colourColumn,
+                            int opacityColumn, int fontSizeColumn, int fontStyleColumn);
     void (*remove_points)(void*, void*, int count, int* rows, int buffer);
     void (*reserved2)();
     void (*remove_connections)(void*, void*, int fromRow, int toRow, int connection);

@@ -57,9 +57,11 @@ juce::Colour DralUtilities::parseColor(const juce::String& text, int* endPositio
                 end = b4;
             }
         }
-        // JUCE's alpha conversion rounds through int: keep it away from NaN.
-        if (!std::isfinite(alpha))
+        // JUCE's alpha conversion rounds through int: keep it away from NaN, and clamp as
+        // that conversion would, without its out-of-range assertion.
+        if (std::isnan(alpha))
             alpha = 1.0f;
+        alpha = juce::jlimit(0.0f, 1.0f, alpha);
         result = juce::Colour(red, green, blue).withAlpha(alpha);
     }
     if (endPosition != nullptr)

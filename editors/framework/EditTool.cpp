@@ -40,7 +40,9 @@ void EditTool::mouseExit(const juce::MouseEvent& e)
     if (v == nullptr)
         return;
     state = 0;
-    if (!v->isChangingPosition() || e.eventComponent->contains(e.getPosition()))
+    // A plain bounds test: Component::contains answers false in a tree without a peer,
+    // which is how the host's views live.
+    if (!v->isChangingPosition() || e.eventComponent->getLocalBounds().contains(e.getPosition()))
         v->mouseExitFromEditor(e.x, e.y, false);
     else if (v->changePosition(e.x, e.y, false))
         state = 1;

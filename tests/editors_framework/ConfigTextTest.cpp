@@ -219,4 +219,96 @@ TEST_F(ConfigText, ReplacementsAreDeletedInOrder)
     EXPECT_EQ(deleted, 2);
     EXPECT_TRUE(editor->getReplacementNames().isEmpty());
 }
+TEST_F(ConfigText, EveryWrittenKeyLoadsBackAlone)
+{
+    const juce::String tail = ", hidenotforemost 0, allbuffersvisible 0, domainalign time";
+    struct Case
+    {
+        const char* applied;
+        juce::String written;
+    };
+    const Case cases[] = {
+        {"bgcolor 10 20 30 0.5", "bgcolor 10 20 30 0.501961, visible 1, autobounds 0" + tail},
+        {"fgcolor 255 255 255", ", fgcolor 255 255 255 1, visible 1, autobounds 0" + tail},
+        {"bounds 0.1 2.5", ", bounds 0.1 2.5, visible 1, autobounds 0" + tail},
+        {"bounds 1e+06 -2e-05", ", bounds 1e+06 -2e-05, visible 1, autobounds 0" + tail},
+        // Bounds equal to the data bounds are not written.
+        {"bounds -1 1", ", visible 1, autobounds 0" + tail},
+        {"visible 0", ", visible 0, autobounds 0" + tail},
+        {"autobounds 3", ", visible 1, autobounds 3" + tail},
+        {"allbuffersvisible 1",
+         ", visible 1, autobounds 0, hidenotforemost 0, allbuffersvisible 1, domainalign time"},
+        {"domainalign -",
+         ", visible 1, autobounds 0, hidenotforemost 0, allbuffersvisible 0, domainalign -"},
+        {"domainalign lane",
+         ", visible 1, autobounds 0, hidenotforemost 0, allbuffersvisible 0, domainalign lane"},
+        // The data owner's own parser reads hidenotforemost; the base leaves it.
+        {"hidenotforemost 1", ", visible 1, autobounds 0" + tail},
+    };
+    for (const auto& c : cases)
+    {
+        StubEditor first(&data, &owner, FakeRecords::wave(), &listener, &container);
+        first.setConfigByString(c.applied);
+        EXPECT_EQ(first.getBasicConfigAsString(), c.written) << c.applied;
+        StubEditor second(&data, &owner, FakeRecords::wave(), &listener, &container);
+        second.setConfigByString(c.written);
+        EXPECT_EQ(second.getBasicConfigAsString(), c.written) << c.applied;
+    }
+    editor->setHideWhenNotForemost(true);
+    EXPECT_TRUE(editor->getBasicConfigAsString().contains(", hidenotforemost 1,"));
+}
+
+TEST_F(ConfigText, GradientTakesFourNumbersPerColour)
+{
+    struct Case
+    {
+        const char* text;
+        juce::uint32 from, to;
+    };
+    const Case cases[] = {
+        {"colorgradient 1 2 3 0.5 4 5 6", 0x80010203u, 0xff040506u},
+        // Three numbers in the first colour: the second colour's red is its alpha.
+        {"colorgradient 1 2 3 4 5 6 7", 0xff010203u, 0xff050607u},
+        {"colorgradient 1 2 3 1", 0xff010203u, 0xffffffffu},
+    };
+    for (const auto& c : cases)
+    {
+        editor->setConfigByString(c.text);
+        EXPECT_EQ(editor->getGradientStart().getARGB(), c.from) << c.text;
+        EXPECT_EQ(editor->getGradientEnd().getARGB(), c.to) << c.text;
+    }
+}
+
+TEST_F(ConfigText, DepthPairsAreReadInSinglePrecision)
+{
+    editor->setDepthLayers(2);
+    editor->setConfigByString("depth 0 1 2 3 4");
+    EXPECT_EQ(editor->getDepthMinima(), juce::Array<double>({0.0, 2.0}));
+    EXPECT_EQ(editor->getDepthMaxima(), juce::Array<double>({1.0, 3.0}));
+    editor->setConfigByString("depth 0.1 1 ");
+    EXPECT_EQ(editor->getDepthMinima(), juce::Array<double>({static_cast<double>(0.1f)}));
+    EXPECT_EQ(editor->getDepthMaxima(), juce::Array<double>({1.0}));
+}
+
+TEST_F(ConfigText, VisibleRelaysOutOnlyOnChange)
+{
+    editor->calls.clear();
+    editor->setConfigByString("visible 1");
+    EXPECT_TRUE(editor->calls.isEmpty());
+    editor->setConfigByString("visible 2");
+    EXPECT_TRUE(editor->calls.isEmpty());
+    editor->setConfigByString("visible 0");
+    EXPECT_EQ(editor->calls, juce::StringArray({"resized"}));
+    EXPECT_FALSE(editor->isViewVisible());
+}
+
+TEST_F(ConfigText, AllBuffersKeyFillsTheBufferList)
+{
+    owner.buffers.push_back(&data);
+    editor->setConfigByString("allbuffersvisible 1");
+    EXPECT_TRUE(editor->getAllBuffersVisible());
+    EXPECT_EQ(editor->getVisibleBufferIndices(), juce::Array<int>({1, 2}));
+    editor->setConfigByString("allbuffersvisible 0");
+    EXPECT_FALSE(editor->getAllBuffersVisible());
+}
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 #include <limits>
 
 namespace
@@ -151,6 +152,16 @@ TEST_F(EditorBase, AllBuffersWithoutBuffersUsesUnitExtent)
     editor->init_v_range(false, DralTypes::autobounds_minmax);
     EXPECT_DOUBLE_EQ(editor->getViewMin(), 0.0);
     EXPECT_DOUBLE_EQ(editor->getViewMax(), 1.0);
+}
+
+TEST_F(EditorBase, AllBuffersWithOnlyMissingBuffersUsesUnitExtent)
+{
+    editor->setVisibleBufferIndices(false, {2});
+    editor->setAllBuffersVisible(true);
+    owner.buffers.resize(1); // buffer 2 is gone: get_buffer answers null
+    editor->initOriginalLength(false);
+    EXPECT_DOUBLE_EQ(editor->getDomainLength(), 1.0);
+    EXPECT_DOUBLE_EQ(editor->getDomainStart(), 0.0);
 }
 
 TEST_F(EditorBase, CoordinatesFollowOrientation)
@@ -329,5 +340,162 @@ TEST_F(EditorBase, ExportLocksForReading)
     editor->exportAsPostScript(g);
     EXPECT_EQ(buffers[0].lockCount, 1);
     EXPECT_EQ(buffers[0].unlockCount, 1);
+}
+} // namespace
+
+namespace
+{
+// A view with an inner editor open: redraw requests walk down to the inner editor.
+class EditorChain : public EditorBase
+{
+protected:
+    void SetUp() override
+    {
+        EditorBase::SetUp();
+        inner = std::make_unique<StubEditor>(&buffers[1], &owner, FakeRecords::bpf(), &listener,
+                                             &container);
+        inner->setSize(100, 50);
+        editor->setInner(inner.get());
+    }
+    void TearDown() override { editor->setInner(nullptr); }
+
+    std::unique_ptr<StubEditor> inner;
+};
+
+TEST_F(EditorChain, RedrawRequestsReachTheLastInnerEditor)
+{
+    struct Case
+    {
+        const char* setter;
+        std::function<void(DralEditor&)> apply;
+        bool innerOpacityDirty;
+    };
+    const Case cases[] = {
+        {"setBackgroundColor", [](DralEditor& e) { e.setBackgroundColor(juce::Colours::red); },
+         true},
+        {"setForegroundColor", [](DralEditor& e) { e.setForegroundColor(juce::Colours::blue); },
+         true},
+        {"setStaveColor", [](DralEditor& e) { e.setStaveColor(juce::Colours::green); }, true},
+        {"setViewName", [](DralEditor& e) { e.setViewName("lane"); }, true},
+        {"setFontSize", [](DralEditor& e) { e.setFontSize(14); }, true},
+        {"setOpacity", [](DralEditor& e) { e.setOpacity(0.25f); }, true},
+        {"setAllBuffersVisible", [](DralEditor& e) { e.setAllBuffersVisible(true); }, true},
+        {"setLineThickness", [](DralEditor& e) { e.setLineThickness(3); }, false},
+        {"setPointDiameter", [](DralEditor& e) { e.setPointDiameter(8.0); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        editor->clearImageFlags();
+        inner->clearImageFlags();
+        c.apply(*editor);
+        EXPECT_TRUE(editor->isBackgroundImageDirty()) << c.setter;
+        EXPECT_TRUE(inner->isBackgroundImageDirty()) << c.setter;
+        EXPECT_EQ(inner->isOpacityImageDirty(), c.innerOpacityDirty) << c.setter;
+    }
+    // Colours are forwarded to the inner editor; the font is not.
+    EXPECT_EQ(inner->getBackgroundColor(), juce::Colours::red);
+    EXPECT_EQ(inner->getForegroundColor(), juce::Colours::blue);
+    EXPECT_EQ(inner->getStaveColor(), juce::Colours::green);
+    EXPECT_EQ(inner->getFontSize(), 10);
+    EXPECT_EQ(editor->getViewFont().getHeight(), 14.0f);
+}
+
+TEST_F(EditorChain, PlaceholderTakesTheColoursOfTheLastInnerEditor)
+{
+    editor->setBackgroundColor(juce::Colours::red);
+    EXPECT_EQ(editor->getPlaceholder()->getBackground(), juce::Colours::red);
+    inner->setFixedColors(true);
+    editor->setForegroundColor(juce::Colours::blue);
+    EXPECT_EQ(editor->getPlaceholder()->getBackground(), inner->getFixedBackground());
+    EXPECT_EQ(editor->getPlaceholder()->getForeground(), inner->getFixedForeground());
+}
+
+TEST_F(EditorChain, LayoutChangeIsForwardedToTheInnerEditor)
+{
+    container.layout = DralTypes::layout_juxtaposed;
+    editor->setConfigByString("visible 0");
+    inner->setConfigByString("visible 0");
+    inner->setRedrawPending(false);
+    editor->getPlaceholder()->setVisible(false);
+    editor->layoutChanged(DralTypes::layout_juxtaposed);
+    EXPECT_TRUE(inner->isRedrawPending());
+    EXPECT_TRUE(editor->isRedrawPending());
+    EXPECT_TRUE(inner->getPlaceholder()->isVisible());
+    EXPECT_FALSE(editor->getPlaceholder()->isVisible());
+}
+
+TEST_F(EditorBase, LayoutChangeShowsPlaceholderOnlyInJuxtaposedLayout)
+{
+    struct Case
+    {
+        DralTypes::layout_type layout;
+        bool hidden;
+        bool shown;
+    };
+    const Case cases[] = {
+        {DralTypes::layout_juxtaposed, true, true},
+        {DralTypes::layout_juxtaposed, false, false},
+        {DralTypes::layout_superposed, true, false},
+        {DralTypes::layout_mixed_juxtaposed, true, false},
+        {DralTypes::layout_mixed_superposed, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        editor->setConfigByString(c.hidden ? "visible 0" : "visible 1");
+        editor->setRedrawPending(false);
+        editor->layoutChanged(c.layout);
+        EXPECT_EQ(editor->getPlaceholder()->isVisible(), c.shown) << int(c.layout) << c.hidden;
+        EXPECT_TRUE(editor->isRedrawPending());
+    }
+}
+
+TEST_F(EditorBase, LosingForemostDeselectsUnlessSelecting)
+{
+    editor->setForemost(true);
+    EXPECT_FALSE(editor->calls.contains("editorDeselectAll"));
+    editor->clearImageFlags();
+    editor->setForemost(false);
+    EXPECT_TRUE(editor->calls.contains("editorDeselectAll"));
+    EXPECT_TRUE(editor->isBackgroundImageDirty());
+
+    editor->calls.clear();
+    editor->setForemost(true);
+    editor->setFlags(true, false, false, false);
+    editor->setForemost(false);
+    EXPECT_FALSE(editor->calls.contains("editorDeselectAll"));
+    EXPECT_FALSE(editor->isForemostView());
+}
+
+TEST_F(EditorBase, UnchangedValuesDoNotMarkImages)
+{
+    editor->setOpacity(0.5f);
+    editor->setFontSize(12);
+    editor->clearImageFlags();
+    editor->setOpacity(0.5f);
+    editor->setFontSize(12);
+    editor->setLineThickness(1);
+    editor->setPointDiameter(5.0);
+    EXPECT_FALSE(editor->isBackgroundImageDirty());
+    EXPECT_FALSE(editor->isOpacityImageDirty());
+    EXPECT_EQ(editor->getViewFont().getHeight(), 12.0f);
+}
+
+TEST_F(EditorBase, OpacityBackgroundLowersOnlyAHigherAlpha)
+{
+    struct Case
+    {
+        float backgroundAlpha, opacity;
+        juce::uint8 alpha;
+    };
+    const Case cases[] = {{1.0f, 0.0f, 0}, {1.0f, 0.5f, 128}, {0.25f, 0.5f, 64}};
+    for (const auto& c : cases)
+    {
+        editor->setBackgroundColor(juce::Colours::red.withAlpha(c.backgroundAlpha));
+        editor->setOpacity(c.opacity);
+        editor->updateOpacityOffscreen();
+        ASSERT_EQ(editor->getOpacityImage().getWidth(), 100);
+        EXPECT_EQ(editor->getOpacityImage().getPixelAt(10, 10).getAlpha(), c.alpha)
+            << c.backgroundAlpha << " " << c.opacity;
+    }
 }
 } // namespace

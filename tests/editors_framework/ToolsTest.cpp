@@ -26,6 +26,7 @@ protected:
         editor->setViewBounds(0.0, 10.0);
         container.views.add(other = new juce::Component());
         container.views.add(editor.get());
+        editor->calls.clear();
     }
     void TearDown() override { delete other; }
 
@@ -315,5 +316,161 @@ TEST_F(Tools, LockToolOnlyMakesForemost)
     EXPECT_TRUE(editor->calls.isEmpty());
     EXPECT_TRUE(listener.log.isEmpty());
     EXPECT_EQ(tool.getState(), 1);
+}
+TEST_F(Tools, EditToolHoverAsksForPositionChanges)
+{
+    enum Kind
+    {
+        move,
+        enter,
+        exit
+    };
+    struct Case
+    {
+        Kind kind;
+        int x, mods;
+        bool changing, answer;
+        const char* call; // nullptr: the view is not asked
+        int state, code;
+    };
+    const Case cases[] = {
+        {move, 10, left | command, false, true, "changePosition 10 20 1", 1, 3},
+        {move, 10, left, true, false, "changePosition 10 20 0", 0, 3},
+        {move, 10, left, false, true, nullptr, 0, 3},
+        {enter, 10, left | command, false, true, "changePosition 10 20 1", 1, 4},
+        {enter, 10, left, true, true, nullptr, 0, 4},
+        {exit, 10, left, false, true, "mouseExitFromEditor 10 20 0", 0, 5},
+        // Still inside the view while changing position: the view is left normally.
+        {exit, 10, left, true, true, "mouseExitFromEditor 10 20 0", 0, 5},
+        {exit, 150, left, true, true, "changePosition 150 20 0", 1, 5},
+    };
+    for (const auto& c : cases)
+    {
+        EditTool tool(&container, &container);
+        editor->calls.clear();
+        listener.log.clear();
+        editor->changingPosition = c.changing;
+        editor->changePositionAnswer = c.answer;
+        const auto e = at(c.x, 20, c.mods);
+        if (c.kind == move)
+            tool.mouseMove(e);
+        else if (c.kind == enter)
+            tool.mouseEnter(e);
+        else
+            tool.mouseExit(e);
+        const juce::String label = juce::String(int(c.kind)) + " " + juce::String(c.x) + " " +
+                                   juce::String(c.mods) + " " + juce::String(int(c.changing));
+        if (c.call != nullptr)
+            EXPECT_EQ(editor->calls, juce::StringArray({c.call})) << label;
+        else
+            EXPECT_TRUE(editor->calls.isEmpty()) << label;
+        EXPECT_EQ(tool.getState(), c.state) << label;
+        ASSERT_EQ(listener.log.size(), 1) << label;
+        EXPECT_TRUE(listener.log[0].startsWith("outputMouse " + juce::String(c.code) + " "))
+            << label;
+    }
+}
+
+TEST_F(Tools, EditToolDoubleClickHidesCursorOrPassesToView)
+{
+    EditTool tool(&container, &container);
+    editor->calls.clear();
+    container.mouseOnCursor = true;
+    tool.mouseDoubleClick(at(10, 20, left | command));
+    EXPECT_TRUE(container.has("setCursorVisible 0"));
+    EXPECT_TRUE(listener.has("outputAtoms cursor visible 0"));
+    EXPECT_TRUE(editor->calls.isEmpty());
+    EXPECT_EQ(tool.getState(), 3);
+
+    container.mouseOnCursor = false;
+    tool.mouseDoubleClick(at(10, 20, left | command));
+    EXPECT_TRUE(editor->calls.contains("doubleClick 10 20 1 0"));
+    EXPECT_EQ(tool.getState(), 2);
+    EXPECT_TRUE(listener.has("outputMouse 6 100 6"));
+}
+
+TEST_F(Tools, EditToolPressOnDataReportsTheSelection)
+{
+    EditTool tool(&container, &container);
+    tool.mouseDown(at(10, 20));
+    EXPECT_TRUE(container.has("deselectRegion"));
+    EXPECT_TRUE(listener.has("outputEditorSelection 1 2 3 4"));
+    EXPECT_TRUE(listener.has("outputMouse 0 100 6"));
+}
+
+TEST_F(Tools, VerticalContainerTakesTimeFromYAndValueFromX)
+{
+    container.vertical = true;
+    container.domainMax = 500.0; // 500 ms over 50 px
+    CursorTool cursor(&container, &container);
+    cursor.mouseDown(at(50, 20));
+    EXPECT_TRUE(container.has("moveCursor 200 5"));
+    EXPECT_TRUE(listener.has("outputMouse 0 200 5"));
+
+    RegionTool region(&container, &container);
+    listener.log.clear();
+    region.mouseDown(at(50, 10));
+    EXPECT_TRUE(container.has("startRegionSelection 100 0"));
+    EXPECT_TRUE(
+        listener.has("cursorChanged " + juce::String(int(juce::MouseCursor::UpDownResizeCursor))));
+    region.mouseDrag(at(80, 30, left, 50, 10, true));
+    EXPECT_TRUE(container.has("setRegionSelection 100 300"));
+
+    ScrollZoomTool zoom(&container, &container);
+    zoom.mouseDown(at(40, 10, left | command));
+    zoom.mouseDrag(at(44, 11, left | command, 40, 10, true));
+    // Mostly across the vertical domain axis: zoom about the press row.
+    EXPECT_TRUE(container.has("incrementXZoomFixedPoint -4 10"));
+}
+
+TEST_F(Tools, DrawToolReleaseEndsStrokeAndMove)
+{
+    DrawTool tool(&container, &container);
+    editor->setFlags(false, false, true, true);
+    tool.mouseUp(at(10, 20));
+    EXPECT_EQ(editor->calls, juce::StringArray({"endDrawing", "endMovingSelection"}));
+    EXPECT_EQ(tool.getState(), 2);
+    EXPECT_TRUE(listener.has("outputMouse 1 100 6"));
+
+    editor->calls.clear();
+    tool.mouseUp(at(10, 20));
+    EXPECT_TRUE(editor->calls.isEmpty());
+    EXPECT_EQ(tool.getState(), 0);
+
+    editor->setFlags(false, false, true, false);
+    tool.mouseDrag(at(14, 20, left | alt, 10, 20, true));
+    EXPECT_TRUE(editor->calls.contains("dragSelection 10 20 4 0 0 1"));
+}
+
+TEST_F(Tools, RegionToolDoubleClickOnlyReports)
+{
+    RegionTool tool(&container, &container);
+    tool.mouseDoubleClick(at(10, 20));
+    EXPECT_TRUE(container.log.isEmpty());
+    EXPECT_TRUE(editor->calls.isEmpty());
+    EXPECT_EQ(listener.log, juce::StringArray({"outputMouse 6 100 6"}));
+    EXPECT_EQ(tool.getState(), 0);
+}
+
+TEST_F(Tools, ScrollZoomReleaseEndsTheGesture)
+{
+    ScrollZoomTool tool(&container, &container);
+    container.domainMin = 500.0;
+    container.domainMax = 1500.0;
+    tool.mouseDown(at(40, 10, left | command));
+    tool.mouseDrag(at(45, 10, left | command, 40, 10, true));
+    EXPECT_TRUE(container.has("incrementXZoom 5"));
+    tool.mouseUp(at(45, 10, left, 40, 10, true));
+    EXPECT_TRUE(
+        listener.has("cursorChanged " + juce::String(int(juce::MouseCursor::NormalCursor))));
+
+    // The next plain press scrolls, from a fresh distance.
+    container.clearLog();
+    tool.mouseDown(at(40, 10));
+    EXPECT_TRUE(
+        listener.has("cursorChanged " + juce::String(int(juce::MouseCursor::DraggingHandCursor))));
+    tool.mouseDrag(at(43, 10, left, 40, 10, true));
+    EXPECT_EQ(container.count("incrementXZoom"), 0);
+    EXPECT_TRUE(container.has("scrollBarMoved 470"));
 }
 } // namespace

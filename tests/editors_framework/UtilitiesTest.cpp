@@ -29,13 +29,14 @@ TEST_P(ParseColor, ReadsComponentsAndEndPosition)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseColor,
-    ::testing::Values(ColourCase{"255 0 0", 0xffff0000u, -1},
-                      ColourCase{"255 0 0 0.5", 0x80ff0000u, -1},
-                      ColourCase{"128", 0xffffffffu, -1}, ColourCase{"300 0 0", 0xff2c0000u, -1},
-                      ColourCase{" 255 0 0", 0xffffffffu, 0}, ColourCase{"10 20", 0xff0affffu, -1},
-                      ColourCase{"1 2 3 1 4 5 6 1", 0xff010203u, 7},
-                      ColourCase{"x y z", 0xff000000u, -1}, ColourCase{"-1 0 0", 0xffff0000u, -1},
-                      ColourCase{"0 0 0 nan", 0xff000000u, -1}, ColourCase{"", 0xffffffffu, -1}));
+    ::testing::Values(
+        ColourCase{"255 0 0", 0xffff0000u, -1}, ColourCase{"255 0 0 0.5", 0x80ff0000u, -1},
+        ColourCase{"128", 0xffffffffu, -1}, ColourCase{"300 0 0", 0xff2c0000u, -1},
+        ColourCase{" 255 0 0", 0xffffffffu, 0}, ColourCase{"10 20", 0xff0affffu, -1},
+        ColourCase{"1 2 3 1 4 5 6 1", 0xff010203u, 7}, ColourCase{"x y z", 0xff000000u, -1},
+        ColourCase{"-1 0 0", 0xffff0000u, -1}, ColourCase{"0 0 0 nan", 0xff000000u, -1},
+        ColourCase{"", 0xffffffffu, -1}, ColourCase{"0 0 0 2", 0xff000000u, -1},
+        ColourCase{"0 0 0 -1", 0x00000000u, -1}, ColourCase{"1 2 3 inf", 0xff010203u, -1}));
 
 TEST(AutoBoundsMode, NamesAreExactAndCaseSensitive)
 {

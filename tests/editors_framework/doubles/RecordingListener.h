@@ -18,9 +18,10 @@ public:
     void viewIndexChanged(int view) override;
     void outputObject(void*) override { log.add("outputObject"); }
     void outputProperty(int view, juce::String property) override;
-    void outputEditorSelection(juce::Component*, juce::Rectangle<double>, juce::String) override
+    void outputEditorSelection(juce::Component*, juce::Rectangle<double> r, juce::String) override
     {
-        log.add("outputEditorSelection");
+        log.add("outputEditorSelection " + juce::String(r.getX()) + " " + juce::String(r.getY()) +
+                " " + juce::String(r.getWidth()) + " " + juce::String(r.getHeight()));
     }
     void outputChangedValues(int view, int, EditorAtom*) override;
     void outputAtoms(int count, EditorAtom* list) override;

@@ -67,7 +67,12 @@ public:
     void paintEditorBackground(juce::Graphics& g) override;
     void backgroundColorChanged() override {}
     void foregroundColorChanged() override {}
-    void setViewAutoBounds(DralTypes::autobounds_mode mode) override { autoboundsSet = mode; }
+    // Stores the mode as the editors do, so that the configuration text writes it back.
+    void setViewAutoBounds(DralTypes::autobounds_mode mode) override
+    {
+        autoboundsSet = mode;
+        autoboundsMode = mode;
+    }
     void setViewBoundsToContent() override { calls.add("setViewBoundsToContent"); }
     void setParameterColumnNames(juce::StringArray names, juce::Array<int> indexes) override
     {
