@@ -14,6 +14,8 @@ struct ColourCase
     int end;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class ParseColor : public ::testing::TestWithParam<ColourCase>
 {
 };

@@ -41,6 +41,9 @@ struct RangeCase
     const char* message; // "" when the value is accepted
 };
 
+// CTest shows the case's name rather than a byte dump.
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
 class CheckLimitsTable : public ::testing::TestWithParam<RangeCase>
 {
 };

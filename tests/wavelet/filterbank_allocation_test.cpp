@@ -171,6 +171,8 @@ struct Setting
     Filterbank::Optimisation level;
 };
 
+void PrintTo(const Setting& c, std::ostream* os) { *os << c.name; }
+
 class UpdateAllocations : public ::testing::TestWithParam<Setting>
 {
 };
@@ -224,6 +226,8 @@ struct Refusal
     float bandsPerOctave;
     const char* message;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class RefusedBeforeAllocating : public ::testing::TestWithParam<Refusal>
 {

@@ -40,6 +40,11 @@ struct Case
     Filterbank::Optimisation level;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.setup.name << " level " << static_cast<int>(c.level);
+}
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     static const char* levels[] = {"none", "standard", "aggressive"};

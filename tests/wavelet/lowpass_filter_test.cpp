@@ -41,6 +41,11 @@ struct GainCase
     double gain;
 };
 
+void PrintTo(const GainCase& c, std::ostream* os)
+{
+    *os << "order " << c.order << ", ripple " << c.ripple << ", cutoff " << c.cutoff;
+}
+
 class LowpassGain : public ::testing::TestWithParam<GainCase>
 {
 };
