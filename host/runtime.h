@@ -78,7 +78,7 @@ long method_kind(hostclass* c, const char* name);
 std::vector<std::string> class_attribute_names(hostclass* c);
 std::vector<atom> class_subattribute(hostclass* c, const char* attr, const char* sub);
 
-struct BoxSpec
+struct BoxRequest
 {
     std::string name;      // how outlet lines name the box
     std::string classname; // registered class
@@ -91,7 +91,7 @@ struct BoxSpec
 };
 // Creates a box with its creation dictionary ("patching_rect", saved attributes),
 // a patcher view showing it and a recorder on each outlet. Null on failure (posted).
-object* create_box(const BoxSpec& spec);
+object* create_box(const BoxRequest& request);
 void free_box(object* box);
 std::vector<object*> boxes();
 object* find_box(const std::string& name);

@@ -30,14 +30,14 @@ public:
                    const std::vector<std::string>& attributes = {}, const std::string& name = "box",
                    const std::string& arguments = "")
     {
-        BoxSpec spec;
-        spec.name = name;
-        spec.classname = classname;
-        spec.width = width;
-        spec.height = height;
-        spec.attributes = attributes;
-        spec.arguments = arguments;
-        return create_box(spec);
+        BoxRequest request;
+        request.name = name;
+        request.classname = classname;
+        request.width = width;
+        request.height = height;
+        request.attributes = attributes;
+        request.arguments = arguments;
+        return create_box(request);
     }
 
     // "list 1 2 3", "0.5", "bandsperoctave 12"; false when the text does not parse.

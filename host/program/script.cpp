@@ -185,34 +185,34 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         {
             return fail("a box named " + w[1] + " exists already");
         }
-        BoxSpec spec;
-        spec.name = w[1];
-        spec.classname = w[2];
-        spec.width = width;
-        spec.height = height;
+        BoxRequest request;
+        request.name = w[1];
+        request.classname = w[2];
+        request.width = width;
+        request.height = height;
         for (std::size_t i = 5; i < w.size(); ++i)
         {
             if (w[i].size() > 1 && w[i][0] == '@')
             {
-                spec.attributes.push_back(w[i].substr(1));
+                request.attributes.push_back(w[i].substr(1));
             }
             else if (w[i][0] == '@')
             {
                 return fail("an attribute name follows @");
             }
-            else if (!spec.attributes.empty())
+            else if (!request.attributes.empty())
             {
-                spec.attributes.back() += " " + w[i];
+                request.attributes.back() += " " + w[i];
             }
             else
             {
-                spec.arguments += (spec.arguments.empty() ? "" : " ") + w[i];
+                request.arguments += (request.arguments.empty() ? "" : " ") + w[i];
             }
         }
-        object* box = create_box(spec);
+        object* box = create_box(request);
         if (!box)
         {
-            return fail("cannot make box " + spec.name + " of class " + spec.classname);
+            return fail("cannot make box " + request.name + " of class " + request.classname);
         }
         current_ = box;
         return true;

@@ -204,23 +204,23 @@ void run_setup_once(void (*setup)())
     setup();
 }
 
-object* create_box(const BoxSpec& spec)
+object* create_box(const BoxRequest& request)
 {
     ensure_builtin_classes();
-    hostclass* c = find_class(spec.classname.c_str());
+    hostclass* c = find_class(request.classname.c_str());
     if (!c)
     {
-        object_error(nullptr, "no class named \"%s\"", spec.classname.c_str());
+        object_error(nullptr, "no class named \"%s\"", request.classname.c_str());
         return nullptr;
     }
     dictionary* d = dictionary_new();
     atom r[4];
     atom_setfloat(r, 0);
     atom_setfloat(r + 1, 0);
-    atom_setfloat(r + 2, spec.width);
-    atom_setfloat(r + 3, spec.height);
+    atom_setfloat(r + 2, request.width);
+    atom_setfloat(r + 3, request.height);
     dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    for (const std::string& text : spec.attributes)
+    for (const std::string& text : request.attributes)
     {
         long argc = 0;
         atom* argv = nullptr;
@@ -236,10 +236,10 @@ object* create_box(const BoxSpec& spec)
     }
     long argc = 0;
     atom* parsed = nullptr;
-    if (atom_setparse(&argc, &parsed, spec.arguments.c_str()) != 0)
+    if (atom_setparse(&argc, &parsed, request.arguments.c_str()) != 0)
     {
         object_free(d);
-        object_error(nullptr, "bad arguments \"%s\"", spec.arguments.c_str());
+        object_error(nullptr, "bad arguments \"%s\"", request.arguments.c_str());
         return nullptr;
     }
     std::vector<atom> args(parsed, parsed + argc);
@@ -260,16 +260,17 @@ object* create_box(const BoxSpec& spec)
     object_free(d);
     if (!box)
     {
-        object_error(nullptr, "could not make a box of class \"%s\"", spec.classname.c_str());
+        object_error(nullptr, "could not make a box of class \"%s\"", request.classname.c_str());
         return nullptr;
     }
     if (Instance* inst = instance(box))
     {
-        inst->name = spec.name;
-        show_box(box, new_view_record(static_cast<int>(spec.width), static_cast<int>(spec.height)));
+        inst->name = request.name;
+        show_box(box, new_view_record(static_cast<int>(request.width),
+                                      static_cast<int>(request.height)));
         for (long i = 0; i < static_cast<long>(inst->outlets.size()); ++i)
         {
-            const std::string name = spec.name;
+            const std::string name = request.name;
             connect_outlet(box, i,
                            [name, i](symbol* s, long n, atom* v2) { record(name, i, s, n, v2); });
         }
