@@ -279,4 +279,40 @@ TEST_F(ContainerCursor, RegionVisibilityAndColour)
     EXPECT_EQ(container->getRegionSelectionColor(), juce::Colours::blue);
     EXPECT_FALSE(container->isRegionSelectionColorAuto());
 }
+
+// Drags that extend the region [2, 10] from the press at `at`.
+TEST_F(ContainerCursor, ExtendedDragsMoveTheGrabbedEdge)
+{
+    struct Case
+    {
+        double at;
+        juce::Array<double> moves;
+        double start, end;
+        int edge;
+    };
+    const Case cases[] = {
+        {3.0, {1.0}, 1.0, 10.0, 1},            // start edge pulled left
+        {3.0, {5.0}, 5.0, 10.0, 0},            // start edge pushed right
+        {3.0, {5.0, 4.0}, 4.0, 10.0, 1},       // and back
+        {8.0, {6.0}, 2.0, 6.0, 3},             // end edge pulled left
+        {8.0, {1.0}, 1.0, 2.0, 1},             // past the start: the start becomes the end
+        {8.0, {12.0}, 2.0, 12.0, 2},           // end edge pushed right
+        {8.0, {12.0, 11.0}, 2.0, 11.0, 3},     // and back
+        {8.0, {12.0, 11.0, 1.0}, 1.0, 2.0, 1}, // then past the start
+    };
+    for (const auto& c : cases)
+    {
+        container->startRegionSelection(2.0, false);
+        container->setRegionSelection(2.0, 10.0);
+        container->startRegionSelection(c.at, true);
+        for (double m : c.moves)
+            container->setRegionSelection(c.at, m);
+        double s = 0.0, e = 0.0;
+        container->getRegionSelectionBounds(&s, &e);
+        const juce::String label = juce::String(c.at) + " to " + juce::String(c.moves.getLast());
+        EXPECT_DOUBLE_EQ(s, c.start) << label;
+        EXPECT_DOUBLE_EQ(e, c.end) << label;
+        EXPECT_EQ(container->getRegionDragEdge(), c.edge) << label;
+    }
+}
 } // namespace

@@ -187,3 +187,151 @@ TEST_F(ContainerDomain, ResetChangeRealignsTheWindow)
     EXPECT_DOUBLE_EQ(container->getDomainMax(), 1000.0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ContainerDomain, AlignWithoutViewsChangesNothing)
+{
+    container->clearEditors(false);
+    container->setDomainBounds(10.0, 20.0);
+    const double rangeMax = container->getRangeMax(), rangeMin = container->getHMin();
+    listener.log.clear();
+    EXPECT_FALSE(container->alignEditors(false));
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 10.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 20.0);
+    EXPECT_DOUBLE_EQ(container->getRangeMax(), rangeMax);
+    EXPECT_DOUBLE_EQ(container->getHMin(), rangeMin);
+    EXPECT_TRUE(listener.log.isEmpty());
+}
+
+// A named group starts its extent from 0; an empty one takes the foremost view's own start.
+TEST_F(ContainerDomain, ExtentStartDependsOnTheAlignGroup)
+{
+    struct Case
+    {
+        const char* group;
+        double start, rangeMin, range;
+    };
+    for (const Case& c : {Case{"time", 100.0, 0.0, 1000.0}, Case{"", 100.0, 100.0, 1000.0},
+                          Case{"time", -2.0, -2.0, 1002.0}})
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            stub(i)->setDomainAlignGroup(c.group);
+            stub(i)->extents[&data].start = c.start;
+        }
+        container->alignEditors(true);
+        EXPECT_DOUBLE_EQ(container->getHMin(), c.rangeMin) << c.group << " " << c.start;
+        EXPECT_DOUBLE_EQ(container->getRange(), c.range) << c.group << " " << c.start;
+        EXPECT_DOUBLE_EQ(container->getRangeMin(), juce::jmin(c.rangeMin, 0.0));
+    }
+}
+
+TEST_F(ContainerDomain, KeptWindowReportsOnlyTheExtentChange)
+{
+    for (int i = 0; i < 2; ++i)
+        stub(i)->extents[&data].length = 2000.0;
+    EXPECT_TRUE(container->alignEditors(true));
+    EXPECT_FALSE(container->alignEditors(true));
+    EXPECT_DOUBLE_EQ(container->getRangeMax(), 2000.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 1000.0);
+    EXPECT_EQ(listener.count("domainChanged"), 0);
+}
+
+TEST_F(ContainerDomain, ZoomStepOfZeroStillRefitsTheEnd)
+{
+    container->setDomainBounds(0.0, 200.0); // zoom 5
+    container->setDomain(0.0, 300.0);
+    listener.log.clear();
+    container->incrementXZoom(0);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 200.0);
+    EXPECT_EQ(listener.log[0], "domainChanged 0 200");
+    listener.log.clear();
+    container->incrementXZoom(0);
+    EXPECT_EQ(listener.count("domainChanged"), 0);
+}
+
+TEST_F(ContainerDomain, ScrollToTheCurrentStartOrWithoutViewsDoesNothing)
+{
+    container->setDomainBounds(100.0, 300.0);
+    listener.log.clear();
+    container->scrollBarMoved(100.0);
+    EXPECT_TRUE(listener.log.isEmpty());
+    container->clearEditors(false);
+    const double transposition = container->getTransposition();
+    listener.log.clear();
+    container->scrollBarMoved(500.0);
+    EXPECT_TRUE(listener.log.isEmpty());
+    EXPECT_DOUBLE_EQ(container->getTransposition(), transposition);
+}
+
+TEST_F(ContainerDomain, RefreshWithoutViewsStillTellsTheListeners)
+{
+    container->clearEditors(false);
+    listener.log.clear();
+    container->containerRefresh(0, true, true);
+    EXPECT_EQ(listener.log, juce::StringArray({"containerChanged"}));
+}
+
+// Insertions and removals leave the extent to the caller; other changes realign it.
+TEST_F(ContainerDomain, OnlyOtherChangesRealignTheExtent)
+{
+    for (int i = 0; i < 2; ++i)
+        stub(i)->extents[&data].length = 2000.0;
+    for (auto change : {DralTypes::change_inserted, DralTypes::change_removed})
+    {
+        container->objectChanged(-1, change);
+        EXPECT_DOUBLE_EQ(container->getRangeMax(), 1000.0) << change;
+    }
+    container->objectChanged(-1, DralTypes::change_other);
+    EXPECT_DOUBLE_EQ(container->getRangeMax(), 2000.0);
+}
+
+TEST_F(ContainerDomain, ForemostPastTheLastViewDoesNothing)
+{
+    container->setForemost(1);
+    listener.log.clear();
+    container->setForemost(2);
+    container->setForemost(-1);
+    EXPECT_EQ(container->getForemost(), 1);
+    EXPECT_TRUE(listener.log.isEmpty());
+}
+
+TEST_F(ContainerDomain, WindowStartStopsShortOfTheExtentEndAndKeepsTheZoom)
+{
+    container->setDomainBounds(0.0, 200.0);
+    listener.log.clear();
+    container->setDomainMin(900.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 800.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 1000.0);
+    EXPECT_DOUBLE_EQ(container->getTransposition(), -800.0);
+    EXPECT_DOUBLE_EQ(container->getZoom(), 5.0);
+    EXPECT_EQ(listener.log[0], "domainChanged 800 1000");
+    listener.log.clear();
+    container->setDomainMin(800.0);
+    EXPECT_TRUE(listener.log.isEmpty());
+}
+
+TEST_F(ContainerDomain, WindowEndKeepsTheStartAndRederivesTheZoom)
+{
+    container->setDomainBounds(100.0, 300.0);
+    listener.log.clear();
+    container->setDomainMax(600.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 100.0);
+    EXPECT_DOUBLE_EQ(container->getTransposition(), -100.0);
+    EXPECT_DOUBLE_EQ(container->getZoom(), 2.0);
+    EXPECT_EQ(listener.log[0], "domainChanged 100 600");
+}
+
+TEST_F(ContainerDomain, VisibleWindowOfAnEmptyContainerIsTheStoredOne)
+{
+    container->setDomainBounds(100.0, 300.0);
+    container->setSize(0, 0);
+    EXPECT_DOUBLE_EQ(container->getVisibleMin(), 100.0);
+    EXPECT_DOUBLE_EQ(container->getVisibleMax(), 300.0);
+    EXPECT_DOUBLE_EQ(container->getVisibleRange(), 200.0);
+    container->clearEditors(false);
+    EXPECT_DOUBLE_EQ(container->getVisibleMin(), 0.0);
+    EXPECT_DOUBLE_EQ(container->getVisibleMax(), 0.0);
+}
+} // namespace

@@ -57,6 +57,12 @@ struct FakeMatrixRowsToolbar : ProbeComponent
 struct FakeEditorTextField : ProbeComponent
 {
 };
+struct FakeDeleteTabButton : ProbeComponent
+{
+};
+struct FakeOtherButton : ProbeComponent
+{
+};
 
 const juce::ModifierKeys none;
 const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
@@ -334,5 +340,51 @@ TEST_F(ContainerEvents, KeyReportsOnlyWhenAskedFor)
     // The modifiers are remembered while nothing is reported: shift was last seen down.
     EXPECT_EQ(keys, juce::StringArray({"outputAtoms key shift up", "outputAtoms key shift down",
                                        "outputAtoms key 97", "outputAtoms key shift up"}));
+}
+
+TEST_F(ContainerEvents, PressResultsFollowTheClassName)
+{
+    auto& cross = addProbe<FakeDeleteTabButton>({0, 0, 20, 20});
+    auto& button = addProbe<FakeOtherButton>({40, 0, 20, 20});
+    auto& plain = addProbe({80, 0, 20, 20});
+    struct Case
+    {
+        juce::Point<int> at;
+        ProbeComponent* target;
+        int result;
+    };
+    for (const Case& c : {Case{{5, 5}, &cross, 2}, Case{{45, 5}, &button, 1},
+                          Case{{85, 5}, &plain, 1}, Case{{5, 150}, nullptr, 1}})
+    {
+        const int before = c.target != nullptr ? c.target->log.size() : 0;
+        EXPECT_EQ(container->setMouseDown(c.at.x, c.at.y, none), c.result) << xy(c.at);
+        if (c.target != nullptr)
+        {
+            EXPECT_EQ(c.target->log.size(), before + 1) << xy(c.at);
+            EXPECT_TRUE(c.target->log[before].startsWith("down ")) << xy(c.at);
+        }
+        EXPECT_EQ(container->getPressedComponent(),
+                  c.target != nullptr ? static_cast<juce::Component*>(c.target) : container.get());
+    }
+}
+
+TEST_F(ContainerEvents, CloseCrossHoverIsKeptWhenTheContainerIsLeft)
+{
+    auto& cross = addProbe<FakeDeleteTabButton>({0, 0, 20, 20});
+    EXPECT_EQ(container->setMouseMove(5, 5, none), 2);
+    EXPECT_EQ(container->setMouseMove(6, 5, none), 2);
+    EXPECT_EQ(container->setMouseExit(400, 5, none), 0);
+    EXPECT_EQ(cross.log, juce::StringArray({"enter 5,5 from 5,5 x1", "move 6,5 from 6,5 x1"}));
+}
+
+TEST_F(ContainerEvents, DoubleClickOnAViewMakesItThePressTarget)
+{
+    makeViewsInPixels(2);
+    DralEditor* second = container->getEditor(1);
+    const int y = second->getY() + 5;
+    container->setMouseDown(10, container->getEditor(0)->getY() + 5, none);
+    container->setMouseDblClick(30, y, none);
+    EXPECT_EQ(container->getPressedComponent(), second);
+    EXPECT_EQ(mouseLog(), juce::StringArray({"outputMouse 0 10", "outputMouse 6 30"}));
 }
 } // namespace
