@@ -1,29 +1,20 @@
 #pragma once
 
 #include "trackdata/vost_hash.h"
+#include "trackdata/vost_util_internal.h"
 
+// Short names for the library's own value builders; symbols are interned here.
 inline VostValSt intVal(int i)
 {
-    VostValSt v{};
-    v.type = VostValInt;
-    v.value.i = i;
-    return v;
+    return vostIntVal(i);
 }
-
 inline VostValSt floatVal(float f)
 {
-    VostValSt v{};
-    v.type = VostValFloat;
-    v.value.f = f;
-    return v;
+    return vostFloatVal(f);
 }
-
 inline VostValSt symVal(const char* name)
 {
-    VostValSt v{};
-    v.type = VostValSymbol;
-    v.value.s = vostSymId(name);
-    return v;
+    return vostSymbolVal(vostSymId(name));
 }
 
 inline VostValSt strVal(const char* s)
