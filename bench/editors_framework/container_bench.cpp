@@ -1,7 +1,7 @@
-#include "editors/framework/EditorContainer.h"
-#include "tests/editors_framework/doubles/FakeRecords.h"
-#include "tests/editors_framework/doubles/RecordingListener.h"
-#include "tests/editors_framework/doubles/StubEditor.h"
+#include "editors/framework/container/EditorContainer.h"
+#include "testing/editors/FakeRecords.h"
+#include "testing/editors/RecordingListener.h"
+#include "testing/editors/StubEditor.h"
 
 #include <benchmark/benchmark.h>
 

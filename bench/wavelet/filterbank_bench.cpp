@@ -6,8 +6,8 @@
 // Configurations: the box's (200 Hz, 0.1 to 50 Hz, 4 bands per octave) and
 // audio (44100 Hz, 20 to 20000 Hz, 12 bands per octave).
 
-#include "filterbank_probe.h"
-#include "reference_filterbank.h"
+#include "testing/wavelet/filterbank_probe.h"
+#include "testing/wavelet/reference_filterbank.h"
 
 #include "wavelet/core/filterbank.h"
 #include "wavelet/wavelets/morlet.h"

@@ -1,6 +1,7 @@
 // Symbols, atoms, parsing and memory.
 #include "host/src/internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -58,6 +59,26 @@ bool parse_number(const std::string& text, atom* a)
     }
     atom_setfloat(a, value);
     return true;
+}
+
+// Control white space inside a quoted word is written as an escape, so that a
+// printed word stays on its line and reads back whole.
+constexpr struct
+{
+    char raw;
+    char escape;
+} kControlEscapes[] = {{'\n', 'n'}, {'\r', 'r'}, {'\v', 'v'}, {'\f', 'f'}};
+
+char quoted_escape(char c)
+{
+    for (const auto& e : kControlEscapes)
+    {
+        if (c == e.escape)
+        {
+            return e.raw;
+        }
+    }
+    return c;
 }
 
 } // namespace
@@ -122,7 +143,7 @@ extern "C"
         }
         if (a->type == ARG_FLOAT)
         {
-            return static_cast<atom_long>(a->value.f);
+            return host::detail::saturate<atom_long>(a->value.f);
         }
         return 0;
     }
@@ -201,7 +222,7 @@ extern "C"
                 {
                     if (s[i] == '\\' && i + 1 < s.size())
                     {
-                        word += s[i + 1];
+                        word += quoted_escape(s[i + 1]);
                         i += 2;
                         continue;
                     }
@@ -328,7 +349,8 @@ std::string atom_text(const atom& a)
     case ARG_SYM:
     {
         const std::string word = a.value.s ? a.value.s->name : "";
-        const bool plain = !word.empty() && word.find_first_of(" \t\",;\\") == std::string::npos;
+        const bool plain =
+            !word.empty() && word.find_first_of(" \t\n\r\v\f\",;\\") == std::string::npos;
         if (plain)
         {
             atom probe{};
@@ -341,6 +363,15 @@ std::string atom_text(const atom& a)
         std::string quoted = "\"";
         for (char c : word)
         {
+            const auto control =
+                std::find_if(std::begin(kControlEscapes), std::end(kControlEscapes),
+                             [c](const auto& e) { return e.raw == c; });
+            if (control != std::end(kControlEscapes))
+            {
+                quoted += '\\';
+                quoted += control->escape;
+                continue;
+            }
             if (c == '"' || c == '\\')
             {
                 quoted += '\\';

@@ -4,9 +4,11 @@
 #include "host/host_api.h"
 #include "host/runtime.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,28 @@
 
 namespace host::detail
 {
+
+// A double as an integer: saturated at the type's limits, NaN gives 0
+// (a plain cast is undefined there).
+template <typename Int> Int saturate(double v)
+{
+    constexpr Int lowest = std::numeric_limits<Int>::min();
+    constexpr Int highest = std::numeric_limits<Int>::max();
+    if (std::isnan(v))
+    {
+        return 0;
+    }
+    if (v <= static_cast<double>(lowest))
+    {
+        return lowest;
+    }
+    // As a double the highest 64-bit value rounds up to 2^63, which already saturates.
+    if (v >= static_cast<double>(highest))
+    {
+        return highest;
+    }
+    return static_cast<Int>(v);
+}
 
 struct MethodEntry
 {

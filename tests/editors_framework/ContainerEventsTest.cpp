@@ -1,6 +1,6 @@
 #include "tests/editors_framework/ContainerFixture.h"
 
-#include "editors/framework/EditorTabbedButtonBar.h"
+#include "editors/framework/widgets/EditorTabbedButtonBar.h"
 
 namespace
 {

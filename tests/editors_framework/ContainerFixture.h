@@ -1,13 +1,13 @@
 #pragma once
 
-#include "editors/framework/EditorContainer.h"
-#include "editors/framework/EditorContainerParts.h"
-#include "editors/framework/EditorTabbedContainer.h"
-#include "editors/framework/EditorFactoryTable.h"
-#include "tests/editors_framework/doubles/FakeRecords.h"
-#include "tests/editors_framework/doubles/JuceTestEnvironment.h"
-#include "tests/editors_framework/doubles/RecordingListener.h"
-#include "tests/editors_framework/doubles/StubEditor.h"
+#include "editors/framework/container/EditorContainer.h"
+#include "editors/framework/container/EditorContainerWidgets.h"
+#include "editors/framework/widgets/EditorTabbedContainer.h"
+#include "editors/framework/container/EditorFactoryTable.h"
+#include "testing/editors/FakeRecords.h"
+#include "testing/editors/JuceTestEnvironment.h"
+#include "testing/editors/RecordingListener.h"
+#include "testing/editors/StubEditor.h"
 
 #include <gtest/gtest.h>
 

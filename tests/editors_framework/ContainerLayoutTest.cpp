@@ -1,5 +1,5 @@
-#include "editors/framework/EditorRangeRuler.h"
-#include "editors/framework/EditorTabbedContainer.h"
+#include "editors/framework/widgets/EditorRangeRuler.h"
+#include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "tests/editors_framework/ContainerFixture.h"
 
 namespace
@@ -10,7 +10,7 @@ class ContainerLayout : public ContainerFixture
 {
 };
 
-TEST_F(ContainerLayout, NewContainerHasDefaultPartsAndSizes)
+TEST_F(ContainerLayout, NewContainerHasDefaultWidgetsAndSizes)
 {
     EXPECT_FALSE(container->hasEditors());
     EXPECT_EQ(container->getDomainScrollbarSize(), 10);
@@ -61,7 +61,7 @@ TEST_F(ContainerLayout, SetToolSwapsTheMouseListenerOfEveryView)
     EXPECT_EQ(container->getCurrentTool()->getName(), "edit");
 }
 
-// The parts of a 300 x 200 container with range ruler, domain ruler on top and scroll bar.
+// The widgets of a 300 x 200 container with range ruler, domain ruler on top and scroll bar.
 TEST_F(ContainerLayout, PartsAreLaidOutInBothOrientations)
 {
     struct Case

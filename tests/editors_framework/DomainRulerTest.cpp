@@ -1,7 +1,7 @@
-#include "editors/framework/EditorDomainRuler.h"
-#include "tests/editors_framework/doubles/FakeContainer.h"
-#include "tests/editors_framework/doubles/JuceTestEnvironment.h"
-#include "tests/editors_framework/doubles/RecordingListener.h"
+#include "editors/framework/widgets/EditorDomainRuler.h"
+#include "testing/editors/FakeContainer.h"
+#include "testing/editors/JuceTestEnvironment.h"
+#include "testing/editors/RecordingListener.h"
 
 #include <gtest/gtest.h>
 

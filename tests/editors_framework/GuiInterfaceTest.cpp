@@ -1,4 +1,4 @@
-#include "editors/framework/DralGuiInterface.h"
+#include "editors/framework/core/DralGuiInterface.h"
 
 #include <gtest/gtest.h>
 

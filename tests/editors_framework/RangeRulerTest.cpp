@@ -1,6 +1,6 @@
 #include "tests/editors_framework/ContainerFixture.h"
 
-#include "editors/framework/EditorRangeRuler.h"
+#include "editors/framework/widgets/EditorRangeRuler.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "editors/framework/EditorDomainScrollbar.h"
-#include "tests/editors_framework/doubles/JuceTestEnvironment.h"
-#include "tests/editors_framework/doubles/RecordingListener.h"
+#include "editors/framework/widgets/EditorDomainScrollbar.h"
+#include "testing/editors/JuceTestEnvironment.h"
+#include "testing/editors/RecordingListener.h"
 
 #include <gtest/gtest.h>
 

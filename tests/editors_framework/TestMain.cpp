@@ -1,4 +1,4 @@
-#include "tests/editors_framework/doubles/JuceTestEnvironment.h"
+#include "testing/editors/JuceTestEnvironment.h"
 
 // Every test of this program runs with JUCE's message manager on the test thread.
 static ::testing::Environment* const juceEnvironment =

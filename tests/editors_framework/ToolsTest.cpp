@@ -1,9 +1,9 @@
-#include "editors/framework/EditorTool.h"
-#include "tests/editors_framework/doubles/FakeContainer.h"
-#include "tests/editors_framework/doubles/FakeRecords.h"
-#include "tests/editors_framework/doubles/JuceTestEnvironment.h"
-#include "tests/editors_framework/doubles/RecordingListener.h"
-#include "tests/editors_framework/doubles/StubEditor.h"
+#include "editors/framework/tools/EditorTool.h"
+#include "testing/editors/FakeContainer.h"
+#include "testing/editors/FakeRecords.h"
+#include "testing/editors/JuceTestEnvironment.h"
+#include "testing/editors/RecordingListener.h"
+#include "testing/editors/StubEditor.h"
 
 #include <gtest/gtest.h>
 

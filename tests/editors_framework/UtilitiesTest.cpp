@@ -1,4 +1,4 @@
-#include "editors/framework/DralUtilities.h"
+#include "editors/framework/core/DralUtilities.h"
 
 #include <gtest/gtest.h>
 

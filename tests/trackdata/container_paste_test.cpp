@@ -1,4 +1,4 @@
-#include "trackdata/vost_container.h"
+#include "trackdata/core/vost_container.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "trackdata/vost_hash.h"
-#include "trackdata/vost_memory.h"
+#include "trackdata/core/vost_hash.h"
+#include "trackdata/core/vost_memory.h"
 
 #include "test_values.h"
 

@@ -1,6 +1,6 @@
-#include "trackdata/lufa.h"
-#include "trackdata/ovu_lufa_proc.h"
-#include "trackdata/ovu_text_file_loader.h"
+#include "trackdata/processing/lufa.h"
+#include "trackdata/processing/ovu_lufa_proc.h"
+#include "trackdata/processing/ovu_text_file_loader.h"
 
 #include "test_files.h"
 

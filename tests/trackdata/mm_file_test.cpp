@@ -1,4 +1,4 @@
-#include "trackdata/mm_file.h"
+#include "trackdata/owners/mm_file.h"
 
 #include "host/runtime.h"
 #include "test_files.h"

@@ -1,4 +1,4 @@
-#include "trackdata/ovu_track_reference.h"
+#include "trackdata/owners/ovu_track_reference.h"
 
 #include "test_files.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trackdata/vost_container.h"
+#include "trackdata/core/vost_container.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "trackdata/vost_hash.h"
-#include "trackdata/vost_util_internal.h"
+#include "trackdata/core/vost_hash.h"
+#include "trackdata/core/vost_util_internal.h"
 
 // Short names for the library's own value builders; symbols are interned here.
 inline VostValSt intVal(int i)

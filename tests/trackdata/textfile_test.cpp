@@ -1,4 +1,4 @@
-#include "trackdata/vost_textfile.h"
+#include "trackdata/core/vost_textfile.h"
 
 #include "test_containers.h"
 #include "test_files.h"

@@ -1,4 +1,4 @@
-#include "trackdata/vost_track_description.h"
+#include "trackdata/core/vost_track_description.h"
 
 #include "test_values.h"
 

@@ -1,4 +1,4 @@
-#include "trackdata/vost_track.h"
+#include "trackdata/core/vost_track.h"
 
 #include "test_values.h"
 

@@ -2,8 +2,8 @@
 // out with circular_buffer<float> histories and complex<double> kernels summed
 // in order) on random input, in every optimisation level.
 
-#include "filterbank_probe.h"
-#include "reference_filterbank.h"
+#include "testing/wavelet/filterbank_probe.h"
+#include "testing/wavelet/reference_filterbank.h"
 
 #include "wavelet/core/filterbank.h"
 

@@ -2,7 +2,7 @@
 // outside the usual layouts (no bands, refused sizes, counter wrap).
 
 #include "error_text.h"
-#include "filterbank_probe.h"
+#include "testing/wavelet/filterbank_probe.h"
 
 #include "wavelet/core/filterbank.h"
 #include "wavelet/wavelets/morlet.h"

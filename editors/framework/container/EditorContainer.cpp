@@ -1,0 +1,653 @@
+#include "editors/framework/container/EditorContainer.h"
+
+#include "editors/framework/widgets/EditorRangeRuler.h"
+#include "editors/framework/widgets/EditorTabbedContainer.h"
+#include "editors/framework/container/EditorContainerWidgets.h"
+#include "editors/framework/widgets/EditorToolbarImages.h"
+
+// ---------------------------------------------------------------- life cycle
+
+EditorContainer::EditorContainer(DralEditorListener* containerListener)
+    : listener(containerListener)
+{
+    setOpaque(false);
+    setBufferedToImage(true);
+    setCursorColor(juce::Colours::red);
+    InitContainer();
+
+    initRangeRuler();
+    initEditorDomainRuler();
+    InitTools();
+    InitToolbar();
+    createDomainScrollbar();
+    initTabbedContainer();
+}
+
+EditorContainer::~EditorContainer()
+{
+    // Widgets going away must not call back into a half-destroyed container.
+    tabChangeBlocked = true;
+    removeDomainScrollbar();
+    deleteEditorsAndReplacements();
+    cursorOffscreen = juce::Image();
+    highlightOffscreen = juce::Image();
+    currentToolListener = nullptr;
+    editTool.reset();
+    drawTool.reset();
+    scrollZoomTool.reset();
+    regionTool.reset();
+    cursorTool.reset();
+    lockTool.reset();
+    while (!splitBars.empty())
+        splitBars.pop_back();
+    // The widgets below listen to the container; they must not be called while going.
+    containerListeners.clear();
+    toolbar.reset();
+    tabbedContainer.reset();
+    domainRuler.reset();
+    rangeRuler.reset();
+    juxtaposedGroup.reset();
+}
+
+void EditorContainer::InitContainer()
+{
+    cursorTime = -1.0;
+    cursorValue = 0.0;
+    rangeMax = 1.0;
+    rangeMin = 0.0;
+    zoom = 1.0;
+    transposition = 0.0;
+    domainRange = domainMax = domainMin = 0.0;
+}
+
+void EditorContainer::initRangeRuler()
+{
+    if (rangeRuler != nullptr)
+    {
+        containerListeners.removeAllInstancesOf(rangeRuler.get());
+        removeChildComponent(rangeRuler.get());
+    }
+    rangeRuler.reset(createRangeRuler(this));
+    if (rangeRulerVisible)
+        addAndMakeVisible(rangeRuler.get());
+}
+
+void EditorContainer::initEditorDomainRuler()
+{
+    if (domainRuler != nullptr)
+    {
+        containerListeners.removeAllInstancesOf(domainRuler.get());
+        removeChildComponent(domainRuler.get());
+    }
+    domainRuler.reset(createEditorDomainRuler(this));
+    if (domainRulerVisible)
+    {
+        addAndMakeVisible(domainRuler.get());
+        addEditorContainerListener(domainRuler.get());
+    }
+}
+
+void EditorContainer::InitToolbar()
+{
+    if (toolbar != nullptr)
+    {
+        containerListeners.removeAllInstancesOf(toolbar.get());
+        removeChildComponent(toolbar.get());
+    }
+    toolbar.reset(createEditorToolbar(this, true));
+    placeToolbarRelative();
+    if (toolbarVisibility != DralTypes::toolbar_invisible)
+        addAndMakeVisible(toolbar.get());
+}
+
+// (0, 0.8, 1, 0.2) of the container; set by hand, as JUCE's relative bounds ask the desktop
+// for the size of a component without a parent.
+void EditorContainer::placeToolbarRelative()
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    toolbar->setBounds(0, juce::roundToInt(0.8f * h), juce::roundToInt(w),
+                       juce::roundToInt(0.2f * h));
+}
+
+void EditorContainer::createDomainScrollbar()
+{
+    if (domainScrollbar != nullptr)
+        return;
+    domainScrollbar.reset(createEditorDomainScrollbar(this, isVertical()));
+    domainScrollbar->updateToListeners(false);
+    addAndMakeVisible(domainScrollbar.get());
+}
+
+void EditorContainer::removeDomainScrollbar()
+{
+    if (domainScrollbar == nullptr)
+        return;
+    removeChildComponent(domainScrollbar.get());
+    domainScrollbar.reset();
+}
+
+void EditorContainer::InitTools()
+{
+    for (DralEditor* view : editors)
+        if (currentToolListener != nullptr)
+            view->removeMouseListener(currentToolListener);
+    editTool.reset(createEditTool(this, this));
+    drawTool.reset(createDrawTool(this, this));
+    scrollZoomTool.reset(createScrollZoomTool(this, this));
+    regionTool.reset(createRegionTool(this, this));
+    cursorTool.reset(createCursorTool(this, this));
+    lockTool.reset(createLockTool(this, this));
+    currentToolListener = editTool.get();
+    currentTool = DralTypes::tool_edit;
+    toolInterval = 200.0;
+}
+
+void EditorContainer::deleteEditorsAndReplacements()
+{
+    while (!editors.isEmpty())
+    {
+        DralEditor* view = editors.removeAndReturn(0);
+        view->deleteReplacements();
+        delete view;
+    }
+}
+
+void EditorContainer::notifyEditorContainerListeners()
+{
+    // A listener may register another one while being told; index the live array.
+    for (int i = 0; i < containerListeners.size(); ++i)
+        containerListeners.getUnchecked(i)->containerChanged();
+}
+
+void EditorContainer::addEditorContainerListener(EditorContainerListener* l)
+{
+    containerListeners.add(l);
+}
+
+// ---------------------------------------------------------------- tools
+
+void EditorContainer::setTool(DralTypes::tool_name tool)
+{
+    if (tool == currentTool)
+        return;
+    for (DralEditor* view : editors)
+        view->removeMouseListener(currentToolListener);
+    currentTool = tool;
+    switch (tool)
+    {
+    case DralTypes::tool_draw:
+        currentToolListener = drawTool.get();
+        break;
+    case DralTypes::tool_scrollzoom:
+        currentToolListener = scrollZoomTool.get();
+        break;
+    case DralTypes::tool_cursor:
+        currentToolListener = cursorTool.get();
+        break;
+    case DralTypes::tool_region:
+        currentToolListener = regionTool.get();
+        break;
+    case DralTypes::tool_lock:
+        currentToolListener = lockTool.get();
+        break;
+    case DralTypes::tool_edit:
+    default:
+        currentToolListener = editTool.get();
+        break;
+    }
+    for (DralEditor* view : editors)
+        view->addMouseListener(currentToolListener, true);
+    notifyEditorContainerListeners();
+}
+
+DralEditor* EditorContainer::getCurrentEditor()
+{
+    DralEditor* view = foremostView();
+    if (view == nullptr)
+        return nullptr;
+    DralEditor* inner = view->getInnerEditor();
+    return inner != nullptr ? inner : view;
+}
+
+DralEditor* EditorContainer::foremostView()
+{
+    return foremost >= 0 && foremost < editors.size() ? editors.getUnchecked(foremost) : nullptr;
+}
+
+// ---------------------------------------------------------------- images
+
+namespace
+{
+struct PngData
+{
+    const unsigned char* data;
+    int size;
+};
+
+#define MORVANE_PNG(name)                                                                          \
+    PngData                                                                                        \
+    {                                                                                              \
+        EditorToolbarImages::name, EditorToolbarImages::name##Size                                 \
+    }
+
+// Horizontal and vertical forms by interface kind number; matrix has no vertical form.
+const PngData interfaceImages[][2] = {
+    {MORVANE_PNG(bpf_png), MORVANE_PNG(bpf_v_png)},
+    {MORVANE_PNG(info_png), MORVANE_PNG(info_v_png)},
+    {MORVANE_PNG(markers_png), MORVANE_PNG(markers_v_png)},
+    {MORVANE_PNG(matrix_png), MORVANE_PNG(matrix_png)},
+    {MORVANE_PNG(multibpf_png), MORVANE_PNG(multibpf_v_png)},
+    {MORVANE_PNG(multiwave_png), MORVANE_PNG(multiwave_v_png)},
+    {MORVANE_PNG(pixels_png), MORVANE_PNG(pixels_v_png)},
+    {MORVANE_PNG(scatterplot_png), MORVANE_PNG(scatterplot_v_png)},
+    {MORVANE_PNG(score_png), MORVANE_PNG(score_v_png)},
+    {MORVANE_PNG(sonogram_png), MORVANE_PNG(sonogram_v_png)},
+    {MORVANE_PNG(spline_png), MORVANE_PNG(spline_v_png)},
+    {MORVANE_PNG(summary_png), MORVANE_PNG(summary_v_png)},
+    {MORVANE_PNG(traces_png), MORVANE_PNG(traces_v_png)},
+    {MORVANE_PNG(wave_png), MORVANE_PNG(wave_v_png)},
+};
+
+const PngData toolImages[][2] = {
+    {MORVANE_PNG(edit_tool_png), MORVANE_PNG(edit_tool_v_png)},
+    {MORVANE_PNG(draw_tool_png), MORVANE_PNG(draw_tool_v_png)},
+    {MORVANE_PNG(scroll_zoom_tool_png), MORVANE_PNG(scroll_zoom_tool_png)},
+    {MORVANE_PNG(cursor_tool_png), MORVANE_PNG(cursor_tool_v_png)},
+    {MORVANE_PNG(region_tool_png), MORVANE_PNG(region_tool_png)},
+    {MORVANE_PNG(lock_tool_png), MORVANE_PNG(lock_tool_v_png)},
+};
+
+#undef MORVANE_PNG
+
+juce::Image load(const PngData& png)
+{
+    return juce::ImageCache::getFromMemory(png.data, png.size);
+}
+} // namespace
+
+juce::Image EditorContainer::getInterfaceImage(DralTypes::interface_name name)
+{
+    const int kind = name >= DralTypes::bpf && name <= DralTypes::wave ? static_cast<int>(name)
+                                                                       : DralTypes::matrix;
+    return load(interfaceImages[kind][isVertical() ? 1 : 0]);
+}
+
+juce::Image EditorContainer::getToolImage(DralTypes::tool_name tool)
+{
+    const int n = tool >= DralTypes::tool_edit && tool <= DralTypes::tool_lock
+                      ? static_cast<int>(tool)
+                      : DralTypes::tool_edit;
+    return load(toolImages[n][isVertical() ? 1 : 0]);
+}
+
+void EditorContainer::InitToolbarImages()
+{
+    for (int form = 0; form < 2; ++form)
+        for (int kind = 0; kind <= 14; ++kind)
+            load(interfaceImages[kind <= DralTypes::wave ? kind : DralTypes::matrix][form]);
+    for (int form = 0; form < 2; ++form)
+        for (int tool = 0; tool <= 6; ++tool)
+            load(toolImages[tool <= DralTypes::tool_lock ? tool : DralTypes::tool_edit][form]);
+}
+
+int EditorContainer::getContainerTextWidth(juce::String text, juce::Font textFont)
+{
+    const juce::MessageManagerLock lock;
+    return textFont.getStringWidth(text);
+}
+
+// ---------------------------------------------------------------- part properties
+
+void EditorContainer::setCursorColor(juce::Colour colour)
+{
+    cursorColor = colour;
+    cursorColorDark = colour.darker(0.6f);
+    cursorColorBright = colour.brighter(0.4f);
+    if (cursorVisible)
+    {
+        initCursorOffscreen();
+        repaint();
+    }
+}
+
+void EditorContainer::reapplyJuxtaposedSizes()
+{
+    if (!editors.isEmpty() && (isLayoutJuxtaposed() || !juxtaposedSizes.isEmpty()))
+        initJuxtaposedEditorsSizes(juxtaposedSizes);
+}
+
+void EditorContainer::setDomainScrollbarColor(bool useColour, juce::Colour colour)
+{
+    if (domainScrollbar != nullptr)
+        domainScrollbar->setScrollbarColor(useColour, colour);
+}
+
+void EditorContainer::setDomainScrollbarVisible(bool visible)
+{
+    domainScrollbarVisible = visible;
+    if (domainScrollbar == nullptr)
+        return;
+    if (visible)
+        addAndMakeVisible(domainScrollbar.get());
+    else
+        removeChildComponent(domainScrollbar.get());
+    reapplyJuxtaposedSizes();
+    if (rangeRulerVisible && rangeRuler != nullptr)
+        rangeRuler->repaint();
+    resized();
+}
+
+void EditorContainer::setDomainScrollbarSize(int size)
+{
+    domainScrollbarSize = size;
+    resized();
+}
+
+void EditorContainer::setRangeRulerVisible(bool visible)
+{
+    rangeRulerVisible = visible;
+    if (rangeRuler == nullptr)
+        return;
+    if (visible)
+        addAndMakeVisible(rangeRuler.get());
+    else
+        removeChildComponent(rangeRuler.get());
+    resized();
+}
+
+void EditorContainer::setRangeRulerSize(int size)
+{
+    rangeRulerSize = size;
+    resized();
+    containerRefresh(-1, true, true);
+}
+
+void EditorContainer::setRangeRulerGridVisible(bool visible)
+{
+    rangeRulerGridVisible = visible;
+    containerRefresh(-1, true, true);
+    repaint();
+}
+
+void EditorContainer::setDomainRulerVisible(bool visible)
+{
+    domainRulerVisible = visible;
+    if (domainRuler == nullptr)
+        return;
+    if (visible)
+    {
+        addAndMakeVisible(domainRuler.get());
+        addEditorContainerListener(domainRuler.get());
+    }
+    else
+    {
+        removeChildComponent(domainRuler.get());
+        containerListeners.removeAllInstancesOf(domainRuler.get());
+    }
+    reapplyJuxtaposedSizes();
+    resized();
+    containerRefresh(-1, true, true);
+}
+
+void EditorContainer::setDomainRulerPosition(bool onTop)
+{
+    domainRulerOnTop = onTop;
+    reapplyJuxtaposedSizes();
+    resized();
+    containerRefresh(-1, true, true);
+}
+
+void EditorContainer::setDomainRulerTimeUnit(DralTypes::time_unit_type unit)
+{
+    domainRulerTimeUnit = unit;
+    if (domainRuler != nullptr)
+        domainRuler->setDomainRulerTimeUnit(unit);
+    containerRefresh(-1, true, true);
+    repaint();
+}
+
+void EditorContainer::setDomainRulerGridVisible(bool visible)
+{
+    domainRulerGridVisible = visible;
+    containerRefresh(-1, true, true);
+    repaint();
+}
+
+void EditorContainer::setDomainRulerShowJustBounds(bool justBounds)
+{
+    if (domainRuler != nullptr)
+        domainRuler->setShowJustBounds(justBounds);
+    repaint();
+}
+
+void EditorContainer::setDomainRulerSize(int size)
+{
+    domainRulerSize = size;
+    reapplyJuxtaposedSizes();
+    resized();
+}
+
+void EditorContainer::setDomainRulerForegroundColor(juce::Colour c)
+{
+    if (domainRuler != nullptr)
+        domainRuler->setDomainRulerForegroundColor(c);
+}
+
+void EditorContainer::setDomainRulerBackgroundColor(juce::Colour c)
+{
+    if (domainRuler != nullptr)
+        domainRuler->setDomainRulerBackgroundColor(c);
+}
+
+void EditorContainer::setDomainRulerDashesVisible(bool visible)
+{
+    if (domainRuler != nullptr)
+        domainRuler->setDomainRulerDashesVisible(visible);
+}
+
+void EditorContainer::setDomainRulerTimeUnitVisible(bool visible)
+{
+    if (domainRuler != nullptr)
+        domainRuler->setTimeUnitVisible(visible);
+}
+
+// No buffer chooser is built into this container yet: its settings are kept for when one is.
+void EditorContainer::setIndexChooserVisible(bool visible)
+{
+    indexChooserVisible = visible;
+}
+
+void EditorContainer::setIndexChooserPosition(DralTypes::position_type position)
+{
+    indexChooserPosition = position;
+}
+
+void EditorContainer::setIndexChooserSize(int size)
+{
+    indexChooserSize = size;
+}
+
+void EditorContainer::setIndexChooserShape(DralTypes::indexchooser_shape shape)
+{
+    indexChooserShape = shape;
+}
+
+bool EditorContainer::indexChooserCounts() const
+{
+    return false;
+}
+
+void EditorContainer::setBuffersSummaryVisible(juce::Component* editor, bool visible)
+{
+    if (visible == buffersSummaryVisible)
+        return;
+    buffersSummaryVisible = visible;
+    if (visible)
+    {
+        buffersSummaryEditor = editor;
+        if (editor != nullptr)
+            addAndMakeVisible(editor);
+    }
+    else if (buffersSummaryEditor != nullptr)
+    {
+        removeChildComponent(buffersSummaryEditor);
+        buffersSummaryEditor = nullptr;
+    }
+    resized();
+}
+
+void EditorContainer::setBuffersInfoVisible(juce::Component* editor, bool visible)
+{
+    if (visible == buffersInfoVisible)
+        return;
+    buffersInfoVisible = visible;
+    if (visible)
+    {
+        buffersInfoEditor = editor;
+        if (editor != nullptr)
+            addAndMakeVisible(editor);
+    }
+    else if (buffersInfoEditor != nullptr)
+    {
+        removeChildComponent(buffersInfoEditor);
+        buffersInfoEditor = nullptr;
+    }
+    resized();
+}
+
+void EditorContainer::setToolbarVisible(DralTypes::toolbar_visibility visibility)
+{
+    toolbarVisibility = visibility;
+    if (toolbar == nullptr)
+        return;
+    if (visibility <= DralTypes::toolbar_invisible)
+    {
+        removeChildComponent(toolbar.get());
+    }
+    else
+    {
+        if (visibility == DralTypes::toolbar_visible)
+            toolbarRetractable = false;
+        else if (visibility == DralTypes::toolbar_retractable)
+            toolbarRetractable = true;
+        addAndMakeVisible(toolbar.get());
+    }
+    reapplyJuxtaposedSizes();
+    resized();
+}
+
+void EditorContainer::setToolbarPosition(DralTypes::position_type position)
+{
+    toolbarPosition = position;
+    reapplyJuxtaposedSizes();
+    resized();
+}
+
+void EditorContainer::setToolbarSize(int size)
+{
+    toolbarSize = size;
+    reapplyJuxtaposedSizes();
+    resized();
+}
+
+void EditorContainer::setToolbarBackgroundColor(juce::Colour c)
+{
+    if (toolbar != nullptr)
+        toolbar->setToolbarBackgroundColor(c);
+}
+
+void EditorContainer::setUsePlaceholders(bool use)
+{
+    if (use == usePlaceholders)
+        return;
+    usePlaceholders = use;
+    if (use && isLayoutJuxtaposed())
+        for (DralEditor* view : editors)
+            view->setVisible(true);
+    initSplitBars();
+    initJuxtaposedEditorsSizes(juxtaposedSizes);
+    resized();
+}
+
+// ---------------------------------------------------------------- queries
+
+void EditorContainer::outputViewAtoms(int view, int count, EditorAtom* atoms)
+{
+    listener->outputViewAtoms(view, count, atoms);
+}
+
+bool EditorContainer::isViewVisible(int index)
+{
+    return index >= 0 && index < editors.size() && editors.getUnchecked(index)->isViewVisible();
+}
+
+juce::Colour EditorContainer::getViewForegroundColor(int index)
+{
+    if (index < 0 || index >= editors.size())
+        return juce::Colours::black;
+    DralEditor* last = editors.getUnchecked(index)->getLastInnerEditor();
+    return last->hasFixedColors() ? last->getFixedForeground() : last->getForegroundColor();
+}
+
+juce::StringArray EditorContainer::getChangedContainerProperties()
+{
+    juce::StringArray keys;
+    if (orientation != DralTypes::orientation_horizontal)
+        keys.add("orientation");
+    if (layout != DralTypes::layout_superposed)
+        keys.add("layout");
+    if (backgroundColor != juce::Colours::white)
+        keys.add("bgcolor");
+    if (opacity != 0.0f)
+        keys.add("opacity");
+    if (getForemost() != 0)
+        keys.add("foremost");
+    return keys;
+}
+
+juce::StringArray EditorContainer::getChangedDomainScrollbarProperties()
+{
+    juce::StringArray keys;
+    if (domainScrollbarSize != 10)
+        keys.add("size");
+    if (!domainScrollbarVisible)
+        keys.add("visible");
+    if (domainScrollbar != nullptr && domainScrollbar->isScrollbarColourSet())
+        keys.add("color");
+    return keys;
+}
+
+juce::StringArray EditorContainer::getChangedTabsProperties()
+{
+    juce::StringArray keys;
+    if (tabsSize != 20)
+        keys.add("size");
+    if (!tabsVisible)
+        keys.add("visible");
+    return keys;
+}
+
+juce::StringArray EditorContainer::getChangedRulerProperties()
+{
+    juce::StringArray keys;
+    if (domainRulerVisible)
+        keys.add("visible");
+    if (!isDomainRulerOnTop())
+        keys.add("position");
+    if (domainRulerSize != 15)
+        keys.add("size");
+    if (isDomainRulerGridVisible())
+        keys.add("grid");
+    if (domainRuler != nullptr && domainRuler->isForegroundColorSet())
+        keys.add("fgcolor");
+    if (domainRuler != nullptr && domainRuler->isBackgroundColorSet())
+        keys.add("bgcolor");
+    return keys;
+}
+
+EditorResizerBar* EditorContainer::getSplitBar(int index) const
+{
+    return index >= 0 && index < getNumSplitBars() ? splitBars[static_cast<size_t>(index)].get()
+                                                   : nullptr;
+}

@@ -1,0 +1,609 @@
+#pragma once
+
+#include "editors/framework/core/DralEditor.h"
+#include "editors/framework/widgets/EditorDomainRuler.h"
+#include "editors/framework/widgets/EditorResizerBar.h"
+#include "editors/framework/tools/EditorTool.h"
+
+#include <memory>
+#include <vector>
+
+class EditorDomainScrollbar;
+class EditorRangeRuler;
+class EditorTabbedContainer;
+class EditorToolbar;
+
+// Told when the play cursor of a container moves or shows.
+class CursorListener
+{
+public:
+    virtual ~CursorListener() = default;
+    virtual void cursorChanged(double time) = 0;
+    virtual void cursorChanged(double time, double value) = 0;
+    virtual void cursorVisibilityChanged(bool visible) = 0;
+};
+
+// Hosts the views of one panel with their rulers, domain scroll bar, toolbar, tabs, split
+// bars and mouse tools, and keeps the shared domain window of the views.
+class EditorContainer : public juce::Component,
+                        public DralContainer,
+                        public ScrollZoomListener,
+                        public EditorToolListener,
+                        public EditorResizerListener,
+                        public TabbedContainerOwner,
+                        public EditorDomainRulerOwner
+{
+public:
+    explicit EditorContainer(DralEditorListener* listener);
+    ~EditorContainer() override;
+
+    // ---- juce::Component
+    void mouseDown(const juce::MouseEvent&) override {}
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
+
+    // ---- construction and widgets
+    void InitContainer();
+    void initRangeRuler();
+    void initEditorDomainRuler();
+    void InitToolbar();
+    void createDomainScrollbar();
+    void removeDomainScrollbar();
+    void InitIndexChooser() {}
+    void InitTools();
+    void deleteEditorsAndReplacements();
+    void notifyEditorContainerListeners();
+
+    // ---- tools
+    void setTool(DralTypes::tool_name tool);
+    juce::MouseListener* getCurrentToolListener() override { return currentToolListener; }
+    EditorTool* getCurrentTool() { return currentToolListener; }
+    DralTypes::tool_name getCurrentToolName() const { return currentTool; }
+    double getToolInterval() override { return toolInterval; }
+    void setToolInterval(double interval) { toolInterval = interval; }
+    DralEditor* getCurrentEditor();
+
+    // ---- images
+    juce::Image getInterfaceImage(DralTypes::interface_name name);
+    juce::Image getToolImage(DralTypes::tool_name tool);
+    void InitToolbarImages();
+    int getContainerTextWidth(juce::String text, juce::Font font);
+
+    // ---- part properties
+    void setCursorColor(juce::Colour colour);
+    void setDomainScrollbarColor(bool useColour, juce::Colour colour);
+    void setDomainScrollbarVisible(bool visible);
+    void setDomainScrollbarSize(int size);
+    void setRangeRulerVisible(bool visible);
+    void setRangeRulerSize(int size);
+    void setRangeRulerGridVisible(bool visible);
+    void setDomainRulerVisible(bool visible);
+    void setDomainRulerPosition(bool onTop);
+    void setDomainRulerTimeUnit(DralTypes::time_unit_type unit);
+    void setDomainRulerGridVisible(bool visible);
+    void setDomainRulerShowJustBounds(bool justBounds);
+    void setDomainRulerSize(int size);
+    void setDomainRulerForegroundColor(juce::Colour c);
+    void setDomainRulerBackgroundColor(juce::Colour c);
+    void setDomainRulerDashesVisible(bool visible);
+    void setDomainRulerTimeUnitVisible(bool visible);
+    void setIndexChooserVisible(bool visible);
+    void setIndexChooserPosition(DralTypes::position_type position);
+    void setIndexChooserSize(int size);
+    void setIndexChooserShape(DralTypes::indexchooser_shape shape);
+    void setBuffersSummaryVisible(juce::Component* editor, bool visible);
+    void setBuffersInfoVisible(juce::Component* editor, bool visible);
+    void setToolbarVisible(DralTypes::toolbar_visibility visibility);
+    void setToolbarPosition(DralTypes::position_type position);
+    void setToolbarSize(int size);
+    void setToolbarBackgroundColor(juce::Colour c);
+    void setUsePlaceholders(bool use);
+    // Collapses or opens a retractable toolbar; the toolbar calls it on mouse exit and enter.
+    void setToolbarRetracted(bool retracted) { toolbarRetractable = retracted; }
+    bool isToolbarRetracted() const { return toolbarRetractable; }
+    DralTypes::toolbar_visibility getToolbarVisibility() const { return toolbarVisibility; }
+    DralTypes::position_type getToolbarPosition() const { return toolbarPosition; }
+
+    // ---- editor creation and layouts
+    DralEditor* createEditor(void* dataObject, void* dataHandle,
+                             _dral_guiInterface* record) override;
+    void createMultiEditor(juce::Array<DralEditor*> views);
+    void createSuperposedMultiEditor(juce::Array<DralEditor*> views);
+    void createJuxtaposedMultiEditor(juce::Array<DralEditor*> views);
+    void createMixedJuxtaposedMultiEditor(juce::Array<DralEditor*> views);
+    void createMixedSuperposedMultiEditor(juce::Array<DralEditor*> views);
+    void appendEditor(DralEditor* view, bool notify);
+    void insertEditor(int index, DralEditor* view);
+    void replaceEditor(int index, DralEditor* oldView, DralEditor* newView);
+    void removeEditor(juce::Component* view, bool notify);
+    void changeViewName(int index, juce::String name);
+    void setViewName(int index, juce::String name);
+    void clearEditors(bool refresh);
+    void clearEditorsExceptedIndex(int keep, bool refresh);
+    void setLayout(DralTypes::layout_type layout, juce::Array<float> sizes);
+    void setMixedJuxtaposedLayout(juce::Array<float> sizes);
+    void setMixedSuperposedLayout(juce::Array<float> sizes);
+    void setOrientation(DralTypes::orientation_type orientation);
+    int getNumSuperposedEditors();
+    int getNumSuperposedEditors(juce::Array<DralEditor*> views);
+    int getNumJuxtaposedVisibleEditors();
+
+    // ---- tabs, juxtaposed sizes and split bars
+    void initTabbedContainer();
+    void refreshTabbedContainer();
+    void currentTabChanged(int tabIndex) override;
+    void removeTab(int index) override;
+    void appendNewTab() override;
+    void setOpacity(int index, float opacity) override;
+    void setSoloView(int index) override;
+    void initJuxtaposedEditorsSizes(juce::Array<float> sizes);
+    void findJuxtaposedEditorsSizes();
+    int getEditorsVisibleSize();
+    void initSplitBars();
+    void removeSplitBars();
+    void addSplitBars();
+    void clearSplitBars();
+    int getBarCurrentPosition(EditorResizerBar* bar) override;
+    void setBarPosition(EditorResizerBar* bar, int position) override;
+    void endResizing(EditorResizerBar* bar) override;
+    void resizerDoubleClicked(EditorResizerBar*) override {}
+    void cursorChanged(juce::MouseCursor::StandardCursorType type) override;
+    void outputSplit();
+    void setTabsBarBackgroundColor(juce::Colour c);
+    void setTabsVisible(bool visible);
+    void setTabsSize(int size);
+    void setTabsPosition(bool position);
+    void setSplit(juce::Array<float> sizes);
+    void setSplitVisible(bool visible);
+    void setSplitSize(int size);
+    void setSplitHighlight(bool highlight);
+
+    // ---- geometry and painting
+    void initCursorOffscreen();
+    void initHighlightOffscreen();
+    juce::Image getCursorOffscreen() { return cursorOffscreen; }
+    juce::Image getHighlightOffscreen() { return highlightOffscreen; }
+    void setColorShades(juce::Colour c);
+    void setOpacity(float o);
+    void setSplitColor(bool flag, juce::Colour c);
+    juce::Colour getDomainScrollbarColor();
+    void setForemost(int view) override;
+    void setForemost(DralEditor* view);
+    int getForemost() override { return foremost; }
+    juce::String getOrientation() { return isVertical() ? "vertical" : "horizontal"; }
+    void objectChanged(int view, DralTypes::change_type change);
+    void updateContainer(bool relayout, bool keepDomain) override;
+    bool hasEditors() { return !editors.isEmpty(); }
+    void* getEditorObject(int index);
+    int getIndexOfView(juce::Component* c) override;
+    DralEditor* getFirstSuperposedEditor();
+
+    // ---- domain, zoom and scroll
+    bool alignEditors(bool keepDomain);
+    void setDomainBounds(double min, double max) override;
+    void setDomainCenter(double center, double range);
+    void setDomain(double min, double max);
+    void setDomainMin(double x);
+    void setDomainMax(double x);
+    void scrollBarMoved(double start) override;
+    void incrementXZoom(int steps) override;
+    void incrementXZoomFixedPoint(int steps, int pixel) override;
+    void setZoom(double z) override;
+    void setDefaultZoom(bool fitContent) override;
+    void setZooming(bool isZoomingNow, bool bounds) override;
+    void ZoomChanged(double) override;
+    void containerRefresh(int view, bool redrawBackground, bool redrawRangeRuler) override;
+    double getRangeMax() override { return rangeMax; }
+    double getRangeMin();
+    double getHMin() override { return rangeMin; }
+    void setRangeMax(double x) override { rangeMax = x; }
+    double getRange() override;
+    double getVisibleMin() override;
+    double getVisibleMax() override;
+    double getVisibleRange();
+    void getHorizontalRange(double* min, double* max);
+    bool isForemost(DralEditor* view);
+    void alignViewBounds();
+    void updateDomainScrollbar(bool flag);
+    void refreshDomainScrollbar();
+    // Value bounds of the addressed views (negative: all) around a centre; -1 picks the value
+    // at the middle pixel of the value axis, a range of -1 the visible value range.
+    void setViewCenter(int index, double center, double range);
+
+    // ---- queries
+    bool isLayoutSuperposed() override { return layout == DralTypes::layout_superposed; }
+    bool isLayoutJuxtaposed() override { return layout == DralTypes::layout_juxtaposed; }
+    bool isLayoutMixedJuxtaposed() override { return layout == DralTypes::layout_mixed_juxtaposed; }
+    bool isLayoutMixedSuperposed() override { return layout == DralTypes::layout_mixed_superposed; }
+    DralTypes::layout_type getLayout() const { return layout; }
+    bool isVertical() override { return orientation == DralTypes::orientation_vertical; }
+    bool getUsePlaceholders() override { return usePlaceholders; }
+    float getOpacity() override { return opacity; }
+    bool getOpacityProgressive() override { return opacityProgressive; }
+    juce::Colour getBackgroundColor() override { return backgroundColor; }
+    juce::Colour getRegionSelectionColor() override { return regionSelectionColor; }
+    bool getRegionSelectionVisible() override { return regionSelectionVisible; }
+    bool isRangeRulerVisible() override { return rangeRulerVisible; }
+    int getRangeRulerSize() override { return rangeRulerSize; }
+    bool isRangeRulerGridVisible() override { return rangeRulerGridVisible; }
+    DralTypes::time_unit_type getDomainRulerTimeUnit() override { return domainRulerTimeUnit; }
+    bool isDomainRulerGridVisible() override { return domainRulerGridVisible; }
+    bool isDomainRulerOnTop() override { return domainRulerOnTop; }
+    double getDomainMin() override { return domainMin; }
+    double getDomainMax() override { return domainMax; }
+    double getDomainRange() override { return domainRange; }
+    double getZoom() override { return zoom; }
+    double getTransposition() override { return transposition; }
+    bool isZooming() override { return zooming; }
+    double getCursorTime() override { return cursorTime; }
+    double getCursorValue() override { return cursorValue; }
+    bool getCursorFollowMouse() override { return cursorFollowMouse; }
+    void setForemostSelectionVisible(bool v) override { foremostSelectionVisible = v; }
+    bool isForemostSelectionVisible() override { return foremostSelectionVisible; }
+    bool isHighlightDisplayOptimized() override { return highlightDisplayOptimized; }
+    DralEditorListener* getDralListener() override { return listener; }
+    void outputViewAtoms(int view, int count, EditorAtom* atoms) override;
+    void refresh() override { repaint(); }
+    void addEditorContainerListener(EditorContainerListener* l) override;
+    bool isViewVisible(int index) override;
+    juce::Colour getViewForegroundColor(int index) override;
+
+    // ---- per-view settings; a negative index addresses every view, others are clamped
+    void setViewVisible(int index, int visible) override;
+    void setViewAllBuffersVisible(int index, int visible) override;
+    void setViewForegroundColor(int index, juce::Colour c);
+    void setViewBackgroundColor(int index, juce::Colour c);
+    void setViewStaveColor(int index, juce::Colour c);
+    void setViewHighlightColor(int index, juce::Colour c);
+    void setViewHighlightMode(int index, juce::String mode);
+    void setViewColorMode(int index, juce::StringArray words);
+    void setViewColorPattern(int index, juce::Array<juce::Colour> colours, juce::StringArray names);
+    void setViewColorGradientBounds(int index, juce::Colour from, juce::Colour to);
+    void setViewForegroundColorGradient(int index, bool gradient);
+    void setViewOpacity(int index, float value);
+    void setViewBuffersOpacity(int index, float value);
+    void setViewForemost(int index, int value);
+    void setViewLayout(int index, juce::String viewLayout);
+    void setViewMixedLayoutGroup(int index, juce::String group);
+    void setViewOrientation(int index, DralTypes::vieworientation_type o);
+    void setViewShape(int index, juce::String shape);
+    void setViewMode(int index, juce::String mode);
+    void setViewLineThickness(int index, int value);
+    void setViewPointDiameter(int index, double value);
+    void setViewForemostVisibleBuffer(int index, int buffer);
+    void setViewVisibleBufferIndices(int index, bool all, juce::Array<int> list);
+    void setViewInactiveBufferIndices(int index, bool all, juce::Array<int> list);
+    void setViewVisibleIndexes(int index, bool all, juce::Array<int> list);
+    void setViewWeights(int index, juce::Array<double> values);
+    void setViewHighlightedIndexes(int index, juce::Array<int> list, int mode);
+    void setViewParameterColumnNames(int index, juce::StringArray names, juce::Array<int> columns);
+    void setViewParameterColumn(int index, juce::String name, int column, juce::String kind);
+    void setViewParameterDefault(int index, juce::String name, double value);
+    void setViewParameterDataRange(int index, int column, juce::String name, double lo, double hi);
+    void setViewParameterDisplayRange(int index, int column, juce::String name, double lo,
+                                      double hi);
+    void setViewParameterAutoDisplayRange(int index, int column, juce::String name,
+                                          DralTypes::param_autorange_mode mode);
+    void setViewLinkedViewIndex(int index, int linked);
+    void setViewLinkedViewName(int index, juce::String name);
+    void setViewSelection(int index, juce::Array<int> selection, bool notify);
+    void setViewSelection(int index, juce::Array<int> selection, bool notify, juce::String name);
+    void setViewSelectionBounds(int index, double from, double to);
+    void setViewStep(int index, double value);
+    void setViewOffset(int index, double value);
+    void setViewMin(int index, double value);
+    void setViewMax(int index, double value);
+    void setViewBounds(int index, double a, double b);
+    void setViewBoundsToContent(int index);
+    void setViewBoundsDefault(int index);
+    void setViewAutoBounds(int index, DralTypes::autobounds_mode mode);
+    void setViewAutoBounds(int index, DralTypes::autobounds_mode mode,
+                           DralEditorAutoBoundsListener* l);
+    void setViewDepth(int index, juce::Array<double> values);
+    void setViewDrawMean(int index, bool value);
+    void setViewFontSize(int index, int size);
+    void setViewFontStyle(int index, juce::Font::FontStyleFlags style);
+    void setViewDrawNames(int index, bool value);
+    void setViewDrawViewName(int index, bool value);
+    void setViewDrawDomainBounds(int index, bool value);
+    void setViewDrawBounds(int index, bool value);
+    void setViewHeaderVisible(int index, DralTypes::header_visibility v);
+    void setViewHeaderFontStyle(int index, juce::Font::FontStyleFlags style);
+    void setViewHeaderBackgroundColor(int index, juce::Colour c);
+    void setViewHeaderForegroundColor(int index, juce::Colour c);
+    void setViewHeaderBorderColor(int index, juce::Colour c);
+    void setViewGridVisible(int index, int visible);
+    void setViewGridColor(int index, juce::Colour c);
+    void setViewDomainAlignGroup(int index, juce::String name);
+    void setViewHideWhenNotForemost(int index, int value);
+    void setViewValues(int index, int count, EditorAtom* atoms);
+    void addViewValues(int index, int count, EditorAtom* atoms);
+    void deleteViewValues(int index, int count, EditorAtom* atoms);
+    void setViewScrollbarsVisible(int index, bool visible);
+    void setViewToolbarVisible(int index, DralTypes::toolbar_visibility v);
+    void setAlignViewBounds(int value);
+    void setAutoDomainBounds(int value);
+    void viewBoundsToContent(int index);
+    void getCurrentMaxViewBounds(double* min, double* max);
+    juce::String getTabName(int index);
+
+    // ---- play cursor and region selection
+    void addCursorListener(CursorListener* l) { cursorListeners.add(l); }
+    void moveCursor(double time) override;
+    void moveCursor(double time, double value) override;
+    void setCursorSelected(bool selected) override;
+    bool isMouseOnCursor(int x, int y, juce::Component* view) override;
+    void setCursorVisible(int visible) override;
+    void setCursorSize(int size);
+    void setCursorShape(DralTypes::cursor_shape shape);
+    void setCursorFollowMouse(int follow) { cursorFollowMouse = follow == 1; }
+    void notifyCursorListeners(double time);
+    void notifyCursorListeners(double time, double value);
+    void notifyCursorListeners(bool visible);
+    void paintCursor(juce::Graphics& g);
+    void startRegionSelection(double time, bool extend) override;
+    void setRegionSelection(double anchor, double current) override;
+    void endSelectionRegion() override;
+    void deselectRegion() override;
+    bool isRegionSelected() const { return regionSelected; }
+    void getRegionSelectionBounds(double* start, double* end) override;
+    void setRegionSelectionBounds(double start, double end);
+    void setRegionSelectionColor(bool automatic, juce::Colour c);
+    void setRegionSelectionVisible(int visible);
+    bool doRegionSelection(juce::Component* view) override;
+
+    // ---- host events: points in container pixels, the host's modifiers
+    int setMouseDown(int x, int y, juce::ModifierKeys mods);
+    int setMouseDrag(int x, int y, juce::ModifierKeys mods);
+    int setMouseDragDelta(int dx, int dy, juce::ModifierKeys mods);
+    int setMouseUp(int x, int y, juce::ModifierKeys mods);
+    int setMouseEnter(int x, int y, juce::ModifierKeys mods);
+    int setMouseMove(int x, int y, juce::ModifierKeys mods);
+    int setMouseExit(int x, int y, juce::ModifierKeys mods);
+    int setMouseWheel(int x, int y, juce::ModifierKeys mods, double deltaX, double deltaY);
+    int setMouseDblClick(int x, int y, juce::ModifierKeys mods);
+    bool setKeyPressed(long keyCode, long character, juce::ModifierKeys mods);
+    // Hit test that works on a container never put on screen.
+    using juce::Component::getComponentAt;
+    juce::Component* getComponentAt(int x, int y);
+    static bool isDralEditor(const char* className);
+    // Full class name of a component, nesting included ("Outer::Inner").
+    static juce::String getClassName(const juce::Component& c);
+    void checkModifiersChange(juce::ModifierKeys mods);
+    void outputKey(bool isModifier, DralTypes::modifier_key key, int keyCode, bool down);
+    void setKeyOutput(int value) { keyOutput = value; }
+
+    // ---- changed-property reports: keys of the settings that differ from their defaults
+    juce::StringArray getChangedContainerProperties();
+    juce::StringArray getChangedDomainScrollbarProperties();
+    juce::StringArray getChangedTabsProperties();
+    juce::StringArray getChangedRulerProperties();
+
+    // ---- state read by the widgets and the tests
+    int getNumEditors() const { return editors.size(); }
+    DralEditor* getEditor(int index) const { return editors[index]; }
+    const juce::Array<DralEditor*>& getEditors() const { return editors; }
+    EditorTabbedContainer* getTabbedContainer() const { return tabbedContainer.get(); }
+    EditorToolbar* getToolbar() const { return toolbar.get(); }
+    EditorDomainScrollbar* getDomainScrollbar() const { return domainScrollbar.get(); }
+    EditorDomainRuler* getDomainRuler() const { return domainRuler.get(); }
+    EditorRangeRuler* getRangeRuler() const { return rangeRuler.get(); }
+    juce::Component* getJuxtaposedGroup() const { return juxtaposedGroup.get(); }
+    int getNumSplitBars() const { return static_cast<int>(splitBars.size()); }
+    EditorResizerBar* getSplitBar(int index) const;
+    const juce::Array<float>& getJuxtaposedSizes() const { return juxtaposedSizes; }
+    const juce::Array<float>& getRequestedJuxtaposedSizes() const
+    {
+        return requestedJuxtaposedSizes;
+    }
+    const juce::Array<EditorContainerListener*>& getContainerListeners() const
+    {
+        return containerListeners;
+    }
+    bool isDomainScrollbarVisible() const { return domainScrollbarVisible; }
+    int getDomainScrollbarSize() const { return domainScrollbarSize; }
+    bool isDomainRulerVisible() const { return domainRulerVisible; }
+    int getDomainRulerSize() const { return domainRulerSize; }
+    bool isTabsVisible() const { return tabsVisible; }
+    int getTabsSize() const { return tabsSize; }
+    bool getTabsPosition() const { return tabsPosition; }
+    int getToolbarSize() const { return toolbarSize; }
+    int getSplitSize() const { return splitSize; }
+    bool isSplitVisible() const { return splitVisible; }
+    bool isIndexChooserVisible() const { return indexChooserVisible; }
+    int getIndexChooserSize() const { return indexChooserSize; }
+    DralTypes::position_type getIndexChooserPosition() const { return indexChooserPosition; }
+    bool isCursorVisible() const { return cursorVisible; }
+    int getCursorSize() const { return cursorSize; }
+    DralTypes::cursor_shape getCursorShape() const { return cursorShape; }
+    bool isCursorSelected() const { return cursorSelected; }
+    int getRegionDragEdge() const { return regionDragEdge; }
+    bool isRegionExtending() const { return regionExtending; }
+    bool isRegionSelectionColorAuto() const { return regionSelectionColorAuto; }
+    juce::Component* getPressedComponent() const { return pressedComponent.get(); }
+    juce::Component* getHoveredEditor() const { return hoveredEditor.get(); }
+    bool isMouseOverToolbar() const { return mouseOverToolbar; }
+    juce::Colour getCursorColor() const { return cursorColor; }
+    juce::Colour getCursorColorDark() const { return cursorColorDark; }
+    juce::Colour getCursorColorBright() const { return cursorColorBright; }
+    bool isZoomingBounds() const { return zoomingBounds; }
+    int getViewBoundsAligned() const { return viewBoundsAligned; }
+    void setViewBoundsAlignedFlag(int v) { viewBoundsAligned = v; }
+    int getAutoDomainBounds() const { return autoDomainBounds; }
+    void setAutoDomainBoundsFlag(int v) { autoDomainBounds = v; }
+
+private:
+    // Tab of a view, or of the juxtaposed group; -1 when none.
+    int tabIndexOf(juce::Component* content);
+    void addTabFor(juce::Component* content, const juce::String& name, juce::Colour colour,
+                   int position);
+    void removeTabAt(int tabIndex);
+    void placeInTabArea(DralEditor* view, bool useTabbedContainerSize);
+    void placeToolbarRelative();
+    void deleteTabbedContainer();
+    void ensureTabbedContainer();
+    void ensureJuxtaposedGroup();
+    juce::Component* splitParent();
+    void rebuildSplitBars();
+    bool groupHoldsViews();
+    void reapplyJuxtaposedSizes();
+    void addJuxtaposedTab();
+    void removeJuxtaposedTab();
+    void tabNewViews(const juce::Array<DralEditor*>& views, bool superposedOnly);
+    void startJuxtaposedSizes();
+    void tabNewView(DralEditor* view, int position, int front);
+    void juxtaposeNewView(DralEditor* view);
+    void groupNewView(DralEditor* view);
+    int untabView(DralEditor* view);
+    void tabReplacement(DralEditor* view, int position);
+    void leaveJuxtaposedGroup(juce::Component* view);
+    void untabRemovedView(juce::Component* view, bool lastTab);
+    void refreshBuffersEditor();
+    juce::String relayoutTabName(DralEditor* view);
+    juce::Colour relayoutTabColour(DralEditor* view);
+    int superposedBefore(int index);
+    int tabSideCode(bool fresh);
+    bool isShown(DralEditor* view);
+    bool isSuperposedGroup(DralEditor* view) { return view->getMixedLayoutGroup() == "superposed"; }
+    bool isJuxtaposedGroup(DralEditor* view) { return view->getMixedLayoutGroup() == "juxtaposed"; }
+    // The foremost view, or null when the index names none.
+    DralEditor* foremostView();
+    void unionViewBounds();
+    void notifyDomain(double min, double max);
+    void scrollbarUpdate();
+    void offscreens();
+    void deactivateView(int index);
+    void reportForemost();
+    void placeViews(int W, int H, float L, float Ty, float Wc, float Hc);
+    // Per-view addressing: the views an index names and the index reported on.
+    juce::Array<DralEditor*> addressed(int index, int& reported);
+    void valueBoundsChanged(int reported, bool highlight);
+    void redrawViewCompletely(DralEditor* view);
+    bool isSuperposedLike(DralEditor* view);
+    // Host events.
+    juce::MouseEvent makeEvent(juce::Component* target, int x, int y, juce::ModifierKeys mods,
+                               juce::Time eventTime, juce::Point<int> down, juce::Time downTime,
+                               bool dragged);
+    int dragTo(int x, int y, juce::ModifierKeys mods, juce::Time now);
+    int leaveView(juce::Component* target, int x, int y, juce::ModifierKeys mods, juce::Time now,
+                  bool oldViewCoordinates);
+    int leaveToolbar(const juce::MouseEvent& e, int result);
+    int leaveOthers(const juce::MouseEvent& e, bool textField, bool resizer, bool rowsToolbar,
+                    bool tabButton);
+    int toolState() const;
+    float placeholderSize() const { return usePlaceholders ? 10.0f : 0.0f; }
+    bool toolbarCounts() const { return toolbarVisibility > 0; }
+    bool indexChooserCounts() const;
+    int toolbarExtent() const { return toolbarRetractable ? 5 : toolbarSize; }
+    // Extents of the widgets around the views, shared by the layout and the cursor painting.
+    struct Margins
+    {
+        int T;
+        bool toolbarShown, chooserShown;
+        int rr, sb, dTop, dBottom;
+        DralTypes::position_type toolbarSide, chooserSide;
+        int chooserSize;
+        // The index chooser's and the toolbar's extent on side p (a position_type).
+        int I(int p) const { return chooserShown && chooserSide == p ? chooserSize : 0; }
+        int Tb(int p) const { return toolbarShown && toolbarSide == p ? T : 0; }
+    };
+    Margins margins() const;
+
+    bool tabChangeBlocked = false;
+    bool foremostSelectionVisible = true;
+    juce::Array<EditorContainerListener*> containerListeners;
+    juce::Array<CursorListener*> cursorListeners;
+    bool mouseOverToolbar = false;
+    juce::WeakReference<juce::Component> pressedComponent, hoveredEditor, hoveredTextField,
+        hoveredResizerBar, hoveredRowsToolbar, hoveredTabButton, hoveredDeleteTabButton,
+        hoveredOtherComponent;
+    juce::Time mouseDownTime;
+    int mouseDownX = 0, mouseDownY = 0;
+    int lastMouseX = 0, lastMouseY = 0;
+    bool cursorOffscreenEnabled = false;
+    bool highlightDisplayOptimized = false;
+    float offscreenScale = 1.0f;
+    int foremost = 0;
+    double rangeMax = 1.0;
+    double rangeMin = 0.0;
+    DralEditorListener* listener;
+    juce::Array<DralEditor*> editors;
+    std::unique_ptr<EditorDomainScrollbar> domainScrollbar;
+    int domainScrollbarSize = 10;
+    bool domainScrollbarVisible = true;
+    std::unique_ptr<juce::Component> juxtaposedGroup;
+    std::unique_ptr<EditorRangeRuler> rangeRuler;
+    int rangeRulerSize = 35;
+    bool rangeRulerVisible = false;
+    bool rangeRulerGridVisible = false;
+    std::unique_ptr<EditorDomainRuler> domainRuler;
+    bool domainRulerVisible = false;
+    int domainRulerSize = 15;
+    bool domainRulerGridVisible = false;
+    DralTypes::time_unit_type domainRulerTimeUnit = DralTypes::time_milliseconds;
+    bool indexChooserVisible = false;
+    DralTypes::position_type indexChooserPosition = DralTypes::position_bottom;
+    int indexChooserSize = 15;
+    DralTypes::indexchooser_shape indexChooserShape = DralTypes::indexchooser_cells;
+    std::unique_ptr<EditorTabbedContainer> tabbedContainer;
+    int tabsSize = 20;
+    bool tabsVisible = true;
+    bool tabsPosition = true;
+    std::unique_ptr<EditorToolbar> toolbar;
+    DralTypes::toolbar_visibility toolbarVisibility = DralTypes::toolbar_visible;
+    bool toolbarRetractable = false;
+    int toolbarSize = 30;
+    DralTypes::position_type toolbarPosition = DralTypes::position_bottom;
+    int splitSize = 2;
+    bool splitVisible = true;
+    std::vector<std::unique_ptr<EditorResizerBar>> splitBars;
+    juce::Array<float> juxtaposedSizes;
+    juce::Array<float> requestedJuxtaposedSizes;
+    double domainMin = 0.0, domainMax = 0.0;
+    double domainRange = 0.0;
+    DralTypes::layout_type layout = DralTypes::layout_superposed;
+    bool usePlaceholders = true;
+    DralTypes::orientation_type orientation = DralTypes::orientation_horizontal;
+    float opacity = 0.0f;
+    bool opacityProgressive = false;
+    juce::Colour backgroundColor{juce::Colours::white};
+    juce::Font font{10.0f, juce::Font::italic};
+    double cursorTime = -1.0;
+    double cursorValue = 0.0;
+    bool cursorVisible = true;
+    bool cursorFollowMouse = false;
+    bool cursorSelected = false;
+    int cursorSize = 3;
+    juce::Colour cursorColor{juce::Colours::red}, cursorColorDark, cursorColorBright;
+    DralTypes::cursor_shape cursorShape = DralTypes::cursor_line;
+    juce::Image cursorOffscreen, highlightOffscreen;
+    bool highlightPresent = false;
+    bool regionSelectionColorAuto = true;
+    juce::Colour regionSelectionColor{juce::Colours::black};
+    double regionSelectionStart = 0.0, regionSelectionEnd = 0.0;
+    bool regionSelected = false;
+    bool regionSelectionVisible = true;
+    int regionDragEdge = 4;
+    double regionSelectionLength = 0.0;
+    bool regionExtending = false;
+    double zoom = 1.0;
+    bool zooming = false, zoomingBounds = false;
+    double transposition = 0.0;
+    int viewBoundsAligned = 0;
+    int autoDomainBounds = 0;
+    int keyOutput = 0;
+    juce::ModifierKeys lastModifiers;
+    DralTypes::tool_name currentTool = DralTypes::tool_edit;
+    double toolInterval = 200.0;
+    EditorTool* currentToolListener = nullptr;
+    std::unique_ptr<EditorTool> editTool, drawTool, scrollZoomTool, regionTool, cursorTool,
+        lockTool;
+    bool domainRulerOnTop = true;
+    bool buffersSummaryVisible = false;
+    juce::Component* buffersSummaryEditor = nullptr;
+    bool buffersInfoVisible = false;
+    juce::Component* buffersInfoEditor = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE(EditorContainer)
+};

@@ -1,0 +1,535 @@
+#include "editors/framework/container/EditorContainer.h"
+
+#include "editors/framework/container/EditorContainerWidgets.h"
+#include "editors/framework/widgets/EditorTabbedContainer.h"
+
+namespace
+{
+int half(int n)
+{
+    return n / 2;
+}
+} // namespace
+
+// ---------------------------------------------------------------- play cursor
+
+void EditorContainer::moveCursor(double time)
+{
+    cursorTime = time;
+    if (!cursorVisible)
+        return;
+    initCursorOffscreen();
+    repaint();
+    notifyCursorListeners(cursorTime);
+}
+
+void EditorContainer::moveCursor(double time, double value)
+{
+    cursorTime = time;
+    cursorValue = value;
+    if (!cursorVisible)
+        return;
+    initCursorOffscreen();
+    repaint();
+    notifyCursorListeners(time, value);
+}
+
+void EditorContainer::setCursorVisible(int visible)
+{
+    cursorVisible = visible == 1;
+    listener->setCursorVisible(cursorVisible);
+    initCursorOffscreen();
+    repaint();
+    notifyCursorListeners(cursorVisible);
+}
+
+void EditorContainer::setCursorSize(int size)
+{
+    cursorSize = size > 0 ? size : 1;
+    if (cursorVisible)
+    {
+        initCursorOffscreen();
+        repaint();
+    }
+}
+
+void EditorContainer::setCursorShape(DralTypes::cursor_shape shape)
+{
+    cursorShape = shape;
+    if (cursorVisible)
+    {
+        initCursorOffscreen();
+        repaint();
+    }
+}
+
+void EditorContainer::setCursorSelected(bool selected)
+{
+    cursorSelected = selected;
+    if (cursorVisible)
+    {
+        initCursorOffscreen();
+        repaint();
+    }
+}
+
+void EditorContainer::notifyCursorListeners(double time)
+{
+    for (int i = 0; i < cursorListeners.size(); ++i)
+        cursorListeners.getUnchecked(i)->cursorChanged(time);
+}
+
+void EditorContainer::notifyCursorListeners(double time, double value)
+{
+    for (int i = 0; i < cursorListeners.size(); ++i)
+        cursorListeners.getUnchecked(i)->cursorChanged(time, value);
+}
+
+void EditorContainer::notifyCursorListeners(bool visible)
+{
+    for (int i = 0; i < cursorListeners.size(); ++i)
+        cursorListeners.getUnchecked(i)->cursorVisibilityChanged(visible);
+}
+
+bool EditorContainer::isSuperposedLike(DralEditor* view)
+{
+    return isLayoutSuperposed() || isLayoutMixedSuperposed() ||
+           (isLayoutMixedJuxtaposed() && isSuperposedGroup(view));
+}
+
+bool EditorContainer::isMouseOnCursor(int x, int y, juce::Component* view)
+{
+    if (editors.isEmpty() || view == nullptr)
+        return false;
+    DralEditor* view0 = editors.getUnchecked(0);
+    DralEditor* fore = foremostView();
+    auto* asView = dynamic_cast<DralEditor*>(view);
+    const bool superposedLike = asView != nullptr
+                                    ? isSuperposedLike(asView)
+                                    : isLayoutSuperposed() || isLayoutMixedSuperposed();
+    const int sb = domainScrollbarVisible ? domainScrollbarSize : 0;
+    const int h2 = half(cursorSize);
+    juce::Rectangle<int> r;
+    if (!isVertical())
+    {
+        const int left = view0->editorGetX(cursorTime) + view->getX() - h2;
+        if (cursorShape == DralTypes::cursor_line)
+        {
+            const int top = superposedLike ? view->getY() : 0;
+            r = {left, top, cursorSize + 1, getHeight() - top - sb};
+        }
+        else
+        {
+            if (fore == nullptr)
+                return false;
+            r = {left, fore->editorGetY(cursorValue) + view->getY() - h2, cursorSize, cursorSize};
+        }
+    }
+    else
+    {
+        const int top = view0->editorGetY(cursorTime) + view->getY() - h2;
+        if (cursorShape == DralTypes::cursor_line)
+        {
+            r = {sb, top, superposedLike ? view->getWidth() : getWidth() - sb, cursorSize + 1};
+        }
+        else
+        {
+            if (fore == nullptr)
+                return false;
+            r = {fore->editorGetX(cursorValue) + view->getX() - h2, top, cursorSize, cursorSize};
+        }
+    }
+    return r.contains(x, y);
+}
+
+void EditorContainer::paintOverChildren(juce::Graphics& g)
+{
+    if (!cursorOffscreenEnabled)
+        paintCursor(g);
+}
+
+void EditorContainer::paintCursor(juce::Graphics& g)
+{
+    if (!cursorVisible || editors.isEmpty())
+        return;
+    DralEditor* view0 = editors.getUnchecked(0);
+    DralEditor* fore = foremostView();
+    const float scale = offscreenScale;
+    auto sc = [scale](int v) { return static_cast<int>(static_cast<float>(v) * scale); };
+    const Margins m = margins();
+    const int lc = m.rr + m.Tb(2) + m.I(2);
+    const int tabsLeft = tabsVisible && !tabsPosition ? tabsSize : 0;
+    const int s = sc(cursorSize);
+    const juce::Colour fill = cursorSelected ? cursorColorBright : cursorColor;
+    const juce::Colour line = cursorSelected ? cursorColor : cursorColorDark;
+    const bool mixed = isLayoutMixedJuxtaposed() || isLayoutMixedSuperposed();
+
+    if (!isVertical())
+    {
+        int top = 0;
+        if (mixed)
+            top = getNumSuperposedEditors() > 0 ? tabsSize : 0;
+        else if (isLayoutSuperposed())
+            top = view0->getY();
+        top += m.dTop + m.Tb(0) + m.I(0);
+        const int x = view0->editorGetX(cursorTime) + lc + tabsLeft;
+        if (x < view0->getX() + lc || x > view0->getX() + lc + view0->getWidth())
+            return;
+        int h = view0->getHeight();
+        if (!isLayoutSuperposed())
+        {
+            h = getHeight() - m.sb - (domainRulerVisible ? domainRulerSize : 0) -
+                (m.toolbarShown && toolbarPosition <= DralTypes::position_bottom ? m.T : 0) -
+                (m.chooserShown && indexChooserPosition <= DralTypes::position_bottom
+                     ? indexChooserSize
+                     : 0) -
+                (mixed ? tabsSize : 0);
+        }
+        if (cursorShape == DralTypes::cursor_line)
+        {
+            g.setColour(fill);
+            g.fillRect(sc(x - half(cursorSize)), sc(top), s, sc(h));
+            g.setColour(line);
+            g.drawVerticalLine(sc(x), static_cast<float>(sc(top)), static_cast<float>(sc(top + h)));
+            return;
+        }
+        if (fore == nullptr || fore->getWidth() <= 0 || fore->getHeight() <= 0)
+            return;
+        const int px = fore->editorGetX(cursorTime);
+        const int py = fore->editorGetY(cursorValue);
+        const int tp = m.dTop + m.Tb(0) + m.I(0);
+        if (!(top < py && py < fore->getHeight()))
+            return;
+        g.setColour(fill);
+        g.fillEllipse(static_cast<float>(sc(px + lc - half(cursorSize))),
+                      static_cast<float>(sc(py + tp + fore->getY() - half(cursorSize))),
+                      static_cast<float>(s), static_cast<float>(s));
+        if (cursorShape == DralTypes::cursor_dot_and_line)
+        {
+            g.setColour(line);
+            g.drawHorizontalLine(sc(py + tp + fore->getY()), static_cast<float>(sc(lc)),
+                                 static_cast<float>(sc(lc + fore->getWidth())));
+            g.drawVerticalLine(sc(x), static_cast<float>(sc(top)), static_cast<float>(sc(top + h)));
+        }
+        return;
+    }
+
+    const int left = m.sb + m.dBottom + m.Tb(1) + m.I(1);
+    const int along = m.rr + m.Tb(2) + m.I(2);
+    const int y = view0->editorGetY(cursorTime) + along + tabsLeft;
+    if (y < view0->getY() + along || y > view0->getY() + along + view0->getHeight())
+        return;
+    const int w =
+        isSuperposedLike(view0) ? view0->getWidth() : getWidth() - left - m.Tb(0) - m.I(0) - m.dTop;
+    if (cursorShape == DralTypes::cursor_line)
+    {
+        g.setColour(fill);
+        g.fillRect(sc(left), sc(y - half(cursorSize)), sc(w), s);
+        g.setColour(line);
+        g.drawHorizontalLine(sc(y), static_cast<float>(sc(left)), static_cast<float>(sc(left + w)));
+        return;
+    }
+    if (fore == nullptr || fore->getWidth() <= 0 || fore->getHeight() <= 0)
+        return;
+    const int px = fore->editorGetX(cursorValue);
+    const int py = fore->editorGetY(cursorTime);
+    if (!(left < px && px < fore->getWidth()))
+        return;
+    const int across = m.dTop + m.Tb(0) + m.I(0);
+    g.setColour(fill);
+    g.fillEllipse(static_cast<float>(sc(px + across - half(cursorSize))),
+                  static_cast<float>(sc(py + along + fore->getY() - half(cursorSize))),
+                  static_cast<float>(s), static_cast<float>(s));
+    if (cursorShape == DralTypes::cursor_dot_and_line)
+    {
+        g.setColour(line);
+        const int top = along + fore->getY();
+        g.drawVerticalLine(sc(px + across), static_cast<float>(sc(top)),
+                           static_cast<float>(sc(top + fore->getHeight())));
+        g.drawHorizontalLine(sc(y), static_cast<float>(sc(left)), static_cast<float>(sc(left + w)));
+    }
+}
+
+// ---------------------------------------------------------------- region selection
+
+void EditorContainer::startRegionSelection(double t, bool extend)
+{
+    regionExtending = false;
+    regionSelectionLength = 0.0;
+    double& S = regionSelectionStart;
+    double& N = regionSelectionEnd;
+    if (extend)
+    {
+        if (S == N)
+        {
+            S = N = t;
+            regionDragEdge = 0;
+        }
+        else
+        {
+            regionExtending = true;
+            if (t < S)
+            {
+                S = t;
+                regionDragEdge = 0;
+            }
+            else if (t > N)
+            {
+                N = t;
+                regionDragEdge = 2;
+            }
+            else if (DralUtilities::saturateToInt(N - t) > DralUtilities::saturateToInt(t - S))
+            {
+                S = t;
+                regionDragEdge = 0;
+            }
+            else
+            {
+                N = t;
+                regionDragEdge = 2;
+            }
+        }
+    }
+    else
+    {
+        if (regionSelected)
+            deselectRegion();
+        S = N = t;
+        regionDragEdge = 2;
+    }
+    regionSelected = true;
+}
+
+void EditorContainer::setRegionSelection(double a, double b)
+{
+    const double d = b - a;
+    const double p = d + a;
+    const double previous = regionSelectionLength;
+    const bool R = (d > 0.0 && d >= previous) || (d < 0.0 && d > previous);
+    regionSelected = true;
+    regionSelectionLength = d;
+    const bool E = regionExtending;
+    int& e = regionDragEdge;
+    double& S = regionSelectionStart;
+    double& N = regionSelectionEnd;
+    const bool collapsed = S == N;
+    // The start is never stored left of zero on the rows that move it leftwards.
+    auto startAt = [&S](double x) { S = x < 0.0 ? 0.0 : x; };
+    auto flipToStart = [&](double x)
+    {
+        e = 1;
+        startAt(x);
+    };
+
+    if (d < 0.0)
+    {
+        if (R)
+        {
+            if (e == 0)
+            {
+                if (E && p > N)
+                {
+                    S = N;
+                    e = 2;
+                    N = p;
+                }
+                else
+                {
+                    S = p;
+                }
+            }
+            else if (e == 1)
+            {
+                e = 0;
+                S = p;
+            }
+            else if (e == 2 || e == 3)
+            {
+                N = E ? p : b;
+            }
+            else
+            {
+                S = p;
+                N = b;
+            }
+        }
+        else if (e == 0)
+        {
+            if (E || collapsed)
+                flipToStart(p);
+            else
+                S = p;
+        }
+        else if (e == 2 && !E)
+        {
+            if (collapsed)
+                flipToStart(p);
+            else
+                N = b;
+        }
+        else if ((e == 2 || e == 3) && E)
+        {
+            e = 3;
+            if (collapsed)
+            {
+                flipToStart(p);
+            }
+            else if (S > p)
+            {
+                N = S;
+                flipToStart(p);
+            }
+            else
+            {
+                N = p;
+            }
+        }
+        else if (e == 3)
+        {
+            flipToStart(p);
+        }
+        else if (e == 1)
+        {
+            startAt(p);
+        }
+        else if (collapsed)
+        {
+            flipToStart(p);
+        }
+        else
+        {
+            S = p;
+            N = b;
+        }
+    }
+    else if (R)
+    {
+        if (e == 3)
+        {
+            e = 2;
+            N = b;
+        }
+        else if (e == 1)
+        {
+            e = 0;
+            S = E ? b : a;
+        }
+        else if (e == 0 && !E)
+        {
+            e = 2;
+            N = b;
+        }
+        else if (e == 0)
+        {
+            if (b > N)
+            {
+                S = N;
+                e = 2;
+                N = b;
+            }
+            else
+            {
+                S = b;
+            }
+        }
+        else if (e == 2)
+        {
+            N = b;
+        }
+        else
+        {
+            S = a;
+            N = b;
+        }
+    }
+    else if (e == 0)
+    {
+        flipToStart(E ? b : a);
+    }
+    else if (e == 3)
+    {
+        if (E && S > b)
+        {
+            N = S;
+            flipToStart(b);
+        }
+        else
+        {
+            N = b;
+        }
+    }
+    else if (e == 2)
+    {
+        e = 3;
+        N = b;
+    }
+    else if (e == 1)
+    {
+        startAt(E ? b : a);
+    }
+    else
+    {
+        S = a;
+        N = b;
+    }
+    endSelectionRegion();
+    repaint();
+}
+
+void EditorContainer::endSelectionRegion()
+{
+    EditorAtom atoms[3] = {EditorAtom::fromText("region"),
+                           EditorAtom::fromNumber(regionSelectionStart),
+                           EditorAtom::fromNumber(regionSelectionEnd)};
+    listener->outputAtoms(3, atoms);
+}
+
+void EditorContainer::deselectRegion()
+{
+    if (!regionSelected)
+        return;
+    regionSelected = false;
+    regionSelectionStart = regionSelectionEnd = 0.0;
+    endSelectionRegion();
+}
+
+void EditorContainer::getRegionSelectionBounds(double* start, double* end)
+{
+    *start = regionSelectionStart;
+    *end = regionSelectionEnd;
+}
+
+void EditorContainer::setRegionSelectionBounds(double start, double end)
+{
+    regionSelectionStart = start;
+    regionSelectionEnd = end;
+    regionSelectionLength = end - start;
+    regionSelected = true;
+    repaint();
+}
+
+void EditorContainer::setRegionSelectionColor(bool automatic, juce::Colour c)
+{
+    regionSelectionColorAuto = automatic;
+    regionSelectionColor = c;
+    repaint();
+}
+
+void EditorContainer::setRegionSelectionVisible(int visible)
+{
+    if (visible == static_cast<int>(regionSelectionVisible))
+        return;
+    regionSelectionVisible = visible != 0;
+    repaint();
+}
+
+bool EditorContainer::doRegionSelection(juce::Component* view)
+{
+    auto* asView = dynamic_cast<DralEditor*>(view);
+    const bool tabbed =
+        isLayoutSuperposed() || ((isLayoutMixedJuxtaposed() || isLayoutMixedSuperposed()) &&
+                                 asView != nullptr && isSuperposedGroup(asView));
+    if (!tabbed || tabbedContainer == nullptr)
+        return regionSelected;
+    return regionSelected && tabbedContainer->isSelected(view);
+}

@@ -1,0 +1,438 @@
+#include "editors/framework/container/EditorContainer.h"
+
+#include "editors/framework/container/EditorContainerWidgets.h"
+
+#include "editors/framework/widgets/EditorTabbedContainer.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// The zoom floor: 0.01 as stored in single precision.
+const double zoomFloor = static_cast<double>(0.01f);
+
+// A value that single precision cannot hold (NaN, infinite or beyond its range).
+bool invalidAsFloat(double v)
+{
+    return std::isnan(v) || std::isinf(v) ||
+           std::abs(v) > static_cast<double>(std::numeric_limits<float>::max());
+}
+} // namespace
+
+// ---------------------------------------------------------------- common steps
+
+void EditorContainer::notifyDomain(double min, double max)
+{
+    listener->domainChanged(min, max);
+}
+
+void EditorContainer::scrollbarUpdate()
+{
+    if (domainScrollbar != nullptr && domainScrollbarVisible)
+        domainScrollbar->update();
+}
+
+void EditorContainer::offscreens()
+{
+    initHighlightOffscreen();
+    if (cursorVisible)
+        initCursorOffscreen();
+}
+
+void EditorContainer::unionViewBounds()
+{
+    double lo = 2147483647.0, hi = -2147483647.0;
+    double a = lo, b = hi;
+    for (DralEditor* view : editors)
+    {
+        view->getViewBounds(&a, &b);
+        lo = juce::jmin(a, lo);
+        hi = juce::jmax(b, hi);
+    }
+    for (DralEditor* view : editors)
+        view->setViewBounds(lo, hi);
+}
+
+// ---------------------------------------------------------------- extent and window
+
+bool EditorContainer::alignEditors(bool keepDomain)
+{
+    DralEditor* front = foremostView();
+    if (front == nullptr)
+        return false;
+    const juce::String group = front->getDomainAlignGroup();
+    double min = 0.0, max = 0.0;
+    if (group.isEmpty())
+    {
+        front->initOriginalLength(true);
+        DralEditor* last = front->getLastInnerEditor();
+        min = last->getDomainStart();
+        max = last->getDomainLength();
+    }
+    else
+    {
+        for (DralEditor* view : editors)
+        {
+            if (!isShown(view) || view->getDomainAlignGroup() != group)
+                continue;
+            view->initOriginalLength(true);
+            DralEditor* last = view->getLastInnerEditor();
+            const double end = last->getDomainLength();
+            const double start = last->getDomainStart();
+            if (end > max)
+                max = end;
+            if (min > start)
+                min = start;
+        }
+    }
+    const double oldMax = rangeMax;
+    rangeMax = max;
+    if (invalidAsFloat(max) || max <= 0.0)
+        rangeMax = 1.1;
+    rangeMin = invalidAsFloat(min) ? 0.0 : min;
+    if (!keepDomain)
+    {
+        domainMin = rangeMin;
+        domainMax = rangeMax;
+        domainRange = std::abs(rangeMax - rangeMin);
+        notifyDomain(rangeMin, rangeMax);
+        transposition = -rangeMin;
+        zoom = 1.0;
+    }
+    return !(rangeMax == oldMax);
+}
+
+void EditorContainer::setDomainBounds(double min, double max)
+{
+    if (min == domainMin && max == domainMax)
+        return;
+    domainMin = min;
+    domainMax = max;
+    domainRange = std::abs(max - min);
+    notifyDomain(min, max);
+    transposition = -domainMin;
+    zoom = rangeMax / domainRange;
+    scrollbarUpdate();
+    offscreens();
+    containerRefresh(-1, true, false);
+}
+
+void EditorContainer::setDomainCenter(double center, double range)
+{
+    DralEditor* first = editors.isEmpty() ? nullptr : editors.getUnchecked(0);
+    const bool vertical = isVertical();
+    const int length = vertical ? getHeight() : getWidth();
+    auto at = [first, vertical](double pixel)
+    { return vertical ? first->editorGetInvY(pixel) : first->editorGetInvX(pixel); };
+    if (center == -1.0 && first != nullptr)
+        center = at(length / 2);
+    if (range == -1.0 && first != nullptr)
+        range = at(length) - at(0);
+    else if (range <= 0.0)
+        range = 1.0;
+    const double start = center - 0.5 * range;
+    setDomainBounds(start, start + range);
+}
+
+void EditorContainer::setDomain(double min, double max)
+{
+    domainMin = min;
+    domainMax = max;
+    domainRange = std::abs(max - min);
+    notifyDomain(min, max);
+}
+
+void EditorContainer::setDomainMin(double x)
+{
+    if (x == domainMin)
+        return;
+    const double start = juce::jmin(rangeMax - domainRange, x);
+    domainMin = start;
+    domainMax = start + domainRange;
+    domainRange = std::abs(domainMax - domainMin);
+    notifyDomain(start, domainMax);
+    transposition = -start;
+    scrollbarUpdate();
+    initHighlightOffscreen();
+    containerRefresh(-1, true, false);
+}
+
+void EditorContainer::setDomainMax(double x)
+{
+    if (x == domainMax)
+        return;
+    domainMax = x;
+    domainRange = std::abs(x - domainMin);
+    notifyDomain(domainMin, x);
+    zoom = rangeMax / (domainMax + transposition);
+    scrollbarUpdate();
+    initHighlightOffscreen();
+    containerRefresh(-1, true, false);
+}
+
+void EditorContainer::scrollBarMoved(double start)
+{
+    if (transposition == -start || editors.isEmpty())
+        return;
+    transposition = -start;
+    const double end = domainRange + start;
+    if (start == domainMin && end == domainMax)
+        return;
+    domainMin = start;
+    domainMax = end;
+    domainRange = std::abs(end - start);
+    notifyDomain(start, end);
+    scrollbarUpdate();
+    offscreens();
+    containerRefresh(-1, true, false);
+    repaint();
+}
+
+// ---------------------------------------------------------------- zoom
+
+void EditorContainer::incrementXZoom(int steps)
+{
+    zoom = juce::jmax(zoomFloor, zoom + steps * (zoom / 500.0));
+    const double end = domainMin + rangeMax / zoom;
+    if (!std::isnan(domainMin) && end == domainMax)
+        return;
+    domainMax = end;
+    domainRange = std::abs(end - domainMin);
+    notifyDomain(domainMin, end);
+    scrollbarUpdate();
+    offscreens();
+    containerRefresh(-1, true, false);
+    repaint();
+}
+
+void EditorContainer::incrementXZoomFixedPoint(int steps, int pixel)
+{
+    if (editors.isEmpty())
+        return;
+    DralEditor* first = editors.getUnchecked(0);
+    auto at = [this, first](double p)
+    { return isVertical() ? first->editorGetInvY(p) : first->editorGetInvX(p); };
+    const double before = at(pixel);
+    zoom = juce::jmax(zoomFloor, zoom + steps * (zoom / 500.0));
+
+    const double d = ((rangeMax - rangeMin) / zoom - domainRange) * 0.5;
+    domainMin -= d;
+    domainMax += d;
+    domainRange = std::abs(domainMax - domainMin);
+    notifyDomain(domainMin, domainMax);
+
+    const double s = at(pixel) - before;
+    domainMin -= s;
+    domainMax -= s;
+    domainRange = std::abs(domainMax - domainMin);
+    notifyDomain(domainMin, domainMax);
+
+    transposition = -domainMin;
+    scrollbarUpdate();
+    offscreens();
+    containerRefresh(-1, true, false);
+    repaint();
+
+    if (!zoomingBounds)
+        return;
+    DralEditor* view = foremostView();
+    if (view == nullptr || view->getViewAutoBounds() != DralTypes::autobounds_off)
+        return;
+    double lo = 0.0, hi = 1.0;
+    view->getViewBounds(&lo, &hi);
+    if (lo - s == view->getViewMin() || hi + s == view->getViewMax())
+        return;
+    view->setViewBounds(lo - s, hi + s);
+    containerRefresh(-1, true, true);
+    repaint();
+}
+
+void EditorContainer::setZoom(double z)
+{
+    if (z == zoom)
+        return;
+    zoom = juce::jmax(zoomFloor, z);
+    offscreens();
+    containerRefresh(-1, true, false);
+}
+
+void EditorContainer::setDefaultZoom(bool fitContent)
+{
+    if (zoom != 1.0)
+    {
+        zoom = 1.0;
+        transposition = -rangeMin;
+        domainMin = rangeMin;
+        domainMax = rangeMax;
+        domainRange = std::abs(domainMax - domainMin);
+        notifyDomain(rangeMin, rangeMax);
+        scrollbarUpdate();
+        offscreens();
+        containerRefresh(-1, true, false);
+        repaint();
+    }
+    if (fitContent)
+        if (DralEditor* view = foremostView())
+            if (view->getViewAutoBounds() == DralTypes::autobounds_off)
+                view->setViewBoundsToContent();
+}
+
+void EditorContainer::setZooming(bool isZoomingNow, bool bounds)
+{
+    zooming = isZoomingNow;
+    zoomingBounds = bounds;
+    containerRefresh(-1, true, false);
+    repaint();
+}
+
+void EditorContainer::ZoomChanged(double)
+{
+    containerRefresh(-1, true, false);
+}
+
+// ---------------------------------------------------------------- redraw
+
+void EditorContainer::containerRefresh(int view, bool redrawBackground, bool redrawRangeRuler)
+{
+    auto redraw = [&](DralEditor* v)
+    {
+        if (!isShown(v))
+            return;
+        DralEditor* e = v;
+        if (redrawBackground)
+            e->backgroundImageDirty = true;
+        while (e->innerEditor != nullptr)
+        {
+            e = e->innerEditor;
+            if (redrawBackground)
+                e->backgroundImageDirty = true;
+        }
+        if (redrawRangeRuler && getWidth() > 0 && getHeight() > 0)
+        {
+            e->opacityImageDirty = true;
+            e->createAndDrawRangeRulerBackground();
+        }
+        if (e->container != nullptr)
+            e->container->refresh();
+    };
+    if (view < 0)
+    {
+        for (DralEditor* v : editors)
+            redraw(v);
+    }
+    else if (view < editors.size())
+    {
+        redraw(editors.getUnchecked(view));
+    }
+    repaint();
+    notifyEditorContainerListeners();
+}
+
+// ---------------------------------------------------------------- queries
+
+double EditorContainer::getRangeMin()
+{
+    if (std::isnan(rangeMin))
+        return 0.0;
+    return juce::jmin(rangeMin, 0.0);
+}
+
+double EditorContainer::getRange()
+{
+    return rangeMin < 0.0 ? rangeMax - rangeMin : rangeMax;
+}
+
+double EditorContainer::getVisibleMin()
+{
+    if (editors.isEmpty())
+        return 0.0;
+    DralEditor* first = editors.getUnchecked(0);
+    if (getWidth() > 0 && getHeight() > 0 && first->getWidth() > 0 && first->getHeight() > 0)
+        return isVertical() ? first->editorGetInvY(0.0) : first->editorGetInvX(0.0);
+    return domainMin;
+}
+
+double EditorContainer::getVisibleMax()
+{
+    if (editors.isEmpty())
+        return 0.0;
+    DralEditor* first = editors.getUnchecked(0);
+    if (getWidth() > 0 && getHeight() > 0 && first->getWidth() > 0 && first->getHeight() > 0)
+        return isVertical() ? first->editorGetInvY(getHeight()) : first->editorGetInvX(getWidth());
+    return domainMax;
+}
+
+double EditorContainer::getVisibleRange()
+{
+    return getVisibleMax() - getVisibleMin();
+}
+
+void EditorContainer::getHorizontalRange(double* min, double* max)
+{
+    *min = domainMin;
+    *max = domainMax;
+}
+
+bool EditorContainer::isForemost(DralEditor* view)
+{
+    return tabbedContainer == nullptr || tabbedContainer->isSelected(view);
+}
+
+void EditorContainer::alignViewBounds()
+{
+    unionViewBounds();
+}
+
+void EditorContainer::updateDomainScrollbar(bool flag)
+{
+    if (editors.isEmpty())
+    {
+        removeDomainScrollbar();
+        return;
+    }
+    if (domainScrollbar != nullptr && domainScrollbarVisible)
+        domainScrollbar->updateToListeners(flag);
+}
+
+void EditorContainer::refreshDomainScrollbar()
+{
+    scrollbarUpdate();
+}
+
+// ---------------------------------------------------------------- value bounds about a centre
+
+void EditorContainer::setViewCenter(int index, double center, double range)
+{
+    const int n = editors.size();
+    const bool vertical = isVertical();
+    // The value axis runs along y in a horizontal container and along x in a vertical one.
+    const int length = vertical ? getWidth() : getHeight();
+    auto at = [vertical](DralEditor* v, double pixel)
+    { return vertical ? v->editorGetInvX(pixel) : v->editorGetInvY(pixel); };
+    auto centre = [&](DralEditor* v)
+    {
+        if (center == -1.0)
+            center = at(v, length / 2);
+        if (range == -1.0)
+            range = std::abs(at(v, length) - at(v, 0));
+        const double lo = center - 0.5 * range;
+        v->setViewBounds(lo, lo + range);
+    };
+    int reported = index;
+    if (index < 0)
+        for (DralEditor* v : editors)
+            centre(v);
+    else if (n > 0)
+        centre(editors.getUnchecked(reported = juce::jmin(index, n - 1)));
+
+    if (viewBoundsAligned == 1)
+    {
+        unionViewBounds();
+        containerRefresh(-1, true, true);
+    }
+    else
+    {
+        containerRefresh(reported, true, true);
+    }
+}

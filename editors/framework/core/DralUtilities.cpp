@@ -1,0 +1,202 @@
+#include "editors/framework/core/DralUtilities.h"
+
+#include <cmath>
+#include <limits>
+
+DralTypes::autobounds_mode DralTypes::getAutoBoundsMode(const juce::String& name)
+{
+    if (name == "minmax")
+        return autobounds_minmax;
+    if (name == "reminmax")
+        return autobounds_reminmax;
+    if (name == "meanstddev")
+        return autobounds_meanstddev;
+    if (name == "mainminmax")
+        return autobounds_mainminmax;
+    return autobounds_off;
+}
+
+namespace
+{
+juce::uint8 componentByte(const juce::String& text)
+{
+    return static_cast<juce::uint8>(static_cast<unsigned>(text.trim().getIntValue()) & 0xffu);
+}
+} // namespace
+
+juce::Colour DralUtilities::parseColor(const juce::String& text, int* endPosition)
+{
+    int end = -1;
+    juce::Colour result(juce::uint8(255), juce::uint8(255), juce::uint8(255), 1.0f);
+    const int b1 = text.indexOfChar(' ');
+    if (b1 <= 0)
+    {
+        end = b1;
+    }
+    else
+    {
+        const juce::uint8 red = componentByte(text.substring(0, b1));
+        juce::uint8 green = 255;
+        juce::uint8 blue = 255;
+        float alpha = 1.0f;
+        const int b2 = text.indexOfChar(b1 + 1, ' ');
+        if (b2 >= 0)
+        {
+            green = componentByte(text.substring(b1 + 1, b2));
+            const int b3 = text.indexOfChar(b2 + 1, ' ');
+            if (b3 < 0)
+            {
+                blue = componentByte(text.substring(b2 + 1));
+            }
+            else
+            {
+                blue = componentByte(text.substring(b2 + 1, b3));
+                const int b4 = text.indexOfChar(b3 + 1, ' ');
+                const juce::String a = b4 < 0 ? text.substring(b3 + 1) : text.substring(b3 + 1, b4);
+                alpha = a.trim().getFloatValue();
+                end = b4;
+            }
+        }
+        // JUCE's alpha conversion rounds through int: keep it away from NaN, and clamp as
+        // that conversion would, without its out-of-range assertion.
+        if (std::isnan(alpha))
+            alpha = 1.0f;
+        alpha = juce::jlimit(0.0f, 1.0f, alpha);
+        result = juce::Colour(red, green, blue).withAlpha(alpha);
+    }
+    if (endPosition != nullptr)
+        *endPosition = end;
+    return result;
+}
+
+namespace
+{
+// A digit or minus sign, then digits (and points, when allowed).
+bool isNumberText(const juce::String& text, bool pointsAllowed)
+{
+    if (text.isEmpty())
+        return false;
+    auto p = text.getCharPointer();
+    const auto first = *p;
+    if (!(juce::CharacterFunctions::isDigit(first) || first == '-'))
+        return false;
+    for (++p; !p.isEmpty(); ++p)
+        if (!(juce::CharacterFunctions::isDigit(*p) || (pointsAllowed && *p == '.')))
+            return false;
+    return true;
+}
+} // namespace
+
+bool DralUtilities::stringIsInt(const juce::String& text)
+{
+    return isNumberText(text, false);
+}
+
+bool DralUtilities::stringIsFloat(const juce::String& text)
+{
+    return isNumberText(text, true);
+}
+
+double DralUtilities::findBestTimeStepWithUnit(double spanMs, DralTypes::time_unit_type unit)
+{
+    double u = 1.0;
+    if (unit == DralTypes::time_seconds)
+        u = 1000.0;
+    else if (unit == DralTypes::time_minutes)
+        u = 60000.0;
+    const double x = spanMs / u;
+    if (!(x > 0.0))
+        return u;
+    if (x > 1.0)
+    {
+        double s = 10.0;
+        // Ends for an infinite span too: inf / inf is NaN, not greater than 1.
+        while (x / s > 1.0)
+            s *= 10.0;
+        s /= 10.0;
+        if (x / s < 5.0)
+            s /= 5.0;
+        return s * u;
+    }
+    const double tenth = static_cast<double>(0.1f);
+    double s = tenth;
+    // Ends once s underflows to 0: x / 0 is infinite.
+    while (x / s < 1.0)
+        s *= tenth;
+    return s * u;
+}
+
+int DralUtilities::saturateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+int64_t DralUtilities::saturateToInt64(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    // 2^63 is exactly representable; anything at or above it would overflow.
+    if (v >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    if (v <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v);
+}
+
+juce::String DralUtilities::getFormattedTimeString(double timeMs, DralTypes::time_unit_type unit,
+                                                   int decimals)
+{
+    if (unit == DralTypes::time_minutes)
+    {
+        const int64_t minutes = saturateToInt64(timeMs / 60000.0);
+        const int64_t rest = saturateToInt64(timeMs) % 60000;
+        const int64_t seconds = rest / 1000;
+        const int64_t millis = rest % 1000;
+        juce::String text(minutes);
+        if (seconds > 0)
+            text << (seconds < 10 ? ":0" : ":") << juce::String(seconds);
+        if (millis > 0)
+            text << (millis < 10 ? ":00" : (millis < 100 ? ":0" : ":")) << juce::String(millis);
+        return text;
+    }
+    const double value = unit == DralTypes::time_seconds ? timeMs / 1000.0 : timeMs;
+    if (decimals < 0)
+        decimals = getNumOfDigits(value);
+    return formatDecimalString(juce::String(value), decimals, false);
+}
+
+juce::String DralUtilities::formatDecimalString(const juce::String& text, int decimals,
+                                                bool dropTrailingZeros)
+{
+    const int d = text.indexOfChar('.');
+    if (d < 0)
+        return text;
+    // Cutting the digits of an exponent form would change its value ("1.2e+06" to "1").
+    if (text.containsAnyOf("eE"))
+        return text;
+    if (decimals <= 0)
+        return text.substring(0, d);
+    juce::String result = text.substring(0, d + 1 + decimals);
+    if (dropTrailingZeros)
+        while (result.length() > d + 1 && result.getLastCharacter() == '0')
+            result = result.dropLastCharacters(1);
+    return result;
+}
+
+int DralUtilities::getNumOfDigits(double value)
+{
+    const double fraction = value - std::trunc(value);
+    const juce::String t(fraction);
+    const int n = t.length();
+    const int firstChecked = juce::jmin(n, 6) - 1;
+    for (int i = firstChecked; i >= 2; --i)
+        if (t[i] != '0')
+            return i - 1;
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "editors/framework/core/DralTypes.h"
+
+#include <cstdint>
+
+// Stateless text and number helpers shared by the parser, the rulers and the editors.
+class DralUtilities
+{
+public:
+    DralUtilities() = delete;
+
+    static juce::Colour parseColor(const juce::String& text, int* endPosition);
+    static bool stringIsInt(const juce::String& text);
+    static bool stringIsFloat(const juce::String& text);
+    static double findBestTimeStepWithUnit(double spanMs, DralTypes::time_unit_type unit);
+    static juce::String getFormattedTimeString(double timeMs, DralTypes::time_unit_type unit,
+                                               int decimals);
+    static juce::String formatDecimalString(const juce::String& text, int decimals,
+                                            bool dropTrailingZeros);
+    static int getNumOfDigits(double value);
+
+    // Float-to-int conversions that stay defined for NaN, infinities and huge values.
+    static int saturateToInt(double v);
+    static int64_t saturateToInt64(double v);
+    // (int)(v + 0.5), saturated: the pixel rounding of the rulers and editors.
+    static int roundPixel(double v) { return saturateToInt(v + 0.5); }
+};

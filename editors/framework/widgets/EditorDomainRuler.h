@@ -1,0 +1,81 @@
+#pragma once
+
+#include "editors/framework/core/DralInterfaces.h"
+#include "editors/framework/core/DralUtilities.h"
+
+// Time ruler along the domain axis of its owner; dragging along it scrolls, across it zooms.
+class EditorDomainRuler : public DralComponent, public EditorContainerListener
+{
+public:
+    explicit EditorDomainRuler(EditorDomainRulerOwner* owner);
+    ~EditorDomainRuler() override;
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void containerChanged() override;
+
+    int rulerGetX(double t);
+    double rulerGetInvX(float px);
+    double getFirstVisibleTimeStep(int n);
+    int getRulerTextWidth(const juce::String& text);
+    static juce::TextLayout getRulerTextLayout(const juce::String& text, juce::Font font,
+                                               juce::Colour colour, float width);
+
+    void setDomainRulerForegroundColor(juce::Colour c);
+    void setDomainRulerBackgroundColor(juce::Colour c);
+    bool isForegroundColorSet() const { return foregroundSet; }
+    bool isBackgroundColorSet() const { return backgroundSet; }
+    void setDomainRulerTimeUnit(DralTypes::time_unit_type unit);
+    void setDomainRulerDashesVisible(bool v);
+    void setTimeUnitVisible(bool v);
+    void setShowJustBounds(bool v);
+
+    double getStep() const { return step; }
+    float getCachedZoom() const { return cachedZoom; }
+    float getCachedTransposition() const { return cachedTransposition; }
+    const juce::Image& getOffscreen() const { return offscreen; }
+    // Labels drawn by the last paint (text and pixel), for inspection.
+    const juce::Array<std::pair<juce::String, int>>& getDrawnLabels() const { return labels; }
+
+private:
+    void initRuler();
+    void initOffscreen();
+    void paintRuler(juce::Graphics& g);
+    void drawRuler(juce::Graphics& g);
+    void drawRulerBounds(juce::Graphics& g);
+    void drawTimeUnit(juce::Graphics& g);
+    juce::Colour textColour();
+    int lengthAlong() const;
+    int lengthAcross() const;
+    double ppm();
+    double pixelOf(double t);
+
+    EditorDomainRulerOwner* owner;
+    juce::Colour backgroundColour{0x00000000u};
+    juce::Colour foregroundColour{0x00000000u};
+    bool foregroundSet = false;
+    bool backgroundSet = false;
+    float cachedZoom = 1.0f;
+    float cachedTransposition = 0.0f;
+    float cachedRangeMax = 0.0f;
+    double step = 1.0;
+    DralTypes::time_unit_type timeUnit = DralTypes::time_milliseconds;
+    bool zooming = false;
+    int lastDragX = 0, lastDragY = 0;
+    int pressX = 0, pressY = 0;
+    bool dashesVisible = true;
+    bool timeUnitVisible = true;
+    bool showJustBounds = false;
+    bool axisDecided = false;
+    bool cachedOnTop = false;
+    juce::Image offscreen;
+    juce::Font labelFont{10.0f, juce::Font::italic};
+    juce::Font unitFont{8.0f, juce::Font::italic};
+    juce::Array<std::pair<juce::String, int>> labels;
+};
+
+EditorDomainRuler* createEditorDomainRuler(EditorDomainRulerOwner* owner);

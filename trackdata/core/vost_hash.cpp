@@ -1,0 +1,468 @@
+#include "trackdata/core/vost_hash.h"
+
+#include "trackdata/core/vost_memory.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const uint32_t growthSequence[] = {
+    7,     17,    31,    67,     127,    257,    521,     1031,    2053,    4099,    8191,
+    16411, 32771, 65537, 131071, 262147, 524287, 1048583, 2097169, 4194319, 8388617, 16777259};
+const uint32_t lastGrowthSize = 33554467;
+
+int32_t thresholdOf(uint32_t size)
+{
+    return static_cast<int32_t>(static_cast<double>(size) * 0.75);
+}
+
+uint32_t hashPointer(const void* p)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) & 0xffffffffu) >> 3;
+}
+
+uint32_t hashString(const char* s)
+{
+    uint32_t h = 0;
+    for (; *s != '\0'; ++s)
+        h = 2u * h + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*s)));
+    return h;
+}
+
+uint32_t hashKey(const VostValSt* key)
+{
+    switch (key->type)
+    {
+    case VostValInt:
+        return static_cast<uint32_t>(key->value.i);
+    case VostValFloat:
+    {
+        const double d = static_cast<double>(key->value.f);
+        if (!(d > -9.2e18 && d < 9.2e18))
+            return 0;
+        return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d)) & 0xffffffffu);
+    }
+    case VostValSymbol:
+        return hashPointer(key->value.s);
+    case VostValObject:
+        return hashPointer(key->value.p);
+    case VostValString:
+        return key->value.s != nullptr ? hashString(key->value.s) : 0;
+    default:
+        return 0;
+    }
+}
+
+void emptyList(VostHashSt* table)
+{
+    std::memset(&table->head, 0, sizeof table->head);
+    std::memset(&table->tail, 0, sizeof table->tail);
+    table->head.listNext = &table->tail;
+    table->tail.listPrev = &table->head;
+}
+
+VostHashEntrySt** chainOf(const VostHashSt* table, const VostValSt* key)
+{
+    return &table->buckets[hashKey(key) % table->size];
+}
+
+VostHashEntrySt* find(const VostHashSt* table, const VostValSt* key)
+{
+    if (table->count == 0 || table->buckets == nullptr || table->size == 0)
+        return nullptr;
+    for (VostHashEntrySt* e = *chainOf(table, key); e != nullptr; e = e->chainNext)
+        if (vostVal_equal(&e->key, key))
+            return e;
+    return nullptr;
+}
+
+void unlinkFromChain(VostHashSt* table, VostHashEntrySt* entry)
+{
+    VostHashEntrySt** link = chainOf(table, &entry->key);
+    while (*link != nullptr && *link != entry)
+        link = &(*link)->chainNext;
+    if (*link == entry)
+        *link = entry->chainNext;
+    entry->chainNext = nullptr;
+}
+
+void appendToChain(VostHashSt* table, VostHashEntrySt* entry)
+{
+    VostHashEntrySt** link = chainOf(table, &entry->key);
+    while (*link != nullptr)
+        link = &(*link)->chainNext;
+    entry->chainNext = nullptr;
+    *link = entry;
+}
+
+void unlinkFromList(VostHashEntrySt* entry)
+{
+    entry->listPrev->listNext = entry->listNext;
+    entry->listNext->listPrev = entry->listPrev;
+}
+
+// A failed growth keeps the old buckets; the next insertion tries again.
+void grow(VostHashSt* table)
+{
+    uint32_t newSize = lastGrowthSize;
+    for (uint32_t candidate : growthSequence)
+        if (candidate > table->size)
+        {
+            newSize = candidate;
+            break;
+        }
+    auto** newBuckets =
+        static_cast<VostHashEntrySt**>(vostMem_calloc(newSize, sizeof(VostHashEntrySt*)));
+    if (newBuckets == nullptr)
+        return;
+    for (uint32_t b = 0; b < table->size; ++b)
+    {
+        VostHashEntrySt* e = table->buckets[b];
+        while (e != nullptr)
+        {
+            VostHashEntrySt* next = e->chainNext;
+            VostHashEntrySt** head = &newBuckets[hashKey(&e->key) % newSize];
+            e->chainNext = *head;
+            *head = e;
+            e = next;
+        }
+    }
+    vostMem_free(table->buckets);
+    table->buckets = newBuckets;
+    table->size = newSize;
+    table->threshold = thresholdOf(newSize);
+}
+
+// Adds an entry known not to be present. 0, or -1 when it cannot be allocated.
+int addEntry(VostHashSt* table, const VostValSt* key, const VostValSt* value)
+{
+    auto* entry = static_cast<VostHashEntrySt*>(vostMem_calloc(1, sizeof(VostHashEntrySt)));
+    if (entry == nullptr)
+        return -1;
+    entry->key = *key;
+    entry->value = *value;
+    appendToChain(table, entry);
+    entry->listPrev = table->tail.listPrev;
+    entry->listNext = &table->tail;
+    table->tail.listPrev->listNext = entry;
+    table->tail.listPrev = entry;
+    ++table->count;
+    if (table->count >= table->threshold)
+        grow(table);
+    return 0;
+}
+
+void removeEntry(VostHashSt* table, VostHashEntrySt* entry)
+{
+    unlinkFromChain(table, entry);
+    unlinkFromList(entry);
+    vostMem_free(entry);
+    --table->count;
+}
+
+VostHashEntrySt* entryAt(const VostHashSt* table, int n)
+{
+    if (n < 0 || n >= table->count)
+        return nullptr;
+    VostHashEntrySt* e = table->head.listNext;
+    for (int i = 0; i < n; ++i)
+        e = e->listNext;
+    return e;
+}
+
+bool usable(const VostHashSt* table)
+{
+    return table != nullptr && table->buckets != nullptr && table->size != 0;
+}
+
+const VostHashEntrySt* firstEntry(const VostHashSt* table)
+{
+    return table->head.listNext;
+}
+
+bool isEnd(const VostHashSt* table, const VostHashEntrySt* e)
+{
+    return e == nullptr || e == &table->tail;
+}
+
+enum class SetOp
+{
+    Intersect,
+    Match,
+    Mismatch
+};
+
+int setOperation(const VostHashSt* a, const VostHashSt* b, VostHashSt* out, SetOp op)
+{
+    if (a == nullptr || b == nullptr)
+        return 0;
+    const VostHashSt* small = b->count < a->count ? b : a;
+    const VostHashSt* large = small == a ? b : a;
+    if (small->count == 0)
+        return 0;
+    int result = 0;
+    for (const VostHashEntrySt* e = firstEntry(small); !isEnd(small, e); e = e->listNext)
+    {
+        const VostHashEntrySt* other = find(large, &e->key);
+        if (other == nullptr)
+            continue;
+        const VostValSt* valueInA = small == a ? &e->value : &other->value;
+        const VostValSt* valueInB = small == a ? &other->value : &e->value;
+        bool counted = true;
+        if (op == SetOp::Match)
+            counted = vostVal_equal(valueInA, valueInB) != 0;
+        else if (op == SetOp::Mismatch)
+            counted = vostVal_equal(valueInA, valueInB) == 0;
+        if (!counted)
+            continue;
+        ++result;
+        if (out != nullptr && vostHash_insert(out, &e->key, valueInA) < 0)
+            return -1;
+    }
+    return result;
+}
+
+// Process-wide interning table; guarded by the global mutex.
+VostHashSt vostSymbolTable;
+bool vostSymbolTableInitalized = false;
+} // namespace
+
+int vostVal_equal(const VostValSt* a, const VostValSt* b)
+{
+    if (a->type != b->type)
+        return 0;
+    switch (a->type)
+    {
+    case VostValNone:
+        return 1;
+    case VostValInt:
+        return static_cast<double>(a->value.i) == static_cast<double>(b->value.i);
+    case VostValFloat:
+        return static_cast<double>(a->value.f) == static_cast<double>(b->value.f);
+    case VostValSymbol:
+        return a->value.s == b->value.s;
+    case VostValString:
+        if (a->value.s == nullptr || b->value.s == nullptr)
+            return a->value.s == b->value.s;
+        return std::strcmp(a->value.s, b->value.s) == 0;
+    case VostValObject:
+        return a->value.p == b->value.p;
+    default:
+        return 0;
+    }
+}
+
+int vostHash_init(VostHashSt* table, int sizeClass)
+{
+    const uint32_t size = sizeClass == 1 ? 7u : sizeClass == 3 ? 1031u : 101u;
+    table->count = 0;
+    emptyList(table);
+    table->buckets = static_cast<VostHashEntrySt**>(vostMem_calloc(size, sizeof(VostHashEntrySt*)));
+    if (table->buckets == nullptr)
+    {
+        table->size = 0;
+        table->threshold = 0;
+        return 0;
+    }
+    table->size = size;
+    table->threshold = thresholdOf(size);
+    return 1;
+}
+
+void vostHash_clear(VostHashSt* table)
+{
+    if (table == nullptr || table->head.listNext == nullptr)
+        return;
+    VostHashEntrySt* e = table->head.listNext;
+    while (e != &table->tail)
+    {
+        VostHashEntrySt* next = e->listNext;
+        vostMem_free(e);
+        e = next;
+    }
+    emptyList(table);
+    if (table->buckets != nullptr)
+        std::memset(table->buckets, 0, table->size * sizeof(VostHashEntrySt*));
+    table->count = 0;
+}
+
+void vostHash_deinit(VostHashSt* table)
+{
+    if (table == nullptr)
+        return;
+    vostHash_clear(table);
+    vostMem_free(table->buckets);
+    table->buckets = nullptr;
+    table->size = 0;
+    table->threshold = 0;
+}
+
+int vostHash_insert(VostHashSt* table, const VostValSt* key, const VostValSt* value)
+{
+    if (!usable(table))
+        return -1;
+    if (VostHashEntrySt* e = find(table, key))
+    {
+        e->value = *value;
+        return 1;
+    }
+    return addEntry(table, key, value);
+}
+
+int vostHash_get(const VostHashSt* table, const VostValSt* key, VostValSt* valueOut)
+{
+    if (table == nullptr || table->count == 0)
+        return 0;
+    const VostHashEntrySt* e = find(table, key);
+    if (e == nullptr)
+        return 0;
+    if (valueOut != nullptr)
+        *valueOut = e->value;
+    return 1;
+}
+
+int vostHash_getByIndex(const VostHashSt* table, int n, VostValSt* keyOut, VostValSt* valueOut)
+{
+    if (table == nullptr)
+        return 0;
+    const VostHashEntrySt* e = entryAt(table, n);
+    if (e == nullptr)
+        return 0;
+    if (keyOut != nullptr)
+        *keyOut = e->key;
+    if (valueOut != nullptr)
+        *valueOut = e->value;
+    return 1;
+}
+
+int vostHash_setAtIndex(VostHashSt* table, int n, const VostValSt* key, const VostValSt* value)
+{
+    if (!usable(table))
+        return 0;
+    VostHashEntrySt* entry = entryAt(table, n);
+    if (entry == nullptr)
+        return 0;
+    // Another entry under the new key goes: one entry per key.
+    VostHashEntrySt* clash = find(table, key);
+    if (clash != nullptr && clash != entry)
+        removeEntry(table, clash);
+    unlinkFromChain(table, entry);
+    entry->key = *key;
+    entry->value = *value;
+    appendToChain(table, entry);
+    return 1;
+}
+
+int vostHash_remove(VostHashSt* table, const VostValSt* key)
+{
+    if (table == nullptr)
+        return 0;
+    VostHashEntrySt* e = find(table, key);
+    if (e == nullptr)
+        return 0;
+    removeEntry(table, e);
+    return 1;
+}
+
+int vostHash_removeValue(VostHashSt* table, const VostValSt* value)
+{
+    if (table == nullptr || table->count == 0)
+        return 0;
+    int removed = 0;
+    VostHashEntrySt* e = table->head.listNext;
+    while (e != &table->tail)
+    {
+        VostHashEntrySt* next = e->listNext;
+        if (vostVal_equal(&e->value, value))
+        {
+            removeEntry(table, e);
+            ++removed;
+        }
+        e = next;
+    }
+    return removed;
+}
+
+void vostHash_apply(VostHashSt* table, VostHashApplyFn fn, void* userData)
+{
+    if (table == nullptr || fn == nullptr || table->count == 0)
+        return;
+    VostHashEntrySt* e = table->head.listNext;
+    while (e != &table->tail)
+    {
+        VostHashEntrySt* next = e->listNext;
+        if (fn(table, &e->key, &e->value, userData) == 0)
+            return;
+        e = next;
+    }
+}
+
+int vostHash_copy(VostHashSt* dst, const VostHashSt* src)
+{
+    if (dst == src)
+        return 0;
+    vostHash_clear(dst);
+    return vostHash_insertFromHash(dst, src);
+}
+
+int vostHash_insertFromHash(VostHashSt* dst, const VostHashSt* src)
+{
+    if (src == nullptr || src->count == 0 || dst == src)
+        return 0;
+    for (const VostHashEntrySt* e = firstEntry(src); !isEnd(src, e); e = e->listNext)
+        if (vostHash_insert(dst, &e->key, &e->value) < 0)
+            return -1;
+    return 0;
+}
+
+int vostHash_intersect(const VostHashSt* a, const VostHashSt* b, VostHashSt* out)
+{
+    return setOperation(a, b, out, SetOp::Intersect);
+}
+
+int vostHash_match(const VostHashSt* a, const VostHashSt* b, VostHashSt* out)
+{
+    return setOperation(a, b, out, SetOp::Match);
+}
+
+int vostHash_mismatch(const VostHashSt* a, const VostHashSt* b, VostHashSt* out)
+{
+    return setOperation(a, b, out, SetOp::Mismatch);
+}
+
+const char* vostSymId(const char* string)
+{
+    if (string == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(vostGlobalMutex());
+    if (!vostSymbolTableInitalized)
+    {
+        if (vostHash_init(&vostSymbolTable, 2) == 0)
+            return nullptr;
+        vostSymbolTableInitalized = true;
+    }
+    VostValSt key;
+    key.type = VostValString;
+    key.value.s = string;
+    for (const VostHashEntrySt* e = *chainOf(&vostSymbolTable, &key); e != nullptr;
+         e = e->chainNext)
+        if (e->key.type == VostValString && std::strcmp(e->key.value.s, string) == 0)
+            return e->key.value.s;
+
+    const std::size_t length = std::strlen(string);
+    auto* copy = static_cast<char*>(vostMem_alloc(length + 1));
+    if (copy == nullptr)
+        return nullptr;
+    std::memcpy(copy, string, length + 1);
+    key.value.s = copy;
+    VostValSt value;
+    value.type = VostValSymbol;
+    value.value.s = copy;
+    if (addEntry(&vostSymbolTable, &key, &value) < 0)
+    {
+        vostMem_free(copy);
+        return nullptr;
+    }
+    return copy;
+}

@@ -1,0 +1,834 @@
+#include "trackdata/core/vost_textfile.h"
+
+#include "trackdata/core/vost_container_internal.h"
+#include "trackdata/core/vost_memory.h"
+#include "trackdata/core/vost_track_internal.h"
+#include "trackdata/core/vost_util_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+int nextChar(VostTextFileSt* r)
+{
+    if (r->bufferPosition >= r->bufferLength)
+    {
+        const std::size_t n = std::fread(r->buffer, 1, sizeof r->buffer, r->file);
+        r->bufferLength = static_cast<int>(n);
+        r->bufferPosition = 0;
+        if (n == 0)
+            return EOF;
+    }
+    return static_cast<unsigned char>(r->buffer[r->bufferPosition++]);
+}
+
+// Only ever called right after nextChar returned a character.
+void unreadChar(VostTextFileSt* r)
+{
+    if (r->bufferPosition > 0)
+        --r->bufferPosition;
+}
+
+int whitespaceClass(int c)
+{
+    switch (c)
+    {
+    case '\n':
+        return VostTextFileSepLF;
+    case '\t':
+        return VostTextFileSepTab;
+    case '\r':
+        return VostTextFileSepCR;
+    case ' ':
+    case '\0':
+        return VostTextFileSepSpace;
+    default:
+        return -1;
+    }
+}
+
+bool isBreakChar(int c)
+{
+    return c == '"' || c == '$' || c == '\'' || c == ',' || c == ';';
+}
+
+bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+enum TokenKind
+{
+    KindInt,
+    KindFloat,
+    KindWord,
+    KindQuoted
+};
+
+bool isNumber(const VostValSt& v)
+{
+    return v.type == VostValInt || v.type == VostValFloat;
+}
+
+double numberOf(const VostValSt& v)
+{
+    return v.type == VostValInt ? static_cast<double>(v.value.i) : static_cast<double>(v.value.f);
+}
+
+bool isWord(const VostValSt& v)
+{
+    return v.type == VostValSymbol && v.value.s != nullptr;
+}
+
+void rewindReader(VostTextFileSt* r)
+{
+    std::clearerr(r->file);
+    std::fseek(r->file, 0, SEEK_SET);
+    r->bufferLength = 0;
+    r->bufferPosition = 0;
+    r->atEnd = 0;
+}
+
+void scan(VostTextFileSt* r)
+{
+    VostValSt token;
+    int separator = 0;
+    int column = 0;
+    bool hasLineTime = false;
+    double lineTime = 0.0;
+    bool labelled = false;
+    bool havePrevious = false;
+    double previousTime = 0.0;
+    bool stepsValid = true;
+    long long steps = 0;
+    double sum = 0.0;
+    double sumOfSquares = 0.0;
+    int columnsOfKind[2] = {0, 0};
+    r->firstTime = 0.0;
+
+    while (textfile_read(r, &token, &separator) != 0 && r->tokenTooLong == 0)
+    {
+        if (isNumber(token))
+        {
+            if (r->timeColumn == -1 || r->timeColumn == column)
+            {
+                r->timeColumn = column;
+                lineTime = numberOf(token) * r->timeScale;
+                hasLineTime = true;
+            }
+        }
+        else if (isWord(token))
+        {
+            r->labelColumn = column;
+            labelled = true;
+        }
+        if (column < INT_MAX)
+            ++column;
+        r->numColumns = std::max(r->numColumns, column);
+        if (separator != VostTextFileSepLF)
+            continue;
+
+        ++r->numLines;
+        if (r->numLines == 1)
+            r->firstTime = hasLineTime ? lineTime : 0.0;
+        else if (hasLineTime && havePrevious && stepsValid)
+        {
+            const double step = lineTime - previousTime;
+            if (step < 0.0)
+                stepsValid = false;
+            else
+            {
+                ++steps;
+                sum += step;
+                sumOfSquares += step * step;
+            }
+        }
+        if (hasLineTime)
+        {
+            previousTime = lineTime;
+            havePrevious = true;
+        }
+        const int kind = labelled ? 1 : 0;
+        if (r->numLines > 1 && columnsOfKind[kind] != r->numColumns)
+            r->irregular = 1;
+        columnsOfKind[kind] = r->numColumns;
+        column = 0;
+        hasLineTime = false;
+        labelled = false;
+    }
+
+    if (steps > 0)
+    {
+        r->meanPeriod = sum / static_cast<double>(steps);
+        const double variance =
+            sumOfSquares / static_cast<double>(steps) - r->meanPeriod * r->meanPeriod;
+        r->periodVariance = variance > 0.0 ? variance : 0.0;
+    }
+    else
+    {
+        r->firstTime = 0.0;
+        r->meanPeriod = -1.0;
+        r->periodVariance = 0.0;
+    }
+}
+
+// readLine that also tells how many tokens the line had (0 only at the end of
+// the file), so that a line of skipped words does not look like the end.
+int readLineCounted(VostTextFileSt* r, double* timeOut, float* values, int* countInOut,
+                    const char** labelOut, int* tokensOut)
+{
+    const int room = values != nullptr && countInOut != nullptr ? std::max(*countInOut, 0) : 0;
+    const int timeColumn = timeOut != nullptr ? r->timeColumn : -1;
+    const int k = r->durationColumnOffset;
+    const int extraColumn = timeColumn >= 0 && k != 0 && k != INT_MIN
+                                ? static_cast<int>(std::min<long long>(
+                                      static_cast<long long>(timeColumn) + std::abs(k), INT_MAX))
+                                : -1;
+    int stored = 0;
+    int tokens = 0;
+    double time = 0.0;
+    bool gotTime = false;
+    const char* label = nullptr;
+    VostValSt token;
+    int separator = 0;
+    int column = 0;
+
+    while (r->tokenTooLong == 0 && textfile_read(r, &token, &separator) != 0)
+    {
+        if (r->tokenTooLong != 0)
+            break;
+        ++tokens;
+        const bool number = isNumber(token);
+        if (column == timeColumn)
+        {
+            if (number)
+            {
+                time = numberOf(token) * r->timeScale;
+                gotTime = true;
+            }
+        }
+        else if (stored < room && column == extraColumn)
+        {
+            double v = 0.0;
+            if (number)
+                v = k > 0 ? numberOf(token) * r->timeScale : numberOf(token) * r->timeScale - time;
+            values[stored++] = static_cast<float>(v);
+        }
+        else if (labelOut != nullptr && column == r->labelColumn)
+        {
+            if (isWord(token))
+                label = token.value.s;
+        }
+        else if (stored < room)
+        {
+            if (number)
+                values[stored++] = static_cast<float>(numberOf(token));
+            else if (isWord(token) && (std::strcmp(token.value.s, "NaN") == 0 ||
+                                       std::strcmp(token.value.s, "nan") == 0))
+                values[stored++] = std::numeric_limits<float>::quiet_NaN();
+        }
+        if (column < INT_MAX)
+            ++column;
+        if (separator == VostTextFileSepLF)
+            break;
+    }
+
+    if (countInOut != nullptr)
+        *countInOut = stored;
+    if (timeOut != nullptr)
+        *timeOut = time;
+    if (labelOut != nullptr)
+        *labelOut = label;
+    if (tokensOut != nullptr)
+        *tokensOut = tokens;
+    return stored + (gotTime ? 1 : 0) + (label != nullptr ? 1 : 0);
+}
+
+int rowsOf(const VostTrackSt* track)
+{
+    return track->mxData != nullptr ? track->mxRows : 0;
+}
+
+int colsOf(const VostTrackSt* track)
+{
+    return track->mxData != nullptr ? track->mxCols : 0;
+}
+
+int ceilDiv(int a, int b)
+{
+    return b > 0 ? static_cast<int>((static_cast<long long>(a) + b - 1) / b) : 0;
+}
+
+int grownMaxSize(int lines, int base)
+{
+    const double n = std::ceil(lines * 1.2) + base;
+    return n >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
+
+const char* fileNameOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+// Writes a label in the reader's form; false on a write error.
+bool writeLabel(FILE* file, const char* label)
+{
+    bool quote = false;
+    for (const char* p = label; *p != '\0'; ++p)
+        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '"' || *p == '\\' ||
+            isDigit(static_cast<unsigned char>(*p)))
+            quote = true;
+    if (quote && std::fputc('"', file) == EOF)
+        return false;
+    for (const char* p = label; *p != '\0'; ++p)
+    {
+        if ((*p == '"' || *p == '\\') && std::fputc('\\', file) == EOF)
+            return false;
+        if (std::fputc(static_cast<unsigned char>(*p), file) == EOF)
+            return false;
+    }
+    return !quote || std::fputc('"', file) != EOF;
+}
+
+bool writeNumber(FILE* file, double value, char separator)
+{
+    return std::fprintf(file, "%#g%c", value, separator) >= 0;
+}
+
+bool writeElement(FILE* file, const VostTrackSt* track, int i, double timeScale)
+{
+    const bool hasLabel = track->nonNumItems != nullptr && track->nonNumType != VostNonNumNone;
+    const int cols = colsOf(track);
+    int rows = rowsOf(track);
+    if (track->mxVarRows != nullptr)
+        rows = std::min(std::max(track->mxVarRows[i], 0), rows);
+    const int values = rows * cols;
+    int fields = values + (track->timeTags != nullptr ? 1 : 0);
+    if (fields == 0 && !hasLabel)
+        return true;
+
+    auto separatorAfter = [&]() { return --fields > 0 || hasLabel ? ' ' : '\n'; };
+    if (track->timeTags != nullptr &&
+        !writeNumber(file, track->timeTags[i] * timeScale, separatorAfter()))
+        return false;
+    const float* element = track->mxData + static_cast<std::ptrdiff_t>(i) * rowsOf(track) * cols;
+    for (int v = 0; v < values; ++v)
+        if (!writeNumber(file, static_cast<double>(element[v]), separatorAfter()))
+            return false;
+    if (!hasLabel)
+        return true;
+    const char* label = vostTrack_getNonNumericSymbol(track, i);
+    if (label != nullptr && !writeLabel(file, label))
+        return false;
+    return std::fputc('\n', file) != EOF;
+}
+
+// Index rules of the exporter: negative means 0 when there is exactly one,
+// past the end means the last.
+int resolveIndex(int index, int count)
+{
+    if (index < 0)
+        return count == 1 ? 0 : -1;
+    return index >= count ? count - 1 : index;
+}
+} // namespace
+
+int textfile_read(VostTextFileSt* r, VostValSt* tokenOut, int* separatorOut)
+{
+    if (r == nullptr || r->file == nullptr || r->atEnd != 0)
+        return 0;
+    int c = 0;
+    bool escaped = false;
+    for (;;)
+    {
+        c = nextChar(r);
+        if (c == EOF)
+        {
+            r->atEnd = 1;
+            return 0;
+        }
+        if (c == '\\')
+        {
+            const int d = nextChar(r);
+            if (d == EOF)
+            {
+                r->atEnd = 1;
+                return 0;
+            }
+            if (whitespaceClass(d) >= 0)
+                continue;
+            c = d;
+            escaped = true;
+            break;
+        }
+        if (whitespaceClass(c) < 0)
+            break;
+    }
+
+    int length = 0;
+    auto put = [&](int ch)
+    {
+        if (length < vostTextFileMaxToken)
+            r->token[length++] = static_cast<char>(ch);
+        else
+            r->tokenTooLong = 1;
+    };
+
+    TokenKind kind;
+    bool ended = false; // the token ran into a character that starts the next one
+    if (!escaped && c == '"')
+    {
+        kind = KindQuoted;
+        for (;;)
+        {
+            int ch = nextChar(r);
+            if (ch == EOF)
+                break;
+            if (ch == '\\')
+            {
+                ch = nextChar(r);
+                if (ch == EOF)
+                    break;
+                put(ch);
+                continue;
+            }
+            if (ch == '"')
+                break;
+            put(ch);
+        }
+    }
+    else if (!escaped && isBreakChar(c))
+    {
+        kind = KindWord;
+        put(c);
+    }
+    else
+    {
+        if (isDigit(c) || c == '+' || c == '-')
+            kind = KindInt;
+        else if (c == '.')
+            kind = KindFloat;
+        else
+            kind = KindWord;
+        put(c);
+        for (;;)
+        {
+            int ch = nextChar(r);
+            if (ch == EOF)
+                break;
+            if (ch == '\\')
+            {
+                ch = nextChar(r);
+                if (ch == EOF)
+                    break;
+            }
+            else if (whitespaceClass(ch) >= 0)
+            {
+                unreadChar(r);
+                break;
+            }
+            else if (isBreakChar(ch))
+            {
+                unreadChar(r);
+                ended = true;
+                break;
+            }
+            if (kind == KindInt)
+            {
+                if (ch == '.')
+                    kind = KindFloat;
+                else if (!isDigit(ch))
+                    kind = KindWord;
+            }
+            else if (kind == KindFloat && !(isDigit(ch) || ch == '+' || ch == '-' || ch == 'e'))
+                kind = KindWord;
+            put(ch);
+        }
+    }
+    r->token[length] = '\0';
+
+    int separator = VostTextFileSepNone;
+    if (!ended)
+        for (;;)
+        {
+            const int ch = nextChar(r);
+            if (ch == EOF)
+                break;
+            const int cls = whitespaceClass(ch);
+            if (cls < 0)
+            {
+                unreadChar(r);
+                break;
+            }
+            separator = std::max(separator, cls);
+        }
+
+    VostValSt token{};
+    if (kind == KindInt && length == 1 && r->token[0] == '-')
+        kind = KindWord;
+    if (kind == KindInt)
+    {
+        errno = 0;
+        char* end = nullptr;
+        const long value = std::strtol(r->token, &end, 10);
+        token.type = VostValInt;
+        if (end == r->token)
+            token.value.i = 0;
+        else
+            token.value.i =
+                static_cast<int32_t>(std::min<long>(std::max<long>(value, INT_MIN), INT_MAX));
+    }
+    else if (kind == KindFloat)
+    {
+        char* end = nullptr;
+        const float value = std::strtof(r->token, &end);
+        token.type = VostValFloat;
+        token.value.f = end == r->token ? 0.0f : value;
+    }
+    else if (std::strcmp(r->token, "()") == 0)
+        token.type = VostValNone;
+    else
+    {
+        const char* symbol = vostSymId(r->token);
+        token.type = symbol != nullptr ? VostValSymbol : VostValNone;
+        token.value.s = symbol;
+    }
+    if (tokenOut != nullptr)
+        *tokenOut = token;
+    if (separatorOut != nullptr)
+        *separatorOut = separator;
+    return 1;
+}
+
+int vostTextFile_openRead(const char* path, VostTextFileSt** readerOut, int durationColumnOffset,
+                          double timeScale)
+{
+    if (path == nullptr || readerOut == nullptr)
+        return VostTextFileCannotOpen;
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return VostTextFileCannotOpen;
+    auto* r = static_cast<VostTextFileSt*>(vostMem_calloc(1, sizeof(VostTextFileSt)));
+    if (r == nullptr)
+    {
+        std::fclose(file);
+        return VostTextFileCannotOpen;
+    }
+    r->path = path;
+    r->file = file;
+    r->timeColumn = -1;
+    r->labelColumn = -1;
+    r->durationColumnOffset = durationColumnOffset;
+    r->timeScale = timeScale;
+
+    const std::size_t head = std::fread(r->buffer, 1, sizeof r->buffer, file);
+    if (std::ferror(file) != 0)
+    {
+        vostTextFile_close(r);
+        return VostTextFileCannotOpen;
+    }
+    if (std::memchr(r->buffer, '\0', head) != nullptr)
+    {
+        vostTextFile_close(r);
+        return VostTextFileBinary;
+    }
+    rewindReader(r);
+    scan(r);
+    if (r->tokenTooLong != 0)
+    {
+        vostTextFile_close(r);
+        return VostTextFileTokenTooLong;
+    }
+    if (std::ferror(file) != 0)
+    {
+        vostTextFile_close(r);
+        return VostTextFileCannotOpen;
+    }
+    rewindReader(r);
+    *readerOut = r;
+    return 0;
+}
+
+int vostTextFile_readLine(VostTextFileSt* reader, double* timeOut, float* values, int* countInOut,
+                          const char** labelOut)
+{
+    if (reader == nullptr)
+    {
+        if (countInOut != nullptr)
+            *countInOut = 0;
+        if (timeOut != nullptr)
+            *timeOut = 0.0;
+        if (labelOut != nullptr)
+            *labelOut = nullptr;
+        return 0;
+    }
+    return readLineCounted(reader, timeOut, values, countInOut, labelOut, nullptr);
+}
+
+void vostTextFile_close(VostTextFileSt* reader)
+{
+    if (reader == nullptr)
+        return;
+    if (reader->file != nullptr)
+        std::fclose(reader->file);
+    vostMem_free(reader);
+}
+
+int vostTextFile_getDimensions(const VostTextFileSt* reader, int* linesOut, int* columnsOut)
+{
+    if (linesOut != nullptr)
+        *linesOut = reader->numLines;
+    if (columnsOut != nullptr)
+        *columnsOut = reader->numColumns;
+    return reader->numColumns;
+}
+
+void vostTextFile_getTiming(const VostTextFileSt* reader, double* firstTimeOut,
+                            double* meanPeriodOut, double* varianceOut)
+{
+    if (firstTimeOut != nullptr)
+        *firstTimeOut = reader->firstTime;
+    if (meanPeriodOut != nullptr)
+        *meanPeriodOut = reader->meanPeriod;
+    if (varianceOut != nullptr)
+        *varianceOut = reader->periodVariance;
+}
+
+int vostTextFile_hasLabels(const VostTextFileSt* reader)
+{
+    return reader->labelColumn >= 0 ? 1 : 0;
+}
+
+int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
+                                  const char* path, int durationColumnOffset,
+                                  VostTrackDescriptionSt* description, double timeScale, int append)
+{
+    if (container == nullptr)
+        return VostTextFileNoTrack;
+    VostTextFileSt* reader = nullptr;
+    const int opened = vostTextFile_openRead(path, &reader, durationColumnOffset, timeScale);
+    if (opened != 0)
+        return opened;
+    if (reader->numLines <= 0 || reader->numColumns <= 0)
+    {
+        vostTextFile_close(reader);
+        return VostTextFileNoData;
+    }
+    const int lines = reader->numLines;
+    int maxSize = grownMaxSize(lines, 0);
+    int rows = -1;
+    int cols = -1;
+    int varRows = reader->irregular;
+    int timeTagged = 0;
+    int nonNumType = 0;
+    const char* trackName = nullptr;
+
+    // Nothing is changed before every step that can fail has been taken, so
+    // that a failed import leaves the container as it was.
+    bool clearContainer = false;
+    int buffer = bufferIndex;
+    if (buffer < 0)
+    {
+        if (append != 0)
+            buffer = vostContainer_getOnlyOrAppendBuffer(container);
+        else if (trackIndex < 0)
+            clearContainer = true;
+        buffer = std::max(buffer, 0);
+    }
+
+    const bool existing = trackIndex >= 0;
+    if (existing)
+    {
+        const VostTrackSt* old = vostContainer_getTrackByIndex(container, buffer, trackIndex);
+        if (old != nullptr && append != 0)
+        {
+            rows = rowsOf(old);
+            cols = colsOf(old);
+            varRows = old->mxVarRows != nullptr;
+            timeTagged = old->timeTags != nullptr;
+            nonNumType = old->nonNumType;
+            maxSize = std::max(grownMaxSize(lines, old->size), old->maxSize);
+        }
+    }
+    else if (description != nullptr)
+    {
+        void* name = nullptr;
+        if (vostTrackDescription_getPtr(description, 14, &name) != 0)
+            trackName = static_cast<const char*>(name);
+    }
+    if (description != nullptr)
+    {
+        vostTrackDescription_getInt(description, 1, &maxSize);
+        vostTrackDescription_getInt(description, 3, &rows);
+        vostTrackDescription_getInt(description, 4, &cols);
+        vostTrackDescription_getInt(description, 5, &varRows);
+        vostTrackDescription_getInt(description, 6, &timeTagged);
+        vostTrackDescription_getInt(description, 10, &nonNumType);
+    }
+
+    int valueColumns = reader->numColumns;
+    if (timeTagged != 0 && reader->timeColumn >= 0)
+        --valueColumns;
+    if (nonNumType == VostNonNumLabel && reader->labelColumn >= 0)
+        --valueColumns;
+    if (rows == 0 || cols == 0)
+        rows = cols = 0;
+    else if (rows < 0 && cols < 0)
+    {
+        rows = 1;
+        cols = valueColumns;
+    }
+    else if (rows < 0)
+        rows = ceilDiv(valueColumns, cols);
+    else if (cols < 0)
+        cols = ceilDiv(valueColumns, rows);
+
+    const long long room = static_cast<long long>(rows) * cols;
+    if (room > INT_MAX / 4)
+    {
+        vostTextFile_close(reader);
+        return VostTextFileNoTrack;
+    }
+    float* values = nullptr;
+    if (room > 0)
+    {
+        values = static_cast<float*>(vostMem_calloc(static_cast<std::size_t>(room), sizeof(float)));
+        if (values == nullptr)
+        {
+            vostTextFile_close(reader);
+            return VostTextFileCannotOpen;
+        }
+    }
+    auto fail = [&](int code)
+    {
+        vostMem_free(values);
+        vostTextFile_close(reader);
+        return code;
+    };
+
+    VostTrackSt* track = nullptr;
+    if (existing)
+    {
+        if (vostContainer_modifyTrack(container, buffer, trackIndex, maxSize, rows, cols,
+                                      nonNumType, timeTagged, varRows) == nullptr)
+            return fail(VostTextFileNoTrack);
+        track = vostContainer_getTrackByIndex(container, buffer, trackIndex);
+        if (track == nullptr)
+            return fail(VostTextFileNoTrack);
+        if (append == 0)
+            vostTrack_clear(track);
+    }
+    else
+    {
+        track = vostTrack_createEmpty(maxSize, rows, cols, nonNumType, timeTagged, varRows);
+        if (track == nullptr)
+            return fail(VostTextFileNoTrack);
+        const VostValSt fileName = vostSymbolVal(vostSymId(fileNameOf(path)));
+        if (fileName.value.s != nullptr)
+            vostTrack_setInfo(track, vostSymId("FileName"), &fileName);
+        if (clearContainer)
+            vostContainer_clear(container);
+        trackIndex = vostContainer_addTrack(container, buffer, track, trackName);
+        if (trackIndex < 0)
+        {
+            vostTrack_delete(track);
+            return fail(VostTextFileNoTrack);
+        }
+        buffer = track->bufferIndex;
+    }
+
+    if (description != nullptr)
+    {
+        void* names = nullptr;
+        const int n = vostTrackDescription_getPtr(description, 15, &names);
+        if (n > 0)
+            vostContainer_setTrackMxColNames(container, trackIndex,
+                                             static_cast<const char**>(names), n);
+        double rate = 0.0;
+        if (vostTrackDescription_getFloat(description, 7, &rate) != 0)
+            vostTrack_setSampleRate(track, rate);
+        double offset = 0.0;
+        if (vostTrackDescription_getFloat(description, 8, &offset) != 0)
+            vostTrack_setSampleOffset(track, offset);
+        void* info = nullptr;
+        if (vostTrackDescription_getPtr(description, 11, &info) > 0)
+            vostHash_insertFromHash(&track->info, static_cast<const VostHashSt*>(info));
+    }
+
+    // An emptied track keeps the end time it once had; times read into it must
+    // not follow that, nor later appends.
+    if (track->size <= 0 && track->timeTags != nullptr)
+        vostTrack_setEndTime(track, 0.0);
+    reader->appendTimeOffset = append != 0 && track->size > 0 ? vostTrack_getEndTime(track) : 0.0;
+
+    const bool timeTags = track->timeTags != nullptr;
+    const bool labels = vostTrackIsLabel(track);
+    const int trackCols = colsOf(track);
+    const int stride = rowsOf(track) * trackCols;
+    const int capacity = static_cast<int>(std::min<long long>(room, stride));
+    int count = 0;
+    for (;;)
+    {
+        double time = 0.0;
+        const char* label = nullptr;
+        int read = capacity;
+        int tokens = 0;
+        readLineCounted(reader, timeTags ? &time : nullptr, values, &read,
+                        labels ? &label : nullptr, &tokens);
+        if (tokens == 0 || reader->tokenTooLong != 0)
+            break;
+        if (vostTrack_append(track, 1) == 0)
+            break;
+        const int i = track->writtenSize - 1;
+        if (timeTags)
+            vostTrack_setTimeTag(track, i, time + reader->appendTimeOffset);
+        if (labels && label != nullptr)
+            vostTrack_setLabel(track, i, label);
+        if (read > 0 && track->mxData != nullptr)
+            std::memcpy(track->mxData + static_cast<std::ptrdiff_t>(i) * stride, values,
+                        static_cast<std::size_t>(read) * sizeof(float));
+        if (track->mxVarRows != nullptr)
+            track->mxVarRows[i] = std::min(ceilDiv(read, trackCols), track->mxRows);
+        vostTrack_changedSilently(track);
+        ++count;
+    }
+    vostMem_free(values);
+    vostTextFile_close(reader);
+    return count;
+}
+
+int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
+                                  const char* path, double timeScale)
+{
+    if (container == nullptr || container->numTracks <= 0 || container->numBuffers <= 0)
+        return VostTextFileNoData;
+    const int buffer = resolveIndex(bufferIndex, container->numBuffers);
+    const int index = resolveIndex(trackIndex, container->numTracks);
+    if (buffer < 0 || index < 0)
+        return VostTextFileBadIndex;
+    const VostTrackSt* track = vostContainer_getTrackByIndex(container, buffer, index);
+    if (track == nullptr)
+        return 0;
+    if (path == nullptr)
+        return VostTextFileCannotOpen;
+    FILE* file = std::fopen(path, "w");
+    if (file == nullptr)
+        return VostTextFileCannotOpen;
+    bool written = true;
+    for (int i = 0; i < track->size && written; ++i)
+        written = writeElement(file, track, i, timeScale);
+    written = std::ferror(file) == 0 && written;
+    // The close flushes what is still buffered: its failure is a write failure.
+    if (std::fclose(file) != 0)
+        written = false;
+    if (!written)
+        return VostTextFileWriteFailed;
+    return track->size > 0 ? track->size : VostTextFileNoData;
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "trackdata/core/vost_hash.h"
+
+struct VostContainerSt;
+struct VostTrackSt;
+
+// Bits of a track's change record, passed to every track listener.
+enum VostTrackChangeFlags
+{
+    VostTrackElementsChanged = 0x1,
+    VostTrackElementsAppended = 0x2,
+    VostTrackElementsInserted = 0x4,
+    VostTrackElementsRemoved = 0x8,
+    VostTrackInfoChanged = 0x1000,
+    VostTrackSamplePropertiesChanged = 0x2000
+};
+
+typedef void (*VostTrackListenerCallback)(void* object, VostTrackSt* track, int bufferIndex,
+                                          int trackIndex, int changeFlags);
+
+struct VostTrackListenerSt
+{
+    void* object;
+    VostTrackListenerCallback callback;
+    VostTrackListenerSt* next;
+};
+
+// Built-in non-numeric types; registered user types start at 257.
+enum VostNonNumTypeE
+{
+    VostNonNumNone = 0,
+    VostNonNumLabel = 1
+};
+
+// Smallest sample rate (one sample a day) and sample period.
+constexpr double vostTrackMinSampleRate = 1.1574074074e-5;
+constexpr double vostTrackMinSamplePeriod = 9.31322575e-7;
+
+struct VostTrackSt
+{
+    int mxRows;
+    int mxCols;
+    float* mxData;
+    int* mxVarRows;
+    int nonNumType;
+    void** nonNumItems;
+    int nonNumItemsPerElement;
+    double* timeTags;
+    double sampleRate;
+    double samplePeriod;
+    double sampleOffset;
+    int maxSize;
+    int size;
+    VostHashSt info;
+    int labelTableEnabled;
+    VostHashSt labelTable;
+    void* nonNumUserData;
+    VostTrackListenerSt* listeners;
+    int silent;
+    int changeFlags;
+    int writtenSize;
+    int changeStart;
+    int changeCount;
+    const char* changedInfo;
+    int refCount;
+    VostContainerSt* container;
+    int bufferIndex;
+    int trackIndex;
+};
+
+// Hooks of a registered non-numeric user type, in slot order.
+struct VostNonNumUserTypeHooksSt
+{
+    void (*initUserData)(void** userDataAddress, VostTrackSt* track);
+    void (*freeUserData)(void* userData);
+    void (*copyUserData)(void* destination, void* source);
+    void* unused;
+    void (*message)(void* userData, void* p1, int n, void* p2);
+    void (*initItems)(void* userData, void** items, int count);
+    void (*freeItems)(void* userData, void** items, int count);
+    void (*shiftItems)(void* userData, void** items, int position, int delta);
+    void (*moveItems)(void* userData, void** items, int to, int from, int count);
+    void (*copyItems)(void* destinationUserData, void** destinationItems, int destinationPosition,
+                      void* sourceUserData, void** sourceItems, int sourcePosition, int count);
+    void (*itemToText)(void* userData, void* item, char* buffer, int bufferSize);
+    void (*itemFromText)(void* userData, void** item, const char* text);
+};
+
+struct VostNonNumUserTypeSt
+{
+    const char* name;
+    VostNonNumUserTypeHooksSt hooks;
+};
+
+// Life cycle. The non-numeric argument packs the type (low 16 bits) and the
+// items per element (bits 16-30, 0 meaning 1).
+VostTrackSt* vostTrack_create();
+VostTrackSt* vostTrack_createEmpty(int maxSize, int mxRows, int mxCols, int nonNumType,
+                                   int timeTagged, int varRows);
+void vostTrack_delete(VostTrackSt* track);
+void vostTrack_retain(VostTrackSt* track);
+void vostTrack_release(VostTrackSt* track);
+VostTrackSt* vostTrack_clone(const VostTrackSt* source);
+VostTrackSt* vostTrack_cloneModified(const VostTrackSt* source, int maxSize, int mxRows, int mxCols,
+                                     int nonNumType, int timeTagged, int varRows);
+VostTrackSt* vostTrack_cloneEmpty(const VostTrackSt* source);
+VostTrackSt* vostTrack_cloneSegment(const VostTrackSt* source, double startTime, double duration);
+int vostTrack_checkKind(const VostTrackSt* a, const VostTrackSt* b);
+
+// Times and indices (read `size`; times in ms).
+double vostTrack_getStartTime(const VostTrackSt* track);
+double vostTrack_getEndTime(const VostTrackSt* track);
+double vostTrack_getTime(const VostTrackSt* track, int i);
+double vostTrack_getTimeTag(const VostTrackSt* track, int i);
+int vostTrack_getCurrentIndex(const VostTrackSt* track, int hint, double time);
+int vostTrack_getNextIndex(const VostTrackSt* track, int hint, double time);
+int vostTrack_getNearestIndex(const VostTrackSt* track, int hint, double time);
+int vostTrack_getInterIndex(const VostTrackSt* track, int hint, double* fractionOut, double time);
+int vostTrack_checkIndex(const VostTrackSt* track, int i);
+int vostTrack_clipIndex(const VostTrackSt* track, int i);
+
+// Sample properties.
+void vostTrack_setSampleRate(VostTrackSt* track, double rate);
+void vostTrack_setSamplePeriod(VostTrackSt* track, double period);
+void vostTrack_setSampleOffset(VostTrackSt* track, double offset);
+void vostTrack_setEndTime(VostTrackSt* track, double time);
+double vostTrack_getSampleRate(const VostTrackSt* track);
+double vostTrack_getSamplePeriod(const VostTrackSt* track);
+double vostTrack_getSampleOffset(const VostTrackSt* track);
+
+// Element writes; they fill the change record and call no listener.
+int vostTrack_append(VostTrackSt* track, int n);
+int vostTrack_insert(VostTrackSt* track, int index, int n, double timeOffset);
+int vostTrack_insertBlankSpace(VostTrackSt* track, double time, double duration);
+int vostTrack_remove(VostTrackSt* track, int index, int count, double timeOffset);
+int vostTrack_removeTimeInterval(VostTrackSt* track, double time, double duration);
+int vostTrack_removeRepeatedTimes(VostTrackSt* track);
+int vostTrack_move(VostTrackSt* track, int to, int from, int count, double timeOffset);
+int vostTrack_setSize(VostTrackSt* track, int n);
+int vostTrack_clear(VostTrackSt* track);
+void vostTrack_setTimeTag(VostTrackSt* track, int i, double time);
+int vostTrack_setSegment(VostTrackSt* track, int at, int count, const VostTrackSt* source,
+                         double timeOffset);
+
+// Matrix access; no range checks (per-sample path).
+float* vostTrack_setMatrixElement(VostTrackSt* track, int i, int row, int col, float value);
+float vostTrack_getMatrixElement(const VostTrackSt* track, int i, int row, int col);
+int* vostTrack_assureMatrixRows(VostTrackSt* track, int i, int rows, int clear);
+void _vostTrack_allocMatrixVarRows(VostTrackSt* track);
+
+// Listeners.
+VostTrackListenerSt* vostTrack_addListener(VostTrackSt* track, void* object,
+                                           VostTrackListenerCallback callback);
+void vostTrack_removeListener(VostTrackSt* track, void* object);
+int vostTrack_containsListener(const VostTrackSt* track, void* object);
+
+// Notification; each returns `size` as it was before the counts met.
+int vostTrack_changed(VostTrackSt* track);
+int vostTrack_changedWithFlag(VostTrackSt* track, int flags);
+int vostTrack_changedElements(VostTrackSt* track, int start, int count);
+int vostTrack_changedSilently(VostTrackSt* track);
+void vostTrack_changedReset(VostTrackSt* track);
+const char* vostTrack_getChangedInfo(const VostTrackSt* track);
+void vostTrack_setSilent(VostTrackSt* track, int silent);
+
+// Info table; keys are symbol ids.
+int vostTrack_setInfo(VostTrackSt* track, const char* key, const VostValSt* value);
+int vostTrack_setInfoAtIndex(VostTrackSt* track, int n, const char* key, const VostValSt* value);
+int vostTrack_getInfo(const VostTrackSt* track, const char* key, VostValSt* valueOut);
+int vostTrack_getInfoAtIndex(const VostTrackSt* track, int n, const char** keyOut,
+                             VostValSt* valueOut);
+int vostTrack_getInfoInt(const VostTrackSt* track, const char* key, int* intOut);
+int vostTrack_getInfoFloat(const VostTrackSt* track, const char* key, double* doubleOut);
+int vostTrack_getInfoSymbol(const VostTrackSt* track, const char* key, const char** symbolOut);
+void vostTrack_copyInfo(VostTrackSt* destination, const VostTrackSt* source);
+void vostTrack_clearInfo(VostTrackSt* track);
+
+// Labels and non-numeric items.
+void vostTrack_setLabel(VostTrackSt* track, int i, const char* label);
+int vostTrack_enableLabelTable(VostTrackSt* track, int enable);
+void vostTrack_updateLabelTable(VostTrackSt* track);
+int vostTrack_getIndexByLabel(const VostTrackSt* track, const char* label, int* uniqueOut);
+const char* vostTrack_getNonNumericSymbol(const VostTrackSt* track, int i);
+void vostTrack_setNonNumericSymbol(VostTrackSt* track, int i, const char* symbol);
+int vostTrack_hasNonNumericSymbol(const VostTrackSt* track);
+void* vostTrack_getNonNumericUserData(const VostTrackSt* track);
+void vostTrack_sendNonNumericMessage(VostTrackSt* track, void* ignored, void* p1, int n, void* p2);
+
+// Registry of non-numeric user types (255 at most, ids 257 to 511).
+int vostNonNumUserType_register(const char* name, const void* hooks, int hooksSize);
+const char* vostNonNumUserType_getName(int id);
+int vostNonNumUserType_getId(const char* name);
