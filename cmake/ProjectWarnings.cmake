@@ -5,6 +5,9 @@ function(morvane_target_options target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
         -Woverloaded-virtual -Wdouble-promotion -Wformat=2)
+    if(MORVANE_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     if(MORVANE_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=${MORVANE_SANITIZE} -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=${MORVANE_SANITIZE})

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git ccache
   libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source

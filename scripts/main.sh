@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+. scripts/build-env.sh
 build=${BUILD_DIR:-build-release}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF \
+      -DMORVANE_WERROR="$werror"
 cmake --build "$build" -j"$jobs"
 
 echo "main: everything builds; the morvane box and the headless host that runs it are not part of the build yet."

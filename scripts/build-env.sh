@@ -1,0 +1,13 @@
+# Sourced by the build scripts: job count, compiler cache, CI strictness.
+
+jobs=${JOBS:-$(nproc)}
+
+# The same sources compile in several build folders (tests, main job,
+# sanitizers); a compiler cache lets each compile once per set of flags.
+if command -v ccache >/dev/null 2>&1 && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+fi
+
+# CI builds treat warnings in the project's own code as errors.
+werror=${MORVANE_WERROR:-OFF}
