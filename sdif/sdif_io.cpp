@@ -1,0 +1,513 @@
+#include "sdif/sdif_base.h"
+#include "sdif/sdif_error.h"
+#include "sdif/sdif_file.h"
+#include "sdif/sdif_internal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace
+{
+constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+// Writers convert through a staging block of this size.
+constexpr size_t kStagingBytes = 4096;
+// Readers swap in pieces that stay in cache.
+constexpr size_t kReadPieceBytes = 64 * 1024;
+
+using SwapFn = void (*)(void*, size_t);
+using SwapCopyFn = void (*)(const void*, void*, size_t);
+
+FILE* streamOf(const SdifFileSt* file)
+{
+    return file ? file->Stream : nullptr;
+}
+
+long positionOf(FILE* stream)
+{
+    return stream ? static_cast<long>(ftello(stream)) : -1L;
+}
+
+size_t readSwapped(void* values, size_t width, size_t count, SdifFileSt* file, SwapFn swap)
+{
+    FILE* stream = streamOf(file);
+    auto* bytes = static_cast<unsigned char*>(values);
+    const size_t piece = kReadPieceBytes / width;
+    size_t done = 0;
+    while (stream && done < count)
+    {
+        const size_t want = std::min(piece, count - done);
+        const size_t got = std::fread(bytes + done * width, width, want, stream);
+        swap(bytes + done * width, got);
+        done += got;
+        if (got < want)
+            break;
+    }
+    if (done < count)
+        SDIF_ERRORF(file, eSdifEof, "Sdiffread %ld", positionOf(stream));
+    return done;
+}
+
+size_t writeSwapped(const void* values, size_t width, size_t count, SdifFileSt* file, SwapCopyFn swapCopy)
+{
+    FILE* stream = streamOf(file);
+    const auto* bytes = static_cast<const unsigned char*>(values);
+    alignas(8) unsigned char staging[kStagingBytes];
+    const size_t chunk = kStagingBytes / width;
+    size_t written = 0;
+    for (size_t done = 0; stream && done < count;)
+    {
+        const size_t n = std::min(chunk, count - done);
+        swapCopy(bytes + done * width, staging, n);
+        const size_t put = std::fwrite(staging, width, n, stream);
+        written += put;
+        done += n;
+        // A short chunk is reported; the next one is still written.
+        if (put < n)
+            SDIF_ERRORF(file, eSdifEof, "Sdiffwrite %ld", positionOf(stream));
+    }
+    if (!stream && count > 0)
+        SDIF_ERRORF(file, eSdifEof, "Sdiffwrite %ld", -1L);
+    return written;
+}
+
+size_t readNative(void* values, size_t width, size_t count, SdifFileSt* file, SwapFn swap)
+{
+    if constexpr (kLittleEndianHost)
+        return readSwapped(values, width, count, file, swap);
+    else
+        return Sdiffread(values, width, count, file);
+}
+
+size_t writeNative(const void* values, size_t width, size_t count, SdifFileSt* file, SwapCopyFn swapCopy)
+{
+    if constexpr (kLittleEndianHost)
+        return writeSwapped(values, width, count, file, swapCopy);
+    else
+        return Sdiffwrite(values, width, count, file);
+}
+
+bool isSpace(int c)
+{
+    return c != EOF && std::isspace(c);
+}
+
+bool isDelimiter(int c, const char* delimiters)
+{
+    return c > 0 && delimiters && std::strchr(delimiters, c) != nullptr;
+}
+
+void countChar(size_t* counter)
+{
+    if (counter)
+        ++*counter;
+}
+
+// A text being read into a caller's buffer of `capacity` bytes, always
+// terminated.
+struct WordBuffer
+{
+    char* text;
+    size_t capacity;
+    size_t length = 0;
+
+    void end()
+    {
+        if (capacity > 0)
+            text[length] = '\0';
+    }
+    // False, with the text terminated and error 32 reported, when full.
+    bool put(int c)
+    {
+        if (length + 1 >= capacity)
+        {
+            end();
+            SDIF_ERROR(nullptr, eSdifTokenLength, capacity > 0 ? text : "");
+            return false;
+        }
+        text[length++] = static_cast<char>(c);
+        return true;
+    }
+    int finish(int result)
+    {
+        end();
+        return result;
+    }
+};
+
+int nextChar(FILE* stream, size_t* counter)
+{
+    const int c = std::getc(stream);
+    if (c != EOF)
+        countChar(counter);
+    return c;
+}
+} // namespace
+
+size_t Sdiffwrite(const void* buffer, size_t size, size_t count, SdifFileSt* file)
+{
+    FILE* stream = streamOf(file);
+    const size_t put = stream ? std::fwrite(buffer, size, count, stream) : 0;
+    if (put < count)
+        SDIF_ERRORF(file, eSdifEof, "Sdiffwrite %ld", positionOf(stream));
+    return put;
+}
+
+size_t Sdiffread(void* buffer, size_t size, size_t count, SdifFileSt* file)
+{
+    FILE* stream = streamOf(file);
+    const size_t got = stream ? std::fread(buffer, size, count, stream) : 0;
+    if (got < count)
+        SDIF_ERRORF(file, eSdifEof, "Sdiffread %ld", positionOf(stream));
+    return got;
+}
+
+size_t SdiffwriteLittleEndian2(const void* values, size_t count, SdifFileSt* file)
+{
+    return writeSwapped(values, 2, count, file, SdifSwap2Copy);
+}
+size_t SdiffwriteLittleEndian4(const void* values, size_t count, SdifFileSt* file)
+{
+    return writeSwapped(values, 4, count, file, SdifSwap4Copy);
+}
+size_t SdiffwriteLittleEndian8(const void* values, size_t count, SdifFileSt* file)
+{
+    return writeSwapped(values, 8, count, file, SdifSwap8Copy);
+}
+size_t SdiffreadLittleEndian2(void* values, size_t count, SdifFileSt* file)
+{
+    return readSwapped(values, 2, count, file, SdifSwap2);
+}
+size_t SdiffreadLittleEndian4(void* values, size_t count, SdifFileSt* file)
+{
+    return readSwapped(values, 4, count, file, SdifSwap4);
+}
+size_t SdiffreadLittleEndian8(void* values, size_t count, SdifFileSt* file)
+{
+    return readSwapped(values, 8, count, file, SdifSwap8);
+}
+
+size_t SdiffWriteChar(const SdifChar* values, size_t count, SdifFileSt* file)
+{
+    return Sdiffwrite(values, 1, count, file);
+}
+size_t SdiffWriteInt1(const SdifInt1* values, size_t count, SdifFileSt* file)
+{
+    return Sdiffwrite(values, 1, count, file);
+}
+size_t SdiffWriteUInt1(const SdifUInt1* values, size_t count, SdifFileSt* file)
+{
+    return Sdiffwrite(values, 1, count, file);
+}
+size_t SdiffWriteInt2(const SdifInt2* values, size_t count, SdifFileSt* file)
+{
+    return writeNative(values, 2, count, file, SdifSwap2Copy);
+}
+size_t SdiffWriteUInt2(const SdifUInt2* values, size_t count, SdifFileSt* file)
+{
+    return writeNative(values, 2, count, file, SdifSwap2Copy);
+}
+size_t SdiffWriteInt4(const SdifInt4* values, size_t count, SdifFileSt* file)
+{
+    return writeNative(values, 4, count, file, SdifSwap4Copy);
+}
+size_t SdiffWriteUInt4(const SdifUInt4* values, size_t count, SdifFileSt* file)
+{
+    return writeNative(values, 4, count, file, SdifSwap4Copy);
+}
+size_t SdiffWriteFloat4(const SdifFloat4* values, size_t count, SdifFileSt* file)
+{
+    return writeNative(values, 4, count, file, SdifSwap4Copy);
+}
+size_t SdiffWriteFloat8(const SdifFloat8* values, size_t count, SdifFileSt* file)
+{
+    return writeNative(values, 8, count, file, SdifSwap8Copy);
+}
+
+size_t SdiffReadChar(SdifChar* values, size_t count, SdifFileSt* file)
+{
+    return Sdiffread(values, 1, count, file);
+}
+size_t SdiffReadInt1(SdifInt1* values, size_t count, SdifFileSt* file)
+{
+    return Sdiffread(values, 1, count, file);
+}
+size_t SdiffReadUInt1(SdifUInt1* values, size_t count, SdifFileSt* file)
+{
+    return Sdiffread(values, 1, count, file);
+}
+size_t SdiffReadInt2(SdifInt2* values, size_t count, SdifFileSt* file)
+{
+    return readNative(values, 2, count, file, SdifSwap2);
+}
+size_t SdiffReadUInt2(SdifUInt2* values, size_t count, SdifFileSt* file)
+{
+    return readNative(values, 2, count, file, SdifSwap2);
+}
+size_t SdiffReadInt4(SdifInt4* values, size_t count, SdifFileSt* file)
+{
+    return readNative(values, 4, count, file, SdifSwap4);
+}
+size_t SdiffReadUInt4(SdifUInt4* values, size_t count, SdifFileSt* file)
+{
+    return readNative(values, 4, count, file, SdifSwap4);
+}
+size_t SdiffReadFloat4(SdifFloat4* values, size_t count, SdifFileSt* file)
+{
+    return readNative(values, 4, count, file, SdifSwap4);
+}
+size_t SdiffReadFloat8(SdifFloat8* values, size_t count, SdifFileSt* file)
+{
+    return readNative(values, 8, count, file, SdifSwap8);
+}
+
+size_t SdiffWriteSignature(SdifSignature signature, SdifFileSt* file)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(signature >> 24),
+                                    static_cast<unsigned char>(signature >> 16),
+                                    static_cast<unsigned char>(signature >> 8), static_cast<unsigned char>(signature)};
+    return Sdiffwrite(bytes, 4, 1, file);
+}
+
+size_t SdiffWriteString(const char* text, SdifFileSt* file)
+{
+    return Sdiffwrite(text, 1, std::strlen(text), file);
+}
+
+int SdiffReadSignature(SdifSignature* signature, SdifFileSt* file, size_t* byteCounter)
+{
+    FILE* stream = streamOf(file);
+    char bytes[4];
+    // Fewer than four bytes left is the end of the file, not an error.
+    if (!stream || std::fread(bytes, 1, 4, stream) < 4)
+    {
+        *signature = 0;
+        return eSdifEof;
+    }
+    *signature = _SdifStringToSignature(bytes);
+    if (byteCounter)
+        *byteCounter += 4;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Number scanners
+
+namespace
+{
+template <typename T, typename Scan>
+size_t scanValues(FILE* stream, T* values, size_t count, Scan scan)
+{
+    size_t converted = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int result = scan(stream, &values[i]);
+        if (result <= 0)
+            break;
+        converted += static_cast<size_t>(result);
+    }
+    return converted;
+}
+} // namespace
+
+size_t SdiffScanChar(FILE* stream, SdifChar* values, size_t count)
+{
+    return scanValues(stream, values, count, [](FILE* s, SdifChar* value) {
+        char token[8] = {};
+        const int result = std::fscanf(s, "%7s", token);
+        if (result <= 0)
+            return result;
+        int c = std::getc(s);
+        if (c != EOF && !isSpace(c))
+        {
+            // Only seven characters fit: drop the rest of the token.
+            while ((c = std::getc(s)) != EOF && !isSpace(c))
+            {
+            }
+            SDIF_ERROR(nullptr, eSdifTokenLength, token);
+        }
+        if (c != EOF)
+            std::ungetc(c, s);
+        *value = token[1];
+        return result;
+    });
+}
+
+size_t SdiffScanInt1(FILE* stream, SdifInt1* values, size_t count)
+{
+    return scanValues(stream, values, count, [](FILE* s, SdifInt1* v) { return std::fscanf(s, "%hhi", v); });
+}
+size_t SdiffScanInt2(FILE* stream, SdifInt2* values, size_t count)
+{
+    return scanValues(stream, values, count, [](FILE* s, SdifInt2* v) { return std::fscanf(s, "%hi", v); });
+}
+size_t SdiffScanInt4(FILE* stream, SdifInt4* values, size_t count)
+{
+    return scanValues(stream, values, count, [](FILE* s, SdifInt4* v) { return std::fscanf(s, "%i", v); });
+}
+size_t SdiffScanUInt1(FILE* stream, SdifUInt1* values, size_t count)
+{
+    return scanValues(stream, values, count, [](FILE* s, SdifUInt1* v) { return std::fscanf(s, "%hhu", v); });
+}
+size_t SdiffScanUInt2(FILE* stream, SdifUInt2* values, size_t count)
+{
+    return scanValues(stream, values, count, [](FILE* s, SdifUInt2* v) { return std::fscanf(s, "%hu", v); });
+}
+size_t SdiffScanUInt4(FILE* stream, SdifUInt4* values, size_t count)
+{
+    return scanValues(stream, values, count, [](FILE* s, SdifUInt4* v) { return std::fscanf(s, "%u", v); });
+}
+size_t SdiffScanFloat4(FILE* stream, SdifFloat4* values, size_t count)
+{
+    return scanValues(stream, values, count, [](FILE* s, SdifFloat4* v) { return std::fscanf(s, "%f", v); });
+}
+size_t SdiffScanFloat8(FILE* stream, SdifFloat8* values, size_t count)
+{
+    return scanValues(stream, values, count, [](FILE* s, SdifFloat8* v) { return std::fscanf(s, "%lf", v); });
+}
+
+// ---------------------------------------------------------------------------
+// Word, string and signature scanners
+
+int SdiffReadSpace(FILE* stream)
+{
+    int count = 0;
+    int c;
+    while ((c = std::getc(stream)) != EOF && isSpace(c))
+        ++count;
+    if (c == EOF)
+    {
+        SDIF_ERROR(nullptr, eSdifEof, "SdiffReadSpace");
+        return count;
+    }
+    if (std::ungetc(c, stream) == EOF)
+        SDIF_ERRORF(nullptr, eSdifEof, "ungetc failed : (%d,%c) ", c, c);
+    return count;
+}
+
+int SdiffGetWordUntil(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter, const char* delimiters)
+{
+    WordBuffer word{buffer, capacity};
+    for (;;)
+    {
+        int c = nextChar(stream, byteCounter);
+        if (c == EOF)
+            return word.finish(eSdifEof);
+        if (isDelimiter(c, delimiters))
+            return word.finish(c);
+        if (isSpace(c))
+        {
+            do
+                c = nextChar(stream, byteCounter);
+            while (isSpace(c));
+            if (c == EOF)
+                return word.finish(eSdifEof);
+            return word.finish(isDelimiter(c, delimiters) ? c : -1);
+        }
+        if (c == 0)
+            return word.finish(0);
+        if (!word.put(c))
+            return eSdifTokenLength;
+    }
+}
+
+int SdiffGetStringUntil(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter, const char* delimiters)
+{
+    const int spaces = SdiffReadSpace(stream);
+    if (byteCounter)
+        *byteCounter += static_cast<size_t>(spaces);
+    return SdiffGetWordUntil(stream, buffer, capacity, byteCounter, delimiters);
+}
+
+int SdiffGetStringWeakUntil(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter, const char* delimiters)
+{
+    WordBuffer word{buffer, capacity};
+    for (;;)
+    {
+        const int c = nextChar(stream, byteCounter);
+        if (c == EOF)
+            return word.finish(eSdifEof);
+        if (isDelimiter(c, delimiters))
+            return word.finish(c);
+        if (c == 0)
+            return word.finish(0);
+        if (!word.put(c))
+            return eSdifTokenLength;
+    }
+}
+
+int SdiffGetString(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter)
+{
+    WordBuffer word{buffer, capacity};
+    int c;
+    do
+        c = nextChar(stream, byteCounter);
+    while (isSpace(c));
+    for (;;)
+    {
+        if (c == EOF)
+            return word.finish(eSdifEof);
+        if (SdifIsAReservedChar(c))
+            return word.finish(c);
+        if (c == 0)
+            return word.finish(0);
+        if (isSpace(c))
+        {
+            // White space may only end the word.
+            do
+                c = nextChar(stream, byteCounter);
+            while (isSpace(c));
+            if (c == EOF)
+                return word.finish(eSdifEof);
+            if (SdifIsAReservedChar(c))
+                return word.finish(c);
+            word.end();
+            SDIF_ERROR(nullptr, eSdifWordCut, buffer);
+            return -1;
+        }
+        if (!word.put(c))
+            return eSdifTokenLength;
+        c = nextChar(stream, byteCounter);
+    }
+}
+
+int SdiffGetSignature(FILE* stream, SdifSignature* signature, size_t* byteCounter)
+{
+    int c;
+    do
+        c = nextChar(stream, byteCounter);
+    while (isSpace(c));
+    char chars[4] = {0, 0, 0, 0};
+    for (int taken = 0;;)
+    {
+        if (c == EOF)
+        {
+            *signature = 0;
+            return eSdifEof;
+        }
+        if (isSpace(c) || SdifIsAReservedChar(c))
+            break;
+        chars[taken++] = static_cast<char>(c);
+        if (taken == 4)
+            break;
+        c = nextChar(stream, byteCounter);
+    }
+    *signature = _SdifStringToSignature(chars);
+    return c;
+}
+
+int SdifSkipASCIIUntil(FILE* stream, size_t* byteCounter, const char* delimiters)
+{
+    for (;;)
+    {
+        const int c = nextChar(stream, byteCounter);
+        if (c == EOF)
+            return eSdifEof;
+        if (isDelimiter(c, delimiters))
+            return c;
+        // Bytes above 127 belong to UTF-8 text.
+        if (c >= 128 || std::isprint(c) || isSpace(c))
+            continue;
+        return c;
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// Frame and matrix records: headers, frame data, matrix data with its values
+// block, and the one-row buffer.
+
+#include "sdif/sdif_base.h"
+#include "sdif/sdif_list.h"
+
+struct SdifFrameHeaderSt
+{
+    SdifSignature Signature;
+    uint32_t Size;
+    uint32_t NbMatrix;
+    uint32_t NumID;
+    SdifFloat8 Time;
+};
+
+struct SdifMatrixHeaderSt
+{
+    SdifSignature Signature;
+    SdifDataTypeET DataType;
+    uint32_t NbRow;
+    uint32_t NbCol;
+};
+
+struct SdifMatrixDataSt
+{
+    SdifMatrixHeaderSt* Header;
+    int SharedHeader;
+    uint32_t Size;
+    void* Data;
+    uint32_t AllocSize;
+};
+
+struct SdifFrameDataSt
+{
+    SdifFrameHeaderSt* Header;
+    SdifMatrixDataSt** Matrix_s;
+    // Slots in Matrix_s, the frame type's component count at creation.
+    uint32_t SlotCount;
+};
+
+struct SdifOneRowSt
+{
+    SdifDataTypeET DataType;
+    uint32_t NbValues;
+    void* Data;
+    int NbGranuleAlloc;
+};
+
+constexpr uint32_t kSdifOneRowGranule = 1024;
+// Returned by the value getters on a bad row, column or type.
+constexpr double kSdifBadValue = 4294967295.0;
+
+SdifFrameHeaderSt* SdifCreateFrameHeader(SdifSignature signature, uint32_t size, uint32_t nbMatrix, uint32_t numID,
+                                         SdifFloat8 time);
+SdifFrameHeaderSt* SdifCreateFrameHeaderEmpty(SdifSignature signature);
+void SdifKillFrameHeader(SdifFrameHeaderSt* header);
+
+SdifFrameDataSt* SdifCreateFrameData(const SdifHashTableSt* frameTypes, SdifSignature signature, uint32_t numID,
+                                     SdifFloat8 time);
+void SdifKillFrameData(const SdifHashTableSt* frameTypes, SdifFrameDataSt* frame);
+SdifFrameDataSt* SdifFrameDataPutNthMatrixData(SdifFrameDataSt* frame, uint32_t n, SdifMatrixDataSt* matrix);
+SdifMatrixDataSt* SdifFrameDataGetNthMatrixData(const SdifFrameDataSt* frame, uint32_t n);
+SdifFrameDataSt* SdifFrameDataPutComponentMatrixData(const SdifHashTableSt* frameTypes, SdifFrameDataSt* frame,
+                                                     const char* componentName, SdifMatrixDataSt* matrix);
+SdifMatrixDataSt* SdifFrameDataGetComponentMatrixData(const SdifHashTableSt* frameTypes, const SdifFrameDataSt* frame,
+                                                      const char* componentName);
+
+SdifMatrixHeaderSt* SdifCreateMatrixHeader(SdifSignature signature, SdifDataTypeET type, uint32_t rows,
+                                           uint32_t columns);
+SdifMatrixHeaderSt* SdifCreateMatrixHeaderEmpty();
+void SdifKillMatrixHeader(SdifMatrixHeaderSt* header);
+
+SdifMatrixDataSt* SdifCreateMatrixData(SdifSignature signature, SdifDataTypeET type, uint32_t rows, uint32_t columns);
+// A matrix data without header and values, as a file record starts with.
+SdifMatrixDataSt* SdifCreateMatrixDataEmpty();
+void SdifKillMatrixData(SdifMatrixDataSt* matrix);
+int SdifMatrixDataUpdateHeader(SdifMatrixDataSt* matrix, SdifMatrixHeaderSt* header);
+int SdifMatrixDataRealloc(SdifMatrixDataSt* matrix, uint64_t bytes);
+uint64_t SdifSizeOfMatrixData(const SdifMatrixHeaderSt* header);
+SdifFloat8 SdifMatrixDataGetValue(const SdifMatrixDataSt* matrix, int row, int column);
+SdifMatrixDataSt* SdifMatrixDataPutValue(SdifMatrixDataSt* matrix, int row, int column, SdifFloat8 value);
+struct SdifMatrixTypeSt;
+SdifFloat8 SdifMatrixDataColNameGetValue(const SdifHashTableSt* matrixTypes, const SdifMatrixDataSt* matrix, int row,
+                                         const char* columnName);
+SdifMatrixDataSt* SdifMatrixDataColNamePutValue(const SdifHashTableSt* matrixTypes, SdifMatrixDataSt* matrix,
+                                                int row, const char* columnName, SdifFloat8 value);
+int SdifCopyMatrixDataToFloat4(const SdifMatrixDataSt* matrix, SdifFloat4* destination);
+
+SdifOneRowSt* SdifCreateOneRow(SdifDataTypeET type, int granules);
+SdifOneRowSt* SdifReInitOneRow(SdifOneRowSt* row, SdifDataTypeET type, uint32_t nbValues);
+void SdifKillOneRow(SdifOneRowSt* row);
+SdifFloat8 SdifOneRowGetValue(const SdifOneRowSt* row, int column);
+SdifOneRowSt* SdifOneRowPutValue(SdifOneRowSt* row, int column, SdifFloat8 value);
+SdifFloat8 SdifOneRowGetValueColName(const SdifOneRowSt* row, const SdifMatrixTypeSt* type, const char* columnName);
+
+// Value conversion shared by matrix data and one-row buffers: a stored value
+// as a double, and a double stored as the type keeps it.
+SdifFloat8 SdifValueToFloat8(const void* block, size_t index, SdifDataTypeET type);
+void SdifFloat8ToValue(void* block, size_t index, SdifDataTypeET type, SdifFloat8 value);

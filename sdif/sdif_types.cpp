@@ -1,0 +1,458 @@
+#include "sdif/sdif_error.h"
+#include "sdif/sdif_internal.h"
+#include "sdif/sdif_types.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+void killColumnEntry(void* column)
+{
+    SdifKillColumnDef(static_cast<SdifColumnDefSt*>(column));
+}
+
+void killComponentEntry(void* component)
+{
+    SdifKillComponent(static_cast<SdifComponentSt*>(component));
+}
+
+// Lookups walk the nodes themselves: predefined types are shared by every
+// thread, so their lists' cursors must not move.
+SdifColumnDefSt* findColumn(const SdifMatrixTypeSt* type, const char* name, int number)
+{
+    if (!type)
+        return nullptr;
+    if (SdifColumnDefSt* found = findColumn(type->Predefined, name, number))
+        return found;
+    for (const SdifListNodeSt* node = type->OwnColumns ? type->OwnColumns->First : nullptr; node; node = node->Next)
+    {
+        auto* column = static_cast<SdifColumnDefSt*>(node->Data);
+        if (!column)
+            continue;
+        if (name ? std::strcmp(column->Name, name) == 0 : column->Number == number)
+            return column;
+    }
+    return nullptr;
+}
+
+template <typename Match>
+SdifComponentSt* findComponent(const SdifFrameTypeSt* type, const Match& match)
+{
+    if (!type)
+        return nullptr;
+    if (SdifComponentSt* found = findComponent(type->Predefined, match))
+        return found;
+    const SdifHashTableSt* table = type->Components;
+    for (uint32_t b = 0; table && b < table->BucketCount; ++b)
+        for (const SdifHashEntrySt* e = table->Buckets[b]; e; e = e->Next)
+        {
+            auto* component = static_cast<SdifComponentSt*>(e->Value);
+            if (component && match(*component))
+                return component;
+        }
+    return nullptr;
+}
+
+template <typename Type, typename Test>
+int anyType(const SdifHashTableSt* table, const Test& test)
+{
+    for (uint32_t b = 0; table && b < table->BucketCount; ++b)
+        for (const SdifHashEntrySt* e = table->Buckets[b]; e; e = e->Next)
+            if (e->Value && test(*static_cast<const Type*>(e->Value)))
+                return 1;
+    return 0;
+}
+
+// Addition refused on a completed type: 27 for 0, silently for other values.
+bool refusedAsComplete(int modifiable, SdifSignature signature)
+{
+    if (modifiable == 1)
+        return false;
+    if (modifiable == 0)
+        SDIF_ERROR(nullptr, eSdifTypeDefinedYet, SdifSignatureToString(signature));
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Matrix types
+
+SdifColumnDefSt* SdifCreateColumnDef(const char* name, int number)
+{
+    auto* column = static_cast<SdifColumnDefSt*>(SdifMalloc(sizeof(SdifColumnDefSt)));
+    char* copy = column ? SdifStrDup(name) : nullptr;
+    if (!copy)
+    {
+        SdifFree(column);
+        SDIF_ERROR(nullptr, eSdifAllocationFailed, "ColumnDef allocation");
+        return nullptr;
+    }
+    column->Name = copy;
+    column->Number = number;
+    return column;
+}
+
+void SdifKillColumnDef(SdifColumnDefSt* column)
+{
+    if (!column)
+    {
+        SDIF_ERROR(nullptr, eSdifFreeNull, "ColumnDef free");
+        return;
+    }
+    SdifFree(column->Name);
+    SdifFree(column);
+}
+
+SdifMatrixTypeSt* SdifCreateMatrixType(SdifSignature signature, SdifMatrixTypeSt* predefined)
+{
+    auto* type = static_cast<SdifMatrixTypeSt*>(SdifMalloc(sizeof(SdifMatrixTypeSt)));
+    SdifListSt* columns = type ? SdifCreateList(killColumnEntry) : nullptr;
+    if (!columns)
+    {
+        SdifFree(type);
+        SDIF_ERROR(nullptr, eSdifAllocationFailed, "MatrixType allocation");
+        return nullptr;
+    }
+    type->Signature = signature;
+    type->Predefined = nullptr;
+    type->OwnColumns = columns;
+    type->ColumnCount = 0;
+    type->Modifiable = 1;
+    if (predefined)
+    {
+        if (predefined->Signature == signature)
+        {
+            type->Predefined = predefined;
+            type->ColumnCount = predefined->ColumnCount;
+        }
+        else
+        {
+            const char* pre = SdifSignatureToString(predefined->Signature);
+            SDIF_ERRORF(nullptr, eSdifInvalidPreType, "'%s'(Pre) != '%s'", pre, SdifSignatureToString(signature));
+        }
+    }
+    return type;
+}
+
+SdifMatrixTypeSt* SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeSt* type, const char* name)
+{
+    if (findColumn(type, name, 0))
+    {
+        SDIF_ERROR(nullptr, eSdifExistYet, name);
+        return nullptr;
+    }
+    if (refusedAsComplete(type->Modifiable, type->Signature))
+        return nullptr;
+    SdifColumnDefSt* column = SdifCreateColumnDef(name, type->ColumnCount + 1);
+    if (!column)
+        return nullptr;
+    if (!SdifListPutTail(type->OwnColumns, column))
+    {
+        SdifKillColumnDef(column);
+        return nullptr;
+    }
+    ++type->ColumnCount;
+    return type;
+}
+
+int SdifMatrixTypeGetNbColumns(const SdifMatrixTypeSt* type)
+{
+    return type->ColumnCount;
+}
+
+SdifColumnDefSt* SdifMatrixTypeGetNthColumnDef(const SdifMatrixTypeSt* type, int number)
+{
+    return findColumn(type, nullptr, number);
+}
+
+const char* SdifMatrixTypeGetColumnName(const SdifMatrixTypeSt* type, int number)
+{
+    const SdifColumnDefSt* column = SdifMatrixTypeGetNthColumnDef(type, number);
+    return column ? column->Name : nullptr;
+}
+
+SdifColumnDefSt* SdifMatrixTypeGetColumnDef(const SdifMatrixTypeSt* type, const char* name)
+{
+    return name ? findColumn(type, name, 0) : nullptr;
+}
+
+int SdifMatrixTypeGetNumColumnDef(const SdifMatrixTypeSt* type, const char* name)
+{
+    const SdifColumnDefSt* column = SdifMatrixTypeGetColumnDef(type, name);
+    return column ? column->Number : 0;
+}
+
+void SdifKillMatrixType(SdifMatrixTypeSt* type)
+{
+    if (!type)
+    {
+        SDIF_ERROR(nullptr, eSdifFreeNull, "MatrixType free");
+        return;
+    }
+    SdifKillList(type->OwnColumns);
+    SdifFree(type);
+}
+
+void SdifKillMatrixTypeEntry(void* type)
+{
+    SdifKillMatrixType(static_cast<SdifMatrixTypeSt*>(type));
+}
+
+SdifMatrixTypeSt* SdifPutMatrixType(SdifHashTableSt* table, SdifMatrixTypeSt* type)
+{
+    SdifHashTablePutInt4(table, type->Signature, type);
+    return SdifGetMatrixType(table, type->Signature);
+}
+
+SdifMatrixTypeSt* SdifGetMatrixType(const SdifHashTableSt* table, SdifSignature signature)
+{
+    return static_cast<SdifMatrixTypeSt*>(SdifHashTableSearchInt4(table, signature));
+}
+
+int SdifExistUserMatrixType(const SdifHashTableSt* table)
+{
+    return anyType<SdifMatrixTypeSt>(table,
+                                     [](const SdifMatrixTypeSt& t) { return t.OwnColumns && t.OwnColumns->Count > 0; });
+}
+
+// ---------------------------------------------------------------------------
+// Frame types
+
+SdifComponentSt* SdifCreateComponent(SdifSignature matrixSignature, const char* name, int number)
+{
+    auto* component = static_cast<SdifComponentSt*>(SdifMalloc(sizeof(SdifComponentSt)));
+    char* copy = component ? SdifStrDup(name) : nullptr;
+    if (!copy)
+    {
+        SdifFree(component);
+        SDIF_ERROR(nullptr, eSdifAllocationFailed, "Component allocation");
+        return nullptr;
+    }
+    component->MatrixSignature = matrixSignature;
+    component->Name = copy;
+    component->Number = number;
+    return component;
+}
+
+void SdifKillComponent(SdifComponentSt* component)
+{
+    if (!component)
+    {
+        SDIF_ERROR(nullptr, eSdifFreeNull, "Component free");
+        return;
+    }
+    SdifFree(component->Name);
+    SdifFree(component);
+}
+
+SdifFrameTypeSt* SdifCreateFrameType(SdifSignature signature, SdifFrameTypeSt* predefined)
+{
+    auto* type = static_cast<SdifFrameTypeSt*>(SdifMalloc(sizeof(SdifFrameTypeSt)));
+    SdifHashTableSt* components =
+        type ? SdifCreateHashTable(kSdifComponentBuckets, eSdifHashInt4, killComponentEntry) : nullptr;
+    if (!components)
+    {
+        SdifFree(type);
+        SDIF_ERROR(nullptr, eSdifAllocationFailed, "FrameType allocation");
+        return nullptr;
+    }
+    type->Signature = signature;
+    type->Predefined = nullptr;
+    type->Components = components;
+    type->OwnComponentCount = 0;
+    type->ComponentCount = 0;
+    type->Modifiable = 1;
+    if (predefined)
+    {
+        if (predefined->Signature == signature)
+        {
+            type->Predefined = predefined;
+            type->ComponentCount = predefined->ComponentCount;
+        }
+        else
+        {
+            const char* pre = SdifSignatureToString(predefined->Signature);
+            SDIF_ERRORF(nullptr, eSdifInvalidPreType, "'%s'(Pre) != '%s'", pre, SdifSignatureToString(signature));
+        }
+    }
+    return type;
+}
+
+SdifFrameTypeSt* SdifFrameTypePutComponent(SdifFrameTypeSt* type, SdifSignature matrixSignature, const char* name)
+{
+    if (SdifFrameTypeGetComponent_MtrxS(type, matrixSignature))
+    {
+        SDIF_ERROR(nullptr, eSdifExistYet, SdifSignatureToString(matrixSignature));
+        return nullptr;
+    }
+    if (SdifFrameTypeGetComponent(type, name))
+    {
+        SDIF_ERROR(nullptr, eSdifExistYet, name);
+        return nullptr;
+    }
+    if (refusedAsComplete(type->Modifiable, type->Signature))
+        return nullptr;
+    SdifComponentSt* component = SdifCreateComponent(matrixSignature, name, type->ComponentCount + 1);
+    if (!component)
+        return nullptr;
+    const uint32_t before = type->Components->EntryCount;
+    SdifHashTablePutInt4(type->Components, matrixSignature, component);
+    if (type->Components->EntryCount == before)
+    {
+        SdifKillComponent(component);
+        SDIF_ERROR(nullptr, eSdifAllocationFailed, "Component allocation");
+        return nullptr;
+    }
+    ++type->OwnComponentCount;
+    ++type->ComponentCount;
+    return type;
+}
+
+int SdifFrameTypeGetNbComponents(const SdifFrameTypeSt* type)
+{
+    return type->ComponentCount;
+}
+
+SdifComponentSt* SdifFrameTypeGetComponent_MtrxS(const SdifFrameTypeSt* type, SdifSignature matrixSignature)
+{
+    return findComponent(type, [matrixSignature](const SdifComponentSt& c) { return c.MatrixSignature == matrixSignature; });
+}
+
+SdifComponentSt* SdifFrameTypeGetComponent(const SdifFrameTypeSt* type, const char* name)
+{
+    if (!name)
+        return nullptr;
+    return findComponent(type, [name](const SdifComponentSt& c) { return std::strcmp(c.Name, name) == 0; });
+}
+
+SdifComponentSt* SdifFrameTypeGetNthComponent(const SdifFrameTypeSt* type, int number)
+{
+    return findComponent(type, [number](const SdifComponentSt& c) { return c.Number == number; });
+}
+
+SdifSignature SdifFrameTypeGetComponentSignature(const SdifComponentSt* component)
+{
+    return component->MatrixSignature;
+}
+
+const char* SdifFrameTypeGetComponentName(const SdifComponentSt* component)
+{
+    return component->Name;
+}
+
+void SdifKillFrameType(SdifFrameTypeSt* type)
+{
+    if (!type)
+    {
+        SDIF_ERROR(nullptr, eSdifFreeNull, "FrameType free");
+        return;
+    }
+    SdifKillHashTable(type->Components);
+    SdifFree(type);
+}
+
+void SdifKillFrameTypeEntry(void* type)
+{
+    SdifKillFrameType(static_cast<SdifFrameTypeSt*>(type));
+}
+
+SdifFrameTypeSt* SdifPutFrameType(SdifHashTableSt* table, SdifFrameTypeSt* type)
+{
+    SdifHashTablePutInt4(table, type->Signature, type);
+    return SdifGetFrameType(table, type->Signature);
+}
+
+SdifFrameTypeSt* SdifGetFrameType(const SdifHashTableSt* table, SdifSignature signature)
+{
+    return static_cast<SdifFrameTypeSt*>(SdifHashTableSearchInt4(table, signature));
+}
+
+int SdifExistUserFrameType(const SdifHashTableSt* table)
+{
+    return anyType<SdifFrameTypeSt>(table, [](const SdifFrameTypeSt& t) { return t.OwnComponentCount != 0; });
+}
+
+// ---------------------------------------------------------------------------
+// Types built in code
+
+namespace
+{
+SdifMatrixTypeSt* codedMatrixType(const char* signature, std::initializer_list<const char*> columns)
+{
+    SdifMatrixTypeSt* type = SdifCreateMatrixType(SdifStringToSignature(signature), nullptr);
+    if (!type)
+        return nullptr;
+    for (const char* name : columns)
+        SdifMatrixTypeInsertTailColumnDef(type, name);
+    type->Modifiable = 0;
+    return type;
+}
+
+struct CodedComponent
+{
+    const char* matrix;
+    const char* name;
+};
+
+SdifFrameTypeSt* codedFrameType(const char* signature, std::initializer_list<CodedComponent> components)
+{
+    SdifFrameTypeSt* type = SdifCreateFrameType(SdifStringToSignature(signature), nullptr);
+    if (!type)
+        return nullptr;
+    for (const CodedComponent& c : components)
+        SdifFrameTypePutComponent(type, SdifStringToSignature(c.matrix), c.name);
+    type->Modifiable = 0;
+    return type;
+}
+} // namespace
+
+SdifMatrixTypeSt* CreateM_1FQ0()
+{
+    return codedMatrixType("1FQ0", {"Frequency", "Mode", "Hit"});
+}
+
+SdifMatrixTypeSt* CreateM_1FOF()
+{
+    return codedMatrixType("1FOF", {"Frequency", "Amplitude", "BandWidth", "Tex", "DebAtt", "Atten", "Phase"});
+}
+
+SdifMatrixTypeSt* CreateM_1CHA()
+{
+    return codedMatrixType("1CHA", {"Channel1", "Channel2", "Channel3", "Channel4"});
+}
+
+SdifMatrixTypeSt* CreateM_1RES()
+{
+    return codedMatrixType("1RES", {"Frequency", "Amplitude", "BandWidth", "Saliance", "Correction"});
+}
+
+SdifMatrixTypeSt* CreateM_1DIS()
+{
+    return codedMatrixType("1DIS", {"Distribution", "Amplitude"});
+}
+
+SdifFrameTypeSt* CreateF_1FOB()
+{
+    return codedFrameType("1FOB", {{"1FQ0", "PitchModeHit"}, {"1FOF", "Formants"}, {"1CHA", "FormantsChannels"}});
+}
+
+SdifFrameTypeSt* CreateF_1REB()
+{
+    return codedFrameType("1REB", {{"1RES", "Filters"}, {"1CHA", "FiltersChannels"}});
+}
+
+SdifFrameTypeSt* CreateF_1NOI()
+{
+    return codedFrameType("1NOI", {{"1DIS", "NoiseInfo"}});
+}
+
+void SdifCreatePredefinedTypes(SdifHashTableSt* matrixTypes, SdifHashTableSt* frameTypes)
+{
+    for (SdifMatrixTypeSt* (*make)() : {CreateM_1FQ0, CreateM_1FOF, CreateM_1CHA, CreateM_1RES, CreateM_1DIS})
+        if (SdifMatrixTypeSt* type = make(); type && SdifPutMatrixType(matrixTypes, type) != type)
+            SdifKillMatrixType(type);
+    for (SdifFrameTypeSt* (*make)() : {CreateF_1FOB, CreateF_1REB, CreateF_1NOI})
+        if (SdifFrameTypeSt* type = make(); type && SdifPutFrameType(frameTypes, type) != type)
+            SdifKillFrameType(type);
+}
