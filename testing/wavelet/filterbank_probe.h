@@ -4,7 +4,6 @@
 
 #include "wavelet/core/filterbank.h"
 
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -13,19 +12,19 @@ namespace wavelet
 
 struct FilterbankProbe
 {
-    static const std::vector<double>& scales(const Filterbank& f) { return f.scales; }
-    static const std::vector<double>& frequencies(const Filterbank& f) { return f.frequencies; }
+    static const std::vector<double>& scales(const Filterbank& f) { return f.layout->scales; }
+    static const std::vector<double>& frequencies(const Filterbank& f) { return f.layout->frequencies; }
     static const std::vector<int>& decimationFactors(const Filterbank& f)
     {
-        return f.decimationFactors;
+        return f.layout->decimationFactors;
     }
-    static const Wavelet& band(const Filterbank& f, std::size_t i) { return *f.filters[i]; }
+    static const Wavelet& band(const Filterbank& f, std::size_t i) { return *f.layout->filters[i]; }
     static const Wavelet& prototype(const Filterbank& f) { return *f.prototype; }
 
     static std::vector<unsigned long> windows(const Filterbank& f)
     {
         std::vector<unsigned long> sizes;
-        for (const auto& band : f.filters)
+        for (const auto& band : f.layout->filters)
             sizes.push_back(band->window_size.value);
         return sizes;
     }
@@ -34,7 +33,7 @@ struct FilterbankProbe
     static std::vector<std::pair<int, std::size_t>> histories(const Filterbank& f)
     {
         std::vector<std::pair<int, std::size_t>> result;
-        for (const auto& history : f.histories)
+        for (const auto& history : f.layout->histories)
             result.emplace_back(history.factor, history.capacity);
         return result;
     }
@@ -42,38 +41,72 @@ struct FilterbankProbe
     static std::vector<int> lowpassFactors(const Filterbank& f)
     {
         std::vector<int> factors;
-        for (const auto& entry : f.lowpassFilters)
+        for (const auto& entry : f.layout->lowpassFilters)
             factors.push_back(entry.first);
         return factors;
     }
 
     static const LowpassFilter& lowpass(const Filterbank& f, int factor)
     {
-        return f.lowpassFilters.at(factor);
+        return f.layout->lowpassFilters.at(factor);
     }
 
     // Bands whose kernel is stored as its first half (mirrored halves).
     static std::size_t foldedBands(const Filterbank& f)
     {
         std::size_t count = 0;
-        for (const auto& band : f.bands)
+        for (const auto& band : f.layout->bands)
             count += band.folded ? 1 : 0;
         return count;
     }
 
-    static std::uint64_t sampleCounter(const Filterbank& f) { return f.sampleCounter; }
-    static void setSampleCounter(Filterbank& f, std::uint64_t value) { f.sampleCounter = value; }
+    // Whether two filterbanks use one kernel set.
+    static bool shareKernels(const Filterbank& a, const Filterbank& b)
+    {
+        return a.layout == b.layout;
+    }
+
+    // Runs the portable inner loops instead of the processor's best.
+    static void usePortableLoops(Filterbank& f) { f.dot = &detail::portableDotKernels(); }
+
+    // Bytes one stream keeps of its own, and bytes of the layout it shares.
+    static std::size_t streamBytes(const Filterbank& f)
+    {
+        return sizeof(Filterbank) + f.histories.capacity() * sizeof(f.histories[0]) +
+               f.samples.capacity() * sizeof(float) +
+               f.outputs.capacity() * sizeof(f.outputs[0]) +
+               f.norms.capacity() * sizeof(double);
+    }
+    static std::size_t layoutBytes(const Filterbank& f)
+    {
+        const auto& l = *f.layout;
+        std::size_t bytes = sizeof(l) + (l.scales.capacity() + l.frequencies.capacity() +
+                                         l.kernelReal.capacity() + l.kernelImag.capacity()) *
+                                            sizeof(double) +
+                            l.decimationFactors.capacity() * sizeof(int) +
+                            l.histories.capacity() * sizeof(l.histories[0]) +
+                            l.bands.capacity() * sizeof(l.bands[0]);
+        for (const auto& band : l.filters)
+            bytes += sizeof(*band) + 64 + band->kernel.capacity() * sizeof(band->kernel[0]);
+        for (const auto& entry : l.lowpassFilters)
+            bytes += sizeof(entry) + 48 +
+                     (entry.second.numerator.capacity() + entry.second.denominator.capacity() +
+                      entry.second.state.capacity()) *
+                         sizeof(double);
+        return bytes;
+    }
 
     // Kernel taps one update computes on average: every band's window,
     // divided by its factor when AGGRESSIVE skips it on the other samples.
     static double tapsPerUpdate(const Filterbank& f)
     {
         double taps = 0.0;
-        const bool aggressive = f.optimisation.value == Filterbank::AGGRESSIVE;
-        for (std::size_t i = 0; i < f.filters.size(); ++i)
+        const auto& layout = *f.layout;
+        const bool aggressive = layout.level == Filterbank::AGGRESSIVE;
+        for (std::size_t i = 0; i < layout.filters.size(); ++i)
         {
-            const double window = static_cast<double>(f.filters[i]->window_size.value);
-            taps += aggressive ? window / f.decimationFactors[i] : window;
+            const double window = static_cast<double>(layout.filters[i]->window_size.value);
+            taps += aggressive ? window / layout.decimationFactors[i] : window;
         }
         return taps;
     }

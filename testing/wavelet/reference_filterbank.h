@@ -175,7 +175,8 @@ public:
             const auto F = static_cast<std::size_t>(factor);
             const wavelet::Wavelet& band = *filters[i];
             const std::size_t N = band.window_size.value;
-            std::complex<double> acc = static_cast<double>(history[0]) * band.padBefore;
+            std::complex<double> acc =
+                static_cast<double>(history[oldestTap(n, N * F)]) * band.padBefore;
             if (n >= N * F)
                 for (std::size_t t = 0; t < N; ++t)
                     acc +=
@@ -195,6 +196,13 @@ public:
 
     std::size_t size() const { return filters.size(); }
 
+    // The padding before a band's window takes the band's own oldest tap,
+    // H[n - N x F], or H[0] while the history holds fewer samples.
+    static std::size_t oldestTap(std::size_t held, std::size_t span)
+    {
+        return held >= span ? held - span : 0;
+    }
+
     // The sum of the magnitudes of the terms that made band i's last output
     // (scaled as the output), read from the histories as they are now: the
     // size of the rounding any order of summation can carry.
@@ -209,7 +217,8 @@ public:
         const auto F = static_cast<std::size_t>(factor);
         const wavelet::Wavelet& band = *filters[i];
         const std::size_t N = band.window_size.value;
-        double sum = std::abs(static_cast<double>(history[0])) * std::abs(band.padBefore) +
+        double sum = std::abs(static_cast<double>(history[oldestTap(n, N * F)])) *
+                         std::abs(band.padBefore) +
                      std::abs(static_cast<double>(history[n - 1])) * std::abs(band.padAfter);
         for (std::size_t t = 0; t < N; ++t)
             sum += std::abs(static_cast<double>(history[n - N * F + t * F])) *

@@ -66,7 +66,6 @@ TEST(DotProduct, FoldedMatchesTheMirroredKernel)
         {
             const std::size_t n = 2 * pairs; // the caller adds an odd window's middle tap
             const Data d = randomData(n, static_cast<unsigned>(100 + pairs));
-            std::vector<float> newestFirst(d.x.rbegin(), d.x.rend());
             double re = 0.0;
             double im = 0.0;
             double scale = 0.0;
@@ -81,7 +80,7 @@ TEST(DotProduct, FoldedMatchesTheMirroredKernel)
             }
             double sumRe = 1.0;
             double sumIm = 1.0;
-            kernels->folded(d.x.data(), newestFirst.data(), d.re.data(), d.im.data(), pairs, sumRe,
+            kernels->folded(d.x.data(), d.x.data() + n, d.re.data(), d.im.data(), pairs, sumRe,
                             sumIm);
             EXPECT_NEAR(sumRe, re, 1e-15 * scale + 1e-300) << pairs;
             EXPECT_NEAR(sumIm, im, 1e-15 * scale + 1e-300) << pairs;
@@ -93,7 +92,6 @@ TEST(DotProduct, FoldedMatchesTheMirroredKernel)
 TEST(DotProduct, VersionsAgreeExactly)
 {
     const Data d = randomData(1001, 5);
-    std::vector<float> newestFirst(d.x.rbegin(), d.x.rend());
     for (std::size_t n : {3u, 13u, 64u, 1001u})
     {
         double a[2];
@@ -102,9 +100,9 @@ TEST(DotProduct, VersionsAgreeExactly)
         portableDotKernels().full(d.x.data(), d.re.data(), d.im.data(), n, b[0], b[1]);
         EXPECT_EQ(a[0], b[0]);
         EXPECT_EQ(a[1], b[1]);
-        dotKernels().folded(d.x.data(), newestFirst.data(), d.re.data(), d.im.data(), n / 2, a[0],
+        dotKernels().folded(d.x.data(), d.x.data() + n, d.re.data(), d.im.data(), n / 2, a[0],
                             a[1]);
-        portableDotKernels().folded(d.x.data(), newestFirst.data(), d.re.data(), d.im.data(), n / 2,
+        portableDotKernels().folded(d.x.data(), d.x.data() + n, d.re.data(), d.im.data(), n / 2,
                                     b[0], b[1]);
         EXPECT_EQ(a[0], b[0]);
         EXPECT_EQ(a[1], b[1]);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -45,10 +46,11 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.setup.name << " level " << static_cast<int>(c.level);
 }
 
+const char* const LEVEL_NAMES[] = {"none", "standard", "aggressive"};
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
-    static const char* levels[] = {"none", "standard", "aggressive"};
-    return std::string(info.param.setup.name) + "_" + levels[info.param.level];
+    return std::string(info.param.setup.name) + "_" + LEVEL_NAMES[info.param.level];
 }
 
 class AgainstReference : public ::testing::TestWithParam<Case>
@@ -119,6 +121,82 @@ TEST_P(AgainstReference, SameOutputsAndNorms)
     text << worst;
     RecordProperty("worst_relative_error", text.str());
 }
+
+// An impulse, then silence: while the impulse crosses the bands' windows and
+// through the low-pass filters' tails the bank follows the reference. The
+// bound is the rounding of the summed terms, as outputs pass through 0.
+struct ImpulseCase
+{
+    const char* name;
+    float samplerate;
+    float frequencyMin;
+    float frequencyMax;
+    Filterbank::Optimisation level;
+};
+
+void PrintTo(const ImpulseCase& c, std::ostream* os)
+{
+    *os << c.name << " level " << static_cast<int>(c.level);
+}
+
+class ImpulseAgainstReference : public ::testing::TestWithParam<ImpulseCase>
+{
+};
+
+TEST_P(ImpulseAgainstReference, SameOutputs)
+{
+    const ImpulseCase c = GetParam();
+    Filterbank bank(c.samplerate, c.frequencyMin, c.frequencyMax, 4.0f);
+    bank.setAttribute("optimisation", c.level);
+    reference::PlainFilterbank plain(Probe::prototype(bank), c.frequencyMin, c.frequencyMax, 4.0f,
+                                     c.level, true);
+    ASSERT_EQ(bank.size(), plain.size());
+    std::size_t longest = 0;
+    for (const auto& history : Probe::histories(bank))
+        longest = std::max(longest, history.second);
+    // A band that AGGRESSIVE skips keeps the bound of its last computation.
+    std::vector<double> bound(bank.size(), 0.0);
+    for (std::size_t k = 0; k < longest + longest / 4 + 10; ++k)
+    {
+        // Silence first fills the decimated histories.
+        const float x = k == 1 ? 1.0f : 0.0f;
+        bank.update(x);
+        plain.update(x);
+        for (std::size_t i = 0; i < bank.size(); ++i)
+        {
+            const unsigned factor = plain.decimationFactors.empty()
+                                        ? 1u
+                                        : static_cast<unsigned>(plain.decimationFactors[i]);
+            if (c.level != Filterbank::AGGRESSIVE || (plain.sampleCounter - 1) % factor == 0)
+                bound[i] = 1e-12 * plain.termMagnitude(i);
+            ASSERT_LE(std::abs(bank.outputs[i] - plain.outputs[i]), bound[i])
+                << "band " << i << " sample " << k << ": " << bank.outputs[i] << " vs "
+                << plain.outputs[i];
+        }
+    }
+}
+
+std::vector<ImpulseCase> impulseCases()
+{
+    std::vector<ImpulseCase> cases;
+    // Without optimisation the box's layout is left to FilterbankImpulse,
+    // which asks for exact zeros.
+    cases.push_back({"khz", 1000.0f, 20.0f, 200.0f, Filterbank::NONE});
+    for (auto level : {Filterbank::STANDARD, Filterbank::AGGRESSIVE})
+    {
+        cases.push_back({"khz", 1000.0f, 20.0f, 200.0f, level});
+        cases.push_back({"box", 200.0f, 0.1f, 50.0f, level});
+    }
+    return cases;
+}
+
+std::string impulseName(const ::testing::TestParamInfo<ImpulseCase>& info)
+{
+    return std::string(info.param.name) + "_" + LEVEL_NAMES[info.param.level];
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ImpulseAgainstReference, ::testing::ValuesIn(impulseCases()),
+                         impulseName);
 
 void defaults(Filterbank&) {}
 

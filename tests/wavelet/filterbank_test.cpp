@@ -1,5 +1,5 @@
 // Filterbank: layout, attributes by name, processing rules, and the cases
-// outside the usual layouts (no bands, refused sizes, counter wrap).
+// outside the usual layouts (no bands, refused sizes).
 
 #include "error_text.h"
 #include "testing/wavelet/filterbank_probe.h"
@@ -12,11 +12,13 @@
 
 #include <boost/any.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <complex>
-#include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -263,7 +265,6 @@ TEST(FilterbankAttributes, WritesRebuildTheBands)
     bank.update(1.0f);
     bank.setAttribute("rescale", false);
     EXPECT_EQ(bank.outputs, std::vector<std::complex<double>>(26));
-    EXPECT_EQ(Probe::sampleCounter(bank), 0u);
 }
 
 TEST(FilterbankAttributes, FamilySwitchResetsTheSharedAttributes)
@@ -325,7 +326,6 @@ TEST(FilterbankCopies, StartFreshWithTheSameAttributes)
     EXPECT_EQ(copy.getAttribute<Filterbank::Optimisation>("optimisation"), Filterbank::STANDARD);
     EXPECT_EQ(Probe::windows(copy), Probe::windows(source));
     EXPECT_EQ(copy.outputs, std::vector<std::complex<double>>(source.size()));
-    EXPECT_EQ(Probe::sampleCounter(copy), 0u);
 
     // The copy owns its attributes.
     copy.setAttribute("bands_per_octave", 2.0f);
@@ -346,6 +346,80 @@ TEST(FilterbankCopies, StartFreshWithTheSameAttributes)
     for (auto& bank : banks)
         bank.update(0.5f);
     EXPECT_EQ(banks[3].outputs, banks[0].outputs);
+}
+
+// Copies share the kernel set of their source until a write rebuilds one of
+// them, and stay independent streams: each gives exactly the outputs of a
+// filterbank built separately from the same attributes and fed the same
+// input.
+class FilterbankSharing : public ::testing::TestWithParam<Filterbank::Optimisation>
+{
+};
+
+TEST_P(FilterbankSharing, CopiesShareKernelsAndStayIndependent)
+{
+    const auto build = [](Filterbank::Optimisation level, float omega0)
+    {
+        Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+        bank.setAttribute("optimisation", level);
+        bank.setAttribute("omega0", omega0);
+        return bank;
+    };
+    Filterbank source = build(GetParam(), 5.0f);
+    for (float x : noise(30, 7))
+        source.update(x);
+    std::vector<Filterbank> copies(3, source);
+    Filterbank assigned(200.0f, 5.0f, 20.0f, 1.0f);
+    assigned = source;
+    for (const Filterbank* copy : {&copies[0], &copies[1], &copies[2], &assigned})
+        EXPECT_TRUE(Probe::shareKernels(source, *copy));
+    copies[1].setAttribute("omega0", 6.0f);
+    EXPECT_FALSE(Probe::shareKernels(source, copies[1]));
+    EXPECT_TRUE(Probe::shareKernels(source, copies[2]));
+
+    // Every bank on its own input, one reset half way; the independent
+    // equivalents start where the copies did (fresh).
+    Filterbank* banks[] = {&copies[0], &copies[1], &copies[2], &assigned};
+    std::vector<Filterbank> alone = {build(GetParam(), 5.0f), build(GetParam(), 6.0f),
+                                     build(GetParam(), 5.0f), build(GetParam(), 5.0f)};
+    // Filterbanks built from equal attributes share one kernel set too.
+    EXPECT_TRUE(Probe::shareKernels(source, alone[0]));
+    EXPECT_TRUE(Probe::shareKernels(copies[1], alone[1]));
+    std::vector<std::vector<float>> inputs;
+    for (unsigned b = 0; b < 4; ++b)
+        inputs.push_back(noise(300, 20 + b));
+    for (std::size_t k = 0; k < 300; ++k)
+        for (std::size_t b = 0; b < 4; ++b)
+        {
+            if (b == 2 && k == 150)
+            {
+                banks[b]->reset();
+                alone[b].reset();
+            }
+            banks[b]->update(inputs[b][k]);
+            alone[b].update(inputs[b][k]);
+            ASSERT_EQ(banks[b]->outputs, alone[b].outputs) << "bank " << b << " sample " << k;
+            ASSERT_EQ(banks[b]->norms, alone[b].norms) << "bank " << b << " sample " << k;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FilterbankSharing,
+                         ::testing::Values(Filterbank::NONE, Filterbank::STANDARD,
+                                           Filterbank::AGGRESSIVE));
+
+// A copy of a filterbank whose last rebuild was refused builds from the
+// stored attributes, as the source would: it refuses too.
+TEST(FilterbankCopies, CopyAfterARefusedRebuildRefusesToo)
+{
+    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
+    const std::string refused = messageOf([&] { bank.setAttribute("frequency_min", 1e-9f); });
+    EXPECT_EQ(refused, range("1", "16777216"));
+    EXPECT_EQ(messageOf([&] { Filterbank copy(bank); }), refused);
+    Filterbank assigned(100.0f, 1.0f, 10.0f, 4.0f);
+    EXPECT_EQ(messageOf([&] { assigned = bank; }), refused);
+    bank.setAttribute("frequency_min", 1.0f);
+    const Filterbank copy(bank);
+    EXPECT_TRUE(Probe::shareKernels(bank, copy));
 }
 
 // Norms are the squared magnitudes of the outputs after every update.
@@ -400,7 +474,6 @@ TEST(FilterbankProcessing, ResetFillsWithTheFirstSample)
     EXPECT_NE(fromZeros, steady);
 
     bank.reset();
-    EXPECT_EQ(Probe::sampleCounter(bank), 0u);
     EXPECT_EQ(bank.outputs, steady); // reset leaves the outputs
     bank.update(0.5f);
     for (std::size_t i = 0; i < bank.size(); ++i)
@@ -424,27 +497,47 @@ TEST(FilterbankProcessing, DecimatedHistoriesFillWithTheSettledFilterOutput)
     }
 }
 
+// AGGRESSIVE counts from the last init or reset: construction, a copy, an
+// assignment and every accepted write rebuild and start the count again, as
+// does reset. 65 samples before each restart leave the old count off the
+// factor.
 TEST(FilterbankProcessing, AggressiveComputesEveryFactorthSample)
 {
-    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
-    bank.setAttribute("optimisation", Filterbank::AGGRESSIVE);
+    using Restart = std::function<void(std::unique_ptr<Filterbank>&)>;
+    const std::pair<const char*, Restart> restarts[] = {
+        {"construction", [](std::unique_ptr<Filterbank>&) {}},
+        {"reset", [](std::unique_ptr<Filterbank>& bank) { bank->reset(); }},
+        {"write", [](std::unique_ptr<Filterbank>& bank) { bank->setAttribute("rescale", false); }},
+        {"copy", [](std::unique_ptr<Filterbank>& bank)
+         { bank = std::make_unique<Filterbank>(*bank); }},
+        {"assignment",
+         [](std::unique_ptr<Filterbank>& bank)
+         {
+             auto other = std::make_unique<Filterbank>(200.0f, 5.0f, 20.0f, 1.0f);
+             *other = *bank;
+             bank = std::move(other);
+         }},
+    };
+    auto bank = std::make_unique<Filterbank>(100.0f, 1.0f, 10.0f, 4.0f);
+    bank->setAttribute("optimisation", Filterbank::AGGRESSIVE);
     const std::size_t band = 2; // factor 4
-    ASSERT_EQ(Probe::decimationFactors(bank)[band], 4);
     const auto input = noise(64, 5);
-    for (int round = 0; round < 2; ++round) // after init, then after reset
+    for (const auto& restart : restarts)
     {
-        std::complex<double> previous = bank.outputs[band];
+        SCOPED_TRACE(restart.first);
+        restart.second(bank);
+        ASSERT_EQ(Probe::decimationFactors(*bank)[band], 4);
+        std::complex<double> previous = bank->outputs[band];
         for (std::size_t k = 0; k < input.size(); ++k)
         {
-            bank.update(input[k]);
+            bank->update(input[k]);
             if (k % 4 == 0)
-                EXPECT_NE(bank.outputs[band], previous) << "sample " << k;
+                EXPECT_NE(bank->outputs[band], previous) << "sample " << k;
             else
-                EXPECT_EQ(bank.outputs[band], previous) << "sample " << k;
-            previous = bank.outputs[band];
+                EXPECT_EQ(bank->outputs[band], previous) << "sample " << k;
+            previous = bank->outputs[band];
         }
-        bank.update(0.25f); // one more: the count is 65 before the reset
-        bank.reset();
+        bank->update(0.25f);
     }
 }
 
@@ -465,17 +558,68 @@ TEST(FilterbankProcessing, RescaleDividesByTheSquareRootOfTheScale)
     }
 }
 
-TEST(FilterbankProcessing, CounterWrapsAround)
+// An impulse into a bank without optimisation, where all bands share one
+// history sized for the longest window: once the impulse has left a band's
+// own window, that band's output is exactly 0. Reading the padding before the
+// window from the shared history's oldest sample made every shorter band
+// answer a second time when the impulse left the longest window.
+struct ImpulseCase
 {
-    Filterbank bank(100.0f, 1.0f, 10.0f, 4.0f);
-    bank.setAttribute("optimisation", Filterbank::AGGRESSIVE);
-    static_assert(std::is_unsigned_v<decltype(Probe::sampleCounter(bank))>);
-    Probe::setSampleCounter(bank, std::numeric_limits<std::uint64_t>::max());
-    bank.update(1.0f); // the first sample: every band computes
-    EXPECT_EQ(Probe::sampleCounter(bank), 0u);
+    const char* name;
+    float samplerate;
+    float frequencyMin;
+    float frequencyMax;
+    Family kind;
+};
+
+void PrintTo(const ImpulseCase& c, std::ostream* os) { *os << c.name; }
+
+class FilterbankImpulse : public ::testing::TestWithParam<ImpulseCase>
+{
+};
+
+TEST_P(FilterbankImpulse, BandsFallSilentOnceTheImpulseLeavesTheirWindow)
+{
+    const ImpulseCase c = GetParam();
+    Filterbank bank(c.samplerate, c.frequencyMin, c.frequencyMax, 4.0f);
+    bank.setAttribute("family", c.kind);
+    ASSERT_EQ(bank.getAttribute<float>("padding"), 1.0f);
+    const auto windows = Probe::windows(bank);
+    ASSERT_FALSE(windows.empty());
+    std::vector<double> peak(bank.size(), 0.0);
+    std::vector<double> echo(bank.size(), 0.0);
+    std::vector<std::size_t> echoAt(bank.size(), 0);
+    for (std::size_t k = 0; k < 2 * windows.back() + 10; ++k)
+    {
+        bank.update(k == 0 ? 1.0f : 0.0f);
+        for (std::size_t i = 0; i < bank.size(); ++i)
+        {
+            const double magnitude = std::abs(bank.outputs[i]);
+            if (k < windows[i])
+                peak[i] = std::max(peak[i], magnitude);
+            else if (magnitude > echo[i])
+            {
+                echo[i] = magnitude;
+                echoAt[i] = k;
+            }
+        }
+    }
     for (std::size_t i = 0; i < bank.size(); ++i)
-        EXPECT_NE(bank.norms[i], 0.0);
+    {
+        EXPECT_GT(peak[i], 0.0) << "band " << i;
+        EXPECT_EQ(echo[i], 0.0) << "band " << i << " (window " << windows[i] << "): "
+                                << 100.0 * echo[i] / peak[i] << " % of its peak at sample "
+                                << echoAt[i];
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FilterbankImpulse,
+    ::testing::Values(ImpulseCase{"khz_morlet", 1000.0f, 20.0f, 200.0f, MORLET},
+                      ImpulseCase{"khz_paul", 1000.0f, 20.0f, 200.0f, PAUL},
+                      ImpulseCase{"box_morlet", 200.0f, 0.1f, 50.0f, MORLET},
+                      ImpulseCase{"box_paul", 200.0f, 0.1f, 50.0f, PAUL}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A layout without bands (the frequencies within one band step) has nothing
 // to read: construction, attributes, updates, reset and queries all work.
@@ -494,7 +638,6 @@ TEST_P(FilterbankWithoutBands, IsSafe)
     EXPECT_TRUE(Probe::histories(bank).empty());
     for (int k = 0; k < 10; ++k)
         bank.update(1.0f);
-    EXPECT_EQ(Probe::sampleCounter(bank), 10u);
     bank.reset();
     bank.update(1.0f);
     EXPECT_EQ(bank.info(), "Wavelet Filter:\n"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -601,9 +602,23 @@ TEST(YxaExecute, RealTypesWithoutNyquistLocation)
         EXPECT_NEAR(out[j], want.out[j], 1e-4) << j;
 }
 
-TEST(YxaSetup, DeleteIgnoresNull)
+// Every call that takes a setup ignores a null one: nothing is written and
+// the program carries on.
+TEST(YxaSetup, NullSetupIsIgnored)
 {
-    yxa_fft_setup_delete(nullptr);
+    const std::vector<float> in = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<float> out(8, kSentinel);
+    float nyquist = kSentinel;
+    yxa_fft_execute(out.data(), in.data(), 4, nullptr);
+    yxa_fft_real_execute(out.data(), in.data(), 8, nullptr, &nyquist);
+    EXPECT_EQ(out, std::vector<float>(8, kSentinel));
+    EXPECT_EQ(nyquist, kSentinel);
+    EXPECT_EXIT(
+        {
+            yxa_fft_setup_delete(nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -18,11 +18,11 @@ using FullDot = void (*)(const float* x, const double* re, const double* im, std
                          double& sumRe, double& sumIm);
 
 // A kernel whose second half mirrors the first (re[n-1-t] = re[t],
-// im[n-1-t] = -im[t]), given by its first `pairs` taps: `oldest` runs from the
-// window's oldest sample forwards, `newest` from its newest backwards. Sums
-// re[t] * (oldest[t] + newest[t]) and im[t] * (oldest[t] - newest[t]) for
+// im[n-1-t] = -im[t]), given by its first `pairs` taps, over a window from
+// `oldest` to `end` (one past the newest sample). Sums
+// re[t] * (oldest[t] + end[-1-t]) and im[t] * (oldest[t] - end[-1-t]) for
 // t < pairs; the middle tap of an odd window is left to the caller.
-using FoldedDot = void (*)(const float* oldest, const float* newest, const double* re,
+using FoldedDot = void (*)(const float* oldest, const float* end, const double* re,
                            const double* im, std::size_t pairs, double& sumRe, double& sumIm);
 
 struct DotKernels

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -22,7 +25,53 @@ constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
     throw std::domain_error(rangeErrorText(std::to_string(minimum), std::to_string(maximum)));
 }
 
+std::uint64_t bitsOf(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 } // namespace
+
+// Layouts built from equal attributes, while any filterbank uses them. Keys
+// hold the attributes' bit patterns, so that NaN values compare too.
+struct Filterbank::LayoutCache
+{
+    std::mutex lock;
+    std::map<std::vector<std::uint64_t>, std::weak_ptr<const Layout>> layouts;
+
+    static LayoutCache& instance()
+    {
+        static LayoutCache cache;
+        return cache;
+    }
+};
+
+std::vector<std::uint64_t> Filterbank::layoutKey() const
+{
+    const Wavelet& p = *prototype;
+    double shape = 0.0;
+    if (const auto* morlet = dynamic_cast<const MorletWavelet*>(&p))
+        shape = static_cast<double>(morlet->omega0.value);
+    else if (const auto* paul = dynamic_cast<const PaulWavelet*>(&p))
+        shape = static_cast<double>(paul->order.value);
+    const double values[] = {static_cast<double>(family.value),
+                             static_cast<double>(p.samplerate.value),
+                             static_cast<double>(p.mode.value),
+                             static_cast<double>(p.delay.value),
+                             static_cast<double>(p.padding.value),
+                             shape,
+                             static_cast<double>(frequency_min.value),
+                             static_cast<double>(frequency_max.value),
+                             static_cast<double>(bands_per_octave.value),
+                             static_cast<double>(optimisation.value),
+                             rescale.value ? 1.0 : 0.0};
+    std::vector<std::uint64_t> key;
+    for (double v : values)
+        key.push_back(bitsOf(v));
+    return key;
+}
 
 // ---------------------------------------------------------------------------
 // Construction and copies
@@ -44,7 +93,7 @@ Filterbank::Filterbank(const Filterbank& other)
 {
     copyAttributes(other);
     prototype = copyWavelet(family.value, *other.prototype);
-    init();
+    shareLayout(other);
 }
 
 Filterbank& Filterbank::operator=(const Filterbank& other)
@@ -53,9 +102,20 @@ Filterbank& Filterbank::operator=(const Filterbank& other)
     {
         copyAttributes(other);
         prototype = copyWavelet(family.value, *other.prototype);
-        init();
+        shareLayout(other);
     }
     return *this;
+}
+
+// Equal attributes build an equal layout, so a copy takes the source's; after
+// a refused rebuild the source's attributes no longer match its layout and
+// the copy rebuilds (and refuses) as the source did.
+void Filterbank::shareLayout(const Filterbank& other)
+{
+    if (other.layoutCurrent)
+        useLayout(other.layout);
+    else
+        init();
 }
 
 Filterbank::~Filterbank() = default;
@@ -162,6 +222,21 @@ boost::any Filterbank::getAttribute_internal(std::string name) const
 
 void Filterbank::init()
 {
+    layoutCurrent = false;
+    LayoutCache& cache = LayoutCache::instance();
+    const std::vector<std::uint64_t> key = layoutKey();
+    std::shared_ptr<const Layout> known;
+    {
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        const auto found = cache.layouts.find(key);
+        if (found != cache.layouts.end())
+            known = found->second.lock();
+    }
+    if (known)
+    {
+        useLayout(std::move(known));
+        return;
+    }
     const float rateFloat = prototype->samplerate.value;
     const double rate = static_cast<double>(rateFloat);
     const double perOctave = static_cast<double>(bands_per_octave.value);
@@ -242,8 +317,10 @@ void Filterbank::init()
     // window of its bands (without optimisation: the last band's window, the
     // longest); the exact sizes are checked again now that the windows are
     // known.
-    std::vector<History> nextHistories;
-    std::vector<Band> nextBands(n);
+    auto next = std::make_shared<Layout>();
+    std::vector<HistoryShape>& nextHistories = next->histories;
+    std::vector<Band>& nextBands = next->bands;
+    nextBands.resize(n);
     std::size_t tapCount = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -254,7 +331,7 @@ void Filterbank::init()
             nextHistories.emplace_back();
             nextHistories.back().factor = factor;
         }
-        History& history = nextHistories.back();
+        HistoryShape& history = nextHistories.back();
         history.ringLength = std::max(history.ringLength, taps);
         if (history.ringLength * static_cast<std::size_t>(factor) > MAX_HISTORY_SIZE)
             refuseSize(1, MAX_HISTORY_SIZE);
@@ -274,14 +351,11 @@ void Filterbank::init()
         refuseSize(0, MAX_TOTAL_TAPS);
 
     std::size_t sampleCount = 0;
-    for (History& history : nextHistories)
+    for (HistoryShape& history : nextHistories)
     {
         history.capacity = history.ringLength * static_cast<std::size_t>(history.factor);
-        history.forward = sampleCount;
-        history.backward = sampleCount + 2 * history.capacity;
-        sampleCount += 4 * history.capacity;
-        // Without optimisation the history starts full of zeros; with it, empty.
-        history.filled = !decimated;
+        history.offset = sampleCount;
+        sampleCount += 2 * history.capacity;
     }
 
     // Conjugated kernels; a mirrored one keeps its first half.
@@ -300,8 +374,8 @@ void Filterbank::init()
         if (band.folded && taps % 2 == 1)
             band.middle = std::conj(kernel[taps / 2]);
     }
-    std::vector<double> nextKernelReal(kernelSize);
-    std::vector<double> nextKernelImag(kernelSize);
+    next->kernelReal.resize(kernelSize);
+    next->kernelImag.resize(kernelSize);
     for (std::size_t i = 0; i < n; ++i)
     {
         const auto& kernel = nextFilters[i]->kernel;
@@ -309,38 +383,72 @@ void Filterbank::init()
         const std::size_t stored = band.folded ? kernel.size() / 2 : kernel.size();
         for (std::size_t t = 0; t < stored; ++t)
         {
-            nextKernelReal[band.kernelOffset + t] = kernel[t].real();
-            nextKernelImag[band.kernelOffset + t] = -kernel[t].imag();
+            next->kernelReal[band.kernelOffset + t] = kernel[t].real();
+            next->kernelImag[band.kernelOffset + t] = -kernel[t].imag();
         }
     }
-    std::vector<float> nextSamples(sampleCount, 0.0f);
 
-    std::map<int, LowpassFilter> nextLowpass;
-    for (History& history : nextHistories)
+    // Fourth-order filters; the streams run them on states of their own.
+    for (HistoryShape& history : nextHistories)
     {
         if (history.factor < 2)
             continue;
-        auto placed =
-            nextLowpass.emplace(std::piecewise_construct, std::forward_as_tuple(history.factor),
-                                std::forward_as_tuple(1.0, 4, 0.05));
-        placed.first->second.cutoff.set(0.8 / static_cast<double>(history.factor));
-        history.lowpass = &placed.first->second;
+        auto placed = next->lowpassFilters.emplace(std::piecewise_construct,
+                                                   std::forward_as_tuple(history.factor),
+                                                   std::forward_as_tuple(1.0, 4, 0.05));
+        LowpassFilter& filter = placed.first->second;
+        filter.cutoff.set(0.8 / static_cast<double>(history.factor));
+        history.lowpassed = true;
+        std::copy_n(filter.numerator.begin(), 5, history.numerator);
+        std::copy_n(filter.denominator.begin(), 5, history.denominator);
     }
 
-    // Nothing below throws.
-    scales.swap(nextScales);
-    frequencies.swap(nextFrequencies);
-    decimationFactors.swap(nextFactors);
-    filters.swap(nextFilters);
-    lowpassFilters.swap(nextLowpass); // map nodes keep their addresses
+    next->scales = std::move(nextScales);
+    next->frequencies = std::move(nextFrequencies);
+    next->decimationFactors = std::move(nextFactors);
+    next->filters = std::move(nextFilters);
+    next->sampleCount = sampleCount;
+    next->level = optimisation.value;
+    {
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        for (auto entry = cache.layouts.begin(); entry != cache.layouts.end();)
+            entry = entry->second.expired() ? cache.layouts.erase(entry) : std::next(entry);
+        cache.layouts[key] = next;
+    }
+    useLayout(std::move(next));
+}
+
+// On failure the previous layout and stream stay.
+void Filterbank::useLayout(std::shared_ptr<const Layout> next)
+{
+    std::shared_ptr<const Layout> previous = std::move(layout);
+    layout = std::move(next);
+    try
+    {
+        startStream();
+    }
+    catch (...)
+    {
+        layout = std::move(previous);
+        throw;
+    }
+    layoutCurrent = true;
+}
+
+void Filterbank::startStream()
+{
+    const Layout& l = *layout;
+    std::vector<HistoryState> nextHistories(l.histories.size());
+    // Without optimisation the history starts full of zeros; with it, empty.
+    for (HistoryState& history : nextHistories)
+        history.filled = l.level == NONE;
+    std::vector<float> nextSamples(l.sampleCount, 0.0f);
+    std::vector<std::complex<double>> nextOutputs(l.bands.size());
+    std::vector<double> nextNorms(l.bands.size());
     histories.swap(nextHistories);
-    bands.swap(nextBands);
     samples.swap(nextSamples);
-    kernelReal.swap(nextKernelReal);
-    kernelImag.swap(nextKernelImag);
-    sampleCounter = 0;
-    outputs.assign(n, std::complex<double>(0.0));
-    norms.assign(n, 0.0);
+    outputs.swap(nextOutputs);
+    norms.swap(nextNorms);
 }
 
 // ---------------------------------------------------------------------------
@@ -348,91 +456,86 @@ void Filterbank::init()
 
 void Filterbank::reset()
 {
-    for (History& history : histories)
+    for (HistoryState& history : histories)
     {
         history.filled = false;
         history.tick = 0;
     }
-    sampleCounter = 0;
 }
 
-inline void Filterbank::pushSample(History& history, double value)
+inline void Filterbank::pushSample(const HistoryShape& shape, HistoryState& state, double value)
 {
-    const std::size_t length = history.ringLength;
+    const std::size_t length = shape.ringLength;
     const auto v = static_cast<float>(value);
-    if (!history.filled)
+    if (!state.filled)
     {
-        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(history.forward),
-                  samples.begin() +
-                      static_cast<std::ptrdiff_t>(history.forward + 4 * history.capacity),
+        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(shape.offset),
+                  samples.begin() + static_cast<std::ptrdiff_t>(shape.offset + 2 * shape.capacity),
                   v);
-        history.phase = 0;
-        history.cycle = 0;
-        history.filled = true;
+        state.phase = 0;
+        state.cycle = 0;
+        state.filled = true;
     }
-    const std::size_t ring = history.phase * 2 * length;
-    const std::size_t p = history.cycle;
-    float* forward = samples.data() + history.forward + ring;
-    float* backward = samples.data() + history.backward + ring;
-    forward[p] = v;
-    forward[p + length] = v;
-    backward[length - 1 - p] = v;
-    backward[2 * length - 1 - p] = v;
-    if (++history.phase == static_cast<std::size_t>(history.factor))
+    float* ring = samples.data() + shape.offset + state.phase * 2 * length;
+    ring[state.cycle] = v;
+    ring[state.cycle + length] = v;
+    if (++state.phase == static_cast<std::size_t>(shape.factor))
     {
-        history.phase = 0;
-        if (++history.cycle == length)
-            history.cycle = 0;
+        state.phase = 0;
+        if (++state.cycle == length)
+            state.cycle = 0;
     }
-    history.newest = value;
+    state.newest = value;
 }
 
 void Filterbank::update(float sample)
 {
+    const Layout& l = *layout;
     const double input = static_cast<double>(sample);
+    const std::size_t historyCount = l.histories.size();
 
     // The new sample into every history: raw under factor 1, low-passed under
     // the others. An empty history is filled with copies of its first value
     // (for a filtered one, the filter's output after 2 x capacity runs).
-    for (History& history : histories)
+    for (std::size_t h = 0; h < historyCount; ++h)
     {
-        if (history.lowpass == nullptr)
+        const HistoryShape& shape = l.histories[h];
+        HistoryState& state = histories[h];
+        if (!shape.lowpassed)
         {
-            pushSample(history, input);
+            pushSample(shape, state, input);
             continue;
         }
-        double y = history.lowpass->filter(input);
-        if (!history.filled)
-            for (std::size_t k = 1; k < 2 * history.capacity; ++k)
-                y = history.lowpass->filter(input);
-        pushSample(history, static_cast<double>(static_cast<float>(y)));
+        double y = LowpassFilter::step4(shape.numerator, shape.denominator, state.lowpass, input);
+        if (!state.filled)
+            for (std::size_t k = 1; k < 2 * shape.capacity; ++k)
+                y = LowpassFilter::step4(shape.numerator, shape.denominator, state.lowpass, input);
+        pushSample(shape, state, static_cast<double>(static_cast<float>(y)));
     }
 
-    const bool aggressive = optimisation.value == AGGRESSIVE;
-    const std::size_t n = bands.size();
+    const bool aggressive = l.level == AGGRESSIVE;
+    const std::size_t n = l.bands.size();
     const float* arena = samples.data();
     for (std::size_t i = 0; i < n; ++i)
     {
-        const Band& band = bands[i];
-        const History& history = histories[band.history];
-        if (aggressive && history.tick != 0)
+        const Band& band = l.bands[i];
+        const HistoryShape& shape = l.histories[band.history];
+        const HistoryState& state = histories[band.history];
+        if (aggressive && state.tick != 0)
             continue;
         // The ring of the next sample: its newest `taps` samples are the
-        // band's window, its oldest is the history's oldest.
-        const std::size_t length = history.ringLength;
-        const std::size_t ring = history.phase * 2 * length;
-        const float* oldestFirst = arena + history.forward + ring + history.cycle;
-        const float* window = oldestFirst + (length - band.taps);
-        const double* re = kernelReal.data() + band.kernelOffset;
-        const double* im = kernelImag.data() + band.kernelOffset;
+        // band's window.
+        const std::size_t length = shape.ringLength;
+        const float* window =
+            arena + shape.offset + state.phase * 2 * length + state.cycle + (length - band.taps);
+        const double* re = l.kernelReal.data() + band.kernelOffset;
+        const double* im = l.kernelImag.data() + band.kernelOffset;
         double sumRe = 0.0;
         double sumIm = 0.0;
         if (band.folded)
         {
-            const float* newestFirst =
-                arena + history.backward + ring + (history.cycle == 0 ? 0 : length - history.cycle);
             const std::size_t pairs = band.taps / 2;
-            dot->folded(window, newestFirst, re, im, pairs, sumRe, sumIm);
+            dot->folded(window, window + band.taps, re, im, pairs, sumRe, sumIm);
             if (band.taps % 2 == 1)
             {
                 const double middle = static_cast<double>(window[pairs]);
@@ -443,9 +546,11 @@ void Filterbank::update(float sample)
         else
             dot->full(window, re, im, band.taps, sumRe, sumIm);
 
-        std::complex<double> acc = static_cast<double>(oldestFirst[0]) * band.padBefore;
+        // The padding before the window takes the band's own oldest tap; the
+        // history's oldest sample lies outside a shorter band's window.
+        std::complex<double> acc = static_cast<double>(window[0]) * band.padBefore;
         acc += std::complex<double>(sumRe, sumIm);
-        acc += history.newest * band.padAfter;
+        acc += state.newest * band.padAfter;
         acc *= band.gain;
         outputs[i] = acc;
         const double a = acc.real();
@@ -454,10 +559,9 @@ void Filterbank::update(float sample)
                                                     : a * a + b * b;
     }
 
-    for (History& history : histories)
-        if (++history.tick == static_cast<unsigned int>(history.factor))
-            history.tick = 0;
-    ++sampleCounter;
+    for (std::size_t h = 0; h < historyCount; ++h)
+        if (++histories[h].tick == static_cast<unsigned int>(l.histories[h].factor))
+            histories[h].tick = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -466,9 +570,9 @@ void Filterbank::update(float sample)
 std::vector<int> Filterbank::delaysInSamples() const
 {
     std::vector<int> delays;
-    delays.reserve(filters.size());
+    delays.reserve(layout->filters.size());
     const double rate = static_cast<double>(prototype->samplerate.value);
-    for (const auto& band : filters)
+    for (const auto& band : layout->filters)
         delays.push_back(static_cast<int>(
             rate * (static_cast<double>(band->delay.value) * band->eFoldingTime())));
     return delays;
@@ -481,7 +585,7 @@ std::string Filterbank::info() const
         << "\tFrequency Range: " << frequency_min.value << " " << frequency_max.value << "\n"
         << "\tBands per Octave: " << bands_per_octave.value << "\n"
         << "\tOptimisation: " << static_cast<int>(optimisation.value) << "\n";
-    if (!filters.empty())
+    if (!layout->filters.empty())
         out << prototype->info();
     return out.str();
 }

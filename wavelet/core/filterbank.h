@@ -101,7 +101,7 @@ public:
     }
 
     // Number of bands.
-    std::size_t size() const { return filters.size(); }
+    std::size_t size() const { return layout->bands.size(); }
     // Advances the bank by one input sample. Allocates nothing.
     void update(float sample);
     // Empties the histories; the next sample refills them.
@@ -118,24 +118,31 @@ private:
 
     // A history of one decimation factor F holding the newest `capacity`
     // samples. It is kept as F phase rings (the samples whose index is the
-    // same modulo F) of L = capacity / F samples each. A ring is stored twice,
-    // oldest first and newest first, and every sample is written twice in
-    // each (at p and p + L), so that the newest L samples of a ring are always
-    // contiguous in both directions. The taps of a band of factor F all lie
+    // same modulo F) of L = capacity / F samples each. Every sample is
+    // written twice in its ring (at p and p + L), so that the newest L samples
+    // of a ring are always contiguous. The taps of a band of factor F all lie
     // in the ring that the next sample goes to.
-    struct History
+    struct HistoryShape
     {
         int factor = 1;
         std::size_t capacity = 0;
-        std::size_t ringLength = 0;       // L
-        std::size_t forward = 0;          // rings oldest first, in the sample arena
-        std::size_t backward = 0;         // rings newest first
-        std::size_t phase = 0;            // ring the next sample goes to
-        std::size_t cycle = 0;            // its write position
-        unsigned int tick = 0;            // samples since init or reset, modulo F
-        bool filled = false;              // holds samples (else the next one fills it)
-        double newest = 0.0;              // the last sample written
-        LowpassFilter* lowpass = nullptr; // factor >= 2
+        std::size_t ringLength = 0; // L
+        std::size_t offset = 0;     // first ring in the sample arena
+        bool lowpassed = false;     // factor >= 2
+        double numerator[5] = {};   // the low-pass filter's coefficients
+        double denominator[5] = {};
+    };
+
+    // One stream's position in a history, and its low-pass filter's state.
+    struct HistoryState
+    {
+        std::size_t phase = 0;  // ring the next sample goes to
+        std::size_t cycle = 0;  // its write position
+        unsigned int tick = 0;  // samples since init or reset, modulo F;
+                                // AGGRESSIVE computes on 0
+        bool filled = false;    // holds samples (else the next one fills it)
+        double newest = 0.0;    // the last sample written
+        double lowpass[4] = {}; // filter state
     };
 
     // What one band's update needs, laid out for the loop. A kernel whose
@@ -152,8 +159,33 @@ private:
         double gain = 1.0;
     };
 
-    void pushSample(History& history, double value);
+    // Everything `init` derives from the attributes: never changed once
+    // built, so copies of a filterbank share it.
+    struct Layout
+    {
+        std::vector<double> scales;
+        std::vector<double> frequencies;
+        std::vector<int> decimationFactors;
+        std::vector<std::shared_ptr<Wavelet>> filters;
+        std::map<int, LowpassFilter> lowpassFilters; // as designed, zero state
+        std::vector<HistoryShape> histories;         // ascending factor
+        std::vector<Band> bands;
+        std::vector<double> kernelReal; // conjugated kernels, real parts
+        std::vector<double> kernelImag; // conjugated kernels, imaginary parts
+        std::size_t sampleCount = 0;    // a stream's sample arena
+        Optimisation level = NONE;
+    };
+
+    struct LayoutCache;
+    // The attributes a layout is built from.
+    std::vector<std::uint64_t> layoutKey() const;
+
+    void pushSample(const HistoryShape& shape, HistoryState& state, double value);
     void init();
+    // A fresh stream on the current layout.
+    void startStream();
+    void useLayout(std::shared_ptr<const Layout> next);
+    void shareLayout(const Filterbank& other);
     std::shared_ptr<Wavelet> makePrototype(Family kind, float samplerate) const;
     static std::shared_ptr<Wavelet> copyWavelet(Family kind, const Wavelet& source);
     void copyAttributes(const Filterbank& other);
@@ -165,22 +197,14 @@ private:
     Attribute<Family> family;
     Attribute<bool> rescale;
 
-    std::vector<double> scales;
-    std::vector<double> frequencies;
-    std::vector<int> decimationFactors;
-    std::map<int, LowpassFilter> lowpassFilters;
-    std::vector<std::shared_ptr<Wavelet>> filters;
     std::shared_ptr<Wavelet> prototype;
-    // Samples since the last init or reset; wraps around. AGGRESSIVE skips by
-    // each history's own count modulo its factor, which equals this count
-    // modulo the factor.
-    std::uint64_t sampleCounter = 0;
+    std::shared_ptr<const Layout> layout;
+    // False after a refused rebuild: the attributes then no longer describe
+    // the layout, and a copy builds its own.
+    bool layoutCurrent = false;
 
-    std::vector<History> histories; // ascending factor
-    std::vector<Band> bands;
-    std::vector<float> samples;     // the histories' rings
-    std::vector<double> kernelReal; // conjugated kernels, real parts
-    std::vector<double> kernelImag; // conjugated kernels, imaginary parts
+    std::vector<HistoryState> histories; // one per layout history
+    std::vector<float> samples;          // the histories' rings
     const detail::DotKernels* dot;
 };
 

@@ -28,6 +28,18 @@ public:
     // Redesigns and zeroes the state.
     void init();
 
+    // One step of a fourth-order filter (the filterbank's) from its
+    // coefficients and a state of four values.
+    static double step4(const double* b, const double* a, double* z, double x)
+    {
+        const double y = b[0] * x + z[0];
+        z[0] = b[1] * x + z[1] - a[1] * y;
+        z[1] = b[2] * x + z[2] - a[2] * y;
+        z[2] = b[3] * x + z[3] - a[3] * y;
+        z[3] = b[4] * x - a[4] * y;
+        return y;
+    }
+
     // One step of the filter.
     double filter(double x)
     {
@@ -35,15 +47,9 @@ public:
         const double* b = numerator.data();
         const double* a = denominator.data();
         double* z = state.data();
+        if (n == 4)
+            return step4(b, a, z, x);
         const double y = b[0] * x + z[0];
-        if (n == 4) // the filterbank's order, unrolled
-        {
-            z[0] = b[1] * x + z[1] - a[1] * y;
-            z[1] = b[2] * x + z[2] - a[2] * y;
-            z[2] = b[3] * x + z[3] - a[3] * y;
-            z[3] = b[4] * x - a[4] * y;
-            return y;
-        }
         for (std::size_t i = 0; i + 1 < n; ++i)
             z[i] = b[i + 1] * x + z[i + 1] - a[i + 1] * y;
         z[n - 1] = b[n] * x - a[n] * y;
