@@ -1,4 +1,6 @@
 #include "testing/editors/FakeRecords.h"
+#include "testing/editors/FakeCurveRecords.h"
+#include "testing/editors/FakeWaveRecord.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -395,6 +397,7 @@ _dralGuiInterfaceWave* FakeRecords::wave()
     auto* r = new _dralGuiInterfaceWave{};
     fillHead(*r, "wave");
     fillSamples(*r);
+    FakeWaveRecord::fillEditSlots(*r);
     return keep(r);
 }
 
@@ -436,15 +439,7 @@ _dral_guiInterfaceSpline* FakeRecords::spline()
 {
     auto* r = new _dral_guiInterfaceSpline{};
     fillHead(*r, "spline");
-    r->get_size = sizeOf;
-    r->get_point = getPoint;
-    r->get_first_control_point = getPoint;
-    r->get_second_control_point = getPoint;
-    r->insert_point = insertPoint;
-    r->set_point = setPoint;
-    r->set_first_control_point = setPoint;
-    r->set_second_control_point = setPoint;
-    r->remove_points = removePoints;
+    FakeCurveRecords::fillSplineSlots(*r);
     return keep(r);
 }
 

@@ -21,6 +21,7 @@ struct FakeData
     int badIndexes = 0;       // slot calls with an index out of range
     int unlockedAccesses = 0; // data slots called while not locked
     int writes = 0;
+    int capacity = -1;        // spline insert_point answers -1 at this size (< 0: none)
 
     int columns() const { return frames.empty() ? 0 : static_cast<int>(frames[0].size()); }
     int size() const { return static_cast<int>(frames.size()); }

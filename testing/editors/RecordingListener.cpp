@@ -42,8 +42,10 @@ void RecordingListener::outputProperty(int view, juce::String property)
 {
     log.add("outputProperty " + juce::String(view) + " " + property);
 }
-void RecordingListener::outputChangedValues(int view, int, EditorAtom*)
+void RecordingListener::outputChangedValues(int view, int count, EditorAtom* list)
 {
+    if (list != nullptr && count > 0)
+        changedValues.emplace_back(list, list + count);
     log.add("outputChangedValues " + juce::String(view));
 }
 void RecordingListener::outputAtoms(int count, EditorAtom* list)

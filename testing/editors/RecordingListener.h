@@ -11,6 +11,7 @@ public:
     juce::StringArray log;
     bool canAppend = false;
     std::vector<std::vector<EditorAtom>> atoms; // every outputAtoms list, in order
+    std::vector<std::vector<EditorAtom>> changedValues; // every outputChangedValues report
 
     bool has(const juce::String& entry) const { return log.contains(entry); }
     int count(const juce::String& prefix) const;

@@ -75,6 +75,31 @@ TEST_F(ContainerCursor, MovesReachCursorListenersOnlyWhileShown)
     EXPECT_DOUBLE_EQ(container->getCursorValue(), 1.0);
 }
 
+TEST_F(ContainerCursor, RemovedAndDeletedListenersAreToldNothing)
+{
+    RecordingCursorListener second;
+    container->addCursorListener(&second);
+    container->removeCursorListener(&cursors);
+    container->removeCursorListener(&cursors); // not registered any more: nothing
+    container->moveCursor(1.0);
+    EXPECT_TRUE(cursors.log.isEmpty());
+    EXPECT_EQ(second.log, juce::StringArray({"time 1"}));
+
+    {
+        auto deleted = std::make_unique<RecordingCursorListener>();
+        container->addCursorListener(deleted.get());
+        RecordingCursorListener copy(second); // a copy is registered nowhere
+    }
+    container->moveCursor(2.0); // must not reach the deleted listener
+    EXPECT_EQ(second.log, juce::StringArray({"time 1", "time 2"}));
+
+    // A listener outliving its container does not reach back into it.
+    auto survivor = std::make_unique<RecordingCursorListener>();
+    container->addCursorListener(survivor.get());
+    container.reset();
+    survivor.reset();
+}
+
 TEST_F(ContainerCursor, LineCursorIsPaintedOverTheViewsAtItsTime)
 {
     container->createMultiEditor({makeView("a", 1000.0, "superposed", true)});
@@ -113,6 +138,38 @@ TEST_F(ContainerCursor, HitTestFollowsTheDrawnLine)
     EXPECT_TRUE(container->isMouseOnCursor(across, along, view));
     EXPECT_FALSE(container->isMouseOnCursor(across, along + 3, view));
     EXPECT_FALSE(container->isMouseOnCursor(across, along - 2, view));
+}
+
+// Far off the view the cursor's pixel saturates; adding the view's offsets to it must
+// neither wrap round into the view nor reach the renderer.
+TEST_F(ContainerCursor, FarOffCursorIsNeitherDrawnNorHit)
+{
+    container->createMultiEditor({makeView("a", 1000.0, "superposed", true)});
+    DralEditor* view = container->getEditor(0);
+    for (auto orientation : {DralTypes::orientation_horizontal, DralTypes::orientation_vertical})
+    {
+        container->setOrientation(orientation);
+        container->setCursorVisible(0);
+        const juce::Image clean = render();
+        container->setCursorVisible(1);
+        for (auto shape : {DralTypes::cursor_line, DralTypes::cursor_dot_and_line})
+            for (double time : {1e15, -1e15, 1e300})
+            {
+                const auto name = juce::String(int(orientation)) + " " + juce::String(int(shape)) +
+                                  " " + juce::String(time);
+                container->setCursorShape(shape);
+                container->moveCursor(time, 1e15);
+                const juce::Image image = render();
+                int changed = 0;
+                for (int y = 0; y < image.getHeight(); ++y)
+                    for (int x = 0; x < image.getWidth(); ++x)
+                        changed += image.getPixelAt(x, y) != clean.getPixelAt(x, y) ? 1 : 0;
+                EXPECT_EQ(changed, 0) << name;
+                for (auto at : {view->getBounds().getTopLeft(), view->getBounds().getCentre(),
+                                view->getBounds().getBottomRight() - juce::Point<int>(1, 1)})
+                    EXPECT_FALSE(container->isMouseOnCursor(at.x, at.y, view)) << name;
+            }
+    }
 }
 
 TEST_F(ContainerCursor, FramesReuseTheirImagesWhileTheSizeHolds)

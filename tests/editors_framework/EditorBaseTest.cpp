@@ -268,6 +268,47 @@ TEST_F(EditorBase, RegionSelectionFillsItsSpanOrOnePixel)
     EXPECT_EQ(countColumnsWithLine(image, 25), 1);
 }
 
+int countPaintedPixels(const juce::Image& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        n += countColumnsWithLine(image, y);
+    return n;
+}
+
+// Regions far off the view have saturated pixels; the fill is clipped to the view.
+TEST_F(EditorBase, RegionSelectionIsClippedToTheView)
+{
+    struct Case
+    {
+        const char* name;
+        bool vertical;
+        double start, end;
+        int painted; // of the 100 x 50 view; domain 0..1000
+    };
+    const Case cases[] = {
+        {"past the view", false, 1e12, 2e12, 0},
+        {"before the view", false, -2e12, -1e12, 0},
+        {"collapsed far past", false, 1e12, 1e12, 0},
+        {"enclosing the view", false, -1e12, 1e12, 5000},
+        {"from far left to the middle", false, -1e12, 500.0, 2500},
+        {"from the middle to far right", false, 500.0, 1e12, 2500},
+        {"vertical, past the view", true, 1e12, 2e12, 0},
+        {"vertical, before the view", true, -2e12, -1e12, 0},
+        {"vertical, enclosing the view", true, -1e12, 1e12, 5000},
+        {"vertical, from far up to the middle", true, -1e12, 500.0, 2500},
+    };
+    container.regionVisible = true;
+    for (const auto& c : cases)
+    {
+        container.vertical = c.vertical;
+        container.regionStart = c.start;
+        container.regionEnd = c.end;
+        const auto image = paintWith(*editor, &DralEditor::drawRegionSelection);
+        EXPECT_EQ(countPaintedPixels(image), c.painted) << c.name;
+    }
+}
+
 TEST_F(EditorBase, DomainGridSpacesLinesByLabelWidth)
 {
     container.domainGridVisible = true;

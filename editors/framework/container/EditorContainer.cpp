@@ -42,6 +42,8 @@ EditorContainer::~EditorContainer()
         splitBars.pop_back();
     // The widgets below listen to the container; they must not be called while going.
     containerListeners.clear();
+    while (!cursorListeners.isEmpty())
+        removeCursorListener(cursorListeners.getLast());
     toolbar.reset();
     tabbedContainer.reset();
     domainRuler.reset();
@@ -478,42 +480,34 @@ bool EditorContainer::indexChooserCounts() const
     return false;
 }
 
-void EditorContainer::setBuffersSummaryVisible(juce::Component* editor, bool visible)
+void EditorContainer::setSideEditorVisible(juce::Component*& slot, bool& shown,
+                                           juce::Component* editor, bool visible)
 {
-    if (visible == buffersSummaryVisible)
+    if (visible == shown)
         return;
-    buffersSummaryVisible = visible;
+    shown = visible;
     if (visible)
     {
-        buffersSummaryEditor = editor;
+        slot = editor;
         if (editor != nullptr)
             addAndMakeVisible(editor);
     }
-    else if (buffersSummaryEditor != nullptr)
+    else if (slot != nullptr)
     {
-        removeChildComponent(buffersSummaryEditor);
-        buffersSummaryEditor = nullptr;
+        removeChildComponent(slot);
+        slot = nullptr;
     }
     resized();
 }
 
+void EditorContainer::setBuffersSummaryVisible(juce::Component* editor, bool visible)
+{
+    setSideEditorVisible(buffersSummaryEditor, buffersSummaryVisible, editor, visible);
+}
+
 void EditorContainer::setBuffersInfoVisible(juce::Component* editor, bool visible)
 {
-    if (visible == buffersInfoVisible)
-        return;
-    buffersInfoVisible = visible;
-    if (visible)
-    {
-        buffersInfoEditor = editor;
-        if (editor != nullptr)
-            addAndMakeVisible(editor);
-    }
-    else if (buffersInfoEditor != nullptr)
-    {
-        removeChildComponent(buffersInfoEditor);
-        buffersInfoEditor = nullptr;
-    }
-    resized();
+    setSideEditorVisible(buffersInfoEditor, buffersInfoVisible, editor, visible);
 }
 
 void EditorContainer::setToolbarVisible(DralTypes::toolbar_visibility visibility)

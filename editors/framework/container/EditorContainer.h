@@ -5,6 +5,7 @@
 #include "editors/framework/widgets/EditorResizerBar.h"
 #include "editors/framework/tools/EditorTool.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,14 +14,25 @@ class EditorRangeRuler;
 class EditorTabbedContainer;
 class EditorToolbar;
 
-// Told when the play cursor of a container moves or shows.
+class EditorContainer;
+
+// Told when the play cursor of a container moves or shows. A listener deleted while
+// registered takes itself off its containers.
 class CursorListener
 {
 public:
-    virtual ~CursorListener() = default;
+    CursorListener() = default;
+    // A copy is registered nowhere.
+    CursorListener(const CursorListener&) {}
+    CursorListener& operator=(const CursorListener&) { return *this; }
+    virtual ~CursorListener();
     virtual void cursorChanged(double time) = 0;
     virtual void cursorChanged(double time, double value) = 0;
     virtual void cursorVisibilityChanged(bool visible) = 0;
+
+private:
+    friend class EditorContainer;
+    juce::Array<EditorContainer*> cursorSources;
 };
 
 // Hosts the views of one panel with their rulers, domain scroll bar, toolbar, tabs, split
@@ -329,7 +341,8 @@ public:
     juce::String getTabName(int index);
 
     // ---- play cursor and region selection
-    void addCursorListener(CursorListener* l) { cursorListeners.add(l); }
+    void addCursorListener(CursorListener* l);
+    void removeCursorListener(CursorListener* l);
     void moveCursor(double time) override;
     void moveCursor(double time, double value) override;
     void setCursorSelected(bool selected) override;
@@ -478,7 +491,16 @@ private:
     void placeViews(int W, int H, float L, float Ty, float Wc, float Hc);
     // Per-view addressing: the views an index names and the index reported on.
     juce::Array<DralEditor*> addressed(int index, int& reported);
+    // Applies a change to the addressed views; returns the index reported on.
+    int forEachAddressed(int index, const std::function<void(DralEditor*)>& change);
+    // The same, then refreshes the reported view (or all) with dirty backgrounds.
+    void changeViews(int index, bool rebuildImages, const std::function<void(DralEditor*)>& change);
     void valueBoundsChanged(int reported, bool highlight);
+    // After a change to what the views show of their data: relayout keeping the domain.
+    void viewDataChanged(int reported, bool highlight);
+    // The step or offset of the addressed views, then a relayout.
+    void setViewDomainMapping(int index, double value, double DralEditor::*field,
+                              void (DralEditor::*set)(double));
     void redrawViewCompletely(DralEditor* view);
     bool isSuperposedLike(DralEditor* view);
     // Host events.
@@ -492,6 +514,20 @@ private:
     int leaveOthers(const juce::MouseEvent& e, bool textField, bool resizer, bool rowsToolbar,
                     bool tabButton);
     int toolState() const;
+    // Sizes a container-sized picture (at the offscreen scale) and clears it; false when
+    // disabled or the container has no size.
+    bool clearOffscreen(juce::Image& image, bool enabled);
+    // Shows or removes a side editor (buffers summary or info) held in a slot.
+    void setSideEditorVisible(juce::Component*& slot, bool& shown, juce::Component* editor,
+                              bool visible);
+    // Sets the domain window and tells the listener.
+    void moveDomainWindow(double min, double max);
+    // After the domain window moved: scroll bar, offscreen pictures, views.
+    void domainWindowMoved();
+    // Hands an event of a routed view to the current tool; its state, or 0 without a tool.
+    int toTool(const std::function<void(EditorTool&)>& handle);
+    // The component under a point of the container, or the container itself.
+    juce::Component* componentAtOrSelf(int x, int y);
     float placeholderSize() const { return usePlaceholders ? 10.0f : 0.0f; }
     bool toolbarCounts() const { return toolbarVisibility > 0; }
     bool indexChooserCounts() const;

@@ -3,6 +3,8 @@
 #include "editors/framework/container/EditorContainerWidgets.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
+#include <cstdint>
+
 namespace
 {
 int half(int n)
@@ -73,6 +75,28 @@ void EditorContainer::setCursorSelected(bool selected)
     }
 }
 
+CursorListener::~CursorListener()
+{
+    while (!cursorSources.isEmpty())
+        cursorSources.getLast()->removeCursorListener(this);
+}
+
+void EditorContainer::addCursorListener(CursorListener* l)
+{
+    if (l == nullptr)
+        return;
+    cursorListeners.add(l);
+    l->cursorSources.addIfNotAlreadyThere(this);
+}
+
+void EditorContainer::removeCursorListener(CursorListener* l)
+{
+    if (l == nullptr)
+        return;
+    cursorListeners.removeAllInstancesOf(l);
+    l->cursorSources.removeAllInstancesOf(this);
+}
+
 void EditorContainer::notifyCursorListeners(double time)
 {
     for (int i = 0; i < cursorListeners.size(); ++i)
@@ -108,38 +132,32 @@ bool EditorContainer::isMouseOnCursor(int x, int y, juce::Component* view)
                                     ? isSuperposedLike(asView)
                                     : isLayoutSuperposed() || isLayoutMixedSuperposed();
     const int sb = domainScrollbarVisible ? domainScrollbarSize : 0;
-    const int h2 = half(cursorSize);
-    juce::Rectangle<int> r;
+    // The cursor's pixel saturates when it is far off the view: its box is summed and
+    // tested in 64 bits.
+    const int64_t h2 = half(cursorSize);
+    auto boxContains = [x, y](int64_t left, int64_t top, int64_t w, int64_t h)
+    { return x >= left && y >= top && x < left + w && y < top + h; };
     if (!isVertical())
     {
-        const int left = view0->editorGetX(cursorTime) + view->getX() - h2;
+        const int64_t left = int64_t{view0->editorGetX(cursorTime)} + view->getX() - h2;
         if (cursorShape == DralTypes::cursor_line)
         {
             const int top = superposedLike ? view->getY() : 0;
-            r = {left, top, cursorSize + 1, getHeight() - top - sb};
+            return boxContains(left, top, cursorSize + 1, getHeight() - top - sb);
         }
-        else
-        {
-            if (fore == nullptr)
-                return false;
-            r = {left, fore->editorGetY(cursorValue) + view->getY() - h2, cursorSize, cursorSize};
-        }
+        if (fore == nullptr)
+            return false;
+        return boxContains(left, int64_t{fore->editorGetY(cursorValue)} + view->getY() - h2,
+                           cursorSize, cursorSize);
     }
-    else
-    {
-        const int top = view0->editorGetY(cursorTime) + view->getY() - h2;
-        if (cursorShape == DralTypes::cursor_line)
-        {
-            r = {sb, top, superposedLike ? view->getWidth() : getWidth() - sb, cursorSize + 1};
-        }
-        else
-        {
-            if (fore == nullptr)
-                return false;
-            r = {fore->editorGetX(cursorValue) + view->getX() - h2, top, cursorSize, cursorSize};
-        }
-    }
-    return r.contains(x, y);
+    const int64_t top = int64_t{view0->editorGetY(cursorTime)} + view->getY() - h2;
+    if (cursorShape == DralTypes::cursor_line)
+        return boxContains(sb, top, superposedLike ? view->getWidth() : getWidth() - sb,
+                           cursorSize + 1);
+    if (fore == nullptr)
+        return false;
+    return boxContains(int64_t{fore->editorGetX(cursorValue)} + view->getX() - h2, top, cursorSize,
+                       cursorSize);
 }
 
 void EditorContainer::paintOverChildren(juce::Graphics& g)
@@ -155,7 +173,9 @@ void EditorContainer::paintCursor(juce::Graphics& g)
     DralEditor* view0 = editors.getUnchecked(0);
     DralEditor* fore = foremostView();
     const float scale = offscreenScale;
-    auto sc = [scale](int v) { return static_cast<int>(static_cast<float>(v) * scale); };
+    // Saturating: pixel sums reach it in 64 bits when the cursor is far off the view.
+    auto sc = [scale](int64_t v)
+    { return DralUtilities::saturateToInt(static_cast<double>(static_cast<float>(v) * scale)); };
     const Margins m = margins();
     const int lc = m.rr + m.Tb(2) + m.I(2);
     const int tabsLeft = tabsVisible && !tabsPosition ? tabsSize : 0;
@@ -172,9 +192,10 @@ void EditorContainer::paintCursor(juce::Graphics& g)
         else if (isLayoutSuperposed())
             top = view0->getY();
         top += m.dTop + m.Tb(0) + m.I(0);
-        const int x = view0->editorGetX(cursorTime) + lc + tabsLeft;
-        if (x < view0->getX() + lc || x > view0->getX() + lc + view0->getWidth())
+        const int64_t atX = int64_t{view0->editorGetX(cursorTime)} + lc + tabsLeft;
+        if (atX < view0->getX() + lc || atX > view0->getX() + lc + view0->getWidth())
             return;
+        const int x = static_cast<int>(atX);
         int h = view0->getHeight();
         if (!isLayoutSuperposed())
         {
@@ -201,7 +222,7 @@ void EditorContainer::paintCursor(juce::Graphics& g)
         if (!(top < py && py < fore->getHeight()))
             return;
         g.setColour(fill);
-        g.fillEllipse(static_cast<float>(sc(px + lc - half(cursorSize))),
+        g.fillEllipse(static_cast<float>(sc(int64_t{px} + lc - half(cursorSize))),
                       static_cast<float>(sc(py + tp + fore->getY() - half(cursorSize))),
                       static_cast<float>(s), static_cast<float>(s));
         if (cursorShape == DralTypes::cursor_dot_and_line)
@@ -216,9 +237,10 @@ void EditorContainer::paintCursor(juce::Graphics& g)
 
     const int left = m.sb + m.dBottom + m.Tb(1) + m.I(1);
     const int along = m.rr + m.Tb(2) + m.I(2);
-    const int y = view0->editorGetY(cursorTime) + along + tabsLeft;
-    if (y < view0->getY() + along || y > view0->getY() + along + view0->getHeight())
+    const int64_t atY = int64_t{view0->editorGetY(cursorTime)} + along + tabsLeft;
+    if (atY < view0->getY() + along || atY > view0->getY() + along + view0->getHeight())
         return;
+    const int y = static_cast<int>(atY);
     const int w =
         isSuperposedLike(view0) ? view0->getWidth() : getWidth() - left - m.Tb(0) - m.I(0) - m.dTop;
     if (cursorShape == DralTypes::cursor_line)
@@ -238,7 +260,7 @@ void EditorContainer::paintCursor(juce::Graphics& g)
     const int across = m.dTop + m.Tb(0) + m.I(0);
     g.setColour(fill);
     g.fillEllipse(static_cast<float>(sc(px + across - half(cursorSize))),
-                  static_cast<float>(sc(py + along + fore->getY() - half(cursorSize))),
+                  static_cast<float>(sc(int64_t{py} + along + fore->getY() - half(cursorSize))),
                   static_cast<float>(s), static_cast<float>(s));
     if (cursorShape == DralTypes::cursor_dot_and_line)
     {

@@ -27,6 +27,21 @@ void EditorContainer::notifyDomain(double min, double max)
     listener->domainChanged(min, max);
 }
 
+void EditorContainer::moveDomainWindow(double min, double max)
+{
+    domainMin = min;
+    domainMax = max;
+    domainRange = std::abs(max - min);
+    notifyDomain(min, max);
+}
+
+void EditorContainer::domainWindowMoved()
+{
+    scrollbarUpdate();
+    offscreens();
+    containerRefresh(-1, true, false);
+}
+
 void EditorContainer::scrollbarUpdate()
 {
     if (domainScrollbar != nullptr && domainScrollbarVisible)
@@ -93,10 +108,7 @@ bool EditorContainer::alignEditors(bool keepDomain)
     rangeMin = invalidAsFloat(min) ? 0.0 : min;
     if (!keepDomain)
     {
-        domainMin = rangeMin;
-        domainMax = rangeMax;
-        domainRange = std::abs(rangeMax - rangeMin);
-        notifyDomain(rangeMin, rangeMax);
+        moveDomainWindow(rangeMin, rangeMax);
         transposition = -rangeMin;
         zoom = 1.0;
     }
@@ -107,15 +119,10 @@ void EditorContainer::setDomainBounds(double min, double max)
 {
     if (min == domainMin && max == domainMax)
         return;
-    domainMin = min;
-    domainMax = max;
-    domainRange = std::abs(max - min);
-    notifyDomain(min, max);
+    moveDomainWindow(min, max);
     transposition = -domainMin;
     zoom = rangeMax / domainRange;
-    scrollbarUpdate();
-    offscreens();
-    containerRefresh(-1, true, false);
+    domainWindowMoved();
 }
 
 void EditorContainer::setDomainCenter(double center, double range)
@@ -137,10 +144,7 @@ void EditorContainer::setDomainCenter(double center, double range)
 
 void EditorContainer::setDomain(double min, double max)
 {
-    domainMin = min;
-    domainMax = max;
-    domainRange = std::abs(max - min);
-    notifyDomain(min, max);
+    moveDomainWindow(min, max);
 }
 
 void EditorContainer::setDomainMin(double x)
@@ -148,10 +152,7 @@ void EditorContainer::setDomainMin(double x)
     if (x == domainMin)
         return;
     const double start = juce::jmin(rangeMax - domainRange, x);
-    domainMin = start;
-    domainMax = start + domainRange;
-    domainRange = std::abs(domainMax - domainMin);
-    notifyDomain(start, domainMax);
+    moveDomainWindow(start, start + domainRange);
     transposition = -start;
     scrollbarUpdate();
     initHighlightOffscreen();
@@ -162,9 +163,7 @@ void EditorContainer::setDomainMax(double x)
 {
     if (x == domainMax)
         return;
-    domainMax = x;
-    domainRange = std::abs(x - domainMin);
-    notifyDomain(domainMin, x);
+    moveDomainWindow(domainMin, x);
     zoom = rangeMax / (domainMax + transposition);
     scrollbarUpdate();
     initHighlightOffscreen();
@@ -179,13 +178,8 @@ void EditorContainer::scrollBarMoved(double start)
     const double end = domainRange + start;
     if (start == domainMin && end == domainMax)
         return;
-    domainMin = start;
-    domainMax = end;
-    domainRange = std::abs(end - start);
-    notifyDomain(start, end);
-    scrollbarUpdate();
-    offscreens();
-    containerRefresh(-1, true, false);
+    moveDomainWindow(start, end);
+    domainWindowMoved();
     repaint();
 }
 
@@ -197,12 +191,8 @@ void EditorContainer::incrementXZoom(int steps)
     const double end = domainMin + rangeMax / zoom;
     if (!std::isnan(domainMin) && end == domainMax)
         return;
-    domainMax = end;
-    domainRange = std::abs(end - domainMin);
-    notifyDomain(domainMin, end);
-    scrollbarUpdate();
-    offscreens();
-    containerRefresh(-1, true, false);
+    moveDomainWindow(domainMin, end);
+    domainWindowMoved();
     repaint();
 }
 
@@ -217,21 +207,13 @@ void EditorContainer::incrementXZoomFixedPoint(int steps, int pixel)
     zoom = juce::jmax(zoomFloor, zoom + steps * (zoom / 500.0));
 
     const double d = ((rangeMax - rangeMin) / zoom - domainRange) * 0.5;
-    domainMin -= d;
-    domainMax += d;
-    domainRange = std::abs(domainMax - domainMin);
-    notifyDomain(domainMin, domainMax);
+    moveDomainWindow(domainMin - d, domainMax + d);
 
     const double s = at(pixel) - before;
-    domainMin -= s;
-    domainMax -= s;
-    domainRange = std::abs(domainMax - domainMin);
-    notifyDomain(domainMin, domainMax);
+    moveDomainWindow(domainMin - s, domainMax - s);
 
     transposition = -domainMin;
-    scrollbarUpdate();
-    offscreens();
-    containerRefresh(-1, true, false);
+    domainWindowMoved();
     repaint();
 
     if (!zoomingBounds)
@@ -263,13 +245,8 @@ void EditorContainer::setDefaultZoom(bool fitContent)
     {
         zoom = 1.0;
         transposition = -rangeMin;
-        domainMin = rangeMin;
-        domainMax = rangeMax;
-        domainRange = std::abs(domainMax - domainMin);
-        notifyDomain(rangeMin, rangeMax);
-        scrollbarUpdate();
-        offscreens();
-        containerRefresh(-1, true, false);
+        moveDomainWindow(rangeMin, rangeMax);
+        domainWindowMoved();
         repaint();
     }
     if (fitContent)

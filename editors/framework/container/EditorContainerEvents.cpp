@@ -114,6 +114,20 @@ int EditorContainer::toolState() const
     return currentToolListener != nullptr ? currentToolListener->getState() : 0;
 }
 
+int EditorContainer::toTool(const std::function<void(EditorTool&)>& handle)
+{
+    if (currentToolListener == nullptr)
+        return 0;
+    handle(*currentToolListener);
+    return toolState();
+}
+
+juce::Component* EditorContainer::componentAtOrSelf(int x, int y)
+{
+    juce::Component* c = getComponentAt(x, y);
+    return c != nullptr ? c : this;
+}
+
 // ---------------------------------------------------------------- press, drag, release
 
 int EditorContainer::setMouseDown(int x, int y, juce::ModifierKeys mods)
@@ -122,9 +136,7 @@ int EditorContainer::setMouseDown(int x, int y, juce::ModifierKeys mods)
     mouseDownTime = juce::Time::getCurrentTime();
     mouseDownX = lastMouseX = x;
     mouseDownY = lastMouseY = y;
-    juce::Component* target = getComponentAt(x, y);
-    if (target == nullptr)
-        target = this;
+    juce::Component* target = componentAtOrSelf(x, y);
     pressedComponent = target;
     checkModifiersChange(mods);
     const juce::String name = getClassName(*target);
@@ -172,19 +184,12 @@ int EditorContainer::dragTo(int x, int y, juce::ModifierKeys mods, juce::Time no
 {
     juce::Component* target = pressedComponent.get();
     if (target == nullptr)
-        target = getComponentAt(x, y);
-    if (target == nullptr)
-        target = this;
+        target = componentAtOrSelf(x, y);
     const juce::MouseEvent e =
         makeEvent(target, x, y, mods, now, at(mouseDownX, mouseDownY), mouseDownTime, true);
     checkModifiersChange(mods);
     if (isRoutedView(target, getClassName(*target)))
-    {
-        if (currentToolListener == nullptr)
-            return 0;
-        currentToolListener->mouseDrag(e);
-        return toolState();
-    }
+        return toTool([&](EditorTool& tool) { tool.mouseDrag(e); });
     target->mouseDrag(e);
     return 1;
 }
@@ -218,12 +223,7 @@ int EditorContainer::setMouseUp(int x, int y, juce::ModifierKeys mods)
     checkModifiersChange(mods);
     const juce::String name = getClassName(*target);
     if (isRoutedView(target, name))
-    {
-        if (currentToolListener == nullptr)
-            return 0;
-        currentToolListener->mouseUp(e);
-        return toolState();
-    }
+        return toTool([&](EditorTool& tool) { tool.mouseUp(e); });
     if (name.contains("TabBarArrowButton"))
     {
         if (auto* arrow = dynamic_cast<TabBarArrowButton*>(target))
@@ -251,12 +251,7 @@ int EditorContainer::setMouseWheel(int x, int y, juce::ModifierKeys mods, double
     wheel.isInertial = false;
     checkModifiersChange(mods);
     if (isRoutedView(target, getClassName(*target)))
-    {
-        if (currentToolListener == nullptr)
-            return 0;
-        currentToolListener->mouseWheelMove(e, wheel);
-        return toolState();
-    }
+        return toTool([&](EditorTool& tool) { tool.mouseWheelMove(e, wheel); });
     target->mouseWheelMove(e, wheel);
     // A part's wheel handler scrolls or zooms what is shown; the container itself has none.
     return target != this ? 1 : 0;
@@ -266,19 +261,12 @@ int EditorContainer::setMouseDblClick(int x, int y, juce::ModifierKeys mods)
 {
     const juce::MessageManagerLock lock;
     const juce::Time now = juce::Time::getCurrentTime();
-    juce::Component* target = getComponentAt(x, y);
-    if (target == nullptr)
-        target = this;
+    juce::Component* target = componentAtOrSelf(x, y);
     pressedComponent = target;
     const juce::MouseEvent e = makeEvent(target, x, y, mods, now, at(x, y), now, true);
     checkModifiersChange(mods);
     if (isRoutedView(target, getClassName(*target)))
-    {
-        if (currentToolListener == nullptr)
-            return 0;
-        currentToolListener->mouseDoubleClick(e);
-        return toolState();
-    }
+        return toTool([&](EditorTool& tool) { tool.mouseDoubleClick(e); });
     target->mouseDoubleClick(e);
     // A part's double click fits bounds or resets the zoom; the container itself has none.
     return target != this ? 1 : 0;
@@ -288,18 +276,11 @@ int EditorContainer::setMouseEnter(int x, int y, juce::ModifierKeys mods)
 {
     const juce::MessageManagerLock lock;
     const juce::Time now = juce::Time::getCurrentTime();
-    juce::Component* target = getComponentAt(x, y);
-    if (target == nullptr)
-        target = this;
+    juce::Component* target = componentAtOrSelf(x, y);
     const juce::MouseEvent e = makeEvent(target, x, y, mods, now, at(x, y), mouseDownTime, true);
     checkModifiersChange(mods);
     if (isRoutedView(target, getClassName(*target)))
-    {
-        if (currentToolListener == nullptr)
-            return 0;
-        currentToolListener->mouseEnter(e);
-        return toolState();
-    }
+        return toTool([&](EditorTool& tool) { tool.mouseEnter(e); });
     target->mouseEnter(e);
     return 0;
 }
@@ -320,10 +301,7 @@ int EditorContainer::leaveView(juce::Component* target, int x, int y, juce::Modi
         juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, old, this, now,
         position, now, 1, true);
     hoveredEditor = nullptr;
-    if (currentToolListener == nullptr)
-        return 0;
-    currentToolListener->mouseExit(e);
-    return toolState();
+    return toTool([&](EditorTool& tool) { tool.mouseExit(e); });
 }
 
 int EditorContainer::leaveToolbar(const juce::MouseEvent& e, int result)
@@ -365,9 +343,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
 {
     const juce::MessageManagerLock lock;
     const juce::Time now = juce::Time::getCurrentTime();
-    juce::Component* target = getComponentAt(x, y);
-    if (target == nullptr)
-        target = this;
+    juce::Component* target = componentAtOrSelf(x, y);
     checkModifiersChange(mods);
     const juce::MouseEvent e = makeEvent(target, x, y, mods, now, at(x, y), now, true);
     const juce::String name = getClassName(*target);

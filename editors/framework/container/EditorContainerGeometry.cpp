@@ -37,31 +37,28 @@ void EditorContainer::paint(juce::Graphics& g)
     g.fillAll(backgroundColor);
 }
 
-void EditorContainer::initCursorOffscreen()
+bool EditorContainer::clearOffscreen(juce::Image& image, bool enabled)
 {
-    if (getWidth() <= 0 || getHeight() <= 0 || !cursorOffscreenEnabled)
-        return;
+    if (getWidth() <= 0 || getHeight() <= 0 || !enabled)
+        return false;
     const juce::MessageManagerLock lock;
     const int w = static_cast<int>(static_cast<float>(getWidth()) * offscreenScale);
     const int h = static_cast<int>(static_cast<float>(getHeight()) * offscreenScale);
-    if (cursorOffscreen.isNull() || cursorOffscreen.getWidth() != w ||
-        cursorOffscreen.getHeight() != h)
-        cursorOffscreen = juce::Image(juce::Image::ARGB, juce::jmax(1, w), juce::jmax(1, h), true);
-    cursorOffscreen.clear(cursorOffscreen.getBounds(), juce::Colours::transparentWhite);
+    if (image.isNull() || image.getWidth() != w || image.getHeight() != h)
+        image = juce::Image(juce::Image::ARGB, juce::jmax(1, w), juce::jmax(1, h), true);
+    image.clear(image.getBounds(), juce::Colours::transparentWhite);
+    return true;
+}
+
+void EditorContainer::initCursorOffscreen()
+{
+    clearOffscreen(cursorOffscreen, cursorOffscreenEnabled);
 }
 
 void EditorContainer::initHighlightOffscreen()
 {
-    if (getWidth() <= 0 || getHeight() <= 0 || !highlightDisplayOptimized)
+    if (!clearOffscreen(highlightOffscreen, highlightDisplayOptimized))
         return;
-    const juce::MessageManagerLock lock;
-    const int w = static_cast<int>(static_cast<float>(getWidth()) * offscreenScale);
-    const int h = static_cast<int>(static_cast<float>(getHeight()) * offscreenScale);
-    if (highlightOffscreen.isNull() || highlightOffscreen.getWidth() != w ||
-        highlightOffscreen.getHeight() != h)
-        highlightOffscreen =
-            juce::Image(juce::Image::ARGB, juce::jmax(1, w), juce::jmax(1, h), true);
-    highlightOffscreen.clear(highlightOffscreen.getBounds(), juce::Colours::transparentWhite);
     juce::Graphics g(highlightOffscreen);
     bool frontOpaque = false;
     highlightPresent = false;

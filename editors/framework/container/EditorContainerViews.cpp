@@ -17,6 +17,20 @@ juce::Array<DralEditor*> EditorContainer::addressed(int index, int& reported)
     return {editors.getUnchecked(reported)};
 }
 
+int EditorContainer::forEachAddressed(int index, const std::function<void(DralEditor*)>& change)
+{
+    int reported = 0;
+    for (DralEditor* view : addressed(index, reported))
+        change(view);
+    return reported;
+}
+
+void EditorContainer::changeViews(int index, bool rebuildImages,
+                                  const std::function<void(DralEditor*)>& change)
+{
+    containerRefresh(forEachAddressed(index, change), true, rebuildImages);
+}
+
 namespace
 {
 // The start values of the value-bounds union, as the alignment has always used them.
@@ -28,10 +42,7 @@ constexpr double unionStartMax = -2147483647.0;
 
 void EditorContainer::setViewForegroundColor(int index, juce::Colour c)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setForegroundColor(c);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setForegroundColor(c); });
 }
 
 void EditorContainer::setViewBackgroundColor(int index, juce::Colour c)
@@ -64,18 +75,15 @@ void EditorContainer::setViewBackgroundColor(int index, juce::Colour c)
 
 void EditorContainer::setViewStaveColor(int index, juce::Colour c)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setStaveColor(c);
+    const int reported = forEachAddressed(index, [&](DralEditor* view) { view->setStaveColor(c); });
     containerRefresh(reported, true, true);
     repaint();
 }
 
 void EditorContainer::setViewHighlightColor(int index, juce::Colour c)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->highlightColor = c;
+    const int reported =
+        forEachAddressed(index, [&](DralEditor* view) { view->highlightColor = c; });
     initHighlightOffscreen();
     containerRefresh(reported, true, true);
     repaint();
@@ -83,9 +91,8 @@ void EditorContainer::setViewHighlightColor(int index, juce::Colour c)
 
 void EditorContainer::setViewHighlightMode(int index, juce::String mode)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setHighlightMode(mode == "index" ? 0 : 1);
+    const int reported = forEachAddressed(index, [&](DralEditor* view)
+                                          { view->setHighlightMode(mode == "index" ? 0 : 1); });
     initHighlightOffscreen();
     containerRefresh(reported, true, true);
     repaint();
@@ -93,74 +100,51 @@ void EditorContainer::setViewHighlightMode(int index, juce::String mode)
 
 void EditorContainer::setViewColorMode(int index, juce::StringArray words)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setColorMode(words);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setColorMode(words); });
 }
 
 void EditorContainer::setViewColorPattern(int index, juce::Array<juce::Colour> colours,
                                           juce::StringArray names)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setColorPattern(colours, names);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setColorPattern(colours, names); });
 }
 
 void EditorContainer::setViewColorGradientBounds(int index, juce::Colour from, juce::Colour to)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setColorGradientBounds(from, to);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setColorGradientBounds(from, to); });
 }
 
 void EditorContainer::setViewForegroundColorGradient(int index, bool gradient)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setForegroundColorGradient(gradient);
-    containerRefresh(reported, true, false);
+    changeViews(index, false,
+                [&](DralEditor* view) { view->setForegroundColorGradient(gradient); });
 }
 
 void EditorContainer::setViewOpacity(int index, float value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewOpacity(value);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setViewOpacity(value); });
 }
 
 void EditorContainer::setViewBuffersOpacity(int index, float value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setBuffersOpacity(juce::jlimit(0.0f, 1.0f, value));
-    containerRefresh(reported, true, false);
+    changeViews(index, false,
+                [&](DralEditor* view)
+                { view->setBuffersOpacity(juce::jlimit(0.0f, 1.0f, value)); });
 }
 
 void EditorContainer::setViewForemost(int index, int value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewForemost(value);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setViewForemost(value); });
 }
 
 void EditorContainer::setViewLayout(int index, juce::String viewLayout)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewLayout(viewLayout);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setViewLayout(viewLayout); });
 }
 
 void EditorContainer::setViewMixedLayoutGroup(int index, juce::String group)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setMixedLayoutGroup(group);
+    forEachAddressed(index, [&](DralEditor* view) { view->setMixedLayoutGroup(group); });
     initSplitBars();
     juxtaposedSizes.clear();
     initJuxtaposedEditorsSizes({});
@@ -173,50 +157,35 @@ void EditorContainer::setViewMixedLayoutGroup(int index, juce::String group)
 
 void EditorContainer::setViewOrientation(int index, DralTypes::vieworientation_type o)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewOrientation(o);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setViewOrientation(o); });
 }
 
 void EditorContainer::setViewShape(int index, juce::String shape)
 {
-    int reported = 0;
     bool changed = false;
-    for (DralEditor* view : addressed(index, reported))
-        changed = view->setShape(shape) || changed;
-    if (!changed)
-        return;
-    updateContainer(false, true);
-    containerRefresh(reported, true, false);
+    const int reported = forEachAddressed(index, [&](DralEditor* view)
+                                          { changed = view->setShape(shape) || changed; });
+    if (changed)
+        viewDataChanged(reported, false);
 }
 
 void EditorContainer::setViewMode(int index, juce::String mode)
 {
-    int reported = 0;
     bool changed = false;
-    for (DralEditor* view : addressed(index, reported))
-        changed = view->setMode(mode) || changed;
-    if (!changed)
-        return;
-    updateContainer(false, true);
-    containerRefresh(reported, true, false);
+    const int reported = forEachAddressed(index, [&](DralEditor* view)
+                                          { changed = view->setMode(mode) || changed; });
+    if (changed)
+        viewDataChanged(reported, false);
 }
 
 void EditorContainer::setViewLineThickness(int index, int value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setLineThickness(value);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setLineThickness(value); });
 }
 
 void EditorContainer::setViewPointDiameter(int index, double value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setPointDiameter(value);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setPointDiameter(value); });
 }
 
 // ---------------------------------------------------------------- buffers and indexes
@@ -228,59 +197,48 @@ void EditorContainer::redrawViewCompletely(DralEditor* view)
 
 void EditorContainer::setViewForemostVisibleBuffer(int index, int buffer)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-    {
-        // A record that cannot count its buffers offers none to bring forward.
-        _dral_guiInterface* record = view->getInterface();
-        const int m = record != nullptr && record->get_num_buffers != nullptr
-                          ? record->get_num_buffers(view->getDataObject(), view->getDataHandle())
-                          : 0;
-        view->setForemostVisibleBuffer(buffer >= m ? m - 1 : (buffer < 0 ? -1 : buffer));
-        redrawViewCompletely(view);
-    }
-    containerRefresh(reported, true, false);
+    changeViews(index, false,
+                [&](DralEditor* view)
+                {
+                    // A record that cannot count its buffers offers none to bring forward.
+                    _dral_guiInterface* record = view->getInterface();
+                    const int m =
+                        record != nullptr && record->get_num_buffers != nullptr
+                            ? record->get_num_buffers(view->getDataObject(), view->getDataHandle())
+                            : 0;
+                    view->setForemostVisibleBuffer(buffer >= m ? m - 1
+                                                               : (buffer < 0 ? -1 : buffer));
+                    redrawViewCompletely(view);
+                });
 }
 
 void EditorContainer::setViewVisibleBufferIndices(int index, bool all, juce::Array<int> list)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setVisibleBufferIndices(all, list);
-    updateContainer(false, true);
-    containerRefresh(reported, true, false);
+    viewDataChanged(forEachAddressed(index, [&](DralEditor* view)
+                                     { view->setVisibleBufferIndices(all, list); }),
+                    false);
 }
 
 void EditorContainer::setViewInactiveBufferIndices(int index, bool all, juce::Array<int> list)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setInactiveBufferIndices(all, list);
-    updateContainer(false, true);
-    containerRefresh(reported, true, false);
+    viewDataChanged(forEachAddressed(index, [&](DralEditor* view)
+                                     { view->setInactiveBufferIndices(all, list); }),
+                    false);
 }
 
 void EditorContainer::setViewVisibleIndexes(int index, bool all, juce::Array<int> list)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setVisibleIndexes(all, list);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setVisibleIndexes(all, list); });
 }
 
 void EditorContainer::setViewWeights(int index, juce::Array<double> values)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setWeights(values);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setWeights(values); });
 }
 
 void EditorContainer::setViewHighlightedIndexes(int index, juce::Array<int> list, int mode)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setHighlightedIndexes(list, mode);
+    forEachAddressed(index, [&](DralEditor* view) { view->setHighlightedIndexes(list, mode); });
     initHighlightOffscreen();
 }
 
@@ -289,20 +247,16 @@ void EditorContainer::setViewHighlightedIndexes(int index, juce::Array<int> list
 void EditorContainer::setViewParameterColumnNames(int index, juce::StringArray names,
                                                   juce::Array<int> columns)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setParameterColumnNames(names, columns);
-    updateContainer(false, true);
-    initHighlightOffscreen();
-    containerRefresh(reported, true, false);
+    viewDataChanged(forEachAddressed(index, [&](DralEditor* view)
+                                     { view->setParameterColumnNames(names, columns); }),
+                    true);
 }
 
 void EditorContainer::setViewParameterColumn(int index, juce::String name, int column,
                                              juce::String kind)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setParameterColumn(name, column, kind);
+    const int reported = forEachAddressed(index, [&](DralEditor* view)
+                                          { view->setParameterColumn(name, column, kind); });
     updateContainer(false, zoom != 1.0 || rangeMin != 0.0);
     initHighlightOffscreen();
     containerRefresh(reported, true, false);
@@ -310,134 +264,99 @@ void EditorContainer::setViewParameterColumn(int index, juce::String name, int c
 
 void EditorContainer::setViewParameterDefault(int index, juce::String name, double value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setParameterDefault(name, value);
-    updateContainer(false, true);
-    initHighlightOffscreen();
-    containerRefresh(reported, true, false);
+    viewDataChanged(
+        forEachAddressed(index, [&](DralEditor* view) { view->setParameterDefault(name, value); }),
+        true);
 }
 
 void EditorContainer::setViewParameterDataRange(int index, int column, juce::String name, double lo,
                                                 double hi)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setParameterDataRange(column, name, lo, hi);
-    updateContainer(false, true);
-    initHighlightOffscreen();
-    containerRefresh(reported, true, false);
+    viewDataChanged(forEachAddressed(index, [&](DralEditor* view)
+                                     { view->setParameterDataRange(column, name, lo, hi); }),
+                    true);
 }
 
 void EditorContainer::setViewParameterDisplayRange(int index, int column, juce::String name,
                                                    double lo, double hi)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setParameterDisplayRange(column, name, lo, hi);
-    updateContainer(false, true);
-    initHighlightOffscreen();
-    containerRefresh(reported, true, false);
+    viewDataChanged(forEachAddressed(index, [&](DralEditor* view)
+                                     { view->setParameterDisplayRange(column, name, lo, hi); }),
+                    true);
 }
 
 void EditorContainer::setViewParameterAutoDisplayRange(int index, int column, juce::String name,
                                                        DralTypes::param_autorange_mode mode)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setParameterAutoDisplayRange(column, name, mode);
-    updateContainer(false, true);
-    containerRefresh(reported, true, false);
+    viewDataChanged(forEachAddressed(index, [&](DralEditor* view)
+                                     { view->setParameterAutoDisplayRange(column, name, mode); }),
+                    false);
 }
 
 // ---------------------------------------------------------------- links and selection
 
 void EditorContainer::setViewLinkedViewIndex(int index, int linked)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setLinkedViewIndex(linked);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setLinkedViewIndex(linked); });
 }
 
 void EditorContainer::setViewLinkedViewName(int index, juce::String name)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setLinkedViewName(name);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setLinkedViewName(name); });
 }
 
 void EditorContainer::setViewSelection(int index, juce::Array<int> selection, bool notify)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setSelection(selection, notify);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setSelection(selection, notify); });
 }
 
 void EditorContainer::setViewSelection(int index, juce::Array<int> selection, bool notify,
                                        juce::String name)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setSelection(selection, notify, name);
-    containerRefresh(reported, true, false);
+    changeViews(index, false,
+                [&](DralEditor* view) { view->setSelection(selection, notify, name); });
 }
 
 void EditorContainer::setViewSelectionBounds(int index, double from, double to)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setSelectionBounds(from, to);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setSelectionBounds(from, to); });
 }
 
 // ---------------------------------------------------------------- step and offset
 
-void EditorContainer::setViewStep(int index, double value)
+void EditorContainer::setViewDomainMapping(int index, double value, double DralEditor::*field,
+                                           void (DralEditor::*set)(double))
 {
     const bool keep = domainMin != rangeMin || domainMax != rangeMax;
-    if (index >= 0)
-    {
-        if (editors.isEmpty())
-            return;
-        DralEditor* view = editors.getUnchecked(juce::jmin(index, editors.size() - 1));
-        if (view->step == value)
-            return;
-        view->setStep(value);
-    }
-    else
-    {
-        for (DralEditor* view : editors)
-            view->setStep(value);
-    }
+    // One view is left alone (no relayout) when the value is already its own.
+    if (index >= 0 &&
+        (editors.isEmpty() ||
+         editors.getUnchecked(juce::jmin(index, editors.size() - 1))->*field == value))
+        return;
+    forEachAddressed(index, [&](DralEditor* view) { (view->*set)(value); });
     updateContainer(false, keep);
     containerRefresh(-1, true, false);
+}
+
+void EditorContainer::setViewStep(int index, double value)
+{
+    setViewDomainMapping(index, value, &DralEditor::step, &DralEditor::setStep);
 }
 
 void EditorContainer::setViewOffset(int index, double value)
 {
-    const bool keep = domainMin != rangeMin || domainMax != rangeMax;
-    if (index >= 0)
-    {
-        if (editors.isEmpty())
-            return;
-        DralEditor* view = editors.getUnchecked(juce::jmin(index, editors.size() - 1));
-        if (view->offset == value)
-            return;
-        view->setOffset(value);
-    }
-    else
-    {
-        for (DralEditor* view : editors)
-            view->setOffset(value);
-    }
-    updateContainer(false, keep);
-    containerRefresh(-1, true, false);
+    setViewDomainMapping(index, value, &DralEditor::offset, &DralEditor::setOffset);
 }
 
 // ---------------------------------------------------------------- value bounds
+
+void EditorContainer::viewDataChanged(int reported, bool highlight)
+{
+    updateContainer(false, true);
+    if (highlight)
+        initHighlightOffscreen();
+    containerRefresh(reported, true, false);
+}
 
 void EditorContainer::valueBoundsChanged(int reported, bool highlight)
 {
@@ -456,44 +375,34 @@ void EditorContainer::valueBoundsChanged(int reported, bool highlight)
 
 void EditorContainer::setViewMin(int index, double value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewMin(value);
-    valueBoundsChanged(reported, true);
+    valueBoundsChanged(forEachAddressed(index, [&](DralEditor* view) { view->setViewMin(value); }),
+                       true);
 }
 
 void EditorContainer::setViewMax(int index, double value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewMax(value);
-    valueBoundsChanged(reported, true);
+    valueBoundsChanged(forEachAddressed(index, [&](DralEditor* view) { view->setViewMax(value); }),
+                       true);
 }
 
 void EditorContainer::setViewBounds(int index, double a, double b)
 {
     const double lo = juce::jmin(a, b);
     const double hi = a == b ? a + 1.0 : juce::jmax(a, b);
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewBounds(lo, hi);
-    valueBoundsChanged(reported, true);
+    valueBoundsChanged(
+        forEachAddressed(index, [&](DralEditor* view) { view->setViewBounds(lo, hi); }), true);
 }
 
 void EditorContainer::setViewBoundsToContent(int index)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewBoundsToContent();
-    valueBoundsChanged(reported, true);
+    valueBoundsChanged(
+        forEachAddressed(index, [&](DralEditor* view) { view->setViewBoundsToContent(); }), true);
 }
 
 void EditorContainer::setViewBoundsDefault(int index)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewBoundsDefault();
-    valueBoundsChanged(reported, false);
+    valueBoundsChanged(
+        forEachAddressed(index, [&](DralEditor* view) { view->setViewBoundsDefault(); }), false);
 }
 
 void EditorContainer::setAlignViewBounds(int value)
@@ -506,9 +415,7 @@ void EditorContainer::setAlignViewBounds(int value)
 
 void EditorContainer::viewBoundsToContent(int index)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewBoundsToContent();
+    forEachAddressed(index, [&](DralEditor* view) { view->setViewBoundsToContent(); });
     initHighlightOffscreen();
 }
 
@@ -533,13 +440,13 @@ void EditorContainer::setViewAutoBounds(int index, DralTypes::autobounds_mode mo
 void EditorContainer::setViewAutoBounds(int index, DralTypes::autobounds_mode mode,
                                         DralEditorAutoBoundsListener* l)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-    {
-        view->setViewAutoBounds(mode);
-        if (l != nullptr && !view->getAutoBoundsListeners().contains(l))
-            view->addAutoBoundsListener(l);
-    }
+    forEachAddressed(index,
+                     [&](DralEditor* view)
+                     {
+                         view->setViewAutoBounds(mode);
+                         if (l != nullptr && !view->getAutoBoundsListeners().contains(l))
+                             view->addAutoBoundsListener(l);
+                     });
     containerRefresh(-1, true, true);
 }
 
@@ -554,160 +461,102 @@ void EditorContainer::setAutoDomainBounds(int value)
 
 void EditorContainer::setViewDepth(int index, juce::Array<double> values)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setDepth(values);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setDepth(values); });
 }
 
 void EditorContainer::setViewDrawMean(int index, bool value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setDrawMean(value);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setDrawMean(value); });
 }
 
 void EditorContainer::setViewFontSize(int index, int size)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setFontSize(size);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setFontSize(size); });
 }
 
 void EditorContainer::setViewFontStyle(int index, juce::Font::FontStyleFlags style)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setFontStyle(style);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setFontStyle(style); });
 }
 
 void EditorContainer::setViewDrawNames(int index, bool value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setDrawNames(value);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setDrawNames(value); });
 }
 
 void EditorContainer::setViewDrawViewName(int index, bool value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setDrawViewName(value);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setDrawViewName(value); });
 }
 
 void EditorContainer::setViewDrawDomainBounds(int index, bool value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setDrawViewDomainBounds(value);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setDrawViewDomainBounds(value); });
 }
 
 void EditorContainer::setViewDrawBounds(int index, bool value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setDrawViewBounds(value);
-    containerRefresh(reported, true, false);
+    changeViews(index, false, [&](DralEditor* view) { view->setDrawViewBounds(value); });
 }
 
 void EditorContainer::setViewHeaderVisible(int index, DralTypes::header_visibility v)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setHeaderVisible(v);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setHeaderVisible(v); });
 }
 
 void EditorContainer::setViewHeaderFontStyle(int index, juce::Font::FontStyleFlags style)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setHeaderFontStyle(style);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setHeaderFontStyle(style); });
 }
 
 void EditorContainer::setViewHeaderBackgroundColor(int index, juce::Colour c)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setHeaderBackgroundColor(c);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setHeaderBackgroundColor(c); });
 }
 
 void EditorContainer::setViewHeaderForegroundColor(int index, juce::Colour c)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setHeaderForegroundColor(c);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setHeaderForegroundColor(c); });
 }
 
 void EditorContainer::setViewHeaderBorderColor(int index, juce::Colour c)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setHeaderBorderColor(c);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setHeaderBorderColor(c); });
 }
 
 void EditorContainer::setViewGridVisible(int index, int visible)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setGridVisible(visible == 1);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setGridVisible(visible == 1); });
 }
 
 void EditorContainer::setViewGridColor(int index, juce::Colour c)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setGridColor(c);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setGridColor(c); });
 }
 
 void EditorContainer::setViewValues(int index, int count, EditorAtom* atoms)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setViewValues(count, atoms);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->setViewValues(count, atoms); });
 }
 
 void EditorContainer::addViewValues(int index, int count, EditorAtom* atoms)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->addViewValues(count, atoms);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->addViewValues(count, atoms); });
 }
 
 void EditorContainer::deleteViewValues(int index, int count, EditorAtom* atoms)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->deleteViewValues(count, atoms);
-    containerRefresh(reported, true, true);
+    changeViews(index, true, [&](DralEditor* view) { view->deleteViewValues(count, atoms); });
 }
 
 void EditorContainer::setViewScrollbarsVisible(int index, bool visible)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setScrollbarsVisible(visible);
+    forEachAddressed(index, [&](DralEditor* view) { view->setScrollbarsVisible(visible); });
 }
 
 void EditorContainer::setViewToolbarVisible(int index, DralTypes::toolbar_visibility v)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setToolbarVisible(v);
+    forEachAddressed(index, [&](DralEditor* view) { view->setToolbarVisible(v); });
 }
 
 // ---------------------------------------------------------------- visibility and groups
@@ -755,9 +604,7 @@ void EditorContainer::setViewVisible(int index, int visible)
 
 void EditorContainer::setViewAllBuffersVisible(int index, int visible)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setAllBuffersVisible(visible != 0);
+    forEachAddressed(index, [&](DralEditor* view) { view->setAllBuffersVisible(visible != 0); });
     containerRefresh(-1, true, true);
 }
 
@@ -765,14 +612,15 @@ void EditorContainer::setViewDomainAlignGroup(int index, juce::String name)
 {
     if (editors.isEmpty())
         return;
-    int reported = 0;
     bool changed = false;
-    for (DralEditor* view : addressed(index, reported))
-        if (view->getDomainAlignGroup() != name)
-        {
-            view->setDomainAlignGroup(name);
-            changed = true;
-        }
+    forEachAddressed(index,
+                     [&](DralEditor* view)
+                     {
+                         if (view->getDomainAlignGroup() == name)
+                             return;
+                         view->setDomainAlignGroup(name);
+                         changed = true;
+                     });
     if (!changed)
         return;
     updateContainer(true, false);
@@ -781,9 +629,8 @@ void EditorContainer::setViewDomainAlignGroup(int index, juce::String name)
 
 void EditorContainer::setViewHideWhenNotForemost(int index, int value)
 {
-    int reported = 0;
-    for (DralEditor* view : addressed(index, reported))
-        view->setHideWhenNotForemost(value != 0);
+    const int reported = forEachAddressed(index, [&](DralEditor* view)
+                                          { view->setHideWhenNotForemost(value != 0); });
     if (isLayoutJuxtaposed())
         return;
     refreshTabbedContainer();

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -308,19 +309,23 @@ void DralEditor::drawRegionSelection(juce::Graphics& g)
     double start = 0.0;
     double end = 0.0;
     container->getRegionSelectionBounds(&start, &end);
+    const bool vertical = container->isVertical();
+    const int p1 = vertical ? editorGetY(start) : editorGetX(start);
+    const int p2 = vertical ? editorGetY(end) : editorGetX(end);
+    // Far-off regions have saturated pixels: clip to the view in 64 bits, so the renderer
+    // only ever sees the visible part. A collapsed region is one pixel wide.
+    const int64_t length = vertical ? getHeight() : getWidth();
+    const int64_t lo = juce::jlimit<int64_t>(0, length, p1);
+    const int64_t hi = juce::jlimit<int64_t>(0, length, p2 > p1 ? int64_t{p2} : int64_t{p1} + 1);
+    if (hi <= lo)
+        return;
     g.setColour(container->getRegionSelectionColor().withAlpha(0.3f));
-    if (!container->isVertical())
-    {
-        const int x1 = editorGetX(start);
-        const int x2 = editorGetX(end);
-        g.fillRect(x1, 0, x2 > x1 ? x2 - x1 : 1, getHeight());
-    }
+    const int from = static_cast<int>(lo);
+    const int size = static_cast<int>(hi - lo);
+    if (vertical)
+        g.fillRect(0, from, getWidth(), size);
     else
-    {
-        const int y1 = editorGetY(start);
-        const int y2 = editorGetY(end);
-        g.fillRect(0, y1, getWidth(), y2 > y1 ? y2 - y1 : 1);
-    }
+        g.fillRect(from, 0, size, getHeight());
 }
 
 void DralEditor::drawViewName(juce::Graphics& g)
@@ -420,7 +425,8 @@ void DralEditor::drawDomainRulerGrid(juce::Graphics& g)
         const juce::MessageManagerLock lock;
         lw = font.getStringWidth(label);
     }
-    const int d = std::abs(pixel(next) - pixel(first));
+    // In 64 bits: at extreme zoom the pixels saturate and these sums would overflow.
+    const int64_t d = std::abs(int64_t{pixel(next)} - pixel(first));
     int factor = 1;
     if (lw > 4 * d - 2)
         factor = 6;

@@ -137,6 +137,15 @@ int DralUtilities::saturateToInt(double v)
     return static_cast<int>(v);
 }
 
+int DralUtilities::clampToInt(int64_t v)
+{
+    if (v > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
 int64_t DralUtilities::saturateToInt64(double v)
 {
     if (std::isnan(v))

@@ -23,6 +23,8 @@ public:
     // Float-to-int conversions that stay defined for NaN, infinities and huge values.
     static int saturateToInt(double v);
     static int64_t saturateToInt64(double v);
+    // A 64-bit sum of pixels (one of them possibly saturated) brought back into int.
+    static int clampToInt(int64_t v);
     // (int)(v + 0.5), saturated: the pixel rounding of the rulers and editors.
     static int roundPixel(double v) { return saturateToInt(v + 0.5); }
 };

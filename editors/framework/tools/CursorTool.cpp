@@ -76,13 +76,8 @@ void CursorTool::mouseDoubleClick(const juce::MouseEvent& e)
     DralEditor* v = viewOf(e);
     if (v == nullptr)
         return;
-    toolListener->setCursorSelected(false);
-    toolListener->setCursorVisible(0);
+    hideCursor();
     container->refresh();
-    EditorAtom atoms[] = {EditorAtom::fromText("cursor"), EditorAtom::fromText("visible"),
-                          EditorAtom::fromInteger(0)};
-    if (auto* l = output())
-        l->outputAtoms(3, atoms);
     state = 3;
     report(*v, DralTypes::mouse_move, e.x, e.y);
 }

@@ -189,13 +189,8 @@ void EditTool::mouseDoubleClick(const juce::MouseEvent& e)
     state = 0;
     if (toolListener->isMouseOnCursor(e.x, e.y, e.eventComponent))
     {
-        toolListener->setCursorSelected(false);
-        toolListener->setCursorVisible(0);
+        hideCursor();
         cursorGrabbed = false;
-        EditorAtom atoms[] = {EditorAtom::fromText("cursor"), EditorAtom::fromText("visible"),
-                              EditorAtom::fromInteger(0)};
-        if (auto* l = output())
-            l->outputAtoms(3, atoms);
         state = 3;
     }
     else

@@ -33,6 +33,25 @@ void EditorTool::report(DralEditor& v, DralTypes::mouse_interaction code, int x,
         l->outputMouse(code, timeAt(v, x, y), valueAt(v, x, y));
 }
 
+void EditorTool::hideCursor()
+{
+    toolListener->setCursorSelected(false);
+    toolListener->setCursorVisible(0);
+    EditorAtom atoms[] = {EditorAtom::fromText("cursor"), EditorAtom::fromText("visible"),
+                          EditorAtom::fromInteger(0)};
+    if (auto* l = output())
+        l->outputAtoms(3, atoms);
+}
+
+void EditorTool::showMouseCursor(const juce::MouseEvent& e,
+                                 juce::MouseCursor::StandardCursorType cursor,
+                                 DralEditorListener* listener)
+{
+    e.eventComponent->setMouseCursor(cursor);
+    if (listener != nullptr)
+        listener->cursorChanged(cursor);
+}
+
 void EditorTool::makeForemost(DralEditor& v)
 {
     container->setForemost(container->getIndexOfView(&v));

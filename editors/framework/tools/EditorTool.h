@@ -27,6 +27,12 @@ protected:
     // A press that adds at the point; alt asks the view's own command-alt action instead.
     static void addAt(DralEditor& v, int x, int y, bool shift, bool alt);
     DralEditorListener* output() const;
+    // Double click on the cursor: hides it and reports "cursor visible 0".
+    void hideCursor();
+    // The mouse cursor of the event's component, told to a listener too.
+    static void showMouseCursor(const juce::MouseEvent& e,
+                                juce::MouseCursor::StandardCursorType cursor,
+                                DralEditorListener* listener);
 
     EditorToolListener* toolListener;
     juce::String name;

@@ -41,11 +41,10 @@ void RegionTool::mouseDown(const juce::MouseEvent& e)
     const int py = e.getMouseDownY();
     toolListener->startRegionSelection(timeAt(*v, px, py), DralModifiers::isShiftDown(e.mods));
     v->setSelectingRegion(true);
-    const auto cursor = container->isVertical() ? juce::MouseCursor::UpDownResizeCursor
-                                                : juce::MouseCursor::LeftRightResizeCursor;
-    e.eventComponent->setMouseCursor(cursor);
-    if (auto* l = v->getListener())
-        l->cursorChanged(cursor);
+    showMouseCursor(e,
+                    container->isVertical() ? juce::MouseCursor::UpDownResizeCursor
+                                            : juce::MouseCursor::LeftRightResizeCursor,
+                    v->getListener());
     container->refresh();
     state = 1;
     report(*v, DralTypes::mouse_down, px, py);
@@ -72,9 +71,7 @@ void RegionTool::mouseUp(const juce::MouseEvent& e)
     {
         toolListener->endSelectionRegion();
         v->endSelectingRegion();
-        e.eventComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
-        if (auto* l = v->getListener())
-            l->cursorChanged(juce::MouseCursor::NormalCursor);
+        showMouseCursor(e, juce::MouseCursor::NormalCursor, v->getListener());
         state = 1;
     }
     container->refresh();

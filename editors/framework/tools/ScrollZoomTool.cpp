@@ -50,9 +50,7 @@ void ScrollZoomTool::mouseDown(const juce::MouseEvent& e)
     }
     else
     {
-        e.eventComponent->setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-        if (auto* l = output())
-            l->cursorChanged(juce::MouseCursor::DraggingHandCursor);
+        showMouseCursor(e, juce::MouseCursor::DraggingHandCursor, output());
     }
     state = 1;
 }
@@ -86,11 +84,10 @@ void ScrollZoomTool::decideDirection(const juce::MouseEvent& e, int dx, int dy)
     zoomAcross = vertical ? std::abs(dx) > std::abs(dy) : std::abs(dy) > std::abs(dx);
     directionDecided = true;
     const bool upDown = vertical ? !zoomAcross : zoomAcross;
-    const auto cursor =
-        upDown ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::LeftRightResizeCursor;
-    e.eventComponent->setMouseCursor(cursor);
-    if (auto* l = output())
-        l->cursorChanged(cursor);
+    showMouseCursor(e,
+                    upDown ? juce::MouseCursor::UpDownResizeCursor
+                           : juce::MouseCursor::LeftRightResizeCursor,
+                    output());
 }
 
 void ScrollZoomTool::mouseDrag(const juce::MouseEvent& e)
@@ -161,9 +158,7 @@ void ScrollZoomTool::mouseUp(const juce::MouseEvent& e)
     zooming = zoomAcross = directionDecided = false;
     lastDistance = zoomAnchor = touchCount = 0;
     container->refresh();
-    e.eventComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
-    if (auto* l = output())
-        l->cursorChanged(juce::MouseCursor::NormalCursor);
+    showMouseCursor(e, juce::MouseCursor::NormalCursor, output());
     container->refresh();
     state = 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -319,7 +320,8 @@ void EditorDomainRuler::drawRuler(juce::Graphics& g)
         const int p = DralUtilities::roundPixel(pd);
         if (!vertical)
         {
-            const int x = p - tw / 2;
+            // p may be saturated far left of the ruler.
+            const int x = DralUtilities::clampToInt(int64_t{p} - tw / 2);
             if (x > 0)
             {
                 g.drawSingleLineText(text, x, onTop ? h - h / 3 : h - 2, juce::Justification::left);
@@ -462,7 +464,7 @@ void EditorDomainRuler::mouseDrag(const juce::MouseEvent& e)
         const double min0 = owner->getDomainMin();
         const double max0 = owner->getDomainMax();
         double newMin = rulerGetInvX(f(d));
-        double newMax = rulerGetInvX(f(rulerGetX(max0) + d));
+        double newMax = rulerGetInvX(f(DralUtilities::clampToInt(int64_t{rulerGetX(max0)} + d)));
         const double span = newMax - newMin;
         const double hMin = owner->getHMin();
         const double rMax = owner->getRangeMax();

@@ -1,43 +1,9 @@
 #include "editors/framework/widgets/EditorDomainScrollbar.h"
 
 #include "editors/framework/core/DralUtilities.h"
-#include "editors/framework/container/EditorContainer.h"
 
 #include <cmath>
-
-namespace
-{
-// The scroll bar's view of a real editor container.
-class ContainerScrollbarOwner : public EditorDomainScrollbarOwner
-{
-public:
-    explicit ContainerScrollbarOwner(EditorContainer* c) : container(c) {}
-    ScrollZoomListener* getScrollZoomListener() override { return container; }
-    double getRangeMin() override { return container->getRangeMin(); }
-    double getRangeMax() override { return container->getRangeMax(); }
-    double getRange() override { return container->getRange(); }
-    double getVisibleMin() override { return container->getVisibleMin(); }
-    double getVisibleRange() override { return container->getVisibleRange(); }
-    juce::Colour getBackgroundColor() override { return container->getBackgroundColor(); }
-    void setZooming(bool z, bool b) override { container->setZooming(z, b); }
-    void updateContainer(bool relayout, bool keepDomain) override
-    {
-        container->updateContainer(relayout, keepDomain);
-    }
-    DralEditorListener* getDralListener() override { return container->getDralListener(); }
-
-private:
-    EditorContainer* container;
-};
-} // namespace
-
-EditorDomainScrollbar* createEditorDomainScrollbar(EditorContainer* container, bool vertical)
-{
-    auto adapter = std::make_unique<ContainerScrollbarOwner>(container);
-    auto* bar = new EditorDomainScrollbar(adapter.get(), vertical);
-    bar->ownedAdapter = std::move(adapter);
-    return bar;
-}
+#include <cstdint>
 
 EditorDomainScrollbar::EditorDomainScrollbar(EditorDomainScrollbarOwner* owner, bool v)
     : container(owner), vertical(v)
@@ -52,6 +18,13 @@ EditorDomainScrollbar::EditorDomainScrollbar(EditorDomainScrollbarOwner* owner, 
     setCurrentRange(rangeStart, rangeSize);
     updateThumbPosition();
     setCurrentRange(container->getRangeMin(), container->getRangeMax());
+}
+
+EditorDomainScrollbar::EditorDomainScrollbar(std::unique_ptr<EditorDomainScrollbarOwner> owner,
+                                             bool v)
+    : EditorDomainScrollbar(owner.get(), v)
+{
+    ownedAdapter = std::move(owner);
 }
 
 EditorDomainScrollbar::~EditorDomainScrollbar() = default;
@@ -180,8 +153,10 @@ void EditorDomainScrollbar::updateThumbPosition()
     newSize = juce::jmin(newSize, thumbAreaSize);
     int newStart = thumbAreaStart;
     if (extent > rangeSize)
-        newStart += DralUtilities::saturateToInt((thumbAreaSize - newSize) *
-                                                 (rangeStart - minimum) / (extent - rangeSize));
+        newStart = DralUtilities::clampToInt(
+            int64_t{thumbAreaStart} +
+            DralUtilities::saturateToInt((thumbAreaSize - newSize) * (rangeStart - minimum) /
+                                         (extent - rangeSize)));
     if (newStart == thumbStart && newSize == thumbSize)
         return;
     const int m = juce::jmin(thumbStart, newStart);

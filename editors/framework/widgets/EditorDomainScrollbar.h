@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class EditorContainer;
-
 // What the domain scroll bar reads of its editor container.
 class EditorDomainScrollbarOwner
 {
@@ -29,6 +27,8 @@ class EditorDomainScrollbar : public DralComponent
 {
 public:
     EditorDomainScrollbar(EditorDomainScrollbarOwner* owner, bool vertical);
+    // The same, keeping the owner (an adapter made for this bar).
+    EditorDomainScrollbar(std::unique_ptr<EditorDomainScrollbarOwner> owner, bool vertical);
     ~EditorDomainScrollbar() override;
 
     void paint(juce::Graphics& g) override;
@@ -99,8 +99,4 @@ private:
     bool scrollbarColourSet = false;
     // A button is down on the bar (the host calls the handlers without a mouse source).
     bool pressed = false;
-
-    friend EditorDomainScrollbar* createEditorDomainScrollbar(EditorContainer*, bool);
 };
-
-EditorDomainScrollbar* createEditorDomainScrollbar(EditorContainer* container, bool vertical);

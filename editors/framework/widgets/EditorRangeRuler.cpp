@@ -1,14 +1,22 @@
 #include "editors/framework/widgets/EditorRangeRuler.h"
 
-#include "editors/framework/container/EditorContainer.h"
+#include "editors/framework/core/DralEditor.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
 #include <cmath>
+#include <cstdint>
 
-EditorRangeRuler::EditorRangeRuler(EditorContainer* owner) : container(owner)
+EditorRangeRuler::EditorRangeRuler(EditorRangeRulerOwner* owner) : container(owner)
 {
     setOpaque(false);
     setBufferedToImage(true);
+    container->addEditorContainerListener(this);
+}
+
+EditorRangeRuler::EditorRangeRuler(std::unique_ptr<EditorRangeRulerOwner> owner)
+    : EditorRangeRuler(owner.get())
+{
+    ownedAdapter = std::move(owner);
 }
 
 EditorRangeRuler::~EditorRangeRuler() = default;
@@ -267,7 +275,8 @@ void EditorRangeRuler::mouseDrag(const juce::MouseEvent& e)
     v->getViewBounds(&lo, &hi);
     auto pixel = [&](double value)
     { return vertical ? v->editorGetX(value) : v->editorGetY(value); };
-    auto inv = [&](int p)
+    // Pixel plus step in 64 bits: a degenerate view range saturates the pixels.
+    auto inv = [&](int64_t p)
     {
         const double at = static_cast<double>(p);
         return vertical ? v->editorGetInvX(at) : v->editorGetInvY(at);
@@ -277,13 +286,13 @@ void EditorRangeRuler::mouseDrag(const juce::MouseEvent& e)
     double lower = 0.0, upper = 0.0;
     if (zoomMode)
     {
-        lower = inv(pLo + h);
-        upper = inv(pHi - h);
+        lower = inv(int64_t{pLo} + h);
+        upper = inv(int64_t{pHi} - h);
     }
     else
     {
-        const double a = inv(pLo + h);
-        const double c = inv(pHi + h);
+        const double a = inv(int64_t{pLo} + h);
+        const double c = inv(int64_t{pHi} + h);
         const double d = c - a;
         const double dataMin = v->getDataMin();
         const double dataMax = v->getDataMax();
@@ -324,7 +333,7 @@ void EditorRangeRuler::mouseDrag(const juce::MouseEvent& e)
     if (l != nullptr)
         l->outputProperty(pressedViewIndex, "bounds");
     container->containerRefresh(-1, true, true);
-    container->repaint();
+    container->repaintContainer();
 }
 
 void EditorRangeRuler::mouseUp(const juce::MouseEvent&)
@@ -356,12 +365,5 @@ void EditorRangeRuler::mouseDoubleClick(const juce::MouseEvent& e)
     if (auto* l = container->getDralListener())
         l->outputProperty(pressedViewIndex, "bounds");
     container->containerRefresh(-1, true, true);
-    container->repaint();
-}
-
-EditorRangeRuler* createRangeRuler(EditorContainer* container)
-{
-    auto* ruler = new EditorRangeRuler(container);
-    container->addEditorContainerListener(ruler);
-    return ruler;
+    container->repaintContainer();
 }

@@ -2,14 +2,47 @@
 
 #include "editors/framework/core/DralInterfaces.h"
 
-class EditorContainer;
+#include <memory>
+
+class EditorTabbedContainer;
+
+// What the range ruler reads and changes of its editor container.
+class EditorRangeRulerOwner
+{
+public:
+    virtual ~EditorRangeRulerOwner() = default;
+    virtual const juce::Array<DralEditor*>& getEditors() = 0;
+    virtual bool isVertical() = 0;
+    virtual bool isLayoutSuperposed() = 0;
+    virtual bool isLayoutJuxtaposed() = 0;
+    virtual int getForemost() = 0;
+    virtual void setForemost(DralEditor* view) = 0;
+    virtual int getIndexOfView(juce::Component* view) = 0;
+    virtual EditorTabbedContainer* getTabbedContainer() = 0;
+    virtual bool isTabsVisible() = 0;
+    virtual int getTabsSize() = 0;
+    virtual bool isIndexChooserVisible() = 0;
+    virtual DralTypes::position_type getIndexChooserPosition() = 0;
+    virtual int getIndexChooserSize() = 0;
+    virtual juce::Colour getBackgroundColor() = 0;
+    virtual void setViewBounds(int view, double min, double max) = 0;
+    virtual void setViewBoundsToContent(int view) = 0;
+    virtual void containerRefresh(int view, bool backgroundsDirty, bool rebuildImages) = 0;
+    virtual void refresh() = 0;
+    virtual void repaintContainer() = 0;
+    virtual DralEditorListener* getDralListener() = 0;
+    virtual void addEditorContainerListener(EditorContainerListener* listener) = 0;
+};
 
 // Value ruler beside the views of a container: shows each shown view's range-ruler image;
 // a drag moves or zooms a view's value bounds, a double click fits them to the data.
 class EditorRangeRuler : public DralComponent, public EditorContainerListener
 {
 public:
-    explicit EditorRangeRuler(EditorContainer* container);
+    // Registers itself as a listener of the owner.
+    explicit EditorRangeRuler(EditorRangeRulerOwner* owner);
+    // The same, keeping the owner (an adapter made for this ruler).
+    explicit EditorRangeRuler(std::unique_ptr<EditorRangeRulerOwner> owner);
     ~EditorRangeRuler() override;
 
     void mouseDown(const juce::MouseEvent& e) override;
@@ -33,7 +66,8 @@ private:
     void line(juce::Graphics& g, int at, juce::Colour c);
     juce::Image imageOf(DralEditor* view);
 
-    EditorContainer* container;
+    EditorRangeRulerOwner* container;
+    std::unique_ptr<EditorRangeRulerOwner> ownedAdapter;
     DralEditor* pressedEditor = nullptr;
     int pressedViewIndex = -1;
     bool zoomMode = false;
@@ -41,6 +75,3 @@ private:
     bool dragModeChosen = false;
     juce::Colour edge, shadow, highlight;
 };
-
-// The ruler registers itself as a listener of the container.
-EditorRangeRuler* createRangeRuler(EditorContainer* container);

@@ -1,50 +1,10 @@
 #include "editors/framework/widgets/EditorToolbar.h"
 
-#include "editors/framework/container/EditorContainer.h"
-
 #include <cstring>
 
 namespace
 {
 const char* const toolNames[6] = {"edit", "draw", "scrollzoom", "cursor", "region", "lock"};
-
-// The toolbar's view of a real editor container.
-class ContainerToolbarOwner : public EditorToolbarOwner
-{
-public:
-    explicit ContainerToolbarOwner(EditorContainer* c) : container(c) {}
-    juce::Component* getToolbarParent() override { return container; }
-    bool isVertical() override { return container->isVertical(); }
-    DralEditor* getCurrentEditor() override { return container->getCurrentEditor(); }
-    void addEditorContainerListener(EditorContainerListener* l) override
-    {
-        container->addEditorContainerListener(l);
-    }
-    DralTypes::position_type getToolbarPosition() override
-    {
-        return container->getToolbarPosition();
-    }
-    DralTypes::toolbar_visibility getToolbarVisibility() override
-    {
-        return container->getToolbarVisibility();
-    }
-    bool isToolbarRetracted() override { return container->isToolbarRetracted(); }
-    void setToolbarRetracted(bool r) override { container->setToolbarRetracted(r); }
-    DralTypes::tool_name getCurrentToolName() override { return container->getCurrentToolName(); }
-    void setTool(DralTypes::tool_name tool) override { container->setTool(tool); }
-    juce::Image getInterfaceImage(DralTypes::interface_name name) override
-    {
-        return container->getInterfaceImage(name);
-    }
-    juce::Image getToolImage(DralTypes::tool_name tool) override
-    {
-        return container->getToolImage(tool);
-    }
-    DralEditorListener* getDralListener() override { return container->getDralListener(); }
-
-private:
-    EditorContainer* container;
-};
 } // namespace
 
 // ---------------------------------------------------------------- EditorTooltip
@@ -79,14 +39,6 @@ void EditorTooltip::paint(juce::Graphics& g)
 
 // ---------------------------------------------------------------- EditorToolbar
 
-EditorToolbar* createEditorToolbar(EditorContainer* container, bool showTools)
-{
-    auto adapter = std::make_unique<ContainerToolbarOwner>(container);
-    auto* toolbar = new EditorToolbar(adapter.get(), showTools);
-    toolbar->ownedAdapter = std::move(adapter);
-    return toolbar;
-}
-
 EditorToolbar::EditorToolbar(EditorToolbarOwner* owner, bool tools)
     : container(owner), parent(owner->getToolbarParent()), showTools(tools)
 {
@@ -98,6 +50,12 @@ EditorToolbar::EditorToolbar(EditorToolbarOwner* owner, bool tools)
         parent->addChildComponent(tooltip.get());
     tooltip->setAlwaysOnTop(true);
     updateToEditor(container->getCurrentEditor());
+}
+
+EditorToolbar::EditorToolbar(std::unique_ptr<EditorToolbarOwner> owner, bool tools)
+    : EditorToolbar(owner.get(), tools)
+{
+    ownedAdapter = std::move(owner);
 }
 
 EditorToolbar::~EditorToolbar()

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class EditorContainer;
-
 // What the toolbar reads and drives of its editor container.
 class EditorToolbarOwner
 {
@@ -63,6 +61,8 @@ public:
     static constexpr int maxInterfaces = 256;
 
     EditorToolbar(EditorToolbarOwner* owner, bool showTools);
+    // The same, keeping the owner (an adapter made for this toolbar).
+    EditorToolbar(std::unique_ptr<EditorToolbarOwner> owner, bool showTools);
     ~EditorToolbar() override;
 
     void mouseMove(const juce::MouseEvent& e) override;
@@ -130,8 +130,4 @@ private:
     bool overflowing = false;
     int scrollOffset = 0;
     int scrollOffsetAtPress = 0;
-
-    friend EditorToolbar* createEditorToolbar(EditorContainer*, bool);
 };
-
-EditorToolbar* createEditorToolbar(EditorContainer* container, bool showTools);

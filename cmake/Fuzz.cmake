@@ -1,0 +1,49 @@
+# Fuzz targets. A target is a source defining
+#     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+# and is declared beside the tests with
+#     morvane_add_fuzz(<name> SOURCES ... LIBS ... CORPUS <folder of saved inputs>)
+# With MORVANE_FUZZ=ON (clang; scripts/fuzz.sh configures it) it builds the
+# libFuzzer program fuzz_<name>. Otherwise, when tests are built, fuzz_<name>
+# replays every saved input through the same target, and CTest runs it, so the
+# sanitizer builds replay the corpus and every input that once failed.
+option(MORVANE_FUZZ "Build libFuzzer programs instead of corpus replays (clang only)" OFF)
+
+if(MORVANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "MORVANE_FUZZ needs clang (scripts/fuzz.sh sets it up)")
+    endif()
+    # Everything built here carries coverage and the sanitizers; a failed check
+    # stops the run. The host calls plug-in methods through a generic function
+    # type, as its API is made to: clang's check of the callee's type does not apply.
+    set(MORVANE_SANITIZE "")
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+        -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+    # scripts/fuzz.sh reads the targets and their corpus folders from here.
+    set(MORVANE_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzz-targets.txt)
+    file(WRITE ${MORVANE_FUZZ_LIST} "")
+endif()
+
+function(morvane_add_fuzz name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_CORPUS)
+        message(FATAL_ERROR "morvane_add_fuzz(${name}): CORPUS is required")
+    endif()
+    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+    set(target fuzz_${name})
+    if(MORVANE_FUZZ)
+        add_executable(${target} ${ARG_SOURCES})
+        morvane_target_options(${target})
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+        target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+        file(APPEND ${MORVANE_FUZZ_LIST} "${name} ${corpus}\n")
+    elseif(MORVANE_BUILD_TESTS)
+        add_executable(${target} ${ARG_SOURCES})
+        morvane_target_options(${target})
+        # The replay main comes from testing/fuzz.
+        target_link_libraries(${target} PRIVATE ${ARG_LIBS} morvane_fuzz_replay)
+        add_test(NAME ${target}_corpus COMMAND ${target} ${corpus})
+        set_tests_properties(${target}_corpus PROPERTIES TIMEOUT 300)
+    endif()
+endfunction()
