@@ -1,0 +1,134 @@
+#include "editors/curves/CurveEditor.h"
+
+#include <cmath>
+
+namespace
+{
+// Lines are drawn whatever the order of their ends.
+void lineAcross(juce::Graphics& g, bool vertical, int at, int length)
+{
+    if (vertical)
+        g.drawVerticalLine(at, 0.0f, static_cast<float>(length));
+    else
+        g.drawHorizontalLine(at, 0.0f, static_cast<float>(length));
+}
+} // namespace
+
+void CurveEditor::paint(juce::Graphics& g)
+{
+    if (!backgroundImage.isValid() || (backgroundImageDirty && !selecting && !movingSelection))
+        updateBackgroundOffscreens();
+    if (!opacityImage.isValid() || opacityImageDirty)
+        updateOpacityOffscreen();
+
+    const bool superposed = isSuperposedView();
+    const bool progressive = container != nullptr && container->getOpacityProgressive();
+    if (!(superposed && !progressive && !foremost) && opacityImage.isValid())
+        g.drawImageAt(opacityImage, 0, 0);
+    if (backgroundImage.isValid())
+        g.drawImageAt(backgroundImage, 0, 0);
+
+    if (foremost && container != nullptr && !container->isLayoutSuperposed() &&
+        container->isForemostSelectionVisible())
+    {
+        g.setColour(backgroundColor.contrasting(0.2f));
+        g.drawRect(getLocalBounds(), 2);
+    }
+
+    g.setColour(contrastColor);
+    const bool vertical = container != nullptr && container->isVertical();
+    if (selecting || selectionStart != selectionEnd || std::isnan(selectionStart) ||
+        std::isnan(selectionEnd))
+    {
+        g.setOpacity(0.3f);
+        const CurvePixelMap m = pixelMap();
+        const int a = m.domainPixel(selectionStart), b = m.domainPixel(selectionEnd);
+        if (!vertical)
+            g.fillRect(std::min(a, b), 0, std::abs(b - a), getHeight());
+        else
+            g.fillRect(0, std::min(a, b), getWidth(), std::abs(b - a));
+    }
+    else if (pasteCursor > hiddenPasteCursor)
+    {
+        g.setColour(contrastColor);
+        if (!vertical)
+            g.drawVerticalLine(editorGetX(pasteCursor), 0.0f, static_cast<float>(getHeight()));
+        else
+            g.drawHorizontalLine(editorGetY(pasteCursor), 0.0f, static_cast<float>(getWidth()));
+    }
+
+    paintGestureOverlay(g);
+
+    if (container != nullptr && container->doRegionSelection(this))
+        drawRegionSelection(g);
+}
+
+void CurveEditor::drawCoordinateText(juce::Graphics& g, const juce::String& text)
+{
+    g.setFont(textFont);
+    if (container != nullptr && container->isVertical())
+        return;
+    g.drawText(text, 2, 2, getWidth() - 4, 10, juce::Justification::centredLeft, true);
+}
+
+void CurveEditor::paintGestureOverlay(juce::Graphics& g)
+{
+    if (movingSelection)
+    {
+        RecordLock lock(*this);
+        drawCoordinateText(g, getDraggingCoordinatesString());
+        g.setOpacity(0.5f);
+        drawSelectionOverlay(g);
+    }
+    else if (changingPosition)
+    {
+        drawCoordinateText(g, getMovingCoordinatesString());
+    }
+}
+
+void CurveEditor::paintEditorBackground(juce::Graphics& g)
+{
+    g.fillAll(isSuperposedView() ? backgroundColor.withAlpha(0.0f) : backgroundColor);
+    drawViewDomainBounds(g);
+    drawDomainRulerGrid(g);
+    drawRangeRulerGrid(g);
+    g.setColour(lightShade);
+    g.setOpacity(1.0f);
+    const bool vertical = container != nullptr && container->isVertical();
+    lineAcross(g, vertical, vertical ? editorGetX(0.0) : editorGetY(0.0),
+               vertical ? getHeight() : getWidth());
+}
+
+void CurveEditor::drawZeroLine(juce::Graphics& g)
+{
+    const juce::Colour bg = backgroundColor;
+    g.setColour((bg.getBrightness() > 0.6f ? bg.darker(0.4f) : bg.brighter(0.4f)).withAlpha(0.3f));
+    const bool vertical = container != nullptr && container->isVertical();
+    lineAcross(g, vertical, vertical ? editorGetX(0.0) : editorGetY(0.0),
+               vertical ? getHeight() : getWidth());
+}
+
+void CurveEditor::drawNanOrInfText(juce::Graphics& g, double value, int x, int y, bool rotated)
+{
+    // Values are judged as the float they are stored as: 1e300 reads "inf".
+    const float f = static_cast<float>(value);
+    const juce::String text = std::isinf(f) ? (f > 0.0f ? "inf" : "-inf") : "NaN";
+    const int back = text == "-inf" ? 7 : 5;
+    g.setFont(textFont);
+    if (!rotated)
+    {
+        g.drawSingleLineText(text, x - back, y, juce::Justification::left);
+        return;
+    }
+    float width = 0.0f;
+    {
+        const juce::MessageManagerLock lock;
+        width = static_cast<float>(textFont.getStringWidth(text) + 2);
+    }
+    const float fh = textFont.getHeight();
+    auto layout = getTextLayout(text, textFont, foregroundColor, width);
+    juce::Graphics::ScopedSaveState state(g);
+    g.addTransform(juce::AffineTransform::rotation(juce::MathConstants<float>::pi / 2.0f)
+                       .translated(static_cast<float>(x) + fh, static_cast<float>(y - back)));
+    layout.draw(g, {0.0f, 0.0f, width, fh});
+}

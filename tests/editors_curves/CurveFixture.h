@@ -1,0 +1,135 @@
+#pragma once
+
+#include "editors/curves/BpfEditor.h"
+#include "editors/curves/SplineEditor.h"
+#include "testing/editors/FakeContainer.h"
+#include "testing/editors/FakeRecords.h"
+#include "testing/editors/JuceTestEnvironment.h"
+#include "testing/editors/RecordingListener.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// A fake container whose range-ruler grid can be shown.
+struct GridContainer : FakeContainer
+{
+    bool grid = false;
+    bool isRangeRulerGridVisible() override { return grid; }
+};
+
+struct SplinePoint
+{
+    double x, y, c1x, c1y, c2x, c2y;
+};
+
+// One curve editor over fake data in a fake container whose domain runs from 0 to 100.
+class CurveFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        container.listener = &listener;
+        container.domainMin = 0.0;
+        container.domainMax = 100.0;
+        container.rangeMax = 100.0;
+    }
+
+    void setBpfPoints(const std::vector<std::pair<double, double>>& points)
+    {
+        data.frames.clear();
+        data.times.clear();
+        for (const auto& [x, y] : points)
+        {
+            data.times.push_back(x);
+            data.frames.push_back({y});
+        }
+    }
+
+    void setSplinePoints(const std::vector<SplinePoint>& points)
+    {
+        data.frames.clear();
+        data.times.clear();
+        for (const auto& p : points)
+        {
+            data.times.push_back(p.x);
+            data.frames.push_back({p.y, p.c1x, p.c1y, p.c2x, p.c2y});
+        }
+    }
+
+    // A view of the given size over values viewMin .. viewMax.
+    template <typename Editor> Editor& sized(Editor& e, int w, int h, double lo, double hi)
+    {
+        e.setSize(w, h);
+        e.setViewBounds(lo, hi);
+        return e;
+    }
+
+    BpfEditor& makeBpf(int w = 100, int h = 100, double lo = 0.0, double hi = 100.0,
+                       _dral_guiInterfaceBpf* record = nullptr)
+    {
+        bpf.reset(createBpfEditor(&data, &owner, record != nullptr ? record : FakeRecords::bpf(),
+                                  &container, &listener));
+        container.views.add(bpf.get());
+        return sized(*bpf, w, h, lo, hi);
+    }
+
+    SplineEditor& makeSpline(int w = 100, int h = 100, double lo = 0.0, double hi = 100.0)
+    {
+        spline.reset(createSplineEditor(&data, &owner, FakeRecords::spline(), &container,
+                                        &listener));
+        container.views.add(spline.get());
+        return sized(*spline, w, h, lo, hi);
+    }
+
+    std::vector<double> times() const { return data.times; }
+    double valueAt(int i, int element = 0) const
+    {
+        return data.frames[static_cast<size_t>(i)][static_cast<size_t>(element)];
+    }
+
+    // The atoms of the last edit report as text, e.g. "add 10 20".
+    juce::String lastReport() const
+    {
+        if (listener.changedValues.empty())
+            return {};
+        juce::StringArray words;
+        for (const auto& a : listener.changedValues.back())
+            words.add(a.type == EditorAtom::typeText      ? a.text
+                      : a.type == EditorAtom::typeInteger ? juce::String(a.integer)
+                                                          : juce::String(a.number));
+        return words.joinIntoString(" ");
+    }
+
+    // Every record call so far was made under the lock, balanced, with good indexes.
+    void expectCleanRecordUse() const
+    {
+        EXPECT_EQ(data.unlockedAccesses, 0);
+        EXPECT_EQ(data.lockDepth, 0);
+        EXPECT_EQ(data.badUnlocks, 0);
+        EXPECT_EQ(data.badIndexes, 0);
+        EXPECT_EQ(data.writeLockCount, 0);
+    }
+
+    GridContainer container;
+    RecordingListener listener;
+    FakeData data;
+    FakeOwner owner;
+    std::unique_ptr<BpfEditor> bpf;
+    std::unique_ptr<SplineEditor> spline;
+};
+
+// Keys as the host sends them: command is raw bit 8.
+inline juce::KeyPress key(int code, bool command = false, bool shift = false, bool alt = false,
+                          juce::juce_wchar character = 0)
+{
+    int raw = 0;
+    if (command)
+        raw |= DralModifiers::commandBit;
+    if (shift)
+        raw |= juce::ModifierKeys::shiftModifier;
+    if (alt)
+        raw |= juce::ModifierKeys::altModifier;
+    return juce::KeyPress(code, juce::ModifierKeys(raw), character);
+}
