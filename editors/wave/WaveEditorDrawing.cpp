@@ -1,0 +1,139 @@
+#include "editors/wave/WaveEditor.h"
+#include "editors/wave/WaveValueRuler.h"
+
+void WaveEditor::paint(juce::Graphics& g)
+{
+    if (!backgroundImage.isValid() || (backgroundImageDirty && !selecting))
+    {
+        const int n = frameCount(true);
+        if (!backgroundImage.isValid() || n != cache.cachedSampleCount)
+            initZoomCache(true);
+        updateBackgroundOffscreens();
+    }
+    if (!opacityImage.isValid() || opacityImageDirty)
+    {
+        updateOpacityOffscreen();
+        opacityImageDirty = false;
+    }
+    if (opacityImage.isValid() && !liesUnderOthers())
+        g.drawImageAt(opacityImage, 0, 0);
+    if (backgroundImage.isValid())
+        g.drawImageAt(backgroundImage, 0, 0);
+
+    paintWaveSelection(g);
+
+    if (container != nullptr && !container->isLayoutSuperposed() &&
+        container->isForemostSelectionVisible() &&
+        container->getIndexOfView(this) == container->getForemost())
+    {
+        g.setColour(backgroundColor.contrasting(0.2f));
+        g.drawRect(getLocalBounds(), 2);
+    }
+
+    if (!vertical())
+    {
+        juce::String text;
+        if (selecting || keyBurst.isMoving())
+            text = juce::String(selectionStart) + " - " + juce::String(selectionEnd);
+        else if (drawing)
+            text = getDrawingValueString();
+        else if (changingPosition)
+            text = getMovingCoordinatesString();
+        if (text.isNotEmpty())
+        {
+            g.setFont(font);
+            g.setColour(foregroundColor);
+            g.drawText(text, 2, 2, getWidth() - 4, 10, juce::Justification::topLeft, true);
+        }
+    }
+
+    if (container != nullptr && container->doRegionSelection(this))
+        drawRegionSelection(g);
+}
+
+void WaveEditor::paintWaveSelection(juce::Graphics& g)
+{
+    const bool v = vertical();
+    const int across = v ? getWidth() : getHeight();
+    const WaveAxes::IndexAxis axis = indexAxis();
+    if (!axis.usable())
+        return; // no finite position to draw at
+    if (selectionStart != selectionEnd)
+    {
+        const int a = axis.pixel(selectionStart);
+        const int b = axis.pixel(static_cast<double>(selectionEnd) + 1.0);
+        const int lo = std::min(a, b), len = std::abs(b - a);
+        g.setColour(contrastColor.withAlpha(0.3f));
+        if (v)
+            g.fillRect(0, lo, across, len);
+        else
+            g.fillRect(lo, 0, len, across);
+    }
+    else if (pasteCursor >= 0)
+    {
+        const int p = axis.pixel(pasteCursor);
+        g.setColour(contrastColor);
+        if (v)
+            g.drawHorizontalLine(p, 0.0f, static_cast<float>(across));
+        else
+            g.drawVerticalLine(p, 0.0f, static_cast<float>(across));
+    }
+}
+
+void WaveEditor::paintEditorBackground(juce::Graphics& g)
+{
+    g.fillAll(liesUnderOthers() ? backgroundColor.withAlpha(0.0f) : backgroundColor);
+    drawViewDomainBounds(g);
+    drawDomainRulerGrid(g);
+    drawRangeRulerGrid(g);
+    if (!valueAxis().usable())
+        return; // a zero or non-finite span has no zero line
+    g.setColour(zeroLineColour);
+    if (vertical())
+        g.drawVerticalLine(editorGetX(0.0), 0.0f, static_cast<float>(getHeight()));
+    else
+        g.drawHorizontalLine(editorGetY(0.0), 0.0f, static_cast<float>(getWidth()));
+}
+
+void WaveEditor::drawInfoBackground(juce::Graphics& g)
+{
+    WaveValueRuler::RulerInput in;
+    in.axis = valueAxis();
+    in.vertical = vertical();
+    in.rulerSize = container != nullptr ? container->getRangeRulerSize() : 0;
+    in.width = getWidth();
+    in.height = getHeight();
+    in.viewMin = viewMin;
+    in.viewMax = viewMax;
+    in.viewSpan = viewRange;
+    in.dataMin = dataMin;
+    in.frameCount = frameCount(true);
+    in.font = font;
+    in.background = backgroundColor;
+    in.foreground = foregroundColor;
+    in.edge = rulerEdgeColour;
+    in.opacity = opacity;
+    WaveValueRuler::drawRuler(g, in);
+}
+
+void WaveEditor::drawRangeRulerGrid(juce::Graphics& g)
+{
+    if (container == nullptr || !container->isRangeRulerGridVisible())
+        return;
+    if (isSuperposedView() && container->getIndexOfView(this) != container->getForemost())
+        return;
+    WaveValueRuler::drawGrid(g, valueAxis(), viewMin, viewMax, viewRange, getWidth(), getHeight(),
+                             chainBackground().contrasting(0.2f));
+}
+
+juce::String WaveEditor::getDrawingValueString()
+{
+    return juce::String::formatted("%.7g - %.7g", editorGetInvX(lastDrawPosition.x),
+                                   editorGetInvY(lastDrawPosition.y));
+}
+
+juce::String WaveEditor::getMovingCoordinatesString()
+{
+    return juce::String::formatted("%.7g - %.7g", editorGetInvX(mousePosition.x),
+                                   editorGetInvY(mousePosition.y));
+}

@@ -1,0 +1,294 @@
+#include "editors/wave/WaveEditor.h"
+
+#include <cmath>
+
+namespace
+{
+int toInt(double v)
+{
+    return DralUtilities::saturateToInt(v);
+}
+
+// Refresh through the outermost editor's container.
+void refreshOutermost(DralEditor* editor)
+{
+    if (auto* c = editor->getLastInnerEditor()->getContainer())
+        c->refresh();
+}
+} // namespace
+
+// ---------------------------------------------------------------- selection
+
+juce::Array<int> WaveEditor::getSelection()
+{
+    if (selectionStart == selectionEnd)
+        return {};
+    return {selectionStart, selectionEnd};
+}
+
+void WaveEditor::setSelection(juce::Array<int> selection, bool pair)
+{
+    if (pair && selection.size() >= 2)
+    {
+        selectionStart = selection[0];
+        selectionEnd = selection[1];
+    }
+    else if (!pair && selection.size() >= 1)
+    {
+        selectionStart = selection.getFirst();
+        selectionEnd = selection.getLast();
+    }
+    repaint();
+}
+
+juce::Rectangle<double> WaveEditor::getSelectionBounds()
+{
+    return {selectionStart * step + offset, 0.0,
+            std::abs(static_cast<double>(selectionEnd) - selectionStart) * step, 0.0};
+}
+
+void WaveEditor::setSelectionBounds(double time, double duration)
+{
+    selectionStart = toInt(std::floor((time - offset) / step));
+    selectionEnd = toInt(std::ceil((time + duration - offset) / step));
+    if (duration <= 0.0)
+        pasteCursor = selectionStart;
+}
+
+void WaveEditor::editorSelectAll()
+{
+    selectionStart = 0;
+    selectionEnd = frameCount(true);
+}
+
+void WaveEditor::editorDeselectAll()
+{
+    selectionStart = selectionEnd = -1;
+}
+
+void WaveEditor::doubleClick(int, int, bool, bool)
+{
+    editorDeselectAll();
+    pasteCursor = -1;
+}
+
+bool WaveEditor::changePosition(int x, int y, bool flag)
+{
+    changingPosition = flag;
+    mousePosition = {x, y};
+    repaint();
+    return true;
+}
+
+// ---------------------------------------------------------------- mouse selection
+
+void WaveEditor::startDragging(int x, int y, int, int, bool shift, bool)
+{
+    selecting = true;
+    const int p = along(x, y);
+    const bool wasEmpty = selectionStart == selectionEnd;
+    pasteCursor = toInt(editorGetInvXIndex(p));
+    drag.press(selectionStart, selectionEnd, p, shift,
+               [this](double q) { return editorGetInvXIndex(q); });
+    if (shift && wasEmpty)
+        pasteCursor = -1;
+}
+
+void WaveEditor::setSelectionRect(int downX, int downY, int distanceX, int distanceY)
+{
+    const int n = frameCount(true);
+    drag.drag(selectionStart, selectionEnd, along(downX, downY), along(distanceX, distanceY), n,
+              [this](double q) { return editorGetInvXIndex(q); });
+    pasteCursor = -1;
+    refreshOutermost(this);
+}
+
+void WaveEditor::endSelecting()
+{
+    selecting = false;
+    drag.release();
+    refreshOutermost(this);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool WaveEditor::keyPressed(const juce::KeyPress& key)
+{
+    const juce::ModifierKeys mods = key.getModifiers();
+    const bool command = DralModifiers::isCommandDown(mods);
+    const bool alt = DralModifiers::isAltDown(mods);
+    const bool ctrl = DralModifiers::isCtrlDown(mods);
+    const bool shift = DralModifiers::isShiftDown(mods);
+    const int k = shift ? 5 : 1;
+    const int code = key.getKeyCode();
+    const bool selected = selectionStart != selectionEnd;
+
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
+    {
+        if (selected && !command)
+            onSelectionKey(code == juce::KeyPress::leftKey, k, alt, ctrl);
+        return true;
+    }
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        if (command)
+            onValueKey(code == juce::KeyPress::upKey ? k : -k);
+        return true;
+    }
+
+    DralEditorListener* l = listener;
+    switch (WaveInteraction::shortcutLetter(code, key.getTextCharacter()))
+    {
+    case 'a':
+        if (command)
+        {
+            editorSelectAll();
+            backgroundImageDirty = true;
+            if (l != nullptr)
+                l->doAction("refresh");
+            repaint();
+        }
+        return true;
+    case 'b':
+        if (command && alt && l != nullptr)
+            l->pasteAddBuffer();
+        return true;
+    case 'c':
+    case 'x':
+        if (command && l != nullptr)
+        {
+            const auto bounds = getSelectionBounds();
+            l->copyFromView(viewIndex(), bounds.getX(), bounds.getWidth(),
+                            WaveInteraction::shortcutLetter(code, key.getTextCharacter()) == 'x');
+        }
+        return true;
+    case 't':
+        if (command && alt && l != nullptr)
+            l->pasteAddTrack();
+        return true;
+    case 'v':
+        if (command && l != nullptr)
+        {
+            const int before = frameCount(true);
+            const auto bounds = getSelectionBounds();
+            l->pasteToView(viewIndex(), bounds.getX(), bounds.getWidth(), shift);
+            if (before != 0 && frameCount(true) != before)
+                updateLengthAndZoomToKeepDomain();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WaveEditor::onSelectionKey(bool left, int k, bool alt, bool ctrl)
+{
+    keyBurst.prepare([this] { return std::make_unique<ArrowKeysTimer>(this); });
+    auto x = [this](int i) { return editorGetXFromIndex(i); };
+    auto idx = [this](double p) { return editorGetInvXIndex(p); };
+    if (left)
+        WaveInteraction::SelectionKeys::left(selectionStart, selectionEnd, k, alt, ctrl, x, idx);
+    else
+        WaveInteraction::SelectionKeys::right(selectionStart, selectionEnd, k, alt, ctrl,
+                                              frameCount(true), x, idx);
+    keyBurst.arm();
+    refreshOutermost(this);
+}
+
+void WaveEditor::arrowKeysTimerCallback()
+{
+    keyBurst.finish();
+    if (listener != nullptr)
+        listener->doAction("refresh");
+}
+
+void WaveEditor::onValueKey(int k)
+{
+    // The value that k pixels span along the value axis, positive for up in both
+    // orientations (values run along x in a vertical container).
+    const double delta =
+        vertical() ? editorGetInvX(editorGetX(0.0) + k) : editorGetInvY(editorGetY(0.0) - k);
+    lock();
+    const int n = frameCount(false);
+    const int first = std::max(selectionStart, 0);
+    const int last = std::min(selectionEnd, n - 1);
+    if (first <= last && record != nullptr && record->increment != nullptr)
+        record->increment(dataObject, dataHandle, dataOnset, first, last, delta);
+    unlock();
+    refreshChain(); // the chain's pictures are stale, then the outermost container refreshes
+    reportChange(selectionStart, selectionEnd);
+}
+
+// ---------------------------------------------------------------- drawing with the command key
+
+void WaveEditor::addToLocation(int x, int y, bool)
+{
+    lastDrawPosition = {x, y};
+    drawing = true;
+    dragWithCommand(x, y, 0, 0);
+}
+
+void WaveEditor::dragWithCommand(int downX, int downY, int distanceX, int distanceY)
+{
+    const juce::Point<int> current(downX + distanceX, downY + distanceY);
+    const bool v = vertical();
+    const bool lastFirst =
+        along(lastDrawPosition.x, lastDrawPosition.y) <= along(current.x, current.y);
+    const juce::Point<int> A = lastFirst ? lastDrawPosition : current;
+    const juce::Point<int> B = lastFirst ? current : lastDrawPosition;
+    const double i0 = editorGetInvXIndex(along(A.x, A.y));
+    const double i1 = editorGetInvXIndex(along(B.x, B.y));
+    auto valueAt = [&](juce::Point<int> p)
+    {
+        const double value = v ? editorGetInvX(p.x) : editorGetInvY(p.y);
+        return juce::jlimit(viewMin, viewMax, value);
+    };
+    const double from = valueAt(A), to = valueAt(B);
+
+    lock();
+    const int n = frameCount(false);
+    int first = std::max(0, toInt(i0));
+    int last = toInt(i1);
+    if (last < 0)
+        last = first;
+    last = std::min(last, n - 1);
+    if (first >= n)
+        first = last;
+    if (n > 0 && record != nullptr && record->interpolate != nullptr)
+        record->interpolate(dataObject, dataHandle, dataOnset, first, last, from, to);
+    unlock();
+    lastDrawPosition = current;
+    reportChange(first, last);
+}
+
+void WaveEditor::deleteViewSelection()
+{
+    lock();
+    const int n = frameCount(false);
+    if (0 <= selectionStart && selectionStart < selectionEnd && record != nullptr &&
+        record->delete_interval != nullptr)
+        record->delete_interval(dataObject, dataHandle, dataOnset, selectionStart,
+                                std::min(selectionEnd, n));
+    unlock();
+    reportChange(selectionStart, selectionEnd);
+}
+
+void WaveEditor::updateLengthAndZoomToKeepDomain()
+{
+    if (container == nullptr)
+        return;
+    const double old = domainLength;
+    const int n = frameCount(true);
+    const int px = editorGetXFromIndex(n - 1);
+    const double length = (n - 1) * step + offset;
+    domainLength = length;
+    // A zero length (one frame at offset 0) would make the range and the zoom below
+    // divide by zero: both are kept then.
+    if (length > 0.0 && (length > container->getRangeMax() || container->getRangeMax() == old))
+        container->setRangeMax(length);
+    const double zoom =
+        container->getRangeMax() * px / ((container->getTransposition() + length) * viewLength());
+    if (std::isfinite(zoom) && zoom > 0.0)
+        container->setZoom(zoom);
+    container->updateContainer(false, false);
+}
