@@ -36,7 +36,9 @@ void BM_AppendFrame(benchmark::State& state)
 }
 BENCHMARK(BM_AppendFrame);
 
-// A frame inserted at the head of a full history, the oldest frame dropped.
+// A frame inserted at the head of a full history, the oldest frame dropped, as
+// the box does for every list. The head reserve keeps the cost flat: 8192
+// frames should take no more than 1.5 times what 128 take.
 void BM_InsertAtHead(benchmark::State& state)
 {
     const int frames = static_cast<int>(state.range(0));
@@ -56,7 +58,7 @@ void BM_InsertAtHead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     vostTrack_delete(track);
 }
-BENCHMARK(BM_InsertAtHead)->Arg(128)->Arg(4096);
+BENCHMARK(BM_InsertAtHead)->Arg(128)->Arg(1024)->Arg(8192);
 
 void BM_SymbolLookup(benchmark::State& state)
 {

@@ -116,7 +116,7 @@ TEST(ContainerGrid, RedimensionWithEmptyCells)
             cells[b][t] = newTrack();
             EXPECT_EQ(_vostContainer_setTrack(k.c, b, t, cells[b][t]), 0);
         }
-    EXPECT_EQ(_vostContainer_setTrack(k.c, 2, 0, cells[0][0]), -2);
+    EXPECT_EQ(_vostContainer_setTrack(k.c, 2, 0, cells[0][0]), VostBadArguments);
     EXPECT_EQ(_vostContainer_redimension(k.c, 2, 4), 0);
     for (int b = 0; b < 2; ++b)
         for (int t = 0; t < 3; ++t)
@@ -152,7 +152,7 @@ TEST(ContainerListeners, NewestFirstAndSelfRemoval)
 TEST(ContainerBuffers, InsertMoveCopyRemoveAndNames)
 {
     Container k;
-    EXPECT_EQ(vostContainer_insertBuffer(k.c, 0, nullptr), -1) << "no track indices";
+    EXPECT_EQ(vostContainer_insertBuffer(k.c, 0, nullptr), VostFailed) << "no track indices";
     vostContainer_addTrack(k.c, 0, newTrack(), vostSymId("t"));
     const VostValSt one = intVal(1);
     vostContainer_setBufferName(k.c, 0, vostSymId("b0"));
@@ -183,12 +183,12 @@ TEST(ContainerBuffers, InsertMoveCopyRemoveAndNames)
     EXPECT_EQ(vostContainer_getTrackByIndex(k.c, 0, 0)->size, 3);
     EXPECT_NE(vostContainer_getTrackByIndex(k.c, 0, 0), formerFirst);
 
-    EXPECT_EQ(vostContainer_setBufferName(k.c, 0, vostSymId("b0")), -1);
+    EXPECT_EQ(vostContainer_setBufferName(k.c, 0, vostSymId("b0")), VostFailed);
     EXPECT_EQ(vostContainer_setBufferName(k.c, 3, vostSymId("b0")), 3);
-    EXPECT_EQ(vostContainer_setBufferName(k.c, 4, vostSymId("x")), -1);
+    EXPECT_EQ(vostContainer_setBufferName(k.c, 4, vostSymId("x")), VostFailed);
     EXPECT_EQ(vostContainer_removeBuffer(k.c, 3), 3);
     expectGridAttached(k.c);
-    EXPECT_EQ(vostContainer_getBufferIndexByName(k.c, vostSymId("b0")), -1);
+    EXPECT_EQ(vostContainer_getBufferIndexByName(k.c, vostSymId("b0")), VostNotFound);
     while (k.c->numBuffers > 1)
         vostContainer_removeBuffer(k.c, 0);
     EXPECT_EQ(vostContainer_removeBuffer(k.c, 0), 0);
@@ -256,7 +256,7 @@ TEST(ContainerTracks, AddInsertMoveRemoveAndNames)
     expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_getTrackName(k.c, 0), vostSymId("b"));
     EXPECT_EQ(vostContainer_getTrackMxColName(k.c, 0, 1), vostSymId("hz"));
-    EXPECT_EQ(vostContainer_setTrackName(k.c, 1, vostSymId("b")), -1);
+    EXPECT_EQ(vostContainer_setTrackName(k.c, 1, vostSymId("b")), VostFailed);
     EXPECT_EQ(vostContainer_setTrackName(k.c, 1, vostSymId("n")), 1);
     EXPECT_EQ(vostContainer_getTrackByName(k.c, 1, vostSymId("n")),
               vostContainer_getTrackByIndex(k.c, 1, 1));
@@ -265,7 +265,7 @@ TEST(ContainerTracks, AddInsertMoveRemoveAndNames)
     EXPECT_EQ(vostContainer_removeTracks(k.c, 1, 10), 1);
     expectGridAttached(k.c);
     EXPECT_EQ(k.c->numTracks, 1);
-    EXPECT_EQ(vostContainer_removeTracks(k.c, 1, 1), -1);
+    EXPECT_EQ(vostContainer_removeTracks(k.c, 1, 1), VostFailed);
     EXPECT_EQ(vostContainer_removeAllTracks(k.c), 1);
     EXPECT_EQ(k.c->numBuffers, 2);
     EXPECT_EQ(vostContainer_addTrack(k.c, 0, newTrack(), nullptr), 0);
@@ -274,7 +274,8 @@ TEST(ContainerTracks, AddInsertMoveRemoveAndNames)
     VostTrackSt* probe = newTrack(1);
     EXPECT_EQ(vostContainer_getTrackIndexOfSameKind(k.c, probe), 0);
     EXPECT_EQ(vostContainer_getTrackIndexOfSameNameOrKind(k.c, probe, nullptr), 0);
-    EXPECT_EQ(vostContainer_getTrackIndexOfSameNameOrKind(k.c, probe, vostSymId("zz")), -1);
+    EXPECT_EQ(vostContainer_getTrackIndexOfSameNameOrKind(k.c, probe, vostSymId("zz")),
+              VostNotFound);
     vostTrack_delete(probe);
 }
 
@@ -295,7 +296,7 @@ TEST(ContainerTracks, AddingByNameReplacesAndConformsOtherBuffers)
     EXPECT_EQ(conformed->size, 2) << "keeps its own data";
 
     VostTrackSt* otherKind = newTrack(2);
-    EXPECT_EQ(vostContainer_replaceTrack(k.c, 0, 0, otherKind, 1), -1);
+    EXPECT_EQ(vostContainer_replaceTrack(k.c, 0, 0, otherKind, 1), VostFailed);
     expectGridAttached(k.c);
     EXPECT_EQ(otherKind->bufferIndex, -1) << "not stored: still the caller's";
     vostTrack_delete(otherKind);

@@ -295,7 +295,7 @@ TEST(HashFailures, AllocationFailuresAreReported)
     const VostValSt key = intVal(1);
     {
         AllocationFailure fail(0);
-        EXPECT_EQ(vostHash_insert(&table.table, &key, &key), -1);
+        EXPECT_EQ(vostHash_insert(&table.table, &key, &key), VostFailed);
     }
     EXPECT_EQ(table.table.count, 0);
     EXPECT_EQ(vostHash_get(&table.table, &key, nullptr), 0);
@@ -320,8 +320,8 @@ TEST(HashFailures, AllocationFailuresAreReported)
     Table copy;
     {
         AllocationFailure fail(2);
-        EXPECT_EQ(vostHash_copy(&copy.table, &table.table), -1);
-        EXPECT_EQ(vostHash_intersect(&table.table, &table.table, &copy.table), -1);
+        EXPECT_EQ(vostHash_copy(&copy.table, &table.table), VostFailed);
+        EXPECT_EQ(vostHash_intersect(&table.table, &table.table, &copy.table), VostFailed);
     }
     // A fresh name on every run, so the test holds under --gtest_repeat.
     static int run = 0;

@@ -153,14 +153,14 @@ TEST(Lufa, EmptySequenceAndReceiverResults)
 {
     LufaSequence empty;
     float v = 0.0f;
-    EXPECT_EQ(empty.reset(), -1);
-    EXPECT_EQ(empty.frames(0.0, 1.0, &v, 1, 1), -1);
-    EXPECT_EQ(empty.streamAttributes(false, 1.0, 0.0, 1, 1, nullptr, false, 0.0, 1), -1);
-    EXPECT_EQ(empty.finalize(0.0), -1);
-    EXPECT_EQ(empty.segment(0.0, true), -1);
+    EXPECT_EQ(empty.reset(), VostFailed);
+    EXPECT_EQ(empty.frames(0.0, 1.0, &v, 1, 1), VostFailed);
+    EXPECT_EQ(empty.streamAttributes(false, 1.0, 0.0, 1, 1, nullptr, false, 0.0, 1), VostFailed);
+    EXPECT_EQ(empty.finalize(0.0), VostFailed);
+    EXPECT_EQ(empty.segment(0.0, true), VostFailed);
 
     PassModule lone;
-    EXPECT_EQ(lone.Lufa::reset(), -1);
+    EXPECT_EQ(lone.Lufa::reset(), VostFailed);
 
     // The base reset stops at the first failing receiver and returns its result.
     PassModule head, ok, failing, after;
@@ -208,7 +208,7 @@ TEST(Lufa, ChainAssignmentMakesConnectedModules)
     LufaChain second(copy);
     EXPECT_EQ(second.getNumOps(), 3u);
     EXPECT_EQ(second.getModules(), (std::vector<Lufa*>{nullptr, nullptr, nullptr}));
-    EXPECT_EQ(second.reset(), -1);
+    EXPECT_EQ(second.reset(), VostFailed);
 }
 
 TEST(Lufa, AttributeCopyStopsAtTheShorterList)
@@ -237,7 +237,7 @@ TEST(OvuLufaProc, FramesAreCutToTheOutputShape)
     PassModule module;
     OvuLufaProc run(&module, 16, source, nullptr);
     float none = 0.0f;
-    EXPECT_EQ(run.frames(0.0, 1.0, &none, 1, 1), -1);
+    EXPECT_EQ(run.frames(0.0, 1.0, &none, 1, 1), VostFailed);
     run.setOutput(output);
     EXPECT_EQ(output->refCount, 1);
     float values[6] = {0, 1, 2, 3, 4, 5};
@@ -324,10 +324,11 @@ TEST(OvuLufaProc, ApplyRefusals)
     OvuContainer c;
     fill(c, "in", 8, false);
     PassModule module;
-    EXPECT_EQ(c.applyLufa(static_cast<Lufa*>(nullptr), 4, 0, 0, "out", nullptr, 0.0), -1);
-    EXPECT_EQ(c.applyLufa(static_cast<LufaChain*>(nullptr), 4, 0, 0, "out", nullptr, 0.0), -1);
-    EXPECT_EQ(c.applyLufa(&module, 4, 0, 3, "out", nullptr, 0.0), -1);
-    EXPECT_EQ(c.applyLufa(&module, 4, 0, 0, "in", nullptr, 0.0), -1);
+    EXPECT_EQ(c.applyLufa(static_cast<Lufa*>(nullptr), 4, 0, 0, "out", nullptr, 0.0), VostFailed);
+    EXPECT_EQ(c.applyLufa(static_cast<LufaChain*>(nullptr), 4, 0, 0, "out", nullptr, 0.0),
+              VostFailed);
+    EXPECT_EQ(c.applyLufa(&module, 4, 0, 3, "out", nullptr, 0.0), VostFailed);
+    EXPECT_EQ(c.applyLufa(&module, 4, 0, 0, "in", nullptr, 0.0), VostFailed);
     EXPECT_FALSE(c.waitForLufa());
     EXPECT_TRUE(module.nums.empty());
 }
@@ -341,8 +342,8 @@ TEST(OvuLufaProc, RunIsRefusedWhileWorkingAndJoinedAfter)
     gate.waitUntilEntered();
     OvuLufaProc* first = c.getLufaThread();
     PassModule other;
-    EXPECT_EQ(c.applyLufa(&other, 4, 0, 0, "out", nullptr, 0.0), -1);
-    EXPECT_EQ(c.runProc(c.getVostContainer(), first->getSource(), 0, 0, "out", 0.0), -1);
+    EXPECT_EQ(c.applyLufa(&other, 4, 0, 0, "out", nullptr, 0.0), VostFailed);
+    EXPECT_EQ(c.runProc(c.getVostContainer(), first->getSource(), 0, 0, "out", 0.0), VostFailed);
     EXPECT_EQ(c.getLufaThread(), first);
     gate.release();
     // Finished but not waited for: the next run joins and replaces it.

@@ -70,7 +70,7 @@ TEST(OvuContainer, ReferencesFollowChangesUnlessMuted)
     c.callListeners(0, true);
     EXPECT_EQ(a.calls, 3);
     c.muteListeners(false);
-    EXPECT_EQ(c.moveTrack(0, 5), -1);
+    EXPECT_EQ(c.moveTrack(0, 5), VostFailed);
     EXPECT_EQ(a.calls, 4);
     a.setContainer(nullptr);
     c.callListeners(0, true);
@@ -99,8 +99,8 @@ TEST(OvuContainer, TrackQueries)
     vostTrack_setInfo(t, vostSymId("SDIF.StreamId"), &v);
     EXPECT_EQ(c.getTrackIndexBySdifSelection(-1, "1TRC", nullptr), 0);
     EXPECT_EQ(c.getTrackIndexBySdifSelection(3, "1TRC", nullptr), 0);
-    EXPECT_EQ(c.getTrackIndexBySdifSelection(4, nullptr, nullptr), -1);
-    EXPECT_EQ(c.getTrackIndexBySdifSelection(-1, nullptr, "1TRC"), -1);
+    EXPECT_EQ(c.getTrackIndexBySdifSelection(4, nullptr, nullptr), VostNotFound);
+    EXPECT_EQ(c.getTrackIndexBySdifSelection(-1, nullptr, "1TRC"), VostNotFound);
 }
 
 namespace
@@ -154,7 +154,7 @@ TEST(OvuTrackReference, BindsByNameAndReresolvesAfterShapeChange)
     OvuTrackReference r(&c, 0, "vector");
     EXPECT_EQ(r.getTrack(), nullptr);
     EXPECT_EQ(r.getSize(), 0);
-    EXPECT_EQ(r.getCurrentIndex(0.0, -1), -1);
+    EXPECT_EQ(r.getCurrentIndex(0.0, VostNotFound), VostNotFound);
     ASSERT_EQ(c.insertTrack("other", 8, false, false, 1, 1, nullptr, false), 0);
     ASSERT_EQ(c.insertTrack("vector", 8, false, false, 1, 1, nullptr, false), 1);
     EXPECT_TRUE(r.refer(nullptr, -1, -1));

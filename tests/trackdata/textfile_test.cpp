@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ TEST(TextFileExport, WritesTheDocumentedLineForm)
     EXPECT_EQ(readAll(path), "0.500000 1.00000 2.50000 \"a b\"\n"
                              "0.600000 3.00000 4.00000 \"12\"\n"
                              "0.700000 5.00000 6.00000 \"q\\\"x\\\\y\"\n"
-                             "0.800000 7.00000 8.00000 a,b\n"
+                             "0.800000 7.00000 8.00000 \"a,b\"\n"
                              "0.900000 9.00000 1.00000e+10 \n");
 }
 
@@ -497,4 +498,269 @@ TEST(TextFileExport, IndicesEmptyTracksAndWriteErrors)
     vostContainer_addTrack(c.c, 0, vostTrack_createEmpty(4, 1, 1, 0, 0, 0), vostSymId("b"));
     EXPECT_EQ(vostContainer_exportPlainText(c.c, -1, -1, path.c_str(), 1.0), VostTextFileBadIndex);
     EXPECT_EQ(vostContainer_exportPlainText(c.c, -1, 1, path.c_str(), 1.0), VostTextFileNoData);
+}
+
+TEST(TextFileImport, FailedAppendIntoANewBufferAddsNoBuffer)
+{
+    TempDir dir;
+    const std::string good = dir.write("good.txt", "1 2\n3 4\n");
+    // One named track in one buffer: an appending import into buffer -1 needs
+    // a buffer of its own.
+    auto makeFilled = [](Container& c)
+    {
+        VostTrackSt* t = vostTrack_createEmpty(8, 1, 2, 0, 0, 0);
+        vostContainer_addTrack(c.c, 0, t, vostSymId("kept"));
+        vostTrack_append(t, 1);
+        vostTrack_changedSilently(t);
+    };
+    auto expectKept = [](const Container& c)
+    {
+        EXPECT_EQ(c.c->numBuffers, 1);
+        ASSERT_EQ(c.c->numTracks, 1);
+        ASSERT_NE(track0(c), nullptr);
+        EXPECT_EQ(track0(c)->size, 1);
+        expectGridAttached(c.c);
+    };
+    struct Case
+    {
+        const char* name;
+        int trackIndex;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no track at the index", 5, VostTextFileNoTrack},
+        {"far index", INT_MAX, VostTextFileNoTrack},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Container c;
+        makeFilled(c);
+        EXPECT_EQ(
+            vostContainer_importPlainText(c.c, -1, k.trackIndex, good.c_str(), 0, nullptr, 1.0, 1),
+            k.expected);
+        expectKept(c);
+    }
+    {
+        // Memory running out at any step after the buffer was appended.
+        int result = 0;
+        for (long n = 0; n < 256 && result <= 0; ++n)
+        {
+            SCOPED_TRACE(n);
+            Container c;
+            makeFilled(c);
+            {
+                AllocationFailure failure(n);
+                result =
+                    vostContainer_importPlainText(c.c, -1, -1, good.c_str(), 0, nullptr, 1.0, 1);
+            }
+            if (result < 0)
+                expectKept(c);
+            else
+            {
+                EXPECT_EQ(result, 2);
+                EXPECT_EQ(c.c->numBuffers, 2);
+            }
+        }
+        EXPECT_EQ(result, 2) << "the import never succeeded";
+    }
+    {
+        // The same import succeeds into its new buffer.
+        Container c;
+        makeFilled(c);
+        ASSERT_EQ(vostContainer_importPlainText(c.c, -1, 0, good.c_str(), 0, nullptr, 1.0, 1), 2);
+        EXPECT_EQ(c.c->numBuffers, 2);
+        EXPECT_EQ(vostContainer_getTrackByIndex(c.c, 1, 0)->size, 2);
+        EXPECT_EQ(track0(c)->size, 1);
+    }
+}
+
+namespace
+{
+bool sameFloat(float a, float b)
+{
+    return std::isnan(a) ? std::isnan(b) : a == b;
+}
+
+bool emptyLabel(const char* label)
+{
+    return label == nullptr || label[0] == '\0';
+}
+} // namespace
+
+TEST(TextFileRoundTrip, InfinitiesAndNaNsNextToMissingLabelsComeBack)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* name;
+        std::vector<LabelElement> elements;
+    };
+    const Case cases[] = {
+        {"infinities", {{500.0, 1.0f, inf, "a"}, {600.0, -inf, 3.0f, nullptr}}},
+        {"trailing nan last", {{500.0, 1.0f, 2.0f, "a"}, {600.0, 3.0f, nan, nullptr}}},
+        {"trailing nan first", {{500.0, 1.0f, nan, nullptr}, {600.0, 3.0f, 4.0f, "b"}}},
+        {"no labels at all", {{500.0, nan, 2.0f, nullptr}, {600.0, 3.0f, nan, nullptr}}},
+        {"empty label", {{500.0, 1.0f, nan, ""}, {600.0, -inf, inf, "nan"}}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        TempDir dir;
+        Container source;
+        fillLabelTrack(source.c, k.elements);
+        const std::string path = dir.file("out.txt");
+        const int n = static_cast<int>(k.elements.size());
+        ASSERT_EQ(vostContainer_exportPlainText(source.c, 0, 0, path.c_str(), 0.001), n);
+        EXPECT_EQ(readAll(path).find("inf"), std::string::npos) << readAll(path);
+
+        Container target;
+        fillLabelTrack(target.c, {});
+        ASSERT_EQ(
+            vostContainer_importPlainText(target.c, 0, 0, path.c_str(), 0, nullptr, 1000.0, 1), n);
+        const VostTrackSt* a = track0(source);
+        const VostTrackSt* b = track0(target);
+        for (int i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(b->timeTags[i], a->timeTags[i], std::fabs(a->timeTags[i]) * 1e-5);
+            for (int col = 0; col < 2; ++col)
+                EXPECT_TRUE(sameFloat(vostTrack_getMatrixElement(b, i, 0, col),
+                                      vostTrack_getMatrixElement(a, i, 0, col)))
+                    << col << ": " << vostTrack_getMatrixElement(b, i, 0, col);
+            const char* was = vostTrack_getNonNumericSymbol(a, i);
+            const char* is = vostTrack_getNonNumericSymbol(b, i);
+            if (emptyLabel(was))
+            {
+                EXPECT_TRUE(emptyLabel(is)) << is;
+            }
+            else
+            {
+                EXPECT_EQ(is, was);
+            }
+        }
+    }
+}
+
+TEST(TextFileImport, FilesNotFromTheWriterReadAsBefore)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        std::vector<float> values; // of the last element
+        const char* label;         // of the last element
+    };
+    // A word is skipped in a value column, and the last word of a line is the
+    // label; "inf" is such a word.
+    const Case cases[] = {
+        {"inf taken for the label", "0.5 1 inf 3\n", {1, 3}, "inf"},
+        {"nan as label", "0.5 1 2 x\n0.6 3 nan\n", {3}, "nan"},
+        {"-inf skipped", "0.5 -inf 2 y\n", {2}, "y"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string path = dir.write("foreign.txt", k.text);
+        Container c;
+        fillLabelTrack(c.c, {});
+        const int n = vostContainer_importPlainText(c.c, 0, 0, path.c_str(), 0, nullptr, 1.0, 1);
+        ASSERT_GT(n, 0);
+        const VostTrackSt* t = track0(c);
+        for (std::size_t v = 0; v < k.values.size(); ++v)
+            EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, n - 1, 0, static_cast<int>(v)),
+                            k.values[v]);
+        EXPECT_EQ(vostTrack_getNonNumericSymbol(t, n - 1),
+                  k.label != nullptr ? vostSymId(k.label) : nullptr);
+    }
+}
+
+TEST(TextFileRoundTrip, LabelsThatReadAsSomethingElseAreQuoted)
+{
+    struct Case
+    {
+        const char* label;
+        const char* written; // as it appears at the end of the line
+    };
+    const Case cases[] = {
+        {"a,b", "\"a,b\""}, {"$x", "\"$x\""}, {"it's", "\"it's\""}, {"x;y", "\"x;y\""},
+        {"+", "\"+\""},     {".", "\".\""},   {"-.e", "\"-.e\""},   {"-", "-"},
+        {"-x", "-x"},       {".x", ".x"},     {"nan", "nan"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.label);
+        TempDir dir;
+        Container source;
+        fillLabelTrack(source.c, {{500.0, 1.0f, 2.0f, k.label}});
+        const std::string path = dir.file("out.txt");
+        ASSERT_EQ(vostContainer_exportPlainText(source.c, 0, 0, path.c_str(), 1.0), 1);
+        EXPECT_EQ(readAll(path), std::string("500.000 1.00000 2.00000 ") + k.written + "\n");
+        Container target;
+        fillLabelTrack(target.c, {});
+        ASSERT_EQ(vostContainer_importPlainText(target.c, 0, 0, path.c_str(), 0, nullptr, 1.0, 1),
+                  1);
+        EXPECT_EQ(vostTrack_getNonNumericSymbol(track0(target), 0), vostSymId(k.label));
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(track0(target), 0, 0, 1), 2.0f);
+    }
+}
+
+TEST(TextFileRoundTrip, VariableRowsLabelTrackKeepsValuesAndLabels)
+{
+    // Elements of 2, 0 and 1 rows of 2 values; the labels must stay in one column.
+    struct Element
+    {
+        int rows;
+        std::vector<float> values;
+        const char* label;
+    };
+    const float nan = std::nanf("");
+    const std::vector<Element> elements = {
+        {2, {1, 2, 3, 4}, "long"}, {0, {}, "none"},      {1, {5, nan}, nullptr},
+        {1, {6, 7}, nullptr},      {1, {8, 9}, "short"},
+    };
+    TempDir dir;
+    Container source;
+    VostTrackSt* t = vostTrack_createEmpty(8, 2, 2, VostNonNumLabel, 1, 1);
+    ASSERT_GE(vostContainer_addTrack(source.c, 0, t, vostSymId("v")), 0);
+    vostTrack_append(t, static_cast<int>(elements.size()));
+    for (std::size_t i = 0; i < elements.size(); ++i)
+    {
+        const int e = static_cast<int>(i);
+        vostTrack_setTimeTag(t, e, 10.0 * e);
+        t->mxVarRows[i] = elements[i].rows;
+        for (std::size_t v = 0; v < elements[i].values.size(); ++v)
+            t->mxData[i * 4 + v] = elements[i].values[v];
+        if (elements[i].label != nullptr)
+            vostTrack_setLabel(t, e, vostSymId(elements[i].label));
+    }
+    vostTrack_changedSilently(t);
+    const std::string path = dir.file("var.txt");
+    ASSERT_EQ(vostContainer_exportPlainText(source.c, 0, 0, path.c_str(), 1.0), 5);
+
+    Container target;
+    VostTrackSt* empty = vostTrack_createEmpty(8, 2, 2, VostNonNumLabel, 1, 1);
+    ASSERT_GE(vostContainer_addTrack(target.c, 0, empty, vostSymId("v")), 0);
+    ASSERT_EQ(vostContainer_importPlainText(target.c, 0, 0, path.c_str(), 0, nullptr, 1.0, 1), 5)
+        << readAll(path);
+    const VostTrackSt* b = track0(target);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const int e = static_cast<int>(i);
+        EXPECT_EQ(b->mxVarRows[i], elements[i].rows);
+        for (std::size_t v = 0; v < elements[i].values.size(); ++v)
+            EXPECT_TRUE(sameFloat(b->mxData[i * 4 + v], elements[i].values[v])) << v;
+        const char* label = vostTrack_getNonNumericSymbol(b, e);
+        if (elements[i].label != nullptr)
+        {
+            EXPECT_EQ(label, vostSymId(elements[i].label));
+        }
+        else
+        {
+            EXPECT_TRUE(emptyLabel(label)) << label;
+        }
+    }
 }

@@ -51,17 +51,19 @@ TEST(TrackDescription, GettersApplyTheShapeRules)
         desc.d.mxRows = c.rows;
         desc.d.mxCols = c.cols;
         int value = -7;
-        EXPECT_EQ(vostTrackDescription_getInt(&desc.d, 1, &value), c.getMax >= 0 ? 1 : 0);
+        EXPECT_EQ(vostTrackDescription_getInt(&desc.d, VostPropMaxSize, &value),
+                  c.getMax >= 0 ? 1 : 0);
         if (c.getMax >= 0)
         {
             EXPECT_EQ(value, c.getMax);
         }
-        EXPECT_EQ(vostTrackDescription_getInt(&desc.d, 3, &value), c.getRows >= 0 ? 1 : 0);
+        EXPECT_EQ(vostTrackDescription_getInt(&desc.d, VostPropMxRows, &value),
+                  c.getRows >= 0 ? 1 : 0);
         if (c.getRows >= 0)
         {
             EXPECT_EQ(value, c.getRows);
         }
-        EXPECT_EQ(vostTrackDescription_getInt(&desc.d, 4, &value), 1);
+        EXPECT_EQ(vostTrackDescription_getInt(&desc.d, VostPropMxCols, &value), 1);
         EXPECT_EQ(value, c.getCols);
     }
     Description desc;
@@ -78,27 +80,27 @@ TEST(TrackDescription, AskedAndCheck)
     Description desc;
     desc.d.maxSize = 500;
     int value = 0;
-    vostTrackDescription_getInt(&desc.d, 1, &value);
-    EXPECT_EQ(vostTrackDescription_check(&desc.d, 1), 1);
-    EXPECT_EQ(vostTrackDescription_check(&desc.d, 2), 1);
+    vostTrackDescription_getInt(&desc.d, VostPropMaxSize, &value);
+    EXPECT_EQ(vostTrackDescription_check(&desc.d, VostPropMaxSize), 1);
+    EXPECT_EQ(vostTrackDescription_check(&desc.d, VostPropSize), 1);
     desc.d.size = 3;
-    EXPECT_EQ(vostTrackDescription_check(&desc.d, 2), 0);
+    EXPECT_EQ(vostTrackDescription_check(&desc.d, VostPropSize), 0);
     EXPECT_EQ(vostTrackDescription_check(&desc.d, 16), 0);
-    EXPECT_EQ(vostTrackDescription_check(nullptr, 1), 0);
+    EXPECT_EQ(vostTrackDescription_check(nullptr, VostPropMaxSize), 0);
 
     desc.d.property12 = 0;
     desc.d.property13 = 0;
-    EXPECT_EQ(vostTrackDescription_getSize(&desc.d, 12), 0);
-    EXPECT_EQ(vostTrackDescription_getSize(&desc.d, 13), 1);
-    EXPECT_EQ(vostTrackDescription_getInt(&desc.d, 13, &value), 1);
-    EXPECT_EQ(vostTrackDescription_getInt(nullptr, 1, &value), 0);
+    EXPECT_EQ(vostTrackDescription_getSize(&desc.d, VostPropInt12), 0);
+    EXPECT_EQ(vostTrackDescription_getSize(&desc.d, VostPropInt13), 1);
+    EXPECT_EQ(vostTrackDescription_getInt(&desc.d, VostPropInt13, &value), 1);
+    EXPECT_EQ(vostTrackDescription_getInt(nullptr, VostPropMaxSize, &value), 0);
     double rate = 0;
-    EXPECT_EQ(vostTrackDescription_getFloat(&desc.d, 7, &rate), 0);
-    EXPECT_EQ(vostTrackDescription_check(&desc.d, 7), 1);
+    EXPECT_EQ(vostTrackDescription_getFloat(&desc.d, VostPropSampleRate, &rate), 0);
+    EXPECT_EQ(vostTrackDescription_check(&desc.d, VostPropSampleRate), 1);
 
     vostTrackDescription_reset(&desc.d);
     EXPECT_EQ(desc.d.maxSize, -1);
-    EXPECT_EQ(desc.d.asked[1], 0);
+    EXPECT_EQ(desc.d.asked[VostPropMaxSize], 0);
 }
 
 TEST(TrackDescription, ColumnNamesGrowAndCopy)
@@ -108,14 +110,15 @@ TEST(TrackDescription, ColumnNamesGrowAndCopy)
         EXPECT_EQ(vostTrackDescription_appendMxColName(&desc.d, vostSymId("col")), k + 1);
     EXPECT_EQ(desc.d.mxColNamesCapacity, 64);
     void* names = nullptr;
-    EXPECT_EQ(vostTrackDescription_getPtr(&desc.d, 15, &names), 33);
+    EXPECT_EQ(vostTrackDescription_getPtr(&desc.d, VostPropMxColNames, &names), 33);
     {
         AllocationFailure fail(0);
         for (int k = 33; k < 64; ++k)
             vostTrackDescription_appendMxColName(&desc.d, vostSymId("col"));
         EXPECT_EQ(vostTrackDescription_appendMxColName(&desc.d, vostSymId("dropped")), 0);
     }
-    EXPECT_EQ(vostTrackDescription_getSize(&desc.d, 15), 64) << "stored names are kept";
+    EXPECT_EQ(vostTrackDescription_getSize(&desc.d, VostPropMxColNames), 64)
+        << "stored names are kept";
 
     const VostValSt one = intVal(1);
     const VostValSt key = symVal("gui");
@@ -129,7 +132,7 @@ TEST(TrackDescription, ColumnNamesGrowAndCopy)
     EXPECT_EQ(copy.d.mxColNamesCount, 64);
     EXPECT_EQ(copy.d.info.count, 1);
     void* name = nullptr;
-    EXPECT_EQ(vostTrackDescription_getPtr(&copy.d, 14, &name), 1);
+    EXPECT_EQ(vostTrackDescription_getPtr(&copy.d, VostPropTrackName, &name), 1);
     EXPECT_EQ(name, vostSymId("vector"));
 
     VostTrackSt* t = vostTrack_createFromDescription(&copy.d);
@@ -139,12 +142,14 @@ TEST(TrackDescription, ColumnNamesGrowAndCopy)
     EXPECT_EQ(t->info.count, 1);
     EXPECT_EQ(t->changeStart, 0);
     EXPECT_EQ(t->changeCount, 0);
-    EXPECT_EQ(vostTrackDescription_check(&copy.d, 9), 1);
-    EXPECT_EQ(vostTrackDescription_check(&copy.d, 15), 1) << "asked flags travel with a copy";
-    EXPECT_EQ(vostTrackDescription_check(&copy.d, 14), 1);
+    EXPECT_EQ(vostTrackDescription_check(&copy.d, VostPropEndTime), 1);
+    EXPECT_EQ(vostTrackDescription_check(&copy.d, VostPropMxColNames), 1)
+        << "asked flags travel with a copy";
+    EXPECT_EQ(vostTrackDescription_check(&copy.d, VostPropTrackName), 1);
     Description unread;
     vostTrackDescription_appendMxColName(&unread.d, vostSymId("hz"));
-    EXPECT_EQ(vostTrackDescription_check(&unread.d, 15), 0) << "column names are the importer's";
+    EXPECT_EQ(vostTrackDescription_check(&unread.d, VostPropMxColNames), 0)
+        << "column names are the importer's";
     vostTrack_delete(t);
 }
 } // namespace

@@ -238,7 +238,7 @@ TEST(TrackLabels, TableStaysExactThroughEdits)
     vostTrack_setLabel(t, 0, a);
     vostTrack_setLabel(t, 1, b);
     vostTrack_setLabel(t, 2, a);
-    EXPECT_EQ(vostTrack_getIndexByLabel(t, b, nullptr), -1) << "table not enabled";
+    EXPECT_EQ(vostTrack_getIndexByLabel(t, b, nullptr), VostNotFound) << "table not enabled";
     EXPECT_EQ(vostTrack_enableLabelTable(t, 1), 1);
     int unique = -1;
     EXPECT_EQ(vostTrack_getIndexByLabel(t, b, &unique), 1);
@@ -252,11 +252,11 @@ TEST(TrackLabels, TableStaysExactThroughEdits)
     EXPECT_EQ(vostTrack_getIndexByLabel(t, a, &unique), 1);
     EXPECT_EQ(unique, 1);
     vostTrack_setLabel(t, 1, b);
-    EXPECT_EQ(vostTrack_getIndexByLabel(t, a, nullptr), -1);
+    EXPECT_EQ(vostTrack_getIndexByLabel(t, a, nullptr), VostNotFound);
     EXPECT_EQ(vostTrack_getNonNumericSymbol(t, 99), b);
     vostTrack_clear(t);
-    EXPECT_EQ(vostTrack_getIndexByLabel(t, b, nullptr), -1);
-    EXPECT_EQ(vostTrack_getIndexByLabel(t, vostSymId(""), nullptr), -1);
+    EXPECT_EQ(vostTrack_getIndexByLabel(t, b, nullptr), VostNotFound);
+    EXPECT_EQ(vostTrack_getIndexByLabel(t, vostSymId(""), nullptr), VostNotFound);
     EXPECT_EQ(vostTrack_hasNonNumericSymbol(t), 1);
     vostTrack_delete(t);
 }
@@ -277,22 +277,35 @@ struct UserItems
 };
 int UserItems::messages = 0;
 
+// The registry is process-wide and only grows: the type is registered once,
+// by whichever test needs it first, so that repeats and any order of tests
+// see the same id.
+int countedType()
+{
+    static const int id = []
+    {
+        VostNonNumUserTypeHooksSt hooks{};
+        hooks.itemToText = UserItems::itemToText;
+        hooks.itemFromText = UserItems::itemFromText;
+        hooks.message = UserItems::message;
+        return vostNonNumUserType_register("counted", &hooks, sizeof hooks);
+    }();
+    return id;
+}
+
 TEST(TrackUserTypes, RegistryAndHooks)
 {
     EXPECT_EQ(vostNonNumUserType_getName(256), nullptr);
     EXPECT_EQ(vostNonNumUserType_getName(-1), nullptr);
     EXPECT_EQ(vostNonNumUserType_getName(1), vostSymId("label"));
     EXPECT_EQ(vostNonNumUserType_getId(vostSymId("none")), 0);
-    VostNonNumUserTypeHooksSt hooks{};
-    hooks.itemToText = UserItems::itemToText;
-    hooks.itemFromText = UserItems::itemFromText;
-    hooks.message = UserItems::message;
-    const int id = vostNonNumUserType_register("counted", &hooks, sizeof hooks);
-    EXPECT_GE(id, 257);
+    const int id = countedType();
+    ASSERT_GE(id, 257);
     EXPECT_EQ(vostNonNumUserType_getName(id), vostSymId("counted"));
     EXPECT_EQ(vostNonNumUserType_getId(vostSymId("counted")), id);
-    EXPECT_EQ(vostNonNumUserType_getId(vostSymId("unknown type")), -1);
+    EXPECT_EQ(vostNonNumUserType_getId(vostSymId("unknown type")), VostNotFound);
 
+    UserItems::messages = 0;
     VostTrackSt* t = vostTrack_createEmpty(0, 0, 0, id, 0, 0);
     vostTrack_append(t, 2);
     vostTrack_changedSilently(t);
@@ -302,11 +315,17 @@ TEST(TrackUserTypes, RegistryAndHooks)
     vostTrack_sendNonNumericMessage(t, nullptr, nullptr, 3, nullptr);
     EXPECT_EQ(UserItems::messages, 3);
     vostTrack_delete(t);
+}
 
-    int last = id;
+TEST(TrackUserTypes, FullRegistryRegistersNothing)
+{
+    const int counted = countedType();
+    int last = 0;
     while (last != 256)
         last = vostNonNumUserType_register("filler", nullptr, 0);
     EXPECT_EQ(vostNonNumUserType_getName(511), vostSymId("filler"));
     EXPECT_EQ(vostNonNumUserType_register("one too many", nullptr, 0), 256);
+    EXPECT_EQ(vostNonNumUserType_getId(vostSymId("one too many")), VostNotFound);
+    EXPECT_EQ(vostNonNumUserType_getName(counted), vostSymId("counted")) << "earlier types stay";
 }
 } // namespace

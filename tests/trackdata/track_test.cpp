@@ -210,12 +210,12 @@ TEST(TrackTime, LookupsOnSampledTracks)
     EXPECT_NEAR(fraction, 0.25, 1e-9);
     EXPECT_DOUBLE_EQ(vostTrack_getEndTime(t.get()), 9.0);
     EXPECT_EQ(vostTrack_checkIndex(t.get(), -1), 9);
-    EXPECT_EQ(vostTrack_checkIndex(t.get(), 10), -1);
+    EXPECT_EQ(vostTrack_checkIndex(t.get(), 10), VostNotFound);
     EXPECT_EQ(vostTrack_clipIndex(t.get(), 99), 9);
     EXPECT_EQ(vostTrack_clipIndex(t.get(), -99), 0);
     TrackPtr empty = make(0, 1, 1);
     EXPECT_EQ(vostTrack_getNearestIndex(empty.get(), 7, 3.0), 7);
-    EXPECT_EQ(vostTrack_checkIndex(empty.get(), 0), -1);
+    EXPECT_EQ(vostTrack_checkIndex(empty.get(), 0), VostNotFound);
 }
 
 TEST(TrackTime, LookupsOnTaggedTracksDoNotDependOnTheHint)

@@ -172,7 +172,7 @@ int assureContainerMaxSize(VostContainerSt* container, int a, int b)
 int redimensionContainer(VostContainerSt* container, int a, int b)
 {
     if (assureContainerMaxSize(container, a, b) == 0)
-        return -1;
+        return VostFailed;
     const int oldBuffers = container->numBuffers;
     const int c = container->numTracks;
     // New info tables are made first, so that a failure changes nothing.
@@ -184,7 +184,7 @@ int redimensionContainer(VostContainerSt* container, int a, int b)
         created = static_cast<VostHashSt**>(
             vostMem_calloc(static_cast<std::size_t>(newTables), sizeof(VostHashSt*)));
         if (created == nullptr)
-            return -1;
+            return VostFailed;
     }
     for (int k = 0; k < newTables; ++k)
     {
@@ -195,7 +195,7 @@ int redimensionContainer(VostContainerSt* container, int a, int b)
                 deleteInfoTable(created[j]);
             if (created != fresh)
                 vostMem_free(created);
-            return -1;
+            return VostFailed;
         }
     }
 
@@ -437,7 +437,7 @@ int _vostContainer_setTrack(VostContainerSt* container, int buffer, int trackInd
 {
     if (buffer < 0 || trackIndex < 0 || buffer >= container->numBuffers ||
         trackIndex >= container->numTracks)
-        return -2;
+        return VostBadArguments;
     vostCell(container, buffer, trackIndex) = track;
     vostAttachTrack(container, buffer, trackIndex, track);
     return 0;

@@ -54,7 +54,7 @@ int vostContainer_appendBuffer(VostContainerSt* container, const char* name)
 {
     const int old = container->numBuffers;
     if (setNumBuffers(container, old + 1) != old + 1)
-        return -1;
+        return VostFailed;
     if (name != nullptr && nameOwner(container, name) < 0)
         container->bufferNames.items[old] = name;
     return old;
@@ -66,10 +66,10 @@ int vostContainer_insertBuffer(VostContainerSt* container, int index, const char
         name = nullptr;
     const int tracks = container->numTracks;
     if (tracks <= 0)
-        return -1;
+        return VostFailed;
     const int old = container->numBuffers;
     if (redimensionContainer(container, old + 1, tracks) != 0)
-        return -1;
+        return VostFailed;
     const int position = index >= 0 && index < old ? index : old;
     // The new row is made at the end, then rotated into place.
     const int sourceRow = position > 0 ? position - 1 : 0;
@@ -88,7 +88,7 @@ int vostContainer_insertBuffer(VostContainerSt* container, int index, const char
                 vostDetachTrack(made);
             }
             redimensionContainer(container, old, tracks);
-            return -1;
+            return VostFailed;
         }
         vostCell(container, old, t) = clone;
         vostAttachTrack(container, old, t, clone);
@@ -103,7 +103,7 @@ int vostContainer_moveBuffer(VostContainerSt* container, int from, int to)
 {
     const int n = container->numBuffers;
     if (n <= 0)
-        return -1;
+        return VostFailed;
     if (from < 0 || from >= n)
         from = n - 1;
     if (to < 0 || to >= n)
@@ -118,7 +118,7 @@ int vostContainer_copyBuffer(VostContainerSt* container, int from, int to)
     const int n = container->numBuffers;
     const int tracks = container->numTracks;
     if (tracks <= 0 || n <= 0)
-        return -1;
+        return VostFailed;
     if (from < 0 || from >= n)
         from = n - 1;
     if (to < 0 || to >= n)
@@ -165,12 +165,12 @@ int vostContainer_removeBuffer(VostContainerSt* container, int index)
 int vostContainer_setBufferName(VostContainerSt* container, int index, const char* name)
 {
     if (index < 0 || index >= container->numBuffers)
-        return -1;
+        return VostFailed;
     const int owner = nameOwner(container, name);
     if (owner == index)
         return index;
     if (owner >= 0)
-        return -1;
+        return VostFailed;
     container->bufferNames.items[index] = name;
     return index;
 }
@@ -185,11 +185,11 @@ const char* vostContainer_getBufferName(const VostContainerSt* container, int in
 int vostContainer_getBufferIndexByName(const VostContainerSt* container, const char* name)
 {
     if (name == nullptr)
-        return -1;
+        return VostNotFound;
     for (int b = 0; b < container->bufferNames.count; ++b)
         if (container->bufferNames.items[b] == name)
             return b;
-    return -1;
+    return VostNotFound;
 }
 
 int vostContainer_getOnlyOrAppendBuffer(VostContainerSt* container)

@@ -91,11 +91,11 @@ int transferInsertBuffers(VostContainerSt* target, VostContainerSt* source)
     if (target->numBuffers <= 0 || target->numTracks <= 0)
         return transferContainer(target, source);
     if (kindsDiffer(target, source))
-        return -4;
+        return VostKindsDiffer;
     const int old = target->numBuffers;
     const int tracks = target->numTracks;
     if (redimensionContainer(target, old + source->numBuffers, tracks) != 0)
-        return -1;
+        return VostFailed;
     for (int r = 0; r < source->numBuffers; ++r)
     {
         for (int c = 0; c < tracks; ++c)
@@ -123,7 +123,7 @@ int transferInsertOrReplaceTracks(VostContainerSt* target, VostContainerSt* sour
         return transferContainer(target, source);
     const int buffers = target->numBuffers;
     if (buffers != source->numBuffers)
-        return -4;
+        return VostKindsDiffer;
     bool match = false;
     if (matchNames)
         for (int c = 0; c < source->numTracks && !match; ++c)
@@ -148,7 +148,7 @@ int transferInsertOrReplaceTracks(VostContainerSt* target, VostContainerSt* sour
             }
             index = target->numTracks;
             if (redimensionContainer(target, buffers, index + 1) != 0)
-                return -1;
+                return VostFailed;
             for (int r = 0; r < buffers; ++r)
             {
                 placeTrack(target, r, index, vostCell(source, r, c));
@@ -162,7 +162,7 @@ int transferInsertOrReplaceTracks(VostContainerSt* target, VostContainerSt* sour
     {
         const int old = target->numTracks;
         if (redimensionContainer(target, buffers, old + source->numTracks) != 0)
-            return -1;
+            return VostFailed;
         for (int c = 0; c < source->numTracks; ++c)
         {
             for (int r = 0; r < buffers; ++r)
@@ -184,7 +184,7 @@ int mergeBuffer(VostContainerSt* target, VostContainerSt* source, int buffer)
 {
     const int b = std::min(buffer, target->numBuffers - 1);
     if (b < 0 || source->numBuffers <= 0)
-        return -2;
+        return VostBadArguments;
     for (int c = 0; c < source->numTracks; ++c)
     {
         VostTrackSt* track = vostCell(source, 0, c);
@@ -195,7 +195,7 @@ int mergeBuffer(VostContainerSt* target, VostContainerSt* source, int buffer)
         // The cell's reference moved with the track; addTrack took one more.
         vostTrack_release(track);
         if (index < 0)
-            return -1;
+            return VostFailed;
         copyColNames(target, index, source, c);
     }
     if (buffer < target->numBuffers)
@@ -308,7 +308,7 @@ int _vostContainer_transfer(VostContainerSt* target, VostContainerSt* source, in
                             int insert)
 {
     if (target == nullptr || source == nullptr || target == source)
-        return -2;
+        return VostBadArguments;
     if (insert == 0)
     {
         if (buffer >= 0 && index >= 0)
@@ -316,7 +316,7 @@ int _vostContainer_transfer(VostContainerSt* target, VostContainerSt* source, in
             VostTrackSt* track =
                 source->numBuffers > 0 && source->numTracks > 0 ? vostCell(source, 0, 0) : nullptr;
             if (track == nullptr || buffer >= target->numBuffers || index >= target->numTracks)
-                return -2;
+                return VostBadArguments;
             vostCell(source, 0, 0) = nullptr;
             VostTrackSt* old = vostCell(target, buffer, index);
             placeTrack(target, buffer, index, track);
@@ -328,14 +328,14 @@ int _vostContainer_transfer(VostContainerSt* target, VostContainerSt* source, in
             return mergeBuffer(target, source, buffer);
         if (index < 0)
             return transferContainer(target, source);
-        return -2;
+        return VostBadArguments;
     }
     if (buffer >= 0 && index < 0)
         return transferInsertBuffers(target, source);
     if (buffer < 0 && index >= 0)
         return transferInsertOrReplaceTracks(target, source, false);
     if (buffer >= 0 && index >= 0)
-        return -2;
+        return VostBadArguments;
     if (target->numTracks > 0 && kindsDiffer(target, source))
         return transferInsertOrReplaceTracks(target, source, true);
     return transferInsertBuffers(target, source);

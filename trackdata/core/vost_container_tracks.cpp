@@ -55,9 +55,9 @@ int replaceTrack(VostContainerSt* container, int buffer, int index, VostTrackSt*
     const VostTrackSt* old = vostCell(container, buffer, index);
     const bool sameKind = vostTrack_checkKind(track, old) != 0;
     if (mode == 1 && !sameKind)
-        return -4;
+        return VostKindsDiffer;
     if (mode == -1 && !sameKind && !conformOtherBuffers(container, buffer, index, track))
-        return -1;
+        return VostFailed;
     replaceInCell(container, buffer, index, track);
     return 0;
 }
@@ -135,7 +135,7 @@ int addOrReplaceTrack(VostContainerSt* container, int buffer, int* indexOut, Vos
     }
     const int old = container->numTracks;
     if (!appendColumn(container, buffer, track))
-        return -1;
+        return VostFailed;
     container->trackNames.items[old] = name;
     *indexOut = old;
     return 0;
@@ -192,10 +192,10 @@ int vostContainer_addTrack(VostContainerSt* container, int buffer, VostTrackSt* 
                            const char* name)
 {
     if (track == nullptr)
-        return -1;
+        return VostFailed;
     int index = -1;
     if (addOrReplaceTrack(container, vostClampBuffer(container, buffer), &index, track, name) != 0)
-        return -1;
+        return VostFailed;
     return index;
 }
 
@@ -203,7 +203,7 @@ int vostContainer_insertTrack(VostContainerSt* container, int buffer, int index,
                               const char* name)
 {
     if (track == nullptr)
-        return -1;
+        return VostFailed;
     buffer = vostClampBuffer(container, buffer);
     if (name != nullptr && vostContainer_getTrackIndexByName(container, name) >= 0)
         name = nullptr;
@@ -211,7 +211,7 @@ int vostContainer_insertTrack(VostContainerSt* container, int buffer, int index,
     const int position = old > 0 && index >= 0 && index <= old ? index : old;
     // The new column is filled at the end, then rotated into place.
     if (!appendColumn(container, buffer, track))
-        return -1;
+        return VostFailed;
     vostTrack_changedReset(track);
     container->trackNames.items[old] = name;
     container->trackColNames[old].count = 0;
@@ -224,7 +224,7 @@ int vostContainer_replaceTrack(VostContainerSt* container, int buffer, int index
                                VostTrackSt* track, int mode)
 {
     if (!validIndex(container, index) || track == nullptr)
-        return -1;
+        return VostFailed;
     buffer = vostClampBuffer(container, buffer);
     return replaceTrack(container, buffer, index, track, mode) == 0 ? index : -1;
 }
@@ -232,7 +232,7 @@ int vostContainer_replaceTrack(VostContainerSt* container, int buffer, int index
 int vostContainer_moveTrack(VostContainerSt* container, int from, int to)
 {
     if (!validIndex(container, from))
-        return -1;
+        return VostFailed;
     if (!validIndex(container, to))
         to = container->numTracks - 1;
     if (from != to)
@@ -248,11 +248,11 @@ int vostContainer_removeTrack(VostContainerSt* container, int index)
 int vostContainer_removeTracks(VostContainerSt* container, int first, int count)
 {
     if (!validIndex(container, first))
-        return -1;
+        return VostFailed;
     const int tracks = container->numTracks;
     count = std::min(count, tracks - first);
     if (count <= 0)
-        return -1;
+        return VostFailed;
     // The removed columns go to the end, then the grid drops them.
     for (int k = 0; k < count; ++k)
         rotateColumns(container, first, tracks - 1);
@@ -281,12 +281,12 @@ int vostContainer_removeAllTracks(VostContainerSt* container)
 int vostContainer_setTrackName(VostContainerSt* container, int index, const char* name)
 {
     if (!validIndex(container, index))
-        return -1;
+        return VostFailed;
     const int owner = vostContainer_getTrackIndexByName(container, name);
     if (owner == index)
         return index;
     if (owner >= 0)
-        return -1;
+        return VostFailed;
     container->trackNames.items[index] = name;
     return index;
 }
@@ -299,11 +299,11 @@ const char* vostContainer_getTrackName(const VostContainerSt* container, int ind
 int vostContainer_getTrackIndexByName(const VostContainerSt* container, const char* name)
 {
     if (name == nullptr)
-        return -1;
+        return VostNotFound;
     for (int t = 0; t < container->numTracks; ++t)
         if (container->trackNames.items[t] == name)
             return t;
-    return -1;
+    return VostNotFound;
 }
 
 VostTrackSt* vostContainer_getTrackByName(const VostContainerSt* container, int buffer,
@@ -317,11 +317,11 @@ int vostContainer_getTrackIndexOfSameKind(const VostContainerSt* container,
                                           const VostTrackSt* track)
 {
     if (track == nullptr)
-        return -1;
+        return VostNotFound;
     for (int t = 0; t < container->numTracks; ++t)
         if (vostTrack_checkKind(track, container->tracks[t]) != 0)
             return t;
-    return -1;
+    return VostNotFound;
 }
 
 int vostContainer_getTrackIndexOfSameNameOrKind(const VostContainerSt* container,
@@ -330,12 +330,12 @@ int vostContainer_getTrackIndexOfSameNameOrKind(const VostContainerSt* container
     if (name != nullptr)
         return vostContainer_getTrackIndexByName(container, name);
     if (track == nullptr)
-        return -1;
+        return VostNotFound;
     for (int t = 0; t < container->numTracks; ++t)
         if (container->trackNames.items[t] == nullptr &&
             vostTrack_checkKind(track, container->tracks[t]) != 0)
             return t;
-    return -1;
+    return VostNotFound;
 }
 
 int vostContainer_setTrackNumMxColNames(VostContainerSt* container, int index, int n)
@@ -398,11 +398,11 @@ int vostContainer_getTrackMxColIndexByName(const VostContainerSt* container, int
 {
     const VostSymArraySt* names = colNames(container, index);
     if (names == nullptr)
-        return -1;
+        return VostNotFound;
     for (int k = 0; k < names->count; ++k)
         if (names->items[k] == name)
             return k;
-    return -1;
+    return VostNotFound;
 }
 
 VostTrackSt* vostContainer_cropTrack(VostContainerSt* container, int buffer, int index,

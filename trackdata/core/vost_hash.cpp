@@ -139,7 +139,7 @@ int addEntry(VostHashSt* table, const VostValSt* key, const VostValSt* value)
 {
     auto* entry = static_cast<VostHashEntrySt*>(vostMem_calloc(1, sizeof(VostHashEntrySt)));
     if (entry == nullptr)
-        return -1;
+        return VostFailed;
     entry->key = *key;
     entry->value = *value;
     appendToChain(table, entry);
@@ -218,7 +218,7 @@ int setOperation(const VostHashSt* a, const VostHashSt* b, VostHashSt* out, SetO
             continue;
         ++result;
         if (out != nullptr && vostHash_insert(out, &e->key, valueInA) < 0)
-            return -1;
+            return VostFailed;
     }
     return result;
 }
@@ -301,7 +301,7 @@ void vostHash_deinit(VostHashSt* table)
 int vostHash_insert(VostHashSt* table, const VostValSt* key, const VostValSt* value)
 {
     if (!usable(table))
-        return -1;
+        return VostFailed;
     if (VostHashEntrySt* e = find(table, key))
     {
         e->value = *value;
@@ -412,7 +412,7 @@ int vostHash_insertFromHash(VostHashSt* dst, const VostHashSt* src)
         return 0;
     for (const VostHashEntrySt* e = firstEntry(src); !isEnd(src, e); e = e->listNext)
         if (vostHash_insert(dst, &e->key, &e->value) < 0)
-            return -1;
+            return VostFailed;
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trackdata/core/vost_result.h"
+
 #include <cstdint>
 
 // Tagged value: key and value of every hash table, info table and container

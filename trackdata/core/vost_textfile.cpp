@@ -35,6 +35,8 @@ void unreadChar(VostTextFileSt* r)
         --r->bufferPosition;
 }
 
+constexpr int notWhitespace = -1;
+
 int whitespaceClass(int c)
 {
     switch (c)
@@ -49,7 +51,7 @@ int whitespaceClass(int c)
     case '\0':
         return VostTextFileSepSpace;
     default:
-        return -1;
+        return notWhitespace;
     }
 }
 
@@ -277,13 +279,34 @@ const char* fileNameOf(const char* path)
     return slash != nullptr ? slash + 1 : path;
 }
 
-// Writes a label in the reader's form; false on a write error.
+// Whether the reader would take the label, unquoted, for a number rather than
+// a word. ("()" reads as an empty value, quoted or not.)
+bool readsAsNumber(const char* label)
+{
+    if (label[0] != '+' && label[0] != '-' && label[0] != '.')
+        return false;
+    TokenKind kind = label[0] == '.' ? KindFloat : KindInt;
+    for (const char* p = label + 1; *p != '\0' && kind != KindWord; ++p)
+    {
+        const int c = static_cast<unsigned char>(*p);
+        if (kind == KindInt)
+            kind = c == '.' ? KindFloat : (isDigit(c) ? KindInt : KindWord);
+        else if (!(isDigit(c) || c == '+' || c == '-' || c == 'e'))
+            kind = KindWord;
+    }
+    return kind != KindWord && std::strcmp(label, "-") != 0;
+}
+
+// Writes a label in the reader's form; false on a write error. Besides the
+// characters that always need quotes, a label is quoted when it would
+// otherwise read back as something else: split at a dollar sign, apostrophe,
+// comma or semicolon, or taken for a number.
 bool writeLabel(FILE* file, const char* label)
 {
-    bool quote = false;
+    bool quote = readsAsNumber(label);
     for (const char* p = label; *p != '\0'; ++p)
         if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '"' || *p == '\\' ||
-            isDigit(static_cast<unsigned char>(*p)))
+            isDigit(static_cast<unsigned char>(*p)) || isBreakChar(static_cast<unsigned char>(*p)))
             quote = true;
     if (quote && std::fputc('"', file) == EOF)
         return false;
@@ -299,6 +322,10 @@ bool writeLabel(FILE* file, const char* label)
 
 bool writeNumber(FILE* file, double value, char separator)
 {
+    // "inf" would read as a word and be skipped; a float too large for any
+    // float type reads back as the infinity it was.
+    if (std::isinf(value))
+        return std::fprintf(file, "%s1.00000e+999%c", value < 0.0 ? "-" : "", separator) >= 0;
     return std::fprintf(file, "%#g%c", value, separator) >= 0;
 }
 
@@ -319,13 +346,31 @@ bool writeElement(FILE* file, const VostTrackSt* track, int i, double timeScale)
         !writeNumber(file, track->timeTags[i] * timeScale, separatorAfter()))
         return false;
     const float* element = track->mxData + static_cast<std::ptrdiff_t>(i) * rowsOf(track) * cols;
+    bool wroteNan = false;
     for (int v = 0; v < values; ++v)
+    {
+        wroteNan = wroteNan || std::isnan(element[v]);
         if (!writeNumber(file, static_cast<double>(element[v]), separatorAfter()))
             return false;
+    }
     if (!hasLabel)
         return true;
     const char* label = vostTrack_getNonNumericSymbol(track, i);
-    if (label != nullptr && !writeLabel(file, label))
+    const bool writesLabel = (label != nullptr && label[0] != '\0') || wroteNan;
+    // The reader finds labels in one column: shorter elements of a
+    // variable-rows track are padded with empty values, which read as nothing.
+    if (writesLabel)
+        for (int v = values; v < rowsOf(track) * cols; ++v)
+            if (std::fputs("() ", file) == EOF)
+                return false;
+    if (label != nullptr && label[0] != '\0')
+    {
+        if (!writeLabel(file, label))
+            return false;
+    }
+    // A nan is a word to the reader, which takes the last word of a line for
+    // the label: an empty label keeps the label column where it belongs.
+    else if (wroteNan && std::fputs("\"\"", file) == EOF)
         return false;
     return std::fputc('\n', file) != EOF;
 }
@@ -362,13 +407,13 @@ int textfile_read(VostTextFileSt* r, VostValSt* tokenOut, int* separatorOut)
                 r->atEnd = 1;
                 return 0;
             }
-            if (whitespaceClass(d) >= 0)
+            if (whitespaceClass(d) != notWhitespace)
                 continue;
             c = d;
             escaped = true;
             break;
         }
-        if (whitespaceClass(c) < 0)
+        if (whitespaceClass(c) == notWhitespace)
             break;
     }
 
@@ -429,7 +474,7 @@ int textfile_read(VostTextFileSt* r, VostValSt* tokenOut, int* separatorOut)
                 if (ch == EOF)
                     break;
             }
-            else if (whitespaceClass(ch) >= 0)
+            else if (whitespaceClass(ch) != notWhitespace)
             {
                 unreadChar(r);
                 break;
@@ -462,7 +507,7 @@ int textfile_read(VostTextFileSt* r, VostValSt* tokenOut, int* separatorOut)
             if (ch == EOF)
                 break;
             const int cls = whitespaceClass(ch);
-            if (cls < 0)
+            if (cls == notWhitespace)
             {
                 unreadChar(r);
                 break;
@@ -631,17 +676,29 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
     const char* trackName = nullptr;
 
     // Nothing is changed before every step that can fail has been taken, so
-    // that a failed import leaves the container as it was.
+    // that a failed import leaves the container as it was; a buffer appended
+    // for the import is removed again when it fails.
     bool clearContainer = false;
+    bool appendedBuffer = false;
     int buffer = bufferIndex;
     if (buffer < 0)
     {
         if (append != 0)
+        {
+            const int buffersBefore = container->numBuffers;
             buffer = vostContainer_getOnlyOrAppendBuffer(container);
+            appendedBuffer = container->numBuffers > buffersBefore;
+        }
         else if (trackIndex < 0)
             clearContainer = true;
         buffer = std::max(buffer, 0);
     }
+    auto dropAppendedBuffer = [&]
+    {
+        if (appendedBuffer)
+            vostContainer_removeBuffer(container, container->numBuffers - 1);
+        appendedBuffer = false;
+    };
 
     const bool existing = trackIndex >= 0;
     if (existing)
@@ -660,17 +717,17 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
     else if (description != nullptr)
     {
         void* name = nullptr;
-        if (vostTrackDescription_getPtr(description, 14, &name) != 0)
+        if (vostTrackDescription_getPtr(description, VostPropTrackName, &name) != 0)
             trackName = static_cast<const char*>(name);
     }
     if (description != nullptr)
     {
-        vostTrackDescription_getInt(description, 1, &maxSize);
-        vostTrackDescription_getInt(description, 3, &rows);
-        vostTrackDescription_getInt(description, 4, &cols);
-        vostTrackDescription_getInt(description, 5, &varRows);
-        vostTrackDescription_getInt(description, 6, &timeTagged);
-        vostTrackDescription_getInt(description, 10, &nonNumType);
+        vostTrackDescription_getInt(description, VostPropMaxSize, &maxSize);
+        vostTrackDescription_getInt(description, VostPropMxRows, &rows);
+        vostTrackDescription_getInt(description, VostPropMxCols, &cols);
+        vostTrackDescription_getInt(description, VostPropMxVarRows, &varRows);
+        vostTrackDescription_getInt(description, VostPropTimeTagged, &timeTagged);
+        vostTrackDescription_getInt(description, VostPropNonNumType, &nonNumType);
     }
 
     int valueColumns = reader->numColumns;
@@ -690,28 +747,23 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
     else if (cols < 0)
         cols = ceilDiv(valueColumns, rows);
 
-    const long long room = static_cast<long long>(rows) * cols;
-    if (room > INT_MAX / 4)
-    {
-        vostTextFile_close(reader);
-        return VostTextFileNoTrack;
-    }
     float* values = nullptr;
-    if (room > 0)
-    {
-        values = static_cast<float*>(vostMem_calloc(static_cast<std::size_t>(room), sizeof(float)));
-        if (values == nullptr)
-        {
-            vostTextFile_close(reader);
-            return VostTextFileCannotOpen;
-        }
-    }
     auto fail = [&](int code)
     {
+        dropAppendedBuffer();
         vostMem_free(values);
         vostTextFile_close(reader);
         return code;
     };
+    const long long room = static_cast<long long>(rows) * cols;
+    if (room > INT_MAX / 4)
+        return fail(VostTextFileNoTrack);
+    if (room > 0)
+    {
+        values = static_cast<float*>(vostMem_calloc(static_cast<std::size_t>(room), sizeof(float)));
+        if (values == nullptr)
+            return fail(VostTextFileCannotOpen);
+    }
 
     VostTrackSt* track = nullptr;
     if (existing)
@@ -747,18 +799,18 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
     if (description != nullptr)
     {
         void* names = nullptr;
-        const int n = vostTrackDescription_getPtr(description, 15, &names);
+        const int n = vostTrackDescription_getPtr(description, VostPropMxColNames, &names);
         if (n > 0)
             vostContainer_setTrackMxColNames(container, trackIndex,
                                              static_cast<const char**>(names), n);
         double rate = 0.0;
-        if (vostTrackDescription_getFloat(description, 7, &rate) != 0)
+        if (vostTrackDescription_getFloat(description, VostPropSampleRate, &rate) != 0)
             vostTrack_setSampleRate(track, rate);
         double offset = 0.0;
-        if (vostTrackDescription_getFloat(description, 8, &offset) != 0)
+        if (vostTrackDescription_getFloat(description, VostPropSampleOffset, &offset) != 0)
             vostTrack_setSampleOffset(track, offset);
         void* info = nullptr;
-        if (vostTrackDescription_getPtr(description, 11, &info) > 0)
+        if (vostTrackDescription_getPtr(description, VostPropInfo, &info) > 0)
             vostHash_insertFromHash(&track->info, static_cast<const VostHashSt*>(info));
     }
 

@@ -38,15 +38,19 @@ void deinitVectors(VostTrackSt* track)
         if (type->hooks.freeUserData != nullptr)
             type->hooks.freeUserData(track->nonNumUserData);
     }
-    vostMem_free(track->mxData);
-    vostMem_free(track->mxVarRows);
-    vostMem_free(track->timeTags);
-    vostMem_free(track->nonNumItems);
+    vostMem_free(vostTrackVectorBase(track, track->mxData,
+                                     static_cast<std::ptrdiff_t>(track->mxRows) * track->mxCols));
+    vostMem_free(vostTrackVectorBase(track, track->mxVarRows, 1));
+    vostMem_free(vostTrackVectorBase(track, track->timeTags, 1));
+    vostMem_free(vostTrackVectorBase(track, track->nonNumItems, vostTrackItemWidth(track)));
     track->mxData = nullptr;
     track->mxVarRows = nullptr;
     track->timeTags = nullptr;
     track->nonNumItems = nullptr;
     track->nonNumUserData = nullptr;
+    track->headRoom = 0;
+    track->headReserve = 0;
+    track->ownsVectors = 0;
 }
 
 int initVectors(VostTrackSt* track, int maxSize, int mxRows, int mxCols, int nonNumType,
@@ -114,9 +118,10 @@ int initVectors(VostTrackSt* track, int maxSize, int mxRows, int mxCols, int non
         track->mxRows = 0;
         track->mxCols = 0;
         track->maxSize = 0;
-        return -1;
+        return VostFailed;
     }
     track->maxSize = maxSize;
+    track->ownsVectors = 1;
     return maxSize;
 }
 
@@ -477,7 +482,7 @@ const char* vostNonNumUserType_getName(int id)
 int vostNonNumUserType_getId(const char* name)
 {
     if (name == nullptr)
-        return -1;
+        return VostNotFound;
     if (std::strcmp(name, "none") == 0)
         return 0;
     if (std::strcmp(name, "label") == 0)
@@ -487,5 +492,5 @@ int vostNonNumUserType_getId(const char* name)
         if (nonNumUserTypes[slot].name != nullptr &&
             std::strcmp(nonNumUserTypes[slot].name, name) == 0)
             return 256 + slot;
-    return -1;
+    return VostNotFound;
 }

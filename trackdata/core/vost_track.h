@@ -67,6 +67,13 @@ struct VostTrackSt
     VostContainerSt* container;
     int bufferIndex;
     int trackIndex;
+    // Free element slots in front of element 0 of every vector, for tracks
+    // that grow at the front; `headReserve` of them were allocated (0 until
+    // the first insert at index 0). Only vectors the track allocated itself
+    // (`ownsVectors`) get a reserve: a view may borrow another track's.
+    int headRoom;
+    int headReserve;
+    int ownsVectors;
 };
 
 // Hooks of a registered non-numeric user type, in slot order.

@@ -125,31 +125,31 @@ int vostTrackDescription_getInt(VostTrackDescriptionSt* desc, int n, int* intOut
     int value;
     switch (n)
     {
-    case 1:
+    case VostPropMaxSize:
         value = desc->maxSize < 0 ? -1 : effectiveMaxSize(desc, desc->maxSize);
         break;
-    case 2:
+    case VostPropSize:
         value = desc->size;
         break;
-    case 3:
+    case VostPropMxRows:
         value = desc->mxRows == 0 && desc->mxCols > 0 ? 1 : desc->mxRows;
         break;
-    case 4:
+    case VostPropMxCols:
         value = desc->mxCols == 0 && desc->mxRows > 0 ? 1 : desc->mxCols;
         break;
-    case 5:
+    case VostPropMxVarRows:
         value = desc->mxVarRows;
         break;
-    case 6:
+    case VostPropTimeTagged:
         value = desc->timeTagged;
         break;
-    case 10:
+    case VostPropNonNumType:
         mark(desc, n);
         if (desc->nonNumType == -1)
             return 0;
         *intOut = desc->nonNumType;
         return 1;
-    case 13:
+    case VostPropInt13:
         value = desc->property13;
         break;
     default:
@@ -169,13 +169,13 @@ int vostTrackDescription_getFloat(VostTrackDescriptionSt* desc, int n, double* d
     double value;
     switch (n)
     {
-    case 7:
+    case VostPropSampleRate:
         value = desc->sampleRate;
         break;
-    case 8:
+    case VostPropSampleOffset:
         value = desc->sampleOffset;
         break;
-    case 9:
+    case VostPropEndTime:
         value = desc->endTime;
         break;
     default:
@@ -194,17 +194,17 @@ int vostTrackDescription_getPtr(VostTrackDescriptionSt* desc, int n, void** ptrO
         return 0;
     switch (n)
     {
-    case 11:
+    case VostPropInfo:
         mark(desc, n);
         *ptrOut = &desc->info;
         return desc->info.count > 0 ? desc->info.count : 0;
-    case 14:
+    case VostPropTrackName:
         mark(desc, n);
         if (desc->trackName == nullptr)
             return 0;
         *ptrOut = const_cast<char*>(desc->trackName);
         return 1;
-    case 15:
+    case VostPropMxColNames:
         mark(desc, n);
         if (desc->mxColNamesCount <= 0)
             return 0;
@@ -221,35 +221,35 @@ int vostTrackDescription_getSize(const VostTrackDescriptionSt* desc, int n)
         return 0;
     switch (n)
     {
-    case 1:
+    case VostPropMaxSize:
         return desc->maxSize >= 0;
-    case 2:
+    case VostPropSize:
         return desc->size >= 0;
-    case 3:
+    case VostPropMxRows:
         return desc->mxRows >= 0;
-    case 4:
+    case VostPropMxCols:
         return desc->mxCols >= 0;
-    case 5:
+    case VostPropMxVarRows:
         return desc->mxVarRows >= 0;
-    case 6:
+    case VostPropTimeTagged:
         return desc->timeTagged >= 0;
-    case 7:
+    case VostPropSampleRate:
         return desc->sampleRate > -DBL_MAX;
-    case 8:
+    case VostPropSampleOffset:
         return desc->sampleOffset > -DBL_MAX;
-    case 9:
+    case VostPropEndTime:
         return desc->endTime > -DBL_MAX;
-    case 10:
+    case VostPropNonNumType:
         return desc->nonNumType != -1;
-    case 11:
+    case VostPropInfo:
         return desc->info.count;
-    case 12:
+    case VostPropInt12:
         return desc->property12 > 0;
-    case 13:
+    case VostPropInt13:
         return desc->property13 >= 0;
-    case 14:
+    case VostPropTrackName:
         return desc->trackName != nullptr;
-    case 15:
+    case VostPropMxColNames:
         return desc->mxColNamesCount;
     default:
         return 0;
@@ -258,7 +258,7 @@ int vostTrackDescription_getSize(const VostTrackDescriptionSt* desc, int n)
 
 int vostTrackDescription_check(const VostTrackDescriptionSt* desc, int n)
 {
-    if (desc == nullptr || n < 1 || n > 15)
+    if (desc == nullptr || n < VostPropMaxSize || n > VostPropMxColNames)
         return 0;
     return desc->asked[n] != 0 || vostTrackDescription_getSize(desc, n) == 0 ? 1 : 0;
 }
@@ -267,7 +267,8 @@ VostTrackSt* vostTrack_createFromDescription(VostTrackDescriptionSt* desc)
 {
     if (desc == nullptr)
         return vostTrack_createEmpty(0, 1, 1, 0, 0, 0);
-    for (int n : {1, 3, 4, 5, 6, 10})
+    for (int n : {VostPropMaxSize, VostPropMxRows, VostPropMxCols, VostPropMxVarRows,
+                  VostPropTimeTagged, VostPropNonNumType})
         mark(desc, n);
     const int maxSize = effectiveMaxSize(desc, std::max(desc->maxSize, 0));
     int rows = desc->mxRows < 0 ? 1 : desc->mxRows;
@@ -283,19 +284,19 @@ VostTrackSt* vostTrack_createFromDescription(VostTrackDescriptionSt* desc)
         vostTrack_createEmpty(maxSize, rows, cols, nonNumType, timeTagged, varRows);
     if (track == nullptr)
         return nullptr;
-    mark(desc, 2);
+    mark(desc, VostPropSize);
     if (desc->size >= 0)
         vostTrack_setSize(track, desc->size);
-    mark(desc, 7);
+    mark(desc, VostPropSampleRate);
     if (desc->sampleRate > -DBL_MAX)
         vostTrack_setSampleRate(track, desc->sampleRate);
-    mark(desc, 8);
+    mark(desc, VostPropSampleOffset);
     if (desc->sampleOffset > -DBL_MAX && track->timeTags == nullptr)
         vostTrack_setSampleOffset(track, desc->sampleOffset);
-    mark(desc, 9);
+    mark(desc, VostPropEndTime);
     if (desc->endTime > -DBL_MAX && track->timeTags != nullptr)
         vostTrack_setEndTime(track, desc->endTime);
-    mark(desc, 11);
+    mark(desc, VostPropInfo);
     if (desc->info.count > 0 && vostHash_insertFromHash(&track->info, &desc->info) < 0)
     {
         vostTrack_delete(track);

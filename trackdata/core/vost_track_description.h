@@ -3,7 +3,7 @@
 #include "trackdata/core/vost_track.h"
 
 // How a track that an importer or a processing chain makes should look.
-// Properties are numbered 1 to 15 in the order of the getters.
+// Properties are numbered 1 to 15 in the order of the getters (VostTrackPropertyE).
 struct VostTrackDescriptionSt
 {
     int maxSize;         // 1
@@ -23,7 +23,7 @@ struct VostTrackDescriptionSt
     const char** mxColNames; // 15
     int mxColNamesCapacity;
     int mxColNamesCount;
-    int asked[16];
+    int asked[VostPropMxColNames + 1];
 };
 
 int vostTrackDescription_init(VostTrackDescriptionSt* desc);

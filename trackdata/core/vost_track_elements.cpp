@@ -116,6 +116,106 @@ void blankSegment(VostTrackSt* track, int at, int n)
         vostTrackCopyItems(track, at, nullptr, 0, n);
 }
 
+// Tracks that grow at the front (a history whose newest element comes first)
+// keep free slots in front of element 0: an insert at index 0 moves the start
+// of the vectors back instead of every element up, and the elements move to
+// the far end of the reserve only when it is spent. User types keep their
+// items through their own hooks, and views borrow their vectors: neither gets
+// a reserve.
+int headReserveFor(const VostTrackSt* track)
+{
+    return std::max(track->maxSize / 4, 16);
+}
+
+// Gives every vector `reserve` free slots in front, keeping its contents;
+// false (nothing changed) when memory runs out.
+bool makeHeadReserve(VostTrackSt* track, int reserve)
+{
+    const auto total = static_cast<std::size_t>(reserve) + static_cast<std::size_t>(track->maxSize);
+    const std::ptrdiff_t widths[4] = {stride(track), 1, 1, vostTrackItemWidth(track)};
+    void* vectors[4] = {track->mxData, track->mxVarRows, track->timeTags, track->nonNumItems};
+    const std::size_t sizes[4] = {sizeof(float), sizeof(int), sizeof(double), sizeof(void*)};
+    void* made[4] = {};
+    for (int k = 0; k < 4; ++k)
+    {
+        std::size_t count = 0;
+        if (vectors[k] == nullptr)
+            continue;
+        if (vostMem_checkedSize(total, static_cast<std::size_t>(widths[k]), 1, &count))
+            made[k] = vostMem_calloc(count, sizes[k]);
+        if (made[k] == nullptr)
+        {
+            for (void* m : made)
+                vostMem_free(m);
+            return false;
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        if (made[k] == nullptr)
+            continue;
+        const std::size_t front = bytesOf(reserve * widths[k], sizes[k]);
+        std::memcpy(static_cast<char*>(made[k]) + front, vectors[k],
+                    bytesOf(track->maxSize * widths[k], sizes[k]));
+        vostMem_free(static_cast<char*>(vectors[k]) -
+                     bytesOf(track->headRoom * widths[k], sizes[k]));
+        vectors[k] = static_cast<char*>(made[k]) + front;
+    }
+    track->mxData = static_cast<float*>(vectors[0]);
+    track->mxVarRows = static_cast<int*>(vectors[1]);
+    track->timeTags = static_cast<double*>(vectors[2]);
+    track->nonNumItems = static_cast<void**>(vectors[3]);
+    track->headRoom = reserve;
+    track->headReserve = reserve;
+    return true;
+}
+
+// Moves the start of every vector by `by` elements (negative: back into the
+// reserve), moving the first `used` elements along when `keep` is set.
+template <typename T> void moveStart(T*& vector, std::ptrdiff_t width, int by, int used, bool keep)
+{
+    if (vector == nullptr)
+        return;
+    T* start = vector + by * width;
+    if (keep)
+        std::memmove(start, vector, bytesOf(used * width, sizeof(T)));
+    vector = start;
+}
+
+void moveStarts(VostTrackSt* track, int by, int used, bool keep)
+{
+    moveStart(track->mxData, stride(track), by, used, keep);
+    moveStart(track->mxVarRows, 1, by, used, keep);
+    moveStart(track->timeTags, 1, by, used, keep);
+    moveStart(track->nonNumItems, vostTrackItemWidth(track), by, used, keep);
+    track->headRoom += by;
+}
+
+// insertBlank at index 0 through the head reserve; false when the reserve
+// cannot take the n elements (nothing changed then).
+bool insertBlankAtHead(VostTrackSt* track, int n, double timeOffset)
+{
+    if (userTypeOf(track) != nullptr || track->ownsVectors == 0)
+        return false;
+    if (track->headReserve == 0 && !makeHeadReserve(track, headReserveFor(track)))
+        return false;
+    if (n > track->headReserve)
+        return false;
+    const int used = track->writtenSize;
+    if (n > track->headRoom)
+    {
+        // Spent: the elements go to the far end, the slots after them are emptied.
+        moveStarts(track, track->headReserve - track->headRoom, used, true);
+        blankSegment(track, used, track->maxSize - used);
+    }
+    moveStarts(track, -n, used, false);
+    blankSegment(track, 0, n);
+    if (track->timeTags != nullptr && timeOffset != 0.0)
+        for (int i = n; i < used + n; ++i)
+            track->timeTags[i] += timeOffset;
+    return true;
+}
+
 // Last element whose tag is at or before time, for tags[0] <= time < tags[size - 1].
 int walkTags(const VostTrackSt* track, int hint, double time, bool round)
 {
@@ -293,18 +393,18 @@ int vostTrack_getCurrentIndex(const VostTrackSt* track, int hint, double time)
 {
     const int size = track->size;
     if (size <= 0)
-        return -1;
+        return VostNotFound;
     if (track->timeTags != nullptr)
     {
         const double* tags = track->timeTags;
         if (!(time >= tags[0]))
-            return -1;
+            return VostNotFound;
         if (time >= tags[size - 1])
             return size - 1;
         return walkTags(track, hint, time, false);
     }
     if (!(time >= track->sampleOffset))
-        return -1;
+        return VostNotFound;
     const double x = sampledPosition(track, time);
     if (!(x < size - 1))
         return size - 1;
@@ -402,16 +502,16 @@ int vostTrack_getInterIndex(const VostTrackSt* track, int hint, double* fraction
 int vostTrack_checkIndex(const VostTrackSt* track, int i)
 {
     if (track->size <= 0)
-        return -1;
+        return VostNotFound;
     if (i < 0)
         i += track->size;
-    return i >= 0 && i < track->size ? i : -1;
+    return i >= 0 && i < track->size ? i : VostNotFound;
 }
 
 int vostTrack_clipIndex(const VostTrackSt* track, int i)
 {
     if (track->size <= 0)
-        return -1;
+        return VostNotFound;
     if (i < 0)
         i += track->size;
     return std::min(std::max(i, 0), track->size - 1);
@@ -490,7 +590,8 @@ int vostTrack_insert(VostTrackSt* track, int index, int n, double timeOffset)
         n = room;
     if (n <= 0)
         return 0;
-    insertBlank(track, index, n, track->writtenSize, timeOffset);
+    if (index != 0 || !insertBlankAtHead(track, n, timeOffset))
+        insertBlank(track, index, n, track->writtenSize, timeOffset);
     track->changeFlags |= VostTrackElementsInserted;
     track->changeStart = index;
     track->changeCount = n;
@@ -828,10 +929,13 @@ void _vostTrack_allocMatrixVarRows(VostTrackSt* track)
 {
     if (track->mxVarRows != nullptr || track->maxSize <= 0)
         return;
-    auto* rows =
-        static_cast<int*>(vostMem_calloc(static_cast<std::size_t>(track->maxSize), sizeof(int)));
+    // Made as large as the other vectors, head reserve included.
+    auto* rows = static_cast<int*>(vostMem_calloc(static_cast<std::size_t>(track->headReserve) +
+                                                      static_cast<std::size_t>(track->maxSize),
+                                                  sizeof(int)));
     if (rows == nullptr)
         return;
+    rows += track->headRoom;
     std::fill(rows, rows + track->maxSize, track->mxRows);
     track->mxVarRows = rows;
 }

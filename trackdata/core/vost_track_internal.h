@@ -2,6 +2,8 @@
 
 #include "trackdata/core/vost_track.h"
 
+#include <cstddef>
+
 // Shared between the track source files; not part of the interface.
 
 // The registered user type of a non-numeric type, or NULL.
@@ -33,3 +35,17 @@ void vostTrackRebuildLabelTable(VostTrackSt* track);
 
 // Clears a track's change record.
 void vostTrackClearChangeRecord(VostTrackSt* track);
+
+// Start of the allocation of a track vector whose element 0 lies
+// `track->headRoom` elements of `width` entries in.
+template <typename T>
+T* vostTrackVectorBase(const VostTrackSt* track, T* vector, std::ptrdiff_t width)
+{
+    return vector != nullptr ? vector - track->headRoom * width : nullptr;
+}
+
+// Entries per element of the items vector.
+inline std::ptrdiff_t vostTrackItemWidth(const VostTrackSt* track)
+{
+    return track->nonNumItemsPerElement;
+}

@@ -260,11 +260,11 @@ void vostTrack_updateLabelTable(VostTrackSt* track)
 int vostTrack_getIndexByLabel(const VostTrackSt* track, const char* label, int* uniqueOut)
 {
     if (!vostTrackIsLabel(track) || emptyLabel(label) || track->labelTableEnabled == 0)
-        return -1;
+        return VostNotFound;
     const VostValSt key = vostSymbolVal(label);
     VostValSt found;
     if (vostHash_get(&track->labelTable, &key, &found) == 0)
-        return -1;
+        return VostNotFound;
     const int v = found.value.i;
     if (uniqueOut != nullptr)
         *uniqueOut = v >= 0 ? 1 : 0;

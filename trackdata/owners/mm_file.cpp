@@ -132,5 +132,3 @@ symbol* mmFile_getFileName(const char* path)
         return nullptr;
     return gensym(separator + 1);
 }
-
-void class_initQuoltMax(hostclass*) {}

@@ -22,5 +22,3 @@ char* mmFile_fixMacosxVolume(char** pathPointer, std::size_t size);
 
 symbol* mmFile_getExtension(const char* path);
 symbol* mmFile_getFileName(const char* path);
-
-void class_initQuoltMax(hostclass* c);

@@ -164,14 +164,14 @@ int OvuContainer::insertTrack(const char* name, int maxSize, bool timeTagged, bo
     VostTrackSt* track = vostTrack_createEmpty(maxSize, rows, columns, hasLabels ? 1 : 0,
                                                timeTagged ? 1 : 0, varRows ? 1 : 0);
     if (track == nullptr)
-        return -2;
+        return VostCannotCreate;
     vostContainer_lockExclusive(container);
     const int index = vostContainer_addTrack(container, 0, track, vostSymId(name));
     if (index < 0)
     {
         vostContainer_unlock(container);
         vostTrack_delete(track);
-        return -2;
+        return VostCannotCreate;
     }
     if (columns > 0 && columnNames != nullptr)
     {
@@ -312,7 +312,7 @@ int OvuContainer::getTrackIndexBySdifSelection(int streamId, const char* frameSi
             continue;
         return t;
     }
-    return -1;
+    return VostNotFound;
 }
 
 int OvuContainer::loadAudioFile(OvuAudioFileLoader* loader, const char* path, int buffer,

@@ -31,7 +31,7 @@ int OvuContainer::applyLufa(LufaChain* chain, int blockSize, int buffer, int ind
     int b = 0;
     VostTrackSt* source = chain != nullptr ? lufaSource(buffer, index, &b) : nullptr;
     if (source == nullptr)
-        return -1;
+        return VostFailed;
     return startLufa(new OvuLufaProc(*chain, blockSize, source, progressListener), b, index,
                      outputName, domain);
 }
@@ -43,7 +43,7 @@ int OvuContainer::applyLufa(Lufa* module, int blockSize, int buffer, int index,
     int b = 0;
     VostTrackSt* source = module != nullptr ? lufaSource(buffer, index, &b) : nullptr;
     if (source == nullptr)
-        return -1;
+        return VostFailed;
     return startLufa(new OvuLufaProc(module, blockSize, source, progressListener), b, index,
                      outputName, domain);
 }
@@ -65,7 +65,7 @@ int OvuContainer::runProc(VostContainerSt* target, VostTrackSt* source, int buff
     // write under its thread.
     if (run == nullptr || target == nullptr || source == nullptr ||
         run->getState() != OvuThread::Idle || run->getHead() == nullptr)
-        return -1;
+        return VostFailed;
     run->getHead()->streamAttributes(
         source->timeTags != nullptr, vostTrack_getSampleRate(source),
         vostTrack_getSampleOffset(source), static_cast<unsigned>(std::max(source->mxCols, 0)),
@@ -79,7 +79,7 @@ int OvuContainer::runProc(VostContainerSt* target, VostTrackSt* source, int buff
     if (outputIndex == sourceIndex)
     {
         vostContainer_unlock(target);
-        return -1;
+        return VostFailed;
     }
     const double wanted =
         std::ceil(source->size * 0.001 * vostTrack_getSamplePeriod(source) * d.sampleRate);
@@ -111,7 +111,7 @@ int OvuContainer::runProc(VostContainerSt* target, VostTrackSt* source, int buff
     if (output == nullptr)
     {
         vostContainer_unlock(target);
-        return -1;
+        return VostFailed;
     }
     if (d.sampleRate > 0.0)
         vostTrack_setSampleRate(output, d.sampleRate);

@@ -1,5 +1,7 @@
 #include "trackdata/processing/lufa.h"
 
+#include "trackdata/core/vost_result.h"
+
 #include <algorithm>
 
 namespace
@@ -7,7 +9,7 @@ namespace
 // Calls every receiver in order; the first failure ends the round.
 template <typename Call> int callReceivers(const std::vector<Lufa*>& receivers, Call call)
 {
-    int result = -1;
+    int result = VostFailed; // no receiver
     for (Lufa* receiver : receivers)
     {
         result = call(receiver);
@@ -38,7 +40,7 @@ int Lufa::reset()
 
 int Lufa::segment(double, bool)
 {
-    return -1;
+    return VostFailed;
 }
 
 int Lufa::finalize(double inputEnd)

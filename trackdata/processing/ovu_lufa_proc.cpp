@@ -120,12 +120,12 @@ int OvuLufaProc::reset()
 int OvuLufaProc::frames(double time, double, float* values, unsigned size, unsigned num)
 {
     if (output == nullptr)
-        return -1;
+        return VostFailed;
     const int first = output->writtenSize;
     const int appended =
         vostTrack_append(output, static_cast<int>(std::min<unsigned>(num, INT32_MAX)));
     if (appended <= 0)
-        return -1;
+        return VostFailed;
     const int cols = output->mxCols;
     const int elementSize = output->mxData != nullptr ? output->mxRows * cols : 0;
     const int copied =
