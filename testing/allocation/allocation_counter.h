@@ -1,8 +1,8 @@
 #pragma once
 
 // Counts the program's allocations through operator new while a counting
-// scope is open (the global operators are replaced in
-// filterbank_allocation_test.cpp).
+// scope is open. Linking the library morvane_allocation_counter replaces the
+// program's global allocation operators.
 
 #include <cstddef>
 
