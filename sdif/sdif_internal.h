@@ -28,8 +28,8 @@ void SdifFailAllocationsAfter(long count);
 // The stream's file is neither a pipe nor a socket.
 int SdifStreamIsSeekable(FILE* stream);
 
-// A file record over an open stream with the tables, buffers and error list
-// of a new file (no selection, no time positions). The name must outlive it.
+// A file record over an open stream with the tables, buffers, error list,
+// an empty selection on the name (taken as it is) and no time positions.
 SdifFileSt* SdifFCreateOnStream(FILE* stream, const char* name, int mode);
 // Releases what SdifFCreateOnStream made; the stream stays open.
 void SdifFKillOnStream(SdifFileSt* file);
@@ -39,3 +39,14 @@ void SdifFKillOnStream(SdifFileSt* file);
 void SdifFreeOrphanedListNodes();
 // Blocks kept for ended threads (for tests).
 int SdifOrphanedListNodeBlocks();
+
+#include <string>
+// The types file that the library start loads: "SDIFTYPES" or
+// "SdifTypes.STYP" as found, else empty (built-in types).
+std::string SdifChooseTypesFile();
+
+// Bytes of the current matrix's values and padding as they are on disk.
+uint64_t SdifFCurrMatrixDiskBytes(const SdifFileSt* file);
+
+// SdifFClose, with or without error 21 for parts that are missing.
+void SdifFClose(SdifFileSt* file, bool reportMissing);

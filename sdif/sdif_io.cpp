@@ -2,6 +2,7 @@
 #include "sdif/sdif_error.h"
 #include "sdif/sdif_file.h"
 #include "sdif/sdif_internal.h"
+#include "sdif/sdif_scan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,7 +49,8 @@ size_t readSwapped(void* values, size_t width, size_t count, SdifFileSt* file, S
     return done;
 }
 
-size_t writeSwapped(const void* values, size_t width, size_t count, SdifFileSt* file, SwapCopyFn swapCopy)
+size_t writeSwapped(const void* values, size_t width, size_t count, SdifFileSt* file,
+                    SwapCopyFn swapCopy)
 {
     FILE* stream = streamOf(file);
     const auto* bytes = static_cast<const unsigned char*>(values);
@@ -79,7 +81,8 @@ size_t readNative(void* values, size_t width, size_t count, SdifFileSt* file, Sw
         return Sdiffread(values, width, count, file);
 }
 
-size_t writeNative(const void* values, size_t width, size_t count, SdifFileSt* file, SwapCopyFn swapCopy)
+size_t writeNative(const void* values, size_t width, size_t count, SdifFileSt* file,
+                   SwapCopyFn swapCopy)
 {
     if constexpr (kLittleEndianHost)
         return writeSwapped(values, width, count, file, swapCopy);
@@ -87,61 +90,7 @@ size_t writeNative(const void* values, size_t width, size_t count, SdifFileSt* f
         return Sdiffwrite(values, width, count, file);
 }
 
-bool isSpace(int c)
-{
-    return c != EOF && std::isspace(c);
-}
-
-bool isDelimiter(int c, const char* delimiters)
-{
-    return c > 0 && delimiters && std::strchr(delimiters, c) != nullptr;
-}
-
-void countChar(size_t* counter)
-{
-    if (counter)
-        ++*counter;
-}
-
-// A text being read into a caller's buffer of `capacity` bytes, always
-// terminated.
-struct WordBuffer
-{
-    char* text;
-    size_t capacity;
-    size_t length = 0;
-
-    void end()
-    {
-        if (capacity > 0)
-            text[length] = '\0';
-    }
-    // False, with the text terminated and error 32 reported, when full.
-    bool put(int c)
-    {
-        if (length + 1 >= capacity)
-        {
-            end();
-            SDIF_ERROR(nullptr, eSdifTokenLength, capacity > 0 ? text : "");
-            return false;
-        }
-        text[length++] = static_cast<char>(c);
-        return true;
-    }
-    int finish(int result)
-    {
-        end();
-        return result;
-    }
-};
-
-int nextChar(FILE* stream, size_t* counter)
-{
-    const int c = std::getc(stream);
-    if (c != EOF)
-        countChar(counter);
-    return c;
-}
+using sdif_scan::isSpace;
 } // namespace
 
 size_t Sdiffwrite(const void* buffer, size_t size, size_t count, SdifFileSt* file)
@@ -263,9 +212,9 @@ size_t SdiffReadFloat8(SdifFloat8* values, size_t count, SdifFileSt* file)
 
 size_t SdiffWriteSignature(SdifSignature signature, SdifFileSt* file)
 {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(signature >> 24),
-                                    static_cast<unsigned char>(signature >> 16),
-                                    static_cast<unsigned char>(signature >> 8), static_cast<unsigned char>(signature)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(signature >> 24), static_cast<unsigned char>(signature >> 16),
+        static_cast<unsigned char>(signature >> 8), static_cast<unsigned char>(signature)};
     return Sdiffwrite(bytes, 4, 1, file);
 }
 
@@ -312,58 +261,68 @@ size_t scanValues(FILE* stream, T* values, size_t count, Scan scan)
 
 size_t SdiffScanChar(FILE* stream, SdifChar* values, size_t count)
 {
-    return scanValues(stream, values, count, [](FILE* s, SdifChar* value) {
-        char token[8] = {};
-        const int result = std::fscanf(s, "%7s", token);
-        if (result <= 0)
-            return result;
-        int c = std::getc(s);
-        if (c != EOF && !isSpace(c))
-        {
-            // Only seven characters fit: drop the rest of the token.
-            while ((c = std::getc(s)) != EOF && !isSpace(c))
-            {
-            }
-            SDIF_ERROR(nullptr, eSdifTokenLength, token);
-        }
-        if (c != EOF)
-            std::ungetc(c, s);
-        *value = token[1];
-        return result;
-    });
+    return scanValues(stream, values, count,
+                      [](FILE* s, SdifChar* value)
+                      {
+                          char token[8] = {};
+                          const int result = std::fscanf(s, "%7s", token);
+                          if (result <= 0)
+                              return result;
+                          int c = std::getc(s);
+                          if (c != EOF && !isSpace(c))
+                          {
+                              // Only seven characters fit: drop the rest of the token.
+                              while ((c = std::getc(s)) != EOF && !isSpace(c))
+                              {
+                              }
+                              SDIF_ERROR(nullptr, eSdifTokenLength, token);
+                          }
+                          if (c != EOF)
+                              std::ungetc(c, s);
+                          *value = token[1];
+                          return result;
+                      });
 }
 
 size_t SdiffScanInt1(FILE* stream, SdifInt1* values, size_t count)
 {
-    return scanValues(stream, values, count, [](FILE* s, SdifInt1* v) { return std::fscanf(s, "%hhi", v); });
+    return scanValues(stream, values, count,
+                      [](FILE* s, SdifInt1* v) { return std::fscanf(s, "%hhi", v); });
 }
 size_t SdiffScanInt2(FILE* stream, SdifInt2* values, size_t count)
 {
-    return scanValues(stream, values, count, [](FILE* s, SdifInt2* v) { return std::fscanf(s, "%hi", v); });
+    return scanValues(stream, values, count,
+                      [](FILE* s, SdifInt2* v) { return std::fscanf(s, "%hi", v); });
 }
 size_t SdiffScanInt4(FILE* stream, SdifInt4* values, size_t count)
 {
-    return scanValues(stream, values, count, [](FILE* s, SdifInt4* v) { return std::fscanf(s, "%i", v); });
+    return scanValues(stream, values, count,
+                      [](FILE* s, SdifInt4* v) { return std::fscanf(s, "%i", v); });
 }
 size_t SdiffScanUInt1(FILE* stream, SdifUInt1* values, size_t count)
 {
-    return scanValues(stream, values, count, [](FILE* s, SdifUInt1* v) { return std::fscanf(s, "%hhu", v); });
+    return scanValues(stream, values, count,
+                      [](FILE* s, SdifUInt1* v) { return std::fscanf(s, "%hhu", v); });
 }
 size_t SdiffScanUInt2(FILE* stream, SdifUInt2* values, size_t count)
 {
-    return scanValues(stream, values, count, [](FILE* s, SdifUInt2* v) { return std::fscanf(s, "%hu", v); });
+    return scanValues(stream, values, count,
+                      [](FILE* s, SdifUInt2* v) { return std::fscanf(s, "%hu", v); });
 }
 size_t SdiffScanUInt4(FILE* stream, SdifUInt4* values, size_t count)
 {
-    return scanValues(stream, values, count, [](FILE* s, SdifUInt4* v) { return std::fscanf(s, "%u", v); });
+    return scanValues(stream, values, count,
+                      [](FILE* s, SdifUInt4* v) { return std::fscanf(s, "%u", v); });
 }
 size_t SdiffScanFloat4(FILE* stream, SdifFloat4* values, size_t count)
 {
-    return scanValues(stream, values, count, [](FILE* s, SdifFloat4* v) { return std::fscanf(s, "%f", v); });
+    return scanValues(stream, values, count,
+                      [](FILE* s, SdifFloat4* v) { return std::fscanf(s, "%f", v); });
 }
 size_t SdiffScanFloat8(FILE* stream, SdifFloat8* values, size_t count)
 {
-    return scanValues(stream, values, count, [](FILE* s, SdifFloat8* v) { return std::fscanf(s, "%lf", v); });
+    return scanValues(stream, values, count,
+                      [](FILE* s, SdifFloat8* v) { return std::fscanf(s, "%lf", v); });
 }
 
 // ---------------------------------------------------------------------------
@@ -385,33 +344,15 @@ int SdiffReadSpace(FILE* stream)
     return count;
 }
 
-int SdiffGetWordUntil(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter, const char* delimiters)
+int SdiffGetWordUntil(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter,
+                      const char* delimiters)
 {
-    WordBuffer word{buffer, capacity};
-    for (;;)
-    {
-        int c = nextChar(stream, byteCounter);
-        if (c == EOF)
-            return word.finish(eSdifEof);
-        if (isDelimiter(c, delimiters))
-            return word.finish(c);
-        if (isSpace(c))
-        {
-            do
-                c = nextChar(stream, byteCounter);
-            while (isSpace(c));
-            if (c == EOF)
-                return word.finish(eSdifEof);
-            return word.finish(isDelimiter(c, delimiters) ? c : -1);
-        }
-        if (c == 0)
-            return word.finish(0);
-        if (!word.put(c))
-            return eSdifTokenLength;
-    }
+    sdif_scan::StreamChars in{stream, byteCounter};
+    return sdif_scan::getWordUntil(in, buffer, capacity, delimiters);
 }
 
-int SdiffGetStringUntil(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter, const char* delimiters)
+int SdiffGetStringUntil(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter,
+                        const char* delimiters)
 {
     const int spaces = SdiffReadSpace(stream);
     if (byteCounter)
@@ -419,95 +360,27 @@ int SdiffGetStringUntil(FILE* stream, char* buffer, size_t capacity, size_t* byt
     return SdiffGetWordUntil(stream, buffer, capacity, byteCounter, delimiters);
 }
 
-int SdiffGetStringWeakUntil(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter, const char* delimiters)
+int SdiffGetStringWeakUntil(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter,
+                            const char* delimiters)
 {
-    WordBuffer word{buffer, capacity};
-    for (;;)
-    {
-        const int c = nextChar(stream, byteCounter);
-        if (c == EOF)
-            return word.finish(eSdifEof);
-        if (isDelimiter(c, delimiters))
-            return word.finish(c);
-        if (c == 0)
-            return word.finish(0);
-        if (!word.put(c))
-            return eSdifTokenLength;
-    }
+    sdif_scan::StreamChars in{stream, byteCounter};
+    return sdif_scan::getStringWeakUntil(in, buffer, capacity, delimiters);
 }
 
 int SdiffGetString(FILE* stream, char* buffer, size_t capacity, size_t* byteCounter)
 {
-    WordBuffer word{buffer, capacity};
-    int c;
-    do
-        c = nextChar(stream, byteCounter);
-    while (isSpace(c));
-    for (;;)
-    {
-        if (c == EOF)
-            return word.finish(eSdifEof);
-        if (SdifIsAReservedChar(c))
-            return word.finish(c);
-        if (c == 0)
-            return word.finish(0);
-        if (isSpace(c))
-        {
-            // White space may only end the word.
-            do
-                c = nextChar(stream, byteCounter);
-            while (isSpace(c));
-            if (c == EOF)
-                return word.finish(eSdifEof);
-            if (SdifIsAReservedChar(c))
-                return word.finish(c);
-            word.end();
-            SDIF_ERROR(nullptr, eSdifWordCut, buffer);
-            return -1;
-        }
-        if (!word.put(c))
-            return eSdifTokenLength;
-        c = nextChar(stream, byteCounter);
-    }
+    sdif_scan::StreamChars in{stream, byteCounter};
+    return sdif_scan::getString(in, buffer, capacity);
 }
 
 int SdiffGetSignature(FILE* stream, SdifSignature* signature, size_t* byteCounter)
 {
-    int c;
-    do
-        c = nextChar(stream, byteCounter);
-    while (isSpace(c));
-    char chars[4] = {0, 0, 0, 0};
-    for (int taken = 0;;)
-    {
-        if (c == EOF)
-        {
-            *signature = 0;
-            return eSdifEof;
-        }
-        if (isSpace(c) || SdifIsAReservedChar(c))
-            break;
-        chars[taken++] = static_cast<char>(c);
-        if (taken == 4)
-            break;
-        c = nextChar(stream, byteCounter);
-    }
-    *signature = _SdifStringToSignature(chars);
-    return c;
+    sdif_scan::StreamChars in{stream, byteCounter};
+    return sdif_scan::getSignature(in, signature, false);
 }
 
 int SdifSkipASCIIUntil(FILE* stream, size_t* byteCounter, const char* delimiters)
 {
-    for (;;)
-    {
-        const int c = nextChar(stream, byteCounter);
-        if (c == EOF)
-            return eSdifEof;
-        if (isDelimiter(c, delimiters))
-            return c;
-        // Bytes above 127 belong to UTF-8 text.
-        if (c >= 128 || std::isprint(c) || isSpace(c))
-            continue;
-        return c;
-    }
+    sdif_scan::StreamChars in{stream, byteCounter};
+    return sdif_scan::skipASCIIUntil(in, delimiters);
 }

@@ -19,6 +19,25 @@ SdifListNodeSt* gOrphanBlocks = nullptr;
 int gOrphanBlockCount = 0;
 SdifListNodeSt* gOrphanTrash = nullptr;
 std::atomic<bool> gOrphanTrashAvailable{false};
+uint32_t gOrphanTrashGeneration = 0;
+// Bumped whenever node blocks are freed while other threads may live on.
+std::atomic<uint32_t> gStockGeneration{0};
+
+// A trash made before blocks were freed may point into them: drop it (its
+// nodes in blocks still held are only lost until their thread ends).
+SdifListNStockSt* freshStock(SdifListNStockSt* stock)
+{
+    if (stock)
+    {
+        const uint32_t generation = gStockGeneration.load(std::memory_order_acquire);
+        if (stock->Generation != generation)
+        {
+            stock->Trash = nullptr;
+            stock->Generation = generation;
+        }
+    }
+    return stock;
+}
 
 void createKey()
 {
@@ -46,6 +65,8 @@ void adoptOrphanTrash(SdifListNStockSt* stock)
     if (!gOrphanTrashAvailable.load(std::memory_order_acquire))
         return;
     std::lock_guard<std::mutex> lock(gOrphanMutex);
+    if (gOrphanTrashGeneration != gStockGeneration.load(std::memory_order_acquire))
+        gOrphanTrash = nullptr;
     if (!gOrphanTrash)
         return;
     lastNodeOf(gOrphanTrash)->Next = stock->Trash;
@@ -85,9 +106,14 @@ void FreeGlobals(void* record)
     if (!globals)
         return;
     SdifListNStockSt& stock = globals->Stock;
+    freshStock(&stock);
     if (stock.Blocks || stock.Trash)
     {
         std::lock_guard<std::mutex> lock(gOrphanMutex);
+        const uint32_t generation = gStockGeneration.load(std::memory_order_acquire);
+        if (gOrphanTrashGeneration != generation)
+            gOrphanTrash = nullptr;
+        gOrphanTrashGeneration = generation;
         if (stock.Blocks)
         {
             lastBlockOf(stock.Blocks)[0].Next = gOrphanBlocks;
@@ -112,6 +138,7 @@ void SdifFreeOrphanedListNodes()
     gOrphanBlockCount = 0;
     gOrphanTrash = nullptr;
     gOrphanTrashAvailable.store(false, std::memory_order_release);
+    gStockGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 int SdifOrphanedListNodeBlocks()
@@ -136,6 +163,7 @@ void SdifInitListNStock(SdifListNStockSt* stock, int blockSize)
     stock->BlockCount = 0;
     stock->UsedInBlock = 0;
     stock->Trash = nullptr;
+    stock->Generation = gStockGeneration.load(std::memory_order_acquire);
 }
 
 void SdifInitListNodeStock(int blockSize)
@@ -205,6 +233,8 @@ void SdifListNStockMakeEmpty(SdifListNStockSt* stock)
     stock->Trash = nullptr;
     stock->BlockCount = 0;
     stock->UsedInBlock = 0;
+    gStockGeneration.fetch_add(1, std::memory_order_acq_rel);
+    stock->Generation = gStockGeneration.load(std::memory_order_acquire);
 }
 
 void SdifDrainListNodeStock()
@@ -215,8 +245,9 @@ void SdifDrainListNodeStock()
 
 SdifListNodeSt* SdifCreateListNode(SdifListNodeSt* next, void* data)
 {
-    SdifListNStockSt* stock = SdifListNodeStock();
-    if (stock && !stock->Trash && (stock->BlockCount == 0 || stock->UsedInBlock >= stock->BlockSize))
+    SdifListNStockSt* stock = freshStock(SdifListNodeStock());
+    if (stock && !stock->Trash &&
+        (stock->BlockCount == 0 || stock->UsedInBlock >= stock->BlockSize))
         adoptOrphanTrash(stock);
     SdifListNodeSt* node = SdifGetNewNode(stock);
     if (!node)
@@ -232,7 +263,7 @@ SdifListNodeSt* SdifKillListNode(SdifListNodeSt* node, SdifFreeFuncT releaseData
         releaseData(node->Data);
     SdifListNodeSt* next = node->Next;
     node->Data = nullptr;
-    if (SdifListNStockSt* stock = SdifListNodeStock())
+    if (SdifListNStockSt* stock = freshStock(SdifListNodeStock()))
         SdifPutNodeInTrash(stock, node);
     return next;
 }

@@ -47,7 +47,8 @@ struct SdifHashTableIteratorSt
 
 SdifHashTableSt* SdifCreateHashTable(uint32_t bucketCount, int keyKind, SdifFreeFuncT releaseValue);
 SdifHashTableSt* SdifHashTablePut(SdifHashTableSt* table, const void* key, int length, void* value);
-SdifHashTableSt* SdifHashTablePutChar(SdifHashTableSt* table, const char* key, uint32_t length, void* value);
+SdifHashTableSt* SdifHashTablePutChar(SdifHashTableSt* table, const char* key, uint32_t length,
+                                      void* value);
 SdifHashTableSt* SdifHashTablePutInt4(SdifHashTableSt* table, uint32_t key, void* value);
 void* SdifHashTableSearch(const SdifHashTableSt* table, const void* key, int length);
 void* SdifHashTableSearchChar(const SdifHashTableSt* table, const char* key, uint32_t length);
@@ -90,6 +91,9 @@ struct SdifListNStockSt
     int BlockCount;
     int UsedInBlock;
     SdifListNodeSt* Trash;
+    // Stock generation the trash belongs to: a library stop frees blocks
+    // that other threads' trash may still point into.
+    uint32_t Generation;
 };
 
 // One per thread: the ring of signature texts and the node stock.

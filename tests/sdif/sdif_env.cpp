@@ -9,12 +9,13 @@ namespace
 std::mutex gMutex;
 std::vector<Report> gReports;
 
-void record(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* last, const char* unit,
-            int line, bool warning)
+void record(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* last,
+            const char* unit, int line, bool warning)
 {
     std::lock_guard<std::mutex> lock(gMutex);
-    gReports.push_back(Report{code, level, message ? message : "", file, last != nullptr, last ? last->Code : -1,
-                              last && last->Text ? last->Text : "", unit ? unit : "", line, warning});
+    gReports.push_back(Report{code, level, message ? message : "", file, last != nullptr,
+                              last ? last->Code : -1, last && last->Text ? last->Text : "",
+                              unit ? unit : "", line, warning});
 }
 
 class SdifEnvironment : public ::testing::Environment
@@ -24,6 +25,7 @@ public:
     void TearDown() override
     {
         // Every list is released by now: the library's stop.
+        SdifGenKill();
         SdifDrainListNodeStock();
         SdifFreeOrphanedListNodes();
     }
@@ -43,7 +45,10 @@ class ClearReports : public ::testing::EmptyTestEventListener
 
 struct ListenerInstaller
 {
-    ListenerInstaller() { ::testing::UnitTest::GetInstance()->listeners().Append(new ClearReports); }
+    ListenerInstaller()
+    {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new ClearReports);
+    }
 } gListenerInstaller;
 } // namespace
 
@@ -69,14 +74,14 @@ std::vector<int> codes()
     return out;
 }
 
-void recordingHook(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* last, const char* unit,
-                   int line)
+void recordingHook(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* last,
+                   const char* unit, int line)
 {
     record(code, level, message, file, last, unit, line, false);
 }
 
-void recordingWarningHook(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* last,
-                          const char* unit, int line)
+void recordingWarningHook(int code, int level, const char* message, SdifFileSt* file,
+                          SdifErrorSt* last, const char* unit, int line)
 {
     record(code, level, message, file, last, unit, line, true);
 }

@@ -33,8 +33,8 @@ std::vector<Report> reports();
 std::vector<int> codes();
 void recordingHook(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* last,
                    const char* unit, int line);
-void recordingWarningHook(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* last,
-                          const char* unit, int line);
+void recordingWarningHook(int code, int level, const char* message, SdifFileSt* file,
+                          SdifErrorSt* last, const char* unit, int line);
 void installHooks();
 } // namespace recorder
 
@@ -52,7 +52,8 @@ inline std::string readRest(FILE* stream)
 struct CodedTypes
 {
     CodedTypes()
-        : matrices(SdifCreateHashTable(kSdifTypeTableBuckets, eSdifHashInt4, SdifKillMatrixTypeEntry)),
+        : matrices(
+              SdifCreateHashTable(kSdifTypeTableBuckets, eSdifHashInt4, SdifKillMatrixTypeEntry)),
           frames(SdifCreateHashTable(kSdifTypeTableBuckets, eSdifHashInt4, SdifKillFrameTypeEntry))
     {
         SdifCreatePredefinedTypes(matrices, frames);
@@ -64,8 +65,14 @@ struct CodedTypes
     }
     CodedTypes(const CodedTypes&) = delete;
     CodedTypes& operator=(const CodedTypes&) = delete;
-    SdifMatrixTypeSt* matrix(const char* s) const { return SdifGetMatrixType(matrices, SdifStringToSignature(s)); }
-    SdifFrameTypeSt* frame(const char* s) const { return SdifGetFrameType(frames, SdifStringToSignature(s)); }
+    SdifMatrixTypeSt* matrix(const char* s) const
+    {
+        return SdifGetMatrixType(matrices, SdifStringToSignature(s));
+    }
+    SdifFrameTypeSt* frame(const char* s) const
+    {
+        return SdifGetFrameType(frames, SdifStringToSignature(s));
+    }
     SdifHashTableSt* matrices;
     SdifHashTableSt* frames;
 };
@@ -147,7 +154,10 @@ private:
 class StdErrCapture
 {
 public:
-    StdErrCapture() : stream_(std::tmpfile()), previous_(SdifStdErr.load()) { SdifStdErr = stream_; }
+    StdErrCapture() : stream_(std::tmpfile()), previous_(SdifStdErr.load())
+    {
+        SdifStdErr = stream_;
+    }
     ~StdErrCapture()
     {
         SdifStdErr = previous_;
@@ -204,3 +214,114 @@ public:
     FailAllocations(const FailAllocations&) = delete;
     FailAllocations& operator=(const FailAllocations&) = delete;
 };
+
+#include <unistd.h>
+
+// SDIF bytes built independently of the library's writers.
+struct Encoder
+{
+    std::string bytes;
+
+    Encoder& sig(const char* s)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(s[i]);
+        return *this;
+    }
+    Encoder& u32(uint64_t v)
+    {
+        bytes += bigEndian(v & 0xFFFFFFFFu, 4);
+        return *this;
+    }
+    Encoder& f64(double v)
+    {
+        bytes += bigEndian(bitsOf(v), 8);
+        return *this;
+    }
+    Encoder& f32(float v)
+    {
+        bytes += bigEndian(bitsOf(v), 4);
+        return *this;
+    }
+    Encoder& raw(const std::string& s)
+    {
+        bytes += s;
+        return *this;
+    }
+    Encoder& zeros(size_t n)
+    {
+        bytes.append(n, '\0');
+        return *this;
+    }
+    Encoder& header(uint32_t version = 3, uint32_t size = 8)
+    {
+        sig("SDIF").u32(size).u32(version).u32(1);
+        return *this;
+    }
+    Encoder& frame(const char* s, uint32_t size, double time, uint32_t id, uint32_t matrices)
+    {
+        sig(s).u32(size).f64(time).u32(id).u32(matrices);
+        return *this;
+    }
+    Encoder& matrix(const char* s, uint32_t type, uint32_t rows, uint32_t columns)
+    {
+        sig(s).u32(type).u32(rows).u32(columns);
+        return *this;
+    }
+    // A frame of one float4 matrix with the given values (one row).
+    Encoder& floatFrame(const char* f, const char* m, double time, uint32_t id,
+                        const std::vector<float>& values)
+    {
+        const size_t data = values.size() * 4;
+        const size_t pad = data % 8 ? 8 - data % 8 : 0;
+        frame(f, static_cast<uint32_t>(16 + 16 + data + pad), time, id, 1);
+        matrix(m, 0x0004, 1, static_cast<uint32_t>(values.size()));
+        for (float v : values)
+            f32(v);
+        return zeros(pad);
+    }
+};
+
+// A file of the given bytes under a temporary path, removed afterwards.
+class TempPath
+{
+public:
+    TempPath()
+    {
+        char name[] = "/tmp/sdif-test-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            close(fd);
+        path_ = name;
+    }
+    explicit TempPath(const std::string& bytes) : TempPath() { write(bytes); }
+    ~TempPath() { std::remove(path_.c_str()); }
+    TempPath(const TempPath&) = delete;
+    TempPath& operator=(const TempPath&) = delete;
+
+    void write(const std::string& bytes) const
+    {
+        FILE* f = std::fopen(path_.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    std::string read() const
+    {
+        FILE* f = std::fopen(path_.c_str(), "rb");
+        std::string out = f ? readRest(f) : "";
+        if (f)
+            std::fclose(f);
+        return out;
+    }
+    const char* c_str() const { return path_.c_str(); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Tests of files need the predefined types.
+inline void startLibrary()
+{
+    SdifGenInitCond(nullptr);
+}

@@ -1,0 +1,403 @@
+#include "sdif_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+
+namespace
+{
+// A file written through the library and read back through it.
+struct Written
+{
+    TempPath path;
+    SdifFileSt* open(int mode) const { return SdifFOpenPath(path.c_str(), mode); }
+};
+
+size_t readPrologue(SdifFileSt* file)
+{
+    const size_t header = SdifFReadGeneralHeader(file);
+    return header == 0 ? 0 : header + SdifFReadAllASCIIChunks(file);
+}
+} // namespace
+
+TEST(SdifFrames, NineTypesRoundTrip)
+{
+    startLibrary();
+    struct Case
+    {
+        SdifDataTypeET type;
+        std::vector<double> values;
+    } cases[] = {
+        {eSdifFloat4, {1.0, -2.5, 0.0, 1e30}},
+        {eSdifFloat8, {1e-300, -0.0, 3.25, 1e300}},
+        {eSdifInt1, {-128, 127, 0, -1}},
+        {eSdifInt2, {-32768, 32767, 1, -2}},
+        {eSdifInt4, {-2147483648.0, 2147483647.0, 5, -6}},
+        {eSdifUInt1, {0, 255, 7, 8}},
+        {eSdifUInt2, {0, 65535, 9, 10}},
+        {eSdifUInt4, {0, 4294967295.0, 11, 12}},
+        {eSdifText, {'a', 'b', 'c', 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Written w;
+        SdifFileSt* out = w.open(eSdifWriteFile);
+        ASSERT_NE(out, nullptr);
+        SdifMatrixDataSt* values = SdifCreateMatrixData(sig("1TRC"), c.type, 2, 2);
+        for (int i = 0; i < 4; ++i)
+            SdifMatrixDataPutValue(values, i / 2 + 1, i % 2 + 1, c.values[static_cast<size_t>(i)]);
+        EXPECT_EQ(SdifFWriteGeneralHeader(out), 16u);
+        const uint32_t size = SdifSizeOfMatrix(c.type, 2, 2);
+        EXPECT_EQ(SdifFWriteFrameAndOneMatrix(out, sig("1TRC"), 3, 1.5, sig("1TRC"), c.type, 2, 2,
+                                              values->Data),
+                  24 + size);
+        SdifKillMatrixData(values);
+        SdifFClose(out);
+        EXPECT_EQ(w.path.read().size(), 16 + 24 + size);
+
+        SdifFileSt* in = w.open(eSdifReadFile);
+        // The first frame's signature is read with the chunks.
+        EXPECT_EQ(readPrologue(in), 20u);
+        ASSERT_EQ(in->CurrSignature, sig("1TRC"));
+        EXPECT_EQ(SdifFReadFrameHeader(in), 20u);
+        EXPECT_EQ(SdifFCurrID(in), 3u);
+        EXPECT_EQ(SdifFCurrTime(in), 1.5);
+        EXPECT_EQ(SdifFReadMatrixHeader(in), 16u);
+        EXPECT_EQ(SdifFReadMatrixData(in), size - 16);
+        for (int i = 0; i < 4; ++i)
+        {
+            const double got = SdifMatrixDataGetValue(in->CurrMtrxData, i / 2 + 1, i % 2 + 1);
+            const double want = c.values[static_cast<size_t>(i)];
+            const double expected =
+                c.type == eSdifFloat4 ? static_cast<double>(static_cast<float>(want)) : want;
+            EXPECT_EQ(got, expected) << std::hex << c.type;
+        }
+        EXPECT_EQ(SdifFGetSignature(in, nullptr), 4u);
+        EXPECT_EQ(in->CurrSignature, 0u);
+        SdifFClose(in);
+        EXPECT_TRUE(recorder::reports().empty()) << std::hex << c.type;
+    }
+}
+
+TEST(SdifFrames, OneByOneFloat4FrameLayout)
+{
+    startLibrary();
+    Written w;
+    SdifFileSt* out = w.open(eSdifWriteFile);
+    const float one = 1.0f;
+    SdifFWriteGeneralHeader(out);
+    EXPECT_EQ(SdifFWriteFrameAndOneMatrix(out, sig("1FQ0"), 0, 0.25, sig("1FQ0"), eSdifFloat4, 1, 1,
+                                          &one),
+              48u);
+    SdifFClose(out);
+    EXPECT_EQ(w.path.read(), Encoder().header().floatFrame("1FQ0", "1FQ0", 0.25, 0, {1.0f}).bytes);
+}
+
+TEST(SdifFrames, GeneralHeaderCases)
+{
+    startLibrary();
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        size_t result;
+        std::vector<int> codes;
+        const char* text;
+    } cases[] = {
+        {"plain", Encoder().header().bytes, 16, {}, nullptr},
+        {"old version",
+         Encoder().header(2).bytes,
+         0,
+         {eSdifBadFormatVersion},
+         "File is in an old SDIF format version (2)."},
+        {"new version",
+         Encoder().header(4).bytes,
+         0,
+         {eSdifBadFormatVersion},
+         "newer SDIF format version (4) than the library (3)"},
+        {"not SDIF",
+         Encoder().sig("SDIX").u32(8).u32(3).u32(1).bytes,
+         0,
+         {eSdifBadHeader},
+         "SDIF not correctly read"},
+        {"chunk size 7", Encoder().header(3, 7).bytes, 0, {eSdifBadHeader}, nullptr},
+        {"chunk size -1", Encoder().header(3, 0xFFFFFFFF).bytes, 0, {eSdifBadHeader}, nullptr},
+        {"chunk size 2000, bytes there",
+         Encoder().header(3, 2000).zeros(1992).floatFrame("1FQ0", "1FQ0", 0, 0, {1}).bytes,
+         16,
+         {},
+         nullptr},
+        {"chunk size 2000, bytes missing",
+         Encoder().header(3, 2000).zeros(100).bytes,
+         0,
+         {eSdifEof},
+         nullptr},
+        {"cut in the header", Encoder().header().bytes.substr(0, 10), 0, {eSdifEof}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        recorder::clear();
+        TempPath path(c.bytes);
+        SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+        EXPECT_EQ(SdifFReadGeneralHeader(file), c.result) << c.what;
+        std::vector<int> codes = recorder::codes();
+        EXPECT_EQ(codes, c.codes) << c.what;
+        if (c.text)
+        {
+            EXPECT_NE(reportTexts().at(0).find(c.text), std::string::npos) << c.what;
+        }
+        if (c.result != 0)
+        {
+            SdifFReadAllASCIIChunks(file);
+            // In step: the frame after a long header is found.
+            EXPECT_EQ(file->CurrSignature, c.bytes.size() > 16 ? sig("1FQ0") : 0u) << c.what;
+        }
+        SdifFClose(file);
+    }
+}
+
+TEST(SdifFrames, NameValueChunkLayoutAndReadBack)
+{
+    startLibrary();
+    Written w;
+    SdifFileSt* out = w.open(eSdifWriteFile);
+    SdifNameValuesLNewTable(out->NameValues, kSdifNVTStreamID);
+    SdifNameValuesLPutCurrNVT(out->NameValues, "a", "1");
+    SdifNameValuesLPutCurrNVT(out->NameValues, "b", "2");
+    SdifFWriteGeneralHeader(out);
+    EXPECT_EQ(SdifFWriteAllASCIIChunks(out), 56u);
+    SdifFClose(out);
+    const std::string bytes = w.path.read();
+    ASSERT_EQ(bytes.size(), 16u + 56u);
+    EXPECT_EQ(bytes.substr(16, 8), Encoder().sig("1NVT").u32(48).bytes);
+    EXPECT_EQ(bytes.substr(40, 16), Encoder().matrix("1NVT", 0x0301, 9, 1).bytes);
+    const std::string text = bytes.substr(56, 9);
+    EXPECT_TRUE(text == std::string("a\t1\nb\t2\n", 9) || text == std::string("b\t2\na\t1\n", 9));
+
+    SdifFileSt* in = w.open(eSdifReadFile);
+    EXPECT_EQ(readPrologue(in), 16u + 4 + 52);
+    EXPECT_EQ(in->CurrSignature, 0u);
+    ASSERT_NE(SdifNameValuesLGet(in->NameValues, "b"), nullptr);
+    EXPECT_STREQ(SdifNameValuesLGet(in->NameValues, "b")->Value, "2");
+    EXPECT_EQ(SdifNameValueTableGetStreamID(in->NameValues->Current), kSdifNVTStreamID);
+    SdifFClose(in);
+    EXPECT_TRUE(recorder::reports().empty());
+}
+
+// Name-value tables, types and stream IDs written in the binary form and in
+// the text form read back to the same tables.
+TEST(SdifFrames, ASCIIChunksBinaryAndTextAgree)
+{
+    startLibrary();
+    Written binary;
+    TempPath text;
+    SdifFileSt* out = binary.open(eSdifWriteFile);
+    SdifNameValuesLNewTable(out->NameValues, kSdifNVTStreamID);
+    SdifNameValuesLPutCurrNVT(out->NameValues, "Author", "me");
+    SdifMatrixTypeSt* mt = SdifCreateMatrixType(sig("XMAT"), nullptr);
+    SdifMatrixTypeInsertTailColumnDef(mt, "Left");
+    SdifMatrixTypeInsertTailColumnDef(mt, "Right");
+    SdifPutMatrixType(out->MatrixTypesTable, mt);
+    SdifFrameTypeSt* ft = SdifCreateFrameType(sig("XFRA"), nullptr);
+    SdifFrameTypePutComponent(ft, sig("XMAT"), "Pair");
+    SdifPutFrameType(out->FrameTypesTable, ft);
+    SdifStreamIDTablePutSID(out->StreamIDsTable, 3, "Sine", "a:b c");
+    SdifFWriteGeneralHeader(out);
+    SdifFWriteAllASCIIChunks(out);
+    ASSERT_EQ(SdifFOpenText(out, text.c_str(), eSdifWriteFile), out);
+    std::fputs("SDIF\n\n1NVT\n", out->TextFile);
+    SdifFPutNameValueLCurrNVT(out);
+    std::fputs("\n\n1TYP\n", out->TextFile);
+    SdifFPutAllType(out);
+    std::fputs("\n\n1IDS\n", out->TextFile);
+    SdifFPutAllStreamID(out);
+    std::fputs("\n\nENDC\nENDF\n", out->TextFile);
+    SdifFClose(out);
+
+    SdifFileSt* fromBinary = binary.open(eSdifReadFile);
+    readPrologue(fromBinary);
+    SdifFileSt* fromText = SdifFOpen("text", eSdifPredefinedTypes);
+    SdifFOpenText(fromText, text.c_str(), eSdifReadFile);
+    EXPECT_GT(SdifFScanGeneralHeader(fromText), 0u);
+    SdifFScanAllASCIIChunks(fromText);
+    // "ENDC" before the end is reported.
+    EXPECT_EQ(recorder::codes(), std::vector<int>{eSdifSyntaxError});
+    for (SdifFileSt* f : {fromBinary, fromText})
+    {
+        ASSERT_NE(SdifNameValuesLGet(f->NameValues, "Author"), nullptr);
+        EXPECT_STREQ(SdifNameValuesLGet(f->NameValues, "Author")->Value, "me");
+        const SdifMatrixTypeSt* m = SdifFGetMatrixType(f, sig("XMAT"));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->ColumnCount, 2);
+        EXPECT_STREQ(SdifMatrixTypeGetColumnName(m, 2), "Right");
+        const SdifFrameTypeSt* fr = SdifFGetFrameType(f, sig("XFRA"));
+        ASSERT_NE(fr, nullptr);
+        ASSERT_NE(SdifFrameTypeGetComponent(fr, "Pair"), nullptr);
+        const SdifStreamIDSt* id = SdifStreamIDTableGetSID(f->StreamIDsTable, 3);
+        ASSERT_NE(id, nullptr);
+        EXPECT_STREQ(id->Source, "Sine");
+        EXPECT_STREQ(id->TreeWay, "a:b c");
+    }
+    SdifFClose(fromBinary);
+    SdifFClose(fromText);
+}
+
+TEST(SdifFrames, HeaderUpdateOnFileAndPipe)
+{
+    startLibrary();
+    Written w;
+    SdifFileSt* out = w.open(eSdifWriteFile);
+    SdifFWriteGeneralHeader(out);
+    SdifFSetCurrFrameHeader(out, sig("1FQ0"), 0, 0, 0, 0.0);
+    SdifFWriteFrameHeader(out);
+    const float v = 2.0f;
+    SdifFWriteMatrix(out, sig("1FQ0"), eSdifFloat4, 1, 1, &v);
+    EXPECT_EQ(SdifUpdateFrameHeader(out, 40, 1), 0);
+    const float after = 3.0f;
+    SdifFWriteFrameAndOneMatrix(out, sig("1FQ0"), 0, 1.0, sig("1FQ0"), eSdifFloat4, 1, 1, &after);
+    SdifFClose(out);
+    EXPECT_EQ(w.path.read(), Encoder()
+                                 .header()
+                                 .floatFrame("1FQ0", "1FQ0", 0, 0, {2})
+                                 .floatFrame("1FQ0", "1FQ0", 1, 0, {3})
+                                 .bytes);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string name = "/dev/fd/" + std::to_string(fds[1]);
+    SdifFileSt* piped = SdifFOpenPath(name.c_str(), eSdifWriteFile);
+    ASSERT_NE(piped, nullptr);
+    SdifFSetCurrFrameHeader(piped, sig("1FQ0"), 0, 0, 0, 0.0);
+    SdifFWriteFrameHeader(piped);
+    StdErrCapture capture;
+    EXPECT_EQ(SdifUpdateFrameHeader(piped, 40, 1), -1);
+    EXPECT_EQ(capture.text(), "*Sdif* SdifUpdateFrameHeader: Can't update non-seekable stream\n\n");
+    EXPECT_EQ(SdifUpdateChunkSize(piped, 40), -1);
+    SdifFClose(piped);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(SdifFrames, UnknownSizeFrameIsSkippedMatrixByMatrix)
+{
+    startLibrary();
+    Encoder e;
+    e.header().frame("1TRC", 0xFFFFFFFF, 0.0, 1, 2);
+    e.matrix("1TRC", 0x0004, 1, 3).f32(1).f32(2).f32(3).zeros(4);
+    e.matrix("1PIC", 0x0008, 1, 1).f64(5);
+    e.floatFrame("1FQ0", "1FQ0", 1, 1, {4});
+    TempPath path(e.bytes);
+    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+    readPrologue(file);
+    SdifFReadFrameHeader(file);
+    EXPECT_EQ(SdifFSkipFrameData(file), 16u + 16 + 16 + 8);
+    SdifFGetSignature(file, nullptr);
+    EXPECT_EQ(file->CurrSignature, sig("1FQ0"));
+    SdifFClose(file);
+}
+
+TEST(SdifFrames, UndeterminatedPaddingAndIgnore)
+{
+    TempFile temp;
+    temp.putBytes("   x");
+    EXPECT_EQ(SdifFReadUndeterminatedPadding(temp.file()), 3u);
+    EXPECT_EQ(std::getc(temp.stream()), 'x');
+    std::rewind(temp.stream());
+    EXPECT_EQ(SdifFReadAndIgnore(temp.file(), 100), 4u);
+}
+
+TEST(SdifFrames, WritersRefuseUnsupportedTypes)
+{
+    startLibrary();
+    for (SdifDataTypeET type : {eSdifInt8, eSdifUInt8, SdifDataTypeET{0}, SdifDataTypeET{0xFF}})
+    {
+        recorder::clear();
+        TempFile temp(eSdifWriteFile);
+        const double values[4] = {};
+        EXPECT_EQ(SdifFWriteMatrix(temp.file(), sig("1TRC"), type, 1, 2, values), 0u);
+        EXPECT_EQ(SdifFWriteFrameAndOneMatrix(temp.file(), sig("1TRC"), 0, 0, sig("1TRC"), type, 1,
+                                              2, values),
+                  0u);
+        EXPECT_EQ(temp.bytes(), "");
+        EXPECT_EQ(recorder::codes(),
+                  (std::vector<int>{eSdifTypeDataNotSupported, eSdifTypeDataNotSupported}));
+    }
+}
+
+TEST(SdifFrames, RowsReadOneByOne)
+{
+    startLibrary();
+    Encoder e;
+    e.header().frame("1TRC", 16 + 16 + 24, 0.0, 1, 1);
+    e.matrix("1TRC", 0x0004, 2, 3).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6);
+    TempPath path(e.bytes);
+    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+    readPrologue(file);
+    SdifFReadFrameHeader(file);
+    SdifFReadMatrixHeader(file);
+    EXPECT_EQ(SdifFReadOneRow(file), 12u);
+    EXPECT_EQ(SdifFCurrOneRowCol(file, 3), 3.0);
+    EXPECT_EQ(SdifFReadOneRow(file), 12u);
+    EXPECT_EQ(SdifFCurrOneRowCol(file, 1), 4.0);
+    EXPECT_EQ(SdifFReadPadding(file, 0), 0u);
+    EXPECT_EQ(SdifFGetSignature(file, nullptr), 4u);
+    SdifFClose(file);
+    EXPECT_TRUE(recorder::reports().empty());
+}
+
+TEST(SdifFrames, SkipPastTheEndIsShort)
+{
+    startLibrary();
+    TempPath path(std::string(10, 'x'));
+    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+    ASSERT_EQ(file->Seekable, 1);
+    EXPECT_EQ(SdifFSkip(file, 4), 4u);
+    EXPECT_EQ(SdifFSkip(file, 100), 6u);
+    EXPECT_EQ(recorder::codes(), std::vector<int>{eSdifEof});
+    EXPECT_EQ(std::ftell(file->Stream), 10);
+    SdifFClose(file);
+}
+
+// The row buffer follows every header, also one that fails its test.
+TEST(SdifFrames, RowBufferFollowsEveryMatrixHeader)
+{
+    startLibrary();
+    Encoder e;
+    e.header().frame("1FQ0", 16 + 24 + 16 + 1200, 0, 0, 2);
+    e.matrix("1FQ0", 4, 1, 1).f32(1).zeros(4);
+    e.matrix("1FQ0", 4, 1, 300);
+    for (int i = 0; i < 300; ++i)
+        e.f32(static_cast<float>(i));
+    TempPath path(e.bytes);
+    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+    readPrologue(file);
+    SdifFReadFrameHeader(file);
+    SdifFReadMatrixHeader(file);
+    SdifFReadOneRow(file);
+    SdifFReadPadding(file, 4);
+    EXPECT_EQ(SdifFReadMatrixHeader(file), 16u);
+    EXPECT_EQ(recorder::codes(), std::vector<int>{eSdifMtrxUsedYet});
+    EXPECT_EQ(SdifFCurrOneRow(file)->NbValues, 300u);
+    EXPECT_EQ(SdifFReadOneRow(file), 1200u);
+    EXPECT_EQ(SdifFCurrOneRowCol(file, 300), 299.0);
+    SdifFClose(file);
+}
+
+TEST(SdifFrames, MatrixSignaturesTableIsNotSizedFromTheCount)
+{
+    startLibrary();
+    Encoder e;
+    e.header().frame("1FQ0", 0xFFFFFFFF, 0, 0, 0xFFFFFFFF);
+    TempPath path(e.bytes);
+    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+    readPrologue(file);
+    EXPECT_EQ(SdifFReadFrameHeader(file), 20u);
+    EXPECT_EQ(file->MtrxUsed->Capacity, 16u);
+    for (uint32_t i = 0; i < 40; ++i)
+        SdifFPutInMtrxUsed(file, i + 1);
+    EXPECT_EQ(file->MtrxUsed->Count, 40u);
+    EXPECT_EQ(SdifFIsInMtrxUsed(file, 40), 40u);
+    SdifFClose(file);
+}

@@ -1,0 +1,268 @@
+#include "sdif_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Trace
+{
+    std::vector<std::string> calls;
+    int openResult = 1;
+    int frameResult = 1;
+    int matrixResult = 1;
+    int stopAfterData = -1;
+    std::vector<float> values;
+};
+
+int onOpen(SdifFileSt*, void* data)
+{
+    auto* t = static_cast<Trace*>(data);
+    t->calls.push_back("open");
+    return t->openResult;
+}
+int onFrame(SdifFileSt* file, void* data)
+{
+    auto* t = static_cast<Trace*>(data);
+    t->calls.push_back(std::string("frame ") +
+                       SdifSignatureToString(SdifFCurrFrameSignature(file)) + " " +
+                       std::to_string(SdifFCurrID(file)));
+    return t->frameResult;
+}
+int onMatrix(SdifFileSt*, int index, void* data)
+{
+    auto* t = static_cast<Trace*>(data);
+    t->calls.push_back("matrix " + std::to_string(index));
+    return t->matrixResult;
+}
+int onData(SdifFileSt* file, int index, void* data)
+{
+    auto* t = static_cast<Trace*>(data);
+    t->calls.push_back("data " + std::to_string(index));
+    const SdifMatrixDataSt* m = SdifFCurrMatrixData(file);
+    t->values.push_back(static_cast<float>(SdifMatrixDataGetValue(m, 1, 1)));
+    return static_cast<int>(t->calls.size()) == t->stopAfterData ? 0 : 1;
+}
+void onClose(SdifFileSt*, void* data)
+{
+    static_cast<Trace*>(data)->calls.push_back("close");
+}
+
+size_t readTrace(const char* name, Trace& t)
+{
+    return SdifReadFile(name, onOpen, onFrame, onMatrix, onData, onClose, &t);
+}
+
+// Two frames; the first holds two matrices.
+std::string twoFrames()
+{
+    Encoder e;
+    e.header().frame("1ENV", 16 + 24 + 24, 0.5, 1, 2);
+    e.matrix("1ENV", 0x0004, 1, 1).f32(1).zeros(4);
+    e.matrix("1GAI", 0x0004, 1, 1).f32(2).zeros(4);
+    e.floatFrame("1FQ0", "1FQ0", 1.5, 2, {3});
+    return e.bytes;
+}
+} // namespace
+
+TEST(SdifRead, CallbackOrderAndResults)
+{
+    startLibrary();
+    TempPath path(twoFrames());
+    const size_t all = path.read().size();
+    struct Case
+    {
+        const char* what;
+        int open, frame, matrix, stopAfter;
+        std::vector<std::string> calls;
+        size_t bytes;
+    } cases[] = {
+        {"all",
+         1,
+         1,
+         1,
+         -1,
+         {"open", "frame 1ENV 1", "matrix 0", "data 0", "matrix 1", "data 1", "frame 1FQ0 2",
+          "matrix 0", "data 0", "close"},
+         all},
+        {"open says no", 0, 1, 1, -1, {"open", "close"}, 20},
+        {"frames skipped", 1, 0, 1, -1, {"open", "frame 1ENV 1", "frame 1FQ0 2", "close"}, all},
+        {"matrices skipped",
+         1,
+         1,
+         0,
+         -1,
+         {"open", "frame 1ENV 1", "matrix 0", "matrix 1", "frame 1FQ0 2", "matrix 0", "close"},
+         all},
+        {"stop on the first matrix",
+         1,
+         1,
+         1,
+         4,
+         {"open", "frame 1ENV 1", "matrix 0", "data 0", "close"},
+         16 + 4 + 20 + 24},
+    };
+    for (const Case& c : cases)
+    {
+        Trace t;
+        t.openResult = c.open;
+        t.frameResult = c.frame;
+        t.matrixResult = c.matrix;
+        t.stopAfterData = c.stopAfter;
+        EXPECT_EQ(readTrace(path.c_str(), t), c.bytes) << c.what;
+        EXPECT_EQ(t.calls, c.calls) << c.what;
+    }
+    EXPECT_TRUE(recorder::reports().empty());
+}
+
+TEST(SdifRead, FileWithoutFramesAndSimpleReader)
+{
+    startLibrary();
+    TempPath empty(Encoder().header().bytes);
+    Trace t;
+    EXPECT_EQ(readTrace(empty.c_str(), t), 16u);
+    EXPECT_EQ(t.calls, (std::vector<std::string>{"open", "close"}));
+
+    TempPath path(twoFrames());
+    Trace simple;
+    EXPECT_EQ(SdifReadSimple(path.c_str(), onData, &simple), path.read().size());
+    EXPECT_EQ(simple.values, (std::vector<float>{1, 2, 3}));
+}
+
+TEST(SdifRead, SelectionsPickFramesAndMatrices)
+{
+    startLibrary();
+    TempPath path(twoFrames());
+    struct Case
+    {
+        std::string selection;
+        std::vector<float> values;
+    } cases[] = {
+        {"::#2", {3}}, {"::/1GAI", {2}}, {"::@1-2", {3}}, {"::1ENV", {1, 2}}, {"", {1, 2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        Trace t;
+        SdifReadSimple((path.path() + c.selection).c_str(), onData, &t);
+        EXPECT_EQ(t.values, c.values) << c.selection;
+    }
+    // An exact path takes the text after "::" as part of the name.
+    Trace t;
+    EXPECT_EQ(SdifReadSimplePath((path.path() + "::#2").c_str(), onData, &t), 0u);
+    EXPECT_EQ(SdifReadFilePath(path.c_str(), nullptr, nullptr, nullptr, onData, nullptr, &t),
+              path.read().size());
+}
+
+TEST(SdifRead, QueryCountsStreamsFramesAndMatrices)
+{
+    startLibrary();
+    Encoder e;
+    e.header();
+    for (int i = 0; i < 10; ++i)
+        e.floatFrame("1FQ0", "1FQ0", i, 0, {1, 2, 3, 4});
+    for (int i = 0; i < 5; ++i)
+        e.floatFrame("1FQ0", "1FQ0", 10 + i, 1, {1, 2, 3, 4});
+    TempPath path(e.bytes);
+    SdifQueryTreeSt* tree = SdifCreateQueryTree(0);
+    EXPECT_EQ(SdifQuery(path.c_str(), nullptr, tree), e.bytes.size());
+    ASSERT_EQ(tree->NbNodes, 4);
+    EXPECT_EQ(tree->NbMatrixNodes, 2);
+    EXPECT_EQ(tree->NodeCapacity, 1024);
+    const int parents[] = {-1, 0, -1, 2};
+    const int counts[] = {10, 10, 5, 5};
+    const int streams[] = {0, -1, 1, -1};
+    for (int i = 0; i < 4; ++i)
+    {
+        const SdifQueryTreeNodeSt& n = tree->Nodes[i];
+        EXPECT_EQ(n.Signature, sig("1FQ0"));
+        EXPECT_EQ(n.Parent, parents[i]);
+        EXPECT_EQ(n.Count, counts[i]);
+        EXPECT_EQ(n.StreamID, streams[i]);
+    }
+    EXPECT_EQ(tree->Nodes[1].RowsMin, 1);
+    EXPECT_EQ(tree->Nodes[1].RowsMax, 1);
+    EXPECT_EQ(tree->Nodes[3].ColsMin, 4);
+    EXPECT_EQ(tree->Nodes[3].ColsMax, 4);
+    EXPECT_EQ(tree->Nodes[0].TimeMax, 9);
+    EXPECT_EQ(tree->StartTime, 0);
+    EXPECT_EQ(tree->EndTime, 14);
+    SdifInitQueryTree(tree);
+    EXPECT_EQ(tree->NbNodes, 0);
+    EXPECT_EQ(GetSigIndex(tree, sig("1PIC"), -1, 5), 0);
+    EXPECT_EQ(GetSigIndex(tree, sig("1PIC"), -1, 5), 0);
+    EXPECT_EQ(GetSigIndex(tree, sig("1PIC"), 0, -1), 1);
+    SdifFreeQueryTree(tree);
+}
+
+TEST(SdifRead, ManyStreamsKeepNodeOrder)
+{
+    SdifQueryTreeSt* tree = SdifCreateQueryTree(16);
+    for (int round = 0; round < 2; ++round)
+        for (int s = 0; s < 5000; ++s)
+            EXPECT_EQ(GetSigIndex(tree, sig("1TRC"), -1, s), s);
+    EXPECT_EQ(tree->NbNodes, 5000);
+    EXPECT_EQ(tree->NodeCapacity, 16 + 5 * 1024);
+    SdifFreeQueryTree(tree);
+}
+
+TEST(SdifRead, NameDefinedTwiceFailsEveryDriver)
+{
+    startLibrary();
+    Encoder e;
+    e.header().frame("1NVT", 16 + 16 + 16, kSdifASCIIChunkTime, kSdifNVTStreamID, 1);
+    e.matrix("1NVT", 0x0301, 9, 1).raw(std::string("a\t1\na\t2\n", 9)).zeros(7);
+    e.floatFrame("1FQ0", "1FQ0", 0, 0, {1});
+    TempPath path(e.bytes);
+    Trace t;
+    EXPECT_EQ(readTrace(path.c_str(), t), 0u);
+    EXPECT_TRUE(t.calls.empty());
+    EXPECT_EQ(SdifReadSimple(path.c_str(), onData, &t), 0u);
+    SdifQueryTreeSt* tree = SdifCreateQueryTree(4);
+    EXPECT_EQ(SdifQuery(path.c_str(), nullptr, tree), 0u);
+    SdifFreeQueryTree(tree);
+    EXPECT_EQ(recorder::codes(),
+              (std::vector<int>{eSdifReDefined, eSdifReDefined, eSdifReDefined}));
+    EXPECT_EQ(SdifReadSimple("/nonexistent/file.sdif", onData, &t), 0u);
+}
+
+TEST(SdifRead, EndAtFrameBoundaryIsCleanTruncationIsNot)
+{
+    startLibrary();
+    const std::string whole = twoFrames();
+    TempPath clean(whole);
+    Trace t;
+    EXPECT_EQ(readTrace(clean.c_str(), t), whole.size());
+    EXPECT_TRUE(recorder::reports().empty());
+    // Cut in the second frame's header, matrix header, values and padding.
+    const size_t second = 16 + 72;
+    for (size_t cut : {second + 10, second + 24 + 8, second + 24 + 18, second + 24 + 21})
+    {
+        recorder::clear();
+        TempPath path(whole.substr(0, cut));
+        Trace cutTrace;
+        readTrace(path.c_str(), cutTrace);
+        EXPECT_EQ(recorder::codes(), std::vector<int>{eSdifEof}) << cut;
+        EXPECT_EQ(cutTrace.calls.back(), "close");
+    }
+}
+
+TEST(SdifRead, NoAllocationPerFrame)
+{
+    startLibrary();
+    auto allocationsFor = [](int frames)
+    {
+        Encoder e;
+        e.header();
+        for (int i = 0; i < frames; ++i)
+            e.floatFrame("1TRC", "1TRC", i, static_cast<uint32_t>(i % 3), {1, 2, 3});
+        TempPath path(e.bytes);
+        Trace t;
+        const uint64_t before = SdifAllocStats().Allocations;
+        SdifReadSimplePath(path.c_str(), onData, &t);
+        SdifQueryTreeSt* tree = SdifCreateQueryTree(0);
+        SdifQueryPath(path.c_str(), nullptr, tree);
+        SdifFreeQueryTree(tree);
+        EXPECT_EQ(t.values.size(), static_cast<size_t>(frames));
+        return SdifAllocStats().Allocations - before;
+    };
+    EXPECT_EQ(allocationsFor(100), allocationsFor(1000));
+}
