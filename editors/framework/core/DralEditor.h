@@ -273,6 +273,8 @@ public:
     juce::String getDomainAlignGroup() const { return domainAlignGroup; }
     void setDomainAlignGroup(juce::String group) { domainAlignGroup = group; }
     juce::String getInterfaceName() const { return interfaceName; }
+    // The caption an inner editor's title bar shows.
+    void setInterfaceName(const juce::String& name) { interfaceName = name; }
     juce::Colour getBackgroundColor() const { return backgroundColor; }
     juce::Colour getForegroundColor() const { return foregroundColor; }
     juce::Colour getFixedBackground() const { return fixedBackground; }

@@ -39,6 +39,7 @@ public:
     void setVertical(bool v) { vertical = v; }
     bool isVertical() const { return vertical; }
     juce::Font getFont() const { return font; }
+    void setFont(const juce::Font& f) { font = f; }
     void setColours(juce::Colour background, juce::Colour foreground)
     {
         backgroundColour = background;

@@ -1,0 +1,240 @@
+#include "TableFixture.h"
+
+namespace
+{
+const char* const infoConfig = "bgcolor 182 200 218, header bgcolor 169 188 211, header bordercolor "
+                               "134 154 185, header visible columns, grid color 126 166 183, header "
+                               "fontstyle bold";
+int widthOf(const juce::Font& f, const juce::String& s)
+{
+    return f.getStringWidth(s);
+}
+} // namespace
+
+using MatrixLayout = TableFixture;
+
+TEST_F(MatrixLayout, RowHeightFollowsTheCellFontAboveTwenty)
+{
+    table.fillNumbers(3, 2);
+    auto& e = make();
+    EXPECT_EQ(e.getRowHeight(), 20);
+    EXPECT_EQ(e.getColumnHeaderHeight(), 20);
+    e.setFontSize(30);
+    EXPECT_EQ(e.getRowHeight(), 34);
+}
+
+TEST_F(MatrixLayout, RowHeaderWidthFitsTheRowCount)
+{
+    const juce::Font headerFont(11.0f, juce::Font::italic);
+    struct Case
+    {
+        int rows, expected;
+    } cases[] = {{0, 30}, {9, juce::jmax(30, widthOf(headerFont, "9") + 8)},
+                 {1000, juce::jmax(30, widthOf(headerFont, "1000") + 8)},
+                 {100000, juce::jmax(30, widthOf(headerFont, "100000") + 8)}};
+    for (const auto& c : cases)
+    {
+        table.fillNumbers(c.rows, 2);
+        auto& e = make();
+        EXPECT_EQ(e.getRowHeaderWidth(), c.expected) << c.rows;
+    }
+    EXPECT_GT(widthOf(headerFont, "100000") + 8, 30);
+}
+
+TEST_F(MatrixLayout, ColumnsShareTheWidthAboveTheirMinimum)
+{
+    const int minimum = juce::jmax(50, widthOf(juce::Font(12.0f), "ABCDEFGHILMNO"));
+    struct Case
+    {
+        int width, columns, expected;
+    } cases[] = {{300, 3, juce::jmax(90, minimum)}, {630, 3, 200}, {100, 1, juce::jmax(70, minimum)}};
+    for (const auto& c : cases)
+    {
+        table.fillNumbers(4, c.columns);
+        auto& e = make(c.width, 200);
+        EXPECT_EQ(e.getDefaultColumnWidth(), c.expected) << c.width;
+        EXPECT_EQ(e.getColumnWidths().size(), c.columns);
+        for (int w : e.getColumnWidths())
+            EXPECT_EQ(w, c.expected);
+    }
+    table.fillNumbers(4, 0);
+    EXPECT_TRUE(make().getColumnWidths().isEmpty());
+}
+
+TEST_F(MatrixLayout, HorizontalBarAppearsOnePixelPastTheFitAndLeavesTheCorner)
+{
+    const int minimum = juce::jmax(50, widthOf(juce::Font(12.0f), "ABCDEFGHILMNO"));
+    const int total = 3 * minimum;
+    table.fillNumbers(3, 3);
+    auto& fits = make(total, 200);
+    EXPECT_FALSE(fits.getHorizontalScrollBar()->isVisible());
+    EXPECT_FALSE(fits.getVerticalScrollBar()->isVisible());
+
+    table.fillNumbers(50, 3); // rows overflow as well
+    auto& e = make(total - 1, 200);
+    ASSERT_TRUE(e.getHorizontalScrollBar()->isVisible());
+    ASSERT_TRUE(e.getVerticalScrollBar()->isVisible());
+    const int w = total - 1;
+    const int t = MatrixEditor::toolbarCollapsedHeight;
+    EXPECT_EQ(e.getVerticalScrollBar()->getBounds(), juce::Rectangle<int>(w - 10, t, 10, 200 - t - 6));
+    EXPECT_EQ(e.getHorizontalScrollBar()->getBounds(), juce::Rectangle<int>(0, 190, w - 6, 10));
+    EXPECT_TRUE(e.getScrollbarsCorner()->isVisible());
+    EXPECT_EQ(e.getScrollbarsCorner()->getBounds(), juce::Rectangle<int>(w - 6, 194, 6, 6));
+    EXPECT_EQ(e.getDisplay()->getBounds(), juce::Rectangle<int>(0, t, w - 10, 200 - t - 10));
+    EXPECT_EQ(e.getVerticalScrollBar()->getLimitEnd(), 50.0 * 20.0);
+}
+
+TEST_F(MatrixLayout, ConfigurationTextOfAFreshMatrixView)
+{
+    table.fillNumbers(3, 3);
+    auto& e = make();
+    EXPECT_EQ(e.getConfigAsString(), "interface matrix, " + e.getBasicConfigAsString() +
+                                         ", header bordercolor 200 200 200 1");
+    e.setHeaderVisible(DralTypes::header_rows);
+    e.setHeaderFontStyle(juce::Font::bold);
+    e.setGridColor(juce::Colours::red);
+    e.setScrollbarsVisible(false);
+    e.setFontStyle(juce::Font::italic);
+    e.setToolbarVisible(DralTypes::toolbar_visible);
+    EXPECT_EQ(e.getConfigAsString(),
+              "interface matrix, " + e.getBasicConfigAsString() +
+                  ", grid color 255 0 0 1, header bordercolor 200 200 200 1, header visible rows, "
+                  "header fontstyle bold, scrollbars visible 0, fontstyle 2, toolbar visible visible");
+}
+
+TEST_F(MatrixLayout, InfoViewKeepsItsConfiguredColoursAndWritesTheFixedText)
+{
+    table.fillNumbers(3, 2);
+    table.defaultConfig = infoConfig;
+    table.appendNewRows = 1;
+    auto& e = make();
+    EXPECT_TRUE(e.hasFixedColors());
+    EXPECT_EQ(e.getFixedBackground(), juce::Colour(182, 200, 218));
+    EXPECT_EQ(e.getHeaderVisible(), DralTypes::header_columns);
+    EXPECT_EQ(e.getHeaderFontStyle(), juce::Font::bold);
+
+    e.setBackgroundColor(juce::Colours::red);
+    e.setHeaderVisible(DralTypes::header_none);
+    e.setHeaderBackgroundColor(juce::Colours::green);
+    e.setGridColor(juce::Colours::green);
+    EXPECT_EQ(e.getBackgroundColor(), juce::Colours::red);
+    EXPECT_EQ(e.drawingBackground(), juce::Colour(182, 200, 218));
+    EXPECT_EQ(e.getHeaderVisible(), DralTypes::header_columns);
+    EXPECT_EQ(e.getHeaderBackgroundColor(), juce::Colour(169, 188, 211));
+    EXPECT_EQ(e.getGridColor(), juce::Colour(126, 166, 183));
+
+    // The cells are painted in the configured background.
+    const juce::Image image = snapshot();
+    const auto& d = *e.getDisplay();
+    EXPECT_EQ(image.getPixelAt(d.getX() + 5, d.getBottom() - 3), juce::Colour(182, 200, 218));
+
+    e.setGridVisible(false);
+    e.setFontSize(14);
+    e.setToolbarVisible(DralTypes::toolbar_visible);
+    EXPECT_EQ(e.getConfigAsString(),
+              "interface matrix, bgcolor 255 255 255 1, fgcolor 0 0 0 1, header bgcolor 220 220 220, "
+              "header fgcolor 0 0 0, header bordercolor 200 200 200, header grid color 240 240 240, "
+              "header fontstyle italic, grid visible 0, fontsize 14, toolbar visible visible");
+}
+
+TEST_F(MatrixLayout, ToolbarSettingsNeedARecordThatOffersIt)
+{
+    table.fillNumbers(3, 2);
+    table.toolbarAvailable = 0;
+    auto& summary = make();
+    EXPECT_EQ(summary.getRowsToolbar(), nullptr);
+    summary.setToolbarVisible(DralTypes::toolbar_visible);
+    EXPECT_EQ(summary.getToolbarVisible(), DralTypes::toolbar_invisible);
+    EXPECT_EQ(summary.getDisplay()->getY(), 0);
+
+    table.toolbarAvailable = 1;
+    auto& matrix = make();
+    EXPECT_EQ(matrix.getToolbarVisible(), DralTypes::toolbar_retractable);
+    EXPECT_EQ(matrix.getDisplay()->getY(), 5);
+    matrix.setToolbarVisible(DralTypes::toolbar_visible);
+    EXPECT_EQ(matrix.getRowsToolbar()->getHeight(), 14);
+    EXPECT_EQ(matrix.getDisplay()->getY(), 14);
+    matrix.setToolbarVisible(DralTypes::toolbar_invisible);
+    EXPECT_FALSE(matrix.getRowsToolbar()->isVisible());
+    EXPECT_EQ(matrix.getDisplay()->getY(), 0);
+}
+
+TEST_F(MatrixLayout, NullSlotsAreSkipped)
+{
+    table.fillNumbers(3, 2);
+    _dralGuiInterfaceMatrix bare = *record;
+    bare.get_rows = nullptr;
+    bare.get_cols = nullptr;
+    bare.get_toolbar_config = nullptr;
+    bare.get_matrix_config = nullptr;
+    bare.get_default_config = nullptr;
+    bare.get_value = nullptr;
+    bare.get_column_name = nullptr;
+    record = &bare;
+    auto& e = make();
+    EXPECT_EQ(e.getRowsToolbar(), nullptr);
+    EXPECT_TRUE(e.getColumnWidths().isEmpty());
+    e.setSelection({0, 1}, false);
+    EXPECT_TRUE(e.getSelection().isEmpty());
+    snapshot();
+    e.deleteViewSelection();
+    e.objectChanged(DralTypes::change_other);
+    editor.reset();
+}
+
+TEST_F(MatrixLayout, DataChangesKeepTheScrollPositionAndDropStaleSelections)
+{
+    table.fillNumbers(50, 3);
+    auto& e = make(300, 200);
+    auto* bar = e.getVerticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    bar->setCurrentRangeStart(200.0);
+    EXPECT_EQ(e.getFirstVisibleRow(), 10.0);
+
+    table.clearLog();
+    table.at(3, 1).number = 99.0; // same counts
+    e.objectChanged(DralTypes::change_other);
+    EXPECT_EQ(bar->getCurrentRangeStart(), 200.0);
+    EXPECT_TRUE(e.isBackgroundImageDirty());
+    EXPECT_FALSE(e.getKeepVerticalScroll());
+
+    table.cells.emplace_back(3); // one row more
+    e.objectChanged(DralTypes::change_inserted);
+    EXPECT_EQ(bar->getLimitEnd(), 51.0 * 20.0);
+    EXPECT_EQ(bar->getCurrentRangeStart(), 200.0);
+
+    e.setSelection({2, 40, 49}, false);
+    e.setSelection({2}, false, "col");
+    table.cells.resize(30);
+    table.columns = 2;
+    e.objectChanged(DralTypes::change_removed);
+    EXPECT_EQ(e.getSelection(), juce::Array<int>(2));
+    EXPECT_EQ(e.getSelectedColumn(), -1);
+    EXPECT_EQ(e.getColumnWidths().size(), 2);
+}
+
+TEST_F(MatrixLayout, TotalHeightOfHugeTablesStaysPositive)
+{
+    table.syntheticRows = 200000000; // x 20 pixels is beyond the int range
+    table.columns = 2;
+    auto& e = make(300, 200);
+    EXPECT_TRUE(e.getVerticalScrollBar()->isVisible());
+    EXPECT_EQ(e.getVerticalScrollBar()->getLimitEnd(), 200000000.0 * 20.0);
+    e.getVerticalScrollBar()->scrollToBottom();
+    EXPECT_GT(e.getFirstVisibleRow(), 199999990.0);
+}
+
+TEST_F(MatrixLayout, ShrinkingBelowTheViewScrollsBackToTheFirstRow)
+{
+    table.fillNumbers(50, 3);
+    auto& e = make(300, 200);
+    e.getVerticalScrollBar()->setCurrentRangeStart(400.0);
+    ASSERT_EQ(e.getFirstVisibleRow(), 20.0);
+    table.cells.resize(3);
+    e.objectChanged(DralTypes::change_removed);
+    EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
+    EXPECT_EQ(e.getFirstVisibleRow(), 0.0);
+    table.clearLog();
+    snapshot();
+    EXPECT_EQ(table.minRowRead, 0); // the remaining rows are drawn
+}
