@@ -1,11 +1,5 @@
 #include "editors/curves/BpfEditor.h"
 
-#include <cmath>
-
-namespace
-{
-const char* const shapeWords[] = {"bpf", "lines", "peaks", "steps", "envelope", "envelopebpf"};
-} // namespace
 
 BpfEditor* createBpfEditor(void* dataObject, void* dataHandle, _dral_guiInterfaceBpf* record,
                            DralContainer* container, DralEditorListener* listener)
@@ -36,14 +30,127 @@ void BpfEditor::replaceObject(void* object, _dral_guiInterface* record)
     CurveEditor::replaceObject(object, record);
 }
 
-void BpfEditor::paintEditorForeground(juce::Graphics& g, void*)
+void BpfEditor::paintEditorForeground(juce::Graphics& g, void* object)
 {
     drawZeroLine(g);
+    // Asked at every paint: the data owner may list its points instead.
+    const bool byIndex = slots.is_vector == nullptr || slots.is_vector(object, dataHandle) != 0;
+    switch (shape)
+    {
+    case 1:
+        byIndex ? drawBpfViewAsVector(g, object, false) : drawBpfViewAsPointList(g, object, false);
+        break;
+    case 2:
+        byIndex ? drawPeeksViewAsVector(g, object) : drawPeeksViewAsPointList(g, object);
+        break;
+    case 3:
+        byIndex ? drawStepsViewAsVector(g, object) : drawStepsViewAsPointList(g, object);
+        break;
+    case 4:
+    case 5:
+        byIndex ? drawEnvelopeViewAsVector(g, object, shape == 5)
+                : drawEnvelopeViewAsPointList(g, object, shape == 5);
+        break;
+    default:
+        byIndex ? drawBpfViewAsVector(g, object, true) : drawBpfViewAsPointList(g, object, true);
+        break;
+    }
+}
+
+CurveShapePainter BpfEditor::painter(juce::Graphics& g, void* object, bool listed,
+                                     juce::Colour markColour)
+{
+    const CurvePixelMap m = viewPixelMap();
+    const CurvePoints points =
+        curvePointsOf(*this, object, dataOnset, listed ? &listedPoints : nullptr);
+    CurveShapeStyle style;
+    style.thickness = lineThickness;
+    style.markerSize = pointMarkerSize;
+    style.colour = foregroundColor;
+    style.markColour = markColour;
+    // Another buffer's data shows no selection.
+    style.selection = object == dataObject ? &selection : nullptr;
+    return CurveShapePainter(*this, g, m, points, style);
+}
+
+void BpfEditor::drawBpfViewAsVector(juce::Graphics& g, void* object, bool withPoints)
+{
+    painter(g, object, false, contrastColor).drawBpf(withPoints);
+}
+
+void BpfEditor::drawBpfViewAsPointList(juce::Graphics& g, void* object, bool withPoints)
+{
+    painter(g, object, true, contrastColor).drawBpf(withPoints);
+}
+
+void BpfEditor::drawPeeksViewAsVector(juce::Graphics& g, void* object)
+{
+    painter(g, object, false, contrastColor).drawPeaks();
+}
+
+void BpfEditor::drawPeeksViewAsPointList(juce::Graphics& g, void* object)
+{
+    painter(g, object, true, contrastColor).drawPeaks();
+}
+
+void BpfEditor::drawStepsViewAsVector(juce::Graphics& g, void* object)
+{
+    painter(g, object, false, contrastColor).drawSteps();
+}
+
+void BpfEditor::drawStepsViewAsPointList(juce::Graphics& g, void* object)
+{
+    painter(g, object, true, lightShade).drawSteps();
+}
+
+void BpfEditor::drawEnvelopeViewAsVector(juce::Graphics& g, void* object, bool withPoints)
+{
+    painter(g, object, false, contrastColor).drawEnvelope(withPoints);
+}
+
+void BpfEditor::drawEnvelopeViewAsPointList(juce::Graphics& g, void* object, bool withPoints)
+{
+    painter(g, object, true, contrastColor).drawEnvelope(withPoints);
+}
+
+void BpfEditor::drawBpfViewSelection(juce::Graphics& g, void* object, bool withPoints)
+{
+    painter(g, object, false, contrastColor).drawBpfPreview(withPoints, moveDeltaX, moveDeltaY, true);
+}
+
+void BpfEditor::drawPeeksViewSelection(juce::Graphics& g)
+{
+    painter(g, dataObject, false, contrastColor).drawPeaksPreview(moveDeltaX, moveDeltaY, true);
+}
+
+void BpfEditor::drawStepsViewSelection(juce::Graphics& g)
+{
+    painter(g, dataObject, false, contrastColor).drawStepsPreview(moveDeltaX, moveDeltaY, true);
+}
+
+void BpfEditor::drawSelectionOverlay(juce::Graphics& g)
+{
+    switch (shape)
+    {
+    case 1:
+    case 4:
+        drawBpfViewSelection(g, dataObject, false);
+        break;
+    case 2:
+        drawPeeksViewSelection(g);
+        break;
+    case 3:
+        drawStepsViewSelection(g);
+        break;
+    default:
+        drawBpfViewSelection(g, dataObject, true);
+        break;
+    }
 }
 
 bool BpfEditor::setShape(juce::String word)
 {
-    return setShapeByWord(shapeWords, 6, word);
+    return setShapeByWord(bpfShapeWords, 6, word);
 }
 
 juce::String BpfEditor::getShape()
@@ -53,7 +160,7 @@ juce::String BpfEditor::getShape()
 
 juce::String BpfEditor::shapeWord() const
 {
-    return shape >= 0 && shape < 6 ? shapeWords[shape] : "bpf";
+    return shape >= 0 && shape < 6 ? bpfShapeWords[shape] : "bpf";
 }
 
 int BpfEditor::bpfGetPointAt(int mx, int my, double* pointX, double* pointY)
@@ -63,7 +170,6 @@ int BpfEditor::bpfGetPointAt(int mx, int my, double* pointX, double* pointY)
         return -1;
     const CurvePixelMap m = pixelMap();
     const int zero = m.valuePixel(0.0);
-    const int t = pointsCrowded ? 1 : 4;
     // Scanned from the last point down: the highest matching index wins, and the steps
     // shape finds the next point's pixel already read.
     int nextDomainPixel = m.domainExtent();
@@ -78,35 +184,9 @@ int BpfEditor::bpfGetPointAt(int mx, int my, double* pointX, double* pointY)
         const int after = nextDomainPixel;
         nextDomainPixel = d;
         // The domain-axis test first: most points fail it, and the value need not be mapped.
-        switch (shape)
-        {
-        case 2:
-            if (md < d - 2 || md >= d + 3)
-                continue;
-            break;
-        case 3:
-            if (md < d || md >= after)
-                continue;
-            break;
-        default:
-            if (md < d - t || md > d + t)
-                continue;
-            break;
-        }
-        const int v = m.valuePixel(y);
-        bool hit = false;
-        if (shape == 2 || shape == 3)
-        {
-            // The bar between the zero line and the value (peaks: 2 pixels more each side).
-            const int margin = shape == 2 ? 2 : 0;
-            const int span =
-                static_cast<int>(std::abs(static_cast<double>(v) - zero) + 2.0 * margin);
-            const int low = (m.vertical ? (y > 0.0 ? zero : v) : (y > 0.0 ? v : zero)) - margin;
-            hit = low <= mv && mv < low + span;
-        }
-        else
-            hit = v - t <= mv && mv <= v + t;
-        if (hit)
+        if (!hitsAlongDomain(shape, pointsCrowded, md, d, after))
+            continue;
+        if (hitsAcrossValues(shape, pointsCrowded, m.vertical, mv, m.valuePixel(y), zero, y))
         {
             *pointX = x;
             *pointY = y;

@@ -22,9 +22,8 @@ template <typename Record> CurvePointSlots commonSlots(Record* r)
     s.remove_points = r->remove_points;
     return s;
 }
-} // namespace
-
-CurvePointSlots CurvePointSlots::of(_dral_guiInterfaceBpf* r)
+// The break-point records also list their points.
+template <typename Record> CurvePointSlots breakPointSlots(Record* r)
 {
     CurvePointSlots s = commonSlots(r);
     if (r != nullptr)
@@ -34,6 +33,17 @@ CurvePointSlots CurvePointSlots::of(_dral_guiInterfaceBpf* r)
         s.get_next_point = r->get_next_point;
     }
     return s;
+}
+} // namespace
+
+CurvePointSlots CurvePointSlots::of(_dral_guiInterfaceBpf* r)
+{
+    return breakPointSlots(r);
+}
+
+CurvePointSlots CurvePointSlots::of(_dral_guiInterfaceMultibpf* r)
+{
+    return breakPointSlots(r);
 }
 
 CurvePointSlots CurvePointSlots::of(_dral_guiInterfaceSpline* r)
@@ -52,6 +62,11 @@ CurvePixelMap::CurvePixelMap(bool isVertical, int w, int h, double dMin, double 
 }
 
 CurvePixelMap CurveEditor::pixelMap()
+{
+    return viewPixelMap();
+}
+
+CurvePixelMap CurveEditor::viewPixelMap()
 {
     const bool vertical = container != nullptr && container->isVertical();
     return {vertical,
@@ -80,12 +95,17 @@ int CurveEditor::pointCount(void* object)
     return slots.get_size != nullptr ? slots.get_size(object, dataHandle) : 0;
 }
 
-void CurveEditor::readPoint(void* object, int index, double* x, double* y)
+void CurveEditor::readPoint(void* object, int curve, int index, double* x, double* y)
 {
     *x = 0.0;
     *y = 0.0;
     if (slots.get_point != nullptr)
-        slots.get_point(object, dataHandle, dataOnset, index, x, y);
+        slots.get_point(object, dataHandle, curve, index, x, y);
+}
+
+void CurveEditor::readPoint(void* object, int index, double* x, double* y)
+{
+    readPoint(object, curveOfEdits(), index, x, y);
 }
 
 void CurveEditor::readPoint(int index, double* x, double* y)
@@ -100,23 +120,29 @@ double CurveEditor::pointTime(int index)
     return x;
 }
 
-void CurveEditor::writePoint(int index, double x, double y)
+void CurveEditor::writePoint(int curve, int index, double x, double y)
 {
     if (slots.set_point != nullptr)
-        slots.set_point(dataObject, dataHandle, dataOnset, index, x, y);
+        slots.set_point(dataObject, dataHandle, curve, index, x, y);
 }
 
-int CurveEditor::insertPoint(double x, double y)
+int CurveEditor::insertPoint(int curve, double x, double y)
 {
-    return slots.insert_point != nullptr
-               ? slots.insert_point(dataObject, dataHandle, dataOnset, x, y)
-               : -1;
+    return slots.insert_point != nullptr ? slots.insert_point(dataObject, dataHandle, curve, x, y)
+                                         : -1;
 }
 
 void CurveEditor::removePoints(int first, int count)
 {
     if (slots.remove_points != nullptr)
         slots.remove_points(dataObject, dataHandle, first, count);
+}
+
+void CurveEditor::dataAt(const CurvePixelMap& m, int px, int py, double* time, double* value)
+{
+    dataAt(px, py, time, value);
+    if (m.lane)
+        *value = m.laneValueOf(m.vertical ? px : py);
 }
 
 void CurveEditor::dataAt(int px, int py, double* time, double* value)
@@ -141,7 +167,8 @@ double CurveEditor::domainPositionOfPixel(int x, int y)
 // ---------------------------------------------------------------- life cycle
 
 CurveEditor::CurveEditor(void* object, void* handle, DralEditorListener* editorListener,
-                         DralContainer* editorContainer, const CurvePointSlots& pointSlots)
+                         DralContainer* editorContainer, const CurvePointSlots& pointSlots,
+                         bool fitRanges)
     : DralEditor(object, handle, editorListener, editorContainer), slots(pointSlots)
 {
     const juce::Colour bg =
@@ -151,8 +178,11 @@ CurveEditor::CurveEditor(void* object, void* handle, DralEditorListener* editorL
     if (container != nullptr)
         opacity = container->getOpacity();
     // The base adds the container's current tool as mouse listener.
-    DralEditor::initOriginalLength(true);
-    DralEditor::init_v_range(true, DralTypes::autobounds_minmax);
+    if (fitRanges)
+    {
+        DralEditor::initOriginalLength(true);
+        DralEditor::init_v_range(true, DralTypes::autobounds_minmax);
+    }
     interfaceName = slots.record != nullptr && slots.record->name != nullptr
                         ? juce::String(slots.record->name)
                         : juce::String();
@@ -351,7 +381,7 @@ void CurveEditor::getMinMaxValuePixInSelection(double* maxPixel, double* minPixe
 {
     const CurvePixelMap m = pixelMap();
     *maxPixel = 0.0;
-    *minPixel = m.valueExtent();
+    *minPixel = m.valueSpan();
     RecordLock lock(*this);
     const int n = pointCount();
     for (int k : selection)
@@ -360,7 +390,7 @@ void CurveEditor::getMinMaxValuePixInSelection(double* maxPixel, double* minPixe
             continue;
         double x = 0.0, y = 0.0;
         readPoint(k, &x, &y);
-        const double p = m.valuePixel(y);
+        const double p = m.valuePixel(y) - m.valueOrigin();
         *maxPixel = std::max(*maxPixel, p);
         *minPixel = std::min(*minPixel, p);
     }
@@ -426,11 +456,11 @@ void CurveEditor::deleteViewSelection()
 
 // ---------------------------------------------------------------- value lists
 
-void CurveEditor::setViewValues(int count, EditorAtom* atoms)
+void CurveEditor::setValueTriples(int curve, int first, int count, EditorAtom* atoms)
 {
     {
         RecordLock lock(*this);
-        for (int i = 0; i + 2 < count; i += 3)
+        for (int i = first; i + 2 < count; i += 3)
         {
             const EditorAtom& a = atoms[i];
             if (a.type != EditorAtom::typeInteger || atoms[i + 1].type != EditorAtom::typeNumber ||
@@ -438,24 +468,24 @@ void CurveEditor::setViewValues(int count, EditorAtom* atoms)
                 continue;
             if (!isValidIndex(a.integer, pointCount()))
                 continue;
-            writePoint(a.integer, atoms[i + 1].number, atoms[i + 2].number);
+            writePoint(curve, a.integer, atoms[i + 1].number, atoms[i + 2].number);
         }
     }
     if (container != nullptr)
         container->refresh();
 }
 
-void CurveEditor::addViewValues(int count, EditorAtom* atoms)
+void CurveEditor::addValuePairs(int curve, int first, int count, EditorAtom* atoms)
 {
     {
         RecordLock lock(*this);
-        for (int i = 0; i + 1 < count; i += 2)
+        for (int i = first; i + 1 < count; i += 2)
         {
             if (atoms[i].type != EditorAtom::typeNumber ||
                 atoms[i + 1].type != EditorAtom::typeNumber)
                 continue;
             const int before = pointCount();
-            const int index = insertPoint(atoms[i].number, atoms[i + 1].number);
+            const int index = insertPoint(curve, atoms[i].number, atoms[i + 1].number);
             const int after = pointCount();
             if (index >= 0 && after > before && index < after)
                 afterValueInserted(index, atoms[i].number, atoms[i + 1].number);
@@ -463,6 +493,22 @@ void CurveEditor::addViewValues(int count, EditorAtom* atoms)
     }
     if (container != nullptr)
         container->refresh();
+}
+
+void CurveEditor::setViewValues(int count, EditorAtom* atoms)
+{
+    setValueTriples(curveOfEdits(), 0, count, atoms);
+}
+
+void CurveEditor::addViewValues(int count, EditorAtom* atoms)
+{
+    addValuePairs(curveOfEdits(), 0, count, atoms);
+}
+
+int CurveEditor::reportHead(EditorAtom* atoms, const char* word)
+{
+    atoms[0] = EditorAtom::fromText(word);
+    return 1;
 }
 
 void CurveEditor::deleteViewValues(int count, EditorAtom* atoms)
@@ -529,7 +575,7 @@ void CurveEditor::addToLocation(int x, int y, bool shift)
     bool inserted = false;
     {
         RecordLock lock(*this);
-        dataAt(x, y, &t, &v);
+        dataAt(pixelMap(), x, y, &t, &v);
         const int before = pointCount();
         const int i = insertPoint(t, v);
         const int n = pointCount();
@@ -555,9 +601,11 @@ void CurveEditor::addToLocation(int x, int y, bool shift)
     if (inserted)
     {
         objectChanged(DralTypes::change_other);
-        EditorAtom atoms[] = {EditorAtom::fromText("add"), EditorAtom::fromNumber(t),
-                              EditorAtom::fromNumber(v)};
-        sendReport(atoms, 3);
+        EditorAtom atoms[4];
+        int count = reportHead(atoms, "add");
+        atoms[count++] = EditorAtom::fromNumber(t);
+        atoms[count++] = EditorAtom::fromNumber(v);
+        sendReport(atoms, count);
     }
     if (container != nullptr)
         container->refresh();
@@ -776,7 +824,10 @@ void CurveEditor::dragSelection(int, int, int dragX, int dragY, bool shift, bool
 
 void CurveEditor::clipMovingDeltaXY(int dx, int dy)
 {
-    const bool vertical = container != nullptr && container->isVertical();
+    const CurvePixelMap m = pixelMap();
+    const bool vertical = m.vertical;
+    // The selected points stay inside the strip of their curve.
+    const int span = m.valueSpan();
     auto clipDomain = [this](int d)
     {
         if (d < 0)
@@ -798,12 +849,12 @@ void CurveEditor::clipMovingDeltaXY(int dx, int dy)
     if (!vertical)
     {
         moveDeltaX = clipDomain(dx);
-        moveDeltaY = clipValue(dy, getHeight());
+        moveDeltaY = clipValue(dy, span);
     }
     else
     {
         moveDeltaY = clipDomain(dy);
-        moveDeltaX = clipValue(dx, getWidth());
+        moveDeltaX = clipValue(dx, span);
     }
 }
 
@@ -814,8 +865,8 @@ void CurveEditor::moveSelection(int dx, int dy)
     const CurvePixelMap m = pixelMap();
     const bool towardsStart = m.vertical ? dy < 0 : dx < 0;
     std::array<EditorAtom, reportCapacity> atoms;
-    atoms[0] = EditorAtom::fromText("set");
-    int count = 1;
+    const int head = reportHead(atoms.data(), "set");
+    int count = head;
     bool moved = false;
     const int n = pointCount();
     const int s = selection.size();
@@ -828,7 +879,7 @@ void CurveEditor::moveSelection(int dx, int dy)
         readPoint(k, &x, &y);
         const juce::Point<int> p = m.at(x, y);
         double nx = 0.0, ny = 0.0;
-        dataAt(p.x + dx, p.y + dy, &nx, &ny);
+        dataAt(m, p.x + dx, p.y + dy, &nx, &ny);
         writePoint(k, nx, ny);
         pointMoved(k, dx, dy, m);
         moved = true;
@@ -839,7 +890,8 @@ void CurveEditor::moveSelection(int dx, int dy)
             atoms[static_cast<size_t>(count++)] = EditorAtom::fromNumber(ny);
         }
     }
-    if (moved)
+    // A report naming the curve goes out even when no point moved.
+    if (moved || head > 1)
         sendReport(atoms.data(), count);
 }
 
@@ -889,7 +941,7 @@ juce::String CurveEditor::getDraggingCoordinatesString()
     const CurvePixelMap m = pixelMap();
     const juce::Point<int> p = m.at(x, y);
     double nx = 0.0, ny = 0.0;
-    dataAt(p.x + moveDeltaX, p.y + moveDeltaY, &nx, &ny);
+    dataAt(m, p.x + moveDeltaX, p.y + moveDeltaY, &nx, &ny);
     char text[64];
     std::snprintf(text, sizeof(text), "%.7g - %.7g", nx, ny);
     return text;

@@ -21,6 +21,7 @@ struct CurvePointSlots
     DralListSlot get_next_point = nullptr;
 
     static CurvePointSlots of(_dral_guiInterfaceBpf* r);
+    static CurvePointSlots of(_dral_guiInterfaceMultibpf* r);
     static CurvePointSlots of(_dral_guiInterfaceSpline* r);
 };
 
@@ -74,12 +75,51 @@ struct CurvePixelMap
     // Pixel of a (time, value) pair: axes exchanged in a vertical container.
     juce::Point<int> at(double time, double value) const
     {
-        return vertical ? juce::Point<int>(x(value), y(time)) : juce::Point<int>(x(time), y(value));
+        return vertical ? juce::Point<int>(valuePixel(value), domainPixel(time))
+                        : juce::Point<int>(domainPixel(time), valuePixel(value));
     }
     int domainPixel(double time) const { return vertical ? y(time) : x(time); }
-    int valuePixel(double value) const { return vertical ? x(value) : y(value); }
+    int valuePixel(double value) const
+    {
+        if (!lane)
+            return vertical ? x(value) : y(value);
+        const double s = laneSize;
+        if (vertical)
+            return round(laneOffset + (value - laneLow) * s / laneRange);
+        return laneOffset + round(s - (value - laneLow) * s / laneRange);
+    }
+    // The value of a pixel across a lane (the view's own mapping is the editor's).
+    double laneValueOf(double pixel) const
+    {
+        const double s = laneSize;
+        if (vertical)
+            return laneLow + (pixel - laneOffset) / (s / laneRange);
+        return laneLow + (s - pixel + laneOffset) / (s / laneRange);
+    }
     int domainExtent() const { return vertical ? height : width; }
     int valueExtent() const { return vertical ? width : height; }
+    // The strip of the value axis the curve is drawn in: the whole view, or its lane.
+    int valueOrigin() const { return lane ? laneOffset : 0; }
+    int valueSpan() const { return lane ? laneSize : valueExtent(); }
+    // Where values that cannot be placed are drawn.
+    int middle() const { return lane ? laneOffset + laneSize / 2 : valueExtent() / 2; }
+
+    // A lane of the multi-curve editor: values from low over range fill the pixels from
+    // offset over size across the value axis; range is never 0.
+    CurvePixelMap withLane(double low, double range, int offset, int size) const
+    {
+        CurvePixelMap m = *this;
+        m.lane = true;
+        m.laneLow = low;
+        m.laneRange = range != 0.0 ? range : 1.0;
+        m.laneOffset = offset;
+        m.laneSize = size;
+        return m;
+    }
+
+    bool lane = false;
+    double laneLow = 0.0, laneRange = 1.0;
+    int laneOffset = 0, laneSize = 0;
 };
 
 // What the break-point and spline editors have in common: the selection and its interval,
@@ -91,8 +131,10 @@ public:
     static constexpr double hiddenPasteCursor = -2147483647.0;
     static constexpr int reportCapacity = 1024;
 
+    // fitRanges false leaves the first extent and range to the derived editor (whose
+    // curves the base cannot see yet).
     CurveEditor(void* dataObject, void* dataHandle, DralEditorListener* listener,
-                DralContainer* container, const CurvePointSlots& slots);
+                DralContainer* container, const CurvePointSlots& slots, bool fitRanges = true);
     ~CurveEditor() override;
 
     using DralEditor::getSelection;
@@ -164,9 +206,9 @@ public:
     void getRangeValueSteps(double* tickStep, int* labelEvery, double* subStep, int* subDivisions);
     void drawRangeRulerGrid(juce::Graphics& g);
     void drawZeroLine(juce::Graphics& g);
-    void drawNanOrInfText(juce::Graphics& g, double value, int x, int y, bool rotated);
+    virtual void drawNanOrInfText(juce::Graphics& g, double value, int x, int y, bool rotated);
     juce::String getDraggingCoordinatesString();
-    juce::String getMovingCoordinatesString();
+    virtual juce::String getMovingCoordinatesString();
     // The point under a pixel position (the highest index wins), -1 for none.
     virtual int getPointAt(int x, int y, double* pointX, double* pointY) = 0;
 
@@ -184,7 +226,12 @@ public:
     int getShapeIndex() const { return shape; }
     int getEdgeState() const { return edgeState; }
     const CurvePointSlots& getSlots() const { return slots; }
-    CurvePixelMap pixelMap();
+    // The pixels of the edited curve: the view's, or the lane of the multi-curve editor's
+    // foremost curve.
+    virtual CurvePixelMap pixelMap();
+    CurvePixelMap viewPixelMap();
+    // The curve argument of the record calls that read and edit points.
+    virtual int curveOfEdits() { return dataOnset; }
 
 protected:
     // Holds the record's shared lock for a scope (the lock must be re-entrant).
@@ -204,14 +251,30 @@ protected:
     int pointCount() { return pointCount(dataObject); }
     void readPoint(int index, double* x, double* y);
     void readPoint(void* object, int index, double* x, double* y);
+    void readPoint(void* object, int curve, int index, double* x, double* y);
     double pointTime(int index);
-    void writePoint(int index, double x, double y);
-    int insertPoint(double x, double y);
+    void writePoint(int index, double x, double y) { writePoint(curveOfEdits(), index, x, y); }
+    void writePoint(int curve, int index, double x, double y);
+    int insertPoint(double x, double y) { return insertPoint(curveOfEdits(), x, y); }
+    int insertPoint(int curve, double x, double y);
     void removePoints(int first, int count);
     bool isValidIndex(int index, int size) const { return index >= 0 && index < size; }
 
-    // Domain position and value of a pixel position, axes exchanged when vertical.
+    // Domain position and value of a pixel position, axes exchanged when vertical; values
+    // across a lane through the lane.
     void dataAt(int px, int py, double* time, double* value);
+    void dataAt(const CurvePixelMap& m, int px, int py, double* time, double* value);
+
+    // Value lists from atom `first` on: (index, x, y) triples set points, (x, y) pairs
+    // insert points, of one curve.
+    void setValueTriples(int curve, int first, int count, EditorAtom* atoms);
+    void addValuePairs(int curve, int first, int count, EditorAtom* atoms);
+    // The first atoms of an edit report ("add", "set"); returns how many were written.
+    virtual int reportHead(EditorAtom* atoms, const char* word);
+    // The curves whose values the value range spans, and the one whose ends give the extent.
+    virtual int rangeCurveCount(void*) { return 1; }
+    virtual int rangeCurve(int) { return dataOnset; }
+    virtual int extentCurve() { return dataOnset; }
 
     // Per-editor differences.
     // The shape whose word is listed at its number (exact comparison); true when it changed.
@@ -233,6 +296,9 @@ protected:
     // The layer drawn over the cached image while dragging or reading positions.
     virtual void paintGestureOverlay(juce::Graphics& g);
     virtual void drawSelectionOverlay(juce::Graphics&) {}
+    // Whether paint shows the opacity image (the multi-curve editor hides it under an open
+    // inner editor).
+    virtual bool showsOpacityImage() { return true; }
     void drawCoordinateText(juce::Graphics& g, const juce::String& text);
 
     void sendReport(EditorAtom* atoms, int count);
@@ -263,4 +329,6 @@ protected:
     int shape = 0;
     double pasteCursor = hiddenPasteCursor;
     bool pointsCrowded = false;
+    // Infinite values stay out of the value range (NaN always does).
+    bool rangeSkipsInfinities = false;
 };

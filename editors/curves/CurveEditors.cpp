@@ -1,6 +1,7 @@
 #include "editors/curves/CurveEditors.h"
 
 #include "editors/curves/BpfEditor.h"
+#include "editors/curves/MultibpfEditor.h"
 #include "editors/curves/SplineEditor.h"
 #include "editors/framework/container/EditorFactoryTable.h"
 
@@ -10,6 +11,12 @@ DralEditor* makeBpfEditor(void* object, void* handle, _dral_guiInterfaceBpf* rec
                           DralContainer* container, DralEditorListener* listener)
 {
     return createBpfEditor(object, handle, record, container, listener);
+}
+
+DralEditor* makeMultibpfEditor(void* object, void* handle, _dral_guiInterfaceMultibpf* record,
+                               DralContainer* container, DralEditorListener* listener)
+{
+    return createMultibpfEditor(object, handle, record, container, listener);
 }
 
 DralEditor* makeSplineEditor(void* object, void* handle, _dral_guiInterfaceSpline* record,
@@ -22,6 +29,8 @@ DralEditor* makeSplineEditor(void* object, void* handle, _dral_guiInterfaceSplin
 void registerCurveEditors()
 {
     EditorFactoryTable::add("bpf", adaptEditorFactory<_dral_guiInterfaceBpf, makeBpfEditor>);
+    EditorFactoryTable::add(
+        "multibpf", adaptEditorFactory<_dral_guiInterfaceMultibpf, makeMultibpfEditor>);
     EditorFactoryTable::add("spline",
                             adaptEditorFactory<_dral_guiInterfaceSpline, makeSplineEditor>);
 }

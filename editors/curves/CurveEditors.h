@@ -1,5 +1,5 @@
 #pragma once
 
-// Adds the curve editors' factories ("bpf", "spline") to the editor factory table. The
+// Adds the curve editors' factories ("bpf", "multibpf", "spline") to the editor factory table. The
 // program calls it once at start-up, before any container creates an editor.
 void registerCurveEditors();

@@ -23,7 +23,7 @@ void CurveEditor::paint(juce::Graphics& g)
 
     const bool superposed = isSuperposedView();
     const bool progressive = container != nullptr && container->getOpacityProgressive();
-    if (!(superposed && !progressive && !foremost) && opacityImage.isValid())
+    if (!(superposed && !progressive && !foremost) && opacityImage.isValid() && showsOpacityImage())
         g.drawImageAt(opacityImage, 0, 0);
     if (backgroundImage.isValid())
         g.drawImageAt(backgroundImage, 0, 0);

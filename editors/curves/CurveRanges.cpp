@@ -60,7 +60,7 @@ void CurveEditor::initOriginalLength(bool lock, void* object, double* length, do
 {
     RecordLock guard(*this, object);
     juce::ignoreUnused(lock); // every record call here is made under the lock
-    const int n = pointCount(object);
+    const int n = rangeCurveCount(object) > 0 ? pointCount(object) : 0;
     if (n <= 0)
     {
         *length = 1.0;
@@ -69,23 +69,24 @@ void CurveEditor::initOriginalLength(bool lock, void* object, double* length, do
     }
     bool haveLast = false, haveFirst = false;
     double last = 0.0, first = 0.0;
+    const int curve = extentCurve();
     if (readsByIndex(slots, object, dataHandle))
     {
         double y = 0.0;
         for (int i = n - 1; i >= 0 && !haveLast; --i)
         {
-            readPoint(object, i, &last, &y);
+            readPoint(object, curve, i, &last, &y);
             haveLast = finiteAsFloat(last);
         }
         for (int i = 0; i < n && !haveFirst; ++i)
         {
-            readPoint(object, i, &first, &y);
+            readPoint(object, curve, i, &first, &y);
             haveFirst = finiteAsFloat(first);
         }
     }
     else
     {
-        walkPointList(slots, object, dataHandle, dataOnset, n,
+        walkPointList(slots, object, dataHandle, curve, n,
                       [&](double x, double)
                       {
                           if (!finiteAsFloat(x))
@@ -117,24 +118,30 @@ void CurveEditor::init_v_range(bool lock, void* object, double* min, double* max
     bool seen = false;
     auto visit = [&](double, double y)
     {
-        if (std::isnan(y))
+        if (std::isnan(y) || (rangeSkipsInfinities && !finiteAsFloat(y)))
             return;
         seen = true;
         lo = std::min(lo, y);
         hi = std::max(hi, y);
     };
-    if (readsByIndex(slots, object, dataHandle))
+    const int curves = rangeCurveCount(object);
+    const bool byIndex = readsByIndex(slots, object, dataHandle);
+    for (int k = 0; k < curves; ++k)
     {
-        for (int i = 0; i < n; ++i)
+        const int curve = rangeCurve(k);
+        if (byIndex)
         {
-            double x = 0.0, y = 0.0;
-            readPoint(object, i, &x, &y);
-            visit(x, y);
+            for (int i = 0; i < n; ++i)
+            {
+                double x = 0.0, y = 0.0;
+                readPoint(object, curve, i, &x, &y);
+                visit(x, y);
+            }
         }
-    }
-    else
-    {
-        walkPointList(slots, object, dataHandle, dataOnset, n, visit);
+        else
+        {
+            walkPointList(slots, object, dataHandle, curve, n, visit);
+        }
     }
     if (!seen)
     {

@@ -3,6 +3,10 @@
 #include "testing/editors/FakeRecords.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -102,7 +106,96 @@ int insertPoint(void* o, void*, int onset, double x, double y)
     return static_cast<int>(where);
 }
 
+// The point iteration: a handle is the index of its point plus one.
+void* pointHandle(void* o, int curve, int index, double* x, double* y)
+{
+    ++FakeCurveRecords::listSteps;
+    FakeData* d = D(o);
+    if (d == nullptr || index >= d->size())
+        return nullptr;
+    if (d->lockDepth <= 0)
+        ++d->unlockedAccesses;
+    if (curve < 0 || curve >= d->columns())
+    {
+        ++d->badIndexes;
+        return nullptr;
+    }
+    *x = d->timeOf(index);
+    *y = at(o, index, curve);
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(index) + 1);
+}
+
+void* firstPoint(void* o, void* handle, ...)
+{
+    va_list args;
+    va_start(args, handle);
+    const int curve = va_arg(args, int);
+    double* x = va_arg(args, double*);
+    double* y = va_arg(args, double*);
+    va_end(args);
+    return pointHandle(o, curve, 0, x, y);
+}
+
+void* nextPoint(void* o, void* owner, ...)
+{
+    va_list args;
+    va_start(args, owner);
+    const int curve = va_arg(args, int);
+    void* handle = va_arg(args, void*);
+    double* x = va_arg(args, double*);
+    double* y = va_arg(args, double*);
+    va_end(args);
+    const auto index = static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+    return pointHandle(o, curve, index, x, y);
+}
+
+int notVector(void*, void*)
+{
+    return 0;
+}
+
+template <typename T> T* keepRecord(T* record)
+{
+    static std::vector<std::unique_ptr<T>> records;
+    records.emplace_back(record);
+    return record;
+}
 } // namespace
+
+int FakeCurveRecords::listSteps = 0;
+
+void FakeCurveRecords::fillMultibpfSlots(_dral_guiInterfaceMultibpf& r)
+{
+    r.get_bpf = [](void* o, void*, int curve, void** object, _dral_guiInterface** record,
+                   char** title)
+    {
+        FakeData* d = D(o);
+        if (d != nullptr && d->lockDepth <= 0)
+            ++d->unlockedAccesses;
+        *object = o;
+        *record = FakeRecords::bpf();
+        if (title != nullptr && *title != nullptr)
+            std::snprintf(*title, 1024, "bpf %d", curve);
+    };
+}
+
+_dral_guiInterfaceBpf* FakeCurveRecords::listedBpf()
+{
+    auto* r = keepRecord(new _dral_guiInterfaceBpf(*FakeRecords::bpf()));
+    r->is_vector = notVector;
+    r->get_first_point = firstPoint;
+    r->get_next_point = nextPoint;
+    return r;
+}
+
+_dral_guiInterfaceMultibpf* FakeCurveRecords::listedMultibpf()
+{
+    auto* r = keepRecord(new _dral_guiInterfaceMultibpf(*FakeRecords::multibpf()));
+    r->is_vector = notVector;
+    r->get_first_point = firstPoint;
+    r->get_next_point = nextPoint;
+    return r;
+}
 
 void FakeCurveRecords::fillSplineSlots(_dral_guiInterfaceSpline& r)
 {

@@ -389,6 +389,7 @@ _dral_guiInterfaceMultibpf* FakeRecords::multibpf()
     };
     r->get_min_max_values = [](void* o, void*, int curve, double* min, double* max)
     { minMaxColumn(o, curve, 0, 0, min, max); };
+    FakeCurveRecords::fillMultibpfSlots(*r);
     return keep(r);
 }
 

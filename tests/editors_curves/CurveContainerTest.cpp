@@ -65,3 +65,46 @@ TEST(CurveContainer, HostPressDragAndReleaseAddAndMoveASplinePoint)
     EXPECT_EQ(data.badIndexes, 0);
     container.reset();
 }
+
+// The host's command-double-click on a juxtaposed multi-curve view opens a break-point
+// editor on the lane's curve; a press on its bar's close box closes it.
+TEST(CurveContainer, HostDoubleClickOpensTheInnerEditorAndItsCloseBoxClosesIt)
+{
+    registerCurveEditors();
+    RecordingListener listener;
+    FakeData data;
+    data.times = {0.0, 500.0, 1000.0};
+    data.frames = {{0.1, 0.9}, {0.5, 0.5}, {0.9, 0.1}};
+    FakeOwner owner;
+    auto container = std::make_unique<EditorContainer>(&listener);
+    container->setToolbarVisible(DralTypes::toolbar_invisible);
+    container->setDomainScrollbarVisible(false);
+    container->setSize(300, 200);
+    auto* view = container->createEditor(&data, &owner, FakeRecords::multibpf());
+    ASSERT_NE(view, nullptr);
+    container->createMultiEditor({view});
+    auto* multi = dynamic_cast<MultibpfEditor*>(container->getEditor(0));
+    ASSERT_NE(multi, nullptr);
+    ASSERT_GT(multi->getHeight(), 60);
+
+    const juce::Point<int> origin = container->getLocalPoint(multi, juce::Point<int>());
+    // The lower lane holds curve 1.
+    const juce::Point<int> at = origin + juce::Point<int>(40, multi->getHeight() * 3 / 4);
+    container->setMouseDblClick(at.x, at.y, command);
+    auto* inner = dynamic_cast<BpfEditor*>(multi->getInnerEditor());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getDataOnset(), 1);
+    EXPECT_EQ(inner->getViewName(), "bpf 1");
+    ASSERT_NE(multi->getInnerBar(), nullptr);
+    EXPECT_EQ(multi->getInnerBar()->getHeight(), 15);
+
+    // The close box sits at the bar's right end.
+    const juce::Point<int> close = origin + juce::Point<int>(multi->getWidth() - 8, 7);
+    container->setMouseDown(close.x, close.y, none);
+    container->setMouseUp(close.x, close.y, none);
+    EXPECT_EQ(multi->getInnerEditor(), nullptr);
+    EXPECT_EQ(multi->getInnerBar(), nullptr);
+    EXPECT_EQ(data.unlockedAccesses, 0);
+    EXPECT_EQ(data.badIndexes, 0);
+    container.reset();
+}

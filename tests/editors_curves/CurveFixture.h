@@ -1,7 +1,10 @@
 #pragma once
 
 #include "editors/curves/BpfEditor.h"
+#include "editors/curves/CurveEditors.h"
+#include "editors/curves/MultibpfEditor.h"
 #include "editors/curves/SplineEditor.h"
+#include "editors/framework/container/EditorFactoryTable.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeRecords.h"
 #include "testing/editors/JuceTestEnvironment.h"
@@ -12,11 +15,25 @@
 #include <memory>
 #include <vector>
 
-// A fake container whose range-ruler grid can be shown.
+// A fake container whose range-ruler grid can be shown and that creates editors through
+// the factory table, as the real container does.
 struct GridContainer : FakeContainer
 {
     bool grid = false;
+    int createdEditors = 0;
     bool isRangeRulerGridVisible() override { return grid; }
+    DralEditor* createEditor(void* object, void* handle, _dral_guiInterface* record) override
+    {
+        registerCurveEditors();
+        if (record == nullptr || record->name == nullptr)
+            return nullptr;
+        DralEditorFactory factory =
+            EditorFactoryTable::find(EditorFactoryTable::kindOfRecordName(record->name));
+        if (factory == nullptr)
+            return nullptr;
+        ++createdEditors;
+        return factory(object, handle, record, this, listener);
+    }
 };
 
 struct SplinePoint
@@ -75,6 +92,24 @@ protected:
         return sized(*bpf, w, h, lo, hi);
     }
 
+    // Frames of several values: curve c is value c of every frame.
+    void setMultiPoints(const std::vector<double>& times,
+                        const std::vector<std::vector<double>>& values)
+    {
+        data.times = times;
+        data.frames = values;
+    }
+
+    MultibpfEditor& makeMulti(int w = 100, int h = 100, double lo = 0.0, double hi = 100.0,
+                              _dral_guiInterfaceMultibpf* record = nullptr)
+    {
+        multi.reset(createMultibpfEditor(&data, &owner,
+                                         record != nullptr ? record : FakeRecords::multibpf(),
+                                         &container, &listener));
+        container.views.add(multi.get());
+        return sized(*multi, w, h, lo, hi);
+    }
+
     SplineEditor& makeSpline(int w = 100, int h = 100, double lo = 0.0, double hi = 100.0)
     {
         spline.reset(createSplineEditor(&data, &owner, FakeRecords::spline(), &container,
@@ -118,6 +153,7 @@ protected:
     FakeOwner owner;
     std::unique_ptr<BpfEditor> bpf;
     std::unique_ptr<SplineEditor> spline;
+    std::unique_ptr<MultibpfEditor> multi;
 };
 
 // Keys as the host sends them: command is raw bit 8.
