@@ -102,8 +102,10 @@ struct WalkRange
     double K = 0.0; // samples per pixel
 };
 
+// singlePrecisionK keeps K as the lane renderers keep it; align false leaves first
+// unaligned (their points, peaks and zero peaks).
 inline WalkRange visibleRange(const IndexAxis& axis, int count, double marginBefore,
-                              double marginAfter)
+                              double marginAfter, bool align = true, bool singlePrecisionK = false)
 {
     WalkRange r;
     const double a = axis.indexAt(0.0);
@@ -115,8 +117,10 @@ inline WalkRange visibleRange(const IndexAxis& axis, int count, double marginBef
     int d = std::abs(axis.pixel(r.last) - axis.pixel(r.first));
     if (d == 0)
         d = 1;
-    r.K = std::abs((r.last - r.first) / d);
-    if (r.K > 0.0)
+    r.K = singlePrecisionK ? static_cast<double>(std::abs(static_cast<float>(r.last - r.first) /
+                                                          static_cast<float>(d)))
+                           : std::abs((r.last - r.first) / d);
+    if (align && r.K > 0.0)
         r.first = r.first - std::trunc(r.first - std::trunc(r.first / r.K) * r.K);
     return r;
 }

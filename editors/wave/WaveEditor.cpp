@@ -125,26 +125,17 @@ WaveAxes::ValueAxis WaveEditor::valueAxis()
 
 void WaveEditor::lock()
 {
-    if (record != nullptr && record->lock_data != nullptr)
-        record->lock_data(dataObject, dataHandle, 0);
+    WaveInteraction::lockRecord(record, dataObject, dataHandle);
 }
 
 void WaveEditor::unlock()
 {
-    if (record != nullptr && record->unlock_data != nullptr)
-        record->unlock_data(dataObject, dataHandle);
+    WaveInteraction::unlockRecord(record, dataObject, dataHandle);
 }
 
 int WaveEditor::frameCount(bool withLock)
 {
-    if (record == nullptr || record->get_size == nullptr)
-        return 0;
-    if (withLock)
-        lock();
-    const int n = record->get_size(dataObject, dataHandle);
-    if (withLock)
-        unlock();
-    return n;
+    return WaveInteraction::recordFrameCount(record, dataObject, dataHandle, withLock);
 }
 
 bool WaveEditor::liesUnderOthers()
@@ -186,15 +177,7 @@ juce::Colour WaveEditor::zeroLineFrom(juce::Colour background) const
 
 void WaveEditor::initOriginalLength(bool withLock, void* object, double* end, double* start)
 {
-    int n = 0;
-    if (record != nullptr && record->get_size != nullptr)
-    {
-        if (withLock && record->lock_data != nullptr)
-            record->lock_data(object, dataHandle, 0);
-        n = record->get_size(object, dataHandle);
-        if (withLock && record->unlock_data != nullptr)
-            record->unlock_data(object, dataHandle);
-    }
+    const int n = WaveInteraction::recordFrameCount(record, object, dataHandle, withLock);
     double e = std::max(n - 1, 0) * step + offset;
     if (shape == shapePeaks || shape == shapeZeroPeaks)
         e += step;

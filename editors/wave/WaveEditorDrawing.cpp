@@ -54,30 +54,8 @@ void WaveEditor::paint(juce::Graphics& g)
 void WaveEditor::paintWaveSelection(juce::Graphics& g)
 {
     const bool v = vertical();
-    const int across = v ? getWidth() : getHeight();
-    const WaveAxes::IndexAxis axis = indexAxis();
-    if (!axis.usable())
-        return; // no finite position to draw at
-    if (selectionStart != selectionEnd)
-    {
-        const int a = axis.pixel(selectionStart);
-        const int b = axis.pixel(static_cast<double>(selectionEnd) + 1.0);
-        const int lo = std::min(a, b), len = std::abs(b - a);
-        g.setColour(contrastColor.withAlpha(0.3f));
-        if (v)
-            g.fillRect(0, lo, across, len);
-        else
-            g.fillRect(lo, 0, len, across);
-    }
-    else if (pasteCursor >= 0)
-    {
-        const int p = axis.pixel(pasteCursor);
-        g.setColour(contrastColor);
-        if (v)
-            g.drawHorizontalLine(p, 0.0f, static_cast<float>(across));
-        else
-            g.drawVerticalLine(p, 0.0f, static_cast<float>(across));
-    }
+    WaveRender::drawSelection(g, indexAxis(), v, v ? getWidth() : getHeight(), selectionStart,
+                              selectionEnd, pasteCursor, contrastColor);
 }
 
 void WaveEditor::paintEditorBackground(juce::Graphics& g)

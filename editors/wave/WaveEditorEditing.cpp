@@ -21,37 +21,24 @@ void refreshOutermost(DralEditor* editor)
 
 juce::Array<int> WaveEditor::getSelection()
 {
-    if (selectionStart == selectionEnd)
-        return {};
-    return {selectionStart, selectionEnd};
+    return WaveInteraction::RangeSelection::list(selectionStart, selectionEnd);
 }
 
 void WaveEditor::setSelection(juce::Array<int> selection, bool pair)
 {
-    if (pair && selection.size() >= 2)
-    {
-        selectionStart = selection[0];
-        selectionEnd = selection[1];
-    }
-    else if (!pair && selection.size() >= 1)
-    {
-        selectionStart = selection.getFirst();
-        selectionEnd = selection.getLast();
-    }
+    WaveInteraction::RangeSelection::set(selectionStart, selectionEnd, selection, pair);
     repaint();
 }
 
 juce::Rectangle<double> WaveEditor::getSelectionBounds()
 {
-    return {selectionStart * step + offset, 0.0,
-            std::abs(static_cast<double>(selectionEnd) - selectionStart) * step, 0.0};
+    return WaveInteraction::RangeSelection::bounds(selectionStart, selectionEnd, step, offset);
 }
 
 void WaveEditor::setSelectionBounds(double time, double duration)
 {
-    selectionStart = toInt(std::floor((time - offset) / step));
-    selectionEnd = toInt(std::ceil((time + duration - offset) / step));
-    if (duration <= 0.0)
+    if (WaveInteraction::RangeSelection::setBounds(selectionStart, selectionEnd, time, duration,
+                                                   step, offset))
         pasteCursor = selectionStart;
 }
 
@@ -136,49 +123,19 @@ bool WaveEditor::keyPressed(const juce::KeyPress& key)
         return true;
     }
 
-    DralEditorListener* l = listener;
-    switch (WaveInteraction::shortcutLetter(code, key.getTextCharacter()))
+    WaveInteraction::ShortcutHost host;
+    host.listener = listener;
+    host.view = viewIndex();
+    host.selection = getSelectionBounds();
+    host.selectAll = [this]
     {
-    case 'a':
-        if (command)
-        {
-            editorSelectAll();
-            backgroundImageDirty = true;
-            if (l != nullptr)
-                l->doAction("refresh");
-            repaint();
-        }
-        return true;
-    case 'b':
-        if (command && alt && l != nullptr)
-            l->pasteAddBuffer();
-        return true;
-    case 'c':
-    case 'x':
-        if (command && l != nullptr)
-        {
-            const auto bounds = getSelectionBounds();
-            l->copyFromView(viewIndex(), bounds.getX(), bounds.getWidth(),
-                            WaveInteraction::shortcutLetter(code, key.getTextCharacter()) == 'x');
-        }
-        return true;
-    case 't':
-        if (command && alt && l != nullptr)
-            l->pasteAddTrack();
-        return true;
-    case 'v':
-        if (command && l != nullptr)
-        {
-            const int before = frameCount(true);
-            const auto bounds = getSelectionBounds();
-            l->pasteToView(viewIndex(), bounds.getX(), bounds.getWidth(), shift);
-            if (before != 0 && frameCount(true) != before)
-                updateLengthAndZoomToKeepDomain();
-        }
-        return true;
-    default:
-        return false;
-    }
+        editorSelectAll();
+        backgroundImageDirty = true;
+        repaint();
+    };
+    host.frameCount = [this] { return frameCount(true); };
+    host.lengthChanged = [this] { updateLengthAndZoomToKeepDomain(); };
+    return WaveInteraction::shortcutKey(key, host);
 }
 
 void WaveEditor::onSelectionKey(bool left, int k, bool alt, bool ctrl)
@@ -277,18 +234,7 @@ void WaveEditor::updateLengthAndZoomToKeepDomain()
 {
     if (container == nullptr)
         return;
-    const double old = domainLength;
     const int n = frameCount(true);
-    const int px = editorGetXFromIndex(n - 1);
-    const double length = (n - 1) * step + offset;
-    domainLength = length;
-    // A zero length (one frame at offset 0) would make the range and the zoom below
-    // divide by zero: both are kept then.
-    if (length > 0.0 && (length > container->getRangeMax() || container->getRangeMax() == old))
-        container->setRangeMax(length);
-    const double zoom =
-        container->getRangeMax() * px / ((container->getTransposition() + length) * viewLength());
-    if (std::isfinite(zoom) && zoom > 0.0)
-        container->setZoom(zoom);
-    container->updateContainer(false, false);
+    domainLength = WaveInteraction::keepDomainAfterLengthChange(
+        *container, domainLength, n, editorGetXFromIndex(n - 1), step, offset, viewLength());
 }

@@ -42,9 +42,10 @@ struct Walk
     int n;
     WaveAxes::WalkRange r;
 
-    Walk(const Input& in, double marginBefore, double marginAfter)
+    Walk(const Input& in, double marginBefore, double marginAfter, bool align = true)
         : ax(in.domain), va(in.values), vertical(in.vertical()), n(in.count),
-          r(WaveAxes::visibleRange(in.domain, in.count, marginBefore, marginAfter))
+          r(WaveAxes::visibleRange(in.domain, in.count, marginBefore, marginAfter, align,
+                                   in.laneRules))
     {
     }
 };
@@ -102,6 +103,33 @@ int innerOf(bool vertical, int a, int b)
     return vertical ? std::min(a, b) : std::max(a, b);
 }
 } // namespace
+
+void drawSelection(juce::Graphics& g, const WaveAxes::IndexAxis& axis, bool vertical, int across,
+                   int start, int end, int pasteCursor, juce::Colour contrast)
+{
+    if (!axis.usable())
+        return; // no finite position to draw at
+    if (start != end)
+    {
+        const int a = axis.pixel(start);
+        const int b = axis.pixel(static_cast<double>(end) + 1.0);
+        const int lo = std::min(a, b), len = std::abs(b - a);
+        g.setColour(contrast.withAlpha(0.3f));
+        if (vertical)
+            g.fillRect(0, lo, across, len);
+        else
+            g.fillRect(lo, 0, len, across);
+    }
+    else if (pasteCursor >= 0)
+    {
+        const int p = axis.pixel(pasteCursor);
+        g.setColour(contrast);
+        if (vertical)
+            g.drawHorizontalLine(p, 0.0f, static_cast<float>(across));
+        else
+            g.drawVerticalLine(p, 0.0f, static_cast<float>(across));
+    }
+}
 
 // ---------------------------------------------------------------- lines
 
@@ -297,7 +325,15 @@ void drawDashes(juce::Graphics& g, const Input& in, Shape shape)
 {
     if (!in.drawable())
         return;
-    const Walk w(in, shape == Shape::peaks && in.vertical() ? 0.0 : 1.0, 0.0);
+    const bool lanes = in.laneRules;
+    double before = shape == Shape::peaks && in.vertical() ? 0.0 : 1.0;
+    double after = 0.0;
+    if (lanes)
+    {
+        before = shape != Shape::points && in.vertical() ? 0.0 : 1.0;
+        after = shape == Shape::points && !in.vertical() ? 1.0 : 0.0;
+    }
+    const Walk w(in, before, after, !lanes);
     const auto& ax = w.ax;
     const auto& va = w.va;
     const bool vertical = w.vertical;
@@ -331,7 +367,8 @@ void drawDashes(juce::Graphics& g, const Input& in, Shape shape)
     }
     if (K <= 1.5)
     {
-        for (int i = WaveAxes::trunc(first); i <= last && i < n; ++i)
+        // The lanes stop one sample earlier.
+        for (int i = WaveAxes::trunc(first); (lanes ? i < last : i <= last) && i < n; ++i)
         {
             const float s = in.sample(i);
             if (!std::isfinite(s))
@@ -374,6 +411,8 @@ void drawDashes(juce::Graphics& g, const Input& in, Shape shape)
                 {
                     if (vertical)
                         g.drawVerticalLine(u, F(v), F(v + 1));
+                    else if (lanes)
+                        g.drawHorizontalLine(u, F(v), F(v + 1));
                     else
                         g.drawLine(F(v), F(u), F(v + 1), F(u));
                 }
@@ -395,7 +434,8 @@ void drawDashes(juce::Graphics& g, const Input& in, Shape shape)
     {
         if (count <= 0)
             return;
-        if (shape == Shape::peaks && !vertical && v >= x1)
+        const Shape skipped = lanes ? Shape::zeropeaks : Shape::peaks;
+        if (shape == skipped && !vertical && v >= x1)
             return;
         column(v, start, count);
     };

@@ -31,6 +31,10 @@ struct Input
     int thickness = 1;
     juce::Colour foreground{juce::Colours::black};
     BlockSource* blocks = nullptr;
+    // The walk rules of the multi-lane views: K in single precision, points, peaks and zero
+    // peaks unaligned with their own margins, sample loops stopping before last, and their
+    // own closing blocks.
+    bool laneRules = false;
 
     bool vertical() const { return values.vertical; }
     float sample(int i) const { return samples[static_cast<std::ptrdiff_t>(i) * stride]; }
@@ -50,6 +54,11 @@ struct LinesStyle
     juce::Colour meanFill, meanOutline;
     bool trailingPiece = true; // the stub after the last segment (single wave, horizontal)
 };
+
+// The selection band from the pixel of start to that of end + 1 across the whole view, or,
+// for an empty selection, the paste cursor's line when it is not negative.
+void drawSelection(juce::Graphics& g, const WaveAxes::IndexAxis& axis, bool vertical, int across,
+                   int start, int end, int pasteCursor, juce::Colour contrast);
 
 void drawLines(juce::Graphics& g, const Input& in, const LinesStyle& style);
 void drawPoints(juce::Graphics& g, const Input& in);

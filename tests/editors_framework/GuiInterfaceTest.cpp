@@ -228,16 +228,60 @@ TEST(GuiInterfaceRecords, SlotsTakeTheirDocumentedArguments)
                                 int (*)(void*, void*, int, int, double*, int*, char**)>));
     EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMatrix::get_column_name),
                                 const char* (*)(void*, void*, int)>));
-    // The markers' add takes its four values as single-precision floats.
+    // The markers' add takes its four values as single-precision floats and answers the
+    // event handle (null from an index-mode data owner), as get_by_index does.
     EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::add),
-                                void (*)(void*, void*, const char*, int*, int, int, double, float,
-                                         float, float, float, int, int)>));
+                                void* (*)(void*, void*, const char*, int*, int, int, double, float,
+                                          float, float, float, int, int)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::get_by_index),
+                                void* (*)(void*, void*, int, double*, double*, double*, double*,
+                                          double*, const char**, int, int, int, int)>));
+    // The label is the fifth name and the fifth output.
+    EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::get_column_indexes),
+                                void (*)(void*, void*, const char*, const char*, const char*,
+                                         const char*, const char*, int*, int*, int*, int*, int*)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::is_vector),
+                                int (*)(void*, void*)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::get_num_columns),
+                                int (*)(void*, void*)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::get_next_event),
+                                void* (*)(void*, void*, void*, double*, double*, double*, double*,
+                                          double*, const char**)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::get_event_values),
+                                void (*)(void*, void*, void*, double*, double*, double*)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::set_cue2),
+                                decltype(_dralGuiInterfaceMarkers::set_cue)>));
     EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::move),
                                 int (*)(void*, void*, void*, int, int, int, double, int, int)>));
     EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceMarkers::get_inspector_gui),
                                 _dral_guiInterface* (*)(void*, void*)>));
     EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceSono::get_mean_stddev),
                                 void (*)(void*, void*, double*, double*)>));
+    // Sonogram frames are walked by handle: time, duration, value count, dimensions, values.
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceSono::get_by_time),
+                                void* (*)(void*, void*, double*, double*, int*, int*, double,
+                                          float**)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceSono::get_next),
+                                void* (*)(void*, void*, void*, double*, double*, int*, int*,
+                                          float**)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceSono::get_prev),
+                                decltype(_dral_guiInterfaceSono::get_next)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceSono::get_null),
+                                void* (*)(void*, void*)>));
+    // Traces: the value range takes the thickness column; get_trace and set_trace name the trace.
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceTraces::get_num_columns),
+                                int (*)(void*, void*)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceTraces::get_value_range),
+                                void (*)(void*, void*, int, int, int, int, double*, double*)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceTraces::get_ptr),
+                                void (*)(void*, void*, int*, int*, float**)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceTraces::get_trace),
+                                int (*)(void*, void*, int, int, int, int, int, int, double*,
+                                        double*, double*, double*, double*, double*, double*,
+                                        double*, void*, void*)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceTraces::set_trace),
+                                void (*)(void*, void*, int, int, int, int, int, double, double,
+                                         double, double)>));
     EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfacePixels::get_value),
                                 double (*)(void*, void*, int, int)>));
     EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceScatterplot::get_point_geometry),

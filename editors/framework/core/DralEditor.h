@@ -262,6 +262,8 @@ public:
     double getDataMax() const { return dataMax; }
     double getDomainLength() const { return domainLength; }
     double getDomainStart() const { return domainStart; }
+    double getStep() const { return step; }
+    double getOffset() const { return offset; }
     int getLineThickness() const { return lineThickness; }
     double getPointDiameter() const { return pointDiameter; }
     float getViewOpacity() const { return viewOpacity; }

@@ -80,6 +80,7 @@ struct _dralGuiInterfaceMultiwave : _dral_guiInterface
                                    double* secondMax, double* min, double* max);
     void (*interpolate)(void*, void*, int wave, int from, int to, double fromValue, double toValue);
     void (*increment)(void*, void*, int wave, int from, int to, double delta);
+    // title: the caller's buffer of 256 bytes
     void (*get_wave)(void*, void*, int wave, void** object, _dral_guiInterface** record,
                      char** title);
     const char* (*get_wave_name)(void*, void*, int wave);
@@ -100,10 +101,15 @@ struct _dral_guiInterfaceSono : _dral_guiInterface
                             double* secondMax, double* min, double* max);
     void (*get_mean_stddev)(void*, void*, double* mean, double* stddev);
     int (*is_vector)(void*, void*);
-    void* (*get_first)(void*, void*, int* frame, int* size, float** values);
-    void* (*get_by_time)(void*, void*, double time, int* frame, int* size, float** values);
-    void* (*get_next)(void*, void*, void* event, int* frame, int* size, float** values);
-    void* (*get_prev)(void*, void*, void* event, int* frame, int* size, float** values);
+    // Frames of time-tagged tracks are walked by handle. A handle is compared with
+    // get_null's answer, never with a null pointer: the first frame may be one.
+    void* (*get_first)(void*, void*, double* time, int* size, int* dims, float** values);
+    void* (*get_by_time)(void*, void*, double* time, double* duration, int* size, int* dims,
+                         double t, float** values);
+    void* (*get_next)(void*, void*, void* frame, double* time, double* duration, int* size,
+                      int* dims, float** values);
+    void* (*get_prev)(void*, void*, void* frame, double* time, double* duration, int* size,
+                      int* dims, float** values);
     void* (*get_null)(void*, void*);
 };
 
@@ -113,21 +119,30 @@ struct _dral_guiInterfaceTraces : _dral_guiInterface
     int (*is_time_tagged)(void*, void*);
     int (*get_traces_num)(void*, void*);
     int (*get_length)(void*, void*);
-    DralListSlot get_num_columns;
-    void (*get_column_indexes)(void*, void*, const char* first, const char* second,
-                               const char* third, int* a, int* b, int* c, int* index, void** tableA,
-                               void** tableB);
-    void (*get_value_range)(void*, void*, int column, int first, int count, double* min,
-                            double* max);
+    int (*get_num_columns)(void*, void*);
+    void (*get_column_indexes)(void*, void*, const char* valueName, const char* colourName,
+                               const char* thicknessName, int* valueColumn, int* colourColumn,
+                               int* thicknessColumn, int* indexColumn, void** lookup,
+                               void** record);
+    // Range of value -/+ half the thickness over count frames from first (-1 and 0: all).
+    void (*get_value_range)(void*, void*, int valueColumn, int thicknessColumn, int first,
+                            int count, double* min, double* max);
     void (*get_color_range)(void*, void*, int column, double* min, double* max);
     double (*get_duration)(void*, void*);
-    void (*get_ptr)(void*, void*, int* frames, int* width, float** values);
+    // size: values per frame (rows x columns); columns: values per row.
+    void (*get_ptr)(void*, void*, int* size, int* columns, float** values);
     void (*release_ptr)(void*, void*);
-    // Arguments follow the traces editor's calls.
-    DralListSlot get_trace;
-    void (*get_trace_time)(void*, void*, int index, double* start, double* end);
-    void (*set_trace)(void*, void*, int trace, int point, int* columns, double a, double b,
-                      double c, double d);
+    // Non-zero when trace `trace` exists in frame and frame + 1; outputs: times, values,
+    // colours and thicknesses at both frames.
+    int (*get_trace)(void*, void*, int frame, int trace, int indexColumn, int valueColumn,
+                     int colourColumn, int thicknessColumn, double* time1, double* time2,
+                     double* value1, double* value2, double* colour1, double* colour2,
+                     double* thickness1, double* thickness2, void* lookup, void* record);
+    void (*get_trace_time)(void*, void*, int frame, double* time1, double* time2);
+    // Writes into the row of trace `trace` that get_trace resolves in that frame.
+    void (*set_trace)(void*, void*, int trace, int frame, int valueColumn, int colourColumn,
+                      int thicknessColumn, double time, double value, double colour,
+                      double thickness);
     DralListSlot unfilled[7];
     void (*clear_hashtable)(void*, void*, void* table);
     void (*release_hashtable)(void*, void*, void* table);
@@ -175,34 +190,42 @@ using _dralGuiInterfaceBuffersInfo = _dralGuiInterfaceMatrix;
 using _dralGuiInterfaceBuffersSummary = _dralGuiInterfaceMatrix;
 
 // Markers up to set_offset; the buffer chooser's markers view uses this part alone.
+// Index mode (is_vector non-zero) addresses markers by index; list mode walks event handles.
+// Labels come back as UTF-8 text owned by the data owner.
 struct _dralGuiInterfaceBufferChooserMarkers : _dral_guiInterface
 {
     int (*is_vector)(void*, void*);
     int (*get_size)(void*, void*);
-    DralListSlot get_num_columns;
+    int (*get_num_columns)(void*, void*);
     void (*get_column_indexes)(void*, void*, const char* durationName, const char* offsetName,
-                               const char* cueName, const char* cue2Name, void* ignored,
-                               int* duration, int* offset, int* cue, int* cue2, int* found);
+                               const char* cueName, const char* cue2Name, const char* labelName,
+                               int* duration, int* offset, int* cue, int* cue2, int* label);
     double (*get_duration)(void*, void*, int durationColumn, int offsetColumn);
     int (*move)(void*, void*, void* event, int index, int durationColumn, int offsetColumn,
                 double time, int cueColumn, int cue2Column);
     void (*remove)(void*, void*, void* event, int index);
-    DralListSlot get_first_event;
-    DralListSlot get_last_event;
-    DralListSlot get_next_event;
-    DralListSlot get_prev_event;
-    DralListSlot list_slot6;
-    DralListSlot get_event_values;
-    void (*get_by_index)(void*, void*, int index, double* time, double* duration, double* offset,
-                         double* cue, double* cue2, const char** label, int durationColumn,
-                         int offsetColumn, int cueColumn, int cue2Column);
+    void* (*get_first_event)(void*, void*, double* time, double* duration, double* offset,
+                             double* cue, double* cue2, const char** label);
+    void* (*get_last_event)(void*, void*, double* time, double* duration, double* offset,
+                            double* cue, double* cue2, const char** label);
+    void* (*get_next_event)(void*, void*, void* event, double* time, double* duration,
+                            double* offset, double* cue, double* cue2, const char** label);
+    void* (*get_prev_event)(void*, void*, void* event, double* time, double* duration,
+                            double* offset, double* cue, double* cue2, const char** label);
+    void (*list_slot6)(void*, void*); // no caller
+    void (*get_event_values)(void*, void*, void* event, double* time, double* duration,
+                             double* offset);
+    // The event handle where the data owner has one, else null.
+    void* (*get_by_index)(void*, void*, int index, double* time, double* duration,
+                          double* offset, double* cue, double* cue2, const char** label,
+                          int durationColumn, int offsetColumn, int cueColumn, int cue2Column);
     double (*get_time_by_index)(void*, void*, int index);
-    void (*add)(void*, void*, const char* label, int* index, int durationColumn, int offsetColumn,
-                double time, float duration, float offset, float cue, float cue2, int cueColumn,
-                int cue2Column);
+    void* (*add)(void*, void*, const char* label, int* index, int durationColumn,
+                 int offsetColumn, double time, float duration, float offset, float cue,
+                 float cue2, int cueColumn, int cue2Column);
     void (*set_label)(void*, void*, void* event, int index, const char* label);
     void (*set_cue)(void*, void*, void* event, int index, int column, double value);
-    DralListSlot set_cue2;
+    void (*set_cue2)(void*, void*, void* event, int index, int column, double value);
     void (*set_duration)(void*, void*, void* event, int index, int column, double value);
     void (*set_offset)(void*, void*, void* event, int index, int column, double value);
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "editors/framework/core/DralEditor.h"
+#include "editors/wave/WaveAxes.h"
+
+// What the sonogram and traces editors share: frames along the container's time axis (y
+// in a vertical container), cached background and opacity layers, the range-ruler band.
+class SpectraEditorBase : public DralEditor
+{
+public:
+    SpectraEditorBase(void* dataObject, void* dataHandle, DralEditorListener* listener,
+                      DralContainer* container);
+
+    void resized() override;
+    void paintEditorBackground(juce::Graphics& g) override;
+    void drawInfoBackground(juce::Graphics& g) override;
+    double editorGetInvXIndex(double pixel) override { return indexAxis().indexAt(pixel); }
+    int editorGetXFromIndex(double index) { return indexAxis().pixel(index); }
+
+    // Pixel along the time axis of a domain value, and back.
+    int timePixel(double value) { return vertical() ? editorGetY(value) : editorGetX(value); }
+    double timeValue(double pixel)
+    {
+        return vertical() ? editorGetInvY(pixel) : editorGetInvX(pixel);
+    }
+    // Pixel across the time axis of a value, and back.
+    int valuePixel(double value) { return vertical() ? editorGetX(value) : editorGetY(value); }
+    double valueAt(double pixel) { return vertical() ? editorGetInvX(pixel) : editorGetInvY(pixel); }
+
+    // The rainbow of the depth range: hue 0 (red) at top, 0.78 at top - span.
+    static juce::Colour rainbow(double top, double span, double v, float alpha);
+
+protected:
+    bool vertical() { return container != nullptr && container->isVertical(); }
+    int along(int x, int y) { return vertical() ? y : x; }
+    // Length of the time axis in pixels.
+    int timeLength() { return vertical() ? getHeight() : getWidth(); }
+    WaveAxes::IndexAxis indexAxis();
+    // The record's lock, taken only when asked for.
+    void lockData(bool really);
+    void unlockData(bool really);
+    void refreshOutermost();
+    void resetRulerColours();
+    // Steps of paint before the selection: the cached layers brought up to date and drawn.
+    void paintLayers(juce::Graphics& g);
+    // Steps of paint after it: the foremost frame and the region selection.
+    void paintOverlays(juce::Graphics& g);
+
+    juce::Colour brightColour, darkColour;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "editors/markers/MarkersEditor.h"
+#include "testing/editors/FakeContainer.h"
+#include "testing/editors/FakeMarkersRecords.h"
+#include "testing/editors/JuceTestEnvironment.h"
+#include "testing/editors/RecordingListener.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A markers editor over fake markers in a fake container whose domain runs from 0 to 100,
+// one pixel per time unit at the default width of 100.
+class MarkersFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        container.listener = &listener;
+        setDomain(0.0, 100.0);
+        owner.buffers.push_back(&data);
+    }
+
+    void setDomain(double min, double max)
+    {
+        container.domainMin = min;
+        container.domainMax = max;
+        container.rangeMax = max - min;
+        container.hMin = 0.0;
+        container.zoom = 1.0;
+    }
+
+    MarkersEditor& make(_dralGuiInterfaceMarkers* record = nullptr, int w = 100, int h = 50)
+    {
+        editor.reset(createMarkersEditor(&data, &owner,
+                                         record != nullptr ? record : FakeMarkersRecords::full(),
+                                         &container, &listener));
+        editor->setSize(w, h);
+        editor->addSelectionListener(&listener);
+        container.views.add(editor.get());
+        return *editor;
+    }
+
+    // Every record call so far was balanced and addressed live markers.
+    void expectCleanRecordUse() const
+    {
+        EXPECT_EQ(data.lockDepth, 0);
+        EXPECT_EQ(data.badUnlocks, 0);
+        EXPECT_EQ(data.badLocks, 0);
+        EXPECT_EQ(data.badIndexes, 0);
+        EXPECT_EQ(data.badEvents, 0);
+    }
+
+    FakeContainer container;
+    RecordingListener listener;
+    FakeMarkersData data;
+    FakeMarkersOwner owner;
+    std::unique_ptr<MarkersEditor> editor;
+};
+
+// Both ways of addressing markers, for tables with a column per mode.
+enum class Mode
+{
+    index,
+    list
+};
+
+inline const char* modeName(Mode m)
+{
+    return m == Mode::index ? "index" : "list";
+}

@@ -1,0 +1,525 @@
+#include "editors/framework/container/EditorFactoryTable.h"
+#include "editors/wave/SonogramEditor.h"
+#include "editors/wave/WaveEditors.h"
+#include "testing/editors/FakeContainer.h"
+#include "testing/editors/FakeSpectra.h"
+#include "testing/editors/RecordingListener.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+class SonogramFixture : public ::testing::Test
+{
+protected:
+    FakeContainer container;
+    RecordingListener listener;
+    FakeSpectra data;
+    std::unique_ptr<SonogramEditor> editor;
+
+    void SetUp() override
+    {
+        container.listener = &listener;
+        container.layout = DralTypes::layout_juxtaposed;
+    }
+
+    // frames x bins with value v(frame, bin).
+    template <typename F> void setFrames(int frames, int bins, F v)
+    {
+        data.rows = 1;
+        data.columns = bins;
+        data.fill(frames, [&](int f, int, int b) { return v(f, b); });
+    }
+
+    // The editor (w x h) with the domain [0, range] shown, step 1.
+    SonogramEditor& make(int w, int h, double range, bool vertical = false)
+    {
+        container.vertical = vertical;
+        container.domainMin = 0.0;
+        container.domainMax = range;
+        container.rangeMax = range;
+        container.zoom = 1.0;
+        editor = std::make_unique<SonogramEditor>(&data, nullptr, FakeSpectraRecords::sono(),
+                                                  &container, &listener);
+        container.views.clear();
+        container.views.add(editor.get());
+        container.viewVisible.add(true);
+        editor->setStep(1.0);
+        editor->setSize(w, h);
+        return *editor;
+    }
+
+    juce::Image paintData(juce::Colour background = juce::Colours::transparentBlack)
+    {
+        juce::Image image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        image.clear(image.getBounds(), background);
+        juce::Graphics g(image);
+        data.lockDepth++;
+        editor->paintEditorForeground(g, &data);
+        data.lockDepth--;
+        return image;
+    }
+};
+
+juce::uint32 argb(const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt(x, y).getARGB();
+}
+
+constexpr juce::uint32 rainbow[] = {0xffad00ff, 0xff00e0ff, 0xff70ff00, 0xffff0000};
+} // namespace
+
+// ---------------------------------------------------------------- drawing
+
+TEST_F(SonogramFixture, BinsFillCrispRectanglesInRainbowColours)
+{
+    setFrames(4, 4, [](int f, int b) { return (f + b) % 4; });
+    make(40, 64, 4.0);
+    editor->setDepth({0.0, 3.0});
+    const juce::Image image = paintData(juce::Colours::white);
+    for (int f = 0; f < 4; ++f)
+        for (int b = 0; b < 4; ++b)
+        {
+            const juce::uint32 want = rainbow[(f + b) % 4];
+            for (int x : {10 * f, 10 * f + 9})
+                for (int y : {48 - 16 * b, 63 - 16 * b})
+                    ASSERT_EQ(argb(image, x, y), want) << "frame " << f << " bin " << b;
+        }
+}
+
+TEST_F(SonogramFixture, VerticalContainerPutsBinZeroAtTheLeft)
+{
+    setFrames(4, 4, [](int f, int b) { return (f + b) % 4; });
+    make(64, 40, 4.0, true);
+    editor->setDepth({0.0, 3.0});
+    const juce::Image image = paintData(juce::Colours::white);
+    for (int f = 0; f < 4; ++f)
+        for (int b = 0; b < 4; ++b)
+            for (int x : {16 * b, 16 * b + 15})
+                for (int y : {10 * f, 10 * f + 9})
+                    ASSERT_EQ(argb(image, x, y), rainbow[(f + b) % 4]) << f << " " << b;
+}
+
+TEST_F(SonogramFixture, StackedViewIsTransparentAndBinsCarryTheViewOpacity)
+{
+    setFrames(4, 4, [](int, int) { return 3.0; });
+    make(40, 64, 4.0);
+    container.layout = DralTypes::layout_superposed;
+    editor->setDepth({0.0, 3.0});
+    editor->setViewOpacity(0.5f);
+    juce::Image image(juce::Image::ARGB, 40, 64, true);
+    {
+        juce::Graphics g(image);
+        editor->paintEditorBackground(g);
+    }
+    EXPECT_EQ(image.getPixelAt(5, 5).getAlpha(), 0);
+    const juce::Image bins = paintData();
+    EXPECT_EQ(bins.getPixelAt(5, 5).getAlpha(), 128);
+}
+
+TEST_F(SonogramFixture, DenseFramesDrawOneFramePerPixel)
+{
+    setFrames(100, 1, [](int f, int) { return f; });
+    make(50, 10, 100.0);
+    editor->setDepth({0.0, 99.0});
+    const juce::Image image = paintData(juce::Colours::white);
+    for (int x : {0, 1, 2})
+        EXPECT_EQ(argb(image, x, 5), editor->sonogram_valuecolor(2.0 * (x + 1)).getARGB()) << x;
+}
+
+// More bins than pixels: each line averages its group, cut at the frame's end.
+TEST_F(SonogramFixture, AveragedBinsStayInsideTheirFrame)
+{
+    // Frame 0: bins 0; frame 1: bins 3. Ten bins on 4 pixels: groups of 3, the last one
+    // holds bin 9 alone.
+    setFrames(2, 10, [](int f, int) { return f == 0 ? 0.0 : 3.0; });
+    make(20, 4, 2.0);
+    editor->setDepth({0.0, 3.0});
+    const juce::Image image = paintData(juce::Colours::white);
+    EXPECT_EQ(argb(image, 5, 0), rainbow[0]);  // frame 0, bin 9 only
+    EXPECT_EQ(argb(image, 15, 0), rainbow[3]); // frame 1's last group, never past the block
+    EXPECT_EQ(argb(image, 5, 3), rainbow[0]);
+}
+
+TEST_F(SonogramFixture, TimeTaggedFramesAreWalkedFromFrameZero)
+{
+    setFrames(3, 1, [](int f, int) { return f; });
+    data.times = {5.0, 10.0, 15.0};
+    make(200, 10, 20.0);
+    editor->setDepth({0.0, 2.0});
+    const juce::Image image = paintData(juce::Colours::white);
+    EXPECT_EQ(argb(image, 25, 5), 0xffffffffu); // before the first frame
+    EXPECT_EQ(argb(image, 60, 5), editor->sonogram_valuecolor(0.0).getARGB());
+    EXPECT_EQ(argb(image, 120, 5), editor->sonogram_valuecolor(1.0).getARGB());
+    EXPECT_EQ(argb(image, 199, 5), editor->sonogram_valuecolor(2.0).getARGB()); // to the range end
+    EXPECT_EQ(data.badIndexes, 0);
+}
+
+// ---------------------------------------------------------------- colours and depth
+
+TEST_F(SonogramFixture, ColourOfAnEmptyDepthIsItsTop)
+{
+    setFrames(1, 1, [](int, int) { return 2.0; });
+    make(10, 10, 1.0);
+    editor->setBackgroundColor(juce::Colour(0xff102030));
+    editor->setDepth({2.0, 2.0});
+    EXPECT_EQ(editor->sonogram_valuecolor(2.0).getARGB(), 0xffff0000u);
+    editor->setColorMode(juce::StringArray("fgcolor"));
+    EXPECT_EQ(editor->sonogram_valuecolor(2.0).getARGB(), 0xff102030u);
+    editor->DralEditor::setDepth({});
+    EXPECT_EQ(editor->sonogram_valuecolor(7.0).getARGB(), 0xff102030u);
+}
+
+TEST_F(SonogramFixture, ForegroundModeRunsFromBackgroundToForeground)
+{
+    setFrames(1, 1, [](int, int) { return 0.0; });
+    make(10, 10, 1.0);
+    editor->setBackgroundColor(juce::Colour(0xff000000));
+    editor->setForegroundColor(juce::Colour(0xffc86400));
+    editor->setColorMode(juce::StringArray("fore_color"));
+    editor->setDepth({0.0, 10.0});
+    EXPECT_EQ(editor->sonogram_valuecolor(0.0).getARGB(), 0xff000000u);
+    EXPECT_EQ(editor->sonogram_valuecolor(5.0).getARGB(), 0xff643200u);
+    EXPECT_EQ(editor->sonogram_valuecolor(50.0).getARGB(), 0xffc86400u);
+}
+
+TEST_F(SonogramFixture, AutomaticDepthModes)
+{
+    struct Case
+    {
+        DralTypes::autobounds_mode mode;
+        std::vector<float> values;
+        double low, high;
+        bool empty;
+    };
+    const Case cases[] = {
+        {DralTypes::autobounds_minmax, {1, 2, 3, 100}, 1, 100, false},
+        {DralTypes::autobounds_reminmax, {1, 2, 3, 100}, 1, 3, false},
+        {DralTypes::autobounds_reminmax, {1, 1, 1, 1}, 1, 1, false},
+        {DralTypes::autobounds_meanstddev, {4, 6, 4, 6}, 3, 7, false},
+        {DralTypes::autobounds_off, {4, 6, 4, 6}, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        data.rows = 1;
+        data.columns = 4;
+        data.values = c.values;
+        make(10, 10, 1.0);
+        editor->setViewAutoBounds(DralTypes::autobounds_minmax);
+        editor->setViewAutoBounds(c.mode);
+        if (c.mode == DralTypes::autobounds_off)
+            editor->setViewBoundsToContent();
+        EXPECT_EQ(editor->getDepthMinima().isEmpty(), c.empty) << c.mode;
+        EXPECT_EQ(editor->depthLow(), c.low) << c.mode;
+        EXPECT_EQ(editor->depthHigh(), c.high) << c.mode;
+        EXPECT_TRUE(editor->isDepthAutomatic());
+    }
+}
+
+TEST_F(SonogramFixture, PartialChangeWidensTheDepthOnly)
+{
+    setFrames(2, 2, [](int, int b) { return 5.0 + b; });
+    make(10, 10, 2.0);
+    editor->setViewAutoBounds(DralTypes::autobounds_minmax);
+    EXPECT_EQ(editor->depthLow(), 5.0);
+    EXPECT_EQ(editor->depthHigh(), 6.0);
+    data.values.insert(data.values.end(), {-1.0f, 9.0f});
+    editor->objectChanged(DralTypes::change_appended, 2, 1);
+    EXPECT_EQ(editor->depthLow(), -1.0);
+    EXPECT_EQ(editor->depthHigh(), 9.0);
+    data.values[4] = 5.5f;
+    data.values[5] = 5.5f;
+    editor->objectChanged(DralTypes::change_appended, 2, 1);
+    EXPECT_EQ(editor->depthLow(), -1.0);
+    EXPECT_EQ(editor->depthHigh(), 9.0);
+    EXPECT_EQ(data.lockDepth, 0);
+}
+
+TEST_F(SonogramFixture, ConfigurationText)
+{
+    setFrames(2, 2, [](int, int) { return 0.0; });
+    make(10, 10, 2.0);
+    const juce::String basic = "interface sonogram, " + editor->getBasicConfigAsString();
+    EXPECT_EQ(editor->getConfigAsString(), basic);
+    editor->setColorMode(juce::StringArray("grayscale"));
+    EXPECT_EQ(editor->getConfigAsString(), basic);
+    editor->setParameterDisplayRange(-1, "color", 0.0, 10.0);
+    EXPECT_FALSE(editor->isDepthAutomatic());
+    EXPECT_EQ(editor->getConfigAsString(), basic + ", depth 0 10");
+    editor->setColorMode(juce::StringArray("fgcolor"));
+    EXPECT_EQ(editor->getConfigAsString(), basic + ", colormode fgcolor, depth 0 10");
+    double lo = -5, hi = -5;
+    editor->getParameterDisplayRange(0, "value", &lo, &hi);
+    EXPECT_EQ(lo, -5.0);
+    editor->getParameterDisplayRange(0, "color", &lo, &hi);
+    EXPECT_EQ(hi, 10.0);
+}
+
+TEST_F(SonogramFixture, RegisteredUnderItsKind)
+{
+    registerWaveEditors();
+    DralEditorFactory factory = EditorFactoryTable::find("sonogram");
+    ASSERT_NE(factory, nullptr);
+    setFrames(2, 2, [](int, int) { return 0.0; });
+    std::unique_ptr<DralEditor> made(
+        factory(&data, nullptr, FakeSpectraRecords::sono(), &container, &listener));
+    EXPECT_NE(dynamic_cast<SonogramEditor*>(made.get()), nullptr);
+    EXPECT_EQ(made->getViewName(), "sonogram");
+}
+
+// ---------------------------------------------------------------- selection
+
+TEST_F(SonogramFixture, DragSelectsDomainValuesAndEndSnapsToFrames)
+{
+    for (bool vertical : {false, true})
+    {
+        setFrames(20, 2, [](int, int) { return 0.0; });
+        make(vertical ? 20 : 200, vertical ? 200 : 20, 20.0, vertical);
+        auto at = [vertical](int p) { return vertical ? std::pair{5, p} : std::pair{p, 5}; };
+        editor->startDragging(at(34).first, at(34).second, 0, 0, false, false);
+        EXPECT_EQ(editor->getSelectionDragMode(), WaveInteraction::dragEndCeiling);
+        EXPECT_DOUBLE_EQ(editor->getCursorPosition(), 3.4);
+        const int d = 38;
+        editor->setSelectionRect(at(34).first, at(34).second, vertical ? 0 : d, vertical ? d : 0);
+        EXPECT_DOUBLE_EQ(editor->getSelectionStart(), 3.4) << vertical;
+        EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), 7.2) << vertical;
+        EXPECT_EQ(editor->getCursorPosition(), -1.0);
+        editor->endSelecting();
+        EXPECT_DOUBLE_EQ(editor->getSelectionStart(), 3.0) << vertical;
+        EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), 8.0) << vertical;
+        EXPECT_EQ(editor->getSelection(), juce::Array<int>({3, 8}));
+    }
+}
+
+TEST_F(SonogramFixture, SnappingIncludesTheOffset)
+{
+    setFrames(20, 1, [](int, int) { return 0.0; });
+    make(200, 20, 20.0);
+    editor->setOffset(0.5);
+    editor->startDragging(34, 5, 0, 0, false, false);
+    editor->setSelectionRect(34, 5, 38, 0);
+    editor->endSelecting();
+    EXPECT_DOUBLE_EQ(editor->getSelectionStart(), 2.5);
+    EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), 7.5);
+    EXPECT_EQ(editor->getSelection(), juce::Array<int>({2, 7}));
+}
+
+TEST_F(SonogramFixture, DragBeyondTheLastFrameKeepsItsEnd)
+{
+    setFrames(10, 1, [](int, int) { return 0.0; });
+    make(200, 20, 20.0);
+    editor->startDragging(34, 5, 0, 0, false, false);
+    editor->setSelectionRect(34, 5, 150, 0);
+    editor->endSelecting();
+    EXPECT_DOUBLE_EQ(editor->getSelectionStart(), 3.0);
+    EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), 18.4);
+}
+
+TEST_F(SonogramFixture, ShiftPressesExtendTheNearerEnd)
+{
+    setFrames(40, 1, [](int, int) { return 0.0; });
+    make(400, 20, 40.0);
+    struct Case
+    {
+        int pixel;
+        double start, end;
+        int mode;
+    };
+    for (const Case& c : {Case{120, 12.0, 30.0, 0}, Case{250, 10.0, 25.0, 2},
+                          Case{50, 5.0, 30.0, 0}, Case{350, 10.0, 35.0, 2}})
+    {
+        editor->setSelectionBounds(10.0, 20.0);
+        editor->startDragging(c.pixel, 5, 0, 0, true, false);
+        EXPECT_DOUBLE_EQ(editor->getSelectionStart(), c.start) << c.pixel;
+        EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), c.end) << c.pixel;
+        EXPECT_EQ(editor->getSelectionDragMode(), c.mode) << c.pixel;
+        EXPECT_TRUE(editor->isExtendingSelection());
+    }
+    editor->editorDeselectAll();
+    editor->startDragging(120, 5, 0, 0, true, false);
+    EXPECT_EQ(editor->getSelectionDragMode(), 0);
+    EXPECT_EQ(editor->getCursorPosition(), -1.0);
+}
+
+TEST_F(SonogramFixture, DragBackPastThePressPointMovesTheStart)
+{
+    setFrames(40, 1, [](int, int) { return 0.0; });
+    make(400, 20, 40.0);
+    editor->startDragging(200, 5, 0, 0, false, false);
+    editor->setSelectionRect(200, 5, 30, 0);
+    EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), 23.0);
+    editor->setSelectionRect(200, 5, -10, 0);
+    EXPECT_DOUBLE_EQ(editor->getSelectionStart(), 20.0);
+    EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), 20.0);
+    editor->setSelectionRect(200, 5, -40, 0);
+    EXPECT_DOUBLE_EQ(editor->getSelectionStart(), 16.0);
+    EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), 20.0);
+}
+
+TEST_F(SonogramFixture, SelectionAccessorsConvertFrameIndexes)
+{
+    setFrames(20, 1, [](int, int) { return 0.0; });
+    make(200, 20, 20.0);
+    editor->setStep(2.0);
+    editor->setSelectionBounds(10.0, 5.0);
+    EXPECT_EQ(editor->getSelection(), juce::Array<int>({5, 8}));
+    const juce::Rectangle<double> bounds = editor->getSelectionBounds();
+    EXPECT_EQ(bounds.getX(), 10.0);
+    EXPECT_EQ(bounds.getWidth(), 6.0);
+    editor->setSelection({2, 4}, true);
+    EXPECT_EQ(editor->getSelectionStart(), 4.0);
+    EXPECT_EQ(editor->getSelection(), juce::Array<int>({2, 4}));
+    editor->setSelection({7}, true); // too short: unchanged
+    EXPECT_EQ(editor->getSelection(), juce::Array<int>({2, 4}));
+    editor->doubleClick(0, 0, false, false);
+    EXPECT_TRUE(editor->getSelection().isEmpty());
+    EXPECT_EQ(editor->getCursorPosition(), -1.0);
+}
+
+TEST_F(SonogramFixture, TimeTaggedEndOnNoFrameKeepsTheDraggedValues)
+{
+    setFrames(3, 1, [](int, int) { return 0.0; });
+    data.times = {5.0, 10.0, 15.0};
+    make(200, 20, 20.0);
+    // Start before the first frame: no frame under it, the start stays.
+    editor->startDragging(20, 5, 0, 0, false, false);
+    editor->setSelectionRect(20, 5, 100, 0);
+    editor->endSelecting();
+    EXPECT_DOUBLE_EQ(editor->getSelectionStart(), 2.0);
+    EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), 15.0);
+    // A start inside frame 0 snaps to its time; an end inside the last frame to its own time.
+    editor->startDragging(70, 5, 0, 0, false, false);
+    editor->setSelectionRect(70, 5, 120, 0);
+    editor->endSelecting();
+    EXPECT_DOUBLE_EQ(editor->getSelectionStart(), 5.0);
+    EXPECT_DOUBLE_EQ(editor->getSelectionEnd(), 15.0);
+    EXPECT_EQ(data.badIndexes, 0);
+}
+
+TEST_F(SonogramFixture, SelectionBandAndCursorLine)
+{
+    setFrames(20, 1, [](int, int) { return 0.0; });
+    make(200, 20, 20.0);
+    editor->setBackgroundColor(juce::Colours::white);
+    editor->startDragging(50, 5, 0, 0, false, false);
+    juce::Image image(juce::Image::ARGB, 200, 20, true);
+    {
+        juce::Graphics g(image);
+        editor->paint(g);
+    }
+    EXPECT_NE(argb(image, 50, 10), argb(image, 100, 10)); // the cursor line
+    editor->setSelectionRect(50, 5, 50, 0);
+    editor->endSelecting();
+    image.clear(image.getBounds());
+    {
+        juce::Graphics g(image);
+        editor->paint(g);
+    }
+    EXPECT_NE(argb(image, 70, 10), argb(image, 150, 10)); // inside the band, outside it
+}
+
+// ---------------------------------------------------------------- cached lines
+
+// The cached lines and the bin-by-bin drawing give the same pixels, whatever happens to the
+// history between two paints.
+TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
+{
+    struct View
+    {
+        int w, h;
+        bool vertical;
+        int bins;
+        float opacity;
+    };
+    // Decimated frames with wide bins, averaged bins, one band per frame; both orientations;
+    // opaque and translucent bins.
+    for (const View& view :
+         {View{60, 30, true, 36, 1.0f}, View{20, 30, true, 36, 1.0f}, View{30, 200, false, 36, 1.0f},
+          View{40, 12, false, 36, 0.5f}, View{36, 150, true, 7, 0.5f}})
+    {
+        unsigned seed = 3;
+        auto next = [&seed]
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+        };
+        setFrames(100, view.bins, [&](int, int) { return next(); });
+        FakeSpectra plainData;
+        std::unique_ptr<SonogramEditor> plain;
+        make(view.w, view.h, 100.0, view.vertical);
+        editor->setViewAutoBounds(DralTypes::autobounds_minmax);
+        plain = std::make_unique<SonogramEditor>(&data, nullptr, FakeSpectraRecords::sono(),
+                                                 &container, &listener);
+        plain->setStep(1.0);
+        plain->setSize(view.w, view.h);
+        plain->setViewAutoBounds(DralTypes::autobounds_minmax);
+        plain->setRowCacheEnabled(false);
+        for (auto* e : {editor.get(), plain.get()})
+            e->setViewOpacity(view.opacity);
+        container.foremost = 99; // no frame around either view
+        for (int round = 0; round < 40; ++round)
+        {
+            const int what = round % 5;
+            if (what == 1 || what == 2) // a new frame at the head, the oldest dropped
+            {
+                std::memmove(data.values.data() + view.bins, data.values.data(),
+                             (data.values.size() - static_cast<size_t>(view.bins)) * sizeof(float));
+                for (int b = 0; b < view.bins; ++b)
+                    data.values[static_cast<size_t>(b)] = static_cast<float>(next());
+            }
+            else if (what == 3) // a new depth
+            {
+                const juce::Array<double> depth{0.2 * next(), 0.5 + next()};
+                editor->setDepth(depth);
+                plain->setDepth(depth);
+            }
+            else if (what == 4) // one value rewritten in place
+                data.values[static_cast<size_t>(round * 7) % data.values.size()] = 0.5f;
+            // The sonogram alone, and the whole component (lines written into its picture).
+            const juce::Image cached = paintData();
+            juce::Image direct(juce::Image::ARGB, view.w, view.h, true);
+            {
+                juce::Graphics g(direct);
+                plain->paintEditorForeground(g, &data);
+            }
+            juce::Image whole(juce::Image::ARGB, view.w, view.h, true);
+            juce::Image wholePlain(juce::Image::ARGB, view.w, view.h, true);
+            for (auto [e, image] : {std::pair{editor.get(), &whole}, std::pair{plain.get(), &wholePlain}})
+            {
+                e->objectChanged(DralTypes::change_other);
+                juce::Graphics g(*image);
+                e->paint(g);
+            }
+            for (int y = 0; y < view.h; ++y)
+                for (int x = 0; x < view.w; ++x)
+                {
+                    ASSERT_EQ(argb(cached, x, y), argb(direct, x, y))
+                        << view.w << "x" << view.h << " round " << round << " at " << x << ","
+                        << y;
+                    ASSERT_EQ(argb(whole, x, y), argb(wholePlain, x, y))
+                        << view.w << "x" << view.h << " round " << round << " at " << x << ","
+                        << y;
+                }
+        }
+    }
+}
+
+TEST_F(SonogramFixture, InsertAtTheHeadColoursOneNewLine)
+{
+    setFrames(100, 8, [](int f, int b) { return (f * 7 + b) % 10; });
+    make(16, 150, 100.0, true); // one band per frame: every frame is drawn
+    editor->setDepth({0.0, 9.0});
+    paintData();
+    const int first = editor->getRenderedRowCount();
+    EXPECT_EQ(first, 100);
+    std::memmove(data.values.data() + 8, data.values.data(), (data.values.size() - 8) * sizeof(float));
+    std::fill(data.values.begin(), data.values.begin() + 8, 3.0f);
+    paintData();
+    EXPECT_EQ(editor->getRenderedRowCount() - first, 1);
+    editor->setDepth({0.0, 5.0}); // a new look colours everything again
+    paintData();
+    EXPECT_EQ(editor->getRenderedRowCount() - first, 101);
+}
