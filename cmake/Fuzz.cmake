@@ -1,7 +1,8 @@
 # Fuzz targets. A target is a source defining
 #     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 # and is declared beside the tests with
-#     morvane_add_fuzz(<name> SOURCES ... LIBS ... CORPUS <folder of saved inputs>)
+#     morvane_add_fuzz(<name> SOURCES ... LIBS ... CORPUS <folder of saved inputs>
+#                      [OPTIONS <libFuzzer flags for scripts/fuzz.sh>...])
 # With MORVANE_FUZZ=ON (clang; scripts/fuzz.sh configures it) it builds the
 # libFuzzer program fuzz_<name>. Otherwise, when tests are built, fuzz_<name>
 # replays every saved input through the same target, and CTest runs it, so the
@@ -25,7 +26,7 @@ if(MORVANE_FUZZ)
 endif()
 
 function(morvane_add_fuzz name)
-    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS;OPTIONS" ${ARGN})
     if(NOT ARG_CORPUS)
         message(FATAL_ERROR "morvane_add_fuzz(${name}): CORPUS is required")
     endif()
@@ -37,7 +38,8 @@ function(morvane_add_fuzz name)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
-        file(APPEND ${MORVANE_FUZZ_LIST} "${name} ${corpus}\n")
+        list(JOIN ARG_OPTIONS " " options)
+        file(APPEND ${MORVANE_FUZZ_LIST} "${name} ${corpus} ${options}\n")
     elseif(MORVANE_BUILD_TESTS)
         add_executable(${target} ${ARG_SOURCES})
         morvane_target_options(${target})

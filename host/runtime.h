@@ -131,7 +131,8 @@ bool key(object* box, long keycode, long modifiers, long textcharacter);
 // The patcher view that shows a box, with its canvas.
 object* box_view(object* box);
 // Another view that shows the box, as a second window on its patcher would:
-// jbox_redraw paints it too. Freed by free_view or with the box.
+// jbox_redraw paints it too. Freed by free_view or with the box. Null for a box
+// whose class is not a UI class.
 object* add_box_view(object* box);
 // Every view that shows the box, its own first.
 std::vector<object*> box_views(object* box);
@@ -151,13 +152,18 @@ struct Canvas
                       static_cast<std::size_t>(x)];
     }
 };
-// Clears the view's canvas to the box's size and calls the box's paint on it now.
+// Clears the view's canvas to the box's size and calls the box's paint on it now;
+// a box whose class is not a UI class is not painted.
 Canvas paint(object* box);
 Canvas paint(object* box, object* view);
 // A canvas with a graphics context for drawing tests; freed by stop().
 object* new_view(int width, int height);
 const Canvas& view_canvas(object* view);
+// Whether the box's class is a UI class: only such a box paints, resizes and has
+// more views.
+bool is_ui_box(object* box);
 // Resizes a box as a user's drag would: patching_rect set, then "endtransaction".
+// A box of another class is left as it is.
 void resize_box(object* box, double width, double height);
 // Frees a view: attached boxes are notified with "free".
 void free_view(object* view);

@@ -14,6 +14,9 @@ namespace host
 namespace
 {
 
+// Only a box of a UI class has a view to paint and a size to change.
+const char* const kNotUi = "the box's class is not a UI class";
+
 std::vector<std::string> split(const std::string& text)
 {
     std::istringstream in(text);
@@ -275,6 +278,10 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         {
             return fail("usage: :snapshot FILE.png (of the current box)");
         }
+        if (!is_ui_box(current_))
+        {
+            return fail(kNotUi);
+        }
         const std::string path = rest_after(line, 1);
         std::string why;
         if (!write_png(paint(current_), path, &why))
@@ -361,6 +368,10 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
             width <= 0 || height <= 0 || width > 16384 || height > 16384)
         {
             return fail("usage: :resize WIDTH HEIGHT");
+        }
+        if (!is_ui_box(current_))
+        {
+            return fail(kNotUi);
         }
         resize_box(current_, width, height);
         return true;

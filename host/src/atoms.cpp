@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -331,7 +332,8 @@ std::string atom_text(const atom& a)
         const double v = a.value.f;
         std::to_chars_result r{};
         // Values that came from 32-bit floats print in their short form.
-        if (static_cast<double>(static_cast<float>(v)) == v)
+        if (std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+            static_cast<double>(static_cast<float>(v)) == v)
         {
             r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v));
         }

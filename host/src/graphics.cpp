@@ -52,9 +52,11 @@ constexpr int kGlyphInkHeight = 7;
 
 std::uint32_t premultiplied(double r, double g, double b, double a)
 {
-    auto channel = [](double v)
-    { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
-    const double alpha = std::clamp(a, 0.0, 1.0);
+    // NaN counts as 0.
+    auto unit = [](double v) { return v > 0 ? std::min(v, 1.0) : 0.0; };
+    auto channel = [&unit](double v)
+    { return static_cast<std::uint32_t>(std::lround(unit(v) * 255.0)); };
+    const double alpha = unit(a);
     return channel(alpha) << 24 | channel(r * alpha) << 16 | channel(g * alpha) << 8 |
            channel(b * alpha);
 }
@@ -73,6 +75,25 @@ std::uint32_t over(std::uint32_t src, std::uint32_t dst)
         out |= v << shift;
     }
     return out;
+}
+
+// A pixel coordinate limited to [lo, hi]; coordinates may be anything a plug-in draws with.
+int pixel(double v, int lo, int hi)
+{
+    return std::clamp(saturate<int>(v), lo, hi);
+}
+
+// The largest side of a view's canvas, as the host program allows for boxes.
+constexpr int kMaxViewSide = 16384;
+
+int view_side(double size)
+{
+    return pixel(std::ceil(size), 0, kMaxViewSide);
+}
+
+bool is_ui(object* box)
+{
+    return box && box->cls && class_data(box->cls)->ui;
 }
 
 void blend(host::Canvas& c, int x, int y, std::uint32_t colour)
@@ -203,8 +224,8 @@ View* new_view_record(int width, int height)
 {
     auto* v = new View;
     v->ob.cls = internal_class("patcherview", destroy_view);
-    v->canvas.width = std::max(0, width);
-    v->canvas.height = std::max(0, height);
+    v->canvas.width = std::clamp(width, 0, kMaxViewSide);
+    v->canvas.height = std::clamp(height, 0, kMaxViewSide);
     v->canvas.pixels.assign(
         static_cast<std::size_t>(v->canvas.width) * static_cast<std::size_t>(v->canvas.height), 0u);
     v->graphics = graphics_for(&v->canvas);
@@ -224,13 +245,14 @@ void show_box(object* box, View* v)
 
 void paint_box_now(object* box, View* v)
 {
-    if (!box || !v)
+    // Only a UI box starts with the header that holds its rectangle.
+    if (!is_ui(box) || !v)
     {
         return;
     }
     auto* b = reinterpret_cast<jbox*>(box);
-    const int w = static_cast<int>(std::max(0.0, std::ceil(b->patching_rect.width)));
-    const int h = static_cast<int>(std::max(0.0, std::ceil(b->patching_rect.height)));
+    const int w = view_side(b->patching_rect.width);
+    const int h = view_side(b->patching_rect.height);
     v->canvas.width = w;
     v->canvas.height = h;
     v->canvas.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
@@ -339,7 +361,7 @@ extern "C"
 
     long jbox_get_rect_for_view(object* box, object* /*patcherview*/, rect* r)
     {
-        if (!box || !r)
+        if (!is_ui(box) || !r)
         {
             return 1;
         }
@@ -432,14 +454,14 @@ extern "C"
         host::Canvas& c = *g->canvas;
         const double sx = src.width / dst.width;
         const double sy = src.height / dst.height;
-        const int x0 = std::max(0, static_cast<int>(std::floor(dst.x)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(dst.y)));
-        const int x1 = std::min(c.width, static_cast<int>(std::ceil(dst.x + dst.width)));
-        const int y1 = std::min(c.height, static_cast<int>(std::ceil(dst.y + dst.height)));
+        const int x0 = pixel(std::floor(dst.x), 0, c.width);
+        const int y0 = pixel(std::floor(dst.y), 0, c.height);
+        const int x1 = pixel(std::ceil(dst.x + dst.width), 0, c.width);
+        const int y1 = pixel(std::ceil(dst.y + dst.height), 0, c.height);
         for (int y = y0; y < y1; ++y)
         {
             const double v = src.y + (y + 0.5 - dst.y) * sy;
-            const long py = static_cast<long>(std::floor(v));
+            const long py = saturate<long>(std::floor(v));
             if (py < 0 || py >= s->height || v < src.y || v >= src.y + src.height)
             {
                 continue;
@@ -447,7 +469,7 @@ extern "C"
             for (int x = x0; x < x1; ++x)
             {
                 const double u = src.x + (x + 0.5 - dst.x) * sx;
-                const long px = static_cast<long>(std::floor(u));
+                const long px = saturate<long>(std::floor(u));
                 if (px < 0 || px >= s->width || u < src.x || u >= src.x + src.width)
                 {
                     continue;
@@ -538,16 +560,20 @@ extern "C"
                     const Point b = sp.points[(i + 1) % n];
                     if ((a.y <= cy && b.y > cy) || (b.y <= cy && a.y > cy))
                     {
-                        crossings.push_back(a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y));
+                        const double x = a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y);
+                        // NaN has no order to sort by.
+                        if (!std::isnan(x))
+                        {
+                            crossings.push_back(x);
+                        }
                     }
                 }
             }
             std::sort(crossings.begin(), crossings.end());
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
             {
-                const int from = std::max(0, static_cast<int>(std::ceil(crossings[i] - 0.5)));
-                const int to =
-                    std::min(c.width, static_cast<int>(std::ceil(crossings[i + 1] - 0.5)));
+                const int from = pixel(std::ceil(crossings[i] - 0.5), 0, c.width);
+                const int to = pixel(std::ceil(crossings[i + 1] - 0.5), 0, c.width);
                 for (int x = from; x < to; ++x)
                 {
                     mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
@@ -576,12 +602,10 @@ extern "C"
             {
                 const Point a = sp.points[i];
                 const Point b = sp.points[(i + 1) % n];
-                const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - half)));
-                const int x1 =
-                    std::min(c.width - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + half)));
-                const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - half)));
-                const int y1 =
-                    std::min(c.height - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + half)));
+                const int x0 = pixel(std::floor(std::min(a.x, b.x) - half), 0, c.width);
+                const int x1 = pixel(std::ceil(std::max(a.x, b.x) + half), -1, c.width - 1);
+                const int y0 = pixel(std::floor(std::min(a.y, b.y) - half), 0, c.height);
+                const int y1 = pixel(std::ceil(std::max(a.y, b.y) + half), -1, c.height - 1);
                 for (int y = y0; y <= y1; ++y)
                 {
                     for (int x = x0; x <= x1; ++x)
@@ -624,20 +648,24 @@ extern "C"
             at = g->path.back().points.back();
         }
         const std::uint32_t colour = premultiplied(g->r, g->g, g->b, g->a);
-        const int baseline = static_cast<int>(std::floor(at.y));
+        host::Canvas& c = *g->canvas;
+        const double baseline = std::floor(at.y);
+        const int top = pixel(baseline - kGlyphInkHeight, 0, c.height);
+        const int bottom = pixel(baseline, 0, c.height);
         for (std::size_t i = 0; text[i] != '\0'; ++i)
         {
             if (std::isspace(static_cast<unsigned char>(text[i])))
             {
                 continue;
             }
-            const int left =
-                static_cast<int>(std::floor(at.x + static_cast<double>(i) * kGlyphAdvance));
-            for (int y = baseline - kGlyphInkHeight; y < baseline; ++y)
+            const double left = std::floor(at.x + static_cast<double>(i) * kGlyphAdvance);
+            const int x0 = pixel(left, 0, c.width);
+            const int x1 = pixel(left + kGlyphInkWidth, 0, c.width);
+            for (int y = top; y < bottom; ++y)
             {
-                for (int x = left; x < left + kGlyphInkWidth; ++x)
+                for (int x = x0; x < x1; ++x)
                 {
-                    blend(*g->canvas, x, y, colour);
+                    blend(c, x, y, colour);
                 }
             }
         }
@@ -686,14 +714,12 @@ std::vector<object*> box_views(object* box)
 
 object* add_box_view(object* box)
 {
-    Instance* inst = detail::instance(box);
-    if (!inst)
+    if (!is_ui(box) || !detail::instance(box))
     {
         return nullptr;
     }
     auto* b = reinterpret_cast<jbox*>(box);
-    View* v = new_view_record(static_cast<int>(b->patching_rect.width),
-                              static_cast<int>(b->patching_rect.height));
+    View* v = new_view_record(view_side(b->patching_rect.width), view_side(b->patching_rect.height));
     show_box(box, v);
     return &v->ob;
 }
@@ -728,7 +754,7 @@ Canvas paint(object* box)
 
 Canvas paint(object* box, object* view)
 {
-    if (!view || view->cls != internal_class("patcherview", destroy_view))
+    if (!is_ui(box) || !view || view->cls != internal_class("patcherview", destroy_view))
     {
         return Canvas{};
     }
@@ -736,9 +762,14 @@ Canvas paint(object* box, object* view)
     return view_canvas(view);
 }
 
+bool is_ui_box(object* box)
+{
+    return is_ui(box);
+}
+
 void resize_box(object* box, double width, double height)
 {
-    if (!box)
+    if (!is_ui(box))
     {
         return;
     }

@@ -79,7 +79,9 @@ struct Outlet
     object ob;
     object* owner = nullptr;
     std::mutex mutex;
-    std::vector<std::function<void(symbol*, long, atom*)>> receivers;
+    // Replaced on connection, never changed in place: a message takes the
+    // current list without copying it.
+    std::shared_ptr<const std::vector<std::function<void(symbol*, long, atom*)>>> receivers;
 };
 
 struct Proxy

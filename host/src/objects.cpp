@@ -812,14 +812,17 @@ extern "C"
             return nullptr;
         }
         symbol* selector = s ? s : gensym("list");
-        std::vector<std::function<void(symbol*, long, atom*)>> receivers;
+        std::shared_ptr<const std::vector<std::function<void(symbol*, long, atom*)>>> receivers;
         {
             std::lock_guard<std::mutex> lock(out->mutex);
             receivers = out->receivers;
         }
-        for (auto& r : receivers)
+        if (receivers)
         {
-            r(selector, argc, argv);
+            for (const auto& r : *receivers)
+            {
+                r(selector, argc, argv);
+            }
         }
         return nullptr;
     }
@@ -1013,7 +1016,12 @@ void connect_outlet(object* box, long outlet, std::function<void(symbol*, long, 
     }
     Outlet* out = inst->outlets[static_cast<std::size_t>(outlet)];
     std::lock_guard<std::mutex> lock(out->mutex);
-    out->receivers.push_back(std::move(receiver));
+    auto next = out->receivers
+                    ? std::make_shared<std::vector<std::function<void(symbol*, long, atom*)>>>(
+                          *out->receivers)
+                    : std::make_shared<std::vector<std::function<void(symbol*, long, atom*)>>>();
+    next->push_back(std::move(receiver));
+    out->receivers = std::move(next);
 }
 
 long outlet_count(object* box)
@@ -1030,6 +1038,35 @@ long inlet_count(object* box)
 
 void* send(object* box, long inlet, symbol* message, long argc, atom* argv)
 {
+    // Sends nest through patch cords only: a loop of cords ends here instead of
+    // overflowing the stack, and the rest of the outermost send's deliveries are
+    // dropped (a loop that fans out would otherwise run on for ever).
+    constexpr int kDeepest = 256;
+    thread_local int depth = 0;
+    thread_local bool overflow = false;
+    if (overflow)
+    {
+        return nullptr;
+    }
+    if (depth >= kDeepest)
+    {
+        overflow = true;
+        object_error(box, "stack overflow: a loop of patch cords; messages dropped");
+        return nullptr;
+    }
+    struct Nesting
+    {
+        Nesting() { ++depth; }
+        ~Nesting()
+        {
+            if (--depth == 0)
+            {
+                overflow = false;
+            }
+        }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    } nesting;
     Instance* inst = instance(box);
     if (!inst)
     {
@@ -1052,7 +1089,8 @@ void* send(object* box, long inlet, symbol* message, long argc, atom* argv)
     {
         if (p->inletnumber)
         {
-            *p->inletnumber = inlet;
+            // Senders on several threads may store it at once.
+            __atomic_store_n(p->inletnumber, inlet, __ATOMIC_RELAXED);
         }
     }
     void* target = box;

@@ -12,10 +12,23 @@ using namespace host::detail;
 namespace
 {
 
+// A patch cord's delivery into a box, running on some thread.
+struct Delivery
+{
+    std::uint64_t box = 0; // the box's serial
+    std::thread::id thread;
+};
+
 struct Runtime
 {
     std::mutex mutex;
+    std::condition_variable delivered; // a delivery ended
     std::vector<object*> boxes;
+    // Serials of the live boxes: a freed box's address may be reused by a new one,
+    // which the cords into the old box must not reach.
+    std::map<object*, std::uint64_t> serials;
+    std::uint64_t next_serial = 1;
+    std::vector<Delivery> deliveries;
     std::vector<object*> views; // made by new_view
     std::vector<host::OutletMessage> outlets;
     std::function<void(const host::OutletMessage&)> listener;
@@ -71,11 +84,63 @@ void record(const std::string& box, long outlet, symbol* s, long argc, atom* arg
     r.outlets.push_back(std::move(m));
 }
 
-bool alive(object* box)
+std::uint64_t serial_of(object* box)
 {
     Runtime& r = rt();
     std::lock_guard<std::mutex> lock(r.mutex);
-    return std::find(r.boxes.begin(), r.boxes.end(), box) != r.boxes.end();
+    auto it = r.serials.find(box);
+    return it == r.serials.end() ? 0 : it->second;
+}
+
+// A delivery into a live box, registered so that freeing the box waits for it.
+class DeliveryScope
+{
+public:
+    DeliveryScope(object* box, std::uint64_t serial) : serial_(serial)
+    {
+        Runtime& r = rt();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        auto it = r.serials.find(box);
+        if (it == r.serials.end() || it->second != serial)
+        {
+            return;
+        }
+        r.deliveries.push_back(Delivery{serial, std::this_thread::get_id()});
+        entered_ = true;
+    }
+    ~DeliveryScope()
+    {
+        if (!entered_)
+        {
+            return;
+        }
+        Runtime& r = rt();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        const auto self = std::this_thread::get_id();
+        auto it = std::find_if(r.deliveries.begin(), r.deliveries.end(), [&](const Delivery& d)
+                               { return d.box == serial_ && d.thread == self; });
+        if (it != r.deliveries.end())
+        {
+            r.deliveries.erase(it);
+        }
+        r.delivered.notify_all();
+    }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+    bool entered() const { return entered_; }
+
+private:
+    std::uint64_t serial_;
+    bool entered_ = false;
+};
+
+void deliver(object* to, std::uint64_t serial, long inlet, symbol* s, long argc, atom* argv)
+{
+    DeliveryScope scope(to, serial);
+    if (scope.entered())
+    {
+        host::send(to, inlet, s, argc, argv);
+    }
 }
 
 void ensure_builtin_classes()
@@ -99,7 +164,10 @@ namespace host
 
 std::string OutletMessage::format() const
 {
-    std::string text = box + " " + std::to_string(outlet) + " " + selector;
+    // The selector prints as a word would, so that the line reads back as sent.
+    atom word{};
+    atom_setsym(&word, gensym(selector.c_str()));
+    std::string text = box + " " + std::to_string(outlet) + " " + atom_text(word);
     if (!atoms.empty())
     {
         text += " " + atoms_text(atoms);
@@ -266,8 +334,8 @@ object* create_box(const BoxRequest& request)
     if (Instance* inst = instance(box))
     {
         inst->name = request.name;
-        show_box(box, new_view_record(static_cast<int>(request.width),
-                                      static_cast<int>(request.height)));
+        show_box(box, new_view_record(saturate<int>(request.width),
+                                      saturate<int>(request.height)));
         for (long i = 0; i < static_cast<long>(inst->outlets.size()); ++i)
         {
             const std::string name = request.name;
@@ -277,20 +345,33 @@ object* create_box(const BoxRequest& request)
     }
     std::lock_guard<std::mutex> lock(rt().mutex);
     rt().boxes.push_back(box);
+    rt().serials[box] = rt().next_serial++;
     return box;
 }
 
 void free_box(object* box)
 {
     {
-        std::lock_guard<std::mutex> lock(rt().mutex);
-        auto& boxes = rt().boxes;
-        auto it = std::find(boxes.begin(), boxes.end(), box);
-        if (it == boxes.end())
+        Runtime& r = rt();
+        std::unique_lock<std::mutex> lock(r.mutex);
+        auto it = std::find(r.boxes.begin(), r.boxes.end(), box);
+        if (it == r.boxes.end())
         {
             return;
         }
-        boxes.erase(it);
+        r.boxes.erase(it);
+        const std::uint64_t serial = r.serials[box];
+        r.serials.erase(box);
+        // No cord starts a delivery into the box now; one that another thread is
+        // running ends before the box goes (one of this thread's own is its caller).
+        const auto self = std::this_thread::get_id();
+        r.delivered.wait(lock,
+                         [&]
+                         {
+                             return std::none_of(r.deliveries.begin(), r.deliveries.end(),
+                                                 [&](const Delivery& d)
+                                                 { return d.box == serial && d.thread != self; });
+                         });
     }
     const std::vector<object*> views = box_views(box);
     object_free(box);
@@ -326,14 +407,13 @@ std::string box_name(object* box)
 
 void connect(object* from, long outlet, object* to, long inlet)
 {
-    connect_outlet(from, outlet,
-                   [to, inlet](symbol* s, long argc, atom* argv)
-                   {
-                       if (alive(to))
-                       {
-                           send(to, inlet, s, argc, argv);
-                       }
-                   });
+    const std::uint64_t serial = serial_of(to);
+    if (serial == 0)
+    {
+        return;
+    }
+    connect_outlet(from, outlet, [to, serial, inlet](symbol* s, long argc, atom* argv)
+                   { deliver(to, serial, inlet, s, argc, argv); });
 }
 
 bool send_text(object* box, long inlet, const std::string& text, std::string* error)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 using namespace host::detail;
@@ -32,6 +33,10 @@ namespace
 {
 
 using steady = std::chrono::steady_clock;
+
+// The longest single wait: a longer one overflows the clock's tick count, and the
+// scheduler looks again after it anyway.
+constexpr double kLongestWaitMs = 3.6e6;
 
 struct Task
 {
@@ -84,7 +89,8 @@ hostclock* next_due(Scheduler& s)
     hostclock* best = nullptr;
     for (hostclock* c : s.clocks)
     {
-        if (c->armed &&
+        // A clock due beyond any reachable time never fires.
+        if (c->armed && std::isfinite(c->due) &&
             (!best || c->due < best->due || (c->due == best->due && c->order < best->order)))
         {
             best = c;
@@ -131,7 +137,8 @@ void scheduler_loop()
         const double wait = c->due - now_locked(s);
         if (wait > 0)
         {
-            s.changed.wait_for(lock, std::chrono::duration<double, std::milli>(wait));
+            s.changed.wait_for(
+                lock, std::chrono::duration<double, std::milli>(std::min(wait, kLongestWaitMs)));
             continue;
         }
         fire(s, lock, c);
@@ -357,9 +364,10 @@ bool run_main(int max_turns)
 void run_main_for(double ms)
 {
     Scheduler& s = sched();
-    const auto deadline =
-        steady::now() + std::chrono::duration_cast<steady::duration>(
-                            std::chrono::duration<double, std::milli>(std::max(0.0, ms)));
+    // NaN runs one turn; a span the clock cannot count (centuries) is cut to 1e12 ms.
+    const double span = ms > 0 ? std::min(ms, 1e12) : 0.0;
+    const auto deadline = steady::now() + std::chrono::duration_cast<steady::duration>(
+                                              std::chrono::duration<double, std::milli>(span));
     for (;;)
     {
         main_turn();

@@ -12,6 +12,9 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <limits>
+#include <cmath>
+#include <random>
 #include <mutex>
 #include <cstdio>
 #include <filesystem>
@@ -112,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"1 2.5 -3 1e3 .5", "1 2.5 -3 1000. 0.5"},
                       ParseCase{"\"a b\" c", "\"a b\" c"}, ParseCase{"1.x - -.", "1.x - -."},
                       ParseCase{"a;b", "a; b"}, ParseCase{"", ""},
-                      ParseCase{"99999999999999999999", "99999999999999999999"}));
+                      ParseCase{"99999999999999999999", "99999999999999999999"},
+                      // Control white space is escaped inside quotes; elsewhere a
+                      // backslash keeps the next character as it is.
+                      ParseCase{"\"a\\nb\" \"c\\rd\" \"x\\vy\\fz\" a\\nb",
+                                "\"a\\nb\" \"c\\rd\" \"x\\vy\\fz\" anb"}));
 
 TEST(AtomParseTypes, CommaIsAnAtomOfItsOwn)
 {
@@ -126,6 +133,65 @@ TEST(AtomParseTypes, CommaIsAnAtomOfItsOwn)
     EXPECT_EQ(atoms[4].value.l, 1);
     // A number too large for an integer stays a word rather than wrapping.
     EXPECT_EQ(parse("99999999999999999999")[0].type, ARG_SYM);
+}
+
+TEST(AtomText, WordsWithWhiteSpaceStayOnOneLineAndReadBack)
+{
+    for (const char* word : {"a\rb", "c\vd", "x\fy", "l\nm", "\n", "t\tb", "q\"\\n", "3"})
+    {
+        atom a{};
+        atom_setsym(&a, gensym(word));
+        const std::string text = host::atom_text(a);
+        EXPECT_EQ(text.find_first_of("\n\r\v\f"), std::string::npos) << text;
+        const auto read = parse(text.c_str());
+        ASSERT_EQ(read.size(), 1u) << text;
+        EXPECT_EQ(read[0].type, ARG_SYM) << text;
+        EXPECT_EQ(read[0].value.s, gensym(word)) << text;
+    }
+}
+
+TEST(AtomText, OutletLineReadsBackAsSent)
+{
+    host::OutletMessage m;
+    m.box = "b";
+    m.outlet = 1;
+    m.selector = "two\nwords";
+    atom a[2];
+    atom_setsym(a, gensym("x\ny"));
+    atom_setfloat(a + 1, 0.25);
+    m.atoms.assign(a, a + 2);
+    const std::string line = m.format();
+    EXPECT_EQ(line, "b 1 \"two\\nwords\" \"x\\ny\" 0.25");
+    const auto read = parse(line.c_str() + 2);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[1].value.s, gensym("two\nwords"));
+    EXPECT_EQ(read[2].value.s, gensym("x\ny"));
+}
+
+TEST(AtomGetLong, SaturatesAndNanGivesZero)
+{
+    constexpr atom_long most = std::numeric_limits<atom_long>::max();
+    constexpr atom_long least = std::numeric_limits<atom_long>::min();
+    const struct
+    {
+        double value;
+        atom_long expected;
+    } cases[] = {{std::nan(""), 0},
+                 {std::numeric_limits<double>::infinity(), most},
+                 {-std::numeric_limits<double>::infinity(), least},
+                 {1e300, most},
+                 {-1e300, least},
+                 {9.3e18, most},
+                 {-9.3e18, least},
+                 {9.2e18, 9200000000000000000},
+                 {2.9, 2},
+                 {-2.9, -2}};
+    for (const auto& c : cases)
+    {
+        atom a{};
+        atom_setfloat(&a, c.value);
+        EXPECT_EQ(atom_getlong(&a), c.expected) << c.value;
+    }
 }
 
 TEST(AtomParseTypes, UnterminatedQuoteIsRefused)
@@ -379,6 +445,41 @@ TEST_F(HostTest, BoxesConnectedByPatchCord)
                 ElementsAre("t 2 list 0", "t 0 list 5", "u 2 list 1", "u 0 list 5"));
 }
 
+TEST_F(HostTest, LoopOfPatchCordsIsCutAndReported)
+{
+    TestBox* x = make();
+    auto* box = &x->header.ob;
+    // Two cords back into the box: without a cut the messages would double at every turn.
+    host::connect(box, 2, box, 0);
+    host::connect(box, 2, box, 0);
+    ASSERT_TRUE(h.send(box, "list 1"));
+    const std::string overflow =
+        "hosttest: error: stack overflow: a loop of patch cords; messages dropped";
+    EXPECT_THAT(h.console_lines(), ElementsAre(overflow));
+    const auto lines = h.outlet_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LT(lines.size(), 2000u);
+    // The next message runs the loop again from the start.
+    ASSERT_TRUE(h.send(box, "list 2"));
+    EXPECT_THAT(h.console_lines(), ElementsAre(overflow));
+    EXPECT_EQ(h.outlet_lines().size(), lines.size());
+}
+
+TEST_F(HostTest, CordIntoAFreedBoxReachesNoNewBoxAtItsAddress)
+{
+    TestBox* a = make();
+    object* b = h.create("hosttest", 40, 30, {}, "u");
+    host::connect(&a->header.ob, 0, b, 0);
+    host::free_box(b);
+    // Freed and allocated again: the new box may well take the old one's address.
+    object* c = h.create("hosttest", 40, 30, {}, "u");
+    host::connect(&a->header.ob, 0, c, 0);
+    h.outlet_lines();
+    ASSERT_TRUE(h.send(&a->header.ob, "list 5"));
+    EXPECT_THAT(h.outlet_lines(),
+                ElementsAre("t 2 list 0", "t 0 list 5", "u 2 list 0", "u 0 list 5"));
+}
+
 TEST_F(HostTest, NewinstanceAndHelp)
 {
     void* pcontrol = newinstance(gensym("pcontrol"), 0, nullptr);
@@ -448,6 +549,32 @@ TEST_F(HostTest, ClockFiresOnceAfterItsDelay)
     h.advance(1000);
     EXPECT_EQ(x->clock_fires, 1);
     EXPECT_THAT(h.outlet_lines(), ElementsAre("t 1 list 100."));
+}
+
+TEST_F(HostTest, ClockBeyondReachableTimeNeverFires)
+{
+    TestBox* x = make();
+    // 1e300 ms saturates to the largest delay instead of wrapping to a negative one.
+    ASSERT_TRUE(h.send(&x->header.ob, "arm 1e300"));
+    h.advance(1e9);
+    EXPECT_EQ(x->clock_fires, 0);
+    clock_fdelay(x->clock, std::numeric_limits<double>::infinity());
+    h.advance(1e9);
+    EXPECT_EQ(x->clock_fires, 0);
+    // Re-armed within reach, it fires.
+    clock_fdelay(x->clock, 5);
+    h.advance(10);
+    EXPECT_EQ(x->clock_fires, 1);
+}
+
+TEST_F(HostTest, LongAttributeFromAFloatSaturates)
+{
+    TestBox* x = make();
+    auto* box = &x->header.ob;
+    object_attr_setfloat(box, gensym("count"), 1e300);
+    EXPECT_EQ(x->count, std::numeric_limits<atom_long>::max());
+    object_attr_setfloat(box, gensym("count"), std::nan(""));
+    EXPECT_EQ(x->count, 0);
 }
 
 TEST_F(HostTest, ClockRearmReplacesAndUnsetCancels)
@@ -822,6 +949,30 @@ TEST(RealTime, UnsetWaitsForARunningCallback)
     freeobject(c);
 }
 
+TEST(RealTime, FarFutureClockLeavesTheSchedulerFree)
+{
+    TestHost h(host::Mode::RealTime);
+    std::atomic<int> near_fires{0};
+    std::atomic<int> far_fires{0};
+    auto count = reinterpret_cast<method>(+[](std::atomic<int>* n) { ++*n; });
+    hostclock* far = clock_new(&far_fires, count);
+    hostclock* beyond = clock_new(&far_fires, count);
+    hostclock* near = clock_new(&near_fires, count);
+    // Waits this long overflow the clock's tick count unless cut.
+    clock_fdelay(far, 1e13);
+    clock_fdelay(beyond, std::numeric_limits<double>::infinity());
+    clock_fdelay(near, 1);
+    for (int i = 0; i < 400 && near_fires == 0; ++i)
+    {
+        host::run_main_for(5);
+    }
+    EXPECT_EQ(near_fires, 1);
+    EXPECT_EQ(far_fires, 0);
+    freeobject(near);
+    freeobject(beyond);
+    freeobject(far);
+}
+
 TEST(RealTime, MainLoopRunsQueueElements)
 {
     TestHost h(host::Mode::RealTime);
@@ -832,6 +983,140 @@ TEST(RealTime, MainLoopRunsQueueElements)
     host::run_main_for(20);
     EXPECT_EQ(runs, 1);
     qelem_free(q);
+}
+
+// Races between the main thread and the scheduler thread, repeated with shuffled
+// timings (run under ThreadSanitizer and AddressSanitizer by scripts/test.sh).
+
+// A box whose list method runs until the test lets it end.
+struct SlowSink
+{
+    object ob;
+};
+
+struct SlowSinkState
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> freeing{false};
+    std::atomic<bool> finished{false};
+};
+
+SlowSinkState* slow_sink_state = nullptr;
+hostclass* slow_sink_class = nullptr;
+
+void slow_sink_setup()
+{
+    slow_sink_class = class_new(
+        "slowsink",
+        reinterpret_cast<method>(+[](symbol*, long, atom*) { return object_alloc(slow_sink_class); }),
+        nullptr, static_cast<long>(sizeof(SlowSink)), ARG_GIMME, 0);
+    class_addmethod(slow_sink_class,
+                    reinterpret_cast<method>(+[](SlowSink*, symbol*, long, atom*)
+                                             {
+                                                 slow_sink_state->started = true;
+                                                 while (!slow_sink_state->freeing)
+                                                 {
+                                                     std::this_thread::yield();
+                                                 }
+                                                 std::this_thread::sleep_for(
+                                                     std::chrono::milliseconds(20));
+                                                 slow_sink_state->finished = true;
+                                             }),
+                    "list", ARG_GIMME, 0);
+    class_register(gensym("box"), slow_sink_class);
+}
+
+TEST(Races, FreeingABoxWaitsForADeliveryInFlight)
+{
+    TestHost h(host::Mode::RealTime);
+    test_box_setup();
+    host::run_setup_once(slow_sink_setup);
+    SlowSinkState state;
+    slow_sink_state = &state;
+    auto* a = reinterpret_cast<TestBox*>(h.create("hosttest", 40, 30, {}, "a"));
+    object* b = h.create("slowsink", 10, 10, {}, "b");
+    ASSERT_NE(b, nullptr);
+    // The clock's outlet (the middle one) feeds b on the scheduler thread.
+    host::connect(&a->header.ob, 1, b, 0);
+    clock_fdelay(a->clock, 0);
+    while (!state.started)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    state.freeing = true;
+    host::free_box(b);
+    EXPECT_TRUE(state.finished);
+    slow_sink_state = nullptr;
+}
+
+// Delays from 0 to 2 ms in 200 steps, in a shuffled order (the same on every run).
+std::vector<double> shuffled_delays()
+{
+    std::vector<double> delays;
+    for (int i = 0; i < 200; ++i)
+    {
+        delays.push_back(i * 0.01);
+    }
+    std::shuffle(delays.begin(), delays.end(), std::mt19937(31));
+    return delays;
+}
+
+TEST(Races, BoxesFreedWhileCordsDeliverIntoThem)
+{
+    TestHost h(host::Mode::RealTime);
+    test_box_setup();
+    auto* a = reinterpret_cast<TestBox*>(h.create("hosttest", 40, 30, {}, "a"));
+    for (double wait : shuffled_delays())
+    {
+        object* b = h.create("hosttest", 40, 30, {}, "b");
+        ASSERT_NE(b, nullptr);
+        host::connect(&a->header.ob, 1, b, 0);
+        clock_fdelay(a->clock, 1);
+        host::run_main_for(wait);
+        host::free_box(b);
+    }
+    clock_unset(a->clock);
+    for (const auto& m : host::take_outlets())
+    {
+        EXPECT_TRUE(m.box == "a" || m.box == "b") << m.format();
+    }
+}
+
+TEST(Races, ClocksUnsetAndFreedWhileTheyFire)
+{
+    TestHost h(host::Mode::RealTime);
+    struct State
+    {
+        hostclock* clock = nullptr;
+        std::atomic<int> fires{0};
+        bool periodic = false;
+    };
+    int round = 0;
+    for (double wait : shuffled_delays())
+    {
+        // Freed right after the clock: a callback still running would touch freed memory.
+        auto state = std::make_unique<State>();
+        state->periodic = round % 2 == 0;
+        state->clock = clock_new(state.get(), reinterpret_cast<method>(+[](State* s)
+                                                                       {
+                                                                           ++s->fires;
+                                                                           if (s->periodic)
+                                                                           {
+                                                                               clock_fdelay(
+                                                                                   s->clock, 0.05);
+                                                                           }
+                                                                       }));
+        clock_fdelay(state->clock, wait / 2);
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+        if (round++ % 3 == 0)
+        {
+            clock_unset(state->clock);
+            const int fired = state->fires;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            EXPECT_EQ(state->fires, fired);
+        }
+        freeobject(state->clock);
+    }
 }
 
 // Locks
@@ -1024,6 +1309,49 @@ TEST(Drawing, FillsStrokesAndText)
     host::free_view(view);
 }
 
+TEST(Drawing, CoordinatesBeyondTheCanvasOrNotANumberStayOff)
+{
+    TestHost h;
+    object* view = host::new_view(20, 10);
+    jgraphics* g = patcherview_get_jgraphics(view);
+    const host::Canvas& c = host::view_canvas(view);
+    const double huge = 1e300;
+    const double nan = std::nan("");
+    jgraphics_set_source_rgba(g, 1, 0, 0, 1);
+    // A rectangle enclosing the canvas fills it all.
+    jgraphics_rectangle(g, -huge, -huge, 2 * huge, 2 * huge);
+    jgraphics_fill(g);
+    EXPECT_EQ(c.at(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(c.at(19, 9), 0xFFFF0000u);
+    const std::vector<std::uint32_t> filled = c.pixels;
+    // Shapes, text and images far away or at NaN draw nothing.
+    jgraphics_set_source_rgba(g, 0, 0, 1, 1);
+    jgraphics_move_to(g, nan, 0);
+    jgraphics_line_to(g, huge, nan);
+    jgraphics_line_to(g, -huge, huge);
+    jgraphics_fill(g);
+    jgraphics_rectangle(g, huge, huge, huge, huge);
+    jgraphics_stroke(g);
+    jgraphics_move_to(g, huge, -huge);
+    jgraphics_show_text(g, "far");
+    jgraphics_move_to(g, nan, nan);
+    jgraphics_show_text(g, "nan");
+    std::uint32_t pixels[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    jsurface* s = jgraphics_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels), JGRAPHICS_FORMAT_ARGB32, 2, 2, 8, nullptr,
+        nullptr);
+    jgraphics_image_surface_draw(g, s, rect{0, 0, 2, 2}, rect{huge, 0, huge, huge});
+    jgraphics_image_surface_draw(g, s, rect{0, 0, 2, 2}, rect{nan, nan, 5, 5});
+    jgraphics_surface_destroy(s);
+    EXPECT_EQ(c.pixels, filled);
+    // A colour of NaN counts as 0.
+    jgraphics_set_source_rgba(g, nan, nan, nan, 1);
+    jgraphics_rectangle(g, 0, 0, 1, 1);
+    jgraphics_fill(g);
+    EXPECT_EQ(c.at(0, 0), 0xFF000000u);
+    host::free_view(view);
+}
+
 TEST_F(HostTest, FreedViewNotifiesAttachedBoxes)
 {
     TestBox* x = make();
@@ -1031,6 +1359,20 @@ TEST_F(HostTest, FreedViewNotifiesAttachedBoxes)
     object_attach_byptr(x, view);
     host::free_view(view);
     EXPECT_EQ(x->last_notification, gensym("free"));
+}
+
+TEST_F(HostTest, BoxOfANonUiClassHasNoViewToPaintResizeOrAdd)
+{
+    // The built-in "pcontrol" class has no UI-box header to read a rectangle from.
+    object* box = h.create("pcontrol", 100, 100, {}, "p");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(host::is_ui_box(box));
+    EXPECT_EQ(host::paint(box).width, 0);
+    EXPECT_EQ(host::add_box_view(box), nullptr);
+    host::resize_box(box, 50, 50);
+    rect r{};
+    EXPECT_NE(jbox_get_rect_for_view(box, host::box_view(box), &r), 0);
+    EXPECT_TRUE(host::is_ui_box(&make()->header.ob));
 }
 
 TEST_F(HostTest, ResizeEndsWithATransaction)

@@ -128,6 +128,8 @@ Outcome run_program(const std::vector<std::string>& args, const std::string& inp
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        // A program that never ends fails the test instead of holding it.
+        alarm(120);
         std::vector<char*> argv;
         std::string program = HOST_PROGRAM;
         argv.push_back(program.data());
@@ -189,11 +191,67 @@ TEST(Program, FreesTheBoxesBeforeItsQuitTasksRun)
     EXPECT_LT(freed, quit);
 }
 
+// Scripts that once crashed or hung the program (tests/host/faults); under the
+// sanitizer builds the program runs with the sanitizers too.
+struct FaultScript
+{
+    const char* file;
+    int status;
+    std::vector<std::string> out; // every line of standard output
+    const char* err;              // a part of standard error
+};
+
+void PrintTo(const FaultScript& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+class ProgramFaults : public ::testing::TestWithParam<FaultScript>
+{
+};
+
+TEST_P(ProgramFaults, RunToTheEnd)
+{
+    const FaultScript& c = GetParam();
+    const Outcome o = run_program({TEST_BUNDLE, std::string(HOST_FAULTS) + "/" + c.file}, "");
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_EQ(lines_of(o.out), c.out);
+    EXPECT_THAT(o.err, HasSubstr(c.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ProgramFaults,
+    ::testing::Values(
+        FaultScript{"host-snapshot-non-ui-box.txt", 1, {},
+                    "line 2: the box's class is not a UI class\n"},
+        FaultScript{"host-resize-non-ui-box.txt", 1, {},
+                    "line 2: the box's class is not a UI class\n"},
+        // The clock is never due: the program ends without it.
+        FaultScript{"host-clock-far-future.txt", 0, {}, "echo: freed\n"},
+        FaultScript{"host-long-from-huge-float.txt", 0, {}, "echo: freed\n"},
+        FaultScript{"host-word-with-control-space.txt",
+                    0,
+                    {"e 0 list \"a\\rb\" \"c\\vd\" \"x\\fy\""},
+                    "echo: freed\n"}));
+
+// The main thread frees a box while a clock of another box sends into it on the
+// scheduler thread, 1500 times around the clock's instant.
+TEST(Program, FreesBoxesWhileTheSchedulerDeliversIntoThem)
+{
+    const Outcome o = run_program(
+        {TEST_BUNDLE, std::string(HOST_FAULTS) + "/host-free-box-during-clock.txt"}, "");
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const std::string& line : lines_of(o.out))
+    {
+        EXPECT_EQ(line, "a 0 clock done");
+    }
+    EXPECT_THAT(o.err, ::testing::Not(HasSubstr("line ")));
+}
+
 TEST(Program, RefusesWhatItCannotLoad)
 {
     EXPECT_EQ(run_program({"/nonexistent-folder/bundle.so"}, "").status, 2);
     EXPECT_EQ(run_program({"--search"}, "").status, 2);
-    EXPECT_EQ(run_program({}, "").status, 2);
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+// Fuzz target: the host program's script runner on a deterministic host with the
+// test classes ("hosttest" and the test bundle's "echo"). Any script runs without
+// harm, and each outlet line (the first 512 of a run) reads back as the message
+// that left the outlet.
+#include "host/program/script.h"
+#include "host/testing.h"
+#include "tests/host/fuzz/atoms_read_back.h"
+#include "tests/host/test_box.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Limits that keep one run small for the fuzzer, not limits of the host: views
+// of at most this side (a canvas is allocated per view) ...
+constexpr double kLargestSide = 64;
+// ... and this many patch cords (a loop of cords runs up to the host's depth
+// limit for every message that enters it).
+constexpr int kMostCords = 2;
+// The outlet messages of one run that are read back: a loop sends hundreds of
+// alike ones.
+constexpr std::size_t kMostChecked = 512;
+
+std::vector<std::string> words_of(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string w;
+    while (in >> w)
+    {
+        words.push_back(w);
+    }
+    return words;
+}
+
+bool small(const std::string& word)
+{
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    return end != word.c_str() && *end == '\0' ? !(v > kLargestSide) : true;
+}
+
+// The line as the fuzzer runs it: empty when it would leave those limits; a
+// snapshot is written to nowhere.
+std::string confine(const std::string& line, int* cords)
+{
+    std::string plain;
+    for (char c : line)
+    {
+        if (c != '\\' && c != '"')
+        {
+            plain += c;
+        }
+    }
+    // The rectangle attributes size the canvas too.
+    if (plain.find("rect") != std::string::npos)
+    {
+        return {};
+    }
+    const std::vector<std::string> w = words_of(line);
+    if (w.empty())
+    {
+        return line;
+    }
+    if (w[0] == ":box" && ((w.size() > 3 && !small(w[3])) || (w.size() > 4 && !small(w[4]))))
+    {
+        return {};
+    }
+    if (w[0] == ":resize" && ((w.size() > 1 && !small(w[1])) || (w.size() > 2 && !small(w[2]))))
+    {
+        return {};
+    }
+    if (w[0] == ":connect" && ++*cords > kMostCords)
+    {
+        return {};
+    }
+    if (w[0] == ":snapshot")
+    {
+        return ":snapshot /dev/null";
+    }
+    return line;
+}
+
+void check_reads_back(const host::OutletMessage& m)
+{
+    const std::string line = m.format();
+    const std::size_t space = line.find(' ');
+    std::vector<atom> read;
+    if (!fuzz::one_line(line) || space == std::string::npos || line.substr(0, space) != m.box ||
+        !fuzz::parse(line.c_str() + space + 1, &read) || read.size() < 2 ||
+        read[0].type != ARG_LONG || read[0].value.l != m.outlet || read[1].type != ARG_SYM ||
+        m.selector != read[1].value.s->name ||
+        !fuzz::same_atoms(m.atoms, std::vector<atom>(read.begin() + 2, read.end())))
+    {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool classes_ready = []
+    {
+        test_box_setup();
+        std::string error;
+        return host::load_bundle(TEST_BUNDLE, &error);
+    }();
+    if (!classes_ready)
+    {
+        std::abort();
+    }
+    host::testing::TestHost h;
+    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    std::string script;
+    std::string line;
+    int cords = 0;
+    while (std::getline(input, line))
+    {
+        script += confine(line, &cords) + '\n';
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    {
+        host::ScriptRunner runner(out, err);
+        std::istringstream in(script);
+        runner.run(in);
+    }
+    const std::vector<host::OutletMessage> sent = host::take_outlets();
+    for (std::size_t i = 0; i < sent.size() && i < kMostChecked; ++i)
+    {
+        check_reads_back(sent[i]);
+    }
+    return 0;
+}
