@@ -13,4 +13,4 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF \
       -DMORVANE_WERROR="$werror"
 cmake --build "$build" -j"$jobs"
 
-echo "main: everything builds; the morvane box and the headless host that runs it are not part of the build yet."
+"$build/host/morvane-host"

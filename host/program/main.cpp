@@ -1,4 +1,5 @@
 // morvane-host: runs plug-in boxes from a script, headless (see host/README.md).
+#include "host/program/default_job.h"
 #include "host/program/script.h"
 
 #include <fstream>
@@ -17,21 +18,13 @@ void usage(std::ostream& out)
            "Loads BUNDLE, calls its main, then runs SCRIPT (standard input when absent or -).\n";
 }
 
-// What runs without arguments. The box's own default job (its built-in test
-// signal) plugs in here.
-int run_default_job()
-{
-    usage(std::cerr);
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 1)
     {
-        return run_default_job();
+        return host::run_default_job(argv[0], std::cout, std::cerr);
     }
     std::vector<std::string> folders;
     std::optional<std::string> open_answer;

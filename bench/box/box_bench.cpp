@@ -1,0 +1,160 @@
+// Lists through the box against bare updates of the same filterbanks, and the
+// history's insert at the front.
+#include "bench/box/bench_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+
+std::vector<float> samples(int streams, long n)
+{
+    std::vector<float> s(static_cast<std::size_t>(streams));
+    for (int i = 0; i < streams; ++i)
+        s[static_cast<std::size_t>(i)] =
+            static_cast<float>(std::sin(0.01 * static_cast<double>(n) * (i + 1)));
+    return s;
+}
+
+// A box made by class name without the host's recorders on its outlets.
+void BM_BoxList(benchmark::State& state)
+{
+    start_bench_host();
+    const int streams = static_cast<int>(state.range(0));
+    const double rate = static_cast<double>(state.range(1));
+    auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+    object_attr_setfloat(x, gensym("framerate"), rate);
+    std::vector<atom> list(static_cast<std::size_t>(streams));
+    // The first list of this length builds the filterbanks.
+    for (atom& a : list)
+        atom_setfloat(&a, 0.0);
+    morvane_listMethod(x, nullptr, streams, list.data());
+    long n = 0;
+    for (auto _ : state)
+    {
+        const std::vector<float> s = samples(streams, n++);
+        for (int i = 0; i < streams; ++i)
+            atom_setfloat(&list[static_cast<std::size_t>(i)], static_cast<double>(s[static_cast<std::size_t>(i)]));
+        morvane_listMethod(x, nullptr, streams, list.data());
+    }
+    state.counters["lists/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    state.counters["bands"] = static_cast<double>(morvane_data(x)->getVectorSize());
+    object_free(x);
+}
+
+// The box's own filterbanks updated alone, one sample per stream per frame.
+void BM_BareUpdate(benchmark::State& state)
+{
+    start_bench_host();
+    const int streams = static_cast<int>(state.range(0));
+    const double rate = static_cast<double>(state.range(1));
+    auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+    object_attr_setfloat(x, gensym("framerate"), rate);
+    std::vector<atom> list(static_cast<std::size_t>(streams));
+    for (atom& a : list)
+        atom_setfloat(&a, 0.0);
+    morvane_listMethod(x, nullptr, streams, list.data());
+    std::vector<wavelet::Filterbank>& banks = morvane_data(x)->getFilterBanks();
+    long n = 0;
+    for (auto _ : state)
+    {
+        const std::vector<float> s = samples(streams, n++);
+        for (int i = 0; i < streams; ++i)
+            banks[static_cast<std::size_t>(i)].update(s[static_cast<std::size_t>(i)]);
+        benchmark::DoNotOptimize(banks.front().norms.data());
+    }
+    state.counters["lists/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    object_free(x);
+}
+
+// Both in one loop, alternating, so that both see the same machine: a list
+// through one box, then bare updates of a twin box's filterbanks with the
+// same samples. Reports each mean and the ratio.
+void BM_BoxOverBare(benchmark::State& state)
+{
+    start_bench_host();
+    const int streams = static_cast<int>(state.range(0));
+    const double rate = static_cast<double>(state.range(1));
+    MorvaneSt* boxes[2];
+    std::vector<atom> list(static_cast<std::size_t>(streams));
+    for (MorvaneSt*& x : boxes)
+    {
+        x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+        object_attr_setfloat(x, gensym("framerate"), rate);
+        for (atom& a : list)
+            atom_setfloat(&a, 0.0);
+        morvane_listMethod(x, nullptr, streams, list.data());
+    }
+    std::vector<wavelet::Filterbank>& banks = morvane_data(boxes[1])->getFilterBanks();
+    using clock = std::chrono::steady_clock;
+    clock::duration inBox{};
+    clock::duration bare{};
+    long n = 0;
+    for (auto _ : state)
+    {
+        const std::vector<float> s = samples(streams, n++);
+        for (int i = 0; i < streams; ++i)
+            atom_setfloat(&list[static_cast<std::size_t>(i)], static_cast<double>(s[static_cast<std::size_t>(i)]));
+        const auto t0 = clock::now();
+        morvane_listMethod(boxes[0], nullptr, streams, list.data());
+        const auto t1 = clock::now();
+        for (int i = 0; i < streams; ++i)
+            banks[static_cast<std::size_t>(i)].update(s[static_cast<std::size_t>(i)]);
+        benchmark::DoNotOptimize(banks.front().norms.data());
+        const auto t2 = clock::now();
+        inBox += t1 - t0;
+        bare += t2 - t1;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double boxNs = std::chrono::duration<double, std::nano>(inBox).count() / iterations;
+    const double bareNs = std::chrono::duration<double, std::nano>(bare).count() / iterations;
+    state.counters["box_ns"] = boxNs;
+    state.counters["bare_ns"] = bareNs;
+    state.counters["ratio"] = boxNs / bareNs;
+    // The share of one core that the box takes at this frame rate.
+    state.counters["core_share"] = boxNs * 1e-9 * rate;
+    for (MorvaneSt* x : boxes)
+        object_free(x);
+}
+
+void list_args(benchmark::internal::Benchmark* b)
+{
+    for (int rate : {200, 1000})
+        for (int streams : {1, 8, 64})
+            b->Args({streams, rate});
+}
+
+BENCHMARK(BM_BoxList)->Apply(list_args);
+BENCHMARK(BM_BareUpdate)->Apply(list_args);
+BENCHMARK(BM_BoxOverBare)->Apply(list_args);
+
+// The box's history step: the oldest spectrum out, the newest in at the front.
+void BM_HistoryInsert(benchmark::State& state)
+{
+    const int frames = static_cast<int>(state.range(0));
+    constexpr int Bands = 36;
+    OvuContainer container;
+    container.insertTrack("history", frames, false, false, Bands, 1, nullptr, false);
+    OvuTrackReference history(&container, 0, "history");
+    std::vector<float> spectrum(Bands, 0.5f);
+    for (int i = 0; i < frames; ++i)
+        history.insertSampledFrames(0, spectrum.data(), Bands, 1);
+    for (auto _ : state)
+    {
+        history.remove(static_cast<unsigned>(history.getSize() - 1), 1, false);
+        history.insertSampledFrames(0, spectrum.data(), Bands, 1);
+    }
+    state.counters["size"] = history.getSize();
+}
+
+BENCHMARK(BM_HistoryInsert)->Arg(128)->Arg(1024)->Arg(8192);
+
+} // namespace

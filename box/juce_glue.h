@@ -1,0 +1,16 @@
+// What the box needs of JUCE outside its panel: the GUI side started on the
+// host's main thread, its message queue served from the host's main loop, and
+// colour names.
+#pragma once
+
+#include "box/spectrum_panel.h"
+
+// Starts JUCE's GUI side on the calling thread (the host's main thread) and
+// installs the idle routine that serves JUCE's pending messages.
+void morvane_juce_setup();
+// Removes the idle routine and shuts JUCE down (the host quits).
+void morvane_juce_quit();
+// Serves every message pending in JUCE's queue, without waiting for more.
+void morvane_juce_idle(void* unused);
+// A colour name as JUCE knows it; false for an unknown name.
+bool morvane_colour_for_name(const char* name, SpectrumColour* colour);

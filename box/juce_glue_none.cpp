@@ -1,0 +1,12 @@
+// A build without JUCE (the sanitizer builds): no GUI side to start or serve,
+// and no colour names.
+#include "box/juce_glue.h"
+
+void morvane_juce_setup() {}
+void morvane_juce_quit() {}
+void morvane_juce_idle(void*) {}
+
+bool morvane_colour_for_name(const char*, SpectrumColour*)
+{
+    return false;
+}

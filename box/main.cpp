@@ -1,0 +1,8 @@
+// The bundle's entry: the host calls it once when it loads the bundle.
+#include "box/morvane.h"
+
+int main()
+{
+    morvane_class_setup();
+    return 0;
+}

@@ -1,0 +1,587 @@
+#include "box/morvane.h"
+
+#include "box/spectrum_symbols.h"
+#include "trackdata/core/vost_textfile.h"
+#include "trackdata/owners/mm_file.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <utility>
+
+hostclass* morvaneClass = nullptr;
+
+namespace
+{
+// Room for a path, and for the volume form's longer rewrite of it.
+constexpr long PathChars = HOST_PATH_CHARS;
+constexpr std::size_t VolumeRoom = 8;
+
+MorvanePanelFactory& panelFactory()
+{
+    static MorvanePanelFactory factory;
+    return factory;
+}
+
+template <typename F> method as_method(F f)
+{
+    return reinterpret_cast<method>(f);
+}
+
+// The panel side of the analysis words, with the values stored in the record.
+void morvane_panel_apply(MorvaneSt* x, symbol* what, long, atom*)
+{
+    SpectrumPanel* p = x->vh.panel;
+    if (p == nullptr || what == nullptr)
+        return;
+    const std::string name = what->name;
+    if (name == "mode")
+        p->showMode(x->mode->name);
+    else if (name == "optimisation")
+        p->showOptimisation(x->optimisation->name);
+    else if (name == "filter")
+        p->setFilterActive(x->filterActive != 0);
+}
+
+void morvane_panel_update(MorvaneSt* x, const char* what)
+{
+    if (x->vh.panel == nullptr)
+        return;
+    if (vectorhistory_on_main_thread())
+        morvane_panel_apply(x, gensym(what), 0, nullptr);
+    else
+        defer_low(x, as_method(morvane_panel_apply), gensym(what), 0, nullptr);
+}
+
+long morvane_set_attribute_vector_size(MorvaneSt*, void*, long, atom*)
+{
+    // Here the vector size is the number of bands, never the attribute.
+    return 0;
+}
+
+// The analysis rule: one number, raised to the lower limit; the model takes it
+// too and the filterbanks at their next rebuild.
+long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDataContainer::*model,
+                  float lower, bool whole, long argc, atom* argv)
+{
+    double v = 0.0;
+    if (!vectorhistory_one_number(&x->vh, name, argc, argv, &v))
+        return 0;
+    float value = static_cast<float>(std::max(static_cast<double>(-FLT_MAX),
+                                              std::min(v, static_cast<double>(FLT_MAX))));
+    value = std::max(value, lower);
+    if (value == *field)
+        return 0;
+    *field = whole ? std::trunc(value) : value;
+    VectorHistoryDataLock lock(&x->vh);
+    WaveletDataContainer* data = morvane_data(x);
+    if (data->*model != *field)
+        data->*model = *field;
+    return 0;
+}
+
+long morvane_set_attribute_bandsperoctave(MorvaneSt* x, void*, long argc, atom* argv)
+{
+    return set_analysis(x, "bandsperoctave", &x->bandsperoctave,
+                        &WaveletDataContainer::bandsPerOctave, 1.0f, true, argc, argv);
+}
+
+long morvane_set_attribute_minfreq(MorvaneSt* x, void*, long argc, atom* argv)
+{
+    return set_analysis(x, "minfreq", &x->minfreq, &WaveletDataContainer::frequencyMin, 0.0f,
+                        false, argc, argv);
+}
+
+long morvane_set_attribute_maxfreq(MorvaneSt* x, void*, long argc, atom* argv)
+{
+    return set_analysis(x, "maxfreq", &x->maxfreq, &WaveletDataContainer::frequencyMax, 0.0f,
+                        false, argc, argv);
+}
+
+long morvane_set_attribute_omega0(MorvaneSt* x, void*, long argc, atom* argv)
+{
+    return set_analysis(x, "omega0", &x->omega0, &WaveletDataContainer::omega0, 0.0f, false, argc,
+                        argv);
+}
+
+long morvane_set_attribute_delay(MorvaneSt* x, void*, long argc, atom* argv)
+{
+    return set_analysis(x, "delay", &x->delay, &WaveletDataContainer::delay, 0.0f, false, argc,
+                        argv);
+}
+
+long morvane_set_attribute_optimisation(MorvaneSt* x, void*, long argc, atom* argv)
+{
+    symbol* word = nullptr;
+    if (vectorhistory_one_word(&x->vh, "optimisation", argc, argv, &word))
+        morvane_set_optimisation(x, word);
+    return 0;
+}
+
+long morvane_set_attribute_mode(MorvaneSt* x, void*, long argc, atom* argv)
+{
+    symbol* word = nullptr;
+    if (vectorhistory_one_word(&x->vh, "mode", argc, argv, &word))
+        morvane_set_mode(x, word);
+    return 0;
+}
+
+// Rebuilds the filterbanks with the model's values; the caller holds the data lock.
+void rebuild_filterbanks(MorvaneSt* x)
+{
+    WaveletDataContainer* data = morvane_data(x);
+    data->setVectorSize(static_cast<unsigned>(data->initFilterBank(data->getInputSize())));
+}
+
+enum class PathResult
+{
+    Found,
+    Cancelled,
+    Failed,
+    BadArguments
+};
+
+// The file of a file message: the word given, looked up in the search path
+// (a new file to write goes to the default folder), else the dialog's answer.
+// The path may then be rewritten from the volume form, which needs the
+// buffer's extra room.
+PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, bool toWrite,
+                     char* buffer, std::string* shown)
+{
+    char* path = nullptr;
+    if (argc > 0)
+    {
+        if (argc != 1 || argv[0].type != ARG_SYM || argv[0].value.s == nullptr)
+        {
+            vectorhistory_invalid_arguments(&x->vh, message);
+            return PathResult::BadArguments;
+        }
+        const char* name = argv[0].value.s->name;
+        *shown = name;
+        path = mmFile_findInMaxPath(name, buffer, PathChars);
+        if (path == nullptr && toWrite && mmFile_pathIsAbsolute(name) == 0)
+            path = mmFile_extendNameWithMaxPath(name, buffer, PathChars);
+        if (path == nullptr)
+            return PathResult::Failed;
+    }
+    else
+    {
+        path = toWrite ? mmFile_getPathFromSavePanel(buffer, PathChars)
+                       : mmFile_getPathFromOpenPanel(buffer, PathChars);
+        if (path == nullptr)
+            return PathResult::Cancelled;
+    }
+    // Only the volume form is rewritten; any other path stays as it is.
+    char* converted = buffer;
+    mmFile_fixMacosxVolume(&converted, static_cast<std::size_t>(PathChars) + VolumeRoom);
+    *shown = buffer;
+    return PathResult::Found;
+}
+
+void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, bool weights)
+{
+    if (x->filterActive == 0)
+    {
+        object_error(x, weights ? "Can't write filter weights, filtering is off!"
+                                : "Can't write weights, filtering is off!");
+        return;
+    }
+    const char* failure =
+        weights ? "cannot write filter weights to file %s" : "cannot write filter config to file %s";
+    char buffer[PathChars + VolumeRoom] = "";
+    std::string shown;
+    const PathResult found = file_path(x, message, argc, argv, true, buffer, &shown);
+    if (found == PathResult::Failed)
+        object_error(x, failure, shown.c_str());
+    if (found != PathResult::Found)
+        return;
+    int written = 0;
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        WaveletDataContainer* data = morvane_data(x);
+        OvuTrackReference& track = weights ? data->weightsTrack() : data->filterTrack();
+        written = track.getTrack() != nullptr ? track.writeTextFile(buffer, 0.001) : -1;
+    }
+    if (written < 1)
+        object_error(x, failure, buffer);
+}
+
+// Reads an envelope file aside: every line the time in seconds and the five
+// values of a point. False when the file is not such a file.
+bool read_envelope(const char* path, int capacity, std::vector<double>* times,
+                   std::vector<float>* values)
+{
+    VostTextFileSt* reader = nullptr;
+    if (vostTextFile_openRead(path, &reader, 0, 1000.0) != 0 || reader == nullptr)
+        return false;
+    int lines = 0;
+    vostTextFile_getDimensions(reader, &lines, nullptr);
+    bool good = lines >= 1 && lines <= capacity;
+    constexpr int Values = 5;
+    for (int i = 0; good && i < lines; ++i)
+    {
+        // Room for one value more shows a line that has too many.
+        float point[Values + 1];
+        int count = Values + 1;
+        double time = 0.0;
+        const int fields = vostTextFile_readLine(reader, &time, point, &count, nullptr);
+        good = fields == Values + 1 && count == Values && std::isfinite(time);
+        for (int k = 0; good && k < Values; ++k)
+            good = std::isfinite(point[k]);
+        if (good)
+        {
+            times->push_back(time);
+            values->insert(values->end(), point, point + Values);
+        }
+    }
+    vostTextFile_close(reader);
+    return good;
+}
+
+} // namespace
+
+WaveletDataContainer* morvane_data(MorvaneSt* x)
+{
+    return static_cast<WaveletDataContainer*>(x->vh.data);
+}
+
+void morvane_set_panel_factory(MorvanePanelFactory factory)
+{
+    panelFactory() = std::move(factory);
+}
+
+void class_initQuoltMax(hostclass*) {}
+
+void morvane_class_setup()
+{
+    hostclass* c = class_new("morvane", as_method(morvane_new), as_method(morvane_free),
+                             static_cast<long>(sizeof(MorvaneSt)), ARG_GIMME, 0);
+    c->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, 0x80000);
+    vectorhistory_class_init(c);
+    class_initQuoltMax(c);
+    morvane_register_editors();
+    if (!panelFactory())
+        panelFactory() = morvane_default_panel_factory();
+    class_addmethod(c, as_method(morvane_paint), "paint", ARG_CANT, 0);
+    class_addmethod(c, as_method(vectorhistory_notify), "notify", ARG_CANT, 0);
+
+    class_addmethod(c, as_method(morvane_listMethod), "list", ARG_GIMME, 0);
+    class_addmethod(c, as_method(morvane_floatMethod), "float", ARG_FLOAT, 0);
+    class_addmethod(c, as_method(morvane_intMethod), "int", ARG_LONG, 0);
+    class_addmethod(c, as_method(morvane_assist), "assist", ARG_CANT, 0);
+    class_addmethod(c, as_method(morvane_reset), "reset", ARG_GIMME, 0);
+    class_addmethod(c, as_method(writeFilterMethod), "writefilter", ARG_GIMME, 0);
+    class_addmethod(c, as_method(readFilterMethod), "readfilter", ARG_GIMME, 0);
+    class_addmethod(c, as_method(writeWeightsMethod), "writeweights", ARG_GIMME, 0);
+
+    vectorhistory_register_attribute(c, "bandsperoctave", "float32",
+                                     static_cast<long>(offsetof(MorvaneSt, bandsperoctave)),
+                                     as_method(morvane_set_attribute_bandsperoctave),
+                                     "Number of Bands per Octave", nullptr, nullptr, "200", false);
+    vectorhistory_register_attribute(c, "minfreq", "float32",
+                                     static_cast<long>(offsetof(MorvaneSt, minfreq)),
+                                     as_method(morvane_set_attribute_minfreq),
+                                     "Minimum Frequency (Hz)", nullptr, nullptr, "201", false);
+    vectorhistory_register_attribute(c, "maxfreq", "float32",
+                                     static_cast<long>(offsetof(MorvaneSt, maxfreq)),
+                                     as_method(morvane_set_attribute_maxfreq),
+                                     "Maximum Frequency (Hz)", nullptr, nullptr, "202", false);
+    vectorhistory_register_attribute(c, "omega0", "float32",
+                                     static_cast<long>(offsetof(MorvaneSt, omega0)),
+                                     as_method(morvane_set_attribute_omega0),
+                                     "[Morlet] Carrier Frequency (z)", nullptr, nullptr, "203", false);
+    vectorhistory_register_attribute(c, "delay", "float32",
+                                     static_cast<long>(offsetof(MorvaneSt, delay)),
+                                     as_method(morvane_set_attribute_delay),
+                                     "Delay (Proportional to the Wavelet's Critical Time)", nullptr,
+                                     nullptr, "204", false);
+    vectorhistory_register_attribute(c, "optimisation", "symbol",
+                                     static_cast<long>(offsetof(MorvaneSt, optimisation)),
+                                     as_method(morvane_set_attribute_optimisation),
+                                     "Optimisation of the Transform", "enum",
+                                     "none standard agressive", "205", false);
+    vectorhistory_register_attribute(c, "mode", "symbol", static_cast<long>(offsetof(MorvaneSt, mode)),
+                                     as_method(morvane_set_attribute_mode), "Output Mode", "enum",
+                                     "power magnitude", "206", false);
+
+    class_register(gensym("box"), c);
+    morvaneClass = c;
+
+    class_addattr(c, attr_offset_new("vectorsize", gensym("float64"), 0, nullptr,
+                                     as_method(morvane_set_attribute_vector_size),
+                                     static_cast<long>(offsetof(MorvaneSt, vh.vectorsize))));
+    class_attr_addattr_parse(c, "vectorsize", "invisible", gensym("long"), 0, "1");
+
+    object_post(nullptr, "morvane, version %s", "(12/2015)");
+}
+
+void* morvane_new(symbol*, long argc, atom* argv)
+{
+    auto* x = static_cast<MorvaneSt*>(object_alloc(morvaneClass));
+    if (x == nullptr)
+        return nullptr;
+    dictionary* d = object_dictionaryarg(argc, argv);
+    jbox_new(&x->vh.box, 0x1014D, argc, argv);
+    x->vh.box.firstin = x;
+    x->vh.outlets[VECTORHISTORY_OUTLET_UNUSED] = outlet_new(x, "list");
+    x->vh.outlets[VECTORHISTORY_OUTLET_FILTERED] = outlet_new(x, "list");
+
+    spectrum_init_symbols();
+    x->filtered = static_cast<atom*>(sysmem_newptrclear(static_cast<long>(sizeof(atom))));
+    x->mode = spectrum_s_empty_string;
+    x->optimisation = spectrum_s_empty_string;
+    x->bandsperoctave = 4.0f;
+    x->minfreq = 0.1f;
+    x->maxfreq = 50.0f;
+    x->omega0 = 5.0f;
+    x->delay = 1.5f;
+    x->filterActive = 1;
+
+    WaveletDataListener* dataListener = nullptr;
+    WaveletDataContainer* data = nullptr;
+    WaveletGuiListener* guiListener = nullptr;
+    SpectrumPanel* panel = nullptr;
+    try
+    {
+        dataListener = new WaveletDataListener(x);
+        data = new WaveletDataContainer(x, dataListener);
+        guiListener = new WaveletGuiListener(x);
+        if (panelFactory())
+            panel = panelFactory()(x, guiListener, data);
+    }
+    catch (const std::exception& e)
+    {
+        delete guiListener;
+        delete data;
+        delete dataListener;
+        object_error(nullptr, "morvane: %s", e.what());
+        object_free(x);
+        return nullptr;
+    }
+
+    vectorhistory_init(&x->vh, gensym("morvane"), d, panel, guiListener, data, dataListener,
+                       morvane_track_callback);
+    morvane_set_mode(x, spectrum_s_power);
+    morvane_set_optimisation(x, spectrum_s_standard);
+    attr_dictionary_process(x, d);
+
+    if (x->vh.panel != nullptr)
+        x->vh.panel->setBounds(0, 0, static_cast<int>(x->vh.box.patching_rect.width),
+                               static_cast<int>(x->vh.box.patching_rect.height));
+    clock_fdelay(x->vh.pollingClock, 120.0);
+    jbox_ready(&x->vh.box);
+    return x;
+}
+
+void morvane_paint(MorvaneSt* x, object* view)
+{
+    vectorhistory_paint_view(&x->vh, view, true);
+}
+
+void morvane_free(MorvaneSt* x)
+{
+    vectorhistory_delete(&x->vh);
+    if (x->filtered != nullptr)
+        sysmem_freeptr(x->filtered);
+    x->filtered = nullptr;
+    jbox_free(&x->vh.box);
+}
+
+void morvane_set_input_size(MorvaneSt* x, int n)
+{
+    VectorHistoryDataLock lock(&x->vh);
+    vectorhistory_reallocInputVector(&x->vh, static_cast<unsigned>(n));
+    morvane_data(x)->setInputSize(n);
+    rebuild_filterbanks(x);
+}
+
+void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
+{
+    if (argc > MORVANE_MAX_LIST)
+    {
+        object_error(x, "list of %ld elements refused (at most %ld)", argc, MORVANE_MAX_LIST);
+        return;
+    }
+    VectorHistoryDataLock lock(&x->vh);
+    VectorHistoryInput& input = x->vh.input;
+    if (argc > 0 && argc != input.size)
+        morvane_set_input_size(x, static_cast<int>(argc));
+    const long n = input.size;
+    const long given = std::min(argc, n);
+    bool invalid = false;
+    for (long i = 0; i < given; ++i)
+    {
+        // A word, NaN or infinity leaves the previous value.
+        if (argv[i].type == ARG_LONG)
+            input.values[i] = static_cast<float>(argv[i].value.l);
+        else if (argv[i].type == ARG_FLOAT)
+        {
+            const double v = argv[i].value.f;
+            if (std::isfinite(v))
+                input.values[i] = static_cast<float>(v);
+            else
+                invalid = true;
+        }
+    }
+    for (long i = std::max(argc, 0L); i < n; ++i)
+        input.values[i] = 0.0f;
+    if (invalid)
+        vectorhistory_invalid_arguments(&x->vh, "list");
+    morvane_data(x)->inputFrame(input.values, static_cast<int>(n));
+}
+
+void morvane_floatMethod(MorvaneSt* x, double f)
+{
+    atom a;
+    atom_setfloat(&a, f);
+    morvane_listMethod(x, nullptr, 1, &a);
+}
+
+void morvane_intMethod(MorvaneSt* x, atom_long n)
+{
+    atom a;
+    atom_setlong(&a, n);
+    morvane_listMethod(x, nullptr, 1, &a);
+}
+
+void morvane_outputData(MorvaneSt* x, float* values, int count, int id)
+{
+    vectorhistory_assureOutputListSize(&x->vh, count);
+    if (id == SpectrumDataOwner::FilteredOutlet)
+    {
+        if (x->filtered == nullptr || count < 1)
+            return;
+        atom_setfloat(x->filtered, static_cast<double>(values[0]));
+        outlet_list(x->vh.outlets[VECTORHISTORY_OUTLET_FILTERED], spectrum_s_list, 1, x->filtered);
+    }
+    else if (id == SpectrumDataOwner::VectorOutlet)
+        vectorhistory_outputData(&x->vh, values, count, id);
+}
+
+void WaveletDataListener::sendData(float* values, int count, SpectrumDataOwner::DataOutletIds id)
+{
+    morvane_outputData(morvane, values, count, id);
+}
+
+void WaveletDataListener::reallocInputVector(unsigned)
+{
+    // One input value per filterbank, whatever the number of bands.
+    const WaveletDataContainer* data = morvane_data(morvane);
+    vectorhistory_reallocInputVector(box, static_cast<unsigned>(data != nullptr ? data->getInputSize() : 1));
+}
+
+void morvane_reset(MorvaneSt* x, symbol*, long, atom*)
+{
+    VectorHistoryDataLock lock(&x->vh);
+    morvane_data(x)->resetFilterBanks();
+}
+
+void morvane_assist(MorvaneSt*, void*, long io, long index, char* text)
+{
+    const char* help = nullptr;
+    if (io == ASSIST_INLET && index == 0)
+        help = "audio input and messages to the spectrum object";
+    else if (io == ASSIST_OUTLET && index == 0)
+        help = "fft of incoming signal";
+    else if (io == ASSIST_OUTLET && index == 1)
+        help = "filtered signal";
+    if (help != nullptr && text != nullptr)
+        strncpy_zero(text, help, ASSIST_TEXT_MAX);
+}
+
+void morvane_set_mode(MorvaneSt* x, symbol* word)
+{
+    if (word == nullptr || word == x->mode)
+        return;
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        x->mode = word;
+        morvane_data(x)->setMode(std::strcmp(word->name, "magnitude") == 0 ? 1 : 0);
+        rebuild_filterbanks(x);
+    }
+    morvane_panel_update(x, "mode");
+    qelem_set(x->vh.qelemRepaint);
+}
+
+void morvane_set_optimisation(MorvaneSt* x, symbol* word)
+{
+    if (word == nullptr || word == x->optimisation)
+        return;
+    wavelet::Filterbank::Optimisation o = wavelet::Filterbank::STANDARD;
+    if (std::strcmp(word->name, "none") == 0)
+        o = wavelet::Filterbank::NONE;
+    else if (std::strcmp(word->name, "aggressive") == 0 || std::strcmp(word->name, "agressive") == 0)
+        o = wavelet::Filterbank::AGGRESSIVE;
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        x->optimisation = word;
+        morvane_data(x)->setOptimisation(o);
+        rebuild_filterbanks(x);
+    }
+    morvane_panel_update(x, "optimisation");
+    qelem_set(x->vh.qelemRepaint);
+}
+
+void morvane_set_filter_active(MorvaneSt* x, bool on)
+{
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        x->filterActive = on ? 1 : 0;
+        morvane_data(x)->setFilterActive(x->filterActive == 1);
+    }
+    morvane_panel_update(x, "filter");
+    vectorhistory_set_dirty(&x->vh);
+}
+
+void WaveletGuiListener::setFilterActive(bool active)
+{
+    morvane_set_filter_active(morvane, active);
+}
+
+void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int trackIndex, int flags)
+{
+    vectorhistory_track_callback(object, track, buffer, trackIndex, flags);
+}
+
+void writeFilterMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
+{
+    write_track_file(x, "writefilter", argc, argv, false);
+}
+
+void writeWeightsMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
+{
+    write_track_file(x, "writeweights", argc, argv, true);
+}
+
+void readFilterMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
+{
+    const char* failure = "cannot load filer config from file %s";
+    char buffer[PathChars + VolumeRoom] = "";
+    std::string shown;
+    const PathResult found = file_path(x, "readfilter", argc, argv, false, buffer, &shown);
+    if (found == PathResult::Failed)
+        object_error(x, failure, shown.c_str());
+    if (found != PathResult::Found)
+        return;
+    WaveletDataContainer* data = morvane_data(x);
+    int capacity = 0;
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        capacity = data->filterTrack().getMaxSize();
+    }
+    // Read aside first: a file that does not fit leaves the envelope and the
+    // weights as they were.
+    std::vector<double> times;
+    std::vector<float> values;
+    bool replaced = false;
+    if (read_envelope(buffer, capacity, &times, &values))
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        replaced = data->replaceEnvelope(times, values);
+    }
+    if (!replaced)
+        object_error(x, failure, buffer);
+}

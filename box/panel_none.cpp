@@ -1,0 +1,10 @@
+// A build without the editor families (the sanitizer builds): boxes run
+// without a panel.
+#include "box/morvane.h"
+
+MorvanePanelFactory morvane_default_panel_factory()
+{
+    return {};
+}
+
+void morvane_register_editors() {}

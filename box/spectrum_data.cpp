@@ -1,0 +1,437 @@
+#include "box/spectrum_data.h"
+
+#include "box/morvane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace
+{
+const char* const VectorGui = "interface wave, autobounds 1";
+const char* const HistoryGui = "interface sonogram, autobounds 1";
+const char* const FilterGui =
+    "interface spline, bounds 0. 1., shape enveloperect, mode cubiclocked, pointdiam 7";
+const char* const WeightsGui = "interface wave, bounds 0. 1., visible 0, shape step";
+const float EnvelopeStart[5] = {1.0f, 0.1f, 1.0f, 0.1f, 1.0f};
+constexpr int EnvelopeValues = 5;
+} // namespace
+
+SpectrumData::SpectrumData(SpectrumDataListener* dataListener)
+    : vector(&container, 0, "vector"), history(&container, 0, "history"), listener(dataListener)
+{
+    container.muteListeners(true);
+    systhread_mutex_new(&mutex, 0);
+    container.insertTrack("vector", vectorTrackSize, false, false, static_cast<int>(vectorSize), 1,
+                          nullptr, false);
+    container.insertTrack("history", historySize, false, false, static_cast<int>(vectorSize), 1,
+                          nullptr, false);
+    vector.refer(&container, 0, "vector");
+    history.refer(&container, 0, "history");
+    initTrack(vector, frameRate, offset, VectorGui);
+    initTrack(history, frameRate, offset, HistoryGui);
+    SpectrumData::setVectorSize(1);
+}
+
+SpectrumData::~SpectrumData()
+{
+    if (mutex != nullptr)
+        systhread_mutex_free(mutex);
+}
+
+void SpectrumData::initTrack(OvuTrackReference& track, double rate, double trackOffset,
+                             const char* gui)
+{
+    if (track.getTrack() == nullptr)
+        return;
+    track.setSampleRate(rate, true);
+    track.setSampleOffset(trackOffset, true);
+    track.setTrackInfo("gui", gui, true);
+}
+
+bool SpectrumData::reallocDataTracks(unsigned vectorTrackSizeIn, unsigned historySizeIn,
+                                     unsigned vectorSizeIn, double rate, double offsetIn)
+{
+    if (!vector.setMaxSizeAndMxDimensions(static_cast<int>(vectorSizeIn), 1, 1, true))
+        return false;
+    if (!history.setMaxSizeAndMxDimensions(static_cast<int>(historySizeIn), 1,
+                                           static_cast<int>(vectorSizeIn), true))
+        return false;
+    vectorTrackSize = static_cast<int>(vectorTrackSizeIn);
+    historySize = static_cast<int>(historySizeIn);
+    vectorSize = vectorSizeIn;
+    frameRate = rate;
+    offset = offsetIn;
+    for (OvuTrackReference* t : {&vector, &history})
+    {
+        t->setSampleRate(rate, true);
+        t->setSampleOffset(offsetIn, true);
+    }
+    return true;
+}
+
+bool SpectrumData::reallocHistoryTrack(unsigned historySizeIn, unsigned vectorSizeIn, double rate,
+                                       double offsetIn)
+{
+    if (!history.setMaxSizeAndMxDimensions(static_cast<int>(historySizeIn), 1,
+                                           static_cast<int>(vectorSizeIn), true))
+        return false;
+    historySize = static_cast<int>(historySizeIn);
+    vectorSize = vectorSizeIn;
+    frameRate = rate;
+    offset = offsetIn;
+    history.setSampleRate(rate, true);
+    history.setSampleOffset(offsetIn, true);
+    return true;
+}
+
+void SpectrumData::setVectorSize(unsigned size)
+{
+    if (size == vectorSize)
+        return;
+    changeVectorSize(size);
+}
+
+void SpectrumData::changeVectorSize(unsigned size)
+{
+    vectorSize = size;
+    listener->clearInputVector();
+    if (vector.getTrack() != nullptr && history.getTrack() != nullptr)
+    {
+        vector.clear(false, true);
+        history.clear(false, true);
+    }
+    listener->reallocInputVector(size);
+    reallocDataTracks(static_cast<unsigned>(vectorTrackSize), static_cast<unsigned>(historySize),
+                      size, frameRate, offset);
+}
+
+void SpectrumData::setFrameRate(double framesPerSecond)
+{
+    if (framesPerSecond == frameRate)
+        return;
+    frameRate = framesPerSecond;
+    vector.setSampleRate(framesPerSecond, true);
+    history.setSampleRate(framesPerSecond, true);
+}
+
+void SpectrumData::clear()
+{
+    vector.clear(false, true);
+    history.clear(false, true);
+}
+
+void SpectrumData::inputFrame(float* values, int count)
+{
+    vector.clear(false, false);
+    vector.appendSampledFrames(values, 1, static_cast<unsigned>(count));
+    if (history.getSize() >= historySize && history.getSize() > 0)
+        history.remove(static_cast<unsigned>(history.getSize() - 1), 1, true);
+    history.insertSampledFrames(0, values, static_cast<unsigned>(count), 1);
+    sendData(values, count, VectorOutlet);
+}
+
+void SpectrumData::setHistoryTrackMaxSize(int size)
+{
+    if (size == historySize)
+        return;
+    reallocHistoryTrack(static_cast<unsigned>(size), vectorSize, frameRate, offset);
+}
+
+void SpectrumData::copyHistoryElementToVector(int index)
+{
+    const float* values = history.getMxData(index);
+    if (values == nullptr)
+        return;
+    vector.clear(false, true);
+    vector.appendSampledFrames(values, 1, static_cast<unsigned>(history.getMxCols()));
+}
+
+void SpectrumData::setCurrentVectorFromHistory(double time)
+{
+    const int index = history.getCurrentIndex(time, -1);
+    if (index >= 0 && index < history.getSize())
+        copyHistoryElementToVector(index);
+}
+
+void SpectrumData::resetCurrentVector()
+{
+    if (history.getSize() > 0)
+        copyHistoryElementToVector(0);
+}
+
+double SpectrumData::getVectorTrackEndTime() const
+{
+    return vector.getTrack() != nullptr ? vector.getEndTime() : 0.0;
+}
+
+void SpectrumData::sendData(float* values, int count, DataOutletIds id)
+{
+    listener->sendData(values, count, id);
+}
+
+void SpectrumData::setOutputData(float* values, int count, DataOutletIds id)
+{
+    listener->setOutputData(values, count, id);
+}
+
+void SpectrumData::clearDataTracks()
+{
+    if (vector.getTrack() == nullptr || history.getTrack() == nullptr)
+        return;
+    vector.clear(false, true);
+    history.clear(false, true);
+}
+
+void SpectrumData::postVectorValues(const float* values, int count) const
+{
+    char text[4096];
+    std::size_t used = 0;
+    text[0] = '\0';
+    for (int i = 0; i < count; ++i)
+    {
+        char item[64];
+        const int n = std::snprintf(item, sizeof item, "%f ", static_cast<double>(values[i]));
+        if (n < 0 || used + static_cast<std::size_t>(n) >= sizeof text)
+            break;
+        std::memcpy(text + used, item, static_cast<std::size_t>(n) + 1);
+        used += static_cast<std::size_t>(n);
+    }
+    object_post(nullptr, "size %d data : %s ////////////", count, text);
+}
+
+void SpectrumData::postVectorTrackValues() const
+{
+    const int size = vector.getSize();
+    std::vector<float> values(static_cast<std::size_t>(size > 0 ? size : 0));
+    for (int i = 0; i < size; ++i)
+    {
+        const float* v = vector.getMxData(i);
+        values[static_cast<std::size_t>(i)] = v != nullptr ? v[0] : 0.0f;
+    }
+    postVectorValues(values.data(), size);
+}
+
+void SpectrumData::lock()
+{
+    systhread_mutex_lock(mutex);
+}
+
+void SpectrumData::unlock()
+{
+    systhread_mutex_unlock(mutex);
+}
+
+WaveletDataContainer::WaveletDataContainer(MorvaneSt* owner, SpectrumDataListener* dataListener)
+    : SpectrumData(dataListener), box(owner), filter(&container, 0, "filter"),
+      weightsRef(&container, 0, "weigths")
+{
+    frameRate = 200.0;
+    container.insertTrack("filter", vectorTrackSize, true, false, EnvelopeValues, 1, nullptr,
+                          false);
+    container.insertTrack("weigths", vectorTrackSize, false, false, static_cast<int>(vectorSize),
+                          1, nullptr, false);
+    filter.refer(&container, 0, "filter");
+    weightsRef.refer(&container, 0, "weigths");
+    initTrack(filter, frameRate, offset, FilterGui);
+    initTrack(weightsRef, frameRate, offset, WeightsGui);
+    WaveletDataContainer::setVectorSize(static_cast<unsigned>(initFilterBank(1)));
+}
+
+bool WaveletDataContainer::reallocDataTracks(unsigned vectorTrackSizeIn, unsigned historySizeIn,
+                                             unsigned vectorSizeIn, double rate, double offsetIn)
+{
+    if (!SpectrumData::reallocDataTracks(vectorTrackSizeIn, historySizeIn, vectorSizeIn, rate,
+                                         offsetIn))
+        return false;
+    const int capacity = static_cast<int>(vectorSizeIn);
+    if (!filter.setMaxSizeAndMxDimensions(capacity, EnvelopeValues, 1, true))
+        return false;
+    if (!weightsRef.setMaxSizeAndMxDimensions(capacity, 1, 1, true))
+        return false;
+    for (OvuTrackReference* t : {&filter, &weightsRef})
+    {
+        t->setSampleRate(rate, true);
+        t->setSampleOffset(offsetIn, true);
+    }
+    resetEnvelope();
+    resetWeightsTrack();
+    return true;
+}
+
+void WaveletDataContainer::setVectorSize(unsigned size)
+{
+    if (size == vectorSize)
+        return;
+    weights.assign(size, 1.0f);
+    changeVectorSize(size);
+}
+
+void WaveletDataContainer::setFrameRate(double framesPerSecond)
+{
+    if (framesPerSecond == frameRate)
+        return;
+    SpectrumData::setFrameRate(framesPerSecond);
+    filter.setSampleRate(framesPerSecond, true);
+    weightsRef.setSampleRate(framesPerSecond, true);
+}
+
+void WaveletDataContainer::resetEnvelope()
+{
+    filter.clear(false, true);
+    filter.insert(0.0, EnvelopeStart, EnvelopeValues, nullptr);
+}
+
+void WaveletDataContainer::resetWeightsTrack()
+{
+    weightsRef.clear(false, true);
+    weightsRef.setSize(static_cast<int>(vectorSize / 2), true);
+    weightsRef.zeroMxData();
+}
+
+void WaveletDataContainer::clear()
+{
+    SpectrumData::clear();
+    resetEnvelope();
+    resetWeightsTrack();
+}
+
+bool WaveletDataContainer::replaceEnvelope(const std::vector<double>& times,
+                                           const std::vector<float>& values)
+{
+    if (filter.getTrack() == nullptr || times.size() > static_cast<std::size_t>(filter.getMaxSize()) ||
+        values.size() != times.size() * EnvelopeValues)
+        return false;
+    filter.clear(false, true);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        filter.insert(times[i], values.data() + i * EnvelopeValues, EnvelopeValues, nullptr);
+    return true;
+}
+
+bool WaveletDataContainer::rebuild(int count)
+{
+    // Counted before anything is built: the library would allocate first.
+    if (frequencyMin > 0.0f && frequencyMax > frequencyMin && bandsPerOctave >= 1.0f)
+    {
+        const double bands =
+            std::floor(static_cast<double>(bandsPerOctave) *
+                       std::log2(static_cast<double>(frequencyMax) / static_cast<double>(frequencyMin))) +
+            1.0;
+        if (!(bands <= static_cast<double>(MaxBands)))
+        {
+            object_error(box, "analysis of %.0f bands refused (at most %d)", bands, MaxBands);
+            return false;
+        }
+    }
+    try
+    {
+        // Every value goes to one template; the filterbanks are copies of it,
+        // so none is left half set.
+        wavelet::Filterbank prototype(static_cast<float>(frameRate), frequencyMin, frequencyMax,
+                                      bandsPerOctave);
+        prototype.setAttribute<float>("bands_per_octave", bandsPerOctave);
+        prototype.setAttribute<float>("frequency_min", frequencyMin);
+        prototype.setAttribute<float>("frequency_max", frequencyMax);
+        prototype.setAttribute<float>("omega0", omega0);
+        prototype.setAttribute<float>("delay", delay);
+        prototype.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", optimisation);
+        std::vector<wavelet::Filterbank> next;
+        next.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            next.push_back(prototype);
+        filterbanks.swap(next);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        object_error(box, "%s", e.what());
+        return false;
+    }
+}
+
+int WaveletDataContainer::initFilterBank(int count)
+{
+    if (count < 1)
+        count = 1;
+    if (!rebuild(count) && !filterbanks.empty())
+    {
+        // The old filterbanks stay, one per stream.
+        try
+        {
+            if (filterbanks.size() > static_cast<std::size_t>(count))
+                filterbanks.erase(filterbanks.begin() + count, filterbanks.end());
+            filterbanks.reserve(static_cast<std::size_t>(count));
+            while (filterbanks.size() < static_cast<std::size_t>(count))
+                filterbanks.push_back(filterbanks.front());
+        }
+        catch (const std::exception& e)
+        {
+            object_error(box, "%s", e.what());
+        }
+    }
+    if (filterbanks.empty())
+        return static_cast<int>(vectorSize);
+    const wavelet::Filterbank& first = filterbanks.front();
+    bandsPerOctave = first.getAttribute<float>("bands_per_octave");
+    frequencyMin = first.getAttribute<float>("frequency_min");
+    frequencyMax = first.getAttribute<float>("frequency_max");
+    omega0 = first.getAttribute<float>("omega0");
+    delay = first.getAttribute<float>("delay");
+    optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
+    return static_cast<int>(first.size());
+}
+
+void WaveletDataContainer::resetFilterBanks()
+{
+    for (wavelet::Filterbank& f : filterbanks)
+        f.reset();
+}
+
+void WaveletDataContainer::inputFrame(float* values, int count)
+{
+    const std::size_t bands = filterbanks.empty() ? 0 : filterbanks.front().size();
+    frame.assign(bands, 0.0f);
+    const int streams = std::min(count, static_cast<int>(filterbanks.size()));
+    const double divisor = static_cast<double>(count);
+    for (int i = 0; i < streams; ++i)
+    {
+        wavelet::Filterbank& f = filterbanks[static_cast<std::size_t>(i)];
+        f.update(values[i]);
+        const std::size_t n = std::min(bands, f.size());
+        if (mode == 0)
+        {
+            for (std::size_t k = 0; k < n; ++k)
+                frame[k] = static_cast<float>(static_cast<double>(frame[k]) + f.norms[k] / divisor);
+        }
+        else if (mode == 1)
+        {
+            for (std::size_t k = 0; k < n; ++k)
+                frame[k] =
+                    static_cast<float>(static_cast<double>(frame[k]) + f.outputs[k].real() / divisor);
+        }
+    }
+    float* spectrum = frame.data();
+    const int size = static_cast<int>(bands);
+    vector.clear(false, false);
+    vector.appendSampledFrames(spectrum, 1, static_cast<unsigned>(size));
+    if (history.getSize() >= historySize && history.getSize() > 0)
+        history.remove(static_cast<unsigned>(history.getSize() - 1), 1, false);
+    history.insertSampledFrames(0, spectrum, static_cast<unsigned>(size), 1);
+    if (filterActive)
+    {
+        double sum = 0.0;
+        const std::size_t n = std::min(bands, weights.size());
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const float s = frame[k];
+            const float w = weights[k];
+            if (std::isfinite(s) && std::isfinite(w))
+                sum += static_cast<double>(s) * static_cast<double>(w);
+        }
+        float value = static_cast<float>(sum);
+        sendData(&value, 1, FilteredOutlet);
+    }
+    sendData(spectrum, size, VectorOutlet);
+}

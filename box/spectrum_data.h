@@ -1,0 +1,168 @@
+// The box's data model: the last spectrum and the history of spectra as
+// tracks of a container, and, in the morvane model, one wavelet filterbank per
+// input stream, the filter envelope and the weights.
+#pragma once
+
+#include "host/host_api.h"
+#include "trackdata/owners/ovu_container.h"
+#include "trackdata/owners/ovu_track_reference.h"
+#include "wavelet/core/filterbank.h"
+
+#include <vector>
+
+class SpectrumDataOwner
+{
+public:
+    enum DataOutletIds
+    {
+        VectorOutlet = 0,
+        FilteredOutlet = 1
+    };
+
+    virtual ~SpectrumDataOwner() = default;
+    virtual VostContainerSt* getVostContainer() = 0;
+    virtual bool reallocDataTracks(unsigned vectorTrackSize, unsigned historySize,
+                                   unsigned vectorSize, double frameRate, double offset) = 0;
+    virtual bool reallocHistoryTrack(unsigned historySize, unsigned vectorSize, double frameRate,
+                                     double offset) = 0;
+    virtual void setVectorSize(unsigned size) = 0;
+    virtual void setFrameRate(double framesPerSecond) = 0;
+    virtual void clear() = 0;
+    virtual void inputFrame(float* values, int count) = 0;
+};
+
+class SpectrumDataListener
+{
+public:
+    virtual ~SpectrumDataListener() = default;
+    virtual void sendData(float* values, int count, SpectrumDataOwner::DataOutletIds id) = 0;
+    virtual void setOutputData(float* values, int count, SpectrumDataOwner::DataOutletIds id) = 0;
+    virtual void clearInputVector() = 0;
+    virtual void reallocInputVector(unsigned size) = 0;
+};
+
+class SpectrumData : public SpectrumDataOwner
+{
+public:
+    explicit SpectrumData(SpectrumDataListener* listener);
+    ~SpectrumData() override;
+    SpectrumData(const SpectrumData&) = delete;
+    SpectrumData& operator=(const SpectrumData&) = delete;
+
+    VostContainerSt* getVostContainer() override { return container.getVostContainer(); }
+    OvuContainer* getOvuContainer() { return &container; }
+    bool reallocDataTracks(unsigned vectorTrackSize, unsigned historySize, unsigned vectorSize,
+                           double frameRate, double offset) override;
+    bool reallocHistoryTrack(unsigned historySize, unsigned vectorSize, double frameRate,
+                             double offset) override;
+    void setVectorSize(unsigned size) override;
+    void setFrameRate(double framesPerSecond) override;
+    void clear() override;
+    void inputFrame(float* values, int count) override;
+
+    void setHistoryTrackMaxSize(int size);
+    void setCurrentVectorFromHistory(double time);
+    void resetCurrentVector();
+    double getVectorTrackEndTime() const;
+    void sendData(float* values, int count, DataOutletIds id);
+    void setOutputData(float* values, int count, DataOutletIds id);
+    void clearDataTracks();
+    void postVectorTrackValues() const;
+    void postVectorValues(const float* values, int count) const;
+    void lock();
+    void unlock();
+
+    unsigned getVectorSize() const { return vectorSize; }
+    int getHistorySize() const { return historySize; }
+    double getFrameRate() const { return frameRate; }
+    double getOffset() const { return offset; }
+    OvuTrackReference& vectorTrack() { return vector; }
+    OvuTrackReference& historyTrack() { return history; }
+
+protected:
+    // Both steps of a vector-size change; the morvane model resets its
+    // weights in between.
+    void changeVectorSize(unsigned size);
+    // Sets rate and offset of a resolved track and its view text.
+    static void initTrack(OvuTrackReference& track, double rate, double offset, const char* gui);
+    void copyHistoryElementToVector(int index);
+
+    OvuContainer container;
+    OvuTrackReference vector;
+    OvuTrackReference history;
+    int vectorTrackSize = 128;
+    int historySize = 128;
+    double frameRate = 44100.0;
+    double offset = 0.0;
+    unsigned vectorSize = 1;
+    systhread_mutex mutex = nullptr;
+    SpectrumDataListener* listener;
+};
+
+struct MorvaneSt;
+
+class WaveletDataContainer : public SpectrumData
+{
+public:
+    static constexpr int MaxBands = 2048;
+
+    WaveletDataContainer(MorvaneSt* box, SpectrumDataListener* listener);
+    ~WaveletDataContainer() override = default;
+
+    bool reallocDataTracks(unsigned vectorTrackSize, unsigned historySize, unsigned vectorSize,
+                           double frameRate, double offset) override;
+    void setVectorSize(unsigned size) override;
+    void setFrameRate(double framesPerSecond) override;
+    void clear() override;
+    void inputFrame(float* values, int count) override;
+
+    // Rebuilds the filterbanks for count input streams from the model's
+    // values; answers the number of bands.
+    int initFilterBank(int count);
+    void resetFilterBanks();
+
+    int getInputSize() const { return inputSize; }
+    void setInputSize(int size) { inputSize = size; }
+    int getMode() const { return mode; }
+    void setMode(int m) { mode = m; }
+    wavelet::Filterbank::Optimisation getOptimisation() const { return optimisation; }
+    void setOptimisation(wavelet::Filterbank::Optimisation o) { optimisation = o; }
+    bool isFilterActive() const { return filterActive; }
+    void setFilterActive(bool active) { filterActive = active; }
+
+    // Analysis values taken by the next rebuild.
+    float bandsPerOctave = 4.0f;
+    float frequencyMin = 0.1f;
+    float frequencyMax = 50.0f;
+    float omega0 = 5.0f;
+    float delay = 1.5f;
+
+    std::vector<float>& getWeights() { return weights; }
+    const std::vector<wavelet::Filterbank>& getFilterBanks() const { return filterbanks; }
+    std::vector<wavelet::Filterbank>& getFilterBanks() { return filterbanks; }
+    OvuTrackReference& filterTrack() { return filter; }
+    OvuTrackReference& weightsTrack() { return weightsRef; }
+
+    // Empties the envelope to its one starting point.
+    void resetEnvelope();
+    // Replaces the envelope by these points of five values each; false (and
+    // nothing changed) when they do not fit the track.
+    bool replaceEnvelope(const std::vector<double>& times, const std::vector<float>& values);
+
+private:
+    // Builds count filterbanks on one template; false, with the text posted,
+    // when the library refuses.
+    bool rebuild(int count);
+    void resetWeightsTrack();
+
+    int inputSize = 1;
+    MorvaneSt* box;
+    OvuTrackReference filter;
+    OvuTrackReference weightsRef;
+    int mode = 0;
+    wavelet::Filterbank::Optimisation optimisation = wavelet::Filterbank::STANDARD;
+    std::vector<float> weights;
+    std::vector<wavelet::Filterbank> filterbanks;
+    std::vector<float> frame;
+    bool filterActive = true;
+};

@@ -1,0 +1,1156 @@
+#include "box/spectrum_gui.h"
+
+#include "box/morvane.h"
+#include "editors/curves/CurveEditors.h"
+#include "editors/wave/WaveEditors.h"
+#include "trackdata/core/vost_container.h"
+#include "trackdata/core/vost_track.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int ResizerHeight = 6;
+constexpr int ToolbarHeight = 13;
+constexpr int MinContainerHeight = 10;
+constexpr int TallPanel = 61;
+constexpr auto FullChange = DralTypes::change_other;
+
+juce::Colour colourOf(const SpectrumColour& c)
+{
+    auto byte = [](double v)
+    { return static_cast<juce::uint8>(std::max(0.0, std::min(255.0, std::trunc(v * 255.0)))); };
+    return juce::Colour(byte(c.red), byte(c.green), byte(c.blue),
+                        static_cast<float>(std::max(0.0, std::min(1.0, c.alpha))));
+}
+
+SpectrumColour spectrumColourOf(juce::Colour c)
+{
+    return {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
+}
+
+// The track period in milliseconds; 0 for a track without a rate.
+double trackPeriod(VostTrackSt* track)
+{
+    const double rate = track != nullptr ? vostTrack_getSampleRate(track) : 0.0;
+    return rate > 0.0 && std::isfinite(rate) ? 1000.0 / rate : 0.0;
+}
+} // namespace
+
+// ---- construction
+
+SpectrumGUI::SpectrumGUI(SpectrumGUIListener* guiListener, SpectrumDataOwner* owner,
+                         unsigned regionIndex, juce::String regionInterface, juce::String text)
+    : listener(guiListener), dataOwner(owner), regionTrackIndex(regionIndex),
+      regionInterfaceName(std::move(regionInterface)), emptyText(std::move(text))
+{
+    setOpaque(false);
+    // Never on screen: visible so that its children's repaints are not dropped.
+    setVisible(true);
+    regionScrollbar = std::make_unique<RegionScrollbarContainer>(this);
+    addAndMakeVisible(regionScrollbar.get());
+    vectorContainer = std::make_unique<EditorContainer>(this);
+    addAndMakeVisible(vectorContainer.get());
+    historyContainer = std::make_unique<EditorContainer>(this);
+    addAndMakeVisible(historyContainer.get());
+    resizerBar = std::make_unique<EditorResizerBar>(this, vectorContainer.get(),
+                                                    historyContainer.get(), false);
+    addAndMakeVisible(resizerBar.get());
+    SpectrumGUI::setDefaultConfig();
+}
+
+SpectrumGUI::~SpectrumGUI()
+{
+    for (juce::Component* c : {static_cast<juce::Component*>(regionScrollbar.get()),
+                               static_cast<juce::Component*>(vectorContainer.get()),
+                               static_cast<juce::Component*>(historyContainer.get()),
+                               static_cast<juce::Component*>(toolbar.get())})
+        if (c != nullptr)
+            removeChildComponent(c);
+    listener = nullptr;
+    resizerBar.reset();
+    regionScrollbar.reset();
+    toolbar.reset();
+    historyContainer.reset();
+    vectorContainer.reset();
+    // The editors are gone; their tracks may go now.
+    releaseHeldTracks();
+    if (regionTrack != nullptr)
+        vostTrack_release(regionTrack);
+    regionTrack = nullptr;
+}
+
+VostContainerSt* SpectrumGUI::dataContainer() const
+{
+    return dataOwner != nullptr ? dataOwner->getVostContainer() : nullptr;
+}
+
+VostTrackSt* SpectrumGUI::dataTrack(int index) const
+{
+    VostContainerSt* c = dataContainer();
+    if (c == nullptr || index < 0 || index >= c->numTracks)
+        return nullptr;
+    return vostContainer_getTrackByIndex(c, 0, index);
+}
+
+void SpectrumGUI::hold(VostTrackSt* track)
+{
+    if (track == nullptr)
+        return;
+    vostTrack_retain(track);
+    heldTracks.push_back(track);
+}
+
+void SpectrumGUI::releaseHeldTracks()
+{
+    for (VostTrackSt* t : heldTracks)
+        vostTrack_release(t);
+    heldTracks.clear();
+}
+
+void SpectrumGUI::countEditors()
+{
+    numEditors.store((vectorContainer != nullptr ? vectorContainer->getNumEditors() : 0) +
+                     (historyContainer != nullptr ? historyContainer->getNumEditors() : 0));
+}
+
+void SpectrumGUI::setBounds(int x, int y, int width, int height)
+{
+    const juce::MessageManagerLock lock;
+    juce::Component::setBounds(x, y, width, height);
+}
+
+void SpectrumGUI::getPanelBounds(int* x, int* y, int* width, int* height) const
+{
+    *x = getX();
+    *y = getY();
+    *width = getWidth();
+    *height = getHeight();
+}
+
+// ---- configuration
+
+void SpectrumGUI::setDefaultConfig()
+{
+    if (regionScrollbar != nullptr)
+        regionScrollbar->setDomainRulerVisible(false);
+    if (EditorContainer* v = vectorContainer.get())
+    {
+        v->setIndexChooserVisible(false);
+        v->setDomainRulerSize(10);
+        v->setDomainRulerVisible(regionScrollbarVisible);
+        v->setDomainRulerPosition(true);
+        v->setDomainRulerShowJustBounds(true);
+        v->setDomainRulerTimeUnitVisible(false);
+        v->setTabsVisible(false);
+        v->setDomainScrollbarVisible(false);
+        v->setToolbarVisible(DralTypes::toolbar_invisible);
+        v->setUsePlaceholders(false);
+        v->setTool(filterTool);
+        v->setCursorVisible(0);
+        v->setViewDrawBounds(-1, true);
+        if (v->getNumEditors() > 0)
+            v->setViewAutoBounds(0, DralTypes::autobounds_minmax, this);
+        if (v->getNumEditors() >= 2)
+        {
+            v->setViewBounds(1, 0.0, 1.0);
+            v->setForemost(1);
+        }
+        v->setAutoDomainBounds(1);
+    }
+    if (EditorContainer* h = historyContainer.get())
+    {
+        h->setIndexChooserVisible(false);
+        h->setDomainRulerVisible(false);
+        h->setTabsVisible(false);
+        h->setDomainScrollbarVisible(false);
+        h->setToolbarVisible(DralTypes::toolbar_invisible);
+        h->setUsePlaceholders(false);
+        h->setTool(DralTypes::tool_cursor);
+        h->setCursorVisible(0);
+        h->setViewDomainAlignGroup(-1, "");
+        h->setOrientation(DralTypes::orientation_vertical);
+        h->setViewAutoBounds(-1, DralTypes::autobounds_reminmax);
+        h->setCursorShape(static_cast<DralTypes::cursor_shape>(1));
+        h->setCursorVisible(1);
+        h->setCursorSize(1);
+        h->setCursorColor(juce::Colours::lightgrey);
+        h->setCursorFollowMouse(0);
+        h->setAutoDomainBounds(1);
+    }
+    if (resizerBar != nullptr)
+        resizerBar->setColor(false, backgroundColour);
+}
+
+void SpectrumGUI::updateGuiConfig()
+{
+    updateRegionScrollbar();
+    updateColors();
+    if (vectorContainer->getNumEditors() > 0)
+        vectorContainer->setViewAutoBounds(0, DralTypes::autobounds_minmax, this);
+    if (historyContainer->getNumEditors() > 0)
+        historyContainer->setViewAutoBounds(0, DralTypes::autobounds_reminmax);
+}
+
+void SpectrumGUI::autoboundsChanged(void*, float min, float max)
+{
+    if (vectorContainer->getNumEditors() >= 2)
+        vectorContainer->setViewBounds(1, static_cast<double>(min), static_cast<double>(max));
+}
+
+void SpectrumGUI::setToolbar(SpectrumBaseToolbar* newToolbar)
+{
+    if (toolbar != nullptr)
+        removeChildComponent(toolbar.get());
+    toolbar.reset(newToolbar);
+    if (toolbar != nullptr)
+        addAndMakeVisible(toolbar.get());
+}
+
+void SpectrumGUI::setBackgroundColor(juce::Colour c)
+{
+    backgroundColour = c;
+    if (toolbar != nullptr)
+        toolbar->setBackgroundColor(c);
+    for (EditorContainer* container : {vectorContainer.get(), historyContainer.get()})
+    {
+        container->setColorShades(c);
+        if (container->getNumEditors() > 0)
+            container->setViewBackgroundColor(-1, c);
+    }
+    resizerBar->setColor(false, c);
+    regionScrollbar->setBackgroundColor(c);
+    refreshRegionScrollbar();
+}
+
+void SpectrumGUI::setVectorColor(juce::Colour c)
+{
+    vectorColour = c;
+    if (toolbar != nullptr)
+        toolbar->setComponentTextColor("vector", c);
+    if (vectorContainer->getNumEditors() > 0)
+        vectorContainer->setViewForegroundColor(0, c);
+    if (vectorContainer->getNumEditors() >= 2)
+        vectorContainer->setViewForegroundColor(1, c.withAlpha(0.3f));
+    if (historyContainer->getNumEditors() > 0)
+        historyContainer->setViewForegroundColor(-1, c);
+    regionScrollbar->setForegroundColor(c);
+    refreshRegionScrollbar();
+}
+
+void SpectrumGUI::updateColors()
+{
+    setBackgroundColor(backgroundColour);
+    setVectorColor(vectorColour);
+}
+
+void SpectrumGUI::setVectorShape(juce::String shape)
+{
+    if (vectorContainer->getNumEditors() > 0)
+        vectorContainer->setViewShape(-1, shape);
+}
+
+void SpectrumGUI::setHistoryMode(juce::String mode)
+{
+    const juce::String c = mode == "colors" ? "rainbow" : mode == "grayscale" ? "fgcolor" : mode;
+    if (historyContainer->getNumEditors() > 0)
+        historyContainer->setViewColorMode(-1, juce::StringArray(c));
+}
+
+void SpectrumGUI::setFilterActive(bool on)
+{
+    filterActive = on;
+    if (vectorContainer->getNumEditors() > 0)
+        vectorContainer->setForemost(on ? 1 : 0);
+    vectorContainer->setTool(on ? filterTool : DralTypes::tool_lock);
+    if (vectorContainer->getNumEditors() >= 2)
+        vectorContainer->setViewVisible(1, filterActive ? 1 : 0);
+    if (toolbar != nullptr)
+        if (FilteringToggleButton* b = toolbar->getFilterButton())
+            b->setToggleState(filterActive, juce::dontSendNotification);
+}
+
+void SpectrumGUI::refreshRegionScrollbar()
+{
+    if (!regionScrollbarVisible || regionScrollbar == nullptr)
+        return;
+    VostTrackSt* track = dataTrack(static_cast<int>(regionTrackIndex));
+    if (track == nullptr)
+        return;
+    regionScrollbar->refresh(vostTrack_getSamplePeriod(track), vostTrack_getEndTime(track));
+    if (listener != nullptr)
+        listener->forceRefresh();
+}
+
+void SpectrumGUI::checkIfEmpty()
+{
+    VostTrackSt* vector = dataTrack(0);
+    VostTrackSt* history = dataTrack(1);
+    empty = vector == nullptr || history == nullptr || (vector->size == 0 && history->size == 0);
+}
+
+int SpectrumGUI::measureEmptyText(int height)
+{
+    ++emptyFontMeasures;
+    return juce::Font(static_cast<float>(height), juce::Font::plain).getStringWidth(emptyText);
+}
+
+void SpectrumGUI::initEmptyFont()
+{
+    // The text grows in steps of 2 px while it is narrower than the panel less
+    // 20 px and lower than the panel; its width grows with the height, so the
+    // last step is found by halving instead of one measure per step.
+    const int W = getWidth();
+    const int H = getHeight();
+    const int first = 15;
+    int steps = H > first ? (H - first + 1) / 2 : 0;
+    int lo = 0;
+    int hi = steps;
+    while (lo < hi)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        if (measureEmptyText(first + 2 * mid) < W - 20)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    steps = lo;
+    emptyFont.setHeight(static_cast<float>(first + 2 * steps));
+}
+
+void SpectrumGUI::paintOverChildren(juce::Graphics& g)
+{
+    const int W = getWidth();
+    const int H = getHeight();
+    if (!empty || (W <= 98 && H <= 18))
+        return;
+    const float fh = emptyFont.getHeight();
+    const float a = fh / 3.0f;
+    const float b = (static_cast<float>(H) - fh) * 0.5f;
+    const float c = b > a ? a : b;
+    int y = static_cast<int>(static_cast<float>(H) - c - 2.0f);
+    if (toolbar != nullptr && toolbar->isVisible())
+        y -= ToolbarHeight;
+    const int x = (W - emptyFont.getStringWidth(emptyText)) / 2;
+    g.setFont(emptyFont);
+    g.setColour(backgroundColour.contrasting(0.2f).withAlpha(0.3f));
+    g.drawSingleLineText(emptyText, x, y, juce::Justification::left);
+}
+
+void SpectrumGUI::resized()
+{
+    initEmptyFont();
+    const int W = getWidth();
+    const int H = getHeight();
+    const bool tall = H >= TallPanel;
+    const int S = tall && regionScrollbarVisible ? H / 8 : 0;
+    const int T = tall && toolbar != nullptr && toolbarVisible ? ToolbarHeight : 0;
+    float V = 0.0f;
+    float Hh = 0.0f;
+    if (historyVisible && editorPercSize < 0.0f)
+        V = Hh = static_cast<float>((H - ResizerHeight - S - T) / 2);
+    else if (historyVisible)
+    {
+        V = editorPercSize * static_cast<float>(H);
+        Hh = static_cast<float>(H) - editorPercSize * static_cast<float>(H) -
+             static_cast<float>(T + ResizerHeight + S);
+    }
+    else
+        V = static_cast<float>(H - ResizerHeight - S - T);
+    const int v = static_cast<int>(V);
+    const int hh = static_cast<int>(Hh);
+    if (vectorContainer != nullptr)
+    {
+        vectorContainer->setBounds(0, S, W, v);
+        vectorContainer->setDomainRulerVisible(tall && regionScrollbarVisible);
+    }
+    if (resizerBar != nullptr)
+        resizerBar->setBounds(0, S + v, W, ResizerHeight);
+    if (historyContainer != nullptr)
+        historyContainer->setBounds(0, S + v + ResizerHeight, W, hh);
+    if (toolbar != nullptr)
+    {
+        toolbar->setVisible(tall && toolbarVisible);
+        if (tall)
+            toolbar->setBounds(0, H - T, W, T);
+    }
+    if (regionScrollbar != nullptr)
+    {
+        regionScrollbar->setVisible(tall && regionScrollbarVisible);
+        if (tall)
+            regionScrollbar->setBounds(0, 0, W, S);
+    }
+}
+
+// ---- split bar
+
+int SpectrumGUI::getBarCurrentPosition(EditorResizerBar* bar)
+{
+    return bar != nullptr ? bar->getY() : 0;
+}
+
+void SpectrumGUI::setBarPosition(EditorResizerBar* bar, int y)
+{
+    if (bar == nullptr)
+        return;
+    const int Vh = vectorContainer->getHeight();
+    const int Hh = historyContainer->getHeight();
+    int d = bar->getY() - y;
+    if (Vh - d < MinContainerHeight)
+    {
+        d = Vh - MinContainerHeight;
+        historyVisible = true;
+    }
+    else if (Hh + d <= 0)
+        historyVisible = false;
+    else if (Hh + d < MinContainerHeight)
+    {
+        d = MinContainerHeight - Hh;
+        historyVisible = true;
+    }
+    if (d == 0)
+        return;
+    editorPercSize = historyVisible ? static_cast<float>(Vh - d) / static_cast<float>(getHeight())
+                                    : -1.0f;
+    if (listener != nullptr)
+        listener->editorContainerResized(editorPercSize);
+    resized();
+    endResizing(bar);
+}
+
+void SpectrumGUI::endResizing(EditorResizerBar*)
+{
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+        c->objectChanged(-1, FullChange);
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+        c->containerRefresh(-1, false, false);
+    repaint();
+}
+
+void SpectrumGUI::resizerDoubleClicked(EditorResizerBar* bar)
+{
+    historyVisible = !historyVisible;
+    resized();
+    endResizing(bar);
+    if (listener != nullptr)
+        listener->historyVisibilityChanged(historyVisible);
+}
+
+// ---- listener operations
+
+void SpectrumGUI::postError(juce::String text)
+{
+    if (listener != nullptr)
+        listener->postString(text.toRawUTF8());
+}
+
+void SpectrumGUI::doAction(juce::String action)
+{
+    if (listener == nullptr)
+        return;
+    if (action == "help")
+        listener->openHelpPatch();
+    else if (action == "refresh")
+        listener->refresh();
+}
+
+void SpectrumGUI::cursorChanged(juce::MouseCursor::StandardCursorType type)
+{
+    if (listener != nullptr)
+        listener->setCursor(static_cast<int>(type));
+}
+
+// ---- editors
+
+void SpectrumGUI::getAllTracks(int* count, void** tracks, int capacity)
+{
+    int n = 0;
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+        for (int i = c->getNumEditors() - 1; i >= 0; --i)
+            if (DralEditor* e = c->getEditor(i))
+            {
+                if (n < capacity && tracks != nullptr)
+                    tracks[n] = e->getDataObject();
+                ++n;
+            }
+    if (count != nullptr)
+        *count = std::min(n, std::max(capacity, 0));
+}
+
+int SpectrumGUI::takeAllTracks(VostTrackSt** tracks, int capacity)
+{
+    const int n = std::min(static_cast<int>(heldTracks.size()), std::max(capacity, 0));
+    for (int i = 0; i < n; ++i)
+        tracks[i] = heldTracks[static_cast<std::size_t>(i)];
+    // References the caller cannot take stay ours, released now.
+    for (std::size_t i = static_cast<std::size_t>(n); i < heldTracks.size(); ++i)
+        vostTrack_release(heldTracks[i]);
+    heldTracks.clear();
+    return n;
+}
+
+void SpectrumGUI::setViewName(DralEditor* editor, juce::String name, EditorContainer* container,
+                              int index)
+{
+    if (editor != nullptr)
+        editor->setViewName(name);
+    if (container != nullptr)
+        container->setViewName(index, name);
+}
+
+void SpectrumGUI::setEditorName(DralEditor* editor, VostContainerSt* container,
+                                EditorContainer* editors, int track, int index)
+{
+    const char* name = container != nullptr ? vostContainer_getTrackName(container, track) : nullptr;
+    const juce::String text = name != nullptr && name[0] != '\0'
+                                  ? juce::String::fromUTF8(name)
+                                  : "[" + juce::String(track + 1) + "]";
+    setViewName(editor, text, editors, index);
+}
+
+void SpectrumGUI::setEditorStep(DralEditor* editor, VostTrackSt* track)
+{
+    const double period = trackPeriod(track);
+    if (editor != nullptr && period > 0.0)
+        editor->setStep(period);
+}
+
+void SpectrumGUI::createMultiEditors(int count, const char* const* kinds)
+{
+    juce::StringArray names;
+    for (int i = 0; i < count; ++i)
+        names.add(kinds != nullptr && kinds[i] != nullptr ? juce::String(kinds[i]) : juce::String());
+    createMultiEditors(names);
+}
+
+void SpectrumGUI::createMultiEditors(juce::StringArray interfaceNames)
+{
+    VostContainerSt* D = dataContainer();
+    const int n = D != nullptr ? D->numTracks : 0;
+    if (n < 2)
+    {
+        postError("Wrong number of tracks creating SpectrumGui!");
+        return;
+    }
+    auto make = [&](EditorContainer* container, int track, juce::Array<DralEditor*>& views)
+    {
+        VostTrackSt* t = vostContainer_getTrackByIndex(D, 0, track);
+        if (t == nullptr || listener == nullptr)
+            return;
+        auto* record = static_cast<_dral_guiInterface*>(
+            listener->getGuiInterface(interfaceNames[track].toRawUTF8()));
+        listener->addListenerToTrack(t);
+        // A kind without an editor leaves no view behind.
+        DralEditor* editor = container->createEditor(t, D, record);
+        if (editor == nullptr)
+            return;
+        hold(t);
+        views.add(editor);
+        setEditorName(editor, D, container, track, views.size() - 1);
+        setEditorStep(editor, t);
+    };
+    juce::Array<DralEditor*> vectorViews;
+    make(vectorContainer.get(), 0, vectorViews);
+    if (n >= 3)
+        make(vectorContainer.get(), 2, vectorViews);
+    if (n >= 4)
+        make(vectorContainer.get(), 3, vectorViews);
+    vectorContainer->createMultiEditor(vectorViews);
+    // The names were given before the views existed in the container.
+    for (int i = 0; i < vectorViews.size(); ++i)
+        vectorContainer->setViewName(i, vectorViews[i]->getViewName());
+    if (n >= 3 && vectorContainer->getNumEditors() >= 2)
+        vectorContainer->setForemost(1);
+    juce::Array<DralEditor*> historyViews;
+    make(historyContainer.get(), 1, historyViews);
+    historyContainer->createMultiEditor(historyViews);
+    for (int i = 0; i < historyViews.size(); ++i)
+        historyContainer->setViewName(i, historyViews[i]->getViewName());
+    countEditors();
+}
+
+bool SpectrumGUI::alreadyInited()
+{
+    return vectorContainer->hasEditors() && historyContainer->hasEditors();
+}
+
+void SpectrumGUI::replaceEditors()
+{
+    const juce::MessageManagerLock lock;
+    VostContainerSt* D = dataContainer();
+    const int n = D != nullptr ? D->numTracks : 0;
+    // Every view, the weights included, so that each view's reference is
+    // taken again after the box let go of them.
+    for (int i = 0; i < n && i < 4; ++i)
+    {
+        int index = -1;
+        EditorContainer* c = getContainerAndIndex(i, &index);
+        VostTrackSt* t = vostContainer_getTrackByIndex(D, 0, i);
+        if (c == nullptr || index >= c->getNumEditors() || t == nullptr)
+            continue;
+        hold(t);
+        if (listener != nullptr)
+            listener->addListenerToTrack(t);
+        replaceEditor(i, t);
+    }
+}
+
+void SpectrumGUI::replaceEditor(int track, VostTrackSt* data)
+{
+    if (track > 3)
+        return;
+    int index = -1;
+    EditorContainer* c = getContainerAndIndex(track, &index);
+    if (c == nullptr || index >= c->getNumEditors())
+        return;
+    DralEditor* editor = c->getEditor(index);
+    if (editor == nullptr)
+        return;
+    editor->replaceObject(data, editor->getInterface());
+    for (juce::Component* r : editor->getReplacementComponents())
+        if (auto* other = dynamic_cast<DralEditor*>(r))
+            other->replaceObject(data, other->getInterface());
+    setEditorName(editor, dataContainer(), c, track, index);
+    setEditorStep(editor, data);
+    editor->setOffset(vostTrack_getSampleOffset(data));
+    editor->setDrawMean(false);
+}
+
+void SpectrumGUI::clear()
+{
+    const juce::MessageManagerLock lock;
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+    {
+        c->clearEditors(false);
+        c->removeDomainScrollbar();
+    }
+    countEditors();
+}
+
+void SpectrumGUI::updateContainer(bool relayout)
+{
+    const juce::MessageManagerLock lock;
+    vectorContainer->updateContainer(relayout, true);
+    historyContainer->updateContainer(relayout, true);
+}
+
+void SpectrumGUI::changeEditorInterface(juce::Component* editor, void* track, void* container,
+                                        juce::String newKind, juce::String oldKind)
+{
+    swapInterface(editor, track, container, newKind, oldKind);
+    if (listener != nullptr)
+        listener->refresh();
+}
+
+void SpectrumGUI::changeEditorInterfaceDelayed(juce::Component* editor, void* track,
+                                               void* container, juce::String newKind,
+                                               juce::String oldKind)
+{
+    swapInterface(editor, track, container, newKind, oldKind);
+    if (listener != nullptr)
+        listener->refresh();
+}
+
+void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* container,
+                                const juce::String& newKind, const juce::String& oldKind)
+{
+    auto* E = dynamic_cast<DralEditor*>(editor);
+    if (E == nullptr)
+        return;
+    const juce::String name = E->getViewName();
+    EditorContainer* inUse = vectorContainer.get();
+    int index = inUse->getIndexOfView(E);
+    if (index < 0)
+    {
+        inUse = historyContainer.get();
+        index = inUse->getIndexOfView(E);
+    }
+    DralEditor* R = nullptr;
+    const juce::StringArray names = E->getReplacementNames();
+    const int known = names.indexOf(newKind);
+    if (known >= 0)
+        R = dynamic_cast<DralEditor*>(E->getReplacementComponents()[known]);
+    if (R == nullptr)
+    {
+        void* record = listener != nullptr ? listener->getGuiInterface(newKind.toRawUTF8()) : nullptr;
+        R = inUse->createEditor(track, container, static_cast<_dral_guiInterface*>(record));
+        // No editor of that kind: nothing to swap.
+        if (R == nullptr)
+            return;
+        E->setReplacement(R, newKind);
+        R->setReplacement(E, oldKind);
+        const juce::Array<juce::Component*> others = E->getReplacementComponents();
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i] != newKind && names[i] != oldKind)
+                R->setReplacement(others[i], names[i]);
+    }
+    if (index < 0)
+    {
+        if (DralEditor* parent = E->getParentEditor())
+            parent->replaceInnerEditor(E, R);
+        return;
+    }
+    inUse->replaceEditor(index, E, R);
+    if (name.isNotEmpty())
+        inUse->setViewName(index, name);
+    inUse->setViewSelection(index, E->getSelection(), E->selectionAsRange());
+    R->setStep(E->getStep());
+    R->setOffset(E->getOffset());
+    R->objectChanged(FullChange);
+}
+
+bool SpectrumGUI::objectChanged()
+{
+    checkIfEmpty();
+    if (vectorContainer == nullptr || historyContainer == nullptr || listener == nullptr)
+        return false;
+    const juce::MessageManagerLock lock;
+    bool changed = false;
+    const int t0 = listener->getTrackChangeType(0);
+    if (t0 >= 1 && vectorContainer->getNumEditors() > 0)
+    {
+        vectorContainer->objectChanged(0, static_cast<DralTypes::change_type>(t0));
+        changed = vectorContainer->alignEditors(true);
+    }
+    listener->resetTrackChange(0);
+    if (vectorContainer->getNumEditors() >= 2)
+    {
+        const int t2 = listener->getTrackChangeType(2);
+        if (t2 > 0)
+            vectorContainer->objectChanged(1, static_cast<DralTypes::change_type>(t2));
+        listener->resetTrackChange(2);
+    }
+    const int t1 = listener->getTrackChangeType(1);
+    if (t1 > 0 && historyContainer->getNumEditors() > 0)
+    {
+        historyContainer->objectChanged(0, static_cast<DralTypes::change_type>(t1));
+        if (!changed)
+            changed = historyContainer->alignEditors(true);
+    }
+    listener->resetTrackChange(1);
+    return changed;
+}
+
+void SpectrumGUI::objectChanged(DralTypes::change_type type)
+{
+    if (vectorContainer == nullptr || historyContainer == nullptr)
+        return;
+    const juce::MessageManagerLock lock;
+    vectorContainer->objectChanged(-1, type);
+    historyContainer->objectChanged(-1, type);
+}
+
+void SpectrumGUI::notifyEditorContainerListeners()
+{
+    vectorContainer->notifyEditorContainerListeners();
+    historyContainer->notifyEditorContainerListeners();
+}
+
+void SpectrumGUI::redraw()
+{
+    const juce::MessageManagerLock lock;
+    repaint();
+}
+
+EditorContainer* SpectrumGUI::getContainerAndIndex(int view, int* index)
+{
+    static const int placement[4][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 2}};
+    if (view < 0 || view > 3)
+    {
+        if (index != nullptr)
+            *index = -1;
+        return nullptr;
+    }
+    if (index != nullptr)
+        *index = placement[view][1];
+    return placement[view][0] == 0 ? vectorContainer.get() : historyContainer.get();
+}
+
+DralEditor* SpectrumGUI::getEditor(int view)
+{
+    int index = -1;
+    EditorContainer* c = getContainerAndIndex(view, &index);
+    return c != nullptr && index < c->getNumEditors() ? c->getEditor(index) : nullptr;
+}
+
+void SpectrumGUI::setForemost(int view)
+{
+    int index = -1;
+    EditorContainer* c = getContainerAndIndex(view, &index);
+    if (c == nullptr)
+        return;
+    const juce::MessageManagerLock lock;
+    c->setForemost(index);
+}
+
+void SpectrumGUI::setFrameRate(double rate)
+{
+    if (!(rate > 0.0))
+        return;
+    const double step = 1000.0 / rate;
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+        for (DralEditor* e : c->getEditors())
+            if (e != nullptr)
+                e->setStep(step);
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+    {
+        c->updateContainer(false, false);
+        c->containerRefresh(-1, true, false);
+    }
+}
+
+void SpectrumGUI::setHistoryVisible(bool visible)
+{
+    if (visible == historyVisible)
+        return;
+    historyVisible = visible;
+    resized();
+    endResizing(resizerBar.get());
+    if (listener != nullptr)
+        listener->historyVisibilityChanged(visible);
+}
+
+void SpectrumGUI::setRegionScrollbarVisible(bool visible)
+{
+    if (visible == regionScrollbarVisible)
+        return;
+    regionScrollbarVisible = visible;
+    resized();
+}
+
+void SpectrumGUI::setToolbarVisible(bool visible)
+{
+    if (visible == toolbarVisible)
+        return;
+    toolbarVisible = visible;
+    resized();
+    if (toolbar != nullptr)
+        toolbar->resized();
+}
+
+void SpectrumGUI::updateRegionScrollbar()
+{
+    if (!regionScrollbarVisible || regionScrollbar == nullptr)
+        return;
+    VostTrackSt* T = dataTrack(static_cast<int>(regionTrackIndex));
+    RegionScrollbar* strip = regionScrollbar->getScrollbar();
+    if (T != regionTrack)
+    {
+        // The strip's own reference, apart from the views'.
+        if (regionTrack != nullptr)
+            vostTrack_release(regionTrack);
+        regionTrack = T;
+        if (T != nullptr)
+            vostTrack_retain(T);
+    }
+    if (T == nullptr)
+        return;
+    const char* gui = nullptr;
+    if (vostTrack_getInfoSymbol(T, vostSymId("gui"), &gui) == 0 || gui == nullptr)
+        gui = "";
+    void* record =
+        listener != nullptr ? listener->getGuiInterface(regionInterfaceName.toRawUTF8()) : nullptr;
+    strip->setBackgroundObject(T, dataContainer(), static_cast<_dral_guiInterface*>(record),
+                               vostTrack_getSamplePeriod(T), vostTrack_getSampleOffset(T),
+                               vostTrack_getEndTime(T), juce::String::fromUTF8(gui));
+    regionScrollbar->setForegroundColor(vectorColour);
+    refreshRegionScrollbar();
+    if (listener != nullptr)
+        listener->forceRefresh();
+}
+
+void SpectrumGUI::selectionChanged(double min, double max, double minIndex, double maxIndex)
+{
+    EditorContainer* v = vectorContainer.get();
+    v->setAutoDomainBounds(min == v->getRangeMin() && max == v->getRangeMax() ? 1 : 0);
+    const double lo = std::max(0.0, min);
+    const double hi = std::min(max, v->getRangeMax());
+    if (lo == v->getDomainMin() && hi == v->getDomainMax())
+        return;
+    if (listener != nullptr)
+        listener->setDisplayWindow(lo, hi);
+    v->setDomainBounds(lo, hi);
+    if (historyContainer->getNumEditors() > 0)
+        historyContainer->setViewBounds(-1, minIndex, maxIndex);
+    if (listener != nullptr)
+        listener->forceRefresh();
+}
+
+bool SpectrumGUI::isRegionScrollbarSelectionEmpty()
+{
+    if (!regionScrollbarVisible || regionScrollbar == nullptr)
+        return true;
+    return regionScrollbar->getScrollbar()->isSelectionEmpty();
+}
+
+double SpectrumGUI::getRegionScrollbarSelectionMin()
+{
+    if (!regionScrollbarVisible || regionScrollbar == nullptr)
+        return -1.0;
+    return regionScrollbar->getScrollbar()->getStartTime();
+}
+
+double SpectrumGUI::getRegionScrollbarSelectionMax()
+{
+    if (!regionScrollbarVisible || regionScrollbar == nullptr)
+        return -1.0;
+    return regionScrollbar->getScrollbar()->getEndTime();
+}
+
+int SpectrumGUI::getRegionScrollbarSelectionMinIndex()
+{
+    if (!regionScrollbarVisible || regionScrollbar == nullptr)
+        return -1;
+    return regionScrollbar->getScrollbar()->getStartIndex();
+}
+
+int SpectrumGUI::getRegionScrollbarSelectionMaxIndex()
+{
+    if (!regionScrollbarVisible || regionScrollbar == nullptr)
+        return -1;
+    return regionScrollbar->getScrollbar()->getEndIndex();
+}
+
+void SpectrumGUI::updateDomainBounds()
+{
+    vectorContainer->alignEditors(false);
+    vectorContainer->setDomainBounds(vectorContainer->getRangeMin(), vectorContainer->getRangeMax());
+    if (historyContainer->getNumEditors() > 0)
+        historyContainer->setViewBounds(-1, vectorContainer->getRangeMin(),
+                                        vectorContainer->getRangeMax());
+}
+
+// ---- the box's side
+
+void SpectrumGUI::setBackgroundColor(const SpectrumColour& colour)
+{
+    setBackgroundColor(colourOf(colour));
+}
+
+void SpectrumGUI::setVectorColor(const SpectrumColour& colour)
+{
+    setVectorColor(colourOf(colour));
+}
+
+SpectrumColour SpectrumGUI::getDefaultBackgroundColor() const
+{
+    return spectrumColourOf(defaultBackgroundColour);
+}
+
+SpectrumColour SpectrumGUI::getDefaultVectorColor() const
+{
+    return spectrumColourOf(defaultVectorColour);
+}
+
+void SpectrumGUI::setAutoBounds(int mode)
+{
+    const auto m = static_cast<DralTypes::autobounds_mode>(mode);
+    if (vectorContainer->getNumEditors() > 0)
+        vectorContainer->setViewAutoBounds(0, m);
+    if (historyContainer->getNumEditors() > 0)
+        historyContainer->setViewAutoBounds(-1, m);
+}
+
+void SpectrumGUI::setEditorSplit(float split)
+{
+    editorPercSize = split;
+    resized();
+}
+
+void SpectrumGUI::showMode(const char* word)
+{
+    if (auto* t = dynamic_cast<ChooserToolbar*>(toolbar.get()))
+    {
+        t->getFirstChooser()->setCurrentItemByName(juce::String(word));
+        t->resized();
+    }
+}
+
+void SpectrumGUI::showOptimisation(const char* word)
+{
+    if (auto* t = dynamic_cast<ChooserToolbar*>(toolbar.get()))
+    {
+        t->getSecondChooser()->setCurrentItemByName(juce::String(word));
+        t->resized();
+    }
+}
+
+void SpectrumGUI::forceRedraw()
+{
+    objectChanged(FullChange);
+}
+
+bool SpectrumGUI::hasVectorData() const
+{
+    return vectorContainer != nullptr && vectorContainer->getRangeMax() > 0.0;
+}
+
+void SpectrumGUI::trackNameChanged(int track)
+{
+    int index = -1;
+    EditorContainer* c = getContainerAndIndex(track, &index);
+    if (c == nullptr || index >= c->getNumEditors())
+        return;
+    setEditorName(c->getEditor(index), dataContainer(), c, track, index);
+}
+
+void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
+{
+    EditorContainer* v = vectorContainer.get();
+    const bool selected = !isRegionScrollbarSelectionEmpty();
+    bool forced = false;
+    if (!selected)
+    {
+        const double lo = v->getRangeMin();
+        const double hi = v->getRangeMax();
+        forced = lo != window[0] || hi != window[1];
+        window[0] = lo;
+        window[1] = hi;
+    }
+    else
+    {
+        window[0] = getRegionScrollbarSelectionMin();
+        window[1] = getRegionScrollbarSelectionMax();
+    }
+    const bool atDomain = window[0] == v->getDomainMin() && window[1] == v->getDomainMax();
+    if (window[0] != window[1] && (forced || (changed && !atDomain)))
+    {
+        const juce::MessageManagerLock lock;
+        v->setDomainBounds(window[0], window[1]);
+        notifyEditorContainerListeners();
+    }
+    if (selected && historyContainer->getNumEditors() > 0)
+        historyContainer->setViewBounds(-1, getRegionScrollbarSelectionMinIndex(),
+                                        getRegionScrollbarSelectionMaxIndex());
+}
+
+bool SpectrumGUI::render(SpectrumPixels* pixels)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    if (w < 1 || h < 1 || pixels == nullptr)
+        return false;
+    const juce::MessageManagerLock lock;
+    if (!image.isValid() || image.getWidth() != w || image.getHeight() != h)
+    {
+        // Pixels that stay put while the size does: the host's surface wraps them.
+        image = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        ++imageAllocations;
+    }
+    image.clear(image.getBounds(), juce::Colours::transparentBlack);
+    {
+        juce::Graphics g(image);
+        paintEntireComponent(g, true);
+    }
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    pixels->data = data.data;
+    pixels->width = w;
+    pixels->height = h;
+    pixels->stride = data.lineStride;
+    return true;
+}
+
+// ---- VectorHistoryDataGUI
+
+VectorHistoryDataGUI::VectorHistoryDataGUI(SpectrumGUIListener* guiListener,
+                                           SpectrumDataOwner* owner, unsigned regionIndex,
+                                           juce::String regionInterface, juce::String text)
+    : SpectrumGUI(guiListener, owner, regionIndex, std::move(regionInterface), std::move(text))
+{
+    defaultBackgroundColour = juce::Colour(74, 79, 77);
+    defaultVectorColour = juce::Colour(205, 229, 232);
+    SpectrumGUI::setBackgroundColor(defaultBackgroundColour);
+    SpectrumGUI::setVectorColor(defaultVectorColour);
+    if (vectorContainer->getNumEditors() > 0)
+        vectorContainer->setViewAutoBounds(0, DralTypes::autobounds_minmax, this);
+    vectorContainer->setTool(DralTypes::tool_lock);
+    vectorContainer->setForemostSelectionVisible(false);
+    if (historyContainer->getNumEditors() > 0)
+        historyContainer->setViewAutoBounds(-1, DralTypes::autobounds_minmax);
+    historyContainer->setTool(DralTypes::tool_lock);
+    historyContainer->setForemostSelectionVisible(false);
+    historyContainer->addCursorListener(this);
+    updateRegionScrollbar();
+    regionScrollbar->getScrollbar()->setSelectionColour(juce::Colour(205, 229, 232));
+}
+
+void VectorHistoryDataGUI::cursorChanged(double time)
+{
+    if (listener == nullptr)
+        return;
+    listener->cursorPositionChanged(time);
+    listener->forceRefresh();
+}
+
+void VectorHistoryDataGUI::cursorChanged(double time, double)
+{
+    cursorChanged(time);
+}
+
+void VectorHistoryDataGUI::cursorVisibilityChanged(bool shown)
+{
+    if (listener == nullptr)
+        return;
+    listener->cursorVisibilityChanged(shown);
+    listener->forceRefresh();
+}
+
+// ---- WaveletDataGUI
+
+WaveletDataGUI::WaveletDataGUI(WaveletGuiListener* guiListener, SpectrumDataOwner* owner)
+    : VectorHistoryDataGUI(guiListener, owner, 0, "wave", "morvane"),
+      box(guiListener != nullptr ? guiListener->getBox() : nullptr)
+{
+    setToolbar(new WaveletToolbar(this, this));
+    filterTool = DralTypes::tool_edit;
+}
+
+void WaveletDataGUI::setDefaultConfig()
+{
+    SpectrumGUI::setDefaultConfig();
+    if (vectorContainer->getNumEditors() >= 3)
+        vectorContainer->setViewVisible(2, 0);
+}
+
+void WaveletDataGUI::buttonClicked(juce::Button* button)
+{
+    if (listener == nullptr)
+        return;
+    if (toolbar != nullptr && button == toolbar->getFilterButton())
+        listener->setFilterActive(!filterActive);
+    listener->forceRefresh();
+}
+
+void WaveletDataGUI::itemChanged(juce::Component* chooser, juce::String item, int)
+{
+    auto* t = dynamic_cast<ChooserToolbar*>(toolbar.get());
+    if (t == nullptr || box == nullptr)
+        return;
+    const char* attribute = chooser == t->getFirstChooser()    ? "mode"
+                            : chooser == t->getSecondChooser() ? "optimisation"
+                                                               : nullptr;
+    if (attribute == nullptr)
+        return;
+    object_attr_setsym(box, gensym(attribute), gensym(item.toRawUTF8()));
+    if (listener != nullptr)
+        listener->forceRefresh();
+}
+
+SpectrumPanel* morvane_make_panel(MorvaneSt* box, SpectrumGUIListener* listener,
+                                  SpectrumDataOwner* data)
+{
+    (void)box;
+    return new WaveletDataGUI(static_cast<WaveletGuiListener*>(listener), data);
+}
+
+MorvanePanelFactory morvane_default_panel_factory()
+{
+    return morvane_make_panel;
+}
+
+void morvane_register_editors()
+{
+    registerWaveEditors();
+    registerCurveEditors();
+}

@@ -1,0 +1,247 @@
+// The box's panel: region scroll bar, vector and history editor containers, a
+// split bar and the toolbar, painted off screen into the box.
+#pragma once
+
+#include "box/region_scrollbar.h"
+#include "box/spectrum_data.h"
+#include "box/spectrum_panel.h"
+#include "box/spectrum_toolbar.h"
+#include "box/vectorhistory.h"
+#include "editors/framework/container/EditorContainer.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class WaveletGuiListener;
+struct MorvaneSt;
+
+class SpectrumGUI : public juce::Component,
+                    public DralEditorListener,
+                    public RegionScrollbarOwner,
+                    public juce::Button::Listener,
+                    public DralEditorAutoBoundsListener,
+                    public EditorResizerListener,
+                    public SpectrumPanel
+{
+public:
+    SpectrumGUI(SpectrumGUIListener* listener, SpectrumDataOwner* owner, unsigned regionTrackIndex,
+                juce::String regionInterfaceName, juce::String emptyText);
+    ~SpectrumGUI() override;
+
+    // ---- juce::Component
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
+    using juce::Component::setBounds;
+    void setBounds(int x, int y, int width, int height) override;
+    void getPanelBounds(int* x, int* y, int* width, int* height) const override;
+
+    // ---- configuration
+    void setDefaultConfig() override;
+    void updateGuiConfig() override;
+    virtual void synchToToolbarState() {}
+    void autoboundsChanged(void* editor, float min, float max) override;
+    DralEditorListener* getEditorListener() override { return this; }
+    void selectionChanged(double min, double max, double minIndex, double maxIndex) override;
+
+    void setToolbar(SpectrumBaseToolbar* toolbar);
+    void setBackgroundColor(juce::Colour c);
+    void setVectorColor(juce::Colour c);
+    void updateColors();
+    void setVectorShape(juce::String shape);
+    void setHistoryMode(juce::String mode);
+    void setFilterActive(bool on) override;
+    void refreshRegionScrollbar() override;
+    void checkIfEmpty();
+    void initEmptyFont();
+    void updateRegionScrollbar();
+
+    // ---- EditorResizerListener
+    int getBarCurrentPosition(EditorResizerBar* bar) override;
+    void setBarPosition(EditorResizerBar* bar, int y) override;
+    void endResizing(EditorResizerBar* bar) override;
+    void resizerDoubleClicked(EditorResizerBar* bar) override;
+
+    // ---- DralEditorListener
+    void viewIndexChanged(int) override {}
+    void outputObject(void*) override {}
+    void outputProperty(int, juce::String) override {}
+    void outputEditorSelection(juce::Component*, juce::Rectangle<double>, juce::String) override {}
+    void outputChangedValues(int, int, EditorAtom*) override {}
+    void outputAtoms(int, EditorAtom*) override {}
+    void outputViewAtoms(int, int, EditorAtom*) override {}
+    void outputMouse(DralTypes::mouse_interaction, double, double) override {}
+    void outputRange() override {}
+    void outputCursor(double, double, DralTypes::mouse_interaction) override {}
+    void postError(juce::String text) override;
+    void doAction(juce::String action) override;
+    void cursorChanged(juce::MouseCursor::StandardCursorType type) override;
+    void setCursorVisible(bool) override {}
+    void changeEditorInterface(juce::Component* editor, void* track, void* container,
+                               juce::String newKind, juce::String oldKind) override;
+    void removeView(int) override {}
+    void appendNewView() override {}
+    bool canAppendNewView() override { return false; }
+    void copyFromView(int, double, double, bool) override {}
+    void pasteToView(int, double, double, bool) override {}
+    void pasteAddBuffer() override {}
+    void pasteAddTrack() override {}
+    void domainChanged(double, double) override {}
+
+    // ---- editors and region selection
+    void getAllTracks(int* count, void** tracks, int capacity);
+    void createMultiEditors(juce::StringArray interfaceNames);
+    void setViewName(DralEditor* editor, juce::String name, EditorContainer* container, int index);
+    void setEditorName(DralEditor* editor, VostContainerSt* container, EditorContainer* editors,
+                       int track, int index);
+    void replaceEditor(int track, VostTrackSt* data);
+    void changeEditorInterfaceDelayed(juce::Component* editor, void* track, void* container,
+                                      juce::String newKind, juce::String oldKind);
+    void objectChanged(DralTypes::change_type type);
+    void notifyEditorContainerListeners();
+    void redraw();
+    EditorContainer* getContainerAndIndex(int view, int* index);
+    DralEditor* getEditor(int view);
+    void setForemost(int view);
+    bool isRegionScrollbarSelectionEmpty();
+    double getRegionScrollbarSelectionMin();
+    double getRegionScrollbarSelectionMax();
+    int getRegionScrollbarSelectionMinIndex();
+    int getRegionScrollbarSelectionMaxIndex();
+    void updateDomainBounds();
+
+    // ---- SpectrumPanel
+    int getNumEditors() const override { return numEditors.load(); }
+    int getRegionTrackIndex() const override { return static_cast<int>(regionTrackIndex); }
+    void setFrameRate(double rate) override;
+    void setBackgroundColor(const SpectrumColour& colour) override;
+    void setVectorColor(const SpectrumColour& colour) override;
+    SpectrumColour getDefaultBackgroundColor() const override;
+    SpectrumColour getDefaultVectorColor() const override;
+    void setVectorShape(const char* shape) override { setVectorShape(juce::String(shape)); }
+    void setHistoryMode(const char* mode) override { setHistoryMode(juce::String(mode)); }
+    void setAutoBounds(int mode) override;
+    void setHistoryVisible(bool visible) override;
+    void setToolbarVisible(bool visible) override;
+    void setRegionScrollbarVisible(bool visible) override;
+    void setEditorSplit(float split) override;
+    int setTabsProperty(const char*) override { return 0; }
+    int setToolbarProperty(const char*) override { return 0; }
+    int setDomainRulerProperty(const char*) override { return 0; }
+    int setRangeRulerProperty(const char*) override { return 0; }
+    void showMode(const char* word) override;
+    void showOptimisation(const char* word) override;
+    void forceRedraw() override;
+    bool hasVectorData() const override;
+    int setDisplayWindow(const char*, long, const double*, double*, double*) override { return 0; }
+    int takeAllTracks(VostTrackSt** tracks, int capacity) override;
+    bool alreadyInited() override;
+    void replaceEditors() override;
+    void updateContainer(bool relayout) override;
+    void clear() override;
+    void createMultiEditors(int count, const char* const* kinds) override;
+    void trackNameChanged(int track) override;
+    bool objectChanged() override;
+    void applyDisplayWindow(double* window, bool extentChanged) override;
+    bool render(SpectrumPixels* pixels) override;
+
+    // ---- state read by the box and the tests
+    EditorContainer* getVectorContainer() const { return vectorContainer.get(); }
+    EditorContainer* getHistoryContainer() const { return historyContainer.get(); }
+    RegionScrollbarContainer* getRegionScrollbar() const { return regionScrollbar.get(); }
+    EditorResizerBar* getResizerBar() const { return resizerBar.get(); }
+    SpectrumBaseToolbar* getToolbar() const { return toolbar.get(); }
+    bool isEmpty() const { return empty; }
+    bool isHistoryVisible() const { return historyVisible; }
+    bool isFilterActive() const { return filterActive; }
+    float getEditorPercSize() const { return editorPercSize; }
+    const juce::Font& getEmptyFont() const { return emptyFont; }
+    int getEmptyFontMeasures() const { return emptyFontMeasures; }
+    juce::Colour getBackgroundColour() const { return backgroundColour; }
+    juce::Colour getVectorColour() const { return vectorColour; }
+    const juce::Image& getImage() const { return image; }
+    int getImageAllocations() const { return imageAllocations; }
+    VostTrackSt* getRegionTrack() const { return regionTrack; }
+
+protected:
+    SpectrumGUIListener* listener;
+    std::unique_ptr<EditorContainer> vectorContainer;
+    std::unique_ptr<EditorContainer> historyContainer;
+    std::unique_ptr<SpectrumBaseToolbar> toolbar;
+    std::unique_ptr<RegionScrollbarContainer> regionScrollbar;
+    std::unique_ptr<EditorResizerBar> resizerBar;
+    SpectrumDataOwner* dataOwner;
+    juce::Time pressTime;
+    int pressX = 0, pressY = 0;
+    juce::Component* pressedComponent = nullptr;
+    bool regionPressed = false;
+    float editorPercSize = -1.0f;
+    unsigned regionTrackIndex;
+    juce::String regionInterfaceName;
+    bool empty = true;
+    DralTypes::tool_name filterTool = DralTypes::tool_draw;
+    bool filterActive = true;
+    bool historyVisible = true;
+    bool regionScrollbarVisible = true;
+    bool toolbarVisible = true;
+    juce::String emptyText;
+    juce::Font emptyFont{15.0f, juce::Font::plain};
+    juce::Colour backgroundColour{juce::Colours::white};
+    juce::Colour vectorColour;
+    juce::Colour defaultBackgroundColour{juce::Colours::darkgrey};
+    juce::Colour defaultVectorColour{juce::Colours::white};
+
+private:
+    VostContainerSt* dataContainer() const;
+    // A track of buffer 0, or null.
+    VostTrackSt* dataTrack(int index) const;
+    // One reference to a track a view now shows.
+    void hold(VostTrackSt* track);
+    void releaseHeldTracks();
+    void countEditors();
+    void setEditorStep(DralEditor* editor, VostTrackSt* track);
+    void swapInterface(juce::Component* editor, void* track, void* container,
+                       const juce::String& newKind, const juce::String& oldKind);
+    int measureEmptyText(int height);
+
+    std::vector<VostTrackSt*> heldTracks;
+    VostTrackSt* regionTrack = nullptr;
+    std::atomic<int> numEditors{0};
+    juce::Image image;
+    int imageAllocations = 0;
+    int emptyFontMeasures = 0;
+};
+
+class VectorHistoryDataGUI : public SpectrumGUI, public CursorListener
+{
+public:
+    VectorHistoryDataGUI(SpectrumGUIListener* listener, SpectrumDataOwner* owner,
+                         unsigned regionTrackIndex, juce::String regionInterfaceName,
+                         juce::String emptyText);
+
+    void buttonClicked(juce::Button*) override {}
+    void buttonStateChanged(juce::Button*) override {}
+    using SpectrumGUI::cursorChanged;
+    void cursorChanged(double time) override;
+    void cursorChanged(double time, double value) override;
+    void cursorVisibilityChanged(bool shown) override;
+};
+
+class WaveletDataGUI : public VectorHistoryDataGUI, public FilteringChooserListener
+{
+public:
+    WaveletDataGUI(WaveletGuiListener* listener, SpectrumDataOwner* owner);
+
+    void setDefaultConfig() override;
+    void autoboundsChanged(void*, float, float) override {}
+    void buttonClicked(juce::Button* button) override;
+    void buttonStateChanged(juce::Button*) override {}
+    void itemChanged(juce::Component* chooser, juce::String item, int index) override;
+
+private:
+    MorvaneSt* box;
+};
+
+// The panel a morvane box makes for itself.
+SpectrumPanel* morvane_make_panel(MorvaneSt* box, SpectrumGUIListener* listener,
+                                  SpectrumDataOwner* data);

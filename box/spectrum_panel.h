@@ -1,0 +1,104 @@
+// The panel operations the box calls. The spectrum panel implements them; a
+// box runs without a panel (every call is then skipped). The box calls them on
+// the host's main thread, except the three getters below, which the list road
+// and attribute setters may call from any thread.
+#pragma once
+
+// A colour with components in 0 ... 1.
+struct SpectrumColour
+{
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+    double alpha = 1.0;
+};
+
+// The pixels of the panel's off-screen image.
+struct SpectrumPixels
+{
+    unsigned char* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+struct VostTrackSt;
+
+class SpectrumPanel
+{
+public:
+    virtual ~SpectrumPanel() = default;
+
+    virtual void setBounds(int x, int y, int width, int height) = 0;
+    // Its bounds as last set (main thread).
+    virtual void getPanelBounds(int* x, int* y, int* width, int* height) const = 0;
+    // Editors of both containers together; change records exist below it.
+    // Any thread.
+    virtual int getNumEditors() const = 0;
+    // The track drawn behind the region scroll bar. Any thread.
+    virtual int getRegionTrackIndex() const = 0;
+
+    virtual void setFrameRate(double framesPerSecond) = 0;
+    virtual void setBackgroundColor(const SpectrumColour& colour) = 0;
+    virtual void setVectorColor(const SpectrumColour& colour) = 0;
+    // Any thread.
+    virtual SpectrumColour getDefaultBackgroundColor() const = 0;
+    virtual SpectrumColour getDefaultVectorColor() const = 0;
+    virtual void setVectorShape(const char* shape) = 0;
+    virtual void setHistoryMode(const char* mode) = 0;
+    // View 0 of the vector container and every view of the history container.
+    virtual void setAutoBounds(int mode) = 0;
+    virtual void setHistoryVisible(bool visible) = 0;
+    virtual void setToolbarVisible(bool visible) = 0;
+    virtual void setRegionScrollbarVisible(bool visible) = 0;
+    virtual void setEditorSplit(float split) = 0;
+    // The property is read back through the GUI listener; 1 handled, -1 bad
+    // values, 0 unknown property.
+    virtual int setTabsProperty(const char* property) = 0;
+    virtual int setToolbarProperty(const char* property) = 0;
+    virtual int setDomainRulerProperty(const char* property) = 0;
+    virtual int setRangeRulerProperty(const char* property) = 0;
+    virtual void setFilterActive(bool active) = 0;
+    // The toolbar's mode and optimisation choosers show the word; the toolbar
+    // is laid out again.
+    virtual void showMode(const char* word) = 0;
+    virtual void showOptimisation(const char* word) = 0;
+
+    // Every editor redraws everything (forceredraw).
+    virtual void forceRedraw() = 0;
+    // Whether the vector container shows data (its range maximum above 0).
+    virtual bool hasVectorData() const = 0;
+    // A display-window property with its values: 1 handled, -1 bad values, 0
+    // unknown; the vector container's domain after it in min and max.
+    virtual int setDisplayWindow(const char* property, long argc, const double* values,
+                                 double* min, double* max) = 0;
+
+    // Editors, built from the box's scan of its tracks (main thread, data
+    // lock held). The panel holds one reference to the track of each of its
+    // views; takeAllTracks hands those references to the caller, at most
+    // capacity of them, and answers their count.
+    virtual int takeAllTracks(VostTrackSt** tracks, int capacity) = 0;
+    virtual bool alreadyInited() = 0;
+    // Points the views at the container's current tracks.
+    virtual void replaceEditors() = 0;
+    virtual void updateContainer(bool relayout) = 0;
+    virtual void clear() = 0;
+    // kinds[i]: the interface kind chosen for track i.
+    virtual void createMultiEditors(int count, const char* const* kinds) = 0;
+    virtual void setDefaultConfig() = 0;
+    virtual void updateGuiConfig() = 0;
+    // A track's name changed.
+    virtual void trackNameChanged(int track) = 0;
+
+    // The refresh, on the main thread with the data lock held: the editors
+    // learn the recorded changes (true when a domain extent moved), then the
+    // views follow the display window (min, max), which the region selection
+    // may set; the region scroll bar redraws its background on request.
+    virtual bool objectChanged() = 0;
+    virtual void applyDisplayWindow(double* window, bool extentChanged) = 0;
+    virtual void refreshRegionScrollbar() = 0;
+    // Paints the panel off screen into premultiplied 0xAARRGGBB pixels that
+    // stay put until the next render that changes the panel's size, or the
+    // panel's end. False when nothing was painted (no size).
+    virtual bool render(SpectrumPixels* pixels) = 0;
+};

@@ -1,0 +1,1644 @@
+#include "box/vectorhistory.h"
+
+#include "box/gui_interfaces.h"
+#include "box/juce_glue.h"
+#include "box/spectrum_symbols.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace
+{
+constexpr int OutputAtomStep = 64;
+constexpr atom_long MaxVectorSize = 2048;
+constexpr float MinDisplayUpdate = 40.0f;
+constexpr double ReboundDelay = 250.0;
+
+const double InitialBackground[4] = {74.0 / 255.0, 79.0 / 255.0, 77.0 / 255.0, 1.0};
+const double InitialVector[4] = {205.0 / 255.0, 229.0 / 255.0, 232.0 / 255.0, 1.0};
+
+std::thread::id mainThread;
+std::once_flag juceOnce;
+
+template <typename F> method as_method(F f)
+{
+    return reinterpret_cast<method>(f);
+}
+
+bool is_number(const atom& a)
+{
+    return a.type == ARG_LONG || a.type == ARG_FLOAT;
+}
+
+bool is_finite_number(const atom& a)
+{
+    return a.type == ARG_LONG || (a.type == ARG_FLOAT && std::isfinite(a.value.f));
+}
+
+float load_display_update(vectorhistorySt* x)
+{
+    float v = 0.0f;
+    __atomic_load(&x->displayupdate, &v, __ATOMIC_RELAXED);
+    return v;
+}
+
+void store_display_update(vectorhistorySt* x, float v)
+{
+    __atomic_store(&x->displayupdate, &v, __ATOMIC_RELAXED);
+}
+
+// The input vector keeps its first values; new ones are 0.
+void input_resize(VectorHistoryInput& in, long size)
+{
+    if (size < 0)
+        size = 0;
+    if (size > in.capacity)
+    {
+        const long bytes = size * static_cast<long>(sizeof(float));
+        void* grown = in.values != nullptr ? sysmem_resizeptr(in.values, bytes) : sysmem_newptr(bytes);
+        if (grown == nullptr)
+            return;
+        in.values = static_cast<float*>(grown);
+        in.capacity = size;
+    }
+    for (long i = in.size; i < size; ++i)
+        in.values[i] = 0.0f;
+    in.size = size;
+}
+
+void input_free(VectorHistoryInput& in)
+{
+    if (in.values != nullptr)
+        sysmem_freeptr(in.values);
+    in.values = nullptr;
+    in.size = 0;
+    in.capacity = 0;
+}
+
+void mark(vectorhistorySt* x)
+{
+    x->dirty.store(1);
+    x->geometryChanged.store(1);
+}
+
+// A change of the track behind the region scroll bar redraws the strip.
+void region_check(vectorhistorySt* x, int trackIndex)
+{
+    if (x->panel != nullptr && trackIndex == x->panel->getRegionTrackIndex())
+        x->regionRefresh.store(1);
+}
+
+void set_change_type(vectorhistorySt* x, int view, int type)
+{
+    if (view >= 0 && view < vectorhistory_num_editors(x))
+        x->trackChangeType[view].store(type);
+}
+
+// Clocks (scheduler thread): flags and queue elements only.
+void vectorhistory_polling(vectorhistorySt* x)
+{
+    qelem_set(x->qelemRefresh);
+    const float delay = load_display_update(x);
+    if (delay > 0.0f)
+        clock_fdelay(x->pollingClock, static_cast<double>(delay));
+}
+
+// Stops listening to a track and drops the reference a view held.
+void let_go_of_track(vectorhistorySt* x, VostTrackSt* track)
+{
+    if (track == nullptr)
+        return;
+    if (vostTrack_containsListener(track, x) != 0)
+        vostTrack_removeListener(track, x);
+    vostTrack_release(track);
+}
+
+void reboundsClockCallback(vectorhistorySt* x)
+{
+    vectorhistory_set_all_tracks_changed(x);
+    mark(x);
+}
+
+// Queue elements (main thread).
+void vectorhistory_repaint(vectorhistorySt* x)
+{
+    vectorhistory_update_offscreen(x);
+    jbox_redraw(&x->box);
+}
+
+void vectorhistory_repaint_after_mouse(vectorhistorySt* x)
+{
+    clock_unset(x->pollingClock);
+    x->dirty.store(1);
+    vectorhistory_refresh(x);
+    const float delay = load_display_update(x);
+    if (delay > 0.0f)
+        clock_fdelay(x->pollingClock, static_cast<double>(delay));
+}
+
+void filtering_refresh_region_scrollbar(vectorhistorySt* x)
+{
+    x->regionRefresh.store(1);
+}
+
+void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
+{
+    if (x->panel == nullptr)
+        return;
+    {
+        // The list road may be replacing or writing these tracks meanwhile.
+        VectorHistoryDataLock lock(x);
+        vectorhistory_reinit_editors(x);
+        mark(x);
+    }
+    x->panel->updateGuiConfig();
+}
+
+void vectorhistory_forceredraw_delayed(vectorhistorySt* x, symbol*, long, atom*)
+{
+    if (x->panel != nullptr)
+        x->panel->forceRedraw();
+    qelem_set(x->qelemRepaint);
+}
+
+void vectorhistory_clear_tracks_delayed(vectorhistorySt* x, symbol*, long, atom*)
+{
+    vectorhistory_clear_tracks(x);
+}
+
+void vectorhistory_track_renamed_delayed(vectorhistorySt* x, symbol*, long argc, atom* argv)
+{
+    if (x->panel != nullptr && argc > 0)
+        x->panel->trackNameChanged(static_cast<int>(atom_getlong(argv)));
+    x->dirty.store(1);
+    qelem_set(x->qelemRefresh);
+}
+
+void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long argc, atom* argv)
+{
+    symbol* property = spectrum_s_bounds;
+    if (argc > 0 && argv[0].type == ARG_SYM)
+    {
+        property = argv[0].value.s;
+        ++argv;
+        --argc;
+    }
+    double values[16];
+    long count = 0;
+    for (long i = 0; i < argc && count < 16; ++i)
+    {
+        if (!is_finite_number(argv[i]))
+        {
+            object_error(x, "invalid arguments for displaywindow property '%s'", property->name);
+            return;
+        }
+        values[count++] = atom_getfloat(argv + i);
+    }
+    if (x->panel != nullptr && x->panel->hasVectorData())
+    {
+        double min = 0.0;
+        double max = 0.0;
+        const int code = x->panel->setDisplayWindow(property->name, count, values, &min, &max);
+        if (code > 0)
+        {
+            const bool reset = property == spectrum_s_reset;
+            x->displayWindow[0] = reset ? 0.0 : min;
+            x->displayWindow[1] = reset ? 0.0 : max;
+            qelem_set(x->qelemRepaint);
+        }
+        else if (code < 0)
+            object_error(x, "invalid arguments for displaywindow property '%s'", property->name);
+        else
+            object_error(x, "undefined displaywindow property '%s'", property->name);
+        return;
+    }
+    if (property == spectrum_s_max && count > 0)
+        x->displayWindow[1] = values[0];
+    else if (property == spectrum_s_min && count > 0)
+        x->displayWindow[0] = values[0];
+    else if (property == spectrum_s_bounds && count > 1)
+    {
+        x->displayWindow[0] = values[0];
+        x->displayWindow[1] = values[1];
+    }
+    qelem_set(x->qelemRepaint);
+}
+
+void vectorhistory_set_domainruler_property_delayed(vectorhistorySt* x, symbol* property,
+                                                    long argc, atom* argv)
+{
+    if (property != spectrum_s_visible)
+    {
+        object_error(x, "undefined domainruler property '%s'", property->name);
+        return;
+    }
+    if (argc < 1 || !is_finite_number(argv[0]))
+    {
+        object_error(x, "invalid arguments for domainruler property '%s'", property->name);
+        return;
+    }
+    x->domainRulerVisible = atom_getlong(argv);
+    const int code = x->panel != nullptr ? x->panel->setDomainRulerProperty("visible") : 1;
+    qelem_set(x->qelemRepaint);
+    if (code < 0)
+        object_error(x, "invalid arguments for domainruler property '%s'", property->name);
+    else if (code == 0)
+        object_error(x, "undefined domainruler property '%s'", property->name);
+}
+
+SpectrumColour stored_colour(const double* field)
+{
+    SpectrumColour c;
+    c.red = field[0];
+    c.green = field[1];
+    c.blue = field[2];
+    c.alpha = field[3];
+    return c;
+}
+
+// The panel side of an attribute, with the value stored in the record.
+void panel_apply(vectorhistorySt* x, symbol* attribute, long, atom*)
+{
+    SpectrumPanel* p = x->panel;
+    if (p == nullptr || attribute == nullptr)
+        return;
+    const std::string name = attribute->name;
+    if (name == "framerate")
+        p->setFrameRate(x->framerate);
+    else if (name == "bgcolor")
+        p->setBackgroundColor(stored_colour(x->bgcolor));
+    else if (name == "vectorcolor")
+        p->setVectorColor(stored_colour(x->vectorcolor));
+    else if (name == "shape")
+        p->setVectorShape(x->shape->name);
+    else if (name == "historymode")
+        p->setHistoryMode(x->historymode->name);
+    else if (name == "autobounds")
+        p->setAutoBounds(static_cast<int>(x->autobounds));
+    else if (name == "historyvisible")
+        p->setHistoryVisible(x->historyVisible != 0);
+    else if (name == "toolbar")
+        p->setToolbarVisible(x->toolbarVisible != 0);
+    else if (name == "scrollbar")
+        p->setRegionScrollbarVisible(x->scrollbarVisible != 0);
+    else if (name == "editorPercSize")
+        p->setEditorSplit(x->editorSplit);
+    else if (name == "tabs_visible")
+        p->setTabsProperty("visible");
+    else if (name == "toolbar_visible")
+        p->setToolbarProperty("visible");
+    else if (name == "domainruler_visible")
+        p->setDomainRulerProperty("visible");
+    else if (name == "rangeruler_visible")
+        p->setRangeRulerProperty("visible");
+}
+
+void vectorhistory_setColorsInGui(vectorhistorySt* x)
+{
+    vectorhistory_panel_update(x, gensym("bgcolor"));
+    vectorhistory_panel_update(x, gensym("vectorcolor"));
+}
+
+// Attribute setters. Each takes the host's atoms for one attribute.
+long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    double rate = 0.0;
+    if (!vectorhistory_one_number(x, "framerate", argc, argv, &rate))
+        return 0;
+    if (rate <= 0.0)
+    {
+        vectorhistory_invalid_arguments(x, "framerate");
+        return 0;
+    }
+    if (rate == x->framerate)
+        return 0;
+    x->framerate = rate;
+    x->frameperiod = 1000.0 / rate;
+    {
+        VectorHistoryDataLock lock(x);
+        x->data->setFrameRate(rate);
+    }
+    vectorhistory_panel_update(x, gensym("framerate"));
+    qelem_set(x->qelemRepaint);
+    return 0;
+}
+
+long set_vectorsize(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    double v = 0.0;
+    if (!vectorhistory_one_number(x, "vectorsize", argc, argv, &v))
+        return 0;
+    atom_long n = static_cast<atom_long>(std::trunc(std::max(-1.0, std::min(v, 1e9))));
+    n = std::max<atom_long>(1, std::min(n, MaxVectorSize));
+    if (n == x->vectorsize)
+        return 0;
+    x->vectorsize = n;
+    VectorHistoryDataLock lock(x);
+    x->data->setVectorSize(static_cast<unsigned>(n));
+    return 0;
+}
+
+long set_displayupdate(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    double v = 0.0;
+    if (!vectorhistory_one_number(x, "displayupdate", argc, argv, &v))
+        return 0;
+    float delay = static_cast<float>(std::max(-1e30, std::min(v, 1e30)));
+    if (delay == load_display_update(x))
+        return 0;
+    if (delay != 0.0f)
+    {
+        delay = std::max(delay, MinDisplayUpdate);
+        store_display_update(x, delay);
+        clock_fdelay(x->pollingClock, static_cast<double>(delay));
+    }
+    else
+    {
+        store_display_update(x, 0.0f);
+        clock_unset(x->pollingClock);
+    }
+    return 0;
+}
+
+// The colour rule: three numbers (integers 0 ... 255 or floats 0 ... 1) and an
+// optional alpha, or a word.
+bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bool background,
+                 SpectrumColour* out)
+{
+    if (argc == 1 && argv[0].type == ARG_SYM)
+    {
+        symbol* word = argv[0].value.s;
+        if (word == spectrum_s_default)
+        {
+            if (x->panel != nullptr)
+                *out = background ? x->panel->getDefaultBackgroundColor()
+                                  : x->panel->getDefaultVectorColor();
+            else
+                *out = stored_colour(background ? InitialBackground : InitialVector);
+            return true;
+        }
+        if (!morvane_colour_for_name(word->name, out))
+        {
+            // Dark grey and white are the fallbacks.
+            const double grey = 0x55 / 255.0;
+            *out = background ? SpectrumColour{grey, grey, grey, 1.0} : SpectrumColour{1.0, 1.0, 1.0, 1.0};
+        }
+        return true;
+    }
+    if (argc < 3 || !is_finite_number(argv[0]) || !is_finite_number(argv[1]) ||
+        !is_finite_number(argv[2]) || (argc > 3 && is_number(argv[3]) && !is_finite_number(argv[3])))
+    {
+        vectorhistory_invalid_arguments(x, name);
+        return false;
+    }
+    double c[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        if (argv[0].type == ARG_LONG)
+            c[i] = std::trunc(std::max(-1e9, std::min(atom_getfloat(argv + i), 1e9))) / 255.0;
+        else
+            c[i] = atom_getfloat(argv + i);
+    }
+    out->red = c[0];
+    out->green = c[1];
+    out->blue = c[2];
+    out->alpha = argc > 3 && is_number(argv[3]) ? atom_getfloat(argv + 3) : 1.0;
+    return true;
+}
+
+long set_colour(vectorhistorySt* x, const char* name, double* field, bool background, long argc,
+                atom* argv)
+{
+    SpectrumColour c;
+    if (!read_colour(x, name, argc, argv, background, &c))
+        return 0;
+    field[0] = c.red;
+    field[1] = c.green;
+    field[2] = c.blue;
+    field[3] = c.alpha;
+    vectorhistory_panel_update(x, gensym(name));
+    qelem_set(x->qelemRepaint);
+    return 0;
+}
+
+long set_bgcolor(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_colour(x, "bgcolor", x->bgcolor, true, argc, argv);
+}
+
+long set_vectorcolor(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_colour(x, "vectorcolor", x->vectorcolor, false, argc, argv);
+}
+
+long set_word(vectorhistorySt* x, const char* name, symbol** field, long argc, atom* argv)
+{
+    symbol* word = nullptr;
+    if (!vectorhistory_one_word(x, name, argc, argv, &word) || word == *field)
+        return 0;
+    *field = word;
+    vectorhistory_panel_update(x, gensym(name));
+    qelem_set(x->qelemRepaint);
+    return 0;
+}
+
+long set_shape(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_word(x, "shape", &x->shape, argc, argv);
+}
+
+long set_historymode(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_word(x, "historymode", &x->historymode, argc, argv);
+}
+
+// A number truncated to an integer, NaN and infinity refused.
+bool one_integer(vectorhistorySt* x, const char* name, long argc, atom* argv, atom_long* value)
+{
+    double v = 0.0;
+    if (!vectorhistory_one_number(x, name, argc, argv, &v))
+        return false;
+    *value = static_cast<atom_long>(std::trunc(std::max(-9e15, std::min(v, 9e15))));
+    return true;
+}
+
+long set_historysize(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    atom_long n = 0;
+    if (!one_integer(x, "historysize", argc, argv, &n))
+        return 0;
+    if (n <= 0 || n > 65536)
+    {
+        vectorhistory_invalid_arguments(x, "historysize");
+        return 0;
+    }
+    if (n == x->historysize)
+        return 0;
+    x->historysize = n;
+    if (auto* model = dynamic_cast<SpectrumData*>(x->data))
+    {
+        VectorHistoryDataLock lock(x);
+        model->setHistoryTrackMaxSize(static_cast<int>(n));
+    }
+    qelem_set(x->qelemRepaint);
+    return 0;
+}
+
+long set_autobounds(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    atom_long n = 0;
+    if (!one_integer(x, "autobounds", argc, argv, &n))
+        return 0;
+    // off, minmax, reminmax, meanstddev, mainminmax
+    if (n < 0 || n > 4)
+    {
+        vectorhistory_invalid_arguments(x, "autobounds");
+        return 0;
+    }
+    if (n == x->autobounds)
+        return 0;
+    x->autobounds = n;
+    vectorhistory_panel_update(x, gensym("autobounds"));
+    qelem_set(x->qelemRepaint);
+    return 0;
+}
+
+long set_visibility(vectorhistorySt* x, const char* name, atom_long* field, long argc, atom* argv)
+{
+    atom_long n = 0;
+    if (!one_integer(x, name, argc, argv, &n) || n == *field)
+        return 0;
+    *field = n;
+    vectorhistory_panel_update(x, gensym(name));
+    mark(x);
+    return 0;
+}
+
+long set_historyvisible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_visibility(x, "historyvisible", &x->historyVisible, argc, argv);
+}
+
+long set_toolbarvisible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_visibility(x, "toolbar", &x->toolbarVisible, argc, argv);
+}
+
+long set_scrollbarvisible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_visibility(x, "scrollbar", &x->scrollbarVisible, argc, argv);
+}
+
+long set_editorpercsize(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    double v = 0.0;
+    if (!vectorhistory_one_number(x, "editorPercSize", argc, argv, &v))
+        return 0;
+    x->editorSplit = static_cast<float>(std::max(-1e30, std::min(v, 1e30)));
+    vectorhistory_panel_update(x, gensym("editorPercSize"));
+    return 0;
+}
+
+long set_stored_flag(vectorhistorySt* x, const char* name, atom_long* field, long argc, atom* argv)
+{
+    atom_long n = 0;
+    if (!one_integer(x, name, argc, argv, &n))
+        return 0;
+    *field = n;
+    vectorhistory_panel_update(x, gensym(name));
+    qelem_set(x->qelemRepaint);
+    return 0;
+}
+
+long set_tabs_visible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_stored_flag(x, "tabs_visible", &x->tabsVisible, argc, argv);
+}
+
+long set_domainruler_visible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_stored_flag(x, "domainruler_visible", &x->domainRulerVisible, argc, argv);
+}
+
+long set_rangeruler_visible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_stored_flag(x, "rangeruler_visible", &x->rangeRulerVisible, argc, argv);
+}
+
+long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    if (argc == 1 && argv[0].type == ARG_SYM)
+    {
+        symbol* w = argv[0].value.s;
+        x->toolbarVisibility = w == spectrum_s_invisible ? 0 : w == spectrum_s_visible ? 1 : 2;
+    }
+    else
+    {
+        atom_long n = 0;
+        if (!one_integer(x, "toolbar_visible", argc, argv, &n))
+            return 0;
+        x->toolbarVisibility = static_cast<std::int32_t>(std::max<atom_long>(INT32_MIN, std::min<atom_long>(n, INT32_MAX)));
+    }
+    vectorhistory_panel_update(x, gensym("toolbar_visible"));
+    qelem_set(x->qelemRepaint);
+    return 0;
+}
+
+void add_subattribute(hostclass* c, const char* attr, const char* sub, const char* text)
+{
+    class_attr_addattr_parse(c, attr, sub, gensym("symbol"), 0, text);
+}
+
+struct AttrSpec
+{
+    const char* name;
+    const char* type;
+    long size;
+    long offset;
+    method setter;
+    const char* label;
+    const char* style;
+    const char* enumvals;
+    const char* order;
+    bool save;
+    bool paint;
+    bool invisible;
+};
+
+void add_attribute(hostclass* c, const AttrSpec& a)
+{
+    void* attr = a.size > 1 ? attr_offset_array_new(a.name, gensym(a.type), a.size, 0, nullptr,
+                                                    a.setter, 0, a.offset)
+                            : attr_offset_new(a.name, gensym(a.type), 0, nullptr, a.setter, a.offset);
+    class_addattr(c, attr);
+    if (a.label != nullptr)
+        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym_tr(a.label));
+    if (a.style != nullptr)
+        add_subattribute(c, a.name, "style", a.style);
+    if (a.enumvals != nullptr)
+        class_attr_addattr_format(c, a.name, "enumvals", gensym("symbol"), 0, "s", gensym(a.enumvals));
+    if (a.order != nullptr)
+        add_subattribute(c, a.name, "order", a.order);
+    if (a.save)
+        add_subattribute(c, a.name, "save", "1");
+    if (a.paint)
+        add_subattribute(c, a.name, "paint", "1");
+    if (a.invisible)
+        add_subattribute(c, a.name, "invisible", "1");
+}
+
+} // namespace
+
+long vectorhistory_register_attribute(hostclass* c, const char* name, const char* type, long offset,
+                                      method setter, const char* label, const char* style,
+                                      const char* enumvals, const char* order, bool invisible)
+{
+    add_attribute(c, AttrSpec{name, type, 1, offset, setter, label, style, enumvals, order, true,
+                              true, invisible});
+    return 0;
+}
+
+bool vectorhistory_on_main_thread()
+{
+    return mainThread == std::thread::id() || std::this_thread::get_id() == mainThread;
+}
+
+void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name)
+{
+    object_error(x, "invalid arguments for %s", name);
+}
+
+bool vectorhistory_one_number(vectorhistorySt* x, const char* name, long argc, atom* argv,
+                              double* value)
+{
+    if (argc != 1 || argv == nullptr || !is_finite_number(argv[0]))
+    {
+        vectorhistory_invalid_arguments(x, name);
+        return false;
+    }
+    *value = atom_getfloat(argv);
+    return true;
+}
+
+bool vectorhistory_one_word(vectorhistorySt* x, const char* name, long argc, atom* argv,
+                            symbol** word)
+{
+    if (argc != 1 || argv == nullptr || argv[0].type != ARG_SYM || argv[0].value.s == nullptr)
+    {
+        vectorhistory_invalid_arguments(x, name);
+        return false;
+    }
+    *word = argv[0].value.s;
+    return true;
+}
+
+void vectorhistory_panel_update(vectorhistorySt* x, symbol* attribute)
+{
+    if (x->panel == nullptr)
+        return;
+    // Off the main thread the panel's toolkit must not be touched.
+    if (vectorhistory_on_main_thread())
+        panel_apply(x, attribute, 0, nullptr);
+    else
+        defer_low(x, as_method(panel_apply), attribute, 0, nullptr);
+}
+
+void vectorhistory_class_init(hostclass* c)
+{
+    if (c == nullptr)
+        return;
+    if (mainThread == std::thread::id())
+        mainThread = std::this_thread::get_id();
+    spectrum_init_symbols();
+    spectrum_install_interfaces();
+    std::call_once(juceOnce,
+                   []
+                   {
+                       morvane_juce_setup();
+                       quittask_install(as_method(vectorhistory_quit), nullptr);
+                   });
+
+    class_addmethod(c, as_method(vectorhistory_stdargs), "stdargs", ARG_CANT, 0);
+    class_addmethod(c, as_method(vectorhistory_forceredraw), "forceredraw", ARG_GIMME, 0);
+    class_addmethod(c, as_method(vectorhistory_displaywindow), "displaywindow", ARG_GIMME, 0);
+    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0,
+                             "0. 0. 310. 128.");
+
+    const long colourOffset = static_cast<long>(offsetof(vectorhistorySt, bgcolor));
+    const AttrSpec attrs[] = {
+        {"framerate", "float64", 1, static_cast<long>(offsetof(vectorhistorySt, framerate)),
+         as_method(set_framerate), "Input Stream Frame Rate", nullptr, nullptr, "100", true, false,
+         false},
+        {"vectorsize", "long", 1, static_cast<long>(offsetof(vectorhistorySt, vectorsize)),
+         as_method(set_vectorsize), "Vector Size", nullptr, nullptr, "101", true, true, false},
+        {"displayupdate", "float32", 1, static_cast<long>(offsetof(vectorhistorySt, displayupdate)),
+         as_method(set_displayupdate), "Editor Refresh Delay", nullptr, nullptr, "102", true, true,
+         false},
+        {"bgcolor", "float64", 4, colourOffset, as_method(set_bgcolor), "Background Color", "rgba",
+         nullptr, "107", true, true, false},
+        {"vectorcolor", "float64", 4, static_cast<long>(offsetof(vectorhistorySt, vectorcolor)),
+         as_method(set_vectorcolor), "Vector Foreground Color", "rgba", nullptr, "103", true, true,
+         false},
+        {"shape", "symbol", 1, static_cast<long>(offsetof(vectorhistorySt, shape)),
+         as_method(set_shape), "Vector Display Shape", "enum", "lines points envelope", "104", true,
+         true, false},
+        {"historymode", "symbol", 1, static_cast<long>(offsetof(vectorhistorySt, historymode)),
+         as_method(set_historymode), "History Colors Mode", "enum", "colors grayscale", "105", true,
+         true, false},
+        {"historysize", "long", 1, static_cast<long>(offsetof(vectorhistorySt, historysize)),
+         as_method(set_historysize), "History Size", nullptr, nullptr, "106", true, true, false},
+        {"autobounds", "long", 1, static_cast<long>(offsetof(vectorhistorySt, autobounds)),
+         as_method(set_autobounds), "Fit Display Bounds To Content", "enumindex",
+         "off minmax reminmax meanstddev", "107", true, true, false},
+        {"historyvisible", "long", 1, static_cast<long>(offsetof(vectorhistorySt, historyVisible)),
+         as_method(set_historyvisible), "History Visible", "onoff", nullptr, "108", true, true,
+         false},
+        {"editorPercSize", "float32", 1, static_cast<long>(offsetof(vectorhistorySt, editorSplit)),
+         as_method(set_editorpercsize), nullptr, nullptr, nullptr, nullptr, true, true, true},
+        {"toolbar", "long", 1, static_cast<long>(offsetof(vectorhistorySt, toolbarVisible)),
+         as_method(set_toolbarvisible), "Toolbar Visible", "onoff", nullptr, "124", true, true,
+         false},
+        {"scrollbar", "long", 1, static_cast<long>(offsetof(vectorhistorySt, scrollbarVisible)),
+         as_method(set_scrollbarvisible), "Scrollbar Visible", "onoff", nullptr, "125", true, true,
+         false},
+    };
+    for (const AttrSpec& a : attrs)
+        add_attribute(c, a);
+    class_addmethod(c, as_method(vectorhistory_domainruler), "domainruler", ARG_GIMME, 0);
+    const AttrSpec hidden[] = {
+        {"tabs_visible", "long", 1, static_cast<long>(offsetof(vectorhistorySt, tabsVisible)),
+         as_method(set_tabs_visible), "Tabs Visible", "onoff", nullptr, nullptr, false, true, true},
+        {"toolbar_visible", "long", 1,
+         static_cast<long>(offsetof(vectorhistorySt, toolbarVisibility)),
+         as_method(set_toolbar_visible), "Toolbar Visible", "enumindex",
+         "invisible visible retractable", nullptr, false, true, true},
+        {"domainruler_visible", "long", 1,
+         static_cast<long>(offsetof(vectorhistorySt, domainRulerVisible)),
+         as_method(set_domainruler_visible), "Ruler Visible", "onoff", nullptr, nullptr, false, true,
+         true},
+        {"rangeruler_visible", "long", 1,
+         static_cast<long>(offsetof(vectorhistorySt, rangeRulerVisible)),
+         as_method(set_rangeruler_visible), "Range Ruler Visible", "onoff", nullptr, nullptr, false,
+         true, true},
+    };
+    for (const AttrSpec& a : hidden)
+        add_attribute(c, a);
+    class_addmethod(c, as_method(vectorhistory_clear), "clear", ARG_GIMME, 0);
+}
+
+void vectorhistory_quit(void*)
+{
+    morvane_juce_quit();
+}
+
+void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, SpectrumPanel* panel,
+                        SpectrumGUIListener* guiListener, SpectrumDataOwner* data,
+                        SpectrumDataListener* dataListener, VostTrackListenerCallback callback)
+{
+    if (x == nullptr)
+        return;
+    spectrum_init_symbols();
+    x->name = name;
+    critical_new(&x->datalock);
+    input_resize(x->input, 0);
+    x->trackCallback = callback != nullptr ? callback : vectorhistory_track_callback;
+
+    x->dataListener = dataListener != nullptr ? dataListener : new VectorHistoryDataListener(x);
+    x->data = data != nullptr ? data : new SpectrumData(x->dataListener);
+    x->guiListener = guiListener != nullptr ? guiListener : new VectorHistoryGuiListener(x);
+    x->panel = panel;
+
+    std::memcpy(x->bgcolor, InitialBackground, sizeof x->bgcolor);
+    std::memcpy(x->vectorcolor, InitialVector, sizeof x->vectorcolor);
+
+    x->outlets[VECTORHISTORY_OUTLET_VECTOR] = outlet_new(x, "list");
+    x->inletnum = 0;
+    x->proxy = proxy_new(x, 1, &x->inletnum);
+    x->outputAtoms = static_cast<atom*>(sysmem_newptrclear(OutputAtomStep * static_cast<long>(sizeof(atom))));
+    x->outputAtomCount = x->outputAtoms != nullptr ? OutputAtomStep : 0;
+    x->views = linklist_new();
+    x->attachedToItself = 0;
+
+    x->vectorsize = 1;
+    x->framerate = 44100.0;
+    x->frameperiod = 1000.0 / 44100.0;
+    x->autobounds = 1;
+    x->shape = spectrum_s_lines;
+    x->historymode = spectrum_s_colors;
+    x->historysize = 128;
+    x->minWidth = 20;
+    x->minHeight = 20;
+    x->rectGuard.store(0);
+
+    x->reboundClock = clock_new(x, as_method(reboundsClockCallback));
+    x->surface = nullptr;
+    x->image = nullptr;
+    critical_new(&x->imagelock);
+    x->trackCount = 0;
+    x->pollingClock = clock_new(x, as_method(vectorhistory_polling));
+    store_display_update(x, 120.0f);
+
+    x->dirty.store(0);
+    x->geometryChanged.store(0);
+    x->regionRefresh.store(0);
+    for (int i = 0; i < VECTORHISTORY_MAX_TRACKS; ++i)
+        vectorhistory_reset_track_change(x, i);
+    x->toolbarVisibility = -1;
+    x->tabsVisible = -1;
+    x->domainRulerVisible = 0;
+    x->rangeRulerVisible = 0;
+    x->displayWindow[0] = 0.0;
+    x->displayWindow[1] = 1.0;
+
+    x->qelemRepaint = qelem_new(x, as_method(vectorhistory_repaint));
+    x->qelemMouseRepaint = qelem_new(x, as_method(vectorhistory_repaint_after_mouse));
+    x->qelemRefresh = qelem_new(x, as_method(vectorhistory_refresh));
+    x->qelemRegionRefresh = qelem_new(x, as_method(filtering_refresh_region_scrollbar));
+    x->qelemReinit = qelem_new(x, as_method(vectorhistory_reinit_editors_fun));
+
+    vostContainer_addListener(x->data->getVostContainer(), x, vectorhistory_container_callback);
+    vectorhistory_reinit_editors_fun(x);
+
+    // Set before the saved attributes, which may change them.
+    x->reboundPending = 0;
+    x->resizerPressed = 0;
+    x->vectorPressed = 0;
+    x->resizerHovered = 0;
+    x->regionHovered = 0;
+    x->editorSplit = -1.0f;
+    x->historyVisible = 1;
+    x->scrollbarVisible = 1;
+    x->toolbarVisible = 1;
+
+    attr_dictionary_process(x, d);
+
+    mark(x);
+    if (x->panel != nullptr)
+        x->panel->setBounds(0, 0, static_cast<int>(x->box.patching_rect.width),
+                            static_cast<int>(x->box.patching_rect.height));
+    vectorhistory_setColorsInGui(x);
+}
+
+void vectorhistory_delete(vectorhistorySt* x)
+{
+    // What the clocks and queue elements use goes only after they are stopped.
+    for (queue_element* q : {x->qelemMouseRepaint, x->qelemRepaint, x->qelemRefresh,
+                             x->qelemRegionRefresh, x->qelemReinit})
+        if (q != nullptr)
+            qelem_unset(q);
+    for (queue_element** q : {&x->qelemMouseRepaint, &x->qelemRepaint, &x->qelemRefresh,
+                              &x->qelemRegionRefresh, &x->qelemReinit})
+    {
+        if (*q != nullptr)
+            qelem_free(*q);
+        *q = nullptr;
+    }
+    for (hostclock** c : {&x->pollingClock, &x->reboundClock})
+    {
+        if (*c != nullptr)
+            freeobject(*c);
+        *c = nullptr;
+    }
+
+    if (x->views != nullptr)
+    {
+        for (long i = linklist_getsize(x->views) - 1; i >= 0; --i)
+            object_detach_byptr(x, linklist_getindex(x->views, i));
+    }
+
+    if (x->data != nullptr)
+    {
+        VostContainerSt* container = x->data->getVostContainer();
+        for (int t = 0; container != nullptr && t < container->numTracks; ++t)
+        {
+            VostTrackSt* track = vostContainer_getTrackByIndex(container, 0, t);
+            if (track != nullptr && vostTrack_containsListener(track, x) != 0)
+                vostTrack_removeListener(track, x);
+        }
+    }
+
+    if (x->surface != nullptr)
+        jgraphics_surface_destroy(x->surface);
+    x->surface = nullptr;
+    if (x->views != nullptr)
+        object_free(x->views);
+    x->views = nullptr;
+    if (x->imagelock != nullptr)
+        critical_free(x->imagelock);
+    x->imagelock = nullptr;
+
+    if (x->data != nullptr)
+        vostContainer_removeListener(x->data->getVostContainer(), x);
+
+    delete x->dataListener;
+    x->dataListener = nullptr;
+    delete x->data;
+    x->data = nullptr;
+    delete x->guiListener;
+    x->guiListener = nullptr;
+    delete x->panel;
+    x->panel = nullptr;
+
+    if (x->outputAtoms != nullptr)
+        sysmem_freeptr(x->outputAtoms);
+    x->outputAtoms = nullptr;
+    x->outputAtomCount = 0;
+    input_free(x->input);
+    if (x->datalock != nullptr)
+        critical_free(x->datalock);
+    x->datalock = nullptr;
+}
+
+void vectorhistory_assureOutputListSize(vectorhistorySt* x, int count)
+{
+    if (count <= x->outputAtomCount)
+        return;
+    const int missing = count - x->outputAtomCount;
+    const int capacity = x->outputAtomCount + (missing + OutputAtomStep - 1) / OutputAtomStep * OutputAtomStep;
+    const long bytes = static_cast<long>(capacity) * static_cast<long>(sizeof(atom));
+    void* grown = x->outputAtoms != nullptr ? sysmem_resizeptr(x->outputAtoms, bytes) : sysmem_newptr(bytes);
+    if (grown == nullptr)
+        return;
+    x->outputAtoms = static_cast<atom*>(grown);
+    x->outputAtomCount = capacity;
+}
+
+void vectorhistory_set_outputData(vectorhistorySt* x, float* values, int count, int id)
+{
+    vectorhistory_assureOutputListSize(x, count);
+    if (id != SpectrumDataOwner::VectorOutlet || count > x->outputAtomCount)
+        return;
+    for (int i = 0; i < count; ++i)
+        atom_setfloat(x->outputAtoms + i, static_cast<double>(values[i]));
+}
+
+void vectorhistory_outputData(vectorhistorySt* x, float* values, int count, int id)
+{
+    vectorhistory_set_outputData(x, values, count, id);
+    if (id != SpectrumDataOwner::VectorOutlet || count > x->outputAtomCount)
+        return;
+    outlet_list(x->outlets[VECTORHISTORY_OUTLET_VECTOR], spectrum_s_list, count, x->outputAtoms);
+}
+
+void vectorhistory_clearInputVector(vectorhistorySt* x)
+{
+    VectorHistoryDataLock lock(x);
+    for (long i = 0; i < x->input.size; ++i)
+        x->input.values[i] = 0.0f;
+}
+
+void vectorhistory_reallocInputVector(vectorhistorySt* x, unsigned size)
+{
+    VectorHistoryDataLock lock(x);
+    input_resize(x->input, static_cast<long>(size));
+}
+
+void VectorHistoryDataListener::sendData(float* values, int count, SpectrumDataOwner::DataOutletIds id)
+{
+    vectorhistory_outputData(box, values, count, id);
+}
+
+void VectorHistoryDataListener::setOutputData(float* values, int count,
+                                              SpectrumDataOwner::DataOutletIds id)
+{
+    vectorhistory_outputData(box, values, count, id);
+}
+
+void VectorHistoryDataListener::clearInputVector()
+{
+    vectorhistory_clearInputVector(box);
+}
+
+void VectorHistoryDataListener::reallocInputVector(unsigned size)
+{
+    vectorhistory_reallocInputVector(box, size);
+}
+
+void vectorhistory_set_dirty(vectorhistorySt* x)
+{
+    mark(x);
+}
+
+void vectorhistory_qelemrefresh(vectorhistorySt* x)
+{
+    qelem_set(x->qelemRepaint);
+}
+
+void vectorhistory_refresh(vectorhistorySt* x)
+{
+    if (x->dirty.load() == 0)
+        return;
+    if (x->panel != nullptr)
+    {
+        // The list road writes the tracks and the flags under this lock, so
+        // clearing the flags at the end loses none of its changes; only the
+        // panel's own requests made during this frame are dropped.
+        VectorHistoryDataLock lock(x);
+        if (x->geometryChanged.load() != 0)
+        {
+            const bool changed = x->panel->objectChanged();
+            x->panel->applyDisplayWindow(x->displayWindow, changed);
+        }
+        if (x->regionRefresh.load() != 0)
+            x->panel->refreshRegionScrollbar();
+        vectorhistory_update_offscreen(x);
+        x->geometryChanged.store(0);
+        x->dirty.store(0);
+        x->regionRefresh.store(0);
+    }
+    else
+    {
+        x->geometryChanged.store(0);
+        x->dirty.store(0);
+        x->regionRefresh.store(0);
+    }
+    jbox_redraw(&x->box);
+}
+
+int vectorhistory_num_editors(vectorhistorySt* x)
+{
+    if (x->panel == nullptr)
+        return 0;
+    return std::max(0, std::min(x->panel->getNumEditors(), VECTORHISTORY_MAX_TRACKS));
+}
+
+void vectorhistory_update_track_change_append(vectorhistorySt* x, int view, int start, int count)
+{
+    if (view < 0 || view >= vectorhistory_num_editors(x))
+        return;
+    x->trackChangeType[view].store(1);
+    if (x->trackAppendIndex[view].load() < 0)
+        x->trackAppendIndex[view].store(start);
+    x->trackAppendSize[view].fetch_add(count);
+}
+
+void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int trackIndex, int flags)
+{
+    auto* x = static_cast<vectorhistorySt*>(object);
+    if (x == nullptr || track == nullptr)
+        return;
+    switch (flags)
+    {
+    case 2:
+    {
+        const int grown = track->writtenSize - track->size;
+        if (grown <= 0)
+        {
+            set_change_type(x, trackIndex, 5);
+            return;
+        }
+        vectorhistory_update_track_change_append(x, trackIndex, track->size, grown);
+        mark(x);
+        region_check(x, trackIndex);
+        set_change_type(x, trackIndex, 1);
+        return;
+    }
+    case 4:
+        mark(x);
+        region_check(x, trackIndex);
+        set_change_type(x, trackIndex, 2);
+        return;
+    case 8:
+        mark(x);
+        region_check(x, trackIndex);
+        set_change_type(x, trackIndex, 3);
+        return;
+    case 0x1000:
+        mark(x);
+        set_change_type(x, trackIndex, 5);
+        return;
+    case 0x2000:
+        set_change_type(x, trackIndex, 5);
+        return;
+    default:
+        mark(x);
+        region_check(x, trackIndex);
+        set_change_type(x, trackIndex, 5);
+        return;
+    }
+}
+
+void vectorhistory_container_callback(void* object, VostContainerSt*, int, int trackIndex,
+                                      VostContainerListenerSubjectE subject, int, VostValSt*)
+{
+    auto* x = static_cast<vectorhistorySt*>(object);
+    switch (subject)
+    {
+    case VostContainerChanged:
+    case VostContainerStructureChanged5:
+    case VostContainerStructureChanged6:
+        qelem_set(x->qelemReinit);
+        break;
+    case VostContainerTrackRenamed:
+    {
+        atom a;
+        atom_setlong(&a, trackIndex);
+        defer_low(x, as_method(vectorhistory_track_renamed_delayed), nullptr, 1, &a);
+        break;
+    }
+    case VostContainerCleared:
+        defer_low(x, as_method(vectorhistory_clear_tracks_delayed), nullptr, 0, nullptr);
+        break;
+    case VostContainerBufferRenamed:
+        x->dirty.store(1);
+        qelem_set(x->qelemRefresh);
+        break;
+    default:
+        break;
+    }
+}
+
+int vectorhistory_getTrackChangeType(vectorhistorySt* x, int view)
+{
+    return view >= 0 && view < VECTORHISTORY_MAX_TRACKS ? x->trackChangeType[view].load() : 0;
+}
+
+int vectorhistory_getTrackAppendIndex(vectorhistorySt* x, int view)
+{
+    return view >= 0 && view < VECTORHISTORY_MAX_TRACKS ? x->trackAppendIndex[view].load() : -1;
+}
+
+int vectorhistory_getTrackAppendSize(vectorhistorySt* x, int view)
+{
+    return view >= 0 && view < VECTORHISTORY_MAX_TRACKS ? x->trackAppendSize[view].load() : 0;
+}
+
+void vectorhistory_reset_track_change(vectorhistorySt* x, int view)
+{
+    if (view < 0 || view >= VECTORHISTORY_MAX_TRACKS)
+        return;
+    x->trackChangeType[view].store(0);
+    x->trackAppendIndex[view].store(-1);
+    x->trackAppendSize[view].store(0);
+}
+
+void vectorhistory_set_all_tracks_changed(vectorhistorySt* x)
+{
+    const int editors = vectorhistory_num_editors(x);
+    for (int i = 0; i < editors; ++i)
+    {
+        x->trackChangeType[i].store(5);
+        x->trackAppendIndex[i].store(-1);
+        x->trackAppendSize[i].store(0);
+    }
+}
+
+void vectorhistory_forceredraw(vectorhistorySt* x, symbol*, long, atom*)
+{
+    defer_low(x, as_method(vectorhistory_forceredraw_delayed), nullptr, 0, nullptr);
+}
+
+void vectorhistory_displaywindow(vectorhistorySt* x, symbol*, long argc, atom* argv)
+{
+    if (argc < 2 || !(argv[0].type == ARG_SYM || is_finite_number(argv[0])) ||
+        !is_finite_number(argv[1]))
+    {
+        vectorhistory_invalid_arguments(x, "displaywindow");
+        return;
+    }
+    defer_low(x, as_method(vectorhistory_set_displaywindow_delayed), nullptr, argc, argv);
+}
+
+void vectorhistory_domainruler(vectorhistorySt* x, symbol*, long argc, atom* argv)
+{
+    if (argc < 2 || argv[0].type != ARG_SYM)
+    {
+        vectorhistory_invalid_arguments(x, "domainruler");
+        return;
+    }
+    defer_low(x, as_method(vectorhistory_set_domainruler_property_delayed), argv[0].value.s,
+              argc - 1, argv + 1);
+}
+
+void vectorhistory_clear(vectorhistorySt* x, symbol*, long, atom*)
+{
+    VectorHistoryDataLock lock(x);
+    x->data->clear();
+    for (long i = 0; i < x->input.size; ++i)
+        x->input.values[i] = 0.0f;
+}
+
+void vectorhistory_clear_tracks(vectorhistorySt* x)
+{
+    if (x->panel != nullptr)
+    {
+        VectorHistoryDataLock lock(x);
+        VostTrackSt* tracks[VECTORHISTORY_MAX_TRACKS];
+        const int n = x->panel->takeAllTracks(tracks, VECTORHISTORY_MAX_TRACKS);
+        x->panel->clear();
+        for (int i = 0; i < n; ++i)
+            let_go_of_track(x, tracks[i]);
+    }
+    qelem_set(x->qelemRepaint);
+}
+
+long vectorhistory_stdargs(dictionary* d, symbol*, long argc, atom* argv)
+{
+    if (d == nullptr || argc < 4 || argv == nullptr)
+        return 0;
+    for (int i = 0; i < 4; ++i)
+        if (!is_number(argv[i]))
+            return 0;
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, argv);
+    if (argc > 4 && is_number(argv[4]))
+        dictionary_appendlong(d, gensym("persistence"), atom_getlong(argv + 4));
+    return 0;
+}
+
+// The panel's calls.
+void VectorHistoryGuiListener::forceRefresh()
+{
+    mark(box);
+}
+
+int VectorHistoryGuiListener::getTrackChangeType(int view)
+{
+    return vectorhistory_getTrackChangeType(box, view);
+}
+
+int VectorHistoryGuiListener::getTrackAppendIndex(int view)
+{
+    return vectorhistory_getTrackAppendIndex(box, view);
+}
+
+int VectorHistoryGuiListener::getTrackAppendSize(int view)
+{
+    return vectorhistory_getTrackAppendSize(box, view);
+}
+
+bool VectorHistoryGuiListener::isDomainRulerVisible()
+{
+    return box->domainRulerVisible != 0;
+}
+
+bool VectorHistoryGuiListener::isRangeRulerVisible()
+{
+    return box->rangeRulerVisible != 0;
+}
+
+bool VectorHistoryGuiListener::isTabsVisible()
+{
+    return box->tabsVisible != 0;
+}
+
+int VectorHistoryGuiListener::getToolbarVisible()
+{
+    return box->toolbarVisibility;
+}
+
+void VectorHistoryGuiListener::refresh()
+{
+    qelem_set(box->qelemRepaint);
+}
+
+void VectorHistoryGuiListener::setDisplayWindow(double min, double max)
+{
+    box->displayWindow[0] = min;
+    box->displayWindow[1] = max;
+}
+
+void VectorHistoryGuiListener::addListenerToTrack(VostTrackSt* track)
+{
+    // Once per track: a rebuild adds it again.
+    if (track != nullptr && vostTrack_containsListener(track, box) == 0)
+        vostTrack_addListener(track, box, box->trackCallback);
+}
+
+void* VectorHistoryGuiListener::getGuiInterface(const char* kind)
+{
+    return kind != nullptr && kind[0] != '\0' ? spectrum_get_gui_interface(gensym(kind)) : nullptr;
+}
+
+void VectorHistoryGuiListener::resetTrackChange(int view)
+{
+    vectorhistory_reset_track_change(box, view);
+}
+
+void VectorHistoryGuiListener::postString(const char* text)
+{
+    object_post(nullptr, "%s", text != nullptr ? text : "");
+}
+
+void VectorHistoryGuiListener::openHelpPatch()
+{
+    static void* pcontrol = nullptr;
+    if (pcontrol == nullptr)
+        pcontrol = newinstance(gensym("pcontrol"), 0, nullptr);
+    if (pcontrol == nullptr)
+        return;
+    atom a;
+    atom_setsym(&a, box->name != nullptr ? box->name : gensym("morvane"));
+    typedmess(pcontrol, gensym("help"), 1, &a);
+}
+
+void VectorHistoryGuiListener::setCursor(int standardCursorType)
+{
+    const long hostType = standardCursorType >= 1 && standardCursorType <= 19 ? standardCursorType - 1 : 1;
+    if (box->views == nullptr)
+        return;
+    for (long i = 0; i < linklist_getsize(box->views); ++i)
+        jmouse_setcursor(static_cast<object*>(linklist_getindex(box->views, i)),
+                         reinterpret_cast<object*>(box), hostType);
+}
+
+void VectorHistoryGuiListener::cursorPositionChanged(double time)
+{
+    if (auto* model = dynamic_cast<SpectrumData*>(box->data))
+    {
+        VectorHistoryDataLock lock(box);
+        model->setCurrentVectorFromHistory(time);
+    }
+}
+
+void VectorHistoryGuiListener::cursorVisibilityChanged(bool visible)
+{
+    if (visible)
+        return;
+    if (auto* model = dynamic_cast<SpectrumData*>(box->data))
+    {
+        VectorHistoryDataLock lock(box);
+        model->resetCurrentVector();
+    }
+}
+
+void VectorHistoryGuiListener::setFftMode(const char*) {}
+
+void VectorHistoryGuiListener::editorContainerResized(float split)
+{
+    box->editorSplit = split;
+    mark(box);
+}
+
+void VectorHistoryGuiListener::setFilterActive(bool) {}
+
+void VectorHistoryGuiListener::historyVisibilityChanged(bool visible)
+{
+    object_attr_setlong(box, gensym("historyvisible"), visible ? 1 : 0);
+}
+
+// ---- Editors from the track scan
+
+namespace
+{
+// The kind a track's shape suggests when its "gui" text names none it can show.
+symbol* kind_for_shape(const VostTrackSt* track)
+{
+    const long long values = static_cast<long long>(track->mxRows) * track->mxCols;
+    if (track->timeTags != nullptr)
+    {
+        if (track->nonNumType == VostNonNumLabel)
+            return gensym("markers");
+        return gensym(values == 1 ? "bpf" : values < 9 ? "multibpf" : "matrix");
+    }
+    return gensym(values == 1 ? "wave" : values < 9 ? "multiwave" : "matrix");
+}
+} // namespace
+
+bool vectorhistory_symbol_is_interface_name(symbol* word)
+{
+    if (word == nullptr)
+        return false;
+    for (const char* kind : {"bpf", "multibpf", "wave", "multiwave", "markers", "matrix", "spline"})
+        if (word == gensym(kind))
+            return true;
+    return false;
+}
+
+void vectorhistory_init_interfaces(vectorhistorySt* x)
+{
+    VostContainerSt* c = x->data != nullptr ? x->data->getVostContainer() : nullptr;
+    if (c == nullptr)
+        return;
+    x->trackCount = 0;
+    for (int i = 0; i < c->numTracks && i < VECTORHISTORY_MAX_TRACKS; ++i)
+    {
+        VostTrackSt* track = vostContainer_getTrackByIndex(c, 0, i);
+        if (track == nullptr)
+            break;
+        symbol* text = nullptr;
+        const char* gui = nullptr;
+        if (vostTrack_getInfoSymbol(track, vostSymId("gui"), &gui) != 0 && gui != nullptr)
+            text = gensym(gui);
+        symbol* candidate = text;
+        if (text != nullptr)
+        {
+            long argc = 0;
+            atom* argv = nullptr;
+            atom_setparse(&argc, &argv, text->name);
+            if (argc > 1 && argv[0].type == ARG_SYM && argv[0].value.s == gensym("interface") &&
+                argv[1].type == ARG_SYM)
+                candidate = argv[1].value.s;
+            if (argv != nullptr)
+                sysmem_freeptr(argv);
+        }
+        symbol* kind = text != nullptr && spectrum_is_interface_possible_for_track(track, candidate)
+                           ? candidate
+                           : kind_for_shape(track);
+        x->interfaces[i] = kind;
+        x->viewTexts[i] = text != nullptr && !vectorhistory_symbol_is_interface_name(text)
+                              ? text
+                              : spectrum_s_empty_string;
+        ++x->trackCount;
+    }
+}
+
+void vectorhistory_reinit_editors(vectorhistorySt* x)
+{
+    if (x->panel == nullptr)
+        return;
+    vectorhistory_init_interfaces(x);
+    VostTrackSt* tracks[VECTORHISTORY_MAX_TRACKS];
+    const int held = x->panel->takeAllTracks(tracks, VECTORHISTORY_MAX_TRACKS);
+    for (int i = 0; i < held; ++i)
+        let_go_of_track(x, tracks[i]);
+    const char* kinds[VECTORHISTORY_MAX_TRACKS];
+    for (int i = 0; i < x->trackCount; ++i)
+        kinds[i] = x->interfaces[i] != nullptr ? x->interfaces[i]->name : "";
+    if (held > 0 && x->panel->alreadyInited())
+    {
+        x->panel->replaceEditors();
+        x->panel->updateContainer(true);
+    }
+    else
+    {
+        x->panel->clear();
+        x->panel->createMultiEditors(x->trackCount, kinds);
+    }
+    x->panel->setDefaultConfig();
+    qelem_set(x->qelemRepaint);
+}
+
+// ---- Off-screen painting
+
+void vectorhistory_update_offscreen(vectorhistorySt* x)
+{
+    if (x->panel == nullptr || x->imagelock == nullptr)
+        return;
+    // A frame being drawn elsewhere skips this one.
+    if (critical_tryenter(x->imagelock) != 0)
+        return;
+    {
+        // Editors read tracks the list road may be writing.
+        VectorHistoryDataLock lock(x);
+        SpectrumPixels pixels;
+        if (x->panel->render(&pixels))
+        {
+            jsurface* surface = jgraphics_image_surface_create_for_data(
+                pixels.data, JGRAPHICS_FORMAT_ARGB32, pixels.width, pixels.height, pixels.stride,
+                nullptr, nullptr);
+            if (x->surface != nullptr)
+                jgraphics_surface_destroy(x->surface);
+            x->surface = surface;
+        }
+    }
+    critical_exit(x->imagelock);
+}
+
+void vectorhistory_rebounds_container(vectorhistorySt* x, object* view)
+{
+    if (x->panel == nullptr)
+        return;
+    rect r{0, 0, 0, 0};
+    if (jbox_get_rect_for_view(reinterpret_cast<object*>(x), view, &r) != 0)
+        return;
+    const int tx = static_cast<int>(r.x + 1.0);
+    const int ty = static_cast<int>(r.y + 1.0);
+    const int tw = static_cast<int>(r.width - 2.0);
+    const int th = static_cast<int>(r.height - 2.0);
+    int px = 0, py = 0, pw = 0, ph = 0;
+    x->panel->getPanelBounds(&px, &py, &pw, &ph);
+    if (px == tx && py == ty && pw == tw && ph == th)
+        return;
+    x->panel->setBounds(tx, ty, std::max(0, tw), std::max(0, th));
+    vectorhistory_update_offscreen(x);
+    clock_unset(x->reboundClock);
+    clock_fdelay(x->reboundClock, ReboundDelay);
+}
+
+bool vectorhistory_isattachedto(vectorhistorySt* x, object* view)
+{
+    if (x->views == nullptr)
+        return false;
+    for (long i = 0; i < linklist_getsize(x->views); ++i)
+        if (linklist_getindex(x->views, i) == view)
+            return true;
+    return false;
+}
+
+void vectorhistory_attachto(vectorhistorySt* x, object* view)
+{
+    object_attach_byptr(x, view);
+    linklist_append(x->views, view);
+}
+
+void vectorhistory_detach_from_view(vectorhistorySt* x, object* view)
+{
+    object_detach_byptr(x, view);
+    linklist_chuckobject(x->views, view);
+}
+
+void vectorhistory_attachto_itself(vectorhistorySt* x)
+{
+    object_attach_byptr_register(x, x, gensym("box"));
+    x->attachedToItself = 1;
+}
+
+void vectorhistory_paint(vectorhistorySt* x, object* view)
+{
+    vectorhistory_paint_view(x, view, false);
+}
+
+void vectorhistory_paint_view(vectorhistorySt* x, object* view, bool smallShowsName)
+{
+    jgraphics* g = patcherview_get_jgraphics(view);
+    if (g == nullptr)
+        return;
+    if (!vectorhistory_isattachedto(x, view))
+        vectorhistory_attachto(x, view);
+    if (x->attachedToItself == 0)
+        vectorhistory_attachto_itself(x);
+    const char* name = x->name != nullptr ? x->name->name : "";
+    if (x->minWidth == 20)
+    {
+        double w = 0.0;
+        double h = 0.0;
+        jgraphics_text_measure(g, name, &w, &h);
+        x->minWidth = static_cast<std::int32_t>(w + 6.0);
+        x->minHeight = static_cast<std::int32_t>(h + 4.0);
+    }
+    vectorhistory_rebounds_container(x, view);
+    rect r{0, 0, 0, 0};
+    jbox_get_rect_for_view(reinterpret_cast<object*>(x), view, &r);
+    if (!smallShowsName || r.width > 100.0 || r.height > 20.0)
+    {
+        if (critical_tryenter(x->imagelock) != 0)
+            return;
+        if (x->surface != nullptr)
+            jgraphics_image_surface_draw(g, x->surface, rect{0, 0, r.width, r.height},
+                                         rect{1, 1, r.width, r.height});
+        jgraphics_set_source_rgba(g, 0.5, 0.5, 0.5, 1.0);
+        jgraphics_rectangle(g, 0, 0, r.width, r.height);
+        jgraphics_stroke(g);
+        critical_exit(x->imagelock);
+        return;
+    }
+    jgraphics_set_source_rgba(g, 0.0, 0.0, 0.0, 0.4);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_fill(g);
+    jgraphics_set_source_rgba(g, 1.0, 1.0, 1.0, 1.0);
+    jgraphics_move_to(g, 3.0, r.height - 4.0);
+    jgraphics_show_text(g, name);
+    jgraphics_stroke(g);
+}
+
+void* vectorhistory_notify(vectorhistorySt* x, symbol* s, symbol* msg, void* sender, void* data)
+{
+    if (msg == gensym("endtransaction"))
+    {
+        if (x->reboundPending != 0)
+        {
+            mark(x);
+            vectorhistory_refresh(x);
+            x->reboundPending = 0;
+        }
+    }
+    else if (msg == gensym("attr_modified"))
+    {
+        auto* attr = static_cast<symbol*>(object_method_imp(data, gensym("getname"), nullptr, nullptr));
+        const bool patching = attr == gensym("patching_rect") && x->rectGuard.load() == 0;
+        const bool presentation = attr == gensym("presentation_rect");
+        for (long i = 0; (patching || presentation) && x->views != nullptr &&
+                         i < linklist_getsize(x->views);
+             ++i)
+        {
+            auto* view = static_cast<object*>(linklist_getindex(x->views, i));
+            if (patcherview_get_locked(view) != 0)
+                continue;
+            long argc = 0;
+            atom* argv = nullptr;
+            object_attr_getvalueof(sender, attr, &argc, &argv);
+            if (argc >= 4 && argv != nullptr)
+            {
+                rect r{static_cast<double>(atom_getlong(argv)), static_cast<double>(atom_getlong(argv + 1)),
+                       static_cast<double>(atom_getlong(argv + 2)),
+                       static_cast<double>(atom_getlong(argv + 3))};
+                const bool raise = r.width < x->minWidth || r.height < x->minHeight;
+                if (raise)
+                {
+                    r.width = std::max(r.width, static_cast<double>(x->minWidth));
+                    r.height = std::max(r.height, static_cast<double>(x->minHeight));
+                    x->rectGuard.store(1);
+                    if (patching)
+                        jbox_set_patching_rect(reinterpret_cast<object*>(x), &r);
+                    else
+                        jbox_set_presentation_rect(reinterpret_cast<object*>(x), &r);
+                    x->rectGuard.store(0);
+                }
+                vectorhistory_rebounds_container(x, view);
+                x->reboundPending = 1;
+            }
+            if (argv != nullptr)
+                sysmem_freeptr(argv);
+            break;
+        }
+    }
+    else if (msg == gensym("free"))
+    {
+        if (sender == x)
+        {
+            x->dirty.store(0);
+            x->geometryChanged.store(0);
+            clock_unset(x->pollingClock);
+        }
+        else if (vectorhistory_isattachedto(x, static_cast<object*>(sender)))
+            vectorhistory_detach_from_view(x, static_cast<object*>(sender));
+    }
+    jbox_notify(&x->box, s, msg, sender, data);
+    return nullptr;
+}

@@ -1,0 +1,271 @@
+// The vector-history framework: a UI box that owns a data model, a panel
+// painted off screen, clocks, queue elements and outlets, and adds its
+// messages and attributes to the class it is given.
+#pragma once
+
+#include "box/spectrum_data.h"
+#include "box/spectrum_panel.h"
+#include "host/host_api.h"
+#include "trackdata/core/vost_container.h"
+#include "trackdata/core/vost_track.h"
+
+#include <atomic>
+#include <cstdint>
+
+constexpr int VECTORHISTORY_MAX_TRACKS = 5;
+
+class SpectrumGUIListener;
+
+// The input frame: one value per list element, guarded by the data lock.
+struct VectorHistoryInput
+{
+    float* values;
+    long size;
+    long capacity;
+};
+
+// Host memory of a zeroed record: every field starts at 0. Atomics are
+// written by the list road's thread and read on the main thread.
+struct vectorhistorySt
+{
+    jbox box;
+    SpectrumDataOwner* data;
+    SpectrumDataListener* dataListener;
+    SpectrumGUIListener* guiListener;
+    SpectrumPanel* panel;
+    atom_long vectorsize;
+    double framerate;
+    double frameperiod;
+    atom_long autobounds;
+    symbol* shape;
+    symbol* historymode;
+    atom_long historysize;
+    VectorHistoryInput input;
+    critical_region* datalock;
+    char attachedToItself;
+    linklist* views;
+    std::int32_t minWidth;
+    std::int32_t minHeight;
+    std::atomic<std::int32_t> rectGuard;
+    std::int32_t trackCount;
+    symbol* interfaces[VECTORHISTORY_MAX_TRACKS];
+    symbol* viewTexts[VECTORHISTORY_MAX_TRACKS];
+    double bgcolor[4];
+    double vectorcolor[4];
+    hostclock* pollingClock;
+    float displayupdate;
+    hostclock* reboundClock;
+    std::atomic<std::int32_t> dirty;
+    std::atomic<std::int32_t> geometryChanged;
+    std::atomic<std::int32_t> regionRefresh;
+    std::atomic<std::int32_t> trackChangeType[VECTORHISTORY_MAX_TRACKS];
+    std::atomic<std::int32_t> trackAppendIndex[VECTORHISTORY_MAX_TRACKS];
+    std::atomic<std::int32_t> trackAppendSize[VECTORHISTORY_MAX_TRACKS];
+    std::int32_t toolbarVisibility;
+    atom_long tabsVisible;
+    atom_long domainRulerVisible;
+    atom_long rangeRulerVisible;
+    double displayWindow[2];
+    queue_element* qelemMouseRepaint;
+    queue_element* qelemRegionRefresh;
+    queue_element* qelemRepaint;
+    queue_element* qelemRefresh;
+    queue_element* qelemReinit;
+    jsurface* surface;
+    void* image;
+    critical_region* imagelock;
+    symbol* name;
+    void* proxy;
+    long inletnum;
+    void* outlets[3];
+    atom* outputAtoms;
+    std::int32_t outputAtomCount;
+    char reboundPending;
+    char resizerPressed;
+    char vectorPressed;
+    char resizerHovered;
+    float editorSplit;
+    atom_long historyVisible;
+    atom_long scrollbarVisible;
+    atom_long toolbarVisible;
+    std::int32_t regionHovered;
+    VostTrackListenerCallback trackCallback;
+};
+
+// The outlets in creation order: rightmost (never sends), filtered value, vector.
+enum
+{
+    VECTORHISTORY_OUTLET_UNUSED = 0,
+    VECTORHISTORY_OUTLET_FILTERED = 1,
+    VECTORHISTORY_OUTLET_VECTOR = 2
+};
+
+// The panel's way back into the box.
+class SpectrumGUIListener
+{
+public:
+    virtual void forceRefresh() = 0;
+    virtual int getTrackChangeType(int view) = 0;
+    virtual int getTrackAppendIndex(int view) = 0;
+    virtual int getTrackAppendSize(int view) = 0;
+    virtual bool isDomainRulerVisible() = 0;
+    virtual bool isRangeRulerVisible() = 0;
+    virtual bool isTabsVisible() = 0;
+    virtual int getToolbarVisible() = 0;
+    virtual void refresh() = 0;
+    virtual void setDisplayWindow(double min, double max) = 0;
+    virtual void addListenerToTrack(VostTrackSt* track) = 0;
+    virtual void resetTrackChange(int view) = 0;
+    virtual void postString(const char* text) = 0;
+    virtual void openHelpPatch() = 0;
+    // A cursor type as the panel's toolkit numbers it (0 parent, 1 none, 2 normal, ...).
+    virtual void setCursor(int standardCursorType) = 0;
+    virtual void cursorPositionChanged(double time) = 0;
+    virtual void cursorVisibilityChanged(bool visible) = 0;
+    virtual void setFftMode(const char* mode) = 0;
+    virtual void editorContainerResized(float split) = 0;
+    virtual void setFilterActive(bool active) = 0;
+    virtual void historyVisibilityChanged(bool visible) = 0;
+    // The registered gui-interface record of a kind, or null.
+    virtual void* getGuiInterface(const char* kind) = 0;
+    virtual ~SpectrumGUIListener() = default;
+};
+
+class VectorHistoryGuiListener : public SpectrumGUIListener
+{
+public:
+    explicit VectorHistoryGuiListener(vectorhistorySt* owner) : box(owner) {}
+    VectorHistoryGuiListener(const VectorHistoryGuiListener&) = delete;
+    VectorHistoryGuiListener& operator=(const VectorHistoryGuiListener&) = delete;
+
+    void forceRefresh() override;
+    int getTrackChangeType(int view) override;
+    int getTrackAppendIndex(int view) override;
+    int getTrackAppendSize(int view) override;
+    bool isDomainRulerVisible() override;
+    bool isRangeRulerVisible() override;
+    bool isTabsVisible() override;
+    int getToolbarVisible() override;
+    void refresh() override;
+    void setDisplayWindow(double min, double max) override;
+    void addListenerToTrack(VostTrackSt* track) override;
+    void resetTrackChange(int view) override;
+    void postString(const char* text) override;
+    void openHelpPatch() override;
+    void setCursor(int standardCursorType) override;
+    void cursorPositionChanged(double time) override;
+    void cursorVisibilityChanged(bool visible) override;
+    void setFftMode(const char* mode) override;
+    void editorContainerResized(float split) override;
+    void setFilterActive(bool active) override;
+    void historyVisibilityChanged(bool visible) override;
+    void* getGuiInterface(const char* kind) override;
+
+protected:
+    vectorhistorySt* box;
+};
+
+class VectorHistoryDataListener : public SpectrumDataListener
+{
+public:
+    explicit VectorHistoryDataListener(vectorhistorySt* owner) : box(owner) {}
+    VectorHistoryDataListener(const VectorHistoryDataListener&) = delete;
+    VectorHistoryDataListener& operator=(const VectorHistoryDataListener&) = delete;
+
+    void sendData(float* values, int count, SpectrumDataOwner::DataOutletIds id) override;
+    void setOutputData(float* values, int count, SpectrumDataOwner::DataOutletIds id) override;
+    void clearInputVector() override;
+    void reallocInputVector(unsigned size) override;
+
+protected:
+    vectorhistorySt* box;
+};
+
+// Class set-up and life cycle.
+void vectorhistory_class_init(hostclass* c);
+void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, SpectrumPanel* panel,
+                        SpectrumGUIListener* guiListener, SpectrumDataOwner* data,
+                        SpectrumDataListener* dataListener, VostTrackListenerCallback callback);
+void vectorhistory_delete(vectorhistorySt* x);
+void vectorhistory_quit(void* unused);
+// Whether the calling thread is the host's main thread (set by the class set-up).
+bool vectorhistory_on_main_thread();
+
+// Data outlets and the input vector.
+void vectorhistory_outputData(vectorhistorySt* x, float* values, int count, int id);
+void vectorhistory_set_outputData(vectorhistorySt* x, float* values, int count, int id);
+void vectorhistory_assureOutputListSize(vectorhistorySt* x, int count);
+void vectorhistory_clearInputVector(vectorhistorySt* x);
+void vectorhistory_reallocInputVector(vectorhistorySt* x, unsigned size);
+
+// Redraw flags and queue elements.
+void vectorhistory_set_dirty(vectorhistorySt* x);
+void vectorhistory_qelemrefresh(vectorhistorySt* x);
+void vectorhistory_refresh(vectorhistorySt* x);
+
+// Editors from the track scan (main thread).
+bool vectorhistory_symbol_is_interface_name(symbol* word);
+void vectorhistory_init_interfaces(vectorhistorySt* x);
+void vectorhistory_reinit_editors(vectorhistorySt* x);
+
+// Off-screen painting and the host's view (main thread).
+void vectorhistory_update_offscreen(vectorhistorySt* x);
+void vectorhistory_rebounds_container(vectorhistorySt* x, object* view);
+bool vectorhistory_isattachedto(vectorhistorySt* x, object* view);
+void vectorhistory_attachto(vectorhistorySt* x, object* view);
+void vectorhistory_detach_from_view(vectorhistorySt* x, object* view);
+void vectorhistory_attachto_itself(vectorhistorySt* x);
+// Draws the panel's surface at (1, 1) with a grey border; a box of at most
+// 100 x 20 shows only its name when smallShowsName is set.
+void vectorhistory_paint_view(vectorhistorySt* x, object* view, bool smallShowsName);
+void vectorhistory_paint(vectorhistorySt* x, object* view);
+void* vectorhistory_notify(vectorhistorySt* x, symbol* s, symbol* msg, void* sender, void* data);
+
+// Track changes.
+void vectorhistory_track_callback(void* object, VostTrackSt* track, int buffer, int trackIndex,
+                                  int flags);
+void vectorhistory_update_track_change_append(vectorhistorySt* x, int view, int start, int count);
+void vectorhistory_container_callback(void* object, VostContainerSt* container, int buffer,
+                                      int trackIndex, VostContainerListenerSubjectE subject, int i,
+                                      VostValSt* value);
+int vectorhistory_getTrackChangeType(vectorhistorySt* x, int view);
+int vectorhistory_getTrackAppendIndex(vectorhistorySt* x, int view);
+int vectorhistory_getTrackAppendSize(vectorhistorySt* x, int view);
+void vectorhistory_reset_track_change(vectorhistorySt* x, int view);
+void vectorhistory_set_all_tracks_changed(vectorhistorySt* x);
+int vectorhistory_num_editors(vectorhistorySt* x);
+
+// Messages.
+void vectorhistory_forceredraw(vectorhistorySt* x, symbol* s, long argc, atom* argv);
+void vectorhistory_displaywindow(vectorhistorySt* x, symbol* s, long argc, atom* argv);
+void vectorhistory_domainruler(vectorhistorySt* x, symbol* s, long argc, atom* argv);
+void vectorhistory_clear(vectorhistorySt* x, symbol* s, long argc, atom* argv);
+void vectorhistory_clear_tracks(vectorhistorySt* x);
+long vectorhistory_stdargs(dictionary* d, symbol* s, long argc, atom* argv);
+
+// Reading a message's arguments: false, with "invalid arguments for %s"
+// posted, for a wrong count or kind or a number that is NaN or infinite.
+bool vectorhistory_one_number(vectorhistorySt* x, const char* name, long argc, atom* argv,
+                              double* value);
+bool vectorhistory_one_word(vectorhistorySt* x, const char* name, long argc, atom* argv,
+                            symbol** word);
+void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name);
+
+// Adds a saved attribute with a custom setter over a field of the record.
+long vectorhistory_register_attribute(hostclass* c, const char* name, const char* type, long offset,
+                                      method setter, const char* label, const char* style,
+                                      const char* enumvals, const char* order, bool invisible);
+
+// Runs the panel side of an attribute now on the main thread, else later on
+// it, reading the stored value then.
+void vectorhistory_panel_update(vectorhistorySt* x, symbol* attribute);
+
+// The data lock.
+struct VectorHistoryDataLock
+{
+    explicit VectorHistoryDataLock(vectorhistorySt* x) : region(x->datalock) { critical_enter(region); }
+    ~VectorHistoryDataLock() { critical_exit(region); }
+    VectorHistoryDataLock(const VectorHistoryDataLock&) = delete;
+    VectorHistoryDataLock& operator=(const VectorHistoryDataLock&) = delete;
+    critical_region* region;
+};

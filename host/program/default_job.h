@@ -1,0 +1,22 @@
+// The job morvane-host runs without arguments (see host/README.md).
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace host
+{
+
+// Sample `frame` (at 200 frames per second) of channel `channel` of the
+// built-in test signal.
+float default_job_sample(int channel, long frame);
+
+// Looks for the morvane bundle next to the program and in the build tree's
+// box folder; empty when there is none.
+std::string find_default_bundle(const std::string& program);
+
+// Loads the bundle, runs box "a" on the test signal in real time and writes
+// the outlet lines to out; answers the exit status.
+int run_default_job(const std::string& program, std::ostream& out, std::ostream& err);
+
+} // namespace host

@@ -1,0 +1,56 @@
+// Lists of one length allocate nothing, in the box and in the host's outlets.
+// This program's operator new is replaced to count (morvane_allocation_counter).
+#include "box/morvane.h"
+#include "host/runtime.h"
+#include "testing/allocation/allocation_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+TEST(BoxAllocation, ListsOfOneLengthAllocateNothing)
+{
+    host::start(host::Mode::Deterministic);
+    host::run_setup_once(morvane_class_setup);
+    auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+    ASSERT_NE(x, nullptr);
+    // Receivers that keep nothing, so that only the road itself is counted.
+    double last = 0.0;
+    for (long outlet : {0L, 1L})
+        host::connect_outlet(reinterpret_cast<object*>(x), outlet,
+                             [&last](symbol*, long argc, atom* argv)
+                             {
+                                 if (argc > 0)
+                                     last = atom_getfloat(argv);
+                             });
+    atom list[8];
+    auto fill = [&list](int n)
+    {
+        for (int i = 0; i < 8; ++i)
+            atom_setfloat(list + i, std::sin(0.05 * (n + 3 * i)));
+    };
+    fill(0);
+    morvane_listMethod(x, nullptr, 8, list);
+    for (int n = 1; n < 400; ++n) // the history fills up
+    {
+        fill(n);
+        morvane_listMethod(x, nullptr, 8, list);
+    }
+    {
+        allocation::Scope scope;
+        for (int n = 400; n < 600; ++n)
+        {
+            fill(n);
+            morvane_listMethod(x, nullptr, 8, list);
+        }
+        EXPECT_EQ(scope.counts().allocations, 0u);
+    }
+    EXPECT_TRUE(std::isfinite(last));
+    object_free(x);
+    host::stop();
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// Shared set-up of the box tests: a deterministic host with the morvane class,
+// a recording panel, and readers of what the outlets sent.
+#pragma once
+
+#include "box/morvane.h"
+#include "host/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace boxtest
+{
+
+// Stands in for the spectrum panel: records each call as a line and shows
+// four editors, one per track, listening to them as the panel's editors do.
+class RecordingPanel : public SpectrumPanel
+{
+public:
+    RecordingPanel(MorvaneSt* box, SpectrumGUIListener* listener, SpectrumDataOwner* data);
+
+    std::vector<std::string> take();
+    bool calledFromOtherThread() const { return otherThread; }
+
+    void setBounds(int x, int y, int width, int height) override;
+    int getNumEditors() const override { return editors; }
+    int getRegionTrackIndex() const override { return 0; }
+    void setFrameRate(double framesPerSecond) override;
+    void setBackgroundColor(const SpectrumColour& colour) override;
+    void setVectorColor(const SpectrumColour& colour) override;
+    SpectrumColour getDefaultBackgroundColor() const override { return {0.25, 0.5, 0.75, 1.0}; }
+    SpectrumColour getDefaultVectorColor() const override { return {1.0, 0.5, 0.0, 1.0}; }
+    void setVectorShape(const char* shape) override;
+    void setHistoryMode(const char* mode) override;
+    void setAutoBounds(int mode) override;
+    void setHistoryVisible(bool visible) override;
+    void setToolbarVisible(bool visible) override;
+    void setRegionScrollbarVisible(bool visible) override;
+    void setEditorSplit(float split) override;
+    int setTabsProperty(const char* property) override;
+    int setToolbarProperty(const char* property) override;
+    int setDomainRulerProperty(const char* property) override;
+    int setRangeRulerProperty(const char* property) override;
+    void setFilterActive(bool active) override;
+    void showMode(const char* word) override;
+    void showOptimisation(const char* word) override;
+    void forceRedraw() override;
+    bool hasVectorData() const override { return false; }
+    int setDisplayWindow(const char* property, long argc, const double* values, double* min,
+                         double* max) override;
+    void getPanelBounds(int* x, int* y, int* width, int* height) const override;
+    int takeAllTracks(VostTrackSt**, int) override { return 0; }
+    bool alreadyInited() override { return false; }
+    void replaceEditors() override {}
+    void updateContainer(bool) override {}
+    void clear() override;
+    // Records "reinitEditors".
+    void createMultiEditors(int count, const char* const* kinds) override;
+    void setDefaultConfig() override {}
+    void updateGuiConfig() override {}
+    void trackNameChanged(int track) override;
+    bool objectChanged() override { return false; }
+    void applyDisplayWindow(double*, bool) override {}
+    void refreshRegionScrollbar() override {}
+    // Records "refresh"; paints nothing.
+    bool render(SpectrumPixels* pixels) override;
+
+    int editors = 4;
+    MorvaneSt* box;
+    SpectrumGUIListener* listener;
+    SpectrumDataOwner* data;
+
+private:
+    void record(const std::string& line);
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    bool otherThread = false;
+    int bounds[4] = {0, 0, 0, 0};
+};
+
+// The panel of the last box made while panels are on.
+RecordingPanel* last_panel();
+// Boxes made from now on get a recording panel (or none).
+void use_recording_panel(bool on);
+
+// A deterministic host with the morvane class registered.
+class BoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    MorvaneSt* make(const std::vector<std::string>& attributes = {}, const std::string& name = "box");
+    // Sends the text; false when it does not parse.
+    bool send(MorvaneSt* x, const std::string& text, long inlet = 0);
+    void free(MorvaneSt* x) { host::free_box(reinterpret_cast<object*>(x)); }
+    std::vector<std::string> console();
+
+    std::unique_ptr<host::testing::TestHost> h;
+};
+
+// The floats of an outlet message.
+std::vector<float> floats_of(const host::OutletMessage& m);
+// "list a b c" for the numbers.
+std::string list_text(const std::vector<double>& values);
+// A value of an attribute as the host stores it.
+std::vector<atom> attribute_value(MorvaneSt* x, const char* name);
+double attribute_number(MorvaneSt* x, const char* name);
+std::string attribute_word(MorvaneSt* x, const char* name);
+
+} // namespace boxtest

@@ -1,0 +1,165 @@
+#include "tests/box/panel_fixture.h"
+
+#include "box/spectrum_toolbar.h"
+
+namespace boxtest
+{
+namespace
+{
+using Display = PanelTest;
+
+object* ob(MorvaneSt* x)
+{
+    return reinterpret_cast<object*>(x);
+}
+
+std::uint32_t at(const host::Canvas& c, int px, int py)
+{
+    return c.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(c.width) +
+                    static_cast<std::size_t>(px)];
+}
+} // namespace
+
+TEST_F(Display, PollingRefreshesEvery120msAndIdleRefreshPaintsNothing)
+{
+    object* view = host::box_view(ob(x));
+    ASSERT_NE(view, nullptr);
+    // Past the full redraw that follows the first sizing.
+    h->advance(400);
+    const long first = host::view_paint_count(view);
+    ASSERT_TRUE(send(x, "list 0.5 0.25"));
+    h->advance(60);
+    const long before = host::view_paint_count(view);
+    h->advance(70);
+    EXPECT_EQ(host::view_paint_count(view), before + 1) << "the refresh after the list";
+    EXPECT_GE(before, first);
+    const int allocations = gui->getImageAllocations();
+    h->advance(480);
+    EXPECT_EQ(host::view_paint_count(view), before + 1) << "nothing changed, nothing painted";
+    EXPECT_EQ(gui->getImageAllocations(), allocations);
+}
+
+TEST_F(Display, DisplayUpdateZeroStopsThePolling)
+{
+    object* view = host::box_view(ob(x));
+    h->advance(130);
+    ASSERT_TRUE(send(x, "displayupdate 0"));
+    const long before = host::view_paint_count(view);
+    ASSERT_TRUE(send(x, "list 0.5 0.25"));
+    h->advance(1000);
+    EXPECT_EQ(host::view_paint_count(view), before);
+    // The repaint queue element still draws.
+    ASSERT_TRUE(send(x, "shape points"));
+    h->idle();
+    EXPECT_GT(host::view_paint_count(view), before);
+}
+
+TEST_F(Display, PanelAtOneOneWithAGreyBorder)
+{
+    ASSERT_TRUE(send(x, "list 0.5 0.25"));
+    h->advance(130);
+    const host::Canvas c = h->paint(ob(x));
+    int px = 0, py = 0, pw = 0, ph = 0;
+    gui->getPanelBounds(&px, &py, &pw, &ph);
+    EXPECT_EQ(juce::Rectangle<int>(px, py, pw, ph), juce::Rectangle<int>(1, 1, 308, 126));
+    ASSERT_EQ(c.width, 310);
+    const std::uint32_t grey = at(c, 0, 0);
+    EXPECT_EQ(grey & 0xffu, 0x80u) << std::hex << grey;
+    EXPECT_EQ(at(c, 0, 60), grey);
+    EXPECT_EQ(at(c, 309, 127), grey);
+    // Inside, the panel's image, shifted by one pixel.
+    const juce::Image& image = gui->getImage();
+    ASSERT_TRUE(image.isValid());
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    for (auto [ix, iy] : {std::pair{10, 40}, std::pair{150, 100}, std::pair{300, 120}})
+    {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data.getLinePointer(iy));
+        EXPECT_EQ(at(c, ix + 1, iy + 1), row[ix]) << ix << "," << iy;
+    }
+}
+
+TEST_F(Display, ImageKeepsItsPixelsAcrossFrames)
+{
+    ASSERT_TRUE(send(x, "list 0.5 0.25"));
+    h->advance(130);
+    h->paint(ob(x));
+    const juce::Image::BitmapData first(gui->getImage(), juce::Image::BitmapData::readOnly);
+    const int allocations = gui->getImageAllocations();
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_TRUE(send(x, "list 0.1 0.9"));
+        h->advance(130);
+    }
+    const juce::Image::BitmapData later(gui->getImage(), juce::Image::BitmapData::readOnly);
+    EXPECT_EQ(first.data, later.data);
+    EXPECT_EQ(gui->getImageAllocations(), allocations);
+    ASSERT_NE(x->vh.surface, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_data(x->vh.surface), later.data);
+}
+
+TEST_F(Display, ResizeBelowTheNameSnapsBack)
+{
+    h->paint(ob(x));
+    EXPECT_EQ(x->vh.minWidth, 7 * 6 + 6);
+    EXPECT_EQ(x->vh.minHeight, 10 + 4);
+    host::resize_box(ob(x), 30, 8);
+    EXPECT_EQ(x->vh.box.patching_rect.width, 48.0);
+    EXPECT_EQ(x->vh.box.patching_rect.height, 14.0);
+    int px = 0, py = 0, pw = 0, ph = 0;
+    gui->getPanelBounds(&px, &py, &pw, &ph);
+    EXPECT_EQ(pw, 46);
+    EXPECT_EQ(ph, 12);
+}
+
+TEST_F(Display, SmallBoxShowsItsName)
+{
+    struct Case
+    {
+        double w, h;
+        bool name;
+    };
+    for (const Case& c : {Case{100, 20, true}, Case{101, 20, false}, Case{100, 21, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        host::resize_box(ob(x), c.w, c.h);
+        const host::Canvas canvas = h->paint(ob(x));
+        const std::uint32_t corner = at(canvas, 0, 0);
+        if (c.name)
+        {
+            EXPECT_EQ(corner, 0x66000000u) << std::hex << corner;
+            // White glyphs on the baseline at (3, h - 4).
+            bool white = false;
+            for (int px = 3; px < 40; ++px)
+                white = white || (at(canvas, px, static_cast<int>(c.h) - 6) & 0xffu) > 0xc0u;
+            EXPECT_TRUE(white);
+        }
+        else
+            EXPECT_EQ(corner & 0xffffffu, 0x808080u) << std::hex << corner;
+    }
+}
+
+TEST_F(Display, FreedViewIsDetached)
+{
+    object* second = host::add_box_view(ob(x));
+    h->paint(ob(x));
+    host::paint(ob(x), second);
+    EXPECT_TRUE(vectorhistory_isattachedto(&x->vh, second));
+    host::free_view(second);
+    EXPECT_FALSE(vectorhistory_isattachedto(&x->vh, second));
+    ASSERT_TRUE(send(x, "list 0.5 0.25"));
+    h->advance(130);
+    EXPECT_GT(host::view_paint_count(host::box_view(ob(x))), 0);
+}
+
+TEST_F(Display, ReboundAfterResizeRedrawsEverything)
+{
+    h->paint(ob(x)); // attaches the box to its view
+    host::resize_box(ob(x), 400, 200);
+    int px = 0, py = 0, pw = 0, ph = 0;
+    gui->getPanelBounds(&px, &py, &pw, &ph);
+    EXPECT_EQ(juce::Rectangle<int>(px, py, pw, ph), juce::Rectangle<int>(1, 1, 398, 198));
+    h->advance(260);
+    EXPECT_EQ(gui->getImage().getWidth(), 398);
+}
+
+} // namespace boxtest

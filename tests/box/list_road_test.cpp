@@ -1,0 +1,320 @@
+// The road of a list: filterbanks per stream, the averaged spectrum, the
+// filtered value, the history, and what refuses bad input.
+#include "tests/box/box_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace boxtest
+{
+namespace
+{
+
+class ListRoad : public BoxTest
+{
+};
+
+// What the box should send for these frames: one plain filterbank per stream
+// at the box's defaults, the mode's value averaged over the streams.
+std::vector<std::vector<float>> expected_spectra(const std::vector<std::vector<double>>& frames,
+                                                 bool magnitude)
+{
+    const std::size_t streams = frames.front().size();
+    std::vector<wavelet::Filterbank> banks(streams, wavelet::Filterbank(200.0f, 0.1f, 50.0f, 4.0f));
+    for (auto& b : banks)
+    {
+        b.setAttribute<float>("omega0", 5.0f);
+        b.setAttribute<float>("delay", 1.5f);
+        b.setAttribute<wavelet::Filterbank::Optimisation>("optimisation",
+                                                         wavelet::Filterbank::STANDARD);
+    }
+    std::vector<std::vector<float>> out;
+    for (const auto& frame : frames)
+    {
+        std::vector<float> s(banks[0].size(), 0.0f);
+        for (std::size_t i = 0; i < streams; ++i)
+        {
+            banks[i].update(static_cast<float>(frame[i]));
+            for (std::size_t k = 0; k < s.size(); ++k)
+            {
+                const double v = magnitude ? banks[i].outputs[k].real() : banks[i].norms[k];
+                s[k] = static_cast<float>(static_cast<double>(s[k]) + v / static_cast<double>(streams));
+            }
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::vector<std::vector<double>> test_frames(int count, int streams)
+{
+    std::vector<std::vector<double>> frames;
+    for (int n = 0; n < count; ++n)
+    {
+        std::vector<double> f;
+        for (int c = 0; c < streams; ++c)
+            f.push_back(std::sin(0.07 * (c + 1) * n) + 0.3 * std::cos(0.5 * n + c));
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+TEST_F(ListRoad, SpectrumIsTheMeanOverStreamsOfThePlainFilterbanks)
+{
+    for (bool magnitude : {false, true})
+    {
+        SCOPED_TRACE(magnitude ? "magnitude" : "power");
+        MorvaneSt* x = make(magnitude ? std::vector<std::string>{"mode magnitude"}
+                                      : std::vector<std::string>{});
+        const auto frames = test_frames(300, 3);
+        const auto expected = expected_spectra(frames, magnitude);
+        h->outlets();
+        bool negative = false;
+        for (std::size_t n = 0; n < frames.size(); ++n)
+        {
+            ASSERT_TRUE(send(x, list_text(frames[n])));
+            const auto out = h->outlets();
+            ASSERT_EQ(out.size(), 2u);
+            const std::vector<float> spectrum = floats_of(out[1]);
+            ASSERT_EQ(spectrum.size(), expected[n].size());
+            for (std::size_t k = 0; k < spectrum.size(); ++k)
+            {
+                ASSERT_FLOAT_EQ(spectrum[k], expected[n][k]) << "frame " << n << " band " << k;
+                negative = negative || spectrum[k] < 0.0f;
+            }
+        }
+        EXPECT_EQ(negative, magnitude);
+        free(x);
+        h->outlets();
+    }
+}
+
+TEST_F(ListRoad, FilteredValueLeavesTheMiddleOutletFirstAndIsTheWeightedSum)
+{
+    MorvaneSt* x = make();
+    h->outlets();
+    ASSERT_TRUE(send(x, "list 0.5 -0.25"));
+    ASSERT_TRUE(send(x, "list 0.1 0.7"));
+    auto out = h->outlets();
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].outlet, 1);
+    EXPECT_EQ(out[1].outlet, 0);
+    EXPECT_EQ(out[2].outlet, 1);
+    EXPECT_EQ(out[3].outlet, 0);
+    ASSERT_EQ(out[2].atoms.size(), 1u);
+    const std::vector<float> s = floats_of(out[3]);
+    EXPECT_EQ(s.size(), 36u);
+    double sum = 0.0;
+    for (float v : s)
+        sum += static_cast<double>(v);
+    EXPECT_NEAR(atom_getfloat(&out[2].atoms[0]), sum, 1e-6 * std::fabs(sum) + 1e-12);
+
+    // Weights of the envelope: a NaN weight drops its band, others scale.
+    std::vector<float>& w = morvane_data(x)->getWeights();
+    ASSERT_EQ(w.size(), 36u);
+    w[0] = std::numeric_limits<float>::quiet_NaN();
+    w[1] = 0.5f;
+    ASSERT_TRUE(send(x, "list 0.3 0.2"));
+    out = h->outlets();
+    ASSERT_EQ(out.size(), 2u);
+    const std::vector<float> t = floats_of(out[1]);
+    double weighted = 0.5 * static_cast<double>(t[1]);
+    for (std::size_t k = 2; k < t.size(); ++k)
+        weighted += static_cast<double>(t[k]);
+    EXPECT_NEAR(atom_getfloat(&out[0].atoms[0]), weighted, 1e-6 * std::fabs(weighted) + 1e-12);
+}
+
+TEST_F(ListRoad, FilteringOffSendsOnlyTheSpectrum)
+{
+    MorvaneSt* x = make();
+    x->vh.guiListener->setFilterActive(false);
+    h->outlets();
+    ASSERT_TRUE(send(x, "list 1 2"));
+    auto out = h->outlets();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].outlet, 0);
+    x->vh.guiListener->setFilterActive(true);
+    ASSERT_TRUE(send(x, "list 1 2"));
+    EXPECT_EQ(h->outlets().size(), 2u);
+}
+
+TEST_F(ListRoad, ListLengthRebuildsFilterbanksAndWordsKeepTheirValue)
+{
+    MorvaneSt* x = make();
+    WaveletDataContainer* data = morvane_data(x);
+    ASSERT_TRUE(send(x, "list 1 2 3"));
+    EXPECT_EQ(data->getFilterBanks().size(), 3u);
+    EXPECT_EQ(x->vh.input.size, 3);
+    ASSERT_TRUE(send(x, "list 4 5"));
+    EXPECT_EQ(data->getFilterBanks().size(), 2u);
+    const wavelet::Filterbank* first = &data->getFilterBanks()[0];
+    ASSERT_TRUE(send(x, "list 6 7"));
+    EXPECT_EQ(&data->getFilterBanks()[0], first) << "same length: no rebuild";
+
+    ASSERT_TRUE(send(x, "list 1 2 3"));
+    ASSERT_TRUE(send(x, "list 9 foo 8"));
+    EXPECT_FLOAT_EQ(x->vh.input.values[0], 9.0f);
+    EXPECT_FLOAT_EQ(x->vh.input.values[1], 2.0f);
+    EXPECT_FLOAT_EQ(x->vh.input.values[2], 8.0f);
+
+    // A number alone is a one-element list; an empty list zeroes the input.
+    ASSERT_TRUE(send(x, "0.5"));
+    EXPECT_EQ(x->vh.input.size, 1);
+    EXPECT_FLOAT_EQ(x->vh.input.values[0], 0.5f);
+    h->outlets();
+    ASSERT_TRUE(send(x, "list"));
+    EXPECT_FLOAT_EQ(x->vh.input.values[0], 0.0f);
+    EXPECT_EQ(h->outlets().size(), 2u);
+    EXPECT_TRUE(console().empty());
+}
+
+TEST_F(ListRoad, NanOrInfiniteElementsKeepTheirValueWithOnePost)
+{
+    MorvaneSt* x = make();
+    ASSERT_TRUE(send(x, "list 1 2 3"));
+    console();
+    atom a[3];
+    atom_setfloat(a, std::numeric_limits<double>::quiet_NaN());
+    atom_setfloat(a + 1, std::numeric_limits<double>::infinity());
+    atom_setfloat(a + 2, 7.0);
+    h->outlets();
+    host::send(reinterpret_cast<object*>(x), 0, gensym("list"), 3, a);
+    EXPECT_FLOAT_EQ(x->vh.input.values[0], 1.0f);
+    EXPECT_FLOAT_EQ(x->vh.input.values[1], 2.0f);
+    EXPECT_FLOAT_EQ(x->vh.input.values[2], 7.0f);
+    EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: invalid arguments for list"});
+    const auto out = h->outlets();
+    ASSERT_EQ(out.size(), 2u);
+    for (float v : floats_of(out[1]))
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST_F(ListRoad, ListsOverTheLimitAreRefused)
+{
+    MorvaneSt* x = make();
+    ASSERT_TRUE(send(x, "list 1 2"));
+    h->outlets();
+    std::vector<atom> many(4097);
+    for (atom& a : many)
+        atom_setfloat(&a, 0.5);
+    host::send(reinterpret_cast<object*>(x), 0, gensym("list"), 4097, many.data());
+    EXPECT_TRUE(h->outlets().empty());
+    EXPECT_EQ(console(),
+              std::vector<std::string>{"morvane: error: list of 4097 elements refused (at most 4096)"});
+    EXPECT_EQ(morvane_data(x)->getFilterBanks().size(), 2u);
+    host::send(reinterpret_cast<object*>(x), 0, gensym("list"), 4096, many.data());
+    EXPECT_EQ(morvane_data(x)->getFilterBanks().size(), 4096u);
+    EXPECT_EQ(h->outlets().size(), 2u);
+}
+
+TEST_F(ListRoad, HistoryKeepsTheNewestSpectraFirst)
+{
+    MorvaneSt* x = make({"historysize 5"});
+    WaveletDataContainer* data = morvane_data(x);
+    h->outlets();
+    std::vector<std::vector<float>> sent;
+    for (int n = 0; n < 8; ++n)
+    {
+        ASSERT_TRUE(send(x, list_text({std::sin(0.3 * n), 0.1 * n})));
+        sent.push_back(floats_of(h->outlets()[1]));
+    }
+    OvuTrackReference& history = data->historyTrack();
+    ASSERT_EQ(history.getSize(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        const float* row = history.getMxData(i);
+        ASSERT_NE(row, nullptr);
+        for (std::size_t k = 0; k < 36; ++k)
+            ASSERT_EQ(row[k], sent[static_cast<std::size_t>(7 - i)][k]) << i;
+    }
+    OvuTrackReference& vector = data->vectorTrack();
+    ASSERT_EQ(vector.getSize(), 36);
+    EXPECT_EQ(vector.getMxData(3)[0], sent.back()[3]);
+}
+
+TEST_F(ListRoad, ResetEmptiesTheFilterbankHistories)
+{
+    MorvaneSt* x = make();
+    MorvaneSt* fresh = make({}, "fresh");
+    for (int n = 0; n < 50; ++n)
+        ASSERT_TRUE(send(x, list_text({std::sin(0.2 * n)})));
+    ASSERT_TRUE(send(x, "reset"));
+    h->outlets();
+    ASSERT_TRUE(send(x, "list 0.75"));
+    ASSERT_TRUE(send(fresh, "list 0.75"));
+    const auto out = h->outlets();
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(floats_of(out[1]), floats_of(out[3]));
+}
+
+// A rebuild the library refuses keeps the old filterbanks, one per stream,
+// and one band count everywhere.
+TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
+{
+    struct Case
+    {
+        const char* name;
+        const char* attribute;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"max above half the frame rate", "maxfreq 150", "Attribute value out of range"},
+        {"min above max", "minfreq 80", "Attribute value out of range"},
+        {"bands counted first", "bandsperoctave 1000",
+         "analysis of 8966 bands refused (at most 2048)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* x = make();
+        WaveletDataContainer* data = morvane_data(x);
+        ASSERT_TRUE(send(x, "list 1 2"));
+        console();
+        ASSERT_TRUE(send(x, c.attribute));
+        ASSERT_TRUE(send(x, "list 1 2 3"));
+        const auto lines = console();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+        ASSERT_EQ(data->getFilterBanks().size(), 3u);
+        for (const auto& f : data->getFilterBanks())
+            EXPECT_EQ(f.size(), 36u);
+        EXPECT_EQ(data->getVectorSize(), 36u);
+        EXPECT_EQ(data->getWeights().size(), 36u);
+        h->outlets();
+        ASSERT_TRUE(send(x, "list 1 2 3"));
+        const auto out = h->outlets();
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[1].atoms.size(), 36u);
+        // The model went back to what the filterbanks hold.
+        EXPECT_FLOAT_EQ(data->frequencyMax, 50.0f);
+        EXPECT_FLOAT_EQ(data->frequencyMin, 0.1f);
+        EXPECT_FLOAT_EQ(data->bandsPerOctave, 4.0f);
+        free(x);
+        h->outlets();
+        console();
+    }
+}
+
+TEST_F(ListRoad, AnalysisValuesReachTheFilterbanksAtTheNextRebuild)
+{
+    MorvaneSt* x = make();
+    ASSERT_TRUE(send(x, "list 1"));
+    ASSERT_TRUE(send(x, "bandsperoctave 8"));
+    h->outlets();
+    ASSERT_TRUE(send(x, "list 1"));
+    EXPECT_EQ(h->outlets()[1].atoms.size(), 36u) << "not before a rebuild";
+    ASSERT_TRUE(send(x, "mode magnitude"));
+    ASSERT_TRUE(send(x, "list 1"));
+    const std::size_t bands = h->outlets()[1].atoms.size();
+    EXPECT_GE(bands, 71u);
+    EXPECT_LE(bands, 72u);
+    EXPECT_EQ(morvane_data(x)->getVectorSize(), bands);
+    // The frame rate reaches the model's tracks; the attribute keeps its value.
+    ASSERT_TRUE(send(x, "framerate 100"));
+    EXPECT_DOUBLE_EQ(morvane_data(x)->getFrameRate(), 100.0);
+    EXPECT_DOUBLE_EQ(morvane_data(x)->vectorTrack().getSampleRate(), 100.0);
+    EXPECT_DOUBLE_EQ(attribute_number(x, "framerate"), 100.0);
+}
+
+} // namespace
+} // namespace boxtest

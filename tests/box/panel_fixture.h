@@ -1,0 +1,96 @@
+// A box with its own panel, the real editor families behind it.
+#pragma once
+
+#include "box/spectrum_gui.h"
+#include "tests/box/box_fixture.h"
+
+#include "trackdata/core/vost_container.h"
+#include "trackdata/core/vost_track.h"
+
+#include <string>
+#include <vector>
+
+namespace boxtest
+{
+
+class PanelTest : public BoxTest
+{
+protected:
+    void SetUp() override
+    {
+        BoxTest::SetUp();
+        morvane_set_panel_factory(morvane_default_panel_factory());
+        x = make();
+        ASSERT_NE(x, nullptr);
+        gui = dynamic_cast<WaveletDataGUI*>(x->vh.panel);
+        ASSERT_NE(gui, nullptr);
+    }
+
+    EditorContainer* vector() { return gui->getVectorContainer(); }
+    EditorContainer* history() { return gui->getHistoryContainer(); }
+    VostContainerSt* container() { return morvane_data(x)->getVostContainer(); }
+    VostTrackSt* track(int i) { return vostContainer_getTrackByIndex(container(), 0, i); }
+
+    MorvaneSt* x = nullptr;
+    WaveletDataGUI* gui = nullptr;
+};
+
+// Records what the panel asks of its box.
+class RecordingGuiListener : public SpectrumGUIListener
+{
+public:
+    void forceRefresh() override { calls.push_back("forceRefresh"); }
+    int getTrackChangeType(int view) override { return view >= 0 && view < 5 ? types[view] : 0; }
+    int getTrackAppendIndex(int) override { return -1; }
+    int getTrackAppendSize(int) override { return 0; }
+    bool isDomainRulerVisible() override { return false; }
+    bool isRangeRulerVisible() override { return false; }
+    bool isTabsVisible() override { return true; }
+    int getToolbarVisible() override { return -1; }
+    void refresh() override { calls.push_back("refresh"); }
+    void setDisplayWindow(double min, double max) override
+    {
+        calls.push_back("setDisplayWindow " + std::to_string(min) + " " + std::to_string(max));
+    }
+    void addListenerToTrack(VostTrackSt*) override { ++listened; }
+    void resetTrackChange(int view) override
+    {
+        calls.push_back("reset " + std::to_string(view));
+        if (view >= 0 && view < 5)
+            types[view] = 0;
+    }
+    void postString(const char* text) override { calls.push_back(std::string("post ") + text); }
+    void openHelpPatch() override { calls.push_back("help"); }
+    void setCursor(int type) override { calls.push_back("cursor " + std::to_string(type)); }
+    void cursorPositionChanged(double) override {}
+    void cursorVisibilityChanged(bool) override {}
+    void setFftMode(const char*) override {}
+    void editorContainerResized(float) override { calls.push_back("resized"); }
+    void setFilterActive(bool) override {}
+    void historyVisibilityChanged(bool) override { calls.push_back("historyVisibility"); }
+    void* getGuiInterface(const char* kind) override;
+
+    std::vector<std::string> calls;
+    int types[5] = {0, 0, 0, 0, 0};
+    int listened = 0;
+};
+
+// A data owner over a container of n sampled tracks of 16 frames of `width`
+// values, named or not.
+class TracksOwner : public SpectrumDataOwner
+{
+public:
+    TracksOwner(int n, int width, bool named);
+    ~TracksOwner() override;
+    VostContainerSt* getVostContainer() override { return container; }
+    bool reallocDataTracks(unsigned, unsigned, unsigned, double, double) override { return true; }
+    bool reallocHistoryTrack(unsigned, unsigned, double, double) override { return true; }
+    void setVectorSize(unsigned) override {}
+    void setFrameRate(double) override {}
+    void clear() override {}
+    void inputFrame(float*, int) override {}
+
+    VostContainerSt* container;
+};
+
+} // namespace boxtest

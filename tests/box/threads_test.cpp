@@ -1,0 +1,134 @@
+// Lists from two threads at once, and freeing with work still pending.
+#include "tests/box/box_fixture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace boxtest
+{
+namespace
+{
+
+class Threads : public BoxTest
+{
+};
+
+TEST_F(Threads, TwoThreadsSendListsWhileTheMainThreadWorks)
+{
+    use_recording_panel(true);
+    MorvaneSt* x = make();
+    RecordingPanel* panel = last_panel();
+    object* o = reinterpret_cast<object*>(x);
+    constexpr int Lists = 300;
+    std::atomic<bool> go{false};
+    auto sender = [&](int length, double seed)
+    {
+        while (!go.load())
+            std::this_thread::yield();
+        std::vector<atom> values(static_cast<std::size_t>(length));
+        for (int n = 0; n < Lists; ++n)
+        {
+            // Every 50th list changes the length, which rebuilds the filterbanks.
+            const long count = n % 50 == 49 ? length + 1 : length;
+            values.resize(static_cast<std::size_t>(count));
+            for (long i = 0; i < count; ++i)
+                atom_setfloat(&values[static_cast<std::size_t>(i)], std::sin(seed * static_cast<double>(n + i)));
+            host::send(o, 0, gensym("list"), count, values.data());
+        }
+    };
+    std::thread a(sender, 4, 0.1);
+    std::thread b(sender, 4, 0.37);
+    go.store(true);
+    for (int turn = 0; turn < 200; ++turn)
+    {
+        h->idle();
+        (void)x->vh.guiListener->getTrackChangeType(0);
+        x->vh.guiListener->resetTrackChange(1);
+        if (turn == 50)
+            send(x, "mode magnitude");
+        if (turn == 100)
+            send(x, "clear");
+        if (turn == 150)
+            send(x, "shape points");
+    }
+    a.join();
+    b.join();
+    h->idle();
+    const auto out = h->outlets();
+    ASSERT_EQ(out.size(), 4u * Lists);
+    for (std::size_t i = 0; i < out.size(); i += 2)
+    {
+        ASSERT_EQ(out[i].outlet, 1) << i;
+        ASSERT_EQ(out[i + 1].outlet, 0) << i;
+        ASSERT_EQ(out[i + 1].atoms.size(), 36u) << i;
+    }
+    EXPECT_FALSE(panel->calledFromOtherThread());
+    EXPECT_TRUE(console().empty());
+}
+
+TEST_F(Threads, PanelWorkOffTheMainThreadWaitsForIt)
+{
+    use_recording_panel(true);
+    MorvaneSt* x = make();
+    RecordingPanel* panel = last_panel();
+    panel->take();
+    std::thread t([&] { send(x, "shape points"); });
+    t.join();
+    EXPECT_TRUE(panel->take().empty());
+    h->idle();
+    const auto calls = panel->take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "setVectorShape points"), calls.end());
+    EXPECT_FALSE(panel->calledFromOtherThread());
+}
+
+TEST_F(Threads, FreeingWithDeferredCallsClocksAndQueueElementsPending)
+{
+    use_recording_panel(true);
+    MorvaneSt* x = make();
+    for (int n = 0; n < 10; ++n)
+        ASSERT_TRUE(send(x, list_text({0.1 * n, 0.2})));
+    std::thread t([&] { send(x, "bgcolor 1. 0. 0."); });
+    t.join();
+    ASSERT_TRUE(send(x, "displaywindow 0 10"));
+    ASSERT_TRUE(send(x, "forceredraw"));
+    ASSERT_TRUE(send(x, "domainruler visible 1"));
+    ASSERT_TRUE(send(x, "historysize 3"));
+    vostContainer_callListeners(morvane_data(x)->getVostContainer(), VostContainerCleared, 0, -1, 0,
+                                nullptr);
+    h->advance(100); // the polling clock is still armed, the refresh set
+    ASSERT_TRUE(send(x, "list 1 2"));
+    free(x);
+    h->advance(1000);
+    EXPECT_TRUE(h->idle());
+    EXPECT_TRUE(console().empty());
+}
+
+TEST_F(Threads, FreeingAfterAStreamInRealTime)
+{
+    h.reset();
+    h = std::make_unique<host::testing::TestHost>(host::Mode::RealTime);
+    MorvaneSt* x = make({"displayupdate 40"});
+    object* o = reinterpret_cast<object*>(x);
+    std::thread sender(
+        [o]
+        {
+            atom values[2];
+            for (int n = 0; n < 200; ++n)
+            {
+                atom_setfloat(values, std::sin(0.1 * n));
+                atom_setfloat(values + 1, 0.5);
+                host::send(o, 0, gensym("list"), 2, values);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+    host::run_main_for(60);
+    sender.join();
+    host::run_main_for(50);
+    free(x);
+    host::run_main_for(100);
+    EXPECT_EQ(h->outlets().size(), 400u);
+}
+
+} // namespace
+} // namespace boxtest
