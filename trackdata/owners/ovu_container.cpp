@@ -7,11 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-// The name of a buffer made for a file: the file name without its folder and
-// its last extension, at most 255 characters.
-const char* bufferNameOfPath(const char* path)
+// At most 255 characters.
+const char* ovuBufferNameOfPath(const char* path)
 {
     if (path == nullptr)
         return nullptr;
@@ -26,6 +23,8 @@ const char* bufferNameOfPath(const char* path)
     return vostSymId(text);
 }
 
+namespace
+{
 bool infoSymbolIs(const VostTrackSt* track, const char* key, const char* expected)
 {
     const char* value = nullptr;
@@ -328,7 +327,7 @@ int OvuContainer::loadAudioFile(OvuAudioFileLoader* loader, const char* path, in
 
     vostContainer_lockExclusive(container);
     const char* filePath = loader->getFilePath();
-    const char* bufferName = bufferNameOfPath(filePath);
+    const char* bufferName = ovuBufferNameOfPath(filePath);
     const int named = vostContainer_getBufferIndexByName(container, bufferName);
     if (bufferName != nullptr && named >= 0)
         buffer = named;

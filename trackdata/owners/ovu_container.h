@@ -21,6 +21,10 @@ public:
     virtual void closeFile() = 0;
 };
 
+// The name of a buffer made for a file: the file name without its folder and
+// its last extension (interned), or NULL without a path.
+const char* ovuBufferNameOfPath(const char* path);
+
 // Owner of one track container; forwards its changes to OvuContainerReference
 // objects.
 class OvuContainer
@@ -90,6 +94,12 @@ public:
     // Files.
     int loadAudioFile(OvuAudioFileLoader* loader, const char* path, int buffer,
                       const char* trackName);
+    // SDIF files and container files. Defined by the sdif library (link it to
+    // use them): the track data does not depend on it.
+    int loadSdifFile(const char* path, int buffer, const char* trackName, const char* selection);
+    int loadVostFile(const char* path, int buffer, const char* trackName, bool insert);
+    int exportSDIFile(const char* path, int buffer, int index);
+    int exportFile(const char* path, int buffer, int index);
     static const char* FileErrorStr(FileError code);
     static const char* FileErrorStr(int code);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+// SDIF import and export of track containers, and the container file (a whole
+// container saved as one SDIF file). Results: 0 on success, a negative code
+// otherwise; none of these calls the container's listeners.
+
+#include "trackdata/core/vost_container.h"
+#include "trackdata/core/vost_track_description.h"
+
+// Reads an SDIF file into tracks: one per stream, frame and matrix signature,
+// or everything selected into one track (trackIndex >= 0). -3 cannot open,
+// -4 not SDIF, -7 nothing to import or too big, -8 the file could not be read
+// whole (the container is then unchanged).
+int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
+                             const char* selection, VostTrackDescriptionSt* description, int append);
+
+// Reads a container file. -4 cannot open or not SDIF, -6 the tracks do not fit,
+// -7 no track described, -8 unreadable or out of memory (container unchanged).
+int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path,
+                         void* unused, int insert);
+
+// Writes tracks as SDIF, identities from their "SDIF.*" information. -3 cannot
+// open, -7 nothing to write, -9 a write failed (an existing file is kept).
+int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path);
+
+// Writes a container file. -3 cannot open, -7 nothing to write, -9 a write
+// failed (an existing file is kept).
+int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path);

@@ -1,0 +1,367 @@
+#include "sdif/sdif_container_internal.h"
+
+#include "trackdata/core/vost_util_internal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void vostSdifStart()
+{
+    // Before start-up: a report while the types file loads must neither end
+    // the process nor reach another user's hook.
+    SdifSetExitFunc(nullptr);
+    SdifSetErrorFunc(vostSdifErrorHandler);
+    SdifSetWarningFunc(vostSdifErrorHandler);
+    SdifGenInitCond(nullptr);
+}
+
+void vostSdifNote(char* lastMessage, int* count, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(lastMessage, kVostSdifMessageSize, format, args);
+    va_end(args);
+    ++*count;
+}
+
+void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt*, const char*,
+                          int)
+{
+    if (level == eSdifWarning || level > eSdifWarning || file == nullptr || message == nullptr)
+        return;
+    auto* head = static_cast<VostSdifRecordHeadSt*>(SdifFGetUserData(file, 0));
+    if (head == nullptr || head->Tag != kVostSdifRecordTag)
+        return;
+    if (head->Kind == VostSdifImportRecord)
+    {
+        // Something undefined (a type the file does not declare) is no error.
+        if (code == eSdifUnDefined)
+            return;
+        auto* data = reinterpret_cast<vostSdifImportData*>(head);
+        data->State = 1;
+        data->Failed = 1;
+        vostSdifNote(data->LastMessage, &data->MessageCount, "%s %s: %s",
+                     data->IsContainerFile ? "Vost container" : "Vost SDIF", "error", message);
+    }
+    else if (head->Kind == VostSdifExportRecord)
+    {
+        auto* data = reinterpret_cast<VostSdifExportSt*>(head);
+        data->State = 1;
+        vostSdifNote(data->LastMessage, &data->MessageCount, "%s %s: %s",
+                     data->IsContainerFile ? "Vost container" : "Vost SDIF", "error", message);
+    }
+}
+
+void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* container, int buffer, int trackIndex,
+                             const char* path, int isContainerFile, int append)
+{
+    data->Head = VostSdifRecordHeadSt{kVostSdifRecordTag, VostSdifImportRecord};
+    data->State = 0;
+    data->IsContainerFile = isContainerFile;
+    data->Path = path;
+    data->OpenFile = nullptr;
+    const char* slash = path != nullptr ? std::strrchr(path, '/') : nullptr;
+    data->FileBaseName = vostSymId(slash != nullptr ? slash + 1 : (path != nullptr ? path : ""));
+    data->Container = container;
+    data->BufferIndex = buffer;
+    data->TrackIndex = trackIndex;
+    data->NamePrefix = nullptr;
+    data->Append = append;
+    data->DestinationTrack = nullptr;
+    data->ColumnSignature = 0;
+    data->TimeOffset = 0.0;
+    data->SelectionText = "";
+    data->DataTrackCount = 0;
+    data->TableTrackCount = 0;
+    data->Query = SdifCreateQueryTree(2048);
+    vostHash_init(&data->MatrixNames, 2);
+    vostHash_init(&data->TracksByKey, 2);
+    vostHash_init(&data->SignaturesByKey, 2);
+    data->ErrorCode = data->Query != nullptr ? 0 : -8;
+    data->LastMessage[0] = '\0';
+    data->MessageCount = 0;
+    data->Failed = 0;
+    data->Opened = 0;
+    data->StorageBudget = 0;
+    data->StorageUsed = 0;
+    data->CacheStream = 0;
+    data->CacheFrame = 0;
+    data->CacheMatrix = 0;
+    data->CacheKey = nullptr;
+    data->CacheTrack = nullptr;
+    data->CacheValid = 0;
+    data->MatrixInFrame = 0;
+}
+
+void vostSdifImportData_deinit(vostSdifImportData* data)
+{
+    SdifFreeQueryTree(data->Query);
+    data->Query = nullptr;
+    vostHash_deinit(&data->MatrixNames);
+    vostHash_deinit(&data->TracksByKey);
+    vostHash_deinit(&data->SignaturesByKey);
+}
+
+void vostSdifClampIndices(const VostContainerSt* container, int* buffer, int* trackIndex)
+{
+    if (*buffer >= container->numBuffers && container->numBuffers > 0)
+        *buffer = container->numBuffers - 1;
+    if (*buffer < 0)
+        *trackIndex = -1;
+    else if (*trackIndex >= container->numTracks && container->numTracks > 0)
+        *trackIndex = container->numTracks - 1;
+}
+
+void vostSdifRange(int index, int count, int* first, int* end)
+{
+    if (index < 0)
+    {
+        *first = 0;
+        *end = count;
+    }
+    else
+    {
+        *first = std::min(index, count - 1);
+        *end = *first + 1;
+    }
+}
+
+int vostSdifCheckHeader(const char* path, int64_t* fileSize)
+{
+    if (path == nullptr)
+        return -3;
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr)
+        return -3;
+    unsigned char head[16];
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    struct stat st
+    {
+    };
+    *fileSize = fstat(fileno(f), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    std::fclose(f);
+    if (n < sizeof head)
+        return -7;
+    if (std::memcmp(head, "SDIF", 4) != 0 || head[8] != 0 || head[9] != 0 || head[10] != 0 || head[12] != 0 ||
+        head[13] != 0 || head[14] != 0)
+        return -4;
+    return 0;
+}
+
+uint64_t vostSdifStorageBudget(int64_t fileSize)
+{
+    const uint64_t floor = uint64_t{256} << 20;
+    const uint64_t scaled = fileSize > 0 ? static_cast<uint64_t>(fileSize) * 16u : 0;
+    return std::max(floor, scaled);
+}
+
+uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows)
+{
+    // Tracks keep room for at least 128 elements.
+    const bool anyVector = rows > 0 || cols > 0 || nonNum != 0 || timeTagged != 0;
+    if (!anyVector)
+        return 0;
+    maxSize = std::max<int64_t>(maxSize, 128);
+    const uint64_t cells = static_cast<uint64_t>(std::max(rows, 0)) * static_cast<uint64_t>(std::max(cols, 0));
+    uint64_t perElement = cells * sizeof(float);
+    if (timeTagged)
+        perElement += sizeof(double);
+    if (varRows)
+        perElement += sizeof(int);
+    if (nonNum)
+        perElement += sizeof(void*);
+    perElement = std::max<uint64_t>(perElement, 1);
+    const uint64_t n = static_cast<uint64_t>(maxSize);
+    if (n > UINT64_MAX / perElement)
+        return UINT64_MAX;
+    return n * perElement;
+}
+
+bool vostSdifParseInt(const char* text, int* out)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < INT_MIN || v > INT_MAX)
+        return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+bool vostSdifParseDouble(const char* text, double* out)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0')
+        return false;
+    *out = v;
+    return true;
+}
+
+bool vostSdifStartsWithReserved(const char* name)
+{
+    return std::strncmp(name, "SDIF.", 5) == 0 || std::strncmp(name, "Vost.", 5) == 0;
+}
+
+VostValSt vostSdifTypedValue(const char* text)
+{
+    int i = 0;
+    double d = 0.0;
+    if (vostSdifParseInt(text, &i))
+        return vostIntVal(i);
+    if (vostSdifParseDouble(text, &d))
+        return vostFloatVal(static_cast<float>(d));
+    return vostSymbolVal(vostSymId(text != nullptr ? text : ""));
+}
+
+void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track)
+{
+    vostSdifForEachPair(table, [&](const char* key, const VostValSt& value) { vostTrack_setInfo(track, key, &value); });
+}
+
+int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data)
+{
+    const int previous = data->State;
+    data->State = 4;
+    data->Opened = 1;
+    data->OpenFile = file;
+    if (SdifFGetUserData(file, 0) == nullptr)
+        SdifFAddUserData(file, data);
+    return previous;
+}
+
+bool vostSdifBeginExport(VostSdifOutputSt* out, VostSdifExportSt* data, const char* path, int isContainerFile)
+{
+    vostSdifStart();
+    if (!vostSdifOpenOutput(out, path))
+        return false;
+    vostSdifExport_init(data, isContainerFile);
+    data->OpenFile = out->File;
+    out->File->TextFile = stdout;
+    SdifFAddUserData(out->File, data);
+    return true;
+}
+
+namespace
+{
+// "unnamed" and "unnamed_<n>" are what the writers put for a missing name.
+bool isUnnamed(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        return true;
+    if (std::strncmp(name, "unnamed", 7) != 0)
+        return false;
+    if (name[7] == '\0')
+        return true;
+    if (name[7] != '_' || name[8] == '\0')
+        return false;
+    for (const char* p = name + 8; *p != '\0'; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+} // namespace
+
+std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type)
+{
+    std::vector<const char*> names;
+    const int n = SdifMatrixTypeGetNbColumns(type);
+    for (int c = 1; c <= n; ++c)
+    {
+        const char* name = SdifMatrixTypeGetColumnName(type, c);
+        names.push_back(isUnnamed(name) ? nullptr : vostSymId(name));
+    }
+    return names;
+}
+
+void vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const std::vector<const char*>& names)
+{
+    // Only unnamed columns: the index keeps no names.
+    if (std::all_of(names.begin(), names.end(), [](const char* n) { return n == nullptr; }))
+        return;
+    vostContainer_setTrackNumMxColNames(container, trackIndex, static_cast<int>(names.size()));
+    for (size_t c = 0; c < names.size(); ++c)
+        vostContainer_setTrackMxColName(container, trackIndex, static_cast<int>(c), names[c]);
+}
+
+std::string VostSdifNameSet::take(const char* name)
+{
+    std::string base;
+    if (name == nullptr || *name == '\0')
+        base = "unnamed";
+    else
+        for (const char* p = name; *p != '\0'; ++p)
+        {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            const bool bad = c <= ' ' || c == 0x7F || std::strchr(",;{}:[]", c) != nullptr;
+            base.push_back(bad ? '_' : static_cast<char>(c));
+        }
+    std::string out = base;
+    for (int k = 2; used.count(out) != 0; ++k)
+        out = base + "_" + std::to_string(k);
+    used.insert(out);
+    return out;
+}
+
+namespace
+{
+std::atomic<unsigned> gTemporaryCounter{0};
+}
+
+bool vostSdifOpenOutput(VostSdifOutputSt* out, const char* path)
+{
+    out->File = nullptr;
+    if (path == nullptr || *path == '\0')
+        return false;
+    out->Target = path;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        out->Temporary = out->Target + ".~" + std::to_string(static_cast<long>(getpid())) + "-" +
+                         std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
+        // Exclusive creation: never follow or reuse a name someone else made.
+        const int fd = ::open(out->Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        ::close(fd);
+        out->File = SdifFOpenPath(out->Temporary.c_str(), eSdifWriteFile);
+        if (out->File == nullptr)
+        {
+            ::unlink(out->Temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success)
+{
+    if (out->File == nullptr)
+        return false;
+    FILE* stream = out->File->Stream;
+    if (stream != nullptr && (std::fflush(stream) != 0 || std::ferror(stream) != 0))
+        success = false;
+    SdifFClose(out->File);
+    out->File = nullptr;
+    if (success && std::rename(out->Temporary.c_str(), out->Target.c_str()) == 0)
+        return true;
+    ::unlink(out->Temporary.c_str());
+    return false;
+}

@@ -1,0 +1,396 @@
+#include "sdif/sdif_container_internal.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <queue>
+#include <set>
+
+namespace
+{
+const double kNoTime = DBL_MAX;
+const SdifSignature k1LAB = SdifStringToSignature("1LAB");
+const SdifSignature k1NVT = SdifStringToSignature("1NVT");
+
+double memberTime(const VostSdifExportMemberSt* m)
+{
+    return m->ElementIndex < m->Track->size ? vostTrack_getTime(m->Track, m->ElementIndex) : kNoTime;
+}
+
+double streamTime(const VostSdifExportStreamSt* s)
+{
+    double t = kNoTime;
+    for (const VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
+        t = std::min(t, m->NextTime);
+    return t;
+}
+
+int elementRows(const VostTrackSt* track, int e)
+{
+    int rows = track->mxRows;
+    if (track->mxVarRows != nullptr)
+        rows = std::min(rows, std::max(track->mxVarRows[e], 0));
+    return rows;
+}
+
+const char* labelOf(const VostSdifExportMemberSt* m)
+{
+    if (!m->WithLabels)
+        return nullptr;
+    const char* label = vostTrack_getNonNumericSymbol(m->Track, m->ElementIndex);
+    return label != nullptr && label[0] != '\0' ? label : nullptr;
+}
+
+// Four characters of a symbol information entry, else 0.
+SdifSignature signatureInfo(const VostTrackSt* track, const char* key)
+{
+    const char* text = nullptr;
+    if (!vostTrack_getInfoSymbol(track, vostSymId(key), &text) || text == nullptr || std::strlen(text) != 4)
+        return 0;
+    return SdifStringToSignature(text);
+}
+
+std::string fourChars(SdifSignature s)
+{
+    return std::string(SdifSignatureToString(s), 4);
+}
+} // namespace
+
+void vostSdifExport_init(VostSdifExportSt* data, int isContainerFile)
+{
+    std::memset(data, 0, sizeof *data);
+    data->Head = VostSdifRecordHeadSt{kVostSdifRecordTag, VostSdifExportRecord};
+    data->IsContainerFile = isContainerFile;
+}
+
+void vostSdifExport_deinit(VostSdifExportSt* data)
+{
+    for (VostSdifExportStreamSt* s = data->Streams; s != nullptr;)
+    {
+        VostSdifExportStreamSt* next = s->NextStream;
+        delete s;
+        s = next;
+    }
+    for (VostSdifExportMemberSt* m = data->Members; m != nullptr;)
+    {
+        VostSdifExportMemberSt* next = m->NextMember;
+        delete m;
+        m = next;
+    }
+    data->Streams = nullptr;
+    data->Members = nullptr;
+}
+
+VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int streamID, SdifSignature frame)
+{
+    auto* s = new VostSdifExportStreamSt{streamID, frame, nullptr, 0, kNoTime, nullptr, data->StreamCount};
+    if (data->LastStream != nullptr)
+        data->LastStream->NextStream = s;
+    else
+        data->Streams = s;
+    data->LastStream = s;
+    ++data->StreamCount;
+    return s;
+}
+
+VostSdifExportMemberSt* vostSdifExport_addMember(VostSdifExportSt* data, VostSdifExportStreamSt* stream,
+                                                 SdifSignature matrix, const char* name, int withLabels,
+                                                 VostTrackSt* track)
+{
+    auto* m = new VostSdifExportMemberSt{stream, matrix, name, withLabels, track, 0, kNoTime, nullptr, nullptr};
+    if (data->LastMember != nullptr)
+        data->LastMember->NextMember = m;
+    else
+        data->Members = m;
+    data->LastMember = m;
+    ++data->MemberCount;
+    VostSdifExportMemberSt** link = &stream->FirstMember;
+    while (*link != nullptr)
+        link = &(*link)->NextInStream;
+    *link = m;
+    ++stream->StreamMemberCount;
+    return m;
+}
+
+void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
+{
+    using Entry = std::pair<double, int>;
+    std::vector<VostSdifExportStreamSt*> streams;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+    for (VostSdifExportStreamSt* s = data->Streams; s != nullptr; s = s->NextStream)
+    {
+        for (VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
+        {
+            m->ElementIndex = 0;
+            m->NextTime = memberTime(m);
+        }
+        s->NextTime = streamTime(s);
+        s->Order = static_cast<int>(streams.size());
+        streams.push_back(s);
+        if (s->NextTime < kNoTime)
+            heap.push(Entry{s->NextTime, s->Order});
+    }
+    std::vector<VostSdifExportMemberSt*> due;
+    while (!heap.empty() && data->State != 1)
+    {
+        VostSdifExportStreamSt* s = streams[static_cast<size_t>(heap.top().second)];
+        heap.pop();
+        const double t = s->NextTime;
+        due.clear();
+        uint64_t bytes = 0;
+        uint32_t count = 0;
+        for (VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
+        {
+            if (m->NextTime != t)
+                continue;
+            due.push_back(m);
+            const VostTrackSt* track = m->Track;
+            if (m->MatrixSignature != 0 && track->mxData != nullptr)
+            {
+                bytes += SdifSizeOfMatrix(eSdifFloat4, static_cast<uint32_t>(elementRows(track, m->ElementIndex)),
+                                          static_cast<uint32_t>(track->mxCols));
+                ++count;
+            }
+            if (const char* label = labelOf(m))
+            {
+                bytes += SdifSizeOfMatrix(eSdifText, 1, static_cast<uint32_t>(std::strlen(label)));
+                ++count;
+            }
+        }
+        bytes += SdifSizeOfFrameHeader();
+        if (bytes > 0xFFFFFFF0u)
+        {
+            SDIF_ERROR(file, eSdifArrayPosition, "frame too large");
+            break;
+        }
+        data->State = 3;
+        SdifFSetCurrFrameHeader(file, s->FrameSignature, static_cast<uint32_t>(bytes), count,
+                                static_cast<uint32_t>(s->StreamID), t / 1000.0);
+        SdifFWriteFrameHeader(file);
+        if (data->State == 1)
+            break;
+        for (VostSdifExportMemberSt* m : due)
+        {
+            data->State = 4;
+            const VostTrackSt* track = m->Track;
+            const int e = m->ElementIndex;
+            if (m->MatrixSignature != 0 && track->mxData != nullptr)
+                SdifFWriteMatrix(file, m->MatrixSignature, eSdifFloat4,
+                                 static_cast<uint32_t>(elementRows(track, e)), static_cast<uint32_t>(track->mxCols),
+                                 track->mxData + static_cast<std::ptrdiff_t>(e) * track->mxRows * track->mxCols);
+            if (const char* label = labelOf(m))
+                SdifFWriteMatrix(file, k1LAB, eSdifText, 1, static_cast<uint32_t>(std::strlen(label)), label);
+            if (data->State == 1)
+                break;
+            ++m->ElementIndex;
+            m->NextTime = memberTime(m);
+        }
+        s->NextTime = streamTime(s);
+        if (s->NextTime < kNoTime)
+            heap.push(Entry{s->NextTime, s->Order});
+    }
+}
+
+void vostSdifPutInt(SdifNameValuesLSt* list, const char* name, int value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", value);
+    SdifNameValuesLPutCurrNVT(list, name, text);
+}
+
+void vostSdifPutNumber(SdifNameValuesLSt* list, const char* name, double value)
+{
+    char text[40];
+    // The shortest text that reads back exactly.
+    for (int precision = 1; precision <= 17; ++precision)
+    {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value || std::isnan(value))
+            break;
+    }
+    SdifNameValuesLPutCurrNVT(list, name, text);
+}
+
+int copyInfoTableIntoNvtCallback(VostHashSt*, VostValSt* key, VostValSt* value, void* user)
+{
+    auto* list = static_cast<SdifNameValuesLSt*>(user);
+    if (key->type != VostValSymbol || key->value.s == nullptr || vostSdifStartsWithReserved(key->value.s))
+        return 1;
+    const char* name = key->value.s;
+    if (value->type == VostValSymbol || value->type == VostValString)
+    {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s", value->value.s != nullptr ? value->value.s : "");
+        SdifNameValuesLPutCurrNVTTranslate(list, name, text);
+    }
+    else if (value->type == VostValFloat)
+    {
+        char text[40];
+        const float f = value->value.f;
+        for (int precision = 1; precision <= 9; ++precision)
+        {
+            std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(f));
+            if (std::strtof(text, nullptr) == f || std::isnan(f))
+                break;
+        }
+        SdifNameValuesLPutCurrNVT(list, name, text);
+    }
+    else if (value->type == VostValInt)
+        vostSdifPutInt(list, name, value->value.i);
+    return 1;
+}
+
+namespace
+{
+
+SdifFrameTypeSt* predefinedFrameType(SdifSignature s)
+{
+    return gSdifPredefinedTypes != nullptr ? SdifGetFrameType(gSdifPredefinedTypes->FrameTypesTable, s) : nullptr;
+}
+
+SdifMatrixTypeSt* predefinedMatrixType(SdifSignature s)
+{
+    return gSdifPredefinedTypes != nullptr ? SdifGetMatrixType(gSdifPredefinedTypes->MatrixTypesTable, s) : nullptr;
+}
+} // namespace
+
+int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path)
+{
+    if (container == nullptr || container->numTracks <= 0 || container->numBuffers <= 0)
+        return -7;
+    int b0 = 0, b1 = 0, t0 = 0, t1 = 0;
+    vostSdifRange(buffer, container->numBuffers, &b0, &b1);
+    vostSdifRange(trackIndex, container->numTracks, &t0, &t1);
+    VostSdifOutputSt out;
+    VostSdifExportSt data;
+    if (!vostSdifBeginExport(&out, &data, path, 0))
+        return -3;
+    SdifFileSt* file = out.File;
+    for (int b = b0; b < b1; ++b)
+        for (int t = t0; t < t1; ++t)
+        {
+            VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t);
+            if (track == nullptr)
+                continue;
+            int stream = -1;
+            if (vostTrack_getInfoInt(track, vostSymId("SDIF.StreamId"), &stream))
+                stream = std::max(stream, -1);
+            else
+                stream = -1;
+            const SdifSignature frame = signatureInfo(track, "SDIF.FrameSignature");
+            SdifSignature matrix = signatureInfo(track, "SDIF.MatrixSignature");
+            const char* matrixName = nullptr;
+            vostTrack_getInfoSymbol(track, vostSymId("SDIF.MatrixName"), &matrixName);
+            if (frame == k1NVT)
+            {
+                SdifNameValuesLNewTable(file->NameValues, kSdifNVTStreamID);
+                vostHash_apply(&track->info, copyInfoTableIntoNvtCallback, file->NameValues);
+                ++data.TableCount;
+                continue;
+            }
+            const bool labels = track->nonNumType == VostNonNumLabel;
+            if ((track->mxData == nullptr && !labels && track->timeTags == nullptr) || frame == 0)
+                continue;
+            VostSdifExportStreamSt* s = data.Streams;
+            while (s != nullptr && !(s->StreamID == stream && s->FrameSignature == frame))
+                s = s->NextStream;
+            if (s == nullptr)
+                s = vostSdifExport_addStream(&data, stream, frame);
+            if (matrix == 0)
+                matrix = frame;
+            const bool isMatrixMember = matrix == k1LAB ? labels : track->mxData != nullptr;
+            if (isMatrixMember)
+            {
+                bool repeated = false;
+                for (const VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
+                    repeated = repeated || m->MatrixSignature == matrix;
+                if (repeated)
+                {
+                    vostSdifNote(data.LastMessage, &data.MessageCount,
+                                 "ignoring repeated occurance of matrix %s in frame %s of stream %d",
+                                 fourChars(matrix).c_str(), fourChars(frame).c_str(), stream);
+                    continue;
+                }
+                const int withLabels = matrix == k1LAB && labels ? 1 : 0;
+                vostSdifExport_addMember(&data, s, matrix, matrixName, withLabels, track);
+                if (predefinedMatrixType(matrix) == nullptr && SdifGetMatrixType(file->MatrixTypesTable, matrix) == nullptr)
+                {
+                    SdifMatrixTypeSt* type = SdifCreateMatrixType(matrix, nullptr);
+                    VostSdifNameSet names;
+                    for (int c = 0; c < track->mxCols; ++c)
+                        SdifMatrixTypeInsertTailColumnDef(type,
+                                                          names.take(vostContainer_getTrackMxColName(container, t, c)).c_str());
+                    SdifPutMatrixType(file->MatrixTypesTable, type);
+                }
+            }
+            else
+            {
+                if (track->timeTags == nullptr)
+                    continue;
+                bool repeated = false;
+                for (const VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
+                    repeated = repeated || m->MatrixSignature == 0;
+                if (repeated)
+                {
+                    vostSdifNote(data.LastMessage, &data.MessageCount,
+                                 "ignoring repeated emtpy frame %s in stream %d", fourChars(frame).c_str(), stream);
+                    continue;
+                }
+                vostSdifExport_addMember(&data, s, 0, nullptr, 0, track);
+            }
+        }
+    if (data.MemberCount + data.TableCount <= 0)
+    {
+        vostSdifCloseOutput(&out, false);
+        vostSdifExport_deinit(&data);
+        return -7;
+    }
+    for (VostSdifExportStreamSt* s = data.Streams; s != nullptr; s = s->NextStream)
+    {
+        SdifFrameTypeSt* type = SdifGetFrameType(file->FrameTypesTable, s->FrameSignature);
+        SdifFrameTypeSt* predefined = type == nullptr ? predefinedFrameType(s->FrameSignature) : nullptr;
+        if (type == nullptr && predefined == nullptr)
+        {
+            type = SdifCreateFrameType(s->FrameSignature, nullptr);
+            SdifPutFrameType(file->FrameTypesTable, type);
+        }
+        VostSdifNameSet names;
+        for (const VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
+        {
+            if (m->MatrixSignature == 0)
+                continue;
+            const SdifFrameTypeSt* lookup = type != nullptr ? type : predefined;
+            if (SdifFrameTypeGetComponent_MtrxS(lookup, m->MatrixSignature) != nullptr)
+                continue;
+            if (type == nullptr)
+            {
+                // A predefined type stays as it is: components go to a file type derived from it.
+                type = SdifCreateFrameType(s->FrameSignature, predefined);
+                SdifPutFrameType(file->FrameTypesTable, type);
+            }
+            SdifFrameTypePutComponent(type, m->MatrixSignature, names.take(m->MatrixName).c_str());
+        }
+        if (s->StreamID == -1)
+        {
+            std::set<int> taken;
+            for (const VostSdifExportStreamSt* o = data.Streams; o != nullptr; o = o->NextStream)
+                taken.insert(o->StreamID);
+            int id = 0;
+            while (taken.count(id) != 0)
+                ++id;
+            s->StreamID = id;
+        }
+    }
+    data.State = 2;
+    SdifFWriteGeneralHeader(file);
+    SdifFWriteAllASCIIChunks(file);
+    if (data.State != 1)
+        writeExportData(file, &data);
+    const bool written = data.State != 1;
+    const bool closed = vostSdifCloseOutput(&out, written);
+    vostSdifExport_deinit(&data);
+    return written && closed ? 0 : -9;
+}

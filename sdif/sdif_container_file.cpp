@@ -1,0 +1,563 @@
+#include "sdif/sdif_container_internal.h"
+
+#include "trackdata/core/vost_util_internal.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr int kMaxTracks = 1000;
+const SdifSignature k1LAB = SdifStringToSignature("1LAB");
+
+SdifSignature trackSignature(int j)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "M%03d", j % 1000);
+    return SdifStringToSignature(text);
+}
+
+} // namespace
+
+int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path)
+{
+    if (container == nullptr || container->numBuffers <= 0)
+        return -7;
+    int b0 = 0, b1 = 0, t0 = 0, t1 = 0;
+    vostSdifRange(buffer, container->numBuffers, &b0, &b1);
+    if (container->numTracks > 0)
+        vostSdifRange(trackIndex, container->numTracks, &t0, &t1);
+    t1 = std::min(t1, t0 + kMaxTracks);
+    VostSdifOutputSt out;
+    VostSdifExportSt data;
+    if (!vostSdifBeginExport(&out, &data, path, 1))
+        return -3;
+    SdifFileSt* file = out.File;
+    SdifNameValuesLSt* nvt = file->NameValues;
+
+    SdifNameValuesLNewTable(nvt, kSdifNVTStreamID);
+    SdifNameValuesLPutCurrNVT(nvt, "Vost.Container.Version", "1.5");
+    vostSdifPutInt(nvt, "Vost.Container.NumBuffers", b1 - b0);
+    vostSdifPutInt(nvt, "Vost.Container.NumTracks", t1 - t0);
+    for (int b = b0; b < b1; ++b)
+    {
+        const int i = b - b0;
+        SdifNameValuesLNewTable(nvt, kSdifNVTStreamID);
+        vostSdifPutInt(nvt, "Vost.Buffer.Index", i);
+        if (const char* name = vostContainer_getBufferName(container, b))
+            SdifNameValuesLPutCurrNVTTranslate(nvt, "Vost.Buffer.Name", name);
+        if (VostHashSt* info = vostContainer_getBufferInfoTable(container, b))
+            vostHash_apply(info, copyInfoTableIntoNvtCallback, nvt);
+        ++data.TableCount;
+        for (int t = t0; t < t1; ++t)
+        {
+            const int j = t - t0;
+            VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t);
+            // A cell without a track is left out; the reader fills it.
+            if (track == nullptr)
+                continue;
+            const SdifSignature signature = trackSignature(j);
+            const bool labels = track->nonNumType == VostNonNumLabel;
+            const bool hasData = track->mxData != nullptr;
+            // An external-file track is written without elements (the track itself is not
+            // touched: others may read it meanwhile).
+            int external = 0;
+            const int size =
+                vostTrack_getInfoInt(track, vostSymId("ExternalFile"), &external) && external != 0 ? 0 : track->size;
+            if (b == b0 && SdifGetFrameType(file->FrameTypesTable, signature) == nullptr)
+            {
+                SdifFrameTypeSt* frame = SdifCreateFrameType(signature, nullptr);
+                SdifPutFrameType(file->FrameTypesTable, frame);
+                char text[64];
+                if (hasData)
+                {
+                    SdifMatrixTypeSt* matrix = SdifCreateMatrixType(signature, nullptr);
+                    VostSdifNameSet names;
+                    for (int c = 0; c < track->mxCols; ++c)
+                        SdifMatrixTypeInsertTailColumnDef(
+                            matrix, names.take(vostContainer_getTrackMxColName(container, t, c)).c_str());
+                    SdifPutMatrixType(file->MatrixTypesTable, matrix);
+                    std::snprintf(text, sizeof text, "Track-%d-MatrixData", j);
+                    SdifFrameTypePutComponent(frame, signature, text);
+                }
+                if (labels)
+                {
+                    std::snprintf(text, sizeof text, "Track-%d-Labels", j);
+                    SdifFrameTypePutComponent(frame, k1LAB, text);
+                }
+            }
+            // Time-tagged tracks without values still keep their times (empty frames).
+            if (size > 0 && (hasData || labels || track->timeTags != nullptr))
+            {
+                VostSdifExportStreamSt* s = vostSdifExport_addStream(&data, j + 10000 * i, signature);
+                vostSdifExport_addMember(&data, s, hasData ? signature : 0, nullptr, labels ? 1 : 0, track);
+                ++data.MemberCount;
+            }
+            SdifNameValuesLNewTable(nvt, kSdifNVTStreamID);
+            if (b == b0)
+            {
+                if (const char* name = vostContainer_getTrackName(container, t))
+                    SdifNameValuesLPutCurrNVTTranslate(nvt, "Vost.Track.Name", name);
+                vostSdifPutInt(nvt, "Vost.Track.TimeTags", track->timeTags != nullptr ? 1 : 0);
+                vostSdifPutInt(nvt, "Vost.Track.NonNumType", track->nonNumType);
+            }
+            vostSdifPutInt(nvt, "Vost.Track.BufferIndex", i);
+            vostSdifPutInt(nvt, "Vost.Track.Index", j);
+            vostSdifPutInt(nvt, "Vost.Track.MxRows", track->mxRows);
+            vostSdifPutInt(nvt, "Vost.Track.MxVarRows", track->mxVarRows != nullptr ? 1 : 0);
+            vostSdifPutInt(nvt, "Vost.Track.MxCols", track->mxCols);
+            vostSdifPutInt(nvt, "Vost.Track.MaxSize", track->maxSize);
+            vostSdifPutInt(nvt, "Vost.Track.Size", size);
+            vostSdifPutNumber(nvt, "Vost.Track.SampleRate", track->sampleRate);
+            vostSdifPutNumber(nvt, "Vost.Track.SampleOffset", vostTrack_getSampleOffset(track));
+            vostSdifPutNumber(nvt, "Vost.Track.EndTime", vostTrack_getEndTime(track));
+            vostHash_apply(&track->info, copyInfoTableIntoNvtCallback, nvt);
+            ++data.TableCount;
+        }
+    }
+    if (data.MemberCount + data.TableCount <= 0)
+    {
+        vostSdifCloseOutput(&out, false);
+        vostSdifExport_deinit(&data);
+        return -7;
+    }
+    data.State = 2;
+    SdifFWriteGeneralHeader(file);
+    SdifFWriteAllASCIIChunks(file);
+    int result = 0;
+    if (data.State == 1)
+        result = -9;
+    else
+    {
+        writeExportData(file, &data);
+        if (data.State == 1)
+            result = -9;
+    }
+    if (!vostSdifCloseOutput(&out, result == 0) && result == 0)
+        result = -9;
+    vostSdifExport_deinit(&data);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace
+{
+const char* pairValue(const SdifNameValueTableSt* table, const char* name)
+{
+    const SdifNameValueSt* pair = SdifNameValueTableGetNV(table, name);
+    return pair != nullptr ? pair->Value : nullptr;
+}
+
+int pairInt(const SdifNameValueTableSt* table, const char* name, int fallback)
+{
+    int v = 0;
+    return vostSdifParseInt(pairValue(table, name), &v) ? v : fallback;
+}
+
+bool isBufferTable(const SdifNameValueTableSt* table)
+{
+    int v = 0;
+    return vostSdifParseInt(pairValue(table, "Vost.Buffer.Index"), &v);
+}
+
+bool charge(vostSdifImportData* data, const VostTrackSt* kind, int maxSize)
+{
+    const uint64_t bytes = vostSdifTrackBytes(maxSize, kind->mxRows, kind->mxCols, kind->nonNumType,
+                                              kind->timeTags != nullptr, kind->mxVarRows != nullptr);
+    if (bytes > data->StorageBudget - std::min(data->StorageBudget, data->StorageUsed))
+        return false;
+    data->StorageUsed += bytes;
+    return true;
+}
+
+void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameValueTableSt* table)
+{
+    VostContainerSt* c = data->Container;
+    const int bi = pairInt(table, "Vost.Track.BufferIndex", INT_MIN);
+    const int ti = pairInt(table, "Vost.Track.Index", INT_MIN);
+    if (bi == INT_MIN)
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount, "missing buffer index");
+        return;
+    }
+    if (bi < 0 || bi >= c->numBuffers)
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount, "invalid buffer index: %d", bi);
+        return;
+    }
+    if (ti < 0 || ti >= c->numTracks)
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount, "invalid track index: %d", ti);
+        return;
+    }
+    if (vostContainer_getTrackByIndex(c, bi, ti) != nullptr)
+        return;
+    int rows = 1, varRows = 0, cols = 1, timeTags = 0, nonNum = 0;
+    if (bi == 0)
+    {
+        rows = pairInt(table, "Vost.Track.MxRows", 1);
+        varRows = pairInt(table, "Vost.Track.MxVarRows", 0);
+        cols = pairInt(table, "Vost.Track.MxCols", 1);
+        timeTags = pairInt(table, "Vost.Track.TimeTags", 0);
+        nonNum = pairInt(table, "Vost.Track.NonNumType", 0);
+        if (const char* name = pairValue(table, "Vost.Track.Name"))
+            c->trackNames.items[ti] = vostSymId(name);
+        const auto found = data->ColumnNames.find(trackSignature(ti));
+        if (found != data->ColumnNames.end())
+            vostSdifSetColumnNames(c, ti, found->second);
+    }
+    else
+    {
+        // The kind of the first buffer's track of this index when there is one.
+        VostTrackSt* kind = nullptr;
+        for (int b = 0; b < bi && kind == nullptr; ++b)
+            kind = vostContainer_getTrackByIndex(c, b, ti);
+        if (kind != nullptr)
+        {
+            rows = kind->mxRows;
+            cols = kind->mxCols;
+            timeTags = kind->timeTags != nullptr ? 1 : 0;
+            nonNum = kind->nonNumType;
+        }
+        else
+        {
+            rows = pairInt(table, "Vost.Track.MxRows", 1);
+            cols = pairInt(table, "Vost.Track.MxCols", 1);
+            timeTags = pairInt(table, "Vost.Track.TimeTags", 0);
+            nonNum = pairInt(table, "Vost.Track.NonNumType", 0);
+        }
+    }
+    int maxSize = pairInt(table, "Vost.Track.Capacity", 256);
+    rows = pairInt(table, "Vost.Track.MxRows", rows);
+    varRows = pairInt(table, "Vost.Track.MxVarRows", varRows);
+    cols = pairInt(table, "Vost.Track.MxCols", cols);
+    maxSize = pairInt(table, "Vost.Track.MaxSize", maxSize);
+    const int size = pairInt(table, "Vost.Track.Size", 0);
+    double rate = 1000.0;
+    double value = 0.0;
+    if (vostSdifParseDouble(pairValue(table, "Vost.Track.SampleRate"), &value) && std::isfinite(value) && value > 0)
+        rate = value;
+    const bool knownType =
+        nonNum == VostNonNumNone || nonNum == VostNonNumLabel || vostNonNumUserType_getName(nonNum) != nullptr;
+    if (rows < 0 || cols < 0 || maxSize < 0 || size < 0 || !knownType ||
+        static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) > (uint64_t{1} << 26))
+    {
+        data->ErrorCode = -8;
+        return;
+    }
+    const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1);
+    if (bytes > data->StorageBudget - std::min(data->StorageBudget, data->StorageUsed))
+    {
+        data->ErrorCode = -8;
+        return;
+    }
+    VostTrackSt* track = vostTrack_createEmpty(maxSize, rows, cols, nonNum, timeTags, varRows);
+    if (track == nullptr)
+    {
+        data->ErrorCode = -8;
+        return;
+    }
+    data->StorageUsed += bytes;
+    const VostValSt fileName = vostSymbolVal(data->FileBaseName);
+    vostTrack_setInfo(track, vostSymId("FileName"), &fileName);
+    track->sampleRate = rate;
+    track->samplePeriod = 1000.0 / rate;
+    if (!timeTags && vostSdifParseDouble(pairValue(table, "Vost.Track.SampleOffset"), &value) && std::isfinite(value))
+        track->sampleOffset = value;
+    _vostContainer_setTrack(c, bi, ti, track);
+    copyNvtIntoTrackInfo(const_cast<SdifNameValueTableSt*>(table), track);
+    ++data->DataTrackCount;
+    (void)file;
+}
+
+void makeConsistent(vostSdifImportData* data)
+{
+    VostContainerSt* c = data->Container;
+    for (int t = 0; t < c->numTracks; ++t)
+    {
+        VostTrackSt* reference = vostContainer_getTrackByIndex(c, 0, t);
+        if (reference == nullptr)
+        {
+            VostTrackSt* first = nullptr;
+            for (int b = 1; b < c->numBuffers && first == nullptr; ++b)
+                first = vostContainer_getTrackByIndex(c, b, t);
+            // Buffer 0 takes the kind of the first buffer having the index.
+            reference = first != nullptr ? vostTrack_cloneEmpty(first) : vostTrack_createEmpty(0, 0, 0, 0, 0, 0);
+            if (reference == nullptr || (first != nullptr && !charge(data, first, first->maxSize)))
+            {
+                vostTrack_delete(reference);
+                data->ErrorCode = -8;
+                continue;
+            }
+            _vostContainer_setTrack(c, 0, t, reference);
+        }
+        for (int b = 1; b < c->numBuffers; ++b)
+        {
+            VostTrackSt* track = vostContainer_getTrackByIndex(c, b, t);
+            VostTrackSt* copy = nullptr;
+            if (track == nullptr)
+            {
+                if (!charge(data, reference, reference->maxSize))
+                {
+                    data->ErrorCode = -8;
+                    continue;
+                }
+                copy = vostTrack_cloneEmpty(reference);
+            }
+            else if (!vostTrack_checkKind(track, reference))
+                copy = vostTrack_cloneModified(track, track->maxSize, reference->mxRows, reference->mxCols,
+                                               reference->nonNumType, reference->timeTags != nullptr,
+                                               track->mxVarRows != nullptr);
+            else
+                continue;
+            if (copy == nullptr)
+            {
+                data->ErrorCode = -8;
+                continue;
+            }
+            _vostContainer_setTrack(c, b, t, copy);
+            vostTrack_release(track);
+        }
+    }
+}
+
+int vostOpenCallback(SdifFileSt* file, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    const int previous = vostSdifOpenFile(file, data);
+    if (previous == 3)
+    {
+        VostContainerSt* c = data->Container;
+        SdifListSt* tables = file->NameValues != nullptr ? file->NameValues->Tables : nullptr;
+        const uint32_t tableCount = tables != nullptr ? tables->Count : 0;
+        // The file's matrix types: column names of each track index.
+        for (int j = 0; j < kMaxTracks; ++j)
+            if (const SdifMatrixTypeSt* type = SdifGetMatrixType(file->MatrixTypesTable, trackSignature(j)))
+                data->ColumnNames[trackSignature(j)] = vostSdifColumnNamesOf(type);
+        bool first = true;
+        for (SdifListNodeSt* node = tables != nullptr ? tables->First : nullptr;
+             node != nullptr && data->ErrorCode == 0; node = node->Next)
+        {
+            const auto* table = static_cast<const SdifNameValueTableSt*>(node->Data);
+            if (first)
+            {
+                first = false;
+                if (SdifNameValueTableGetNV(table, "Vost.Container.Version") == nullptr)
+                {
+                    data->ErrorCode = -9;
+                    break;
+                }
+                const int buffers = pairInt(table, "Vost.Container.NumBuffers", 1);
+                const int tracks = pairInt(table, "Vost.Container.NumTracks", 1);
+                // Every cell has a table in a written file.
+                if (buffers < 1 || tracks < 1 || tracks > kMaxTracks ||
+                    static_cast<int64_t>(buffers) * tracks > static_cast<int64_t>(tableCount) ||
+                    _vostContainer_redimension(c, buffers, tracks) != 0)
+                {
+                    data->ErrorCode = -8;
+                    break;
+                }
+                continue;
+            }
+            if (isBufferTable(table))
+            {
+                const int b = pairInt(table, "Vost.Buffer.Index", -1);
+                if (b < 0 || b >= c->numBuffers)
+                    continue;
+                if (const char* name = pairValue(table, "Vost.Buffer.Name"))
+                    vostContainer_setBufferName(c, b, vostSymId(name));
+                vostSdifForEachPair(table, [&](const char* key, const VostValSt& value)
+                                    { vostContainer_setBufferInfo(c, b, key, &value); });
+                continue;
+            }
+            readTrackTable(data, file, table);
+        }
+        if (first && data->ErrorCode == 0)
+            data->ErrorCode = -9;
+        if (data->ErrorCode == 0)
+            makeConsistent(data);
+    }
+    if (previous != 1 && data->ErrorCode == 0)
+        return 1;
+    data->State = 1;
+    return 0;
+}
+
+VostTrackSt* streamTrack(vostSdifImportData* data, uint32_t stream, int* buffer, int* index)
+{
+    *buffer = static_cast<int>(stream / 10000u);
+    *index = static_cast<int>(stream % 10000u);
+    if (*buffer >= data->Container->numBuffers || *index >= data->Container->numTracks)
+        return nullptr;
+    return vostContainer_getTrackByIndex(data->Container, *buffer, *index);
+}
+
+double lastTime(const VostTrackSt* track)
+{
+    return track->size > 0 ? vostTrack_getTime(track, track->size - 1) : -DBL_MAX;
+}
+
+int vostFrameCallback(SdifFileSt* file, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    if (data->State == 0 || data->State == 1)
+        return 1;
+    data->State = 5;
+    data->MatrixInFrame = 0;
+    if (SdifFCurrNbMatrix(file) > 0)
+        return 1;
+    int b = 0, t = 0;
+    VostTrackSt* track = streamTrack(data, SdifFCurrID(file), &b, &t);
+    const double time = SdifFCurrTime(file) * 1000.0;
+    if (track == nullptr)
+        return 1;
+    if (!std::isfinite(time))
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount, "skipping frame of stream %u: time not finite",
+                     SdifFCurrID(file));
+        return 1;
+    }
+    if (track->timeTags != nullptr)
+    {
+        if (track->size > 0 && !(time > lastTime(track)))
+            return 1;
+        if (vostTrack_append(track, 1) == 1)
+        {
+            vostTrack_changedSilently(track);
+            track->timeTags[track->size - 1] = time;
+        }
+    }
+    else if (track->nonNumType == VostNonNumLabel)
+    {
+        // An element whose label is empty.
+        if (track->size == 0)
+            track->sampleOffset = time;
+        if (vostTrack_append(track, 1) == 1)
+            vostTrack_changedSilently(track);
+    }
+    return 1;
+}
+
+int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    if (data->State < 2)
+        return 0;
+    int b = 0, ti = 0;
+    VostTrackSt* track = streamTrack(data, SdifFCurrID(file), &b, &ti);
+    if (track == nullptr)
+        return 1;
+    data->State = 7;
+    const bool labels = track->nonNumType == VostNonNumLabel;
+    if (track->mxData == nullptr && !labels)
+        return 1;
+    double t = SdifFCurrTime(file) * 1000.0;
+    const bool firstInFrame = data->MatrixInFrame == 0;
+    ++data->MatrixInFrame;
+    if (!std::isfinite(t))
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount, "skipping frame of stream %u: time not finite",
+                     SdifFCurrID(file));
+        return 1;
+    }
+    const double last = lastTime(track);
+    if (track->size == 0 && track->timeTags == nullptr && t != track->sampleOffset)
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount, "sample offset missmatch (by %g) for track %d of buffer %d",
+                     t - track->sampleOffset, ti, b);
+        track->sampleOffset = t;
+    }
+    const double time = std::max(last, t);
+    int e = track->size - 1;
+    const bool appended = firstInFrame || time != last || e < 0;
+    if (appended)
+    {
+        if (vostTrack_append(track, 1) != 1)
+        {
+            vostSdifNote(data->LastMessage, &data->MessageCount, "time missmatch (%g) for track %d of buffer %d",
+                         time - last, ti, b);
+            return 1;
+        }
+        vostTrack_changedSilently(track);
+        e = track->size - 1;
+    }
+    const SdifMatrixDataSt* m = SdifFCurrMatrixData(file);
+    if (m == nullptr || m->Header == nullptr)
+        return 1;
+    const SdifMatrixHeaderSt* h = m->Header;
+    bool stored = false;
+    if (h->DataType == eSdifText && labels)
+    {
+        const uint64_t take = std::min<uint64_t>(h->NbCol, static_cast<uint64_t>(h->NbRow) * h->NbCol);
+        const char* chars = static_cast<const char*>(m->Data);
+        const size_t length = chars != nullptr ? strnlen(chars, static_cast<size_t>(take)) : 0;
+        vostTrack_setLabel(track, e, length > 0 ? vostSymId(std::string(chars, length).c_str()) : nullptr);
+    }
+    else if (track->mxData != nullptr && h->DataType != eSdifText && h->NbRow <= static_cast<uint32_t>(track->mxRows) &&
+             h->NbCol == static_cast<uint32_t>(track->mxCols))
+    {
+        SdifCopyMatrixDataToFloat4(m, track->mxData + static_cast<std::ptrdiff_t>(e) * track->mxRows * track->mxCols);
+        stored = true;
+    }
+    else
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
+                     static_cast<long long>(h->NbRow) - track->mxRows, static_cast<long long>(h->NbCol) - track->mxCols,
+                     ti, b);
+    if (appended && track->timeTags != nullptr)
+        track->timeTags[e] = time;
+    if (stored)
+    {
+        const int rows = std::min(static_cast<int>(h->NbRow), track->mxRows);
+        if (rows != track->mxRows && track->mxVarRows == nullptr)
+            _vostTrack_allocMatrixVarRows(track);
+        if (track->mxVarRows != nullptr)
+            track->mxVarRows[e] = rows;
+    }
+    return 1;
+}
+
+void releaseContainer(VostContainerSt* c)
+{
+    vostContainer_deinit(c);
+}
+} // namespace
+
+int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path, void*,
+                         int insert)
+{
+    if (container == nullptr)
+        return -8;
+    int64_t fileSize = 0;
+    if (vostSdifCheckHeader(path, &fileSize) != 0)
+        return -4;
+    vostSdifStart();
+    VostContainerSt temporary{};
+    vostContainer_init(&temporary);
+    vostSdifClampIndices(container, &buffer, &trackIndex);
+    vostSdifImportData data;
+    vostSdifImportData_init(&data, &temporary, buffer, trackIndex, path, 1, insert);
+    data.StorageBudget = vostSdifStorageBudget(fileSize);
+    data.State = 3;
+    if (data.ErrorCode == 0)
+        SdifReadFilePath(path, vostOpenCallback, vostFrameCallback, nullptr, vostMatrixDataCallback, nullptr, &data);
+    int result;
+    if (data.ErrorCode != 0 || data.Failed || !data.Opened)
+        result = -8;
+    else if (data.DataTrackCount > 0)
+    {
+        const int moved = _vostContainer_transfer(container, &temporary, buffer, trackIndex, insert);
+        result = moved == -1 ? -8 : moved == -4 ? -6 : 0;
+    }
+    else
+        result = -7;
+    vostSdifImportData_deinit(&data);
+    releaseContainer(&temporary);
+    return result;
+}

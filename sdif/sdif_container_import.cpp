@@ -1,0 +1,650 @@
+#include "sdif/sdif_container_internal.h"
+
+#include "trackdata/core/vost_util_internal.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+const double kLowest = -DBL_MAX;
+
+const char* kindKey(uint32_t stream, SdifSignature frame, SdifSignature matrix)
+{
+    char key[128];
+    char f[5];
+    std::memcpy(f, SdifSignatureToString(frame), 4);
+    f[4] = '\0';
+    if (matrix == 0)
+        std::snprintf(key, sizeof key, "%d-%s", static_cast<int>(stream), f);
+    else
+        std::snprintf(key, sizeof key, "%d-%s-%s", static_cast<int>(stream), f, SdifSignatureToString(matrix));
+    return vostSymId(key);
+}
+
+VostValSt symKey(const char* key)
+{
+    return vostSymbolVal(key);
+}
+
+VostValSt pointerVal(void* p)
+{
+    VostValSt v{};
+    v.type = VostValObject;
+    v.value.p = p;
+    return v;
+}
+
+VostTrackSt* trackOfKey(vostSdifImportData* data, const char* key)
+{
+    VostValSt value{};
+    const VostValSt k = symKey(key);
+    if (!vostHash_get(&data->TracksByKey, &k, &value) || value.type != VostValObject)
+        return nullptr;
+    return static_cast<VostTrackSt*>(value.value.p);
+}
+
+// The track a frame or matrix of this kind goes to (the last kind is cached:
+// no key text per matrix while the kind does not change).
+VostTrackSt* targetTrack(vostSdifImportData* data, uint32_t stream, SdifSignature frame, SdifSignature matrix)
+{
+    if (data->DestinationTrack != nullptr)
+        return data->DestinationTrack;
+    if (data->CacheValid && data->CacheStream == stream && data->CacheFrame == frame && data->CacheMatrix == matrix)
+        return data->CacheTrack;
+    const auto kind = std::make_tuple(stream, frame, matrix);
+    auto found = data->Kinds.find(kind);
+    if (found == data->Kinds.end())
+    {
+        const char* key = kindKey(stream, frame, matrix);
+        found = data->Kinds.emplace(kind, std::make_pair(key, key != nullptr ? trackOfKey(data, key) : nullptr)).first;
+    }
+    data->CacheKey = found->second.first;
+    data->CacheTrack = found->second.second;
+    data->CacheStream = stream;
+    data->CacheFrame = frame;
+    data->CacheMatrix = matrix;
+    data->CacheValid = 1;
+    return data->CacheTrack;
+}
+
+// Room of a kind: n x 1.2 rounded up, or -1 past the int range.
+int64_t roomFor(double n)
+{
+    const double room = std::ceil(n * 1.2);
+    return room > static_cast<double>(INT_MAX) ? -1 : static_cast<int64_t>(room);
+}
+
+VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, int cols, int nonNum,
+                           int timeTagged, int varRows)
+{
+    if (maxSize < 0)
+    {
+        data->ErrorCode = -7;
+        return nullptr;
+    }
+    const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTagged, varRows);
+    if (bytes > data->StorageBudget - std::min(data->StorageBudget, data->StorageUsed))
+    {
+        data->ErrorCode = -7;
+        return nullptr;
+    }
+    VostTrackSt* track =
+        vostTrack_createEmpty(static_cast<int>(maxSize), rows, cols, nonNum, timeTagged, varRows);
+    if (track == nullptr)
+    {
+        if (data->ErrorCode == 0)
+            data->ErrorCode = -8;
+        return nullptr;
+    }
+    data->StorageUsed += bytes;
+    data->CreatedTracks.push_back(track);
+    return track;
+}
+
+void setInfoSym(VostTrackSt* track, const char* key, const char* value)
+{
+    const VostValSt v = vostSymbolVal(vostSymId(value));
+    vostTrack_setInfo(track, vostSymId(key), &v);
+}
+
+void setKindInfo(vostSdifImportData* data, VostTrackSt* track, uint32_t stream, SdifSignature frame)
+{
+    const VostValSt file = vostSymbolVal(data->FileBaseName);
+    vostTrack_setInfo(track, vostSymId("FileName"), &file);
+    const VostValSt id = vostIntVal(static_cast<int>(stream));
+    vostTrack_setInfo(track, vostSymId("SDIF.StreamId"), &id);
+    char f[5] = {};
+    std::memcpy(f, SdifSignatureToString(frame), 4);
+    setInfoSym(track, "SDIF.FrameSignature", f);
+}
+
+void putKind(vostSdifImportData* data, const char* key, VostTrackSt* track, SdifSignature matrix)
+{
+    const VostValSt k = symKey(key);
+    const VostValSt t = pointerVal(track);
+    VostValSt s{};
+    s.type = VostValObject;
+    s.value.p = reinterpret_cast<void*>(static_cast<uintptr_t>(matrix));
+    vostHash_insert(&data->TracksByKey, &k, &t);
+    vostHash_insert(&data->SignaturesByKey, &k, &s);
+}
+
+const char* componentName(SdifFileSt* file, SdifSignature frame, SdifSignature matrix)
+{
+    const SdifFrameTypeSt* type = nullptr;
+    if (gSdifPredefinedTypes != nullptr)
+        type = SdifGetFrameType(gSdifPredefinedTypes->FrameTypesTable, frame);
+    if (type == nullptr)
+        type = SdifGetFrameType(file->FrameTypesTable, frame);
+    if (type == nullptr)
+        return nullptr;
+    const SdifComponentSt* component = SdifFrameTypeGetComponent_MtrxS(type, matrix);
+    if (component == nullptr || component->Name == nullptr || component->Name[0] == '\0')
+        return nullptr;
+    return vostSymId(component->Name);
+}
+
+// ms time of the current frame, or false (noted) when it is not finite.
+bool frameTime(vostSdifImportData* data, SdifFileSt* file, double* t)
+{
+    *t = SdifFCurrTime(file) * 1000.0;
+    if (std::isfinite(*t))
+        return true;
+    vostSdifNote(data->LastMessage, &data->MessageCount, "skipping frame of stream %u: time not finite",
+                 SdifFCurrID(file));
+    return false;
+}
+
+void setElementTime(vostSdifImportData* data, VostTrackSt* track, int e, double t)
+{
+    if (e > 0 && track->timeTags[e - 1] > t + data->TimeOffset)
+        data->TimeOffset = track->timeTags[e - 1] - t;
+    track->timeTags[e] = t + data->TimeOffset;
+}
+
+int appendOne(VostTrackSt* track)
+{
+    if (vostTrack_append(track, 1) != 1)
+        return -1;
+    vostTrack_changedSilently(track);
+    return track->size - 1;
+}
+
+int openCallback(SdifFileSt* file, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    const int previous = vostSdifOpenFile(file, data);
+    if (file->Selection != nullptr)
+        SdifReplaceSelection(data->SelectionText, file->Selection);
+    if (previous != 3 || data->TrackIndex >= 0)
+        return 1;
+    if (data->SelectionText[0] != '\0' && std::strcmp(data->SelectionText, "1NVT") != 0)
+        return 1;
+    SdifListSt* tables = file->NameValues != nullptr ? file->NameValues->Tables : nullptr;
+    if (tables == nullptr)
+        return 1;
+    bool anyPair = false;
+    std::vector<SdifNameValueTableSt*> list;
+    for (SdifListNodeSt* node = tables->First; node != nullptr; node = node->Next)
+    {
+        auto* table = static_cast<SdifNameValueTableSt*>(node->Data);
+        list.push_back(table);
+        anyPair = anyPair || SdifHashTableGetNbData(table->Pairs) > 0;
+    }
+    if (!anyPair)
+        return 1;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        VostTrackSt* track = createCounted(data, 0, 0, 0, 0, 0, 0);
+        if (track == nullptr)
+        {
+            data->ErrorCode = -8;
+            continue;
+        }
+        const VostValSt fileName = vostSymbolVal(data->FileBaseName);
+        vostTrack_setInfo(track, vostSymId("FileName"), &fileName);
+        setInfoSym(track, "SDIF.FrameSignature", "1NVT");
+        setInfoSym(track, "SDIF.MatrixSignature", "1NVT");
+        copyNvtIntoTrackInfo(list[i], track);
+        const char* name = nullptr;
+        if (data->NamePrefix != nullptr)
+        {
+            char text[512];
+            const SdifNameValueSt* tableName = SdifNameValueTableGetNV(list[i], "TableName");
+            if (tableName != nullptr && tableName->Value != nullptr)
+                std::snprintf(text, sizeof text, "%s-NVT-%s", data->NamePrefix, tableName->Value);
+            else if (data->TableTrackCount > 0 || i + 1 < list.size())
+                std::snprintf(text, sizeof text, "%s-NVT-%d", data->NamePrefix, data->TableTrackCount + 1);
+            else
+                std::snprintf(text, sizeof text, "%s-NVT", data->NamePrefix);
+            name = vostSymId(text);
+        }
+        data->TableTracks.push_back(track);
+        data->TableNames.push_back(name);
+        ++data->TableTrackCount;
+    }
+    return 1;
+}
+
+int countFrame(SdifFileSt* file, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    if (!SdifFCurrFrameIsSelected(file))
+        return 0;
+    SdifQueryCountFrame(file, data->Query);
+    return 1;
+}
+
+int countMatrix(SdifFileSt* file, int index, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    SdifQueryCountMatrix(file, index, data->Query);
+    const SdifFrameHeaderSt* frame = file->CurrFramH;
+    const SdifSignature matrix = file->CurrMtrxH->Signature;
+    if (data->CacheValid && data->CacheStream == frame->NumID && data->CacheFrame == frame->Signature &&
+        data->CacheMatrix == matrix)
+        return 0;
+    const auto kind = std::make_tuple(frame->NumID, frame->Signature, matrix);
+    const bool seen = data->Kinds.count(kind) != 0;
+    data->CacheStream = frame->NumID;
+    data->CacheFrame = frame->Signature;
+    data->CacheMatrix = matrix;
+    data->CacheValid = 1;
+    if (seen)
+        return 0;
+    const char* key = kindKey(frame->NumID, frame->Signature, matrix);
+    data->Kinds.emplace(kind, std::make_pair(key, nullptr));
+    if (key == nullptr)
+        return 0;
+    const VostValSt k = symKey(key);
+    VostValSt known{};
+    if (vostHash_get(&data->MatrixNames, &k, &known))
+        return 0;
+    VostValSt value{};
+    if (SdifFCurrMatrixIsSelected(file))
+    {
+        const char* name = componentName(file, frame->Signature, matrix);
+        value = name != nullptr ? vostSymbolVal(name) : vostIntVal(0);
+    }
+    vostHash_insert(&data->MatrixNames, &k, &value);
+    return 0;
+}
+
+int frameCallback(SdifFileSt* file, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    if (data->State == 0 || data->State == 1)
+        return 1;
+    data->State = 5;
+    data->MatrixInFrame = 0;
+    if (SdifFCurrNbMatrix(file) > 0)
+        return 1;
+    VostTrackSt* track = targetTrack(data, SdifFCurrID(file), SdifFCurrFrameSignature(file), 0);
+    double t = 0.0;
+    if (track == nullptr || !frameTime(data, file, &t))
+        return 1;
+    const int e = appendOne(track);
+    if (e >= 0 && track->timeTags != nullptr)
+        setElementTime(data, track, e, t);
+    return 1;
+}
+
+void storeLabel(VostTrackSt* track, int e, const SdifMatrixDataSt* m)
+{
+    const SdifMatrixHeaderSt* h = m->Header;
+    const uint64_t cells = static_cast<uint64_t>(h->NbRow) * h->NbCol;
+    const uint64_t take = std::min<uint64_t>(h->NbCol, cells);
+    const char* chars = static_cast<const char*>(m->Data);
+    if (chars == nullptr || take == 0)
+        return;
+    const size_t length = strnlen(chars, static_cast<size_t>(take));
+    if (length == 0)
+        return;
+    std::string label(chars, length);
+    vostTrack_setLabel(track, e, vostSymId(label.c_str()));
+}
+
+// Stores the matrix into element e; the rows stored, or -1 when nothing was.
+int storeValues(VostTrackSt* track, int e, const SdifMatrixDataSt* m)
+{
+    const SdifMatrixHeaderSt* h = m->Header;
+    const int rows = static_cast<int>(std::min<uint32_t>(h->NbRow, INT_MAX));
+    const int cols = static_cast<int>(std::min<uint32_t>(h->NbCol, INT_MAX));
+    if (track->mxData == nullptr || h->DataType == eSdifText)
+        return -1;
+    const int storedRows = std::min(rows, track->mxRows);
+    if (track->mxRows >= rows && track->mxCols == cols)
+    {
+        SdifCopyMatrixDataToFloat4(m, track->mxData + static_cast<std::ptrdiff_t>(e) * track->mxRows * track->mxCols);
+        return storedRows;
+    }
+    const int storedCols = std::min(cols, track->mxCols);
+    for (int c = 0; c < storedCols; ++c)
+        for (int r = 0; r < storedRows; ++r)
+            vostTrack_setMatrixElement(track, e, r, c, static_cast<float>(SdifMatrixDataGetValue(m, r + 1, c + 1)));
+    return storedRows;
+}
+
+int matrixDataCallback(SdifFileSt* file, int, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    if (data->State < 2)
+        return 0;
+    data->State = 7;
+    VostTrackSt* track =
+        targetTrack(data, SdifFCurrID(file), SdifFCurrFrameSignature(file), SdifFCurrMatrixSignature(file));
+    double t = 0.0;
+    if (track == nullptr || !frameTime(data, file, &t))
+        return 1;
+    const int e = appendOne(track);
+    if (e < 0)
+        return 1;
+    const SdifMatrixDataSt* m = SdifFCurrMatrixData(file);
+    if (m != nullptr && m->Header != nullptr)
+    {
+        if (m->Header->DataType == eSdifText && track->nonNumType == VostNonNumLabel)
+            storeLabel(track, e, m);
+        else
+        {
+            const int rows = storeValues(track, e, m);
+            if (rows >= 0 && track->mxVarRows != nullptr)
+                track->mxVarRows[e] = rows;
+        }
+    }
+    if (track->timeTags != nullptr)
+        setElementTime(data, track, e, t);
+    vostTrack_changedSilently(track);
+    return 1;
+}
+
+void closeCallback(SdifFileSt* file, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    // The file's column names outlive it for the commit.
+    auto keep = [&](SdifSignature signature)
+    {
+        if (signature == 0 || data->ColumnNames.count(signature) != 0)
+            return;
+        if (const SdifMatrixTypeSt* type = SdifGetMatrixType(file->MatrixTypesTable, signature))
+            data->ColumnNames[signature] = vostSdifColumnNamesOf(type);
+    };
+    keep(data->ColumnSignature);
+    for (int n = 0;; ++n)
+    {
+        VostValSt key{}, value{};
+        if (!vostHash_getByIndex(&data->SignaturesByKey, n, &key, &value))
+            break;
+        keep(static_cast<SdifSignature>(reinterpret_cast<uintptr_t>(value.value.p)));
+    }
+}
+
+struct InsertContext
+{
+    vostSdifImportData* data;
+    bool failed;
+};
+
+int insertSdifImportTracks(VostHashSt*, VostValSt* key, VostValSt* value, void* user)
+{
+    auto* context = static_cast<InsertContext*>(user);
+    vostSdifImportData* data = context->data;
+    auto* track = static_cast<VostTrackSt*>(value->value.p);
+    if (track == nullptr || track->container != nullptr)
+        return 1;
+    const char* name = nullptr;
+    if (data->NamePrefix != nullptr)
+    {
+        if (data->DataTrackCount + data->TableTrackCount >= 2)
+        {
+            char text[512];
+            std::snprintf(text, sizeof text, "%s-%s", data->NamePrefix, key->value.s);
+            name = vostSymId(text);
+        }
+        else
+            name = data->NamePrefix;
+    }
+    const int index = vostContainer_addTrack(data->Container, data->BufferIndex, track, name);
+    if (index < 0)
+    {
+        context->failed = true;
+        return 0;
+    }
+    VostValSt signature{};
+    if (vostHash_get(&data->SignaturesByKey, key, &signature))
+    {
+        const auto s = static_cast<SdifSignature>(reinterpret_cast<uintptr_t>(signature.value.p));
+        const auto found = data->ColumnNames.find(s);
+        if (s != 0 && found != data->ColumnNames.end())
+            vostSdifSetColumnNames(data->Container, index, found->second);
+    }
+    return 1;
+}
+
+void releaseUnplaced(vostSdifImportData* data)
+{
+    for (VostTrackSt* track : data->CreatedTracks)
+        if (track->container == nullptr)
+            vostTrack_delete(track);
+    data->CreatedTracks.clear();
+    data->TableTracks.clear();
+}
+
+// Counting walk: one track per kind, or the sizes of the one destination.
+void createTracks(vostSdifImportData* data, int buffer)
+{
+    SdifQueryTreeSt* tree = data->Query;
+    double total = 0.0;
+    double rowsMin = DBL_MAX, rowsMax = 0.0, colsMax = 0.0;
+    bool anyMatrix = false;
+    for (int f = 0; f < tree->NbNodes; ++f)
+    {
+        const SdifQueryTreeNodeSt& frame = tree->Nodes[f];
+        if (frame.Parent != -1)
+            continue;
+        const auto stream = static_cast<uint32_t>(frame.StreamID);
+        if (frame.MatrixCountMax > 0)
+        {
+            for (int m = f + 1; m < tree->NbNodes; ++m)
+            {
+                const SdifQueryTreeNodeSt& node = tree->Nodes[m];
+                if (node.Parent != f)
+                    continue;
+                const char* key = kindKey(stream, frame.Signature, node.Signature);
+                VostValSt known{};
+                const VostValSt k = symKey(key);
+                if (key == nullptr || !vostHash_get(&data->MatrixNames, &k, &known) || known.type == VostValNone)
+                    continue;
+                if (data->TrackIndex >= 0)
+                {
+                    if (data->ColumnSignature == 0)
+                        data->ColumnSignature = node.Signature;
+                    total += node.Count;
+                    rowsMin = std::min(rowsMin, node.RowsMin);
+                    rowsMax = std::max(rowsMax, node.RowsMax);
+                    colsMax = std::max(colsMax, node.ColsMax);
+                    anyMatrix = true;
+                    continue;
+                }
+                const bool labels = node.Signature == SdifStringToSignature("1LAB");
+                // Empty frames of the kind land in the same track.
+                const double n = node.Count + (frame.MatrixCountMin == 0 ? frame.Count : 0);
+                const int rows = labels ? 0 : vostSaturatedInt(node.RowsMax);
+                const int cols = labels ? 0 : vostSaturatedInt(node.ColsMax);
+                const int varRows = !labels && node.RowsMin != node.RowsMax ? 1 : 0;
+                VostTrackSt* track = createCounted(data, roomFor(n), rows, cols, labels ? 1 : 0, 1, varRows);
+                if (track == nullptr)
+                    break;
+                setKindInfo(data, track, stream, frame.Signature);
+                char ms[5] = {};
+                std::memcpy(ms, SdifSignatureToString(node.Signature), 4);
+                setInfoSym(track, "SDIF.MatrixSignature", ms);
+                if (known.type == VostValSymbol)
+                    vostTrack_setInfo(track, vostSymId("SDIF.MatrixName"), &known);
+                putKind(data, key, track, node.Signature);
+                if (frame.MatrixCountMin == 0)
+                    putKind(data, kindKey(stream, frame.Signature, 0), track, 0);
+                ++data->DataTrackCount;
+            }
+        }
+        else if (data->TrackIndex >= 0)
+            total += frame.Count;
+        else
+        {
+            VostTrackSt* track = createCounted(data, roomFor(frame.Count), 0, 0, 0, 1, 1);
+            if (track == nullptr)
+                break;
+            setKindInfo(data, track, stream, frame.Signature);
+            putKind(data, kindKey(stream, frame.Signature, 0), track, 0);
+            ++data->DataTrackCount;
+        }
+        if (data->ErrorCode != 0)
+            break;
+    }
+    if (data->TrackIndex < 0 || data->ErrorCode != 0)
+        return;
+    VostTrackSt* current = vostContainer_getTrackByIndex(data->Container, buffer, data->TrackIndex);
+    if (current == nullptr)
+        return;
+    const int64_t room = roomFor(total);
+    VostTrackSt* track = nullptr;
+    if (room < 0)
+    {
+        data->ErrorCode = -7;
+        return;
+    }
+    // Reshaped into a copy: the destination changes only when the read succeeds.
+    if (data->Append)
+    {
+        const int64_t maxSize = room + current->size;
+        const int rows = current->mxRows, cols = current->mxCols;
+        if (maxSize > INT_MAX ||
+            vostSdifTrackBytes(maxSize, rows, cols, current->nonNumType, current->timeTags != nullptr,
+                               current->mxVarRows != nullptr) > data->StorageBudget)
+        {
+            data->ErrorCode = -7;
+            return;
+        }
+        track = vostTrack_cloneModified(current, static_cast<int>(maxSize), rows, cols, current->nonNumType,
+                                        current->timeTags != nullptr, current->mxVarRows != nullptr);
+        data->TimeOffset = vostTrack_getEndTime(current);
+    }
+    else
+    {
+        const int rows = vostSaturatedInt(rowsMax), cols = vostSaturatedInt(colsMax);
+        const int varRows = !anyMatrix || rowsMin != rowsMax ? 1 : 0;
+        if (vostSdifTrackBytes(room, rows, cols, 0, 1, varRows) > data->StorageBudget)
+        {
+            data->ErrorCode = -7;
+            return;
+        }
+        track = vostTrack_cloneModified(current, static_cast<int>(room), rows, cols, 0, 1, varRows);
+        if (track != nullptr)
+        {
+            vostTrack_clear(track);
+            vostTrack_changedSilently(track);
+        }
+        data->TimeOffset = 0.0;
+    }
+    if (track == nullptr)
+    {
+        data->ErrorCode = -8;
+        return;
+    }
+    data->CreatedTracks.push_back(track);
+    data->DestinationTrack = track;
+    ++data->DataTrackCount;
+}
+
+// Moves everything read into the container; false when that failed.
+bool commit(vostSdifImportData* data, int buffer)
+{
+    VostContainerSt* container = data->Container;
+    if (buffer < 0)
+    {
+        if (data->Append)
+            buffer = vostContainer_getOnlyOrAppendBuffer(container);
+        else
+        {
+            vostContainer_clear(container);
+            buffer = 0;
+        }
+        if (buffer < 0)
+            return false;
+    }
+    data->BufferIndex = buffer;
+    if (data->DestinationTrack != nullptr)
+    {
+        if (vostContainer_replaceTrack(container, buffer, data->TrackIndex, data->DestinationTrack, -1) < 0)
+            return false;
+        const auto found = data->ColumnNames.find(data->ColumnSignature);
+        if (data->ColumnSignature != 0 && found != data->ColumnNames.end())
+            vostSdifSetColumnNames(container, data->TrackIndex, found->second);
+        vostTrack_changed(data->DestinationTrack);
+        return true;
+    }
+    for (size_t i = 0; i < data->TableTracks.size(); ++i)
+        if (vostContainer_addTrack(container, buffer, data->TableTracks[i], data->TableNames[i]) < 0)
+            return false;
+    InsertContext context{data, false};
+    vostHash_apply(&data->TracksByKey, insertSdifImportTracks, &context);
+    return !context.failed;
+}
+} // namespace
+
+int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
+                             const char* selection, VostTrackDescriptionSt* description, int append)
+{
+    if (container == nullptr)
+        return -8;
+    vostSdifClampIndices(container, &buffer, &trackIndex);
+    vostSdifStart();
+    int64_t fileSize = 0;
+    const int header = vostSdifCheckHeader(path, &fileSize);
+    if (header != 0)
+        return header;
+
+    vostSdifImportData data;
+    vostSdifImportData_init(&data, container, -1, trackIndex, path, 0, append);
+    data.StorageBudget = vostSdifStorageBudget(fileSize);
+    if (selection != nullptr)
+        data.SelectionText = selection;
+    void* prefix = nullptr;
+    if (description != nullptr && vostTrackDescription_getPtr(description, 14, &prefix) && prefix != nullptr)
+        data.NamePrefix = static_cast<const char*>(prefix);
+
+    int result = -7;
+    bool readFailed = false;
+    if (data.ErrorCode == 0)
+    {
+        data.State = 2;
+        SdifReadFilePath(path, openCallback, countFrame, countMatrix, nullptr, nullptr, &data);
+        if (data.Failed || !data.Opened)
+            readFailed = true;
+    }
+    if (data.ErrorCode == 0 && !readFailed)
+        createTracks(&data, buffer);
+    data.CacheValid = 0;
+    data.Kinds.clear();
+    if (readFailed)
+        result = -8;
+    else if (data.ErrorCode == 0 && data.DataTrackCount + data.TableTrackCount > 0)
+    {
+        data.State = 3;
+        data.Opened = 0;
+        SdifReadFilePath(path, openCallback, frameCallback, nullptr, matrixDataCallback, closeCallback, &data);
+        if (data.Failed || !data.Opened)
+            result = -8;
+        else if (data.ErrorCode != 0)
+            result = -7;
+        else
+            result = commit(&data, buffer) ? 0 : -8;
+    }
+    releaseUnplaced(&data);
+    vostSdifImportData_deinit(&data);
+    return result;
+}

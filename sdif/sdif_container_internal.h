@@ -1,0 +1,221 @@
+#pragma once
+
+// Shared between the SDIF import, the SDIF export and the container file.
+
+#include "sdif/sdif.h"
+#include "sdif/sdif_container.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+// Hooks are process-wide while user data is per file: every record attached
+// as user data slot 0 starts with this head, so one hook can tell them apart
+// (and ignore files of other users).
+constexpr uint32_t kVostSdifRecordTag = 0x56534446u;
+enum VostSdifRecordKindE : int
+{
+    VostSdifImportRecord = 1,
+    VostSdifExportRecord = 2
+};
+struct VostSdifRecordHeadSt
+{
+    uint32_t Tag;
+    int Kind;
+};
+
+constexpr int kVostSdifMessageSize = 1024;
+
+struct vostSdifImportData
+{
+    VostSdifRecordHeadSt Head;
+    int State;
+    int IsContainerFile;
+    const char* Path;
+    SdifFileSt* OpenFile;
+    const char* FileBaseName;
+    VostContainerSt* Container;
+    int BufferIndex;
+    int TrackIndex;
+    const char* NamePrefix;
+    int Append;
+    VostTrackSt* DestinationTrack;
+    SdifSignature ColumnSignature;
+    double TimeOffset;
+    const char* SelectionText;
+    int DataTrackCount;
+    int TableTrackCount;
+    SdifQueryTreeSt* Query;
+    VostHashSt MatrixNames;
+    VostHashSt TracksByKey;
+    VostHashSt SignaturesByKey;
+    int ErrorCode;
+    char LastMessage[kVostSdifMessageSize];
+    int MessageCount;
+
+    // An error report arrived (the pass is void).
+    int Failed;
+    // The open callback ran in the current pass.
+    int Opened;
+    // Storage the file may make us allocate, and what was allocated so far.
+    uint64_t StorageBudget;
+    uint64_t StorageUsed;
+    // Tracks made from name-value tables, with their names, added on success.
+    std::vector<VostTrackSt*> TableTracks;
+    std::vector<const char*> TableNames;
+    // Every data track made (released when the import fails).
+    std::vector<VostTrackSt*> CreatedTracks;
+    // Column names of the file's matrix types, kept at close (null: unnamed).
+    std::map<SdifSignature, std::vector<const char*>> ColumnNames;
+    // Kinds seen: (stream, frame, matrix) to key and track, so that no key
+    // text is made per matrix.
+    std::map<std::tuple<uint32_t, SdifSignature, SdifSignature>, std::pair<const char*, VostTrackSt*>> Kinds;
+    // Last kind seen: its key and track.
+    uint32_t CacheStream;
+    SdifSignature CacheFrame;
+    SdifSignature CacheMatrix;
+    const char* CacheKey;
+    VostTrackSt* CacheTrack;
+    int CacheValid;
+    int MatrixInFrame;
+};
+
+// Installs the null exit hook and our hook, then starts the library.
+void vostSdifStart();
+void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* lastError,
+                          const char* sourceUnit, int sourceLine);
+
+// Adds a formatted message to a record's message text and count.
+void vostSdifNote(char* lastMessage, int* count, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* container, int buffer, int trackIndex,
+                             const char* path, int isContainerFile, int append);
+void vostSdifImportData_deinit(vostSdifImportData* data);
+
+// The range a writer covers: all for a negative index, else that one (the
+// last when beyond).
+void vostSdifRange(int index, int count, int* first, int* end);
+// Clamps the indices as both readers do (a negative buffer stays negative).
+void vostSdifClampIndices(const VostContainerSt* container, int* buffer, int* trackIndex);
+// 0, or -3 cannot open, -7 shorter than 16 bytes, -4 not SDIF. The size out.
+int vostSdifCheckHeader(const char* path, int64_t* fileSize);
+// max(256 MiB, 16 x file size).
+uint64_t vostSdifStorageBudget(int64_t fileSize);
+// Bytes a track of this kind holds at its maximum size.
+uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows);
+
+void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);
+// Calls fn(interned name, typed value) for each pair not named "SDIF." or "Vost.".
+template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn);
+// What both open callbacks do first; the state before.
+int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data);
+// The value of a name-value text as the track information types it.
+VostValSt vostSdifTypedValue(const char* text);
+// Whole text as an int or a double; false otherwise.
+bool vostSdifParseInt(const char* text, int* out);
+bool vostSdifParseDouble(const char* text, double* out);
+bool vostSdifStartsWithReserved(const char* name);
+
+// Column names of a file matrix type (null for "unnamed", "unnamed_2", ...).
+std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type);
+void vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const std::vector<const char*>& names);
+
+// Names written into type declarations: reserved characters and white space
+// become '_', repeats get "_2", "_3", missing names "unnamed", "unnamed_2".
+class VostSdifNameSet
+{
+public:
+    std::string take(const char* name);
+
+private:
+    std::set<std::string> used;
+};
+
+// Export record.
+struct VostSdifExportMemberSt;
+struct VostSdifExportStreamSt
+{
+    int StreamID;
+    SdifSignature FrameSignature;
+    VostSdifExportMemberSt* FirstMember;
+    int StreamMemberCount;
+    double NextTime;
+    VostSdifExportStreamSt* NextStream;
+    int Order;
+};
+
+struct VostSdifExportMemberSt
+{
+    VostSdifExportStreamSt* Stream;
+    SdifSignature MatrixSignature;
+    const char* MatrixName;
+    int WithLabels;
+    VostTrackSt* Track;
+    int ElementIndex;
+    double NextTime;
+    VostSdifExportMemberSt* NextInStream;
+    VostSdifExportMemberSt* NextMember;
+};
+
+struct VostSdifExportSt
+{
+    VostSdifRecordHeadSt Head;
+    int State;
+    int IsContainerFile;
+    SdifFileSt* OpenFile;
+    VostSdifExportStreamSt* Streams;
+    int StreamCount;
+    VostSdifExportMemberSt* Members;
+    int MemberCount;
+    int TableCount;
+    char LastMessage[kVostSdifMessageSize];
+    int MessageCount;
+    VostSdifExportStreamSt* LastStream;
+    VostSdifExportMemberSt* LastMember;
+};
+
+void vostSdifExport_init(VostSdifExportSt* data, int isContainerFile);
+void vostSdifExport_deinit(VostSdifExportSt* data);
+VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int streamID, SdifSignature frame);
+VostSdifExportMemberSt* vostSdifExport_addMember(VostSdifExportSt* data, VostSdifExportStreamSt* stream,
+                                                 SdifSignature matrix, const char* name, int withLabels,
+                                                 VostTrackSt* track);
+void writeExportData(SdifFileSt* file, VostSdifExportSt* data);
+int copyInfoTableIntoNvtCallback(VostHashSt* table, VostValSt* key, VostValSt* value, void* list);
+// Puts a number as the shortest text that reads back to the same value.
+void vostSdifPutNumber(SdifNameValuesLSt* list, const char* name, double value);
+void vostSdifPutInt(SdifNameValuesLSt* list, const char* name, int value);
+
+// Starts an export: the library, the temporary file, the export record as
+// the file's user data. False when no file can be made (-3).
+struct VostSdifOutputSt;
+bool vostSdifBeginExport(VostSdifOutputSt* out, VostSdifExportSt* data, const char* path, int isContainerFile);
+
+// Writing beside the target: opens a fresh temporary file.
+struct VostSdifOutputSt
+{
+    std::string Target;
+    std::string Temporary;
+    SdifFileSt* File;
+};
+// False when no file can be made there (-3).
+bool vostSdifOpenOutput(VostSdifOutputSt* out, const char* path);
+// Closes; renames on success, else removes the temporary file. False when the
+// last writes or the rename failed.
+bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success);
+
+template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn)
+{
+    SdifHashTableIteratorSt iterator{};
+    SdifHashTableIteratorInitLoop(&iterator, table->Pairs);
+    while (SdifHashTableIteratorIsNext(&iterator))
+    {
+        const auto* pair = static_cast<const SdifNameValueSt*>(SdifHashTableIteratorGetNext(&iterator));
+        if (pair == nullptr || pair->Name == nullptr || vostSdifStartsWithReserved(pair->Name))
+            continue;
+        fn(vostSymId(pair->Name), vostSdifTypedValue(pair->Value));
+    }
+}

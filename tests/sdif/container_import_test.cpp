@@ -1,0 +1,286 @@
+#include "container_test_support.h"
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+const char* nameOf(VostContainerSt* c, int t)
+{
+    const char* n = vostContainer_getTrackName(c, t);
+    return n != nullptr ? n : "";
+}
+
+VostTrackDescriptionSt* sdifDescription(VostTrackDescriptionSt* d)
+{
+    vostTrackDescription_init(d);
+    d->trackName = vostSymId("SDIF");
+    return d;
+}
+
+std::vector<FrameIn> twoStreams()
+{
+    return {
+        {"1FQ0", 1, 0.5, {{"1FQ0", 1, 2, {100.f, 0.5f}, ""}}},
+        {"1TRC", 2, 0.5, {{"1TRC", 2, 2, {1.f, 2.f, 3.f, 4.f}, ""}}},
+        {"1FQ0", 1, 1.0, {{"1FQ0", 1, 2, {200.f, 0.25f}, ""}}},
+        {"1TRC", 2, 1.5, {{"1TRC", 1, 2, {5.f, 6.f}, ""}}},
+    };
+}
+} // namespace
+
+TEST(ContainerImportSdif, OneTrackPerKindNamedAndTimedInMs)
+{
+    TempDir dir;
+    const std::string path = dir.path("two.sdif");
+    ASSERT_TRUE(writeSdif(path, twoStreams()));
+    ScopedContainer c;
+    VostTrackDescriptionSt d;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, sdifDescription(&d), 0), 0);
+    vostTrackDescription_deinit(&d);
+    ASSERT_EQ(c->numTracks, 2);
+    EXPECT_STREQ(nameOf(c.get(), 0), "SDIF-1-1FQ0-1FQ0");
+    EXPECT_STREQ(nameOf(c.get(), 1), "SDIF-2-1TRC-1TRC");
+    VostTrackSt* fq0 = vostContainer_getTrackByIndex(c.get(), 0, 0);
+    VostTrackSt* trc = vostContainer_getTrackByIndex(c.get(), 0, 1);
+    ASSERT_EQ(fq0->size, 2);
+    EXPECT_DOUBLE_EQ(fq0->timeTags[0], 500.0);
+    EXPECT_DOUBLE_EQ(fq0->timeTags[1], 1000.0);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(fq0, 1, 0, 0), 200.f);
+    int id = 0;
+    ASSERT_TRUE(vostTrack_getInfoInt(trc, vostSymId("SDIF.StreamId"), &id));
+    EXPECT_EQ(id, 2);
+    // 2 rows then 1: per-element row counts.
+    ASSERT_NE(trc->mxVarRows, nullptr);
+    EXPECT_EQ(trc->mxVarRows[0], 2);
+    EXPECT_EQ(trc->mxVarRows[1], 1);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(trc, 0, 1, 1), 4.f);
+    // Predefined 1FQ0 columns reach the track index.
+    EXPECT_GT(vostContainer_getTrackNumMxColNames(c.get(), 0), 0);
+}
+
+TEST(ContainerImportSdif, ResultCodes)
+{
+    TempDir dir;
+    writeBytes(dir.path("short.sdif"), std::string("SDIF\0\0\0\x08\0\0\0\x03\0\0", 15));
+    writeBytes(dir.path("other.sdif"), std::string("RIFF\0\0\0\x08\0\0\0\x03\0\0\0\x01", 16));
+    ASSERT_TRUE(writeSdif(dir.path("nvt.sdif"), {}, {TableIn{{{"Author", "me"}}}}));
+    struct Case
+    {
+        std::string file;
+        int expected;
+    } cases[] = {{"missing.sdif", -3}, {"short.sdif", -7}, {"other.sdif", -4}, {"nvt.sdif", -7}};
+    for (const Case& k : cases)
+    {
+        ScopedContainer c;
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, dir.path(k.file).c_str(), nullptr, nullptr, 0), k.expected)
+            << k.file;
+        EXPECT_EQ(c->numTracks, 0) << k.file;
+    }
+}
+
+TEST(ContainerImportSdif, TablesBeforeDataLabelsEmptyFramesAndBackwardTimes)
+{
+    TempDir dir;
+    const std::string path = dir.path("mixed.sdif");
+    std::vector<FrameIn> frames = {
+        {"1FQ0", 1, 2.0, {{"1FQ0", 1, 1, {1.f}, ""}}},
+        {"1FQ0", 1, 1.0, {}},                            // empty, and earlier: shifted
+        {"1MRK", 3, 0.1, {{"1LAB", 1, 3, {}, "abc"}}},   // label without NUL
+        {"1MRK", 3, 0.2, {{"1LAB", 1, 4, {}, std::string("de\0x", 4)}}},
+        {"1FQ0", 1, 3.0, {{"1FQ0", 1, 1, {3.f}, ""}}},
+    };
+    // More empty frames than matrices: the track has room for both.
+    for (int k = 0; k < 4; ++k)
+        frames.push_back({"1FQ0", 1, 4.0 + k, {}});
+    frames.push_back({"1FQ0", 1, 9.0, {{"1FQ0", 1, 1, {5.f}, ""}}});
+    ASSERT_TRUE(writeSdif(path, frames, {TableIn{{{"Author", "me"}, {"SDIF.Hidden", "1"}, {"Count", "3"}}}}));
+    ScopedContainer c;
+    VostTrackDescriptionSt d;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, sdifDescription(&d), 0), 0);
+    vostTrackDescription_deinit(&d);
+    ASSERT_EQ(c->numTracks, 3);
+    EXPECT_STREQ(nameOf(c.get(), 0), "SDIF-NVT");
+    VostTrackSt* table = vostContainer_getTrackByIndex(c.get(), 0, 0);
+    const char* author = nullptr;
+    EXPECT_TRUE(vostTrack_getInfoSymbol(table, vostSymId("Author"), &author));
+    EXPECT_STREQ(author, "me");
+    VostValSt v{};
+    EXPECT_FALSE(vostTrack_getInfo(table, vostSymId("SDIF.Hidden"), &v));
+    int count = 0;
+    EXPECT_TRUE(vostTrack_getInfoInt(table, vostSymId("Count"), &count));
+    EXPECT_EQ(count, 3);
+
+    VostTrackSt* fq0 = vostContainer_getTrackByName(c.get(), 0, vostSymId("SDIF-1-1FQ0-1FQ0"));
+    ASSERT_NE(fq0, nullptr);
+    ASSERT_EQ(fq0->size, 8);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(fq0, 7, 0, 0), 5.f);
+    EXPECT_DOUBLE_EQ(fq0->timeTags[0], 2000.0);
+    EXPECT_DOUBLE_EQ(fq0->timeTags[1], 2000.0); // 1 s after 2 s: shifted by 1000 ms
+    EXPECT_DOUBLE_EQ(fq0->timeTags[2], 4000.0); // and so is every later time
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(fq0, 2, 0, 0), 3.f);
+
+    VostTrackSt* labels = vostContainer_getTrackByName(c.get(), 0, vostSymId("SDIF-3-1MRK-1LAB"));
+    ASSERT_NE(labels, nullptr);
+    ASSERT_EQ(labels->size, 2);
+    EXPECT_STREQ(vostTrack_getNonNumericSymbol(labels, 0), "abc");
+    EXPECT_STREQ(vostTrack_getNonNumericSymbol(labels, 1), "de");
+}
+
+TEST(ContainerImportSdif, IntoOneTrackReplacingAndAppending)
+{
+    TempDir dir;
+    const std::string path = dir.path("one.sdif");
+    ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.0, {{"1FQ0", 1, 2, {1.f, 2.f}, ""}}},
+                                 {"1FQ0", 1, 0.1, {{"1FQ0", 1, 2, {3.f, 4.f}, ""}}}}));
+    ScopedContainer c;
+    VostTrackSt* t = vostTrack_createEmpty(10, 1, 1, 0, 1, 0);
+    ASSERT_GE(vostContainer_addTrack(c.get(), 0, t, vostSymId("dest")), 0);
+    appendElement(t, 5.0, {9.f});
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, 0), 0);
+    VostTrackSt* d = vostContainer_getTrackByIndex(c.get(), 0, 0);
+    ASSERT_EQ(d->size, 2);
+    EXPECT_EQ(d->mxCols, 2);
+    EXPECT_DOUBLE_EQ(d->timeTags[1], 100.0);
+    // Appending keeps what is there and goes on after its end.
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, 1), 0);
+    d = vostContainer_getTrackByIndex(c.get(), 0, 0);
+    ASSERT_EQ(d->size, 4);
+    EXPECT_DOUBLE_EQ(d->timeTags[2], 100.0);
+    EXPECT_DOUBLE_EQ(d->timeTags[3], 200.0);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(d, 3, 0, 1), 4.f);
+}
+
+TEST(ContainerImportSdif, FewerColumnsStoredValueByValueAndNonFiniteTimesSkipped)
+{
+    TempDir dir;
+    const std::string path = dir.path("cols.sdif");
+    ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.0, {{"1FQ0", 2, 3, {1, 2, 3, 4, 5, 6}, ""}}},
+                                 {"1FQ0", 1, std::numeric_limits<double>::quiet_NaN(), {{"1FQ0", 1, 1, {7}, ""}}},
+                                 {"1FQ0", 1, -DBL_MAX, {{"1FQ0", 1, 1, {8}, ""}}},
+                                 {"1FQ0", 1, 1.0, {{"1FQ0", 1, 2, {9, 10}, ""}}}}));
+    ScopedContainer c;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+    ASSERT_EQ(t->size, 2);
+    EXPECT_EQ(t->mxCols, 3);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 0, 1, 2), 6.f);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 0), 9.f);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 1), 10.f);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 2), 0.f);
+    EXPECT_EQ(t->mxVarRows[1], 1);
+}
+
+TEST(ContainerSdifRoundTrip, ExportOfImportKeepsTheFrames)
+{
+    TempDir dir;
+    const std::string path = dir.path("in.sdif");
+    std::vector<FrameIn> frames = twoStreams();
+    frames.push_back({"1MRK", 7, 2.0, {{"1LAB", 1, 5, {}, "hello"}}});
+    frames.push_back({"1MRK", 7, 2.5, {{"1LAB", 1, 2, {}, "hi"}}});
+    ASSERT_TRUE(writeSdif(path, frames));
+    ScopedContainer c;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    const std::string out = dir.path("out.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    EXPECT_EQ(listFrames(out), listFrames(path));
+}
+
+TEST(ContainerSdifExport, StreamsSharedFramesAndCodes)
+{
+    TempDir dir;
+    ScopedContainer c;
+    const std::string out = dir.path("e.sdif");
+    EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), -7);
+    VostTrackSt* a = vostTrack_createEmpty(8, 1, 2, 0, 1, 0);
+    VostTrackSt* g = vostTrack_createEmpty(8, 1, 1, 0, 1, 0);
+    VostTrackSt* plain = vostTrack_createEmpty(8, 1, 1, 0, 1, 0);
+    for (VostTrackSt* t : {a, g})
+    {
+        setInt(t, "SDIF.StreamId", 1);
+        setSym(t, "SDIF.FrameSignature", "1TRC");
+    }
+    setSym(a, "SDIF.MatrixSignature", "1TRC");
+    setSym(g, "SDIF.MatrixSignature", "1GAI");
+    appendElement(a, 0.0, {1, 2});
+    appendElement(a, 10.0, {3, 4});
+    appendElement(g, 0.0, {5});
+    appendElement(plain, 0.0, {6});
+    vostContainer_addTrack(c.get(), 0, a, nullptr);
+    vostContainer_addTrack(c.get(), 0, g, nullptr);
+    vostContainer_addTrack(c.get(), 0, plain, nullptr); // no SDIF identity: skipped
+    EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, dir.path("nodir/x.sdif").c_str()), -3);
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    EXPECT_EQ(listFrames(out), "F 1TRC id 1 t 0 n 2\n  M 1TRC 1x2: 1 2\n  M 1GAI 1x1: 5\n"
+                               "F 1TRC id 1 t 0.01 n 1\n  M 1TRC 1x2: 3 4\n");
+}
+
+TEST(ContainerSdifExport, ColumnNamesMadeReadable)
+{
+    TempDir dir;
+    ScopedContainer c;
+    VostTrackSt* t = vostTrack_createEmpty(4, 1, 5, 0, 1, 0);
+    setInt(t, "SDIF.StreamId", 0);
+    setSym(t, "SDIF.FrameSignature", "XFRM");
+    setSym(t, "SDIF.MatrixSignature", "XMAT");
+    setSym(t, "SDIF.MatrixName", "my matrix;1");
+    appendElement(t, 0.0, {1, 2, 3, 4, 5});
+    const int index = vostContainer_addTrack(c.get(), 0, t, vostSymId("x"));
+    const char* names[] = {"a b", "x;y", "x;y", nullptr, nullptr};
+    vostContainer_setTrackNumMxColNames(c.get(), index, 5);
+    for (int k = 0; k < 5; ++k)
+        vostContainer_setTrackMxColName(c.get(), index, k, names[k] != nullptr ? vostSymId(names[k]) : nullptr);
+    const std::string out = dir.path("cols.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0);
+    ASSERT_EQ(vostContainer_getTrackNumMxColNames(back.get(), 0), 5);
+    const char* expected[] = {"a_b", "x_y", "x_y_2", nullptr, nullptr};
+    for (int k = 0; k < 5; ++k)
+    {
+        const char* got = vostContainer_getTrackMxColName(back.get(), 0, k);
+        if (expected[k] == nullptr)
+            EXPECT_EQ(got, nullptr) << k;
+        else
+            EXPECT_STREQ(got, expected[k]) << k;
+    }
+    const char* matrixName = nullptr;
+    ASSERT_TRUE(vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(back.get(), 0, 0), vostSymId("SDIF.MatrixName"),
+                                        &matrixName));
+    EXPECT_STREQ(matrixName, "my_matrix_1");
+}
+
+TEST(ContainerSdifImport, CutAtEveryOffsetIsWholeFramesOrUnchanged)
+{
+    TempDir dir;
+    const std::string path = dir.path("whole.sdif");
+    ASSERT_TRUE(writeSdif(path, twoStreams(), {TableIn{{{"Author", "me"}}}}));
+    const std::string bytes = readBytes(path);
+    const std::string cut = dir.path("cut.sdif");
+    for (int mode = 0; mode < 2; ++mode)
+        for (size_t n = 0; n < bytes.size(); ++n)
+        {
+            writeBytes(cut, bytes.substr(0, n));
+            ScopedContainer c;
+            VostTrackSt* t = vostTrack_createEmpty(10, 1, 2, 0, 1, 0);
+            vostContainer_addTrack(c.get(), 0, t, vostSymId("keep"));
+            appendElement(t, 1.0, {1, 2});
+            const std::string before = describe(c.get());
+            const int result = mode == 0 ? vostContainer_importSDIF(c.get(), -1, -1, cut.c_str(), nullptr, nullptr, 1)
+                                         : vostContainer_importSDIF(c.get(), 0, 0, cut.c_str(), nullptr, nullptr, 0);
+            if (result != 0)
+            {
+                EXPECT_EQ(describe(c.get()), before) << "mode " << mode << " cut " << n;
+                continue;
+            }
+            // Success only with whole frames: every element has its values.
+            for (int b = 0; b < c->numBuffers; ++b)
+                for (int k = 0; k < c->numTracks; ++k)
+                {
+                    const VostTrackSt* x = vostContainer_getTrackByIndex(c.get(), b, k);
+                    for (int e = 0; x != nullptr && x->mxData != nullptr && e < x->size; ++e)
+                        EXPECT_NE(vostTrack_getMatrixElement(x, e, 0, 0), 0.f) << "mode " << mode << " cut " << n;
+                }
+        }
+}
