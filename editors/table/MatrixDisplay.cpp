@@ -39,10 +39,18 @@ MatrixEditor::MatrixDisplay::MatrixDisplay(MatrixEditor* owner) : editor(owner)
     tooltip->setInterceptsMouseClicks(false, false);
     addChildComponent(tooltip.get());
     tooltip->setAlwaysOnTop(true);
+
+    textField = std::make_unique<EditorTextField>(editor->listener, juce::String());
+    textField->setSelectAllWhenFocused(true);
+    textField->addListener(this);
+    addChildComponent(textField.get());
 }
 
 MatrixEditor::MatrixDisplay::~MatrixDisplay()
 {
+    if (doubleClickTimer != nullptr)
+        doubleClickTimer->stopTimer();
+    textField.reset();
     if (tooltipTimer != nullptr)
         tooltipTimer->stopTimer();
     tooltipTimer.reset();
@@ -87,6 +95,7 @@ void MatrixEditor::MatrixDisplay::scrollBarMoved(ViewScrollBar* bar, double star
             first = columns - k;
         editor->firstVisibleColumn = first;
     }
+    disableEditCell();
     editor->backgroundImageDirty = true;
     repaint();
     if (editor->listener != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/table/EditorTextField.h"
 #include "editors/table/ViewScrollBar.h"
 
 #include <memory>
@@ -19,7 +20,9 @@ public:
     using DralEditor::setSelection;
 
     // Cells, headers and the column-name tooltip.
-    class MatrixDisplay : public juce::Component, public ViewScrollBarListener
+    class MatrixDisplay : public juce::Component,
+                          public ViewScrollBarListener,
+                          public EditorTextFieldListener
     {
     public:
         explicit MatrixDisplay(MatrixEditor* editor);
@@ -49,6 +52,33 @@ public:
         void tooltipTimerCallback();
         void showTooltip();
 
+        // ---- mouse, keys and cell editing
+        void mouseDown(const juce::MouseEvent& e) override;
+        void mouseDrag(const juce::MouseEvent& e) override;
+        void mouseUp(const juce::MouseEvent& e) override;
+        void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override;
+        bool keyPressed(const juce::KeyPress& key) override;
+        bool keyStateChanged(bool) override { return false; }
+        void textEditorTextChanged(EditorTextField&) override;
+        void textEditorReturnKeyPressed(EditorTextField&) override;
+        void textEditorEscapeKeyPressed(EditorTextField&) override {}
+        void textEditorFocusLost(EditorTextField&) override;
+
+        bool clickOnColumnHeader(int x, int y, int* column);
+        bool clickOnResizeColumn(int x, int* column);
+        void getCell(int x, int y, int* row, int* column);
+        int getLineByY(double y);
+        void editCell(int row, int column);
+        void disableEditCell();
+        void setNewText(juce::String text);
+        void doubleClickTimerCallback();
+
+        EditorTextField* getTextField() const { return textField.get(); }
+        bool isEditing() const { return editing; }
+        bool isClickPending() const { return clickPending; }
+        bool isResizingColumn() const { return resizingColumn; }
+        juce::Timer* getDoubleClickTimer() const { return doubleClickTimer.get(); }
+
         EditorTooltip* getTooltip() const { return tooltip.get(); }
         juce::Timer* getTooltipTimer() const { return tooltipTimer.get(); }
         double getHorizontalOffset() const { return horizontalOffset; }
@@ -71,7 +101,37 @@ public:
         // Top of the first row slot, before truncation.
         double firstRowTop(int headerHeight) const;
 
+        class DoubleClickTimer : public juce::Timer
+        {
+        public:
+            explicit DoubleClickTimer(MatrixDisplay& d) : display(d) {}
+            void timerCallback() override { display.doubleClickTimerCallback(); }
+
+        private:
+            MatrixDisplay& display;
+        };
+
+        void reportSelection(const juce::String& kind);
+        void notifyRows();
+        // The selected row when exactly one is selected, else -1.
+        int singleSelectedRow() const;
+        void scrollToColumn(int column);
+        void stepRowSelection(int row, bool extend);
+        // Moves the first visible row and, when shown, the vertical bar with it.
+        void scrollRowsBy(double step);
+
         MatrixEditor* editor;
+        std::unique_ptr<EditorTextField> textField;
+        std::unique_ptr<DoubleClickTimer> doubleClickTimer;
+        bool editing = false;
+        bool textChanged = false;
+        juce::String openingText;
+        int editRow = -1, editColumn = -1;
+        bool clickPending = false;
+        int clickRow = -1, clickColumn = -1;
+        bool resizingColumn = false;
+        int resizeColumn = -1;
+        int resizeLastX = 0;
         double horizontalOffset = 0.0;
         double verticalOffset = 0.0;
         std::unique_ptr<TooltipTimer> tooltipTimer;
