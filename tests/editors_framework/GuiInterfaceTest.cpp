@@ -289,6 +289,15 @@ TEST(GuiInterfaceRecords, SlotsTakeTheirDocumentedArguments)
                                          double*, double*, int, int, int, int, int, int)>));
     EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceScatterplot::get_column_min_max),
                                 void (*)(void*, void*, int, double*, double*, int)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceScatterplot::get_connection_column_indexes),
+                                void (*)(void*, void*, int, const char*, const char*, const char*,
+                                         const char*, const char*, const char*, int*, int*, int*,
+                                         int*, int*, int*)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceScatterplot::get_bounds),
+                                void (*)(void*, void*, double*, double*, double*, double*, int,
+                                         int, int)>));
+    EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceScatterplot::remove_connections),
+                                void (*)(void*, void*, int, int, int)>));
     // The score's is_vector is the one slot called without object and handle.
     EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceScore::is_vector), int (*)()>));
     EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceScore::add),

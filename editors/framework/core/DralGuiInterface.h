@@ -254,42 +254,50 @@ struct _dral_guiInterfaceScatterplot : _dral_guiInterface
     int (*get_num_points)(void*, void*);
     int (*get_num_columns)(void*, void*);
     int (*get_num_links)(void*, void*);
-    DralListSlot get_column_indexes;
-    // Six connection parameters, each a column name and its out-index.
-    void (*get_connection_column_indexes)(void*, void*, const char* name1, int* index1,
-                                          const char* name2, int* index2, const char* name3,
-                                          int* index3, const char* name4, int* index4,
-                                          const char* name5, int* index5, const char* name6,
-                                          int* index6);
+    // Twenty column names (parameters x .. labelfontstyle), then their twenty out-indexes.
+    void (*get_column_indexes)(void*, void*, const char*, const char*, const char*, const char*,
+                               const char*, const char*, const char*, const char*, const char*,
+                               const char*, const char*, const char*, const char*, const char*,
+                               const char*, const char*, const char*, const char*, const char*,
+                               const char*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
+                               int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*);
+    // The six connection parameters looked up in the linked view: names, then out-indexes.
+    void (*get_connection_column_indexes)(void*, void*, int linkedView, const char* style,
+                                          const char* colour, const char* opacity,
+                                          const char* thickness, const char* headSize,
+                                          const char* weight, int* styleIndex, int* colourIndex,
+                                          int* opacityIndex, int* thicknessIndex,
+                                          int* headSizeIndex, int* weightIndex);
     void (*get_point_geometry)(void*, void*, int row, double* x, double* y, double* width,
                                double* height, double* angle, double* marker, int xColumn,
                                int yColumn, int widthColumn, int heightColumn, int angleColumn,
                                int markerColumn);
-    void (*get_point_colors)(void*, void*, int row, double* edgeColour, double* fillColour,
-                             double* edgeOpacity, double* fillOpacity, int edgeColourColumn,
-                             int fillColourColumn, int edgeOpacityColumn, int fillOpacityColumn);
+    void (*get_point_colors)(void*, void*, int row, double* edgeColour, double* edgeOpacity,
+                             double* fillColour, double* fillOpacity, int edgeColourColumn,
+                             int edgeOpacityColumn, int fillColourColumn, int fillOpacityColumn);
     int (*get_num_connections)(void*, void*, int linkedView, int row);
     void (*get_connection)(void*, void*, int linkedView, int row, int connection, int* target,
-                           double* style, double* colour, double* opacity, double* thickness,
-                           double* headSize, double* weight, int styleColumn, int colourColumn,
-                           int opacityColumn, int thicknessColumn, int headSizeColumn,
+                           double* style, double* thickness, double* colour, double* opacity,
+                           double* headSize, double* weight, int styleColumn, int thicknessColumn,
+                           int colourColumn, int opacityColumn, int headSizeColumn,
                            int weightColumn);
     void (*get_point_label)(void*, void*, int linkedView, int row, char** text, double* xOffset,
                             double* yOffset, double* position, double* colour, double* opacity,
                             double* fontSize, double* fontStyle, int textColumn, int xOffsetColumn,
                             int yOffsetColumn, int positionColumn, int colourColumn,
                             int opacityColumn, int fontSizeColumn, int fontStyleColumn);
+    // buffer -1: the own buffer.
     void (*remove_points)(void*, void*, int count, int* rows, int buffer);
     void (*reserved2)();
-    void (*remove_connections)(void*, void*, int fromRow, int toRow, int connection);
+    void (*remove_connections)(void*, void*, int sourceRow, int targetRow, int buffer);
     void (*set_values)(void*, void*, int row, int buffer, int xColumn, int yColumn, double x,
                        double y);
     void (*set_value)(void*, void*, int row, int buffer, int column, double value);
     void (*add_point)(void*, void*, int xColumn, int yColumn, double x, double y);
     void (*get_column_min_max)(void*, void*, int buffer, double* min, double* max, int column);
-    void (*get_bounds)(void*, void*, double* xMin, double* xMax, double* yMin, double* yMax,
-                       int flag, int xColumn, int yColumn);
-    void (*relink_connection)(void*, void*, int fromRow, int toRow);
+    void (*get_bounds)(void*, void*, double* min, double* max, double* sizeAtMin,
+                       double* sizeAtMax, int fixedSize, int valueColumn, int sizeColumn);
+    void (*relink_connection)(void*, void*, int sourceRow, int targetRow);
     int (*get_view_index)(void*, void*, const char* viewName);
 };
 
