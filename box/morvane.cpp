@@ -4,12 +4,14 @@
 #include "trackdata/core/vost_textfile.h"
 #include "trackdata/owners/mm_file.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 hostclass* morvaneClass = nullptr;
 
@@ -339,6 +341,7 @@ void* morvane_new(symbol*, long argc, atom* argv)
     x->omega0 = 5.0f;
     x->delay = 1.5f;
     x->filterActive = 1;
+    x->envelopeStep = qelem_new(x, as_method(morvane_envelope_step));
 
     WaveletDataListener* dataListener = nullptr;
     WaveletDataContainer* data = nullptr;
@@ -383,6 +386,11 @@ void morvane_paint(MorvaneSt* x, object* view)
 
 void morvane_free(MorvaneSt* x)
 {
+    if (x->envelopeStep != nullptr)
+    {
+        qelem_free(x->envelopeStep);
+        x->envelopeStep = nullptr;
+    }
     vectorhistory_delete(&x->vh);
     if (x->filtered != nullptr)
         sysmem_freeptr(x->filtered);
@@ -541,8 +549,47 @@ void WaveletGuiListener::setFilterActive(bool active)
     morvane_set_filter_active(morvane, active);
 }
 
+void morvane_envelope_step(MorvaneSt* x)
+{
+    SpectrumPanel* panel = x->vh.panel;
+    WaveletDataContainer* data = morvane_data(x);
+    if (panel == nullptr || data == nullptr)
+        return;
+    // The envelope's editor samples its own curve: it learns the track's
+    // changes first (a file read replaces every point).
+    vectorhistory_refresh(&x->vh);
+    VectorHistoryDataLock lock(&x->vh);
+    const unsigned bands = data->getVectorSize();
+    const int half = static_cast<int>(bands / 2);
+    std::vector<float> samples;
+    if (!panel->sampleEnvelope(half, data->getVectorTrackEndTime(), samples) || samples.empty())
+        return;
+    const std::size_t n = std::min(samples.size(), static_cast<std::size_t>(half));
+    std::vector<float>& weights = data->getWeights();
+    if (bands >= 2 && weights.size() >= n)
+    {
+        const auto [low, high] = std::minmax_element(samples.begin(),
+                                                     samples.begin() + static_cast<std::ptrdiff_t>(n));
+        const float min = *low;
+        const float max = *high;
+        // A flat envelope gives non-finite weights, which the sum leaves out.
+        for (std::size_t i = 0; i < n; ++i)
+            weights[i] = (samples[i] - min) / (max - min);
+    }
+    OvuTrackReference& track = data->weightsTrack();
+    track.clear(false, true);
+    track.appendSampledFrames(samples.data(), 1, static_cast<unsigned>(n));
+}
+
 void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int trackIndex, int flags)
 {
+    // Every change of the envelope's points (not its information or sample
+    // properties) recomputes the weights on the main thread, once the change
+    // is complete: an edit or a file read changes several points in a row.
+    auto* x = static_cast<MorvaneSt*>(object);
+    if (x != nullptr && trackIndex == 2 && flags != 0x1000 && flags != 0x2000 &&
+        x->envelopeStep != nullptr)
+        qelem_set(x->envelopeStep);
     vectorhistory_track_callback(object, track, buffer, trackIndex, flags);
 }
 

@@ -20,6 +20,8 @@ struct MorvaneSt
     float delay;
     atom* filtered;
     char filterActive;
+    // Runs the envelope step on the main thread after changes of the envelope.
+    queue_element* envelopeStep;
 };
 
 // The longest list the box takes.
@@ -61,6 +63,8 @@ void morvane_set_mode(MorvaneSt* x, symbol* word);
 void morvane_set_optimisation(MorvaneSt* x, symbol* word);
 void morvane_set_input_size(MorvaneSt* x, int n);
 void morvane_set_filter_active(MorvaneSt* x, bool on);
+// Samples the drawn envelope into the weights and the "weigths" track (main thread).
+void morvane_envelope_step(MorvaneSt* x);
 void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int trackIndex,
                             int flags);
 

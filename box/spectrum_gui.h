@@ -125,15 +125,17 @@ public:
     void setToolbarVisible(bool visible) override;
     void setRegionScrollbarVisible(bool visible) override;
     void setEditorSplit(float split) override;
-    int setTabsProperty(const char*) override { return 0; }
-    int setToolbarProperty(const char*) override { return 0; }
-    int setDomainRulerProperty(const char*) override { return 0; }
-    int setRangeRulerProperty(const char*) override { return 0; }
+    int setTabsProperty(const char* property) override;
+    int setToolbarProperty(const char* property) override;
+    int setDomainRulerProperty(const char* property) override;
+    int setRangeRulerProperty(const char* property) override;
+    int setBufferChooserProperty(const char* property);
     void showMode(const char* word) override;
     void showOptimisation(const char* word) override;
     void forceRedraw() override;
     bool hasVectorData() const override;
-    int setDisplayWindow(const char*, long, const double*, double*, double*) override { return 0; }
+    int setDisplayWindow(const char* property, long count, const double* values, double* min,
+                         double* max) override;
     int takeAllTracks(VostTrackSt** tracks, int capacity) override;
     bool alreadyInited() override;
     void replaceEditors() override;
@@ -144,6 +146,12 @@ public:
     bool objectChanged() override;
     void applyDisplayWindow(double* window, bool extentChanged) override;
     bool render(SpectrumPixels* pixels) override;
+    bool routeMouse(SpectrumMouse what, double x, double y, long modifiers, double dx, double dy,
+                    const SpectrumMouseFlags& flags) override;
+    bool routeKey(long code, long modifiers, long character) override;
+    bool sampleEnvelope(int count, double end, std::vector<float>& samples) override;
+    // The deepest component under a panel pixel; null outside the panel.
+    juce::Component* getComponentAt(int x, int y);
 
     // ---- state read by the box and the tests
     EditorContainer* getVectorContainer() const { return vectorContainer.get(); }
@@ -173,7 +181,7 @@ protected:
     SpectrumDataOwner* dataOwner;
     juce::Time pressTime;
     int pressX = 0, pressY = 0;
-    juce::Component* pressedComponent = nullptr;
+    juce::Component::SafePointer<juce::Component> pressedComponent;
     bool regionPressed = false;
     float editorPercSize = -1.0f;
     unsigned regionTrackIndex;
@@ -192,6 +200,10 @@ protected:
     juce::Colour defaultVectorColour{juce::Colours::white};
 
 private:
+    juce::MouseEvent madeEvent(juce::Component* target, juce::Point<float> panelPoint,
+                               juce::ModifierKeys mods, juce::Time eventTime,
+                               juce::Point<float> downPanelPoint, juce::Time downTime,
+                               bool dragged);
     VostContainerSt* dataContainer() const;
     // A track of buffer 0, or null.
     VostTrackSt* dataTrack(int index) const;

@@ -4,6 +4,9 @@
 // and attribute setters may call from any thread.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 // A colour with components in 0 ... 1.
 struct SpectrumColour
 {
@@ -23,6 +26,29 @@ struct SpectrumPixels
 };
 
 struct VostTrackSt;
+
+// The host's mouse messages, as the panel routes them.
+enum class SpectrumMouse
+{
+    down,
+    drag,
+    up,
+    enter,
+    exit,
+    move,
+    wheel,
+    doubleClick,
+    dragDelta
+};
+
+// The box's mouse flags that live across messages.
+struct SpectrumMouseFlags
+{
+    char* resizerPressed = nullptr;
+    char* vectorPressed = nullptr;
+    char* resizerHovered = nullptr;
+    std::int32_t* regionHovered = nullptr;
+};
 
 class SpectrumPanel
 {
@@ -101,4 +127,18 @@ public:
     // stay put until the next render that changes the panel's size, or the
     // panel's end. False when nothing was painted (no size).
     virtual bool render(SpectrumPixels* pixels) = 0;
+
+    // Mouse and keys from the host, in panel pixels and host modifier bits
+    // (main thread). True when something took the event and the picture needs
+    // a refresh. For a wheel, (dx, dy) are the increments; for a drag by a
+    // delta, (x, y) are the two values.
+    virtual bool routeMouse(SpectrumMouse, double, double, long, double, double,
+                            const SpectrumMouseFlags&)
+    {
+        return false;
+    }
+    virtual bool routeKey(long, long, long) { return false; }
+    // count samples of the drawn filter envelope between times 0 and end (0
+    // where the curve does not reach); false when there is no envelope view.
+    virtual bool sampleEnvelope(int, double, std::vector<float>&) { return false; }
 };

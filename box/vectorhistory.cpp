@@ -705,6 +705,7 @@ void vectorhistory_class_init(hostclass* c)
                    });
 
     class_addmethod(c, as_method(vectorhistory_stdargs), "stdargs", ARG_CANT, 0);
+    vectorhistory_mouse_class_init(c);
     class_addmethod(c, as_method(vectorhistory_forceredraw), "forceredraw", ARG_GIMME, 0);
     class_addmethod(c, as_method(vectorhistory_displaywindow), "displaywindow", ARG_GIMME, 0);
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0,

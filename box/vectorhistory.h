@@ -183,6 +183,8 @@ protected:
 
 // Class set-up and life cycle.
 void vectorhistory_class_init(hostclass* c);
+// The mouse and key messages, which the panel routes (main thread).
+void vectorhistory_mouse_class_init(hostclass* c);
 void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, SpectrumPanel* panel,
                         SpectrumGUIListener* guiListener, SpectrumDataOwner* data,
                         SpectrumDataListener* dataListener, VostTrackListenerCallback callback);

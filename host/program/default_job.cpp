@@ -1,5 +1,6 @@
 #include "host/program/default_job.h"
 
+#include "host/png_writer.h"
 #include "host/runtime.h"
 
 #include <chrono>
@@ -55,6 +56,23 @@ std::string own_path(const std::string& program)
     if (n > 0)
         return std::string(buffer.data(), static_cast<std::size_t>(n));
     return program;
+}
+
+// At 3 s the filter view's envelope is drawn: with command held, each press
+// and short drag adds a point (box pixels, inside the vector view of a
+// 640 x 360 box).
+constexpr long DrawFrame = 600;
+constexpr long DrawModifiers = 1 | 16;
+constexpr double DrawPoints[][2] = {{120.0, 170.0}, {260.0, 80.0}, {400.0, 150.0}, {560.0, 100.0}};
+
+void draw_envelope(object* box)
+{
+    for (const auto& p : DrawPoints)
+    {
+        mouse(box, "mousedown", p[0], p[1], DrawModifiers);
+        mouse(box, "mousedrag", p[0] + 2.0, p[1], DrawModifiers);
+        mouse(box, "mouseup", p[0] + 2.0, p[1], DrawModifiers);
+    }
 }
 
 } // namespace
@@ -128,6 +146,8 @@ int run_default_job(const std::string& program, std::ostream& out, std::ostream&
         const auto due = begin + std::chrono::duration_cast<clock::duration>(period * static_cast<double>(i));
         const double wait = std::chrono::duration<double, std::milli>(due - clock::now()).count();
         run_main_for(wait > 0.0 ? wait : 0.0);
+        if (i == DrawFrame)
+            draw_envelope(box);
         for (int c = 0; c < Channels; ++c)
             atom_setfloat(&frame[static_cast<std::size_t>(c)],
                           static_cast<double>(default_job_sample(c, i)));
@@ -138,6 +158,12 @@ int run_default_job(const std::string& program, std::ostream& out, std::ostream&
     take_outlets();
     set_outlet_listener(nullptr);
     out.flush();
+    // The box as it ends, for a look at what the run drew.
+    std::string why;
+    if (write_png(paint(box), default_job_picture, &why))
+        err << "morvane-host: wrote " << default_job_picture << '\n';
+    else
+        err << "morvane-host: " << why << '\n';
     free_box(box);
     run_quit_tasks();
     stop();

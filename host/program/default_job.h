@@ -7,6 +7,9 @@
 namespace host
 {
 
+// The picture of the box at the end of the job, in the working folder.
+inline constexpr const char* default_job_picture = "morvane-main.png";
+
 // Sample `frame` (at 200 frames per second) of channel `channel` of the
 // built-in test signal.
 float default_job_sample(int channel, long frame);

@@ -1,0 +1,152 @@
+// The display window and the container-wide visibility properties.
+#include "box/spectrum_gui.h"
+
+#include "box/region_scrollbar.h"
+#include "editors/framework/container/EditorContainer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+bool is(const char* word, const char* name)
+{
+    return word != nullptr && std::strcmp(word, name) == 0;
+}
+
+} // namespace
+
+int SpectrumGUI::setDisplayWindow(const char* property, long count, const double* values,
+                                  double* min, double* max)
+{
+    EditorContainer* v = vectorContainer.get();
+    EditorContainer* h = historyContainer.get();
+    auto report = [&]()
+    {
+        if (min != nullptr)
+            *min = v->getDomainMin();
+        if (max != nullptr)
+            *max = v->getDomainMax();
+    };
+    auto followRegion = [&]()
+    {
+        if (regionScrollbarVisible && regionScrollbar != nullptr &&
+            regionScrollbar->getScrollbar() != nullptr)
+            regionScrollbar->getScrollbar()->setSelection(v->getDomainMin(), v->getDomainMax());
+    };
+    if (is(property, "min") || is(property, "max") || is(property, "bounds"))
+    {
+        if (count < 1)
+            return -1;
+        const double curMin = static_cast<float>(v->getDomainMin());
+        const double curMax = static_cast<float>(v->getDomainMax());
+        double lo = values[0];
+        double hi = curMax;
+        if (is(property, "min"))
+            hi = count >= 2 ? lo + values[1] : curMax; // the second value is a width
+        else if (is(property, "max"))
+        {
+            lo = curMin;
+            hi = values[0];
+        }
+        else if (count >= 2)
+            hi = values[1];
+        const juce::MessageManagerLock lock;
+        const double top = std::min(std::max(lo, hi), v->getRangeMax());
+        const double bottom = std::max(std::min(lo, hi), 0.0);
+        v->setDomainBounds(bottom, top);
+        h->setViewBounds(-1, bottom, top);
+        if (regionScrollbarVisible && regionScrollbar != nullptr &&
+            regionScrollbar->getScrollbar() != nullptr)
+            regionScrollbar->getScrollbar()->setSelection(bottom, top);
+        report();
+        return 1;
+    }
+    if (is(property, "center") || is(property, "range"))
+    {
+        if (count < 1)
+            return -1;
+        const bool center = is(property, "center");
+        const double c = center ? values[0] : -1.0;
+        // Widths are taken as 32-bit floats; -1 keeps the present one.
+        const double r =
+            center ? (count >= 2 ? static_cast<double>(static_cast<float>(values[1])) : -1.0)
+                   : static_cast<double>(static_cast<float>(values[0]));
+        const juce::MessageManagerLock lock;
+        v->setDomainCenter(c, r);
+        h->setDomainCenter(c, r);
+        followRegion();
+        report();
+        return 1;
+    }
+    if (is(property, "reset"))
+    {
+        if (listener != nullptr)
+            listener->setDisplayWindow(0.0, 0.0);
+        const juce::MessageManagerLock lock;
+        for (EditorContainer* c : {v, h})
+        {
+            c->alignEditors(false);
+            c->setDefaultZoom(false);
+        }
+        report();
+        return 1;
+    }
+    return 0;
+}
+
+int SpectrumGUI::setDomainRulerProperty(const char* property)
+{
+    if (!is(property, "visible") || listener == nullptr)
+        return 0;
+    const bool visible = listener->isDomainRulerVisible();
+    const juce::MessageManagerLock lock;
+    vectorContainer->setDomainRulerVisible(visible);
+    historyContainer->setDomainRulerVisible(visible);
+    return 1;
+}
+
+int SpectrumGUI::setRangeRulerProperty(const char* property)
+{
+    if (!is(property, "visible") || listener == nullptr)
+        return 0;
+    const bool visible = listener->isRangeRulerVisible();
+    const juce::MessageManagerLock lock;
+    vectorContainer->setRangeRulerVisible(visible);
+    historyContainer->setRangeRulerVisible(visible);
+    return 1;
+}
+
+int SpectrumGUI::setTabsProperty(const char* property)
+{
+    if (!is(property, "visible") || listener == nullptr)
+        return 0;
+    const bool visible = listener->isTabsVisible();
+    const juce::MessageManagerLock lock;
+    vectorContainer->setTabsVisible(visible);
+    historyContainer->setTabsVisible(visible);
+    return 1;
+}
+
+int SpectrumGUI::setToolbarProperty(const char* property)
+{
+    if (!is(property, "visible") || listener == nullptr)
+        return 0;
+    const auto visibility = static_cast<DralTypes::toolbar_visibility>(listener->getToolbarVisible());
+    const juce::MessageManagerLock lock;
+    vectorContainer->setToolbarVisible(visibility);
+    historyContainer->setToolbarVisible(visibility);
+    return 1;
+}
+
+int SpectrumGUI::setBufferChooserProperty(const char* property)
+{
+    if (!is(property, "visible") || listener == nullptr)
+        return 0;
+    const bool visible = listener->getToolbarVisible() != 0;
+    const juce::MessageManagerLock lock;
+    vectorContainer->setIndexChooserVisible(visible);
+    historyContainer->setIndexChooserVisible(visible);
+    return 1;
+}

@@ -1,0 +1,103 @@
+// The host's mouse and key messages: the panel is drawn at (1, 1) inside the
+// box's border, so box pixels are shifted by that border before the panel
+// routes them.
+#include "box/vectorhistory.h"
+
+namespace
+{
+
+constexpr double Border = 1.0;
+
+template <typename F> method as_method(F f)
+{
+    return reinterpret_cast<method>(f);
+}
+
+SpectrumMouseFlags flags_of(vectorhistorySt* x)
+{
+    SpectrumMouseFlags f;
+    f.resizerPressed = &x->resizerPressed;
+    f.vectorPressed = &x->vectorPressed;
+    f.resizerHovered = &x->resizerHovered;
+    f.regionHovered = &x->regionHovered;
+    return f;
+}
+
+void route(vectorhistorySt* x, SpectrumMouse what, double px, double py, long modifiers,
+           double dx = 0.0, double dy = 0.0)
+{
+    if (x->panel == nullptr || !vectorhistory_on_main_thread())
+        return;
+    if (x->panel->routeMouse(what, px, py, modifiers, dx, dy, flags_of(x)))
+        qelem_set(x->qelemMouseRepaint);
+}
+
+void mousedown(vectorhistorySt* x, object*, double px, double py, long m)
+{
+    route(x, SpectrumMouse::down, px - Border, py - Border, m);
+}
+
+void mousedrag(vectorhistorySt* x, object*, double px, double py, long m)
+{
+    route(x, SpectrumMouse::drag, px - Border, py - Border, m);
+}
+
+void mouseup(vectorhistorySt* x, object*, double px, double py, long m)
+{
+    route(x, SpectrumMouse::up, px - Border, py - Border, m);
+}
+
+void mouseenter(vectorhistorySt* x, object*, double px, double py, long m)
+{
+    route(x, SpectrumMouse::enter, px - Border, py - Border, m);
+}
+
+void mouseexit(vectorhistorySt* x, object*, double px, double py, long m)
+{
+    route(x, SpectrumMouse::exit, px - Border, py - Border, m);
+}
+
+void mousemove(vectorhistorySt* x, object*, double px, double py, long m)
+{
+    route(x, SpectrumMouse::move, px - Border, py - Border, m);
+}
+
+void mousewheel(vectorhistorySt* x, object*, double px, double py, long m, double dx, double dy)
+{
+    route(x, SpectrumMouse::wheel, px - Border, py - Border, m, dx, dy);
+}
+
+void dblclick(vectorhistorySt* x, object*, double px, double py, long m)
+{
+    route(x, SpectrumMouse::doubleClick, px - Border, py - Border, m);
+}
+
+// The two values are a delta, not a point: no border shift.
+void mousedragdelta(vectorhistorySt* x, object*, double dx, double dy, long m)
+{
+    route(x, SpectrumMouse::dragDelta, dx, dy, m);
+}
+
+long key(vectorhistorySt* x, object*, long code, long m, long character)
+{
+    if (x->panel != nullptr && vectorhistory_on_main_thread() &&
+        x->panel->routeKey(code, m, character))
+        qelem_set(x->qelemMouseRepaint);
+    return 0;
+}
+
+} // namespace
+
+void vectorhistory_mouse_class_init(hostclass* c)
+{
+    class_addmethod(c, as_method(mousedown), "mousedown", ARG_CANT, 0);
+    class_addmethod(c, as_method(mousedrag), "mousedrag", ARG_CANT, 0);
+    class_addmethod(c, as_method(mouseup), "mouseup", ARG_CANT, 0);
+    class_addmethod(c, as_method(mouseenter), "mouseenter", ARG_CANT, 0);
+    class_addmethod(c, as_method(mouseexit), "mouseleave", ARG_CANT, 0);
+    class_addmethod(c, as_method(mousemove), "mousemove", ARG_CANT, 0);
+    class_addmethod(c, as_method(mousewheel), "mousewheel", ARG_CANT, 0);
+    class_addmethod(c, as_method(dblclick), "mousedoubleclick", ARG_CANT, 0);
+    class_addmethod(c, as_method(mousedragdelta), "mousedragdelta", ARG_CANT, 0);
+    class_addmethod(c, as_method(key), "key", ARG_CANT, 0);
+}

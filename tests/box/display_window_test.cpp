@@ -1,0 +1,91 @@
+// The "displaywindow" message on a panel with real editors: the vector
+// container's domain, the history view's bounds and the region selection.
+#include "tests/box/panel_fixture.h"
+
+#include <cmath>
+
+namespace boxtest
+{
+namespace
+{
+
+using DisplayWindow = PanelTest;
+
+} // namespace
+
+TEST_F(DisplayWindow, BoundsMinMaxRangeAndReset)
+{
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.4)) + " 0.25"));
+    h->advance(300);
+    EditorContainer* v = vector();
+    const double top = v->getRangeMax();
+    ASSERT_GT(top, 20.0);
+
+    struct Case
+    {
+        std::string message;
+        double min;
+        double max;
+    };
+    const Case cases[] = {
+        {"displaywindow bounds 2 10", 2.0, 10.0},
+        {"displaywindow bounds 10 2", 2.0, 10.0},
+        {"displaywindow bounds -3 12", 0.0, 12.0},
+        {"displaywindow min 3 5", 3.0, 8.0},           // the second value is a width
+        {"displaywindow max " + std::to_string(top * 2), 3.0, top}, // held at the range maximum
+        {"displaywindow min 4", 4.0, top},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(send(x, c.message));
+        host::run_main(); // the deferred message, before the next polling refresh
+        EXPECT_NEAR(v->getDomainMin(), c.min, 1e-4) << c.message;
+        EXPECT_NEAR(v->getDomainMax(), c.max, 1e-4) << c.message;
+        EXPECT_NEAR(gui->getRegionScrollbarSelectionMin(), c.min, 1e-3) << c.message;
+        EXPECT_NEAR(gui->getRegionScrollbarSelectionMax(), c.max, 1e-3) << c.message;
+        EXPECT_NEAR(x->vh.displayWindow[0], c.min, 1e-4) << c.message;
+        EXPECT_NEAR(x->vh.displayWindow[1], c.max, 1e-4) << c.message;
+    }
+
+    ASSERT_TRUE(send(x, "displaywindow bounds 4 12"));
+    host::run_main();
+    ASSERT_TRUE(send(x, "displaywindow range 4"));
+    host::run_main();
+    EXPECT_NEAR(v->getDomainMax() - v->getDomainMin(), 4.0, 0.5);
+    EXPECT_NEAR((v->getDomainMax() + v->getDomainMin()) / 2.0, 8.0, 0.5) << "the centre stays";
+
+    // Reset: the whole extent again; the region selection stays where it was.
+    const double regionMin = gui->getRegionScrollbarSelectionMin();
+    ASSERT_TRUE(send(x, "displaywindow reset 0"));
+    host::run_main();
+    EXPECT_NEAR(v->getDomainMin(), 0.0, 1e-4);
+    EXPECT_NEAR(v->getDomainMax(), top, 1e-3);
+    EXPECT_EQ(x->vh.displayWindow[0], 0.0);
+    EXPECT_EQ(x->vh.displayWindow[1], 0.0);
+    EXPECT_NEAR(gui->getRegionScrollbarSelectionMin(), regionMin, 1e-6);
+
+    ASSERT_TRUE(send(x, "displaywindow sideways 3"));
+    host::run_main();
+    bool reported = false;
+    for (const std::string& line : console())
+        reported = reported || line.find("undefined displaywindow property 'sideways'") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(DisplayWindow, VisibilityPropertiesReachBothContainers)
+{
+    for (const char* word : {"domainruler", "rangeruler", "tabs", "toolbar"})
+        EXPECT_EQ((gui->*(std::string(word) == "domainruler" ? &SpectrumGUI::setDomainRulerProperty
+                          : std::string(word) == "rangeruler"  ? &SpectrumGUI::setRangeRulerProperty
+                          : std::string(word) == "tabs"        ? &SpectrumGUI::setTabsProperty
+                                                               : &SpectrumGUI::setToolbarProperty))(
+                      "colour"),
+                  0)
+            << word;
+    EXPECT_EQ(gui->setTabsProperty("visible"), 1);
+    EXPECT_EQ(gui->setBufferChooserProperty("visible"), 1);
+    EXPECT_EQ(gui->setBufferChooserProperty("hidden"), 0);
+}
+
+} // namespace boxtest

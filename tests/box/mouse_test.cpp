@@ -1,0 +1,271 @@
+// The host's mouse and key messages, in box pixels, routed through the panel.
+#include "tests/box/panel_fixture.h"
+
+#include "box/spectrum_mouse.h"
+#include "box/spectrum_toolbar.h"
+#include "editors/framework/widgets/EditorResizerBar.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace boxtest
+{
+namespace
+{
+
+using Mouse = PanelTest;
+
+object* ob(MorvaneSt* x)
+{
+    return reinterpret_cast<object*>(x);
+}
+
+// A panel point in box pixels: the panel is drawn inside a one-pixel border.
+juce::Point<double> boxPoint(juce::Component* c, juce::Point<int> local, juce::Component* panel)
+{
+    const juce::Point<int> p = panel->getLocalPoint(c, local);
+    return {p.x + 1.0, p.y + 1.0};
+}
+
+// Draws three envelope points on the filter view with command held.
+void drawEnvelope(MorvaneSt* x, WaveletDataGUI* gui)
+{
+    EditorContainer* v = gui->getVectorContainer();
+    const int w = v->getWidth();
+    const int hh = v->getHeight();
+    for (const juce::Point<int> p : {juce::Point<int>(w / 5, hh / 4),
+                                     juce::Point<int>(w / 2, hh * 3 / 4),
+                                     juce::Point<int>(w * 4 / 5, hh / 3)})
+    {
+        const auto b = boxPoint(v, p, gui);
+        host::mouse(ob(x), "mousedown", b.x, b.y, 1 | 16);
+        host::mouse(ob(x), "mousedrag", b.x + 1, b.y, 1 | 16);
+        host::mouse(ob(x), "mouseup", b.x + 1, b.y, 1 | 16);
+    }
+}
+
+} // namespace
+
+TEST(MouseMaps, HostModifiersAndKeyCodes)
+{
+    struct ModifierCase
+    {
+        long host;
+        int juce;
+    };
+    for (const ModifierCase& c : {ModifierCase{1 | 2, 9}, ModifierCase{128, 34}, ModifierCase{4, 2},
+                                  ModifierCase{8, 4}, ModifierCase{16, 16}, ModifierCase{32, 32},
+                                  ModifierCase{64, 64}, ModifierCase{256 | 2, 1}})
+        EXPECT_EQ(spectrum_juce_modifiers(c.host).getRawFlags(), c.juce) << c.host;
+
+    struct KeyCase
+    {
+        long host;
+        long juce;
+    };
+    for (const KeyCase& c :
+         {KeyCase{-9, juce::KeyPress::upKey}, KeyCase{-2, juce::KeyPress::spaceKey},
+          KeyCase{-28, juce::KeyPress::F12Key}, KeyCase{-33, juce::KeyPress::numberPad0},
+          KeyCase{-54, juce::KeyPress::rewindKey}, KeyCase{97, 97}, KeyCase{-1, -1},
+          KeyCase{-55, -55}})
+        EXPECT_EQ(spectrum_juce_key_code(c.host), c.juce) << c.host;
+}
+
+TEST_F(Mouse, DrawnEnvelopeSetsTheWeights)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.3)) + " 0.5 " +
+                                std::to_string(std::cos(i * 0.7))));
+    h->advance(300);
+    WaveletDataContainer* data = morvane_data(x);
+    const unsigned bands = data->getVectorSize();
+    ASSERT_GE(bands, 4u);
+    EditorContainer* v = vector();
+    const juce::Rectangle<int> r = v->getLocalBounds();
+    const auto from = boxPoint(v, {r.getWidth() / 5, r.getHeight() / 4}, gui);
+    const auto mid = boxPoint(v, {r.getWidth() / 2, r.getHeight() * 3 / 4}, gui);
+    const auto to = boxPoint(v, {r.getWidth() * 4 / 5, r.getHeight() / 3}, gui);
+    VostTrackSt* filter = track(2);
+    ASSERT_NE(filter, nullptr);
+    const int pointsBefore = filter->size;
+    // Command and the left button: the filter view's edit tool draws.
+    constexpr long draw = 1 | 16;
+    ASSERT_TRUE(host::mouse(ob(x), "mousedown", from.x, from.y, draw));
+    ASSERT_TRUE(host::mouse(ob(x), "mousedrag", mid.x, mid.y, draw));
+    ASSERT_TRUE(host::mouse(ob(x), "mousedrag", to.x, to.y, draw));
+    ASSERT_TRUE(host::mouse(ob(x), "mouseup", to.x, to.y, draw));
+    h->advance(200);
+    EXPECT_GT(filter->size, pointsBefore);
+    const std::vector<float>& w = data->getWeights();
+    ASSERT_EQ(w.size(), bands);
+    bool varied = false;
+    for (unsigned i = 0; i < bands / 2; ++i)
+        varied = varied || (std::isfinite(w[i]) && w[i] < 0.99f);
+    EXPECT_TRUE(varied);
+    for (unsigned i = bands / 2; i < bands; ++i)
+        EXPECT_EQ(w[i], 1.0f) << i;
+}
+
+TEST_F(Mouse, HistoryPressShowsTheCursorUntilTheRelease)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(i % 5) + " 1"));
+    h->advance(300);
+    EditorContainer* hc = history();
+    const auto p = boxPoint(hc, {hc->getWidth() / 3, hc->getHeight() / 2}, gui);
+    hc->setCursorVisible(0);
+    host::mouse(ob(x), "mousedown", p.x, p.y, 16);
+    EXPECT_TRUE(hc->isCursorVisible());
+    EXPECT_EQ(x->vh.vectorPressed, 0);
+    host::mouse(ob(x), "mouseup", p.x, p.y, 16);
+    EXPECT_FALSE(hc->isCursorVisible());
+    h->advance(200);
+}
+
+TEST_F(Mouse, VectorPressKeepsItsDragsAndReleaseAboveTheBar)
+{
+    h->advance(300);
+    EditorContainer* v = vector();
+    const auto down = boxPoint(v, {v->getWidth() / 2, v->getHeight() / 2}, gui);
+    EditorContainer* hc = history();
+    const auto below = boxPoint(hc, {hc->getWidth() / 2, hc->getHeight() / 2}, gui);
+    hc->setCursorVisible(0);
+    host::mouse(ob(x), "mousedown", down.x, down.y, 1 | 16);
+    EXPECT_EQ(x->vh.vectorPressed, 1);
+    host::mouse(ob(x), "mousedrag", below.x, below.y, 1 | 16);
+    EXPECT_EQ(x->vh.vectorPressed, 1);
+    EXPECT_FALSE(hc->isCursorVisible()) << "the history side saw nothing";
+    host::mouse(ob(x), "mouseup", below.x, below.y, 1 | 16);
+    EXPECT_EQ(x->vh.vectorPressed, 0);
+    EXPECT_FALSE(hc->isCursorVisible());
+}
+
+TEST_F(Mouse, SplitBarHoverAndDrag)
+{
+    h->advance(300);
+    EditorResizerBar* bar = gui->getResizerBar();
+    ASSERT_NE(bar, nullptr);
+    const auto on = boxPoint(bar, {bar->getWidth() / 2, bar->getHeight() / 2}, gui);
+    EditorContainer* v = vector();
+    const auto off = boxPoint(v, {v->getWidth() / 2, v->getHeight() / 2}, gui);
+
+    host::mouse(ob(x), "mousemove", on.x, on.y, 0);
+    EXPECT_EQ(x->vh.resizerHovered, 1);
+    host::mouse(ob(x), "mousemove", on.x + 3, on.y, 0);
+    EXPECT_EQ(x->vh.resizerHovered, 1);
+    host::mouse(ob(x), "mousemove", off.x, off.y, 0);
+    EXPECT_EQ(x->vh.resizerHovered, 0);
+
+    const float before = gui->getEditorPercSize();
+    host::mouse(ob(x), "mousedown", on.x, on.y, 16);
+    EXPECT_EQ(x->vh.resizerPressed, 1);
+    host::mouse(ob(x), "mousedrag", on.x, on.y - 20, 16);
+    host::mouse(ob(x), "mouseup", on.x, on.y - 20, 16);
+    EXPECT_EQ(x->vh.resizerPressed, 0);
+    EXPECT_NE(gui->getEditorPercSize(), before);
+    EXPECT_LT(bar->getY(), static_cast<int>(on.y) - 1 - bar->getHeight() / 2);
+}
+
+TEST_F(Mouse, PointsOutsideThePanelFindNothing)
+{
+    h->advance(300);
+    history()->setCursorVisible(0);
+    // Box pixel 0 is the border: panel pixel -1.
+    host::mouse(ob(x), "mousedown", 0, 40, 16);
+    EXPECT_EQ(x->vh.vectorPressed, 0);
+    EXPECT_EQ(x->vh.resizerPressed, 0);
+    EXPECT_FALSE(history()->isCursorVisible());
+    host::mouse(ob(x), "mouseenter", -5, -5, 0);
+    host::mouse(ob(x), "mousemove", 1000, 40, 0);
+    host::mousewheel(ob(x), -3, 40, 0, 0.0, 1.0);
+    host::mouse(ob(x), "mousedoubleclick", 40, 1000, 0);
+    host::mouse(ob(x), "mouseup", 0, 40, 16);
+    EXPECT_EQ(x->vh.regionHovered, 0);
+    EXPECT_EQ(x->vh.resizerHovered, 0);
+}
+
+TEST_F(Mouse, FilterButtonClickTurnsFilteringOff)
+{
+    h->advance(300);
+    auto* bar = dynamic_cast<ChooserToolbar*>(gui->getToolbar());
+    ASSERT_NE(bar, nullptr);
+    juce::Component* button = bar->getFilterButton();
+    ASSERT_NE(button, nullptr);
+    const auto p = boxPoint(button, {button->getWidth() / 2, button->getHeight() / 2}, gui);
+    ASSERT_EQ(gui->getComponentAt(static_cast<int>(p.x) - 1, static_cast<int>(p.y) - 1), button);
+    host::mouse(ob(x), "mousedown", p.x, p.y, 16);
+    host::mouse(ob(x), "mouseup", p.x, p.y, 16);
+    h->advance(100);
+    EXPECT_EQ(x->filterActive, 0);
+    EXPECT_FALSE(gui->isFilterActive());
+}
+
+TEST_F(Mouse, KeysReachTheContainersAndAnswerZero)
+{
+    h->advance(300);
+    // Neither container takes a plain letter; the host's method still exists.
+    EXPECT_TRUE(host::key(ob(x), 97, 0, 97));
+    EXPECT_TRUE(host::key(ob(x), -9, 2, 0));
+    h->advance(100);
+}
+
+TEST_F(Mouse, ReleaseAfterTheEditorsWereReplacedReachesNothingDeleted)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(i % 3) + " 1"));
+    h->advance(300);
+    EditorContainer* hc = history();
+    const auto p = boxPoint(hc, {hc->getWidth() / 2, hc->getHeight() / 2}, gui);
+    host::mouse(ob(x), "mousedown", p.x, p.y, 16);
+    // The views under the press go away and new ones come.
+    vectorhistory_clear_tracks(&x->vh);
+    vectorhistory_reinit_editors(&x->vh);
+    h->advance(100);
+    // Released outside the panel: the press's component is gone, nothing is delivered.
+    host::mouse(ob(x), "mouseup", -20, -20, 16);
+    EXPECT_EQ(x->vh.vectorPressed, 0);
+    EXPECT_EQ(x->vh.resizerPressed, 0);
+    h->advance(100);
+    EXPECT_GT(gui->getNumEditors(), 0);
+}
+
+TEST_F(Mouse, ReadFilterRestoresTheDrawnWeights)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.3)) + " 0.5"));
+    h->advance(300);
+    drawEnvelope(x, gui);
+    h->advance(200);
+    const std::vector<float> drawn = morvane_data(x)->getWeights();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("mouse_filter_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
+    ASSERT_TRUE(send(x, "writefilter \"" + path + "\""));
+
+    // A file that cannot be read changes neither envelope nor weights.
+    const int points = track(2)->size;
+    ASSERT_TRUE(send(x, "readfilter /nonexistent/folder/none.txt"));
+    h->advance(100);
+    EXPECT_EQ(track(2)->size, points);
+    EXPECT_EQ(morvane_data(x)->getWeights(), drawn);
+
+    // Another envelope, then the file brings the first one's weights back.
+    EditorContainer* v = vector();
+    const auto b = boxPoint(v, {v->getWidth() / 3, v->getHeight() / 2}, gui);
+    host::mouse(ob(x), "mousedown", b.x, b.y, 1 | 16);
+    host::mouse(ob(x), "mouseup", b.x, b.y, 1 | 16);
+    h->advance(100);
+    ASSERT_NE(morvane_data(x)->getWeights(), drawn);
+    ASSERT_TRUE(send(x, "readfilter \"" + path + "\""));
+    h->advance(200);
+    EXPECT_EQ(track(2)->size, points);
+    const std::vector<float>& back = morvane_data(x)->getWeights();
+    ASSERT_EQ(back.size(), drawn.size());
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_NEAR(back[i], drawn[i], 1e-2) << i; // the file keeps 6 digits
+    std::remove(path.c_str());
+}
+
+} // namespace boxtest
