@@ -81,8 +81,43 @@ void BM_MarkersPaintFromCacheSolid(benchmark::State& state)
 {
     run(state, "solid", false);
 }
+// Hit test at the middle of the view: a bisection, so the track's length barely counts.
+void BM_MarkersGetIndexAt(benchmark::State& state)
+{
+    MarkersView view(static_cast<int>(state.range(0)), "solid");
+    int pixel = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(view.editor->markersGetIndexAt(&view.data, 100 + pixel));
+        pixel = (pixel + 37) % 400;
+    }
+    state.counters["markers"] = static_cast<double>(state.range(0));
+}
+
+// A paint while 5 selected markers are dragged: the background stays cached.
+void BM_MarkersPaintDuringDrag(benchmark::State& state)
+{
+    MarkersView view(static_cast<int>(state.range(0)), "solid");
+    juce::Graphics g(view.target);
+    const int first = static_cast<int>(state.range(0)) / 2 - 10;
+    for (int i = first; i < first + 5; ++i)
+        view.editor->markerIndexSelect(i);
+    view.editor->startDragging(view.editor->editorGetX(first) + 1, 5, 0, 0, false, false);
+    view.editor->paint(g);
+    int step = 0;
+    for (auto _ : state)
+    {
+        view.editor->dragSelection(0, 0, 5 + step, 0, false, false);
+        view.editor->paint(g);
+        step = (step + 1) % 20;
+    }
+    state.counters["markers"] = static_cast<double>(state.range(0));
+    state.counters["dirty"] = view.editor->isBackgroundImageDirty() ? 1.0 : 0.0;
+}
 } // namespace
 
+BENCHMARK(BM_MarkersGetIndexAt)->Arg(100)->Arg(10000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_MarkersPaintDuringDrag)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkersRedrawSlight)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkersRedrawSolid)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkersPaintFromCacheSlight)

@@ -128,6 +128,9 @@ void MarkersEditor::replaceObject(void* object, _dral_guiInterface* newRecord)
         record = static_cast<_dralGuiInterfaceMarkers*>(newRecord);
     DralEditor::initOriginalLength(true);
     dropStaleSelection(true);
+    if (inspector != nullptr)
+        if (DralEditor* table = inspector->getTableEditor())
+            table->replaceObject(object, table->getInterface());
     objectChanged(DralTypes::change_other);
 }
 
@@ -137,6 +140,8 @@ void MarkersEditor::objectChanged(DralTypes::change_type change)
     if (change == DralTypes::change_reset)
         DralEditor::initOriginalLength(true);
     dropStaleSelection(false);
+    if (inspector != nullptr)
+        inspector->getTableEditor()->objectChanged(change);
     repaint();
 }
 
@@ -172,6 +177,9 @@ void MarkersEditor::resized()
     if (backgroundImage.isValid() &&
         (backgroundImage.getWidth() != w || backgroundImage.getHeight() != h))
         opacityImageDirty = backgroundImageDirty = true;
+    if (inspector != nullptr && inspector->isVisible())
+        inspector->setBounds(0, static_cast<int>((1.0 - inspectorRelativeSize) * h), w,
+                             static_cast<int>(inspectorRelativeSize * h));
     setPlaceholder(visible);
 }
 

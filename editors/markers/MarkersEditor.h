@@ -3,6 +3,7 @@
 #include "editors/framework/core/DralEditor.h"
 
 #include <functional>
+#include <memory>
 
 // The values of one marker as the record writes them; absent ones read as below.
 struct MarkerValues
@@ -46,7 +47,7 @@ public:
     // ---- DralEditor
     _dral_guiInterface* getInterface() override { return record; }
     void replaceObject(void* dataObject, _dral_guiInterface* record) override;
-    void reset() override { resized(); }
+    void reset() override;
     void objectChanged(DralTypes::change_type change) override;
     void objectChanged(DralTypes::change_type change, int, int) override { objectChanged(change); }
     void setDataOnset(int) override {}
@@ -71,7 +72,11 @@ public:
     void setSelection(juce::Array<int> list, bool asRanges) override;
     juce::Rectangle<double> getSelectionBounds() override;
     void setSelectionBounds(double start, double width) override;
-    void deleteViewSelection() override {}
+    void deleteViewSelection() override;
+    void setViewValues(int count, EditorAtom* atoms) override;
+    void addViewValues(int count, EditorAtom* atoms) override;
+    void deleteViewValues(int count, EditorAtom* atoms) override;
+    bool keyPressed(const juce::KeyPress& key) override;
     void editorDeselectAll() override;
     void editorSelectAll() override;
     void hidePasteCursor() override { pasteCursor = hiddenPasteCursor; }
@@ -79,18 +84,19 @@ public:
     void setFontStyle(juce::Font::FontStyleFlags style) override;
 
     // Mouse hooks: the tools drive the editing through these.
-    void addToLocation(int, int, bool) override {}
-    void commandAltInteraction(int, int, bool) override {}
-    bool clickOnData(int, int) override { return false; }
-    void startDragging(int, int, int, int, bool, bool) override {}
-    void setSelectionRect(int, int, int, int) override {}
-    void dragSelection(int, int, int, int, bool, bool) override {}
+    void addToLocation(int x, int y, bool shift) override;
+    void commandAltInteraction(int x, int y, bool shift) override;
+    bool clickOnData(int x, int y) override;
+    void startDragging(int x, int y, int dx, int dy, bool shift, bool alt) override;
+    void setSelectionRect(int x, int y, int dx, int dy) override;
+    void dragSelection(int x, int y, int dx, int dy, bool shift, bool alt) override;
     void dragWithCommand(int, int, int, int) override {}
-    void endSelecting() override {}
-    void endSelectingRegion() override {}
-    void endMovingSelection() override {}
+    void endSelecting() override;
+    void endSelectingRegion() override { selectingRegion = false; }
+    void endMovingSelection() override;
     bool isChangingPosition() override { return changingPosition; }
-    void doubleClick(int, int, bool, bool) override {}
+    bool changePosition(int x, int y, bool on) override;
+    void doubleClick(int x, int y, bool shift, bool alt) override;
     void mouseExitFromEditor(int, int, bool) override {}
     void closeInnerEditor() override {}
 
@@ -98,7 +104,11 @@ public:
     // Markers have no value range: the outputs stay as they are.
     void init_v_range(bool, void*, double*, double*) override {}
 
+    class MarkersInspector;
+
     // ---- operations added by this editor
+    // The table of marker values, made on first call when the record offers one; else null.
+    virtual MarkersInspector* getMarkersInspector();
     virtual juce::String getDraggingCoordinatesString();
     virtual juce::String getMovingCoordinatesString();
     virtual void markersDrawSolidSelection(juce::Graphics& g);
@@ -109,6 +119,28 @@ public:
     virtual void updateSelectionRect();
     void selectionByIndexChanged(int count, juce::Array<int> list) override;
     void selectionByEventChanged(int, juce::Array<void*>) override {}
+
+    // ---- editing (the caller holds the data lock)
+    void markersMoveSelection(int distance);
+    void markersChangeDurationInSelection(int distance);
+    void markersChangeOffsetInSelection(int distance);
+    void updateLengthAndZoomToKeepDomain();
+    void updateZoomToNewLength(int pixel, double newEnd);
+    void decrementSelectionWithKey(const juce::KeyPress& key);
+    void incrementSelectionWithKey(const juce::KeyPress& key);
+    int getSelectionDragEdge() const { return selectionDragEdge; }
+    bool isExtendingSelection() const { return extendingSelection; }
+    bool isChangingDuration() const { return changingDuration; }
+    bool isChangingOffset() const { return changingOffset; }
+    int getMovingMarkerIndex() const { return movingMarkerIndex; }
+    void* getMovingEvent() const { return movingEvent; }
+
+    // ---- inspector
+    MarkersInspector* createMarkersInspector(void* obj, void* h, _dral_guiInterface* record);
+    void setInspectorVisible(bool visible);
+    void setInspectorRelativeSize(double size);
+    double getInspectorRelativeSize() const { return inspectorRelativeSize; }
+    bool isInspectorShown() const { return inspectorShown; }
 
     // ---- columns
     void init_column_indexes(bool lock);
@@ -221,7 +253,8 @@ protected:
     void eventValues(void* obj, void* event, MarkerValues& v);
     // Index of the first marker at or after `time` among 0 .. count - 1 (count when none);
     // markers are in time order, so this is a bisection.
-    int firstIndexAtOrAfter(void* obj, double time, int count);
+    // (Searching from `from` on: the indexes before it are known to be earlier.)
+    int firstIndexAtOrAfter(void* obj, double time, int count, int from = 0);
     int firstIndexAfter(void* obj, double time, int count);
 
     bool vertical();
@@ -259,6 +292,18 @@ protected:
     // Drops selected and highlighted markers the data no longer holds.
     void dropStaleSelection(bool objectReplaced);
     void notifySelection();
+    // Sends header + entries to the listener, split into lists of at most 1024 atoms that
+    // each repeat the header.
+    void notifyChanged(const juce::StringArray& header, const juce::Array<EditorAtom>& entries,
+                       int atomsPerEntry);
+    // A marker's values in either mode (event null in index mode).
+    void readSelected(int index, void* event, MarkerValues& v);
+    // Durations (offset false) or offsets of the selection moved by a pixel distance.
+    void changeLengthsInSelection(int distance, bool offsets);
+    // Pixel of the press along the time axis.
+    int pressPosition(int x, int y) { return vertical() ? y : x; }
+    void lockExclusive();
+    void unlockData();
 
     juce::Colour lightEdgeColour, darkEdgeColour, selectionBandColour, selectionColour,
         markerFillColour, faintFillColour, midFillColour;
@@ -283,6 +328,52 @@ protected:
     void* movingEvent = nullptr;
     bool rebuildWhileMoving = false;
     juce::Array<int> highlightedIndexes;
+    std::unique_ptr<MarkersInspector> inspector;
+    double inspectorRelativeSize = 0.5;
+    bool inspectorShown = false;
+
+    // Shows the inspector when one can be made, with the editor's selection.
+    void showInspector();
+    void hideInspector();
+};
+
+// The marker values as a table in the lower part of the markers editor, under a drag bar.
+// The table is the editor the container makes for the record's inspector record; the two
+// share their selection.
+class MarkersEditor::MarkersInspector : public juce::Component, public DralEditorSelectionListener
+{
+public:
+    // The drag bar: sets the inspector's height; a double click hides it. The container
+    // routes host mouse events to it by its class name.
+    class InspectorToolbar : public juce::Component
+    {
+    public:
+        explicit InspectorToolbar(MarkersInspector* owner);
+        void paint(juce::Graphics& g) override;
+        void mouseDown(const juce::MouseEvent& e) override;
+        void mouseDrag(const juce::MouseEvent& e) override;
+        void mouseUp(const juce::MouseEvent& e) override;
+        void mouseDoubleClick(const juce::MouseEvent& e) override;
+
+    private:
+        MarkersInspector* inspector;
+        int dragStart = 0;
+    };
+
+    MarkersInspector(DralEditor* table, MarkersEditor* owner);
+    ~MarkersInspector() override;
+    void resized() override;
+    void selectionByIndexChanged(int count, juce::Array<int> list) override;
+    void selectionByEventChanged(int, juce::Array<void*>) override {}
+
+    MarkersEditor* getOwner() const { return owner; }
+    DralEditor* getTableEditor() const { return tableEditor.get(); }
+    InspectorToolbar* getToolbar() const { return toolbar.get(); }
+
+private:
+    MarkersEditor* owner;
+    std::unique_ptr<DralEditor> tableEditor;
+    std::unique_ptr<InspectorToolbar> toolbar;
 };
 
 // A new markers editor; the caller owns it.

@@ -1,6 +1,7 @@
 #include "editors/markers/MarkersEditors.h"
 
 #include "editors/framework/container/EditorFactoryTable.h"
+#include "editors/markers/IndexChooserMarkersEditor.h"
 #include "editors/markers/MarkersEditor.h"
 
 namespace
@@ -10,10 +11,20 @@ DralEditor* makeMarkersEditor(void* object, void* handle, _dralGuiInterfaceMarke
 {
     return createMarkersEditor(object, handle, record, container, listener);
 }
+
+DralEditor* makeIndexChooserMarkersEditor(void* object, void* handle,
+                                          _dralGuiInterfaceBufferChooserMarkers* record,
+                                          DralContainer* container, DralEditorListener* listener)
+{
+    return createIndexChooserMarkersEditor(object, handle, record, container, listener);
+}
 } // namespace
 
 void registerMarkersEditors()
 {
     EditorFactoryTable::add("markers",
                             adaptEditorFactory<_dralGuiInterfaceMarkers, makeMarkersEditor>);
+    EditorFactoryTable::add(
+        "bufferchooser_markers",
+        adaptEditorFactory<_dralGuiInterfaceBufferChooserMarkers, makeIndexChooserMarkersEditor>);
 }

@@ -5,9 +5,9 @@
 
 // ---------------------------------------------------------------- visible range
 
-int MarkersEditor::firstIndexAtOrAfter(void* obj, double time, int count)
+int MarkersEditor::firstIndexAtOrAfter(void* obj, double time, int count, int from)
 {
-    int lo = 0, hi = count;
+    int lo = from, hi = count;
     while (lo < hi)
     {
         const int mid = lo + (hi - lo) / 2;
@@ -154,7 +154,7 @@ int MarkersEditor::markersGetIndexAt(void* obj, int pixel)
 
     // The candidate is the last marker of lo .. hi timed before the press (or marker 0);
     // the walk down from hi finds it, and so does a bisection over the ordered times.
-    const int j = std::max(lo, firstIndexAtOrAfter(obj, tp, hi + 1));
+    const int j = firstIndexAtOrAfter(obj, tp, hi + 1, lo);
     int c = j - 1;
     MarkerValues cv, fv;
     // None of lo .. hi before the press: marker 0, or for a press before the view the

@@ -2,6 +2,8 @@
 
 #include "editors/framework/core/DralInterfaces.h"
 
+#include <functional>
+
 // A container of views that records the calls the framework makes on it. It answers as
 // the container, the tool listener, the ruler owner, the tab owner and the split-bar owner.
 class FakeContainer : public DralContainer,
@@ -76,7 +78,12 @@ public:
     juce::MouseListener* getCurrentToolListener() override { return tool; }
     double getToolInterval() override { return 200.0; }
     bool getCursorFollowMouse() override { return cursorFollowMouse; }
-    DralEditor* createEditor(void*, void*, _dral_guiInterface*) override { return nullptr; }
+    // What createEditor answers (null when unset); the caller owns the editor.
+    std::function<DralEditor*(void*, void*, _dral_guiInterface*)> editorMaker;
+    DralEditor* createEditor(void* o, void* h, _dral_guiInterface* r) override
+    {
+        return editorMaker ? editorMaker(o, h, r) : nullptr;
+    }
     bool isRangeRulerGridVisible() override { return false; }
     bool isRangeRulerVisible() override { return rangeRulerVisible; }
     int getRangeRulerSize() override { return rangeRulerSize; }

@@ -1,6 +1,7 @@
 #include "testing/editors/FakeMarkersRecords.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -220,16 +221,18 @@ _dralGuiInterfaceMarkers makeRecord(bool box)
         FakeMarker* m = target(o, event, index);
         if (m == nullptr)
             return -1;
-        FakeMarker kept = *m;
-        D(o)->removeAt(m->position);
-        return D(o)->insert(time, kept.values, kept.label, kept.hasLabel);
+        D(o)->edits.push_back("move " + std::to_string(m->position));
+        return D(o)->moveTo(m->position, time);
     };
     r->remove = [](void* o, void*, void* event, int index)
     {
         if (!touch(o, "remove"))
             return;
         if (FakeMarker* m = target(o, event, index))
+        {
+            D(o)->edits.push_back("remove " + std::to_string(m->position));
             D(o)->removeAt(m->position);
+        }
     };
     if (!box)
     {
@@ -304,6 +307,13 @@ _dralGuiInterfaceMarkers makeRecord(bool box)
     {
         if (!touch(o, "add"))
             return nullptr;
+        if (D(o)->refuseWithin >= 0.0)
+            for (const auto& other : D(o)->markers)
+                if (std::abs(other->time - time) <= D(o)->refuseWithin)
+                {
+                    *index = other->position;
+                    return other.get();
+                }
         FakeMarker m;
         m.values.assign(D(o)->columnNames.size(), 0.0);
         setValueIn(m, durationColumn, static_cast<double>(duration));
@@ -339,6 +349,8 @@ _dralGuiInterfaceMarkers makeRecord(bool box)
         if (touch(o, "set_duration"))
             setField(o, event, index, column, value);
     };
+    r->get_inspector_gui = [](void* o, void*) -> _dral_guiInterface*
+    { return touch(o, "get_inspector_gui") ? D(o)->inspectorRecord : nullptr; };
     r->set_offset = [](void* o, void*, void* event, int index, int column, double value)
     {
         if (touch(o, "set_offset"))
@@ -402,6 +414,20 @@ int FakeMarkersData::add(double time, double duration, double offset, double cue
     for (size_t k = 0; k < 4 && k < values.size(); ++k)
         values[k] = given[k];
     return insert(time, values, label != nullptr ? label : "", label != nullptr);
+}
+
+int FakeMarkersData::moveTo(int index, double time)
+{
+    auto m = std::move(markers[static_cast<size_t>(index)]);
+    markers.erase(markers.begin() + index);
+    m->time = time;
+    auto at = std::upper_bound(markers.begin(), markers.end(), time,
+                               [](double t, const std::unique_ptr<FakeMarker>& other)
+                               { return t < other->time; });
+    const int now = static_cast<int>(at - markers.begin());
+    markers.insert(at, std::move(m));
+    renumber();
+    return now;
 }
 
 void FakeMarkersData::removeAt(int index)

@@ -40,6 +40,13 @@ struct FakeMarkersData
     int badEvents = 0;                // handle not among the markers (or null)
     int unlockedReads = 0;            // data slots called while not locked
     std::map<std::string, int> calls; // slot name -> calls
+    // Writes through the record in order: "move <position before>", "remove <position>".
+    std::vector<std::string> edits;
+    // add refuses a marker this close to an existing one and answers that one's index, as
+    // the box's record does at 0.001; negative: never refuses.
+    double refuseWithin = -1.0;
+    // What get_inspector_gui answers.
+    _dral_guiInterface* inspectorRecord = nullptr;
 
     int size() const { return static_cast<int>(markers.size()); }
     int reads() const; // every call of a slot that reads markers
@@ -53,6 +60,8 @@ struct FakeMarkersData
     int add(double time, double duration = 0.0, double offset = 0.0, double cue = -1.0,
             double cue2 = -1.0, const char* label = nullptr);
     void removeAt(int index);
+    // Moves a marker to a new time, keeping its handle; its new index.
+    int moveTo(int index, double time);
     void clear()
     {
         markers.clear();

@@ -8,7 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
+
+// Both ways of addressing markers, for tables with a column per mode.
+enum class Mode
+{
+    index,
+    list
+};
+
+inline const char* modeName(Mode m)
+{
+    return m == Mode::index ? "index" : "list";
+}
 
 // A markers editor over fake markers in a fake container whose domain runs from 0 to 100,
 // one pixel per time unit at the default width of 100.
@@ -42,6 +56,29 @@ protected:
         return *editor;
     }
 
+    // Selects the markers at these positions in the editor's mode.
+    void selectAt(MarkersEditor& e, Mode mode, std::initializer_list<int> positions)
+    {
+        for (int p : positions)
+            if (mode == Mode::index)
+                e.markerIndexSelect(p);
+            else
+                e.markersSelect(data.handleAt(p));
+    }
+
+    // The selection as marker positions, in selection order.
+    std::vector<int> selectedPositions(MarkersEditor& e, Mode mode) const
+    {
+        std::vector<int> out;
+        if (mode == Mode::index)
+            for (int i : e.getSelectedIndexes())
+                out.push_back(i);
+        else
+            for (void* h : e.getSelectedEvents())
+                out.push_back(data.positionOf(h));
+        return out;
+    }
+
     // Every record call so far was balanced and addressed live markers.
     void expectCleanRecordUse() const
     {
@@ -58,15 +95,3 @@ protected:
     FakeMarkersOwner owner;
     std::unique_ptr<MarkersEditor> editor;
 };
-
-// Both ways of addressing markers, for tables with a column per mode.
-enum class Mode
-{
-    index,
-    list
-};
-
-inline const char* modeName(Mode m)
-{
-    return m == Mode::index ? "index" : "list";
-}
