@@ -189,7 +189,11 @@ int tracesGetTrace(void* object, void*, int frame, int id, int indexColumn, int 
         row2 = -1;
         if (hasNext)
         {
-            row2 = scanRows(t, frame + 1, id, indexColumn);
+            // Partials mostly keep their rows from frame to frame: try the
+            // same row before scanning the next frame.
+            const bool sameRow = row1 >= 0 && row1 < rows2 &&
+                                 static_cast<int>(cell(t, frame + 1, row1, indexColumn)) == id;
+            row2 = sameRow ? row1 : scanRows(t, frame + 1, id, indexColumn);
             if (row2 >= 0 && record != nullptr)
             {
                 const VostValSt key = intVal(id);
