@@ -537,30 +537,13 @@ juce::String MultibpfEditor::shapeWord() const
 
 void MultibpfEditor::setVisibleIndexes(bool all, juce::Array<int> list)
 {
-    const int n = curveCount();
     allVisible = all;
-    if (all)
-    {
-        visibleIndexes.clear();
-        for (int c = 0; c < curveCount(); ++c)
-            visibleIndexes.add(c);
-        return;
-    }
-    juce::Array<int> kept;
-    for (int c : list)
-        if (c >= 0 && c < n)
-            kept.addIfNotAlreadyThere(c);
-    // A list without a valid curve keeps the previous one.
-    if (!kept.isEmpty())
-        visibleIndexes = kept;
+    DralUtilities::chooseVisibleIndexes(visibleIndexes, all, list, curveCount());
 }
 
 juce::String MultibpfEditor::getVisibleIndexesAsString()
 {
-    juce::StringArray words;
-    for (int c : visibleIndexes)
-        words.add(juce::String(c));
-    return words.joinIntoString(" ");
+    return DralUtilities::indexesToString(visibleIndexes);
 }
 
 void MultibpfEditor::setFontStyle(juce::Font::FontStyleFlags style)

@@ -674,28 +674,12 @@ void MultiwaveEditor::setViewForemost(int wave)
 void MultiwaveEditor::setVisibleIndexes(bool all, juce::Array<int> list)
 {
     allVisible = all;
-    const int W = waveCount();
-    if (all)
-    {
-        visibleIndexes.clearQuick();
-        for (int w = 0; w < W; ++w)
-            visibleIndexes.add(w);
-        return;
-    }
-    juce::Array<int> chosen;
-    for (int w : list)
-        if (w >= 0 && w < W)
-            chosen.addIfNotAlreadyThere(w);
-    if (!chosen.isEmpty())
-        visibleIndexes = chosen;
+    DralUtilities::chooseVisibleIndexes(visibleIndexes, all, list, waveCount());
 }
 
 juce::String MultiwaveEditor::getVisibleIndexesAsString()
 {
-    juce::StringArray words;
-    for (int w : visibleIndexes)
-        words.add(juce::String(w));
-    return words.joinIntoString(" ");
+    return DralUtilities::indexesToString(visibleIndexes);
 }
 
 void MultiwaveEditor::setFontStyle(juce::Font::FontStyleFlags style)

@@ -209,3 +209,29 @@ int DralUtilities::getNumOfDigits(double value)
             return i - 1;
     return 0;
 }
+
+void DralUtilities::chooseVisibleIndexes(juce::Array<int>& current, bool all,
+                                         const juce::Array<int>& list, int count)
+{
+    if (all)
+    {
+        current.clearQuick();
+        for (int i = 0; i < count; ++i)
+            current.add(i);
+        return;
+    }
+    juce::Array<int> chosen;
+    for (int i : list)
+        if (i >= 0 && i < count)
+            chosen.addIfNotAlreadyThere(i);
+    if (!chosen.isEmpty())
+        current = chosen;
+}
+
+juce::String DralUtilities::indexesToString(const juce::Array<int>& indexes)
+{
+    juce::StringArray words;
+    for (int i : indexes)
+        words.add(juce::String(i));
+    return words.joinIntoString(" ");
+}

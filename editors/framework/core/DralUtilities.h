@@ -27,4 +27,12 @@ public:
     static int clampToInt(int64_t v);
     // (int)(v + 0.5), saturated: the pixel rounding of the rulers and editors.
     static int roundPixel(double v) { return saturateToInt(v + 0.5); }
+
+    // The visible lanes of a multi-lane editor: every index below `count` when
+    // `all`, else the listed ones below `count`, once each, in order. A list
+    // naming none keeps `current`.
+    static void chooseVisibleIndexes(juce::Array<int>& current, bool all,
+                                     const juce::Array<int>& list, int count);
+    // "0 2 5": the indexes as the view text writes them.
+    static juce::String indexesToString(const juce::Array<int>& indexes);
 };
