@@ -40,7 +40,7 @@ function(morvane_add_fuzz name)
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
         list(JOIN ARG_OPTIONS " " options)
         file(APPEND ${MORVANE_FUZZ_LIST} "${name} ${corpus} ${options}\n")
-    elseif(MORVANE_BUILD_TESTS)
+    elseif(MORVANE_BUILD_TESTS AND NOT MORVANE_THREADED_TESTS_ONLY)
         add_executable(${target} ${ARG_SOURCES})
         morvane_target_options(${target})
         # The replay main comes from testing/fuzz.

@@ -14,12 +14,28 @@ function(morvane_target_options target)
     endif()
 endfunction()
 
-# A GoogleTest program registered with CTest.
+# A GoogleTest program registered with CTest. THREADED marks the programs
+# that the ThreadSanitizer build runs; with MORVANE_THREADED_TESTS_ONLY only
+# those are declared, and the target morvane_threaded_tests builds them.
 function(morvane_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS" ${ARGN})
+    # Left out of that build: declared (callers may add to the target) but
+    # neither built nor registered.
+    set(skipped OFF)
+    if(MORVANE_THREADED_TESTS_ONLY AND NOT ARG_THREADED)
+        set(skipped ON)
+        add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    else()
+        add_executable(${name} ${ARG_SOURCES})
+    endif()
     morvane_target_options(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(skipped)
+        return()
+    endif()
+    if(MORVANE_THREADED_TESTS_ONLY)
+        add_dependencies(morvane_threaded_tests ${name})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then runs
 # every module's tests again under AddressSanitizer and UBSan (JUCE itself
-# stays uninstrumented), and the threaded layers' under ThreadSanitizer.
+# stays uninstrumented), and the programs marked THREADED under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,10 +20,12 @@ cmake --build "$build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir "$build-asan" --output-on-failure -j"$jobs"
 
-# The threaded layers (host scheduler, processing runs, SDIF start-up) under
-# ThreadSanitizer.
-cmake -S . -B "$build-tsan" -DCMAKE_BUILD_TYPE=Debug -DMORVANE_WITH_JUCE=OFF \
-      -DMORVANE_BUILD_BENCH=OFF -DMORVANE_ONLY="host;trackdata;sdif" \
-      -DMORVANE_SANITIZE=thread -DMORVANE_WERROR="$werror"
-cmake --build "$build-tsan" -j"$jobs"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build-tsan" --output-on-failure -j"$jobs"
+# The programs marked THREADED (host scheduler, processing runs, SDIF
+# start-up, the box's list road against the painting thread, the editors'
+# timers) under ThreadSanitizer. Release like the first build, so JUCE, which
+# stays uninstrumented, comes from the compiler cache.
+cmake -S . -B "$build-tsan" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_BENCH=OFF \
+      -DMORVANE_THREADED_TESTS_ONLY=ON -DMORVANE_SANITIZE=thread -DMORVANE_WERROR="$werror"
+cmake --build "$build-tsan" -j"$jobs" --target morvane_threaded_tests
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp" \
+  ctest --test-dir "$build-tsan" --output-on-failure -j"$jobs"
