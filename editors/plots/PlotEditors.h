@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the plot editors ("scatterplot") in the editor factory table. Call once at
-// start-up.
+// Registers the plot editors ("scatterplot", "pixels") in the editor factory table. Call
+// once at start-up.
 void registerPlotEditors();
