@@ -1,5 +1,7 @@
 #include "editors/markers/MarkersEditor.h"
 
+#include "editors/markers/ChangedValuesMessage.h"
+
 #include <algorithm>
 #include <set>
 
@@ -8,25 +10,7 @@
 void MarkersEditor::notifyChanged(const juce::StringArray& header,
                                   const juce::Array<EditorAtom>& entries, int atomsPerEntry)
 {
-    if (container == nullptr || entries.isEmpty())
-        return;
-    DralEditorListener* l = container->getDralListener();
-    if (l == nullptr)
-        return;
-    // The host reads lists of at most 1024 atoms: longer edits go out as several lists,
-    // each complete with its header.
-    constexpr int capacity = 1024;
-    const int perList = ((capacity - header.size()) / atomsPerEntry) * atomsPerEntry;
-    const int view = container->getIndexOfView(this);
-    for (int from = 0; from < entries.size(); from += perList)
-    {
-        juce::Array<EditorAtom> list;
-        for (const auto& h : header)
-            list.add(EditorAtom::fromText(h));
-        for (int i = from; i < std::min(entries.size(), from + perList); ++i)
-            list.add(entries.getReference(i));
-        l->outputChangedValues(view, list.size(), list.getRawDataPointer());
-    }
+    sendChangedValues(container, this, header, entries, atomsPerEntry, false);
 }
 
 void MarkersEditor::lockExclusive()

@@ -3,6 +3,7 @@
 #include "editors/framework/container/EditorFactoryTable.h"
 #include "editors/markers/IndexChooserMarkersEditor.h"
 #include "editors/markers/MarkersEditor.h"
+#include "editors/markers/ScoreEditor.h"
 
 namespace
 {
@@ -18,6 +19,12 @@ DralEditor* makeIndexChooserMarkersEditor(void* object, void* handle,
 {
     return createIndexChooserMarkersEditor(object, handle, record, container, listener);
 }
+
+DralEditor* makeScoreEditor(void* object, void* handle, _dralGuiInterfaceScore* record,
+                            DralContainer* container, DralEditorListener* listener)
+{
+    return createScoreEditor(object, handle, record, container, listener);
+}
 } // namespace
 
 void registerMarkersEditors()
@@ -27,4 +34,5 @@ void registerMarkersEditors()
     EditorFactoryTable::add(
         "bufferchooser_markers",
         adaptEditorFactory<_dralGuiInterfaceBufferChooserMarkers, makeIndexChooserMarkersEditor>);
+    EditorFactoryTable::add("score", adaptEditorFactory<_dralGuiInterfaceScore, makeScoreEditor>);
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the markers editors ("markers") in the editor factory table. Call once at
-// start-up.
+// Registers the markers editors ("markers", "bufferchooser_markers") and the score editor
+// ("score") in the editor factory table. Call once at start-up.
 void registerMarkersEditors();

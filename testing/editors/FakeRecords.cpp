@@ -499,7 +499,7 @@ _dralGuiInterfaceScore* FakeRecords::score()
 {
     auto* r = new _dralGuiInterfaceScore{};
     fillHead(*r, "score");
-    r->is_vector = []() -> int { return 1; };
+    r->is_vector = [](void*, void*) -> int { return 1; };
     r->get_size = sizeOf;
     r->get_by_index = [](void* o, void*, int index, double* time, double* pitch, double* duration)
     {

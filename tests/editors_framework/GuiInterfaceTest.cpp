@@ -298,8 +298,8 @@ TEST(GuiInterfaceRecords, SlotsTakeTheirDocumentedArguments)
                                          int, int)>));
     EXPECT_TRUE((std::is_same_v<decltype(_dral_guiInterfaceScatterplot::remove_connections),
                                 void (*)(void*, void*, int, int, int)>));
-    // The score's is_vector is the one slot called without object and handle.
-    EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceScore::is_vector), int (*)()>));
+    EXPECT_TRUE(
+        (std::is_same_v<decltype(_dralGuiInterfaceScore::is_vector), int (*)(void*, void*)>));
     EXPECT_TRUE((std::is_same_v<decltype(_dralGuiInterfaceScore::add),
                                 void* (*)(void*, void*, int*, double, double, double)>));
 }

@@ -1,3 +1,4 @@
+#include "tests/editors_markers/EditorTestHelpers.h"
 #include "tests/editors_markers/MarkersFixture.h"
 
 #include <string>
@@ -5,39 +6,6 @@
 
 namespace
 {
-juce::KeyPress key(int code, bool command = false, bool shift = false, bool alt = false,
-                   juce::juce_wchar character = 0)
-{
-    int raw = 0;
-    if (command)
-        raw |= DralModifiers::commandBit;
-    if (shift)
-        raw |= juce::ModifierKeys::shiftModifier;
-    if (alt)
-        raw |= juce::ModifierKeys::altModifier;
-    return juce::KeyPress(code, juce::ModifierKeys(raw), character);
-}
-
-// Atoms as text: symbols as they are, ints as "i", floats as "%g".
-std::string text(const std::vector<EditorAtom>& atoms)
-{
-    std::string s;
-    for (const auto& a : atoms)
-    {
-        if (!s.empty())
-            s += " ";
-        if (a.type == EditorAtom::typeText)
-            s += a.text.toStdString();
-        else if (a.type == EditorAtom::typeInteger)
-            s += std::to_string(a.integer);
-        else if (a.type == EditorAtom::typeNumber)
-            s += juce::String(a.number).toStdString();
-        else
-            s += "?";
-    }
-    return s;
-}
-
 class MarkersEditing : public MarkersFixture
 {
 protected:

@@ -1,3 +1,4 @@
+#include "tests/editors_markers/EditorTestHelpers.h"
 #include "tests/editors_markers/MarkersFixture.h"
 
 #include <cmath>
@@ -31,14 +32,6 @@ protected:
     {
         MarkersFixture::SetUp();
         container.layout = DralTypes::layout_juxtaposed;
-    }
-
-    static juce::Image paintOf(juce::Component& c)
-    {
-        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g(image);
-        c.paint(g);
-        return image;
     }
 
     // A colour drawn with `alpha` over white.

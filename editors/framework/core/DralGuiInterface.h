@@ -1,8 +1,8 @@
 #pragma once
 
 // Gui-interface records: tables of functions through which an editor reaches its data.
-// Every slot receives the data object and the data handle first (the score record's
-// is_vector excepted). A slot the data owner does not provide is null.
+// Every slot receives the data object and the data handle first. A slot the data owner
+// does not provide is null.
 
 using DralListSlot = void* (*)(void*, void*, ...);
 
@@ -303,7 +303,7 @@ struct _dral_guiInterfaceScatterplot : _dral_guiInterface
 
 struct _dralGuiInterfaceScore : _dral_guiInterface
 {
-    int (*is_vector)(); // the one slot called without object and handle
+    int (*is_vector)(void*, void*);
     int (*get_size)(void*, void*);
     double (*get_duration)(void*, void*);
     void (*move)(void*, void*, void* event, int index, double time);
