@@ -3,6 +3,7 @@
 #include "editors/framework/widgets/EditorRangeRuler.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/framework/container/EditorContainerWidgets.h"
+#include "editors/framework/container/EditorFactoryTable.h"
 #include "editors/framework/widgets/EditorToolbarImages.h"
 
 // ---------------------------------------------------------------- life cycle
@@ -20,6 +21,7 @@ EditorContainer::EditorContainer(DralEditorListener* containerListener)
     InitTools();
     InitToolbar();
     createDomainScrollbar();
+    InitIndexChooser();
     initTabbedContainer();
 }
 
@@ -46,6 +48,8 @@ EditorContainer::~EditorContainer()
         removeCursorListener(cursorListeners.getLast());
     toolbar.reset();
     tabbedContainer.reset();
+    // Deletes its buffers tables; the container's weak slots clear themselves.
+    indexChooser.reset();
     domainRuler.reset();
     rangeRuler.reset();
     juxtaposedGroup.reset();
@@ -110,6 +114,46 @@ void EditorContainer::placeToolbarRelative()
     const float h = static_cast<float>(getHeight());
     toolbar->setBounds(0, juce::roundToInt(0.8f * h), juce::roundToInt(w),
                        juce::roundToInt(0.2f * h));
+}
+
+bool EditorContainer::ensureIndexChooser()
+{
+    if (indexChooser == nullptr)
+        if (auto factory = EditorFactoryTable::indexChooserFactory())
+        {
+            indexChooser.reset(factory(this, nullptr));
+            // A new chooser draws itself for the side and thickness it is placed at.
+            if (indexChooser != nullptr)
+            {
+                indexChooser->setPosition(indexChooserPosition);
+                indexChooser->setSize(indexChooserSize);
+                indexChooser->setShape(indexChooserShape);
+            }
+        }
+    return indexChooser != nullptr;
+}
+
+void EditorContainer::closeBuffersTables()
+{
+    if (indexChooser == nullptr)
+        return;
+    if (buffersSummaryVisible)
+        indexChooser->setBuffersSummaryVisible(false);
+    else if (buffersInfoVisible)
+        indexChooser->setBuffersInfoVisible(false);
+}
+
+void EditorContainer::InitIndexChooser()
+{
+    if (indexChooser != nullptr)
+    {
+        closeBuffersTables();
+        containerListeners.removeAllInstancesOf(indexChooser.get());
+        removeChildComponent(indexChooser.get());
+        indexChooser.reset();
+    }
+    if (ensureIndexChooser() && indexChooserVisible)
+        addAndMakeVisible(indexChooser.get());
 }
 
 void EditorContainer::createDomainScrollbar()
@@ -454,34 +498,95 @@ void EditorContainer::setDomainRulerTimeUnitVisible(bool visible)
         domainRuler->setTimeUnitVisible(visible);
 }
 
-// No buffer chooser is built into this container yet: its settings are kept for when one is.
 void EditorContainer::setIndexChooserVisible(bool visible)
 {
     indexChooserVisible = visible;
+    if (indexChooser == nullptr)
+        return;
+    if (visible)
+    {
+        addAndMakeVisible(indexChooser.get());
+    }
+    else
+    {
+        closeBuffersTables();
+        removeChildComponent(indexChooser.get());
+    }
+    reapplyJuxtaposedSizes();
+    resized();
 }
 
 void EditorContainer::setIndexChooserPosition(DralTypes::position_type position)
 {
     indexChooserPosition = position;
+    if (indexChooser != nullptr)
+        indexChooser->setPosition(position);
+    reapplyJuxtaposedSizes();
+    resized();
 }
 
 void EditorContainer::setIndexChooserSize(int size)
 {
     indexChooserSize = size;
+    if (indexChooser != nullptr)
+        indexChooser->setSize(size);
+    reapplyJuxtaposedSizes();
+    resized();
 }
 
 void EditorContainer::setIndexChooserShape(DralTypes::indexchooser_shape shape)
 {
     indexChooserShape = shape;
+    if (indexChooser != nullptr)
+        indexChooser->setShape(shape);
+    resized();
 }
 
-bool EditorContainer::indexChooserCounts() const
+void EditorContainer::setIndexChooserListener(IndexChooserListener* chooserListener)
 {
-    return false;
+    if (indexChooser != nullptr)
+        indexChooser->setListener(chooserListener);
 }
 
-void EditorContainer::setSideEditorVisible(juce::Component*& slot, bool& shown,
-                                           juce::Component* editor, bool visible)
+void EditorContainer::setIndexChooserRange(int first, int count)
+{
+    if (indexChooser != nullptr)
+        indexChooser->setRange(first, count);
+}
+
+void EditorContainer::setIndexChooserForegroundColor(juce::Colour c)
+{
+    if (indexChooser != nullptr)
+        indexChooser->setIndexChooserForegroundColor(c);
+}
+
+void EditorContainer::setIndexChooserBackgroundColor(juce::Colour c)
+{
+    if (indexChooser != nullptr)
+        indexChooser->setIndexChooserBackgroundColor(c);
+}
+
+// Without a chooser: the colours a new one starts with.
+juce::Colour EditorContainer::getIndexChooserBackground() const
+{
+    return indexChooser != nullptr ? indexChooser->getIndexChooserBackgroundColor()
+                                   : juce::Colours::white;
+}
+
+juce::Colour EditorContainer::getIndexChooserForeground() const
+{
+    return indexChooser != nullptr ? indexChooser->getIndexChooserForegroundColor()
+                                   : juce::Colours::black;
+}
+
+void EditorContainer::refreshIndexChooser()
+{
+    if (indexChooser != nullptr)
+        indexChooser->refresh();
+}
+
+void EditorContainer::setSideEditorVisible(juce::Component::SafePointer<juce::Component>& slot,
+                                           bool& shown, juce::Component* editor, bool visible)
 {
     if (visible == shown)
         return;
@@ -494,7 +599,7 @@ void EditorContainer::setSideEditorVisible(juce::Component*& slot, bool& shown,
     }
     else if (slot != nullptr)
     {
-        removeChildComponent(slot);
+        removeChildComponent(slot.getComponent());
         slot = nullptr;
     }
     resized();

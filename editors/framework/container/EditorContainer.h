@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/widgets/DralIndexChooser.h"
 #include "editors/framework/widgets/EditorDomainRuler.h"
 #include "editors/framework/widgets/EditorResizerBar.h"
 #include "editors/framework/tools/EditorTool.h"
@@ -62,7 +63,8 @@ public:
     void InitToolbar();
     void createDomainScrollbar();
     void removeDomainScrollbar();
-    void InitIndexChooser() {}
+    // Made by the registered chooser factory; none without one.
+    void InitIndexChooser();
     void InitTools();
     void deleteEditorsAndReplacements();
     void notifyEditorContainerListeners();
@@ -104,6 +106,13 @@ public:
     void setIndexChooserPosition(DralTypes::position_type position);
     void setIndexChooserSize(int size);
     void setIndexChooserShape(DralTypes::indexchooser_shape shape);
+    void setIndexChooserListener(IndexChooserListener* chooserListener);
+    void setIndexChooserRange(int first, int count);
+    void setIndexChooserForegroundColor(juce::Colour c);
+    void setIndexChooserBackgroundColor(juce::Colour c);
+    juce::Colour getIndexChooserBackground() const;
+    juce::Colour getIndexChooserForeground() const;
+    void refreshIndexChooser();
     void setBuffersSummaryVisible(juce::Component* editor, bool visible);
     void setBuffersInfoVisible(juce::Component* editor, bool visible);
     void setToolbarVisible(DralTypes::toolbar_visibility visibility);
@@ -425,6 +434,13 @@ public:
     int getSplitSize() const { return splitSize; }
     bool isSplitVisible() const { return splitVisible; }
     bool isIndexChooserVisible() const { return indexChooserVisible; }
+    // The chooser exists and is shown: what every offset of the layout follows.
+    bool isIndexChooserShown() const { return indexChooserCounts(); }
+    DralIndexChooser* getIndexChooser() const { return indexChooser.get(); }
+    bool isBuffersSummaryVisible() const { return buffersSummaryVisible; }
+    bool isBuffersInfoVisible() const { return buffersInfoVisible; }
+    juce::Component* getBuffersSummaryEditor() const { return buffersSummaryEditor.getComponent(); }
+    juce::Component* getBuffersInfoEditor() const { return buffersInfoEditor.getComponent(); }
     int getIndexChooserSize() const { return indexChooserSize; }
     DralTypes::position_type getIndexChooserPosition() const { return indexChooserPosition; }
     bool isCursorVisible() const { return cursorVisible; }
@@ -518,8 +534,12 @@ private:
     // disabled or the container has no size.
     bool clearOffscreen(juce::Image& image, bool enabled);
     // Shows or removes a side editor (buffers summary or info) held in a slot.
-    void setSideEditorVisible(juce::Component*& slot, bool& shown, juce::Component* editor,
-                              bool visible);
+    void setSideEditorVisible(juce::Component::SafePointer<juce::Component>& slot, bool& shown,
+                              juce::Component* editor, bool visible);
+    // Makes the chooser when missing and a factory is registered; true when there is one.
+    bool ensureIndexChooser();
+    // Closes the chooser's open buffers table, if any.
+    void closeBuffersTables();
     // Sets the domain window and tells the listener.
     void moveDomainWindow(double min, double max);
     // After the domain window moved: scroll bar, offscreen pictures, views.
@@ -530,7 +550,7 @@ private:
     juce::Component* componentAtOrSelf(int x, int y);
     float placeholderSize() const { return usePlaceholders ? 10.0f : 0.0f; }
     bool toolbarCounts() const { return toolbarVisibility > 0; }
-    bool indexChooserCounts() const;
+    bool indexChooserCounts() const { return indexChooser != nullptr && indexChooserVisible; }
     int toolbarExtent() const { return toolbarRetractable ? 5 : toolbarSize; }
     // Extents of the widgets around the views, shared by the layout and the cursor painting.
     struct Margins
@@ -582,6 +602,7 @@ private:
     DralTypes::position_type indexChooserPosition = DralTypes::position_bottom;
     int indexChooserSize = 15;
     DralTypes::indexchooser_shape indexChooserShape = DralTypes::indexchooser_cells;
+    std::unique_ptr<DralIndexChooser> indexChooser;
     std::unique_ptr<EditorTabbedContainer> tabbedContainer;
     int tabsSize = 20;
     bool tabsVisible = true;
@@ -637,9 +658,10 @@ private:
         lockTool;
     bool domainRulerOnTop = true;
     bool buffersSummaryVisible = false;
-    juce::Component* buffersSummaryEditor = nullptr;
+    // Owned by the chooser, which may delete them: held weakly.
+    juce::Component::SafePointer<juce::Component> buffersSummaryEditor;
     bool buffersInfoVisible = false;
-    juce::Component* buffersInfoEditor = nullptr;
+    juce::Component::SafePointer<juce::Component> buffersInfoEditor;
 
     JUCE_DECLARE_NON_COPYABLE(EditorContainer)
 };

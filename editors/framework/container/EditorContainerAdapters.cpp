@@ -82,7 +82,7 @@ public:
     EditorTabbedContainer* getTabbedContainer() override { return container->getTabbedContainer(); }
     bool isTabsVisible() override { return container->isTabsVisible(); }
     int getTabsSize() override { return container->getTabsSize(); }
-    bool isIndexChooserVisible() override { return container->isIndexChooserVisible(); }
+    bool isIndexChooserVisible() override { return container->isIndexChooserShown(); }
     DralTypes::position_type getIndexChooserPosition() override
     {
         return container->getIndexChooserPosition();

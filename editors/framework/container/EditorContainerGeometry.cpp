@@ -92,6 +92,8 @@ void EditorContainer::setColorShades(juce::Colour c)
         tabbedContainer->backgroundChanged(-1, c);
     if (domainScrollbar != nullptr)
         domainScrollbar->setScrollbarColor(true, c);
+    if (indexChooser != nullptr)
+        indexChooser->setIndexChooserBackgroundColor(c);
     for (auto& bar : splitBars)
         bar->setColor(true, c);
     repaint();
@@ -149,6 +151,10 @@ void EditorContainer::resized()
     const int bw = vertical ? H : W;
     const int bh = vertical ? W : H;
 
+    // A chooser to show is made first, so that every inset below counts it.
+    if (indexChooserVisible && indexChooser == nullptr && ensureIndexChooser())
+        addAndMakeVisible(indexChooser.get());
+
     const Margins m = margins();
     const int left = m.rr + m.Tb(2) + m.I(2);
     const int right = m.Tb(3) + m.I(3);
@@ -159,12 +165,35 @@ void EditorContainer::resized()
     const int cw = bw - left - right;
     const int ch = bh - cy - bottom - m.sb - m.dBottom;
 
+    if (m.chooserShown)
+    {
+        const int s = indexChooserSize;
+        switch (indexChooserPosition)
+        {
+        case DralTypes::position_top:
+            placer.place(indexChooser.get(), 0, 0, bw, s);
+            break;
+        case DralTypes::position_bottom:
+            placer.place(indexChooser.get(), 0, bh - s, bw, s);
+            break;
+        case DralTypes::position_left:
+            placer.place(indexChooser.get(), 0, 0, s, bh);
+            break;
+        case DralTypes::position_right:
+            placer.place(indexChooser.get(), bw - s, 0, s, bh);
+            break;
+        default:
+            indexChooser->setBounds(0, 0, 0, 0);
+            break;
+        }
+    }
+
     // Buffers editor of the buffer chooser.
     if (buffersSummaryVisible && buffersSummaryEditor != nullptr)
-        placer.place(buffersSummaryEditor, m.I(2), m.I(0), bw - m.I(2) - m.I(3),
+        placer.place(buffersSummaryEditor.getComponent(), m.I(2), m.I(0), bw - m.I(2) - m.I(3),
                      bh - m.I(0) - m.I(1));
     else if (buffersInfoVisible && buffersInfoEditor != nullptr)
-        placer.place(buffersInfoEditor, m.I(2), m.I(0), bw - m.I(2) - m.I(3),
+        placer.place(buffersInfoEditor.getComponent(), m.I(2), m.I(0), bw - m.I(2) - m.I(3),
                      bh - m.I(0) - m.I(1) - (vertical ? 0 : 1));
 
     if (m.toolbarShown)
@@ -458,6 +487,8 @@ void EditorContainer::updateContainer(bool relayout, bool keepDomain)
     if (!keepDomain)
         updateDomainScrollbar(false);
     refreshBuffersEditor();
+    if (indexChooserCounts())
+        indexChooser->refresh();
     repaint();
     notifyEditorContainerListeners();
 }
@@ -467,12 +498,12 @@ void EditorContainer::refreshBuffersEditor()
 {
     if (buffersSummaryVisible)
     {
-        if (auto* summary = dynamic_cast<DralEditor*>(buffersSummaryEditor))
+        if (auto* summary = dynamic_cast<DralEditor*>(buffersSummaryEditor.getComponent()))
             summary->objectChanged(DralTypes::change_other);
     }
     else if (buffersInfoVisible)
     {
-        if (auto* info = dynamic_cast<DralEditor*>(buffersInfoEditor))
+        if (auto* info = dynamic_cast<DralEditor*>(buffersInfoEditor.getComponent()))
             info->objectChanged(DralTypes::change_other);
     }
 }

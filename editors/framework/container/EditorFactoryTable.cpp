@@ -9,6 +9,12 @@ std::map<juce::String, DralEditorFactory>& table()
     static std::map<juce::String, DralEditorFactory> factories;
     return factories;
 }
+
+DralIndexChooserFactory& chooserFactory()
+{
+    static DralIndexChooserFactory factory = nullptr;
+    return factory;
+}
 } // namespace
 
 void EditorFactoryTable::add(const juce::String& kind, DralEditorFactory factory)
@@ -25,6 +31,16 @@ DralEditorFactory EditorFactoryTable::find(const juce::String& kind)
 {
     auto it = table().find(kind);
     return it == table().end() ? nullptr : it->second;
+}
+
+void EditorFactoryTable::setIndexChooserFactory(DralIndexChooserFactory factory)
+{
+    chooserFactory() = factory;
+}
+
+DralIndexChooserFactory EditorFactoryTable::indexChooserFactory()
+{
+    return chooserFactory();
 }
 
 juce::String EditorFactoryTable::kindOfRecordName(const juce::String& name)

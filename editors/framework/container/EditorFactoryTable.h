@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/widgets/DralIndexChooser.h"
 
 // Editor factories by kind name. The editor families live in their own libraries and come
 // after the framework in the link order, so the framework reaches them through this table.
@@ -23,6 +24,10 @@ DralEditorFactory find(const juce::String& kind);
 // The table key a record name selects (a "fvec" record uses the "wave" factory); empty when
 // the name names no kind.
 juce::String kindOfRecordName(const juce::String& name);
+// The maker of the containers' buffer chooser; null (the default) leaves containers without
+// one. Containers made before the call keep what they have.
+void setIndexChooserFactory(DralIndexChooserFactory factory);
+DralIndexChooserFactory indexChooserFactory();
 } // namespace EditorFactoryTable
 
 // Wraps a family factory that takes its own record type into a table entry.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editors/framework/core/DralGuiInterface.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The owner of an index chooser: supplies its cells and hears of clicks.
@@ -19,4 +21,22 @@ public:
     virtual bool isVertical() = 0;
     // Side of the markers chooser's domain ruler: 0 top, 1 bottom, 2 left, 3 right.
     virtual int getRulerPosition() = 0;
+    // Data of the buffers tables that the chooser's two buttons open. A listener that leaves
+    // the record null offers no table.
+    virtual void getBuffersSummaryInterface(void** object, void** data,
+                                            _dralGuiInterfaceBuffersSummary** record)
+    {
+        juce::ignoreUnused(object, data, record);
+    }
+    virtual void getBuffersInfoInterface(void** object, void** data,
+                                         _dralGuiInterfaceBuffersInfo** record)
+    {
+        juce::ignoreUnused(object, data, record);
+    }
+    // An inactive cell's text is struck through.
+    virtual bool isIndexActive(int index)
+    {
+        juce::ignoreUnused(index);
+        return true;
+    }
 };
