@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -18,7 +19,8 @@ void ensureJuce()
 // A 600x600 scatter plot of `count` nodes spread over the view.
 struct PlotView
 {
-    explicit PlotView(int count)
+    // links: each row r connects to row r + 1 (the last one to itself).
+    explicit PlotView(int count, bool links = false)
     {
         ensureJuce();
         container.listener = &listener;
@@ -29,10 +31,18 @@ struct PlotView
         juce::Random random(7);
         for (int i = 0; i < count; ++i)
             data.addRow({random.nextDouble() * 600.0, random.nextDouble() * 600.0});
+        if (links)
+        {
+            data.numLinks = 1;
+            for (int i = 0; i < count; ++i)
+                data.connections[static_cast<size_t>(i)] = {{std::min(i + 1, count - 1), {}}};
+        }
         editor.reset(createScatterplotEditor(&data, nullptr, fakeScatterplotRecord(), &container,
                                              &listener));
         editor->setSize(600, 600);
         editor->setViewBounds(0.0, 600.0);
+        if (links)
+            editor->setLinkedViewIndex(0);
     }
 
     FakeContainer container;
@@ -107,4 +117,92 @@ void BM_NodeHitTestEveryPath(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NodeHitTestEveryPath)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Connections alone, reported per connection: the cost of one must not grow with their
+// number (row lookups stay constant-time).
+void BM_DrawConnections(benchmark::State& state)
+{
+    PlotView view(static_cast<int>(state.range(0)), true);
+    const scatterplot::BufferModel& model = view.editor->getOwnModel();
+    if (model.connections.size() != state.range(0))
+        state.SkipWithError("connections missing");
+    juce::Image image(juce::Image::ARGB, 600, 600, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        for (const auto* connection : model.connections)
+            view.editor->drawScatterplotPointLine(g, connection, model);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DrawConnections)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One drawing tick (a point written, appended to the model, the view told): its cost must
+// not depend on the number of nodes already there. Each round of ticks starts again from
+// `count` rows, so the model keeps its size.
+void BM_DrawingTick(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    constexpr int ticksPerRound = 200;
+    PlotView view(count);
+    view.editor->addToLocation(300, 300, false); // tool interval above 0: the drawing flag is on
+    if (!view.editor->isDrawing())
+        state.SkipWithError("not drawing");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        view.data.rows.resize(static_cast<size_t>(count));
+        view.data.labels.resize(static_cast<size_t>(count));
+        view.data.connections.resize(static_cast<size_t>(count));
+        view.editor->objectChanged(DralTypes::change_type(5));
+        view.listener.log.clear();
+        state.ResumeTiming();
+        for (int k = 0; k < ticksPerRound; ++k)
+        {
+            view.editor->dragWithCommand(100 + k, 300, 0, 0); // the timer runs: no restart
+            view.editor->drawingTimerCallback();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ticksPerRound);
+}
+BENCHMARK(BM_DrawingTick)->Arg(1000)->Arg(100000)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// An ordinary paint composes the cached images; the reference draws those two images.
+void BM_PaintFromCache(benchmark::State& state)
+{
+    PlotView view(static_cast<int>(state.range(0)));
+    juce::Image frame(juce::Image::ARGB, 600, 600, true);
+    {
+        juce::Graphics g(frame);
+        view.editor->paint(g);
+    }
+    const void* pixels = view.editor->getBackgroundImage().getPixelData();
+    for (auto _ : state)
+    {
+        juce::Graphics g(frame);
+        view.editor->paint(g);
+    }
+    if (view.editor->getBackgroundImage().getPixelData() != pixels)
+        state.SkipWithError("the background image was reallocated");
+}
+BENCHMARK(BM_PaintFromCache)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintTwoImagesReference(benchmark::State& state)
+{
+    PlotView view(static_cast<int>(state.range(0)));
+    juce::Image frame(juce::Image::ARGB, 600, 600, true);
+    {
+        juce::Graphics g(frame);
+        view.editor->paint(g);
+    }
+    const juce::Image opacity = view.editor->getOpacityImage();
+    const juce::Image background = view.editor->getBackgroundImage();
+    for (auto _ : state)
+    {
+        juce::Graphics g(frame);
+        g.drawImageAt(opacity, 0, 0);
+        g.drawImageAt(background, 0, 0);
+    }
+}
+BENCHMARK(BM_PaintTwoImagesReference)->Arg(100000)->Unit(benchmark::kMicrosecond);
 } // namespace

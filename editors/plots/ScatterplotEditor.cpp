@@ -59,9 +59,11 @@ ScatterplotEditor::ScatterplotEditor(void* object, void* handle,
 
 ScatterplotEditor::~ScatterplotEditor()
 {
+    // Stopped before any model goes: a tick must never find freed nodes.
+    drawingTimer.reset();
     selectedNodes.clear();
     selectedConnections.clear();
-    highlightedNodes.clear();
+    pressedNode = sourceNode = nullptr;
     bufferModels.clear();
     bufferList.clear();
 }
@@ -143,20 +145,36 @@ void ScatterplotEditor::init_column_indexes(bool lock)
     initParametersBounds(lock);
 }
 
+const BufferModel* ScatterplotEditor::modelOfBuffer(int bufferIndex) const
+{
+    if (ownModel.bufferIndex == bufferIndex)
+        return &ownModel;
+    for (void* object : bufferList)
+        if (object != dataObject)
+            if (const BufferModel* model = getBufferModel(object))
+                if (model->bufferIndex == bufferIndex)
+                    return model;
+    return nullptr;
+}
+
 void ScatterplotEditor::buildScatterplotModel()
 {
-    // Selections hold nodes that the rebuild frees: keep what names them in the data.
-    juce::Array<NodeKey> selectedKeys, highlightedKeys;
-    juce::Array<std::pair<const BufferModel*, ConnectionKey>> connectionKeys;
+    // The rebuild frees every node and connection: keep what names them in the data and
+    // look them up in the new models.
+    const auto keyOfNode = [](const Node* node) {
+        return node != nullptr ? NodeKey{node->bufferIndex, node->row} : NodeKey{-1, -1};
+    };
+    juce::Array<NodeKey> selectedKeys;
+    juce::Array<ConnectionKey> connectionKeys;
     for (auto* node : selectedNodes)
-        selectedKeys.add({node->bufferIndex, node->row});
-    for (auto* node : highlightedNodes)
-        highlightedKeys.add({node->bufferIndex, node->row});
+        selectedKeys.add(keyOfNode(node));
     for (auto* connection : selectedConnections)
-        connectionKeys.add({nullptr, keyOf(ownModel, *connection)});
+        if (const BufferModel* model = modelOfBuffer(connection->bufferIndex))
+            connectionKeys.add(keyOf(*model, *connection));
+    const NodeKey pressedKey = keyOfNode(pressedNode), sourceKey = keyOfNode(sourceNode);
     selectedNodes.clearQuick();
-    highlightedNodes.clearQuick();
     selectedConnections.clearQuick();
+    pressedNode = sourceNode = nullptr;
 
     const ReadContext context = readContext();
     if (allBuffersVisible)
@@ -178,24 +196,22 @@ void ScatterplotEditor::buildScatterplotModel()
                      record->get_buffer_index(dataObject, dataHandle));
 
     const auto findNode = [this](const NodeKey& key) -> Node* {
-        Node* node = ownModel.nodeAtRow(key.row);
-        if (node != nullptr && node->bufferIndex == key.buffer)
-            return node;
-        for (void* object : bufferList)
-            if (const BufferModel* model = getBufferModel(object))
-                if ((node = model->nodeAtRow(key.row)) != nullptr && node->bufferIndex == key.buffer)
-                    return node;
-        return nullptr;
+        const BufferModel* model = key.row >= 0 ? modelOfBuffer(key.buffer) : nullptr;
+        return model != nullptr ? model->nodeAtRow(key.row) : nullptr;
     };
     for (const auto& key : selectedKeys)
         if (Node* node = findNode(key))
             selectedNodes.addIfNotAlreadyThere(node);
-    for (const auto& key : highlightedKeys)
-        if (Node* node = findNode(key))
-            highlightedNodes.addIfNotAlreadyThere(node);
-    for (const auto& entry : connectionKeys)
-        if (Connection* connection = findConnection(ownModel, entry.second))
-            selectedConnections.add(connection);
+    for (const auto& key : connectionKeys)
+        if (const BufferModel* model = modelOfBuffer(key.buffer))
+            if (Connection* connection = findConnection(*model, key))
+                selectedConnections.addIfNotAlreadyThere(connection);
+    pressedNode = findNode(pressedKey);
+    sourceNode = findNode(sourceKey);
+    // A gesture whose node went is over.
+    if ((pressedKey.row >= 0 && pressedNode == nullptr)
+        || (sourceKey.row >= 0 && sourceNode == nullptr))
+        resetGesture();
 }
 
 void ScatterplotEditor::appendPointToModel()

@@ -3,6 +3,8 @@
 #include "editors/framework/core/DralEditor.h"
 #include "editors/plots/ScatterplotModel.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -13,6 +15,7 @@ class ScatterplotEditor : public DralEditor
 public:
     using Node = scatterplot::Node;
     using Connection = scatterplot::Connection;
+    class DrawingTimer;
 
     ScatterplotEditor(void* object, void* handle, _dral_guiInterfaceScatterplot* record,
                       DralContainer* container, DralEditorListener* listener);
@@ -77,20 +80,59 @@ public:
     const juce::Array<Node*>& getSelectedNodes() const { return selectedNodes; }
     const juce::Array<Connection*>& getSelectedConnections() const { return selectedConnections; }
 
-    // ---- mouse (not built yet: they change nothing)
-    void deleteViewSelection() override {}
-    void addToLocation(int, int, bool) override {}
-    void commandAltInteraction(int, int, bool) override {}
-    void startDragging(int, int, int, int, bool, bool) override {}
-    void dragSelection(int, int, int, int, bool, bool) override {}
-    void dragWithCommand(int, int, int, int) override {}
-    void endSelecting() override {}
+    Connection* scatterplotGetConnectionAt(int x, int y);
+    Connection* scatterplotGetConnectionAtInBuffer(int x, int y,
+                                                   const scatterplot::BufferModel& model);
+    void scatterplotSelectNode(Node* node);
+    void scatterplotSelectConnection(Connection* connection);
+    void scatterplotSelectInRect(juce::Rectangle<int> r);
+    void scatterplotSelectInRectByBuffer(juce::Rectangle<int> r,
+                                         const scatterplot::BufferModel& model);
+
+    // ---- mouse and keys
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool) override { return false; }
+    void deleteViewSelection() override;
+    void addToLocation(int x, int y, bool keepSelection) override;
+    void commandAltInteraction(int x, int y, bool) override;
+    bool clickOnData(int x, int y) override;
+    void startDragging(int x, int y, int dx, int dy, bool shift, bool alt) override;
+    bool isMovingSelection() override { return movingSelection || connectionDrag; }
+    bool isDrawing() override { return drawingActive.load(); }
+    void dragSelection(int x, int y, int dx, int dy, bool, bool) override;
+    void dragWithCommand(int x, int y, int dx, int dy) override;
+    void endSelecting() override;
     void endSelectingRegion() override { selectingRegion = false; }
-    void endMovingSelection() override {}
-    bool isChangingPosition() override { return false; }
+    void endMovingSelection() override;
+    void endDrawing() override;
+    bool isChangingPosition() override { return changingPosition; }
+    bool changePosition(int x, int y, bool on) override;
     void doubleClick(int, int, bool, bool) override {}
     void mouseExitFromEditor(int, int, bool) override {}
     void closeInnerEditor() override {}
+    // One tick of the mouse drawing; runs on the message thread.
+    void drawingTimerCallback();
+    void scatterplotMoveSelection(int dx, int dy);
+    bool isChangingSize() const { return sizeChange; }
+    bool isDraggingConnection() const { return connectionDrag; }
+    const Node* getPressedNode() const { return pressedNode; }
+    juce::Point<int> getMoveDistance() const { return {moveDx, moveDy}; }
+    juce::Rectangle<int> getSelectionRect() const { return selectionRect; }
+    DrawingTimer* getDrawingTimer() const { return drawingTimer.get(); }
+
+    // ---- overlays
+    void resized() override;
+    void drawSelection(juce::Graphics& g);
+    void drawScatterplotMovingSelection(juce::Graphics& g);
+    void drawScatterplotSelectedDiametreChange(juce::Graphics& g);
+    void drawScatterplotMovingConnection(juce::Graphics& g);
+    juce::String getDraggingCoordinatesString();
+    juce::String getMovingCoordinatesString();
+    void setHighlightedIndexes(juce::Array<int> rows, int bufferIndex) override;
+    bool isHighlighted() override { return !highlightedRows.isEmpty(); }
+    void drawHighlight(juce::Graphics& g) override { drawHighlight(g, 1.0f); }
+    void drawHighlight(juce::Graphics& g, float scale) override;
+    const juce::Array<int>& getHighlightedRows() const { return highlightedRows; }
 
     // ---- extents
     void initOriginalLength(bool lock, void* object, double* end, double* start) override;
@@ -148,7 +190,7 @@ private:
     juce::Point<int> nodeCentre(const Node& node);
     juce::Point<double> nodePixelSize(const Node& node);
     // The same with the pixel positions of 0 along x and y given (hot loops).
-    juce::Point<double> nodePixelSize(const Node& node, juce::Point<int> origin);
+    juce::Point<double> nodePixelSize(const Node& node, juce::Point<int> origin, bool vertical);
     juce::Point<int> pixelOrigin();
     double shapeFixedSize(double size, int parameter) const;
     scatterplot::ReadContext readContext() const;
@@ -180,8 +222,61 @@ private:
     juce::Array<void*> bufferList;
     juce::Array<Node*> selectedNodes;
     juce::Array<Connection*> selectedConnections;
-    juce::Array<Node*> highlightedNodes;
     juce::Rectangle<int> selectionRect;
+
+    // Interaction state
+    int moveDx = 0, moveDy = 0;
+    Node* pressedNode = nullptr;
+    bool sizeChange = false, axisLock = false, axisDecided = false;
+    int lockedAxis = -1;
+    bool connectionDrag = false;
+    Node* sourceNode = nullptr;
+    double pressOffsetX = 0.0, pressOffsetY = 0.0;
+    bool changingPosition = false;
+    int readoutX = -1, readoutY = -1;
+    juce::Array<int> highlightedRows;
+    int highlightedBuffer = -1;
+    // Written on the message thread; atomics so a tick never reads a torn value.
+    std::atomic<bool> drawingActive{false};
+    std::atomic<std::uint64_t> drawingPosition{0};
+    std::unique_ptr<DrawingTimer> drawingTimer;
+
+    void requestRedraw() { refreshChain(); }
+    // Highlight marks with the view's top left at origin.
+    void drawHighlightAt(juce::Graphics& g, float scale, juce::Point<int> origin);
+    void resetGesture();
+    int toolIntervalMs();
+    // Data point of a view pixel (domain along x, values along y, swapped when vertical).
+    juce::Point<double> dataPointAt(int x, int y);
+    // Node pixel size with zero sizes replaced: both 0 -> (bothW, bothH), one 0 -> the other.
+    juce::Point<double> drawnSize(const Node& node, double bothW, double bothH);
+    bool culled(juce::Point<int> centre, double w, double h);
+    juce::Path nodeShape(juce::Point<float> centre, double w, double h, double angle);
+    juce::Path loopArc(juce::Point<int> centre, double sh, double sv);
+    // Pixel sizes of a loop's arc from the data sizes (drawn fixed sizes when asked).
+    juce::Point<double> loopSize(const Node& node, bool withFixedSizes);
+    const scatterplot::BufferModel* modelOfBuffer(int bufferIndex) const;
+    // Own model first, then in all-buffers mode the other shown buffers' models.
+    juce::Array<const scatterplot::BufferModel*> searchOrder();
+    // Sends items to the host after head in lists of at most 1024 atoms, never splitting
+    // an entry of perEntry atoms.
+    void sendLists(const juce::Array<EditorAtom>& head, const juce::Array<EditorAtom>& items,
+                   int perEntry);
+};
+
+// Fires on its own thread and only posts the tick: the tick runs on the message thread, the
+// only thread that touches the record, the models, the selections and the components.
+class ScatterplotEditor::DrawingTimer : public juce::HighResolutionTimer
+{
+public:
+    explicit DrawingTimer(ScatterplotEditor& owner) : editor(&owner) {}
+    ~DrawingTimer() override { stopTimer(); }
+    void hiResTimerCallback() override;
+
+    std::atomic<bool> pending{false};
+
+private:
+    const juce::Component::SafePointer<ScatterplotEditor> editor; // made on the message thread
 };
 
 ScatterplotEditor* createScatterplotEditor(void* object, void* handle,

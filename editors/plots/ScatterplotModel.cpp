@@ -177,7 +177,10 @@ void readRow(const ReadContext& c, void* object, int row, int bufferIndex, RowVa
                                                 : v.labelYOffset;
 
     Node* added = model.nodes.add(node.release());
-    model.rows.set(row, added);
+    // Rows read in order stand at their own array position (nodeAtRow looks there first);
+    // only the others go into the map, whose few buckets would make each insert a long walk.
+    if (model.nodes.size() - 1 != row)
+        model.rows.set(row, added);
 
     if (c.linkedView < 0)
         return;
@@ -221,10 +224,12 @@ void buildBufferModel(const ReadContext& c, void* object, BufferModel& model, in
     c.record->lock_data(object, c.handle, 0);
     const int n = c.record->get_num_points(object, c.handle);
     model.clear();
+    model.bufferIndex = bufferIndex;
     if (n > 0)
     {
         RowValues v = prepare(c);
-        model.nodes.ensureStorageAllocated(n);
+        // Room for the points a drawing gesture appends next, without moving the whole array.
+        model.nodes.ensureStorageAllocated(n + 256);
         for (int r = 0; r < n; ++r)
             readRow(c, object, r, bufferIndex, v, model);
     }
@@ -370,7 +375,7 @@ void updateBoundsOver(_dral_guiInterfaceScatterplot* record, const juce::Array<v
 ConnectionKey keyOf(const BufferModel& model, const Connection& connection)
 {
     int ordinal = 0;
-    if (const Node* source = model.rows[connection.sourceRow])
+    if (const Node* source = model.nodeAtRow(connection.sourceRow))
         for (const Connection* other : source->outgoing)
         {
             if (other == &connection)
@@ -383,7 +388,7 @@ ConnectionKey keyOf(const BufferModel& model, const Connection& connection)
 
 Connection* findConnection(const BufferModel& model, const ConnectionKey& key)
 {
-    const Node* source = model.rows[key.source];
+    const Node* source = model.nodeAtRow(key.source);
     if (source == nullptr)
         return nullptr;
     int ordinal = 0;

@@ -52,6 +52,7 @@ struct BufferModel
     juce::OwnedArray<Node> nodes;
     juce::OwnedArray<Connection> connections;
     juce::HashMap<int, Node*> rows{101};
+    int bufferIndex = -1; // of the last build
 
     void clear()
     {
@@ -59,7 +60,14 @@ struct BufferModel
         connections.clear();
         nodes.clear();
     }
-    Node* nodeAtRow(int row) const { return rows[row]; }
+    Node* nodeAtRow(int row) const
+    {
+        // Rows are read in order, so the array position is the row: no walk along the
+        // map's few buckets.
+        if (row >= 0 && row < nodes.size() && nodes.getUnchecked(row)->row == row)
+            return nodes.getUnchecked(row);
+        return rows[row];
+    }
 };
 
 // A node or connection kept across a rebuild by what names it in the data.

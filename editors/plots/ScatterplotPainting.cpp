@@ -48,18 +48,21 @@ juce::Point<int> ScatterplotEditor::pixelOrigin()
 
 juce::Point<double> ScatterplotEditor::nodePixelSize(const Node& node)
 {
-    return nodePixelSize(node, pixelOrigin());
+    return nodePixelSize(node, pixelOrigin(), container->isVertical());
 }
 
-juce::Point<double> ScatterplotEditor::nodePixelSize(const Node& node, juce::Point<int> origin)
+juce::Point<double> ScatterplotEditor::nodePixelSize(const Node& node, juce::Point<int> origin,
+                                                     bool vertical)
 {
-    const bool vertical = container->isVertical();
     const auto xMap = [this, vertical](double v) { return vertical ? editorGetY(v) : editorGetX(v); };
     const auto yMap = [this, vertical](double v) { return vertical ? editorGetX(v) : editorGetY(v); };
-    const double w = fixedWidth ? shapeFixedSize(node.width, fixedwidth)
-                                : std::abs(static_cast<double>(xMap(node.width) - origin.x));
-    const double h = fixedHeight ? shapeFixedSize(node.height, fixedheight)
-                                 : std::abs(static_cast<double>(yMap(node.height) - origin.y));
+    // A size of 0 maps onto the origin itself: no mapping needed (the common case).
+    const double w = fixedWidth          ? shapeFixedSize(node.width, fixedwidth)
+                     : node.width == 0.0 ? 0.0
+                                         : std::abs(static_cast<double>(xMap(node.width) - origin.x));
+    const double h = fixedHeight          ? shapeFixedSize(node.height, fixedheight)
+                     : node.height == 0.0 ? 0.0
+                                          : std::abs(static_cast<double>(yMap(node.height) - origin.y));
     return {w, h};
 }
 
@@ -76,6 +79,44 @@ void ScatterplotEditor::paint(juce::Graphics& g)
         g.drawImageAt(opacityImage, 0, 0);
     if (backgroundImage.isValid())
         g.drawImageAt(backgroundImage, 0, 0);
+    if (!selectedNodes.isEmpty() || !selectedConnections.isEmpty())
+        drawSelection(g);
+    if (foremost && !container->isLayoutSuperposed() && container->isForemostSelectionVisible())
+    {
+        g.setColour(backgroundColor.contrasting(0.2f));
+        g.drawRect(getLocalBounds(), 2);
+    }
+    // Drawn at the view's own origin whatever part of it is repainted.
+    if (isHighlighted() && !container->isHighlightDisplayOptimized())
+        drawHighlightAt(g, 1.0f, {});
+    g.setColour(contrastColor);
+    const bool horizontal = !container->isVertical();
+    const auto caption = [&](const juce::String& text) {
+        g.setFont(textFont);
+        if (horizontal)
+            g.drawText(text, 2, 2, getWidth() - 4, 10, juce::Justification::centredLeft, true);
+    };
+    if (selecting)
+    {
+        g.setOpacity(0.3f);
+        g.fillRect(selectionRect);
+    }
+    else if (movingSelection)
+    {
+        caption(getDraggingCoordinatesString());
+        g.setOpacity(0.5f);
+        if (sizeChange)
+            drawScatterplotSelectedDiametreChange(g);
+        else
+            drawScatterplotMovingSelection(g);
+    }
+    else if (connectionDrag)
+    {
+        g.setOpacity(0.5f);
+        drawScatterplotMovingConnection(g);
+    }
+    else if (changingPosition)
+        caption(getMovingCoordinatesString());
     if (container->doRegionSelection(this))
         drawRegionSelection(g);
 }
@@ -109,7 +150,7 @@ void ScatterplotEditor::drawScatterplotView(juce::Graphics& g, const BufferModel
     for (const Node* node : model.nodes)
     {
         const juce::Point<int> c = nodeCentre(*node);
-        juce::Point<double> size = nodePixelSize(*node, origin);
+        juce::Point<double> size = nodePixelSize(*node, origin, vertical);
         double w = size.x, h = size.y;
         if (w == 0.0 && h == 0.0)
         {

@@ -60,13 +60,29 @@ ScatterplotEditor::Node* ScatterplotEditor::scatterplotGetNodeAtInBuffer(int x, 
                                                                          const BufferModel& model)
 {
     const juce::Point<float> point(static_cast<float>(x), static_cast<float>(y));
-    const bool vertical = container->isVertical();
     const juce::Point<int> origin = pixelOrigin();
+    const bool vertical = container->isVertical();
+    // Nodes without sizes all reach as far as the default size: the values along the
+    // horizontal pixel axis that can come that close (a pixel more for rounding) reject most
+    // of them without mapping anything.
+    const bool sizesApply = fixedWidth || fixedHeight;
+    const double defaultReach =
+        std::sqrt(std::pow(std::max(parameters.defaults[fixedwidth], 4.0), 2.0)
+                  + std::pow(std::max(parameters.defaults[fixedheight], 4.0), 2.0))
+            / 2.0
+        + 1.0;
+    const double a = editorGetInvX(x - defaultReach - 1.0), b = editorGetInvX(x + defaultReach + 1.0);
+    const double low = std::min(a, b), high = std::max(a, b);
     for (int i = model.nodes.size(); --i >= 0;)
     {
         Node* node = model.nodes.getUnchecked(i);
-        const juce::Point<int> c = nodeCentre(*node);
-        const juce::Point<double> size = nodePixelSize(*node, origin);
+        if (!sizesApply && node->width == 0.0 && node->height == 0.0)
+        {
+            const double v = vertical ? node->y : node->x;
+            if (v < low || v > high)
+                continue;
+        }
+        const juce::Point<double> size = nodePixelSize(*node, origin, vertical);
         double w = size.x, h = size.y;
         if (w == 0.0 && h == 0.0)
         {
@@ -79,18 +95,16 @@ ScatterplotEditor::Node* ScatterplotEditor::scatterplotGetNodeAtInBuffer(int x, 
             h = w;
         w = std::max(w, 4.0);
         h = std::max(h, 4.0);
-        // Cheap reject first: the circle around any rotation of the box, widened by the
-        // tolerance.
-        const double reach = std::hypot(w, h) / 2.0 + 1.0;
-        if (std::abs(x - c.x) > reach || std::abs(y - c.y) > reach)
+        // Cheap reject first, one axis at a time: the circle around any rotation of the box,
+        // widened by the tolerance.
+        const double reach = std::sqrt(w * w + h * h) / 2.0 + 1.0;
+        const int cx = editorGetX(vertical ? node->y : node->x);
+        if (std::abs(x - cx) > reach)
             continue;
-        juce::Path path;
-        path.addEllipse(static_cast<float>(c.x - w / 2.0), static_cast<float>(c.y - h / 2.0),
-                        static_cast<float>(w), static_cast<float>(h));
-        const double a = node->angle + (vertical ? 0.5 : 0.0);
-        if (a != 0.0)
-            path.applyTransform(juce::AffineTransform::rotation(
-                static_cast<float>(-a), static_cast<float>(c.x), static_cast<float>(c.y)));
+        const juce::Point<int> c(cx, editorGetY(vertical ? node->x : node->y));
+        if (std::abs(y - c.y) > reach)
+            continue;
+        const juce::Path path = nodeShape(c.toFloat(), w, h, node->angle);
         if (path.contains(point, 1.0f))
             return node;
     }
@@ -99,18 +113,8 @@ ScatterplotEditor::Node* ScatterplotEditor::scatterplotGetNodeAtInBuffer(int x, 
 
 ScatterplotEditor::Node* ScatterplotEditor::scatterplotGetNodeAt(int x, int y)
 {
-    if (Node* node = scatterplotGetNodeAtInBuffer(x, y, ownModel))
-        return node;
-    if (!allBuffersVisible)
-        return nullptr;
-    for (int i : shownBufferIndexes())
-    {
-        void* object = record->get_buffer(dataObject, dataHandle, i);
-        if (object == nullptr || object == dataObject)
-            continue;
-        if (const BufferModel* model = getBufferModel(object))
-            if (Node* node = scatterplotGetNodeAtInBuffer(x, y, *model))
-                return node;
-    }
+    for (const BufferModel* model : searchOrder())
+        if (Node* node = scatterplotGetNodeAtInBuffer(x, y, *model))
+            return node;
     return nullptr;
 }

@@ -76,7 +76,8 @@ public:
     void refresh() override { ++refreshCount; }
     DralEditorListener* getDralListener() override { return listener; }
     juce::MouseListener* getCurrentToolListener() override { return tool; }
-    double getToolInterval() override { return 200.0; }
+    double toolInterval = 200.0;
+    double getToolInterval() override { return toolInterval; }
     bool getCursorFollowMouse() override { return cursorFollowMouse; }
     // What createEditor answers (null when unset); the caller owns the editor.
     std::function<DralEditor*(void*, void*, _dral_guiInterface*)> editorMaker;

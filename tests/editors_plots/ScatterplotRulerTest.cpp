@@ -78,4 +78,37 @@ TEST_F(ScatterplotRulerFixture, HugeViewValuesEnd)
     ruler(40);
     SUCCEED();
 }
+TEST_F(ScatterplotRulerFixture, LabelsTooWideForTheStripReadAnEllipsis)
+{
+    editor->setViewBounds(0.0, 5.0e7);
+    const int size = 30;
+    const juce::Image image = ruler(size);
+    double s = 1.0, m = 0.5;
+    int n = 1, k = 1;
+    editor->getRangeValueSteps(&s, &n, &m, &k);
+    const juce::Font font(10.0f, juce::Font::plain);
+    const int fh = 10, tick = size / 5;
+    const int width = font.getStringWidth("...");
+    int checked = 0;
+    for (double t = n * s; t < 5.0e7; t += n * s)
+    {
+        const int y = editor->editorGetY(t);
+        if (!(y - fh / 2 > fh && y + fh / 2 < editor->getHeight() - fh))
+            continue;
+        // The same text drawn alone where the ruler puts its label.
+        juce::Image expected(juce::Image::ARGB, size, editor->getHeight(), true);
+        {
+            juce::Graphics g(expected);
+            g.setColour(juce::Colours::red);
+            g.setFont(font);
+            g.drawSingleLineText("...", std::max(0, size - tick - width - 2), y + fh / 2 - 2);
+        }
+        for (int py = y - fh; py < y + fh / 2; ++py)
+            for (int px = 0; px < size - tick; ++px)
+                ASSERT_EQ(image.getPixelAt(px, py), expected.getPixelAt(px, py))
+                    << "tick " << t << " at " << px << "," << py;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
 } // namespace
