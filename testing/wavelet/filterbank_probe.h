@@ -4,6 +4,7 @@
 
 #include "wavelet/core/filterbank.h"
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -54,9 +55,21 @@ struct FilterbankProbe
     // Bands whose kernel is stored as its first half (mirrored halves).
     static std::size_t foldedBands(const Filterbank& f)
     {
+        return countForm(f, {Filterbank::KernelForm::FOLDED, Filterbank::KernelForm::SHORT_FOLDED});
+    }
+    // Bands whose short kernel is stored in groups of four (pairs of) taps.
+    static std::size_t paddedBands(const Filterbank& f)
+    {
+        return countForm(f, {Filterbank::KernelForm::SHORT_FULL,
+                             Filterbank::KernelForm::SHORT_FOLDED});
+    }
+    static std::size_t countForm(const Filterbank& f,
+                                 std::initializer_list<Filterbank::KernelForm> forms)
+    {
         std::size_t count = 0;
         for (const auto& band : f.layout->bands)
-            count += band.folded ? 1 : 0;
+            for (const auto form : forms)
+                count += band.form == form ? 1 : 0;
         return count;
     }
 
@@ -67,12 +80,13 @@ struct FilterbankProbe
     }
 
     // Runs the portable inner loops instead of the processor's best.
-    static void usePortableLoops(Filterbank& f) { f.dot = &detail::portableDotKernels(); }
+    static void usePortableLoops(Filterbank& f) { f.step = &Filterbank::updatePortable; }
 
     // Bytes one stream keeps of its own, and bytes of the layout it shares.
     static std::size_t streamBytes(const Filterbank& f)
     {
-        return sizeof(Filterbank) + f.histories.capacity() * sizeof(f.histories[0]) +
+        return sizeof(Filterbank) + f.lowpass.capacity() * sizeof(f.lowpass[0]) +
+               f.histories.capacity() * sizeof(f.histories[0]) +
                f.samples.capacity() * sizeof(float) +
                f.outputs.capacity() * sizeof(f.outputs[0]) +
                f.norms.capacity() * sizeof(double);
@@ -85,6 +99,7 @@ struct FilterbankProbe
                                             sizeof(double) +
                             l.decimationFactors.capacity() * sizeof(int) +
                             l.histories.capacity() * sizeof(l.histories[0]) +
+                            l.lowpassGroups.capacity() * sizeof(l.lowpassGroups[0]) +
                             l.bands.capacity() * sizeof(l.bands[0]);
         for (const auto& band : l.filters)
             bytes += sizeof(*band) + 64 + band->kernel.capacity() * sizeof(band->kernel[0]);

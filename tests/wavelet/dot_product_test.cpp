@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -85,6 +87,37 @@ TEST(DotProduct, FoldedMatchesTheMirroredKernel)
             EXPECT_NEAR(sumRe, re, 1e-15 * scale + 1e-300) << pairs;
             EXPECT_NEAR(sumIm, im, 1e-15 * scale + 1e-300) << pairs;
         }
+}
+
+// A short kernel stored in groups of four, zero after its last tap: the loads
+// of the last group run up to three samples past the window, which hold NaN
+// here and must not count. Both versions give the same bits.
+TEST(DotProduct, PaddedIgnoresWhatLiesPastTheWindow)
+{
+    for (std::size_t n : {1u, 2u, 3u, 4u, 5u, 13u, 15u, 16u, 17u, 25u, 32u})
+    {
+        Data d = randomData(n, static_cast<unsigned>(200 + n));
+        const std::size_t stored = (n + 3) / 4 * 4;
+        d.re.resize(stored, 0.0);
+        d.im.resize(stored, 0.0);
+        d.x.resize(n + 3, std::numeric_limits<float>::quiet_NaN());
+        double re = 0.0;
+        double im = 0.0;
+        double scale = 0.0;
+        for (std::size_t t = 0; t < n; ++t)
+        {
+            re += static_cast<double>(d.x[t]) * d.re[t];
+            im += static_cast<double>(d.x[t]) * d.im[t];
+            scale += std::abs(static_cast<double>(d.x[t])) * (std::abs(d.re[t]) + std::abs(d.im[t]));
+        }
+        double a[2];
+        double b[2];
+        dotKernels().padded(d.x.data(), d.re.data(), d.im.data(), n, a[0], a[1]);
+        portableDotKernels().padded(d.x.data(), d.re.data(), d.im.data(), n, b[0], b[1]);
+        EXPECT_NEAR(a[0], re, 1e-15 * scale + 1e-300) << n;
+        EXPECT_NEAR(a[1], im, 1e-15 * scale + 1e-300) << n;
+        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << n;
+    }
 }
 
 // Both versions add in the same order: a machine with AVX2 computes the same

@@ -114,17 +114,23 @@ INSTANTIATE_TEST_SUITE_P(Levels, FilterbankDecimatedLayout,
 
 // Morlet kernels mirror their halves exactly and are stored folded; Paul's do
 // not (the constant factor (2i)^m carries a rounding) and are stored whole.
+// Short kernels (the decimated bands', about 15 taps) are kept in groups of
+// four.
 TEST(FilterbankLayout, MirroredKernelsAreFolded)
 {
     Filterbank bank(200.0f, 0.1f, 50.0f, 4.0f);
     EXPECT_EQ(Probe::foldedBands(bank), bank.size());
+    EXPECT_GT(Probe::paddedBands(bank), 0u);
+    EXPECT_LT(Probe::paddedBands(bank), 10u);
     bank.setAttribute("optimisation", Filterbank::STANDARD);
     EXPECT_EQ(Probe::foldedBands(bank), bank.size());
+    EXPECT_EQ(Probe::paddedBands(bank), bank.size());
     bank.setAttribute("mode", Wavelet::SPECTRAL);
     EXPECT_EQ(Probe::foldedBands(bank), 0u);
     bank.setAttribute("mode", Wavelet::TEMPORAL);
     bank.setAttribute("family", PAUL);
     EXPECT_EQ(Probe::foldedBands(bank), 0u);
+    EXPECT_EQ(Probe::paddedBands(bank), bank.size());
 }
 
 TEST(FilterbankLayout, BackToNoOptimisation)

@@ -4,7 +4,8 @@
 // its conjugated kernel, kept as separate arrays of real and imaginary parts
 // (doubles). Each runs with several independent partial sums in vector
 // registers; an AVX2 version is chosen at run time where the processor has it.
-// Both versions add in the same order, so their results are identical.
+// Both versions add in the same order, so their results are identical. The
+// filterbank inlines the same bodies (simd.h) into its own update.
 
 #include <cstddef>
 
@@ -25,11 +26,21 @@ using FullDot = void (*)(const float* x, const double* re, const double* im, std
 using FoldedDot = void (*)(const float* oldest, const float* end, const double* re,
                            const double* im, std::size_t pairs, double& sumRe, double& sumIm);
 
+// A short kernel of n taps stored in groups of four, zero after its last
+// tap; reads up to three samples past the window (masked out, so any value
+// there is harmless, but they must be readable).
+using PaddedDot = void (*)(const float* x, const double* re, const double* im, std::size_t n,
+                           double& sumRe, double& sumIm);
+
 struct DotKernels
 {
     FullDot full;
     FoldedDot folded;
+    PaddedDot padded;
 };
+
+// Whether this processor runs the AVX2 versions.
+bool hasAvx2();
 
 // The best versions for this processor.
 const DotKernels& dotKernels();

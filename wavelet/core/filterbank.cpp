@@ -1,11 +1,15 @@
 #include "wavelet/core/filterbank.h"
 
+#include "wavelet/core/dot_product.h"
+#include "wavelet/core/simd.h"
+
 #include "wavelet/wavelets/morlet.h"
 #include "wavelet/wavelets/paul.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -23,6 +27,15 @@ constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
 [[noreturn]] void refuseSize(unsigned long minimum, unsigned long maximum)
 {
     throw std::domain_error(rangeErrorText(std::to_string(minimum), std::to_string(maximum)));
+}
+
+// Kernels up to this many taps are stored in groups of four and summed whole
+// (the decimated bands' are all about 15 taps); longer mirrored ones folded.
+constexpr std::size_t PADDED_TAPS = 32;
+
+detail::Vec2 asPair(std::complex<double> value)
+{
+    return detail::Vec2{value.real(), value.imag()};
 }
 
 std::uint64_t bitsOf(double value)
@@ -82,14 +95,14 @@ Filterbank::Filterbank(float samplerate, float frequencyMin, float frequencyMax,
       frequency_max(frequencyMax, frequencyMin, samplerate * 0.5f, this),
       bands_per_octave(bandsPerOctave, 1.0f, FLOAT_MAX, this),
       optimisation(NONE, NONE, AGGRESSIVE, this), family(DEFAULT_FAMILY, MORLET, PAUL, this),
-      rescale(true, false, true, this), dot(&detail::dotKernels())
+      rescale(true, false, true, this), step(bestStep())
 {
     prototype = makePrototype(family.value, samplerate);
     init();
 }
 
 Filterbank::Filterbank(const Filterbank& other)
-    : AttributeHandler(other), dot(&detail::dotKernels())
+    : AttributeHandler(other), step(bestStep())
 {
     copyAttributes(other);
     prototype = copyWavelet(family.value, *other.prototype);
@@ -330,17 +343,18 @@ void Filterbank::init()
         {
             nextHistories.emplace_back();
             nextHistories.back().factor = factor;
+            nextHistories.back().firstBand = i;
         }
         HistoryShape& history = nextHistories.back();
+        history.endBand = i + 1;
         history.ringLength = std::max(history.ringLength, taps);
         if (history.ringLength * static_cast<std::size_t>(factor) > MAX_HISTORY_SIZE)
             refuseSize(1, MAX_HISTORY_SIZE);
 
         Band& band = nextBands[i];
-        band.history = nextHistories.size() - 1;
         band.taps = taps;
-        band.padBefore = nextFilters[i]->padBefore;
-        band.padAfter = nextFilters[i]->padAfter;
+        band.padBefore = asPair(nextFilters[i]->padBefore);
+        band.padAfter = asPair(nextFilters[i]->padAfter);
         // Divided by the square root of the scale when rescaling, multiplied
         // by the square root of the factor.
         const double rootFactor = std::sqrt(static_cast<double>(factor));
@@ -350,37 +364,52 @@ void Filterbank::init()
     if (tapCount > MAX_TOTAL_TAPS)
         refuseSize(0, MAX_TOTAL_TAPS);
 
+    const bool aggressive = optimisation.value == AGGRESSIVE;
     std::size_t sampleCount = 0;
     for (HistoryShape& history : nextHistories)
     {
-        history.capacity = history.ringLength * static_cast<std::size_t>(history.factor);
+        const auto factor = static_cast<std::size_t>(history.factor);
+        history.capacity = history.ringLength * factor;
+        history.rings = aggressive ? 1 : factor;
+        history.ringStep = history.rings > 1 ? 2 * history.ringLength : 0;
+        history.storedPhase = 1 % factor;
         history.offset = sampleCount;
-        sampleCount += 2 * history.capacity;
+        sampleCount += 2 * history.rings * history.ringLength;
     }
 
-    // Conjugated kernels; a mirrored one keeps its first half.
+    // Conjugated kernels: mirrored ones as their first half (which also
+    // keeps the residue of a window of equal samples exact); short ones
+    // padded to groups of four.
     std::size_t kernelSize = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
         const auto& kernel = nextFilters[i]->kernel;
         Band& band = nextBands[i];
         const std::size_t taps = kernel.size();
-        band.folded = true;
-        for (std::size_t t = 0; t < taps / 2 && band.folded; ++t)
-            band.folded = kernel[taps - 1 - t].real() == kernel[t].real() &&
-                          kernel[taps - 1 - t].imag() == -kernel[t].imag();
         band.kernelOffset = kernelSize;
-        kernelSize += band.folded ? taps / 2 : taps;
-        if (band.folded && taps % 2 == 1)
-            band.middle = std::conj(kernel[taps / 2]);
+        bool mirrored = true;
+        for (std::size_t t = 0; t < taps / 2 && mirrored; ++t)
+            mirrored = kernel[taps - 1 - t].real() == kernel[t].real() &&
+                       kernel[taps - 1 - t].imag() == -kernel[t].imag();
+        const std::size_t stored = mirrored ? taps / 2 : taps;
+        const bool short_ = taps <= PADDED_TAPS;
+        if (mirrored)
+            band.form = short_ ? KernelForm::SHORT_FOLDED : KernelForm::FOLDED;
+        else
+            band.form = short_ ? KernelForm::SHORT_FULL : KernelForm::FULL;
+        kernelSize += short_ ? (stored + 3) & ~std::size_t{3} : stored;
+        if (mirrored && taps % 2 == 1)
+            band.middle = asPair(std::conj(kernel[taps / 2]));
     }
-    next->kernelReal.resize(kernelSize);
-    next->kernelImag.resize(kernelSize);
+    next->kernelReal.assign(kernelSize, 0.0);
+    next->kernelImag.assign(kernelSize, 0.0);
     for (std::size_t i = 0; i < n; ++i)
     {
         const auto& kernel = nextFilters[i]->kernel;
         const Band& band = nextBands[i];
-        const std::size_t stored = band.folded ? kernel.size() / 2 : kernel.size();
+        const bool folded =
+            band.form == KernelForm::FOLDED || band.form == KernelForm::SHORT_FOLDED;
+        const std::size_t stored = folded ? kernel.size() / 2 : kernel.size();
         for (std::size_t t = 0; t < stored; ++t)
         {
             next->kernelReal[band.kernelOffset + t] = kernel[t].real();
@@ -388,19 +417,29 @@ void Filterbank::init()
         }
     }
 
-    // Fourth-order filters; the streams run them on states of their own.
-    for (HistoryShape& history : nextHistories)
+    // Fourth-order filters, four side by side; the streams run them on
+    // states of their own. Unused lanes have zero coefficients.
+    next->firstLowpassed = nextHistories.size();
+    for (std::size_t h = 0; h < nextHistories.size(); ++h)
     {
-        if (history.factor < 2)
+        const int factor = nextHistories[h].factor;
+        if (factor < 2)
             continue;
+        next->firstLowpassed = std::min(next->firstLowpassed, h);
         auto placed = next->lowpassFilters.emplace(std::piecewise_construct,
-                                                   std::forward_as_tuple(history.factor),
+                                                   std::forward_as_tuple(factor),
                                                    std::forward_as_tuple(1.0, 4, 0.05));
         LowpassFilter& filter = placed.first->second;
-        filter.cutoff.set(0.8 / static_cast<double>(history.factor));
-        history.lowpassed = true;
-        std::copy_n(filter.numerator.begin(), 5, history.numerator);
-        std::copy_n(filter.denominator.begin(), 5, history.denominator);
+        filter.cutoff.set(0.8 / static_cast<double>(factor));
+        const std::size_t lane = h - next->firstLowpassed;
+        if (lane % 4 == 0)
+            next->lowpassGroups.emplace_back();
+        LowpassGroup& group = next->lowpassGroups.back();
+        for (std::size_t k = 0; k < 5; ++k)
+        {
+            group.numerator[k][lane % 4] = filter.numerator[k];
+            group.denominator[k][lane % 4] = filter.denominator[k];
+        }
     }
 
     next->scales = std::move(nextScales);
@@ -438,17 +477,21 @@ void Filterbank::useLayout(std::shared_ptr<const Layout> next)
 void Filterbank::startStream()
 {
     const Layout& l = *layout;
+    std::vector<LowpassState> nextLowpass(l.lowpassGroups.size());
     std::vector<HistoryState> nextHistories(l.histories.size());
-    // Without optimisation the history starts full of zeros; with it, empty.
-    for (HistoryState& history : nextHistories)
-        history.filled = l.level == NONE;
-    std::vector<float> nextSamples(l.sampleCount, 0.0f);
+    for (std::size_t h = 0; h < nextHistories.size(); ++h)
+        nextHistories[h].position = l.histories[h].offset;
+    // Room for the reads of a short kernel's last group past its window.
+    std::vector<float> nextSamples(l.sampleCount + 4, 0.0f);
     std::vector<std::complex<double>> nextOutputs(l.bands.size());
     std::vector<double> nextNorms(l.bands.size());
+    lowpass.swap(nextLowpass);
     histories.swap(nextHistories);
     samples.swap(nextSamples);
     outputs.swap(nextOutputs);
     norms.swap(nextNorms);
+    // Without optimisation the history starts full of zeros; with it, empty.
+    filled = l.level == NONE;
 }
 
 // ---------------------------------------------------------------------------
@@ -456,112 +499,241 @@ void Filterbank::startStream()
 
 void Filterbank::reset()
 {
-    for (HistoryState& history : histories)
-    {
-        history.filled = false;
-        history.tick = 0;
-    }
+    filled = false;
 }
 
-inline void Filterbank::pushSample(const HistoryShape& shape, HistoryState& state, double value)
+// One sample into a history's ring, which then moves on by one phase.
+__attribute__((always_inline)) inline void Filterbank::pushSample(const HistoryShape& shape,
+                                                                  HistoryState& state,
+                                                                  float* arena, double value)
 {
-    const std::size_t length = shape.ringLength;
     const auto v = static_cast<float>(value);
-    if (!state.filled)
+    const std::size_t length = shape.ringLength;
+    if (shape.rings > 1 || state.phase == shape.storedPhase)
     {
-        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(shape.offset),
-                  samples.begin() + static_cast<std::ptrdiff_t>(shape.offset + 2 * shape.capacity),
-                  v);
-        state.phase = 0;
-        state.cycle = 0;
-        state.filled = true;
-    }
-    float* ring = samples.data() + shape.offset + state.phase * 2 * length;
-    ring[state.cycle] = v;
-    ring[state.cycle + length] = v;
-    if (++state.phase == static_cast<std::size_t>(shape.factor))
-    {
-        state.phase = 0;
-        if (++state.cycle == length)
-            state.cycle = 0;
+        arena[state.position] = v;
+        arena[state.position + length] = v;
     }
     state.newest = value;
+    if (state.phase + 1 == static_cast<std::uint32_t>(shape.factor))
+    {
+        state.phase = 0;
+        state.cycle = state.cycle + 1 == length ? 0 : state.cycle + 1;
+        state.position = shape.offset + state.cycle;
+    }
+    else
+    {
+        ++state.phase;
+        state.position += shape.ringStep;
+    }
+    // With all rings kept, the bands read the next sample's ring on the next
+    // sample; with many streams it has left the cache since it was read F
+    // samples ago, so it is fetched now, while the other streams run.
+    if (shape.rings > 1)
+    {
+        const bool wraps = state.phase + 1 == static_cast<std::uint32_t>(shape.factor);
+        const float* next =
+            arena + (wraps ? shape.offset + (state.cycle + 1 == length ? 0 : state.cycle + 1)
+                           : state.position + shape.ringStep);
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + length - 1);
+    }
 }
 
-void Filterbank::update(float sample)
+// One step of the fourth-order filter of lane `lane` (the arithmetic of
+// LowpassFilter::step4).
+double Filterbank::stepLane(const LowpassGroup& g, LowpassState& s, std::size_t lane, double x)
+{
+    const auto b = [&](std::size_t k) { return g.numerator[k][lane]; };
+    const auto a = [&](std::size_t k) { return g.denominator[k][lane]; };
+    const double y = b(0) * x + s.z[0][lane];
+    s.z[0][lane] = b(1) * x + s.z[1][lane] - a(1) * y;
+    s.z[1][lane] = b(2) * x + s.z[2][lane] - a(2) * y;
+    s.z[2][lane] = b(3) * x + s.z[3][lane] - a(3) * y;
+    s.z[3][lane] = b(4) * x - a(4) * y;
+    return y;
+}
+
+// The first sample after init (with optimisation) or reset fills every
+// history with copies of its first value: the raw sample, or the filter's
+// output after 2 x capacity runs on it.
+void Filterbank::fill(double input)
 {
     const Layout& l = *layout;
-    const double input = static_cast<double>(sample);
-    const std::size_t historyCount = l.histories.size();
-
-    // The new sample into every history: raw under factor 1, low-passed under
-    // the others. An empty history is filled with copies of its first value
-    // (for a filtered one, the filter's output after 2 x capacity runs).
-    for (std::size_t h = 0; h < historyCount; ++h)
+    float* arena = samples.data();
+    for (std::size_t h = 0; h < l.histories.size(); ++h)
     {
         const HistoryShape& shape = l.histories[h];
         HistoryState& state = histories[h];
-        if (!shape.lowpassed)
+        double y = input;
+        if (h >= l.firstLowpassed)
         {
-            pushSample(shape, state, input);
-            continue;
+            const std::size_t lane = h - l.firstLowpassed;
+            const LowpassGroup& group = l.lowpassGroups[lane / 4];
+            LowpassState& filter = lowpass[lane / 4];
+            for (std::size_t k = 0; k < 2 * shape.capacity; ++k)
+                y = stepLane(group, filter, lane % 4, input);
+            y = static_cast<double>(static_cast<float>(y));
         }
-        double y = LowpassFilter::step4(shape.numerator, shape.denominator, state.lowpass, input);
-        if (!state.filled)
-            for (std::size_t k = 1; k < 2 * shape.capacity; ++k)
-                y = LowpassFilter::step4(shape.numerator, shape.denominator, state.lowpass, input);
-        pushSample(shape, state, static_cast<double>(static_cast<float>(y)));
+        float* ring = arena + shape.offset;
+        std::fill(ring, ring + 2 * shape.rings * shape.ringLength, static_cast<float>(y));
+        state.phase = 0;
+        state.cycle = 0;
+        state.position = shape.offset;
+        pushSample(shape, state, arena, y);
     }
+    filled = true;
+}
 
-    const bool aggressive = l.level == AGGRESSIVE;
-    const std::size_t n = l.bands.size();
+namespace
+{
+
+double nonFiniteNorm(double a, double b)
+{
+    return std::isinf(a) || std::isinf(b) ? std::numeric_limits<double>::infinity()
+                                          : std::numeric_limits<double>::quiet_NaN();
+}
+
+} // namespace
+
+// The outputs of history h's bands, after its newest sample.
+template <typename Isa> __attribute__((always_inline)) inline void Filterbank::bandsOf(std::size_t h)
+{
+    const Layout& l = *layout;
     const float* arena = samples.data();
-    for (std::size_t i = 0; i < n; ++i)
+    const double* kernelReal = l.kernelReal.data();
+    const double* kernelImag = l.kernelImag.data();
+    const HistoryShape& shape = l.histories[h];
+    const HistoryState& state = histories[h];
+    // AGGRESSIVE computes a band of factor F on every F-th sample counted
+    // from init or reset: when the next sample's phase is 1 modulo F.
+    if (l.level == AGGRESSIVE && state.phase != shape.storedPhase)
+        return;
+    // The ring of the next sample: its newest samples are the windows.
+    const float* end = arena + state.position + shape.ringLength;
+    const double newest = state.newest;
+    for (std::size_t i = shape.firstBand; i < shape.endBand; ++i)
     {
         const Band& band = l.bands[i];
-        const HistoryShape& shape = l.histories[band.history];
-        const HistoryState& state = histories[band.history];
-        if (aggressive && state.tick != 0)
-            continue;
-        // The ring of the next sample: its newest `taps` samples are the
-        // band's window.
-        const std::size_t length = shape.ringLength;
-        const float* window =
-            arena + shape.offset + state.phase * 2 * length + state.cycle + (length - band.taps);
-        const double* re = l.kernelReal.data() + band.kernelOffset;
-        const double* im = l.kernelImag.data() + band.kernelOffset;
-        double sumRe = 0.0;
-        double sumIm = 0.0;
-        if (band.folded)
+        const float* window = end - band.taps;
+        const double* re = kernelReal + band.kernelOffset;
+        const double* im = kernelImag + band.kernelOffset;
+        detail::Vec2 sums = {0.0, 0.0};
+        switch (band.form)
+        {
+        case KernelForm::SHORT_FOLDED:
+        case KernelForm::FOLDED:
         {
             const std::size_t pairs = band.taps / 2;
-            dot->folded(window, window + band.taps, re, im, pairs, sumRe, sumIm);
-            if (band.taps % 2 == 1)
+            if (band.form == KernelForm::SHORT_FOLDED)
+                detail::paddedFoldedBody<Isa>(window, end, re, im, pairs, sums);
+            else
             {
-                const double middle = static_cast<double>(window[pairs]);
-                sumRe += middle * band.middle.real();
-                sumIm += middle * band.middle.imag();
+                double sumRe = 0.0;
+                double sumIm = 0.0;
+                detail::foldedBody<Isa>(window, end, re, im, pairs, sumRe, sumIm);
+                sums = detail::Vec2{sumRe, sumIm};
             }
+            if (band.taps % 2 == 1)
+                sums += static_cast<double>(window[pairs]) * band.middle;
+            break;
         }
-        else
-            dot->full(window, re, im, band.taps, sumRe, sumIm);
+        case KernelForm::SHORT_FULL:
+            detail::paddedBody<Isa>(window, re, im, band.taps, sums);
+            break;
+        case KernelForm::FULL:
+        {
+            double sumRe = 0.0;
+            double sumIm = 0.0;
+            detail::fullBody<Isa>(window, re, im, band.taps, sumRe, sumIm);
+            sums = detail::Vec2{sumRe, sumIm};
+            break;
+        }
+        }
 
-        // The padding before the window takes the band's own oldest tap; the
-        // history's oldest sample lies outside a shorter band's window.
-        std::complex<double> acc = static_cast<double>(window[0]) * band.padBefore;
-        acc += std::complex<double>(sumRe, sumIm);
-        acc += state.newest * band.padAfter;
+        // The padding before the window takes the band's own oldest tap;
+        // the history's oldest sample lies outside a shorter band's window.
+        // Real and imaginary parts side by side, each as its own sum.
+        detail::Vec2 acc = static_cast<double>(window[0]) * band.padBefore;
+        acc += sums;
+        acc += newest * band.padAfter;
         acc *= band.gain;
-        outputs[i] = acc;
-        const double a = acc.real();
-        const double b = acc.imag();
-        norms[i] = (std::isinf(a) || std::isinf(b)) ? std::numeric_limits<double>::infinity()
-                                                    : a * a + b * b;
+        outputs[i] = std::complex<double>(acc[0], acc[1]);
+        const detail::Vec2 squares = acc * acc;
+        const double norm = squares[0] + squares[1];
+        // An infinite part with a NaN one gives a NaN sum.
+        norms[i] = norm == norm ? norm : nonFiniteNorm(acc[0], acc[1]);
     }
+}
 
+template <typename Isa> __attribute__((always_inline)) inline void Filterbank::updateWith(float sample)
+{
+    const double input = static_cast<double>(sample);
+    const std::size_t historyCount = layout->histories.size();
+
+    // The new sample into every history, raw under factor 1, low-passed under
+    // the others (the filters four at a time); then the bands. (Computing
+    // each history's bands right after its push measured slower.)
+    if (!filled)
+        fill(input);
+    else
+        pushAll(input);
     for (std::size_t h = 0; h < historyCount; ++h)
-        if (++histories[h].tick == static_cast<unsigned int>(l.histories[h].factor))
-            histories[h].tick = 0;
+        bandsOf<Isa>(h);
+}
+
+__attribute__((always_inline)) inline void Filterbank::pushAll(double input)
+{
+    using detail::Vec4;
+    const Layout& l = *layout;
+    const std::size_t historyCount = l.histories.size();
+    float* arena = samples.data();
+    if (l.firstLowpassed > 0)
+        pushSample(l.histories[0], histories[0], arena, input);
+    const Vec4 x = {input, input, input, input};
+    for (std::size_t g = 0; g < l.lowpassGroups.size(); ++g)
+    {
+        const LowpassGroup& c = l.lowpassGroups[g];
+        double(*z)[4] = lowpass[g].z;
+#define B(k) WAVELET_LOAD_D(c.numerator[k])
+#define A(k) WAVELET_LOAD_D(c.denominator[k])
+#define Z(k) (*reinterpret_cast<detail::Vec4Load*>(z[k]))
+        const Vec4 y = B(0) * x + Z(0);
+        Z(0) = B(1) * x + Z(1) - A(1) * y;
+        Z(1) = B(2) * x + Z(2) - A(2) * y;
+        Z(2) = B(3) * x + Z(3) - A(3) * y;
+        Z(3) = B(4) * x - A(4) * y;
+#undef B
+#undef A
+#undef Z
+        const std::size_t first = l.firstLowpassed + 4 * g;
+        const std::size_t lanes = std::min<std::size_t>(4, historyCount - first);
+        for (std::size_t k = 0; k < lanes; ++k)
+            pushSample(l.histories[first + k], histories[first + k], arena,
+                       static_cast<double>(static_cast<float>(y[k])));
+    }
+}
+
+void Filterbank::updatePortable(float sample)
+{
+    updateWith<detail::PortableIsa>(sample);
+}
+
+#ifdef WAVELET_HAVE_AVX2
+__attribute__((target("avx2"), flatten)) void Filterbank::updateAvx2(float sample)
+{
+    updateWith<detail::Avx2Isa>(sample);
+}
+#else
+void Filterbank::updateAvx2(float sample)
+{
+    updatePortable(sample);
+}
+#endif
+
+Filterbank::Step Filterbank::bestStep()
+{
+    return detail::hasAvx2() ? &Filterbank::updateAvx2 : &Filterbank::updatePortable;
 }
 
 // ---------------------------------------------------------------------------

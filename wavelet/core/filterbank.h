@@ -10,8 +10,8 @@
 // only on every f-th sample.
 
 #include "wavelet/core/attribute.h"
-#include "wavelet/core/dot_product.h"
 #include "wavelet/core/lowpass_filter.h"
+#include "wavelet/core/simd.h"
 #include "wavelet/core/wavelet.h"
 
 #include <boost/any.hpp>
@@ -103,7 +103,7 @@ public:
     // Number of bands.
     std::size_t size() const { return layout->bands.size(); }
     // Advances the bank by one input sample. Allocates nothing.
-    void update(float sample);
+    void update(float sample) { (this->*step)(sample); }
     // Empties the histories; the next sample refills them.
     void reset();
     // The delay of each band's kernel centre, in input samples.
@@ -117,45 +117,69 @@ private:
     friend struct FilterbankProbe; // inspection in tests and benchmarks
 
     // A history of one decimation factor F holding the newest `capacity`
-    // samples. It is kept as F phase rings (the samples whose index is the
-    // same modulo F) of L = capacity / F samples each. Every sample is
-    // written twice in its ring (at p and p + L), so that the newest L samples
-    // of a ring are always contiguous. The taps of a band of factor F all lie
-    // in the ring that the next sample goes to.
+    // samples. It is kept as phase rings (the samples whose index is the same
+    // modulo F) of L = capacity / F samples each. Every sample is written
+    // twice in its ring (at p and p + L), so that the newest L samples of a
+    // ring are always contiguous. The taps of a band of factor F all lie in
+    // the ring that the next sample goes to. Every band of factor F is
+    // recomputed on every sample, which reads each ring in turn: a band is a
+    // filter spanning F x L input samples, and all of them are kept. AGGRESSIVE
+    // reads one ring only (phase `storedPhase`), so only that one is kept.
     struct HistoryShape
     {
         int factor = 1;
         std::size_t capacity = 0;
         std::size_t ringLength = 0; // L
+        std::size_t rings = 1;      // rings kept: F, or 1 for AGGRESSIVE
+        std::size_t ringStep = 0;   // from one kept ring to the next
+        std::size_t storedPhase = 0;
         std::size_t offset = 0;     // first ring in the sample arena
-        bool lowpassed = false;     // factor >= 2
-        double numerator[5] = {};   // the low-pass filter's coefficients
-        double denominator[5] = {};
+        std::size_t firstBand = 0;  // its bands, [firstBand, endBand)
+        std::size_t endBand = 0;
     };
 
-    // One stream's position in a history, and its low-pass filter's state.
+    // One stream's position in a history: the ring the next sample goes to
+    // and its write position.
     struct HistoryState
     {
-        std::size_t phase = 0;  // ring the next sample goes to
-        std::size_t cycle = 0;  // its write position
-        unsigned int tick = 0;  // samples since init or reset, modulo F;
-                                // AGGRESSIVE computes on 0
-        bool filled = false;    // holds samples (else the next one fills it)
-        double newest = 0.0;    // the last sample written
-        double lowpass[4] = {}; // filter state
+        std::size_t position = 0; // in the arena: its ring's start + cycle
+        std::uint32_t phase = 0;
+        std::uint32_t cycle = 0;
+        double newest = 0.0; // the last sample written
     };
 
-    // What one band's update needs, laid out for the loop. A kernel whose
-    // halves mirror each other keeps only its first half (`folded`).
+    // The low-pass filters of four histories side by side, one per lane; a
+    // stream's filter states likewise.
+    struct LowpassGroup
+    {
+        double numerator[5][4] = {};
+        double denominator[5][4] = {};
+    };
+    struct LowpassState
+    {
+        double z[4][4] = {};
+    };
+
+    // How a band's kernel is stored: mirrored ones as their first half, the
+    // rest whole; short ones in groups of four with zeros after the last tap.
+    enum class KernelForm : unsigned char
+    {
+        SHORT_FOLDED,
+        SHORT_FULL,
+        FOLDED,
+        FULL
+    };
+
+    // What one band's update needs, laid out for the loop.
     struct Band
     {
-        std::size_t history = 0;
         std::size_t taps = 0;         // N, the window size
         std::size_t kernelOffset = 0; // first stored tap in the kernel arenas
-        bool folded = false;
-        std::complex<double> middle; // the middle tap of a folded kernel
-        std::complex<double> padBefore;
-        std::complex<double> padAfter;
+        KernelForm form = KernelForm::FULL;
+        // Complex values as (real, imaginary).
+        detail::Vec2 middle = {}; // the middle tap of a folded kernel
+        detail::Vec2 padBefore = {};
+        detail::Vec2 padAfter = {};
         double gain = 1.0;
     };
 
@@ -169,6 +193,8 @@ private:
         std::vector<std::shared_ptr<Wavelet>> filters;
         std::map<int, LowpassFilter> lowpassFilters; // as designed, zero state
         std::vector<HistoryShape> histories;         // ascending factor
+        std::size_t firstLowpassed = 0; // histories from here on are low-passed
+        std::vector<LowpassGroup> lowpassGroups;
         std::vector<Band> bands;
         std::vector<double> kernelReal; // conjugated kernels, real parts
         std::vector<double> kernelImag; // conjugated kernels, imaginary parts
@@ -180,7 +206,15 @@ private:
     // The attributes a layout is built from.
     std::vector<std::uint64_t> layoutKey() const;
 
-    void pushSample(const HistoryShape& shape, HistoryState& state, double value);
+    static void pushSample(const HistoryShape& shape, HistoryState& state, float* arena,
+                           double value);
+    static double stepLane(const LowpassGroup& g, LowpassState& s, std::size_t lane, double x);
+    template <typename Isa> void updateWith(float sample);
+    template <typename Isa> void bandsOf(std::size_t h);
+    void updatePortable(float sample);
+    void updateAvx2(float sample);
+    void fill(double input);
+    void pushAll(double input);
     void init();
     // A fresh stream on the current layout.
     void startStream();
@@ -203,9 +237,14 @@ private:
     // the layout, and a copy builds its own.
     bool layoutCurrent = false;
 
+    // The stream, in the order `update` walks it.
+    std::vector<LowpassState> lowpass;   // one per layout low-pass group
     std::vector<HistoryState> histories; // one per layout history
     std::vector<float> samples;          // the histories' rings
-    const detail::DotKernels* dot;
+    bool filled = false;                 // else the next sample fills the histories
+    using Step = void (Filterbank::*)(float);
+    static Step bestStep();
+    Step step; // update for this processor
 };
 
 template <> inline Filterbank::Optimisation Attribute<Filterbank::Optimisation>::default_limit_max()
