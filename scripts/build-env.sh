@@ -11,3 +11,6 @@ fi
 
 # CI builds treat warnings in the project's own code as errors.
 werror=${MORVANE_WERROR:-OFF}
+
+# Test programs use precompiled headers; these let the cache keep their objects.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
