@@ -29,6 +29,15 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
         if (max != nullptr)
             *max = v->getDomainMax();
     };
+    // The container would give a narrower window up to the whole extent at
+    // its next change; the refresh keeps it instead.
+    auto hold = [&]()
+    {
+        v->setAutoDomainBoundsFlag(v->getDomainMin() <= v->getRangeMin() &&
+                                           v->getDomainMax() >= v->getRangeMax()
+                                       ? 1
+                                       : 0);
+    };
     auto followRegion = [&]()
     {
         if (regionScrollbarVisible && regionScrollbar != nullptr &&
@@ -60,6 +69,7 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
         if (regionScrollbarVisible && regionScrollbar != nullptr &&
             regionScrollbar->getScrollbar() != nullptr)
             regionScrollbar->getScrollbar()->setSelection(bottom, top);
+        hold();
         report();
         return 1;
     }
@@ -77,6 +87,7 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
         v->setDomainCenter(c, r);
         h->setDomainCenter(c, r);
         followRegion();
+        hold();
         report();
         return 1;
     }
@@ -90,6 +101,7 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
             c->alignEditors(false);
             c->setDefaultZoom(false);
         }
+        v->setAutoDomainBoundsFlag(1);
         report();
         return 1;
     }

@@ -2,6 +2,9 @@
 
 #include "box/morvane.h"
 #include "editors/curves/CurveEditors.h"
+#include "editors/markers/MarkersEditors.h"
+#include "editors/plots/PlotEditors.h"
+#include "editors/table/TableEditors.h"
 #include "editors/wave/WaveEditors.h"
 #include "trackdata/core/vost_container.h"
 #include "trackdata/core/vost_track.h"
@@ -999,8 +1002,10 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
 {
     EditorContainer* v = vectorContainer.get();
     const bool selected = !isRegionScrollbarSelectionEmpty();
+    // A window that displaywindow set stays while no region is selected.
+    const bool held = !selected && v->getAutoDomainBounds() == 0 && window[0] != window[1];
     bool forced = false;
-    if (!selected)
+    if (!selected && !held)
     {
         const double lo = v->getRangeMin();
         const double hi = v->getRangeMax();
@@ -1008,7 +1013,7 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
         window[0] = lo;
         window[1] = hi;
     }
-    else
+    else if (selected)
     {
         window[0] = getRegionScrollbarSelectionMin();
         window[1] = getRegionScrollbarSelectionMax();
@@ -1153,4 +1158,7 @@ void morvane_register_editors()
 {
     registerWaveEditors();
     registerCurveEditors();
+    registerTableEditors();
+    registerMarkersEditors();
+    registerPlotEditors();
 }

@@ -150,6 +150,10 @@ public:
                     const SpectrumMouseFlags& flags) override;
     bool routeKey(long code, long modifiers, long character) override;
     bool sampleEnvelope(int count, double end, std::vector<float>& samples) override;
+    const char* getViewInterface(int view) override;
+    void changeViewInterface(int view, const char* kind, const char* current) override;
+    int applyViewProperty(int view, const char* key, int count,
+                          const SpectrumViewValue* values) override;
     // The deepest component under a panel pixel; null outside the panel.
     juce::Component* getComponentAt(int x, int y);
 
@@ -170,6 +174,7 @@ public:
     const juce::Image& getImage() const { return image; }
     int getImageAllocations() const { return imageAllocations; }
     VostTrackSt* getRegionTrack() const { return regionTrack; }
+    SpectrumGUIListener* getGuiListener() const { return listener; }
 
 protected:
     SpectrumGUIListener* listener;

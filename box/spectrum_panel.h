@@ -27,6 +27,24 @@ struct SpectrumPixels
 
 struct VostTrackSt;
 
+// One typed value of a view-text item, numbered as the editors number them.
+struct SpectrumViewValue
+{
+    enum Type
+    {
+        typeFloat = 0,
+        typeInteger = 1,
+        typeWord = 2,
+        typeObject = 3,
+        typeNone = 4
+    };
+    int type = typeNone;
+    double number = 0.0;
+    std::int32_t integer = 0;
+    // An interned word; null unless typeWord.
+    const char* word = nullptr;
+};
+
 // The host's mouse messages, as the panel routes them.
 enum class SpectrumMouse
 {
@@ -141,4 +159,13 @@ public:
     // count samples of the drawn filter envelope between times 0 and end (0
     // where the curve does not reach); false when there is no envelope view.
     virtual bool sampleEnvelope(int, double, std::vector<float>&) { return false; }
+
+    // View texts (main thread). The interface kind of the view's editor, an
+    // interned text; null when the view has no editor.
+    virtual const char* getViewInterface(int) { return nullptr; }
+    // Gives the view's editor another interface kind the track can show.
+    virtual void changeViewInterface(int, const char*, const char*) {}
+    // One item of a view text other than "interface": 1 handled, -1 values
+    // that do not fit, 0 a key no view knows.
+    virtual int applyViewProperty(int, const char*, int, const SpectrumViewValue*) { return 0; }
 };

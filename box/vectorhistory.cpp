@@ -3,6 +3,7 @@
 #include "box/gui_interfaces.h"
 #include "box/juce_glue.h"
 #include "box/spectrum_symbols.h"
+#include "box/view_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +156,7 @@ void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
         // The list road may be replacing or writing these tracks meanwhile.
         VectorHistoryDataLock lock(x);
         vectorhistory_reinit_editors(x);
+        vectorhistory_apply_view_texts(x);
         mark(x);
     }
     x->panel->updateGuiConfig();
@@ -1091,6 +1093,7 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
         set_change_type(x, trackIndex, 3);
         return;
     case 0x1000:
+        vectorhistory_gui_info_changed(x, track, trackIndex);
         mark(x);
         set_change_type(x, trackIndex, 5);
         return;
@@ -1496,7 +1499,12 @@ void vectorhistory_rebounds_container(vectorhistorySt* x, object* view)
     x->panel->getPanelBounds(&px, &py, &pw, &ph);
     if (px == tx && py == ty && pw == tw && ph == th)
         return;
-    x->panel->setBounds(tx, ty, std::max(0, tw), std::max(0, th));
+    {
+        // The editors read their tracks when laid out; the list road may be
+        // writing them.
+        VectorHistoryDataLock lock(x);
+        x->panel->setBounds(tx, ty, std::max(0, tw), std::max(0, th));
+    }
     vectorhistory_update_offscreen(x);
     clock_unset(x->reboundClock);
     clock_fdelay(x->reboundClock, ReboundDelay);

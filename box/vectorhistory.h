@@ -115,6 +115,8 @@ public:
     virtual void refresh() = 0;
     virtual void setDisplayWindow(double min, double max) = 0;
     virtual void addListenerToTrack(VostTrackSt* track) = 0;
+    // Applies a whole view text to a view (main thread).
+    virtual void setViewConfigFromString(int view, const char* text) = 0;
     virtual void resetTrackChange(int view) = 0;
     virtual void postString(const char* text) = 0;
     virtual void openHelpPatch() = 0;
@@ -149,6 +151,7 @@ public:
     void refresh() override;
     void setDisplayWindow(double min, double max) override;
     void addListenerToTrack(VostTrackSt* track) override;
+    void setViewConfigFromString(int view, const char* text) override;
     void resetTrackChange(int view) override;
     void postString(const char* text) override;
     void openHelpPatch() override;

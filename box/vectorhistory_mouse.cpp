@@ -28,6 +28,9 @@ void route(vectorhistorySt* x, SpectrumMouse what, double px, double py, long mo
 {
     if (x->panel == nullptr || !vectorhistory_on_main_thread())
         return;
+    // The editors read and write their tracks (and re-lay out) while the list
+    // road may be writing them.
+    VectorHistoryDataLock lock(x);
     if (x->panel->routeMouse(what, px, py, modifiers, dx, dy, flags_of(x)))
         qelem_set(x->qelemMouseRepaint);
 }
@@ -80,8 +83,10 @@ void mousedragdelta(vectorhistorySt* x, object*, double dx, double dy, long m)
 
 long key(vectorhistorySt* x, object*, long code, long m, long character)
 {
-    if (x->panel != nullptr && vectorhistory_on_main_thread() &&
-        x->panel->routeKey(code, m, character))
+    if (x->panel == nullptr || !vectorhistory_on_main_thread())
+        return 0;
+    VectorHistoryDataLock lock(x);
+    if (x->panel->routeKey(code, m, character))
         qelem_set(x->qelemMouseRepaint);
     return 0;
 }

@@ -167,6 +167,45 @@ void RecordingPanel::getPanelBounds(int* x, int* y, int* width, int* height) con
     *height = bounds[3];
 }
 
+const char* RecordingPanel::getViewInterface(int view)
+{
+    return view >= 0 && view < 5 ? interfaces[view] : nullptr;
+}
+void RecordingPanel::changeViewInterface(int view, const char* kind, const char* current)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    viewCalls.push_back("interface " + num(view) + " " + kind + " " + current);
+    if (view >= 0 && view < 5)
+        interfaces[view] = gensym(kind)->name;
+}
+int RecordingPanel::applyViewProperty(int view, const char* key, int count,
+                                      const SpectrumViewValue* values)
+{
+    std::string line = "property " + num(view) + " " + key;
+    for (int i = 0; i < count; ++i)
+    {
+        const SpectrumViewValue& v = values[i];
+        if (v.type == SpectrumViewValue::typeInteger)
+            line += " i" + num(v.integer);
+        else if (v.type == SpectrumViewValue::typeFloat)
+            line += " f" + num(v.number);
+        else if (v.type == SpectrumViewValue::typeWord)
+            line += std::string(" w") + v.word;
+        else
+            line += " ?";
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    viewCalls.push_back(line);
+    return 1;
+}
+std::vector<std::string> RecordingPanel::takeViewCalls()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::string> out;
+    out.swap(viewCalls);
+    return out;
+}
+
 RecordingPanel* last_panel()
 {
     return lastPanel;

@@ -67,6 +67,15 @@ public:
     void refreshRegionScrollbar() override {}
     // Records "refresh"; paints nothing.
     bool render(SpectrumPixels* pixels) override;
+    // View texts, recorded apart from the other calls: "property <view> <key>"
+    // with its values typed (i3, f2.5, wred), "interface <view> <new> <old>".
+    const char* getViewInterface(int view) override;
+    void changeViewInterface(int view, const char* kind, const char* current) override;
+    int applyViewProperty(int view, const char* key, int count,
+                          const SpectrumViewValue* values) override;
+    std::vector<std::string> takeViewCalls();
+    // The interface of each view's editor; null: no editor.
+    const char* interfaces[5] = {"wave", "sonogram", "spline", "wave", nullptr};
 
     int editors = 4;
     MorvaneSt* box;
@@ -77,6 +86,7 @@ private:
     void record(const std::string& line);
     std::mutex mutex;
     std::vector<std::string> lines;
+    std::vector<std::string> viewCalls;
     bool otherThread = false;
     int bounds[4] = {0, 0, 0, 0};
 };

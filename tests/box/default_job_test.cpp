@@ -1,89 +1,29 @@
 // morvane-host without arguments: the built-in job on the built bundle.
+#include "tests/box/host_program.h"
+
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
+namespace boxtest
+{
 namespace
 {
 
-struct Result
-{
-    int status = -1;
-    std::string out;
-};
-
-// Runs a program without a shell, in `folder` when one is given: arguments are
-// passed as they are.
-Result run(const std::string& program, const std::string& errFile, const std::string& folder = {})
-{
-    Result r;
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return r;
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        if (!folder.empty() && ::chdir(folder.c_str()) != 0)
-            ::_exit(126);
-        ::dup2(pipeFds[1], 1);
-        std::FILE* err = std::fopen(errFile.c_str(), "w");
-        if (err != nullptr)
-            ::dup2(::fileno(err), 2);
-        ::close(pipeFds[0]);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    char buffer[65536];
-    ssize_t n = 0;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        r.out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string slurp(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    std::string s;
-    if (f == nullptr)
-        return s;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        s.append(buffer, n);
-    std::fclose(f);
-    return s;
-}
-
 TEST(DefaultJob, SendsTwelveHundredPairsOfFilteredValueAndSpectrum)
 {
-    namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / ("default_job_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    const std::string err = (folder / "err.txt").string();
-    const Result r = run(HOST_PROGRAM, err, folder.string());
+    const ScratchFolder folder("default_job");
+    const std::string err = folder.file("err.txt");
+    const ProgramResult r = run_program(HOST_PROGRAM, {}, err, folder.path());
     EXPECT_EQ(r.status, 0) << slurp(err);
-    std::istringstream in(r.out);
-    std::string line;
-    std::vector<std::string> lines;
-    while (std::getline(in, line))
-        lines.push_back(line);
+    const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 2400u);
     double energy = 0.0;
     double filtered = 0.0;
@@ -129,20 +69,12 @@ TEST(DefaultJob, SendsTwelveHundredPairsOfFilteredValueAndSpectrum)
 
     // The picture of the box at the end, named on standard error.
     EXPECT_NE(slurp(err).find("wrote morvane-main.png"), std::string::npos) << slurp(err);
-    const std::string picture = (folder / "morvane-main.png").string();
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, picture.c_str())) << picture;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    Picture image;
+    std::string why;
+    ASSERT_TRUE(read_picture(folder.file("morvane-main.png"), &image, &why)) << why;
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 360u);
-    auto pixel = [&](unsigned x, unsigned y)
-    {
-        const png_byte* p = &rgba[(y * image.width + x) * 4u];
-        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
-    };
+    auto pixel = [&](unsigned x, unsigned y) { return image.at(x, y); };
     // A grey frame round the panel.
     for (const auto& [x, y] : {std::pair{0u, 180u}, std::pair{639u, 180u}, std::pair{320u, 0u}})
     {
@@ -168,25 +100,21 @@ TEST(DefaultJob, SendsTwelveHundredPairsOfFilteredValueAndSpectrum)
             blue = blue || (p[2] > 200 && p[0] < 80 && p[1] < 80);
         }
     EXPECT_TRUE(hot && green && blue);
-    std::error_code ec;
-    fs::remove_all(folder, ec);
 }
 
 TEST(DefaultJob, MissingBundleIsAClearError)
 {
     namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / ("default_job_alone_" + std::to_string(::getpid()));
-    fs::create_directories(folder / "bin");
-    const fs::path copy = folder / "bin" / "morvane-host";
+    const ScratchFolder folder("default_job_alone");
+    fs::create_directories(folder.file("bin"));
+    const std::string copy = folder.file("bin/morvane-host");
     fs::copy_file(HOST_PROGRAM, copy, fs::copy_options::overwrite_existing);
-    const std::string err = (folder / "err.txt").string();
-    const Result r = run(copy.string(), err);
+    const std::string err = folder.file("err.txt");
+    const ProgramResult r = run_program(copy, {}, err);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(slurp(err).find("cannot find the morvane bundle"), std::string::npos) << slurp(err);
-    std::error_code ec;
-    fs::remove_all(folder, ec);
 }
 
 } // namespace
+} // namespace boxtest

@@ -53,6 +53,10 @@ public:
         calls.push_back("setDisplayWindow " + std::to_string(min) + " " + std::to_string(max));
     }
     void addListenerToTrack(VostTrackSt*) override { ++listened; }
+    void setViewConfigFromString(int view, const char* text) override
+    {
+        calls.push_back("config " + std::to_string(view) + " " + text);
+    }
     void resetTrackChange(int view) override
     {
         calls.push_back("reset " + std::to_string(view));

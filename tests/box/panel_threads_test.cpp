@@ -1,10 +1,14 @@
 // The list road on a second thread while the main thread refreshes and paints
-// the panel; run under ThreadSanitizer.
+// the panel, and frees a box the road feeds; run under ThreadSanitizer.
 #include "tests/box/panel_fixture.h"
 
+#include "editors/framework/widgets/EditorResizerBar.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace boxtest
 {
@@ -61,6 +65,107 @@ TEST_F(PanelThreads, ListsWhilePaintingFrames)
     again.join();
     h->advance(300);
     h->outlets();
+    EXPECT_TRUE(console().empty());
+}
+
+// The host's mouse messages re-lay out and edit the views (the split bar moves,
+// the envelope is drawn) while the road writes their tracks.
+TEST_F(PanelThreads, MouseGesturesWhileListsRun)
+{
+    auto* box = reinterpret_cast<object*>(x);
+    h->paint(box);
+    EditorResizerBar* bar = gui->getResizerBar();
+    ASSERT_NE(bar, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<long> lists{0};
+    std::thread road(
+        [&]
+        {
+            atom list[3];
+            for (long n = 0; !stop.load(); ++n)
+            {
+                for (int i = 0; i < 3; ++i)
+                    atom_setfloat(list + i, std::cos(0.03 * static_cast<double>(n) * (i + 1)));
+                morvane_listMethod(x, nullptr, 3, list);
+                lists.fetch_add(1);
+            }
+        });
+    // Box pixels of a point of a component: the panel is drawn inside a one-pixel border.
+    auto at = [&](juce::Component* c, int px, int py)
+    {
+        const juce::Point<int> p = gui->getLocalPoint(c, juce::Point<int>(px, py));
+        return juce::Point<double>(p.x + 1.0, p.y + 1.0);
+    };
+    for (int gesture = 0; gesture < 20 || lists.load() < 200; ++gesture)
+    {
+        const auto on = at(bar, bar->getWidth() / 2, bar->getHeight() / 2);
+        const double shift = gesture % 2 == 0 ? -15.0 : 15.0;
+        host::mouse(box, "mousedown", on.x, on.y, 16);
+        host::mouse(box, "mousedrag", on.x, on.y + shift, 16);
+        host::mouse(box, "mouseup", on.x, on.y + shift, 16);
+        EditorContainer* v = vector();
+        const auto point = at(v, v->getWidth() * (gesture % 5 + 1) / 7, v->getHeight() / 3);
+        host::mouse(box, "mousedown", point.x, point.y, 1 | 16);
+        host::mouse(box, "mousedrag", point.x + 2, point.y, 1 | 16);
+        host::mouse(box, "mouseup", point.x + 2, point.y, 1 | 16);
+        h->paint(box);
+        h->idle();
+    }
+    stop.store(true);
+    road.join();
+    h->advance(300);
+    h->outlets();
+    EXPECT_GT(track(2)->size, 0);
+    EXPECT_TRUE(console().empty());
+}
+
+// Box "box" sends its spectra through a patch cord into box "down", so that
+// down's list road runs on the second thread; down is freed while the stream
+// goes on. The free waits for the list in progress; later lists reach nothing.
+TEST_F(PanelThreads, BoxFreedMidStream)
+{
+    MorvaneSt* down = make({}, "down");
+    ASSERT_NE(down, nullptr);
+    auto* source = reinterpret_cast<object*>(x);
+    auto* target = reinterpret_cast<object*>(down);
+    host::connect(source, 0, target, 0);
+    h->paint(target);
+    std::atomic<bool> stop{false};
+    std::atomic<long> lists{0};
+    std::thread road(
+        [&]
+        {
+            atom list[3];
+            for (long n = 0; !stop.load(); ++n)
+            {
+                for (int i = 0; i < 3; ++i)
+                    atom_setfloat(list + i, std::sin(0.05 * static_cast<double>(n) * (i + 1)));
+                host::send(source, 0, gensym("list"), 3, list);
+                lists.fetch_add(1);
+            }
+        });
+    auto frame = [&](MorvaneSt* box)
+    {
+        vectorhistory_set_dirty(&box->vh);
+        vectorhistory_refresh(&box->vh);
+        h->paint(reinterpret_cast<object*>(box));
+        h->idle();
+    };
+    for (int n = 0; n < 20 || lists.load() < 50; ++n)
+        frame(down);
+    free(down);
+    std::vector<host::OutletMessage> before = h->outlets();
+    const long atFree = lists.load();
+    for (int n = 0; n < 20 || lists.load() < atFree + 50; ++n)
+        frame(x);
+    stop.store(true);
+    road.join();
+
+    const auto fromDown = [](const host::OutletMessage& m) { return m.box == "down"; };
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), fromDown));
+    const std::vector<host::OutletMessage> after = h->outlets();
+    EXPECT_FALSE(after.empty());
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(), fromDown));
     EXPECT_TRUE(console().empty());
 }
 

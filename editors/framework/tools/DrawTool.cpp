@@ -83,7 +83,7 @@ void DrawTool::mouseUp(const juce::MouseEvent& e)
         v->endMovingSelection();
         state = 2;
     }
-    e.eventComponent->grabKeyboardFocus();
+    takeKeyboardFocus(e);
     container->refresh();
     report(*v, DralTypes::mouse_up, e.x, e.y);
 }

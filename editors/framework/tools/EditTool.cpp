@@ -176,7 +176,7 @@ void EditTool::mouseUp(const juce::MouseEvent& e)
         v->endDrawing();
         state = 2;
     }
-    e.eventComponent->grabKeyboardFocus();
+    takeKeyboardFocus(e);
     container->refresh();
     report(*v, DralTypes::mouse_up, e.x, e.y);
 }

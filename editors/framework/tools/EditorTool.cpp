@@ -52,6 +52,12 @@ void EditorTool::showMouseCursor(const juce::MouseEvent& e,
         listener->cursorChanged(cursor);
 }
 
+void EditorTool::takeKeyboardFocus(const juce::MouseEvent& e)
+{
+    if (e.eventComponent->isShowing())
+        e.eventComponent->grabKeyboardFocus();
+}
+
 void EditorTool::makeForemost(DralEditor& v)
 {
     container->setForemost(container->getIndexOfView(&v));

@@ -29,6 +29,9 @@ protected:
     DralEditorListener* output() const;
     // Double click on the cursor: hides it and reports "cursor visible 0".
     void hideCursor();
+    // Gives the keyboard focus to the event's component when it is on screen; a
+    // panel painted off screen has no focus to give (its host routes the keys).
+    static void takeKeyboardFocus(const juce::MouseEvent& e);
     // The mouse cursor of the event's component, told to a listener too.
     static void showMouseCursor(const juce::MouseEvent& e,
                                 juce::MouseCursor::StandardCursorType cursor,

@@ -1,0 +1,249 @@
+// The list road on a second thread, paced by the clock, while the main thread
+// refreshes and paints the panel every 40 ms, against the same run without
+// painting; and a drag routed to the filter view up to its painted frame.
+#include "bench/box/bench_host.h"
+
+#include "box/spectrum_gui.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Streams = 64;
+constexpr double ListsPerSecond = 1000.0;
+constexpr double RunSeconds = 2.0;
+constexpr auto RefreshPeriod = std::chrono::milliseconds(40);
+
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double microseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+MorvaneSt* make_box(const char* name, int width, int height)
+{
+    start_bench_host();
+    host::BoxRequest request;
+    request.name = name;
+    request.classname = "morvane";
+    request.width = width;
+    request.height = height;
+    request.attributes = {"framerate 1000", "displayupdate 0"};
+    return reinterpret_cast<MorvaneSt*>(host::create_box(request));
+}
+
+struct StreamRun
+{
+    long lists = 0;
+    bool inOrder = true;      // each list left the spectrum outlet once, before the next came in
+    double cpuPerList = 0.0;  // seconds of the list thread's CPU time
+    double worstLag = 0.0;    // µs behind the pace at the start of a list
+    double longestWait = 0.0; // µs waiting for the data lock at the start of a list
+    long frames = 0;          // refreshes the main thread ran
+};
+
+// 64 streams at 1 kHz for 2 s from a second thread; the main thread refreshes
+// and paints every 40 ms when asked to, else only serves its queue.
+StreamRun stream(bool painting)
+{
+    MorvaneSt* x = make_box(painting ? "painted" : "unpainted", 1280, 800);
+    auto* box = reinterpret_cast<object*>(x);
+    host::paint(box);
+    std::atomic<long> spectra{0};
+    host::connect_outlet(box, 0, [&spectra](symbol*, long, atom*) { spectra.fetch_add(1); });
+    std::vector<atom> list(Streams);
+    for (atom& a : list)
+        atom_setfloat(&a, 0.0);
+    // The first list of this length builds the filterbanks.
+    morvane_listMethod(x, nullptr, Streams, list.data());
+    host::run_main();
+    host::take_outlets();
+    spectra.store(0);
+
+    StreamRun run;
+    std::atomic<bool> done{false};
+    const long total = static_cast<long>(ListsPerSecond * RunSeconds);
+    const auto begin = Clock::now() + std::chrono::milliseconds(20);
+    std::thread road(
+        [&]
+        {
+            const double cpuBegin = thread_cpu_seconds();
+            double waited = 0.0;
+            for (long n = 0; n < total; ++n)
+            {
+                const auto due =
+                    begin +
+                    std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(static_cast<double>(n) / ListsPerSecond));
+                std::this_thread::sleep_until(due);
+                const auto start = Clock::now();
+                run.worstLag = std::max(run.worstLag, microseconds(start - due));
+                // How long the list would wait for the data lock now.
+                critical_enter(x->vh.datalock);
+                const auto entered = Clock::now();
+                critical_exit(x->vh.datalock);
+                waited = std::max(waited, microseconds(entered - start));
+                for (int i = 0; i < Streams; ++i)
+                    atom_setfloat(&list[static_cast<std::size_t>(i)],
+                                  std::sin(0.002 * static_cast<double>(n) * (i + 1)));
+                host::send(box, 0, gensym("list"), Streams, list.data());
+                run.inOrder = run.inOrder && spectra.load() == n + 1;
+            }
+            run.cpuPerList = (thread_cpu_seconds() - cpuBegin) / static_cast<double>(total);
+            run.longestWait = waited;
+            run.lists = spectra.load();
+            done.store(true);
+        });
+    auto next = Clock::now();
+    while (!done.load())
+    {
+        next += RefreshPeriod;
+        std::this_thread::sleep_until(next);
+        host::run_main();
+        if (painting)
+        {
+            vectorhistory_refresh(&x->vh);
+            host::paint(box);
+        }
+        ++run.frames;
+    }
+    road.join();
+    host::run_main();
+    host::take_outlets();
+    host::free_box(box);
+    return run;
+}
+
+// The run of median CPU time per list among several.
+StreamRun median(std::vector<StreamRun> runs)
+{
+    std::sort(runs.begin(), runs.end(),
+              [](const StreamRun& a, const StreamRun& b) { return a.cpuPerList < b.cpuPerList; });
+    StreamRun m = runs[runs.size() / 2];
+    for (const StreamRun& r : runs)
+    {
+        m.inOrder = m.inOrder && r.inOrder;
+        m.lists = std::min(m.lists, r.lists);
+        m.worstLag = std::max(m.worstLag, r.worstLag);
+        m.longestWait = std::max(m.longestWait, r.longestWait);
+    }
+    return m;
+}
+
+void report(benchmark::State& state, const char* prefix, const StreamRun& r)
+{
+    const std::string p(prefix);
+    state.counters[p + " lists"] = static_cast<double>(r.lists);
+    state.counters[p + " in order"] = r.inOrder ? 1.0 : 0.0;
+    state.counters[p + " cpu us/list"] = 1e6 * r.cpuPerList;
+    state.counters[p + " worst lag us"] = r.worstLag;
+    state.counters[p + " lock wait us"] = r.longestWait;
+    state.counters[p + " frames"] = static_cast<double>(r.frames);
+}
+
+// Goal: every list passes in order, and the list thread's CPU time per list
+// while painting is within 1.2 x the run without painting. The two kinds of
+// run alternate, three of each, so that the machine's drifts touch both; the
+// median CPU time per list of each kind is compared, the lags and waits are
+// the worst of all runs.
+void BM_StreamsWhilePainting(benchmark::State& state)
+{
+    constexpr int Pairs = 3;
+    StreamRun plain, painted;
+    for (auto _ : state)
+    {
+        std::vector<StreamRun> plainRuns, paintedRuns;
+        for (int i = 0; i < Pairs; ++i)
+        {
+            plainRuns.push_back(stream(false));
+            paintedRuns.push_back(stream(true));
+        }
+        plain = median(plainRuns);
+        painted = median(paintedRuns);
+    }
+    report(state, "plain", plain);
+    report(state, "painted", painted);
+    state.counters["cpu ratio"] =
+        plain.cpuPerList > 0.0 ? painted.cpuPerList / plain.cpuPerList : 0.0;
+    const long total = static_cast<long>(ListsPerSecond * RunSeconds);
+    if (plain.lists != total || !plain.inOrder || painted.lists != total || !painted.inOrder)
+        state.SkipWithError("lists were lost or out of order");
+}
+BENCHMARK(BM_StreamsWhilePainting)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A drag on the filter view with command held (the edit tool draws), routed
+// by the host's mouse message, up to the painted frame of the box.
+void BM_RoutedDragToPaintedFrame(benchmark::State& state)
+{
+    MorvaneSt* x = make_box("drag", 1280, 800);
+    auto* box = reinterpret_cast<object*>(x);
+    atom list[8];
+    for (long n = 0; n < 200; ++n)
+    {
+        for (int i = 0; i < 8; ++i)
+            atom_setfloat(list + i, std::sin(0.05 * static_cast<double>(n) * (i + 1)));
+        morvane_listMethod(x, nullptr, 8, list);
+    }
+    host::run_main();
+    host::paint(box);
+    host::take_outlets();
+    auto* gui = dynamic_cast<WaveletDataGUI*>(x->vh.panel);
+    if (gui == nullptr)
+    {
+        state.SkipWithError("no panel");
+        return;
+    }
+    EditorContainer* v = gui->getVectorContainer();
+    // Box pixels: the panel is drawn inside a one-pixel border.
+    const juce::Point<int> p =
+        gui->getLocalPoint(v, juce::Point<int>(v->getWidth() / 2, v->getHeight() / 2));
+    const double bx = p.x + 1.0, by = p.y + 1.0;
+    constexpr long Draw = 1 | 16;
+    host::mouse(box, "mousedown", bx, by, Draw);
+    host::run_main();
+    long n = 0;
+    Clock::duration routed{}, refreshed{}, painted{};
+    for (auto _ : state)
+    {
+        const double dy = (n++ % 2 == 0) ? -40.0 : 40.0;
+        const auto t0 = Clock::now();
+        host::mouse(box, "mousedrag", bx + 3.0, by + dy, Draw);
+        const auto t1 = Clock::now();
+        host::run_main(); // the repaint after the mouse: refresh and off-screen render
+        const auto t2 = Clock::now();
+        host::paint(box);
+        const auto t3 = Clock::now();
+        routed += t1 - t0;
+        refreshed += t2 - t1;
+        painted += t3 - t2;
+    }
+    const double count = static_cast<double>(std::max<long>(1, n));
+    state.counters["route us"] = microseconds(routed) / count;
+    state.counters["refresh us"] = microseconds(refreshed) / count;
+    state.counters["host paint us"] = microseconds(painted) / count;
+    host::mouse(box, "mouseup", bx + 3.0, by, Draw);
+    host::run_main();
+    host::take_outlets();
+    host::free_box(box);
+}
+BENCHMARK(BM_RoutedDragToPaintedFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

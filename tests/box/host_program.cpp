@@ -1,0 +1,118 @@
+#include "tests/box/host_program.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace boxtest
+{
+
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& errFile, const std::string& folder)
+{
+    ProgramResult r;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return r;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        ::dup2(pipeFds[1], 1);
+        std::FILE* err = std::fopen(errFile.c_str(), "w");
+        if (err != nullptr)
+            ::dup2(::fileno(err), 2);
+        ::close(pipeFds[0]);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        r.out.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string slurp(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    std::string s;
+    if (f == nullptr)
+        return s;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        s.append(buffer, n);
+    std::fclose(f);
+    return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::array<int, 4> Picture::at(unsigned x, unsigned y) const
+{
+    const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4u];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool read_picture(const std::string& path, Picture* picture, std::string* why)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    {
+        *why = path + ": " + image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    picture->rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, picture->rgba.data(), 0, nullptr))
+    {
+        *why = path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    picture->width = image.width;
+    picture->height = image.height;
+    return true;
+}
+
+ScratchFolder::ScratchFolder(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    path_ = (fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))).string();
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    fs::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+} // namespace boxtest

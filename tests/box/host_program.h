@@ -1,0 +1,57 @@
+// Runs the headless host program and reads the pictures it writes.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace boxtest
+{
+
+struct ProgramResult
+{
+    int status = -1; // the exit status; -1 when the program did not exit
+    std::string out; // its standard output
+};
+
+// Runs a program without a shell (arguments are passed as they are), in
+// `folder` when one is given, its standard error written to errFile.
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& errFile, const std::string& folder = {});
+
+// The whole file; empty when it cannot be read.
+std::string slurp(const std::string& path);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
+// A PNG file as 8-bit RGBA.
+struct Picture
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<unsigned char> rgba;
+
+    std::array<int, 4> at(unsigned x, unsigned y) const;
+};
+
+// False (and *why set) when the file is not a readable PNG.
+bool read_picture(const std::string& path, Picture* picture, std::string* why);
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchFolder
+{
+public:
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+} // namespace boxtest
