@@ -33,6 +33,16 @@ typedef std::int32_t Vec4i __attribute__((vector_size(16)));
 
 #define WAVELET_LOAD_D(p) (*reinterpret_cast<const ::wavelet::detail::Vec4Load*>(p))
 
+// The lanes in reverse order (clang has no __builtin_shuffle; the fuzz builds use it).
+template <typename V> __attribute__((always_inline)) inline V reversed4(const V& v)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+#else
+    return __builtin_shuffle(v, Vec4i{3, 2, 1, 0});
+#endif
+}
+
 // Lanes kept by the last group of a window of `rem` (1 to 4) samples.
 alignas(16) inline constexpr std::int32_t TAIL_MASKS[5][4] = {
     {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
@@ -59,7 +69,7 @@ struct PortableIsa
     __attribute__((always_inline)) static void backward(const float* end, Vec4& out)
     {
         const Vec4f v = *reinterpret_cast<const Vec4fLoad*>(end - 4);
-        out = __builtin_convertvector(__builtin_shuffle(v, Vec4i{3, 2, 1, 0}), Vec4);
+        out = __builtin_convertvector(reversed4(v), Vec4);
     }
     __attribute__((always_inline)) static void masked(const float* p, const std::int32_t* mask,
                                                       Vec4& out)
@@ -77,7 +87,7 @@ struct PortableIsa
         __builtin_memcpy(&bits, end - 4, sizeof bits);
         Vec4i keep;
         __builtin_memcpy(&keep, mask, sizeof keep);
-        const Vec4i reversed = __builtin_shuffle(bits, Vec4i{3, 2, 1, 0});
+        const Vec4i reversed = reversed4(bits);
         out = __builtin_convertvector((Vec4f)(reversed & keep), Vec4);
     }
 };
