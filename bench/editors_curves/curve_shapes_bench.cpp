@@ -1,5 +1,6 @@
 #include "editors/curves/BpfEditor.h"
 #include "editors/curves/MultibpfEditor.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeRecords.h"
 #include "testing/editors/RecordingListener.h"
@@ -16,11 +17,6 @@ constexpr int points = 10000;
 constexpr int width = 600, height = 300;
 constexpr double domain = 1000.0;
 const char* const shapes[] = {"bpf", "lines", "peaks", "steps", "envelope", "envelopebpf"};
-
-void ensureJuce()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
 
 double valueAt(int i, int curve)
 {

@@ -1,5 +1,6 @@
 #include "editors/curves/BpfEditor.h"
 #include "editors/curves/SplineEditor.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeRecords.h"
 #include "testing/editors/RecordingListener.h"
@@ -13,12 +14,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Kept for the whole run: the benchmarks run on this thread, the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 // A 600x300 spline view over a random looping curve of `points` points in a domain of
 // 0 .. 1000, values 0 .. 1, as the box's filter view (cubiclocked, enveloperect).
 struct SplineView

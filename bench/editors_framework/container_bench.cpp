@@ -1,4 +1,5 @@
 #include "editors/framework/container/EditorContainer.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeRecords.h"
 #include "testing/editors/RecordingListener.h"
 #include "testing/editors/StubEditor.h"
@@ -9,12 +10,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Kept for the whole run: the benchmarks run on this thread, the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 // A 600x300 panel holding one container with juxtaposed stub views, painted as the box
 // paints it: the whole tree into one image kept across frames.
 struct Panel

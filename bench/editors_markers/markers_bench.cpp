@@ -1,4 +1,5 @@
 #include "editors/markers/MarkersEditor.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeMarkersRecords.h"
 #include "testing/editors/RecordingListener.h"
@@ -9,12 +10,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Kept for the whole run: the benchmarks run on this thread, the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 // A 600x300 index-mode markers view with 50 labelled markers in view and the rest of
 // `count` before and after it.
 struct MarkersView

@@ -1,4 +1,5 @@
 #include "editors/plots/PixelsEditor.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakePixelsRecord.h"
 #include "testing/editors/RecordingListener.h"
@@ -10,12 +11,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Kept for the whole run: the benchmarks run on this thread, the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 constexpr int rows = 1024;
 
 // A 600x300 pixels view of a 1,024-row matrix, the whole matrix in view.

@@ -1,4 +1,5 @@
 #include "editors/plots/ScatterplotEditor.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakePlotRecords.h"
 #include "testing/editors/RecordingListener.h"
@@ -10,12 +11,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Kept for the whole run: the benchmarks run on this thread, the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 // A 600x600 scatter plot of `count` nodes spread over the view.
 struct PlotView
 {

@@ -1,4 +1,5 @@
 #include "editors/table/MatrixEditor.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeTableRecords.h"
 #include "testing/editors/RecordingListener.h"
@@ -13,12 +14,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Kept for the whole run: the benchmarks run on this thread, the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 // A 600x300 matrix view of 36 columns over computed cells, scrolled to the middle.
 struct TableView
 {

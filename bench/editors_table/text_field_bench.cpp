@@ -1,4 +1,5 @@
 #include "editors/table/EditorTextField.h"
+#include "testing/editors/BenchJuce.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,12 +9,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Kept for the whole run: the benchmarks run on this thread, the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 juce::String makeText(int length, bool words)
 {
     juce::String s;

@@ -1,5 +1,6 @@
 #include "editors/wave/MultiwaveEditor.h"
 #include "editors/wave/WaveEditor.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/RecordingListener.h"
 
@@ -11,11 +12,6 @@
 
 namespace
 {
-void ensureJuceGui()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 // Waves over float blocks handed out by pointer: planar (each wave its own block, or every
 // wave the same block when shared) or interleaved (frame by frame, stride W).
 struct MultiSamples
@@ -122,7 +118,7 @@ template <typename Editor> struct Host
     template <typename Record>
     Host(MultiSamples& data, Record* record, int n, int width, int height)
     {
-        ensureJuceGui();
+        ensureJuce();
         container.listener = &listener;
         container.domainMin = 0.0;
         container.domainMax = n;

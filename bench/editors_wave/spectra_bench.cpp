@@ -1,5 +1,6 @@
 #include "editors/wave/SonogramEditor.h"
 #include "editors/wave/TracesEditor.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeSpectra.h"
 #include "testing/editors/RecordingListener.h"
@@ -11,11 +12,6 @@
 
 namespace
 {
-void ensureJuceGui()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 float pseudoRandom(unsigned& s)
 {
     s = s * 1664525u + 1013904223u;
@@ -35,7 +31,7 @@ struct History
 
     History()
     {
-        ensureJuceGui();
+        ensureJuce();
         data.rows = 1;
         data.columns = 36;
         data.fill(1024, [this](int, int, int) { return static_cast<double>(pseudoRandom(seed)); });
@@ -123,7 +119,7 @@ BENCHMARK(BM_SonogramPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecon
 // frames per pixel: state.range(0) is the frames shown, per mille of the view width.
 void BM_TracesDense(benchmark::State& state)
 {
-    ensureJuceGui();
+    ensureJuce();
     FakeContainer container;
     RecordingListener listener;
     FakeSpectra data;

@@ -1,4 +1,5 @@
 #include "editors/wave/WaveEditor.h"
+#include "testing/editors/BenchJuce.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/RecordingListener.h"
 
@@ -10,12 +11,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Kept for the whole run: the benchmarks run on this thread, the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 // A record over a float array that hands out its pointer (the test fake copies per get_ptr).
 struct Samples
 {

@@ -78,18 +78,6 @@ CurvePixelMap CurveEditor::viewPixelMap()
             viewRange};
 }
 
-CurveEditor::RecordLock::RecordLock(CurveEditor& e, void* o) : editor(e), object(o)
-{
-    if (auto* r = editor.slots.record; r != nullptr && r->lock_data != nullptr)
-        r->lock_data(object, editor.dataHandle, 0);
-}
-
-CurveEditor::RecordLock::~RecordLock()
-{
-    if (auto* r = editor.slots.record; r != nullptr && r->unlock_data != nullptr)
-        r->unlock_data(object, editor.dataHandle);
-}
-
 int CurveEditor::pointCount(void* object)
 {
     return slots.get_size != nullptr ? slots.get_size(object, dataHandle) : 0;
@@ -213,14 +201,8 @@ void CurveEditor::objectChanged(DralTypes::change_type change)
 
 void CurveEditor::resized()
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    if (w <= 0 || h <= 0)
-        return;
-    if (backgroundImage.isValid() &&
-        (backgroundImage.getWidth() != w || backgroundImage.getHeight() != h))
-        opacityImageDirty = backgroundImageDirty = true;
-    setPlaceholder(visible);
+    if (markImagesForNewSize())
+        setPlaceholder(visible);
 }
 
 bool CurveEditor::setShapeByWord(const char* const* words, int count, const juce::String& word)
@@ -962,7 +944,6 @@ bool CurveEditor::keyPressed(const juce::KeyPress& key)
     const juce::ModifierKeys mods = key.getModifiers();
     const bool command = DralModifiers::isCommandDown(mods);
     const bool shift = DralModifiers::isShiftDown(mods);
-    const bool alt = DralModifiers::isAltDown(mods);
     const int code = key.getKeyCode();
 
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
@@ -1044,58 +1025,30 @@ bool CurveEditor::keyPressed(const juce::KeyPress& key)
         return true;
     }
 
-    juce::juce_wchar c = key.getTextCharacter();
-    if (c == 0)
-        c = static_cast<juce::juce_wchar>(code);
-    c = juce::CharacterFunctions::toLowerCase(c);
     DralEditorListener* out = listener;
     const int view = container != nullptr ? container->getIndexOfView(this) : -1;
-    const juce::Rectangle<double> bounds = getSelectionBounds();
-    switch (c)
-    {
-    case 'a':
-        if (command)
-        {
-            editorSelectAll();
-            backgroundImageDirty = true;
-            if (out != nullptr)
-                out->doAction("refresh");
-            repaint();
-        }
+    const int c = shortcutLetter(key);
+    if (handleSharedShortcut(c, mods, out, view))
         return true;
-    case 'b':
-        if (command && alt && out != nullptr)
-            out->pasteAddBuffer();
-        return true;
-    case 'c':
-    case 'x':
-        if (command && out != nullptr)
-            out->copyFromView(view, bounds.getX(), bounds.getWidth(), c == 'x');
-        return true;
-    case 't':
-        if (command && alt && out != nullptr)
-            out->pasteAddTrack();
-        return true;
-    case 'v':
-        if (command)
-        {
-            int n = 0;
-            {
-                RecordLock lock(*this);
-                n = pointCount();
-            }
-            if (out != nullptr)
-                out->pasteToView(view, bounds.getX(), bounds.getWidth(), shift);
-            int now = 0;
-            {
-                RecordLock lock(*this);
-                now = pointCount();
-            }
-            if (n != 0 && now != n)
-                updateLengthAndZoomToKeepDomain();
-        }
-        return true;
-    default:
+    if (c != 'v')
         return false;
+    if (command)
+    {
+        const juce::Rectangle<double> bounds = getSelectionBounds();
+        int n = 0;
+        {
+            RecordLock lock(*this);
+            n = pointCount();
+        }
+        if (out != nullptr)
+            out->pasteToView(view, bounds.getX(), bounds.getWidth(), shift);
+        int now = 0;
+        {
+            RecordLock lock(*this);
+            now = pointCount();
+        }
+        if (n != 0 && now != n)
+            updateLengthAndZoomToKeepDomain();
     }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRecordCalls.h"
 
 #include <array>
 #include <cmath>
@@ -235,15 +236,10 @@ public:
 
 protected:
     // Holds the record's shared lock for a scope (the lock must be re-entrant).
-    struct RecordLock
+    struct RecordLock : DralRecordLock
     {
-        RecordLock(CurveEditor& e, void* object);
+        RecordLock(CurveEditor& e, void* o) : DralRecordLock(e.slots.record, o, e.dataHandle) {}
         explicit RecordLock(CurveEditor& e) : RecordLock(e, e.dataObject) {}
-        ~RecordLock();
-        RecordLock(const RecordLock&) = delete;
-        RecordLock& operator=(const RecordLock&) = delete;
-        CurveEditor& editor;
-        void* object;
     };
 
     // Guarded record calls: a missing slot reads as an empty curve and writes nothing.

@@ -4,31 +4,19 @@
 
 // ---------------------------------------------------------------- record access
 
-MarkersEditor::RecordLock::RecordLock(MarkersEditor& e, void* o) : editor(e), object(o)
+MarkersEditor::RecordLock::RecordLock(MarkersEditor& e, void* o)
+    : DralRecordLock(e.record, o, e.dataHandle)
 {
-    if (auto* r = editor.record; r != nullptr && r->lock_data != nullptr)
-        r->lock_data(object, editor.dataHandle, 0);
-}
-
-MarkersEditor::RecordLock::~RecordLock()
-{
-    if (auto* r = editor.record; r != nullptr && r->unlock_data != nullptr)
-        r->unlock_data(object, editor.dataHandle);
 }
 
 bool MarkersEditor::isVectorMode(void* obj)
 {
-    // Without the slot nothing can walk events: markers go by index.
-    if (record == nullptr || record->is_vector == nullptr)
-        return true;
-    return record->is_vector(obj, dataHandle) != 0;
+    return dralRecordIsVector(record, obj, dataHandle);
 }
 
 int MarkersEditor::sizeOf(void* obj)
 {
-    if (record == nullptr || record->get_size == nullptr)
-        return 0;
-    return std::max(0, record->get_size(obj, dataHandle));
+    return dralRecordSize(record, obj, dataHandle);
 }
 
 double MarkersEditor::timeAt(void* obj, int index)
@@ -170,13 +158,10 @@ void MarkersEditor::dropStaleSelection(bool objectReplaced)
 
 void MarkersEditor::resized()
 {
+    if (!markImagesForNewSize())
+        return;
     const int w = getWidth();
     const int h = getHeight();
-    if (w < 1 || h < 1)
-        return;
-    if (backgroundImage.isValid() &&
-        (backgroundImage.getWidth() != w || backgroundImage.getHeight() != h))
-        opacityImageDirty = backgroundImageDirty = true;
     if (inspector != nullptr && inspector->isVisible())
         inspector->setBounds(0, static_cast<int>((1.0 - inspectorRelativeSize) * h), w,
                              static_cast<int>(inspectorRelativeSize * h));
@@ -185,8 +170,7 @@ void MarkersEditor::resized()
 
 void MarkersEditor::initOriginalLength(bool lock, void* obj, double* end, double* start)
 {
-    if (lock && record != nullptr && record->lock_data != nullptr)
-        record->lock_data(obj, dataHandle, 0);
+    const DralRecordLock guard(lock ? record : nullptr, obj, dataHandle);
     double d = 0.0;
     if (record != nullptr && record->get_duration != nullptr)
         d = record->get_duration(obj, dataHandle, columnIndexes[durationColumn],
@@ -207,8 +191,6 @@ void MarkersEditor::initOriginalLength(bool lock, void* obj, double* end, double
         }
     }
     *start = std::min(0.0, t);
-    if (lock && record != nullptr && record->unlock_data != nullptr)
-        record->unlock_data(obj, dataHandle);
 }
 
 // ---------------------------------------------------------------- columns and shape

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRecordCalls.h"
 
 #include <functional>
 #include <memory>
@@ -234,14 +235,10 @@ protected:
         int firstColumn;
         bool skipEmptyLabel;
     };
-    struct RecordLock
+    // The shared lock on `object` (the edited one or another buffer).
+    struct RecordLock : DralRecordLock
     {
-        RecordLock(MarkersEditor& editor, void* object);
-        ~RecordLock();
-        RecordLock(const RecordLock&) = delete;
-        RecordLock& operator=(const RecordLock&) = delete;
-        MarkersEditor& editor;
-        void* object;
+        RecordLock(MarkersEditor& e, void* o);
     };
 
     // Guarded record calls: a missing slot reads as no markers and writes nothing.

@@ -8,7 +8,6 @@ bool MarkersEditor::keyPressed(const juce::KeyPress& key)
 {
     const juce::ModifierKeys m = key.getModifiers();
     const bool command = DralModifiers::isCommandDown(m);
-    const bool alt = DralModifiers::isAltDown(m);
     const bool shift = DralModifiers::isShiftDown(m);
     const int code = key.getKeyCode();
     DralEditorListener* l = container != nullptr ? container->getDralListener() : nullptr;
@@ -61,50 +60,22 @@ bool MarkersEditor::keyPressed(const juce::KeyPress& key)
         }
         return true;
     }
-    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
-    const int letter = c != 0 ? static_cast<int>(c)
-                              : static_cast<int>(juce::CharacterFunctions::toLowerCase(
-                                    static_cast<juce::juce_wchar>(code)));
-    const juce::Rectangle<double> bounds = getSelectionBounds();
-    switch (letter)
-    {
-    case 'a':
-        if (command)
-        {
-            editorSelectAll();
-            backgroundImageDirty = true;
-            if (l != nullptr)
-                l->doAction("refresh");
-            repaint();
-        }
+    const int letter = shortcutLetter(key);
+    if (handleSharedShortcut(letter, m, l, view))
         return true;
-    case 'b':
-        if (command && alt && l != nullptr)
-            l->pasteAddBuffer();
-        return true;
-    case 'c':
-    case 'x':
-        if (command && l != nullptr)
-            l->copyFromView(view, bounds.getX(), bounds.getWidth(), letter == 'x');
-        return true;
-    case 't':
-        if (command && alt && l != nullptr)
-            l->pasteAddTrack();
-        return true;
-    case 'v':
-        if (command)
-        {
-            const int before = sizeOf(dataObject);
-            if (l != nullptr)
-                l->pasteToView(view, bounds.getX(), bounds.getWidth(), shift);
-            if (before != 0 && sizeOf(dataObject) != before)
-                updateLengthAndZoomToKeepDomain();
-            refreshChain();
-        }
-        return true;
-    default:
+    if (letter != 'v')
         return false;
+    if (command)
+    {
+        const juce::Rectangle<double> bounds = getSelectionBounds();
+        const int before = sizeOf(dataObject);
+        if (l != nullptr)
+            l->pasteToView(view, bounds.getX(), bounds.getWidth(), shift);
+        if (before != 0 && sizeOf(dataObject) != before)
+            updateLengthAndZoomToKeepDomain();
+        refreshChain();
     }
+    return true;
 }
 
 void MarkersEditor::decrementSelectionWithKey(const juce::KeyPress& key)

@@ -730,48 +730,17 @@ bool ScoreEditor::keyPressed(const juce::KeyPress& key)
         return true;
     }
 
-    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
-    const int letter = c != 0 ? static_cast<int>(c)
-                              : static_cast<int>(juce::CharacterFunctions::toLowerCase(
-                                    static_cast<juce::juce_wchar>(code)));
-    switch (letter)
-    {
-    case 'a':
-        if (command)
-        {
-            editorSelectAll();
-            backgroundImageDirty = true;
-            if (listener != nullptr)
-                listener->doAction("refresh");
-            repaint();
-        }
+    const int letter = shortcutLetter(key);
+    if (handleSharedShortcut(letter, m, listener, view))
         return true;
-    case 'b':
-        if (command && alt && listener != nullptr)
-            listener->pasteAddBuffer();
-        return true;
-    case 'c':
-    case 'x':
-        if (command && listener != nullptr)
-        {
-            const auto bounds = getSelectionBounds();
-            listener->copyFromView(view, bounds.getX(), bounds.getWidth(), letter == 'x');
-        }
-        return true;
-    case 't':
-        if (command && alt && listener != nullptr)
-            listener->pasteAddTrack();
-        return true;
-    case 'v':
-        if (command)
-        {
-            const auto bounds = getSelectionBounds();
-            if (listener != nullptr)
-                listener->pasteToView(view, bounds.getX(), bounds.getWidth(), shift);
-            markStaleAndRefresh();
-        }
-        return true;
-    default:
+    if (letter != 'v')
         return false;
+    if (command)
+    {
+        const auto bounds = getSelectionBounds();
+        if (listener != nullptr)
+            listener->pasteToView(view, bounds.getX(), bounds.getWidth(), shift);
+        markStaleAndRefresh();
     }
+    return true;
 }

@@ -9,16 +9,9 @@
 
 // ---------------------------------------------------------------- record access
 
-ScoreEditor::RecordLock::RecordLock(ScoreEditor& e) : editor(e)
+ScoreEditor::RecordLock::RecordLock(ScoreEditor& e)
+    : DralRecordLock(e.record, e.dataObject, e.dataHandle)
 {
-    if (auto* r = editor.record; r != nullptr && r->lock_data != nullptr)
-        r->lock_data(editor.dataObject, editor.dataHandle, 0);
-}
-
-ScoreEditor::RecordLock::~RecordLock()
-{
-    if (auto* r = editor.record; r != nullptr && r->unlock_data != nullptr)
-        r->unlock_data(editor.dataObject, editor.dataHandle);
 }
 
 bool ScoreEditor::isVectorMode()
@@ -28,17 +21,12 @@ bool ScoreEditor::isVectorMode()
 
 bool ScoreEditor::isVectorMode(void* object)
 {
-    // Without the slot nothing can walk events: notes go by index.
-    if (record == nullptr || record->is_vector == nullptr)
-        return true;
-    return record->is_vector(object, dataHandle) != 0;
+    return dralRecordIsVector(record, object, dataHandle);
 }
 
 int ScoreEditor::sizeOf(void* object)
 {
-    if (record == nullptr || record->get_size == nullptr)
-        return 0;
-    return std::max(0, record->get_size(object, dataHandle));
+    return dralRecordSize(record, object, dataHandle);
 }
 
 double ScoreEditor::durationOf(void* object)
@@ -140,11 +128,11 @@ void ScoreEditor::loadScoreFont()
 
 void ScoreEditor::initOriginalLength(bool lock, void* object, double* length, double* start)
 {
-    if (lock && record != nullptr && record->lock_data != nullptr)
-        record->lock_data(object, dataHandle, 0);
-    const double d = durationOf(object);
-    if (lock && record != nullptr && record->unlock_data != nullptr)
-        record->unlock_data(object, dataHandle);
+    double d = 0.0;
+    {
+        const DralRecordLock guard(lock ? record : nullptr, object, dataHandle);
+        d = durationOf(object);
+    }
     // NaN counts as no length.
     *length = d > 0.0 ? d : 1.0;
     *start = 0.0;
@@ -194,14 +182,8 @@ void ScoreEditor::objectChanged(DralTypes::change_type)
 
 void ScoreEditor::resized()
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    if (w < 1 || h < 1)
-        return;
-    if (backgroundImage.isValid() &&
-        (backgroundImage.getWidth() != w || backgroundImage.getHeight() != h))
-        opacityImageDirty = backgroundImageDirty = true;
-    setPlaceholder(visible);
+    if (markImagesForNewSize())
+        setPlaceholder(visible);
 }
 
 // ---------------------------------------------------------------- shape and pitch range

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRecordCalls.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -139,13 +140,10 @@ public:
     const juce::Image& getPianorollImage() const { return pianorollImage; }
 
 protected:
-    struct RecordLock
+    // The shared lock on the edited object.
+    struct RecordLock : DralRecordLock
     {
         explicit RecordLock(ScoreEditor& editor);
-        ~RecordLock();
-        RecordLock(const RecordLock&) = delete;
-        RecordLock& operator=(const RecordLock&) = delete;
-        ScoreEditor& editor;
     };
 
     // Guarded record calls: a missing slot reads as no notes and writes nothing.

@@ -122,12 +122,7 @@ void ScoreEditor::paint(juce::Graphics& g)
     if (backgroundImage.isValid())
         g.drawImageAt(backgroundImage, 0, 0);
 
-    if (foremost && container != nullptr && !container->isLayoutSuperposed() &&
-        container->isForemostSelectionVisible())
-    {
-        g.setColour(backgroundColor.contrasting(0.2f));
-        g.drawRect(getLocalBounds(), 2);
-    }
+    paintForemostFrame(g);
 
     g.setColour(contrastColor);
     if (selecting)

@@ -40,26 +40,15 @@ void PixelsEditor::paint(juce::Graphics& g)
         g.drawImageAt(opacityImage, 0, 0);
     if (backgroundImage.isValid())
         g.drawImageAt(backgroundImage, 0, 0);
-    if (foremost && !container->isLayoutSuperposed() && container->isForemostSelectionVisible())
-    {
-        g.setColour(backgroundColor.contrasting(0.2f));
-        g.drawRect(0, 0, getWidth(), getHeight(), 2);
-    }
+    paintForemostFrame(g);
     if (movingSelection)
         drawDragOverlay(g);
 }
 
 void PixelsEditor::resized()
 {
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-    if (backgroundImage.isValid() &&
-        (backgroundImage.getWidth() != getWidth() || backgroundImage.getHeight() != getHeight()))
-    {
-        opacityImageDirty = true;
-        backgroundImageDirty = true;
-    }
-    setPlaceholder(visible);
+    if (markImagesForNewSize())
+        setPlaceholder(visible);
 }
 
 void PixelsEditor::paintEditorBackground(juce::Graphics& g)

@@ -1,30 +1,18 @@
 #pragma once
 
 #include "editors/framework/core/DralGuiInterface.h"
+#include "editors/framework/core/DralRecordCalls.h"
 
 // Guarded calls of the pixels record: a missing slot reads as an empty matrix.
 namespace pixels
 {
 // lock_data (shared) for the lifetime of the guard when `active`.
-struct RecordLock
+struct RecordLock : DralRecordLock
 {
     RecordLock(_dral_guiInterfacePixels* r, void* o, void* h, bool active)
-        : record(active ? r : nullptr), object(o), handle(h)
+        : DralRecordLock(active ? r : nullptr, o, h)
     {
-        if (record != nullptr && record->lock_data != nullptr)
-            record->lock_data(object, handle, 0);
     }
-    ~RecordLock()
-    {
-        if (record != nullptr && record->unlock_data != nullptr)
-            record->unlock_data(object, handle);
-    }
-    RecordLock(const RecordLock&) = delete;
-    RecordLock& operator=(const RecordLock&) = delete;
-
-    _dral_guiInterfacePixels* record;
-    void* object;
-    void* handle;
 };
 
 inline int columnsOf(_dral_guiInterfacePixels* r, void* object, void* handle)

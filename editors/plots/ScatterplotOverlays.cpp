@@ -24,12 +24,8 @@ juce::String coordinates(double x, double y)
 
 void ScatterplotEditor::resized()
 {
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-    if (backgroundImage.isValid()
-        && (backgroundImage.getWidth() != getWidth() || backgroundImage.getHeight() != getHeight()))
-        backgroundImageDirty = opacityImageDirty = true;
-    setPlaceholder(visible);
+    if (markImagesForNewSize())
+        setPlaceholder(visible);
 }
 
 void ScatterplotEditor::drawSelection(juce::Graphics& g)

@@ -81,11 +81,7 @@ void ScatterplotEditor::paint(juce::Graphics& g)
         g.drawImageAt(backgroundImage, 0, 0);
     if (!selectedNodes.isEmpty() || !selectedConnections.isEmpty())
         drawSelection(g);
-    if (foremost && !container->isLayoutSuperposed() && container->isForemostSelectionVisible())
-    {
-        g.setColour(backgroundColor.contrasting(0.2f));
-        g.drawRect(getLocalBounds(), 2);
-    }
+    paintForemostFrame(g);
     // Drawn at the view's own origin whatever part of it is repainted.
     if (isHighlighted() && !container->isHighlightDisplayOptimized())
         drawHighlightAt(g, 1.0f, {});

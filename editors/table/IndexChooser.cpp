@@ -525,11 +525,7 @@ void IndexChooser::paintChooser(juce::Graphics& g)
 juce::TextLayout IndexChooser::getTextLayout(juce::String text, juce::Font textFont,
                                              juce::Colour colour, float width)
 {
-    juce::AttributedString string;
-    string.append(text, textFont, colour);
-    juce::TextLayout layout;
-    layout.createLayout(string, width);
-    return layout;
+    return DralEditor::getTextLayout(text, textFont, colour, width);
 }
 
 void IndexChooser::drawTurned(juce::Graphics& g, const juce::String& text, float width, float angle,

@@ -25,20 +25,12 @@ bool cellOk(FakePixelsData& d, int row, int column)
 
 void lockData(void* o, void*, int exclusive)
 {
-    FakePixelsData& d = data(o);
-    ++d.lockCount;
-    ++d.lockDepth;
-    if (exclusive != 0)
-        ++d.exclusiveLocks;
+    data(o).lock(exclusive);
 }
 
 void unlockData(void* o, void*)
 {
-    FakePixelsData& d = data(o);
-    if (d.lockDepth <= 0)
-        ++d.badUnlocks;
-    else
-        --d.lockDepth;
+    data(o).unlock();
 }
 
 int numBuffers(void* o, void*)

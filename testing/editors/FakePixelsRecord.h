@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralGuiInterface.h"
+#include "testing/editors/FakeLockBook.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@
 // A rows x columns matrix of floats behind a pixels record. The values live in a block of
 // exactly rows x columns floats, so a read beyond the matrix is an overrun the address
 // sanitizer sees; get_value and set_value count cells out of range instead of touching them.
-struct FakePixelsData
+struct FakePixelsData : FakeLockBook
 {
     int rows = 0;
     int columns = 0;
@@ -19,10 +20,6 @@ struct FakePixelsData
     // Buffers of the container, for all-buffers mode.
     std::vector<FakePixelsData*> buffers;
 
-    int lockDepth = 0;
-    int lockCount = 0;
-    int badUnlocks = 0;
-    int exclusiveLocks = 0;
     int unlockedCalls = 0; // get_value, set_value or get_data_ptr outside a lock
     int badCells = 0;      // get_value or set_value given a cell outside the matrix
     int openPointers = 0;  // get_data_ptr minus release_data_ptr

@@ -42,21 +42,12 @@ bool writable(FakePlotData& d, int column)
 
 void lockData(void* o, void*, int exclusive)
 {
-    FakePlotData& d = data(o);
-    ++d.lockCount;
-    ++d.lockDepth;
-    d.maxDepth = std::max(d.maxDepth, d.lockDepth);
-    if (exclusive != 0)
-        ++d.exclusiveLocks;
+    data(o).lock(exclusive);
 }
 
 void unlockData(void* o, void*)
 {
-    FakePlotData& d = data(o);
-    if (d.lockDepth <= 0)
-        ++d.badUnlocks;
-    else
-        --d.lockDepth;
+    data(o).unlock();
 }
 
 int numBuffers(void* o, void*) { return static_cast<int>(data(o).buffers.size()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralGuiInterface.h"
+#include "testing/editors/FakeLockBook.h"
 
 #include <map>
 #include <string>
@@ -16,7 +17,7 @@ struct FakePlotConnection
 // Rows of numbers with named columns, labels, connections and a linked view, behind a
 // scatterplot record. Every slot checks rows and columns (a bad one is counted, never
 // read), counts its calls and the lock balance.
-struct FakePlotData
+struct FakePlotData : FakeLockBook
 {
     std::vector<std::string> columnNames{"x", "y"};
     std::vector<std::vector<double>> rows; // rows[row][column]
@@ -31,11 +32,6 @@ struct FakePlotData
     std::vector<FakePlotData*> buffers;
     int bufferIndex = 0;
 
-    int lockDepth = 0;
-    int maxDepth = 0;
-    int lockCount = 0;
-    int badUnlocks = 0;
-    int exclusiveLocks = 0;
     int unlockedReads = 0;
     int badRows = 0;
     int badWriteColumns = 0; // writes given an unmapped column index

@@ -87,6 +87,15 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 // Each list sends the filtered value (outlet 1), then the spectrum (outlet 0):
 // the number of bands follows the analysis attributes, power mode gives no
 // negative band, and with unit weights the filtered value is the spectrum's sum.
+// A debug build of JUCE names its version on stderr when it starts.
+std::string without_juce_banner(const std::string& err)
+{
+    if (err.rfind("JUCE v", 0) != 0)
+        return err;
+    const std::size_t eol = err.find('\n');
+    return eol == std::string::npos ? std::string() : err.substr(eol + 1);
+}
+
 TEST(EndToEnd, EachListSendsTheFilteredValueThenTheSpectrum)
 {
     struct Case
@@ -109,7 +118,7 @@ TEST(EndToEnd, EachListSendsTheFilteredValueThenTheSpectrum)
                                                         c.attributes} +
                                    sweep_lists(40));
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "morvane, version (12/2015)\n");
+        EXPECT_EQ(without_juce_banner(r.err), "morvane, version (12/2015)\n");
         ASSERT_EQ(r.lines.size(), 80u);
         bool negative = false;
         for (std::size_t i = 0; i < r.lines.size(); i += 2)

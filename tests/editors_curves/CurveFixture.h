@@ -5,6 +5,7 @@
 #include "editors/curves/MultibpfEditor.h"
 #include "editors/curves/SplineEditor.h"
 #include "editors/framework/container/EditorFactoryTable.h"
+#include "testing/editors/EditorTestInput.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeRecords.h"
 #include "testing/editors/JuceTestEnvironment.h"
@@ -155,17 +156,3 @@ protected:
     std::unique_ptr<SplineEditor> spline;
     std::unique_ptr<MultibpfEditor> multi;
 };
-
-// Keys as the host sends them: command is raw bit 8.
-inline juce::KeyPress key(int code, bool command = false, bool shift = false, bool alt = false,
-                          juce::juce_wchar character = 0)
-{
-    int raw = 0;
-    if (command)
-        raw |= DralModifiers::commandBit;
-    if (shift)
-        raw |= juce::ModifierKeys::shiftModifier;
-    if (alt)
-        raw |= juce::ModifierKeys::altModifier;
-    return juce::KeyPress(code, juce::ModifierKeys(raw), character);
-}

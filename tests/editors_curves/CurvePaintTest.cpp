@@ -14,14 +14,6 @@ protected:
         container.layout = DralTypes::layout_juxtaposed;
     }
 
-    juce::Image paintOf(juce::Component& c)
-    {
-        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g(image);
-        c.paint(g);
-        return image;
-    }
-
     // The pixels of a rectangle that carry ink (alpha above zero).
     static int inkIn(const juce::Image& image, juce::Rectangle<int> r)
     {

@@ -1,33 +1,26 @@
 #pragma once
 
 #include "editors/framework/core/DralTypes.h"
+#include "testing/editors/EditorTestInput.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
 #include <vector>
 
-// A component's paint into a fresh transparent picture of its size.
-inline juce::Image paintOf(juce::Component& c)
+// The selection of an editor that addresses elements by index or by event handle, as
+// element positions in selection order.
+template <class Editor, class Data>
+std::vector<int> selectionPositions(const Editor& e, bool byIndex, const Data& data)
 {
-    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g(image);
-    c.paint(g);
-    return image;
-}
-
-// A key as the host routing delivers it: command as the raw bit the editors read.
-inline juce::KeyPress key(int code, bool command = false, bool shift = false, bool alt = false,
-                          juce::juce_wchar character = 0)
-{
-    int raw = 0;
-    if (command)
-        raw |= DralModifiers::commandBit;
-    if (shift)
-        raw |= juce::ModifierKeys::shiftModifier;
-    if (alt)
-        raw |= juce::ModifierKeys::altModifier;
-    return juce::KeyPress(code, juce::ModifierKeys(raw), character);
+    std::vector<int> out;
+    if (byIndex)
+        for (int i : e.getSelectedIndexes())
+            out.push_back(i);
+    else
+        for (void* h : e.getSelectedEvents())
+            out.push_back(data.positionOf(h));
+    return out;
 }
 
 // Atoms as text: symbols as they are, ints as "i", floats as "%g".

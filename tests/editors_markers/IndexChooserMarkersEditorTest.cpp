@@ -1,6 +1,7 @@
 #include "editors/framework/container/EditorFactoryTable.h"
 #include "editors/markers/IndexChooserMarkersEditor.h"
 #include "editors/markers/MarkersEditors.h"
+#include "testing/editors/EditorTestInput.h"
 #include "tests/editors_markers/MarkersFixture.h"
 
 namespace
@@ -35,14 +36,6 @@ protected:
     void select(MarkersEditor& e, Mode mode, int position) { selectAt(e, mode, {position}); }
 
     std::vector<int> selection(MarkersEditor& e, Mode mode) { return selectedPositions(e, mode); }
-
-    static juce::Image paintOf(juce::Component& c)
-    {
-        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g(image);
-        c.paint(g);
-        return image;
-    }
 
     static bool reddish(juce::Colour c) { return c.getRed() > c.getGreen() + 10; }
 

@@ -5,6 +5,7 @@
 #include "testing/editors/FakeMarkersRecords.h"
 #include "testing/editors/JuceTestEnvironment.h"
 #include "testing/editors/RecordingListener.h"
+#include "tests/editors_markers/EditorTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +70,7 @@ protected:
     // The selection as marker positions, in selection order.
     std::vector<int> selectedPositions(MarkersEditor& e, Mode mode) const
     {
-        std::vector<int> out;
-        if (mode == Mode::index)
-            for (int i : e.getSelectedIndexes())
-                out.push_back(i);
-        else
-            for (void* h : e.getSelectedEvents())
-                out.push_back(data.positionOf(h));
-        return out;
+        return selectionPositions(e, mode == Mode::index, data);
     }
 
     // Every record call so far was balanced and addressed live markers.

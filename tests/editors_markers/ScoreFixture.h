@@ -5,6 +5,7 @@
 #include "testing/editors/FakeScoreRecords.h"
 #include "testing/editors/JuceTestEnvironment.h"
 #include "testing/editors/RecordingListener.h"
+#include "tests/editors_markers/EditorTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,7 @@ protected:
     // The selection as note positions, in selection order.
     std::vector<int> selectedPositions(const ScoreEditor& e) const
     {
-        std::vector<int> out;
-        if (data.vector)
-            for (int i : e.getSelectedIndexes())
-                out.push_back(i);
-        else
-            for (void* h : e.getSelectedEvents())
-                out.push_back(data.positionOf(h));
-        return out;
+        return selectionPositions(e, data.vector, data);
     }
 
     std::string edits() const

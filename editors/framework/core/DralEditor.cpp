@@ -1,5 +1,7 @@
 #include "editors/framework/core/DralEditor.h"
 
+#include "editors/framework/core/DralRecordCalls.h"
+
 #include <cmath>
 
 // ---------------------------------------------------------------- placeholder
@@ -374,12 +376,78 @@ void DralEditor::setInactiveBufferIndices(bool all, juce::Array<int> list)
 
 void DralEditor::exportAsPostScript(juce::Graphics& g)
 {
-    auto* record = getInterface();
-    if (record != nullptr && record->lock_data != nullptr)
-        record->lock_data(dataObject, dataHandle, 0);
+    const DralRecordLock lock(getInterface(), dataObject, dataHandle);
     paintEditor(g);
-    if (record != nullptr && record->unlock_data != nullptr)
-        record->unlock_data(dataObject, dataHandle);
+}
+
+// ---------------------------------------------------------------- shared layout and keys
+
+bool DralEditor::markImagesForNewSize()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    if (w <= 0 || h <= 0)
+        return false;
+    if (backgroundImage.isValid() &&
+        (backgroundImage.getWidth() != w || backgroundImage.getHeight() != h))
+        opacityImageDirty = backgroundImageDirty = true;
+    return true;
+}
+
+void DralEditor::paintForemostFrame(juce::Graphics& g)
+{
+    if (foremost && container != nullptr && !container->isLayoutSuperposed() &&
+        container->isForemostSelectionVisible())
+    {
+        g.setColour(backgroundColor.contrasting(0.2f));
+        g.drawRect(getLocalBounds(), 2);
+    }
+}
+
+int DralEditor::shortcutLetter(const juce::KeyPress& key)
+{
+    juce::juce_wchar c = key.getTextCharacter();
+    if (c == 0)
+        c = static_cast<juce::juce_wchar>(key.getKeyCode());
+    return static_cast<int>(juce::CharacterFunctions::toLowerCase(c));
+}
+
+bool DralEditor::handleSharedShortcut(int letter, const juce::ModifierKeys& mods,
+                                      DralEditorListener* out, int view)
+{
+    const bool command = DralModifiers::isCommandDown(mods);
+    const bool alt = DralModifiers::isAltDown(mods);
+    switch (letter)
+    {
+    case 'a':
+        if (command)
+        {
+            editorSelectAll();
+            backgroundImageDirty = true;
+            if (out != nullptr)
+                out->doAction("refresh");
+            repaint();
+        }
+        return true;
+    case 'b':
+        if (command && alt && out != nullptr)
+            out->pasteAddBuffer();
+        return true;
+    case 'c':
+    case 'x':
+        if (command && out != nullptr)
+        {
+            const juce::Rectangle<double> bounds = getSelectionBounds();
+            out->copyFromView(view, bounds.getX(), bounds.getWidth(), letter == 'x');
+        }
+        return true;
+    case 't':
+        if (command && alt && out != nullptr)
+            out->pasteAddTrack();
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------- listeners

@@ -330,6 +330,18 @@ protected:
     // How many buffers all-buffers mode names: every buffer of the object, or the listed ones.
     int designatedBufferCount();
     bool bufferEntryValid(int entry, int count) const { return entry >= 1 && entry <= count; }
+    // For resized(): marks the offscreen images dirty when their size no longer matches.
+    // False when the view has no area, so there is nothing to lay out.
+    bool markImagesForNewSize();
+    // The frame that marks the foremost view among views laid out side by side.
+    void paintForemostFrame(juce::Graphics& g);
+    // The letter a key stands for, in lower case: its character, else its key code.
+    static int shortcutLetter(const juce::KeyPress& key);
+    // The command shortcuts the editors share: a selects all, alt+b / alt+t paste as a new
+    // buffer / track, c / x copy / cut the selection bounds of `view` through `out`. True
+    // when the letter is one of these, whatever the modifiers: the key is then consumed.
+    bool handleSharedShortcut(int letter, const juce::ModifierKeys& mods, DralEditorListener* out,
+                              int view);
 
     DralTypes::autobounds_mode autoboundsMode = DralTypes::autobounds_off;
     int fontSize = 10;

@@ -1,23 +1,13 @@
 #include "editors/framework/core/DralEditor.h"
 
+#include "editors/framework/core/DralRecordCalls.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 
 namespace
 {
-void lockData(_dral_guiInterface* record, void* object, void* handle, int exclusive)
-{
-    if (record != nullptr && record->lock_data != nullptr)
-        record->lock_data(object, handle, exclusive);
-}
-
-void unlockData(_dral_guiInterface* record, void* object, void* handle)
-{
-    if (record != nullptr && record->unlock_data != nullptr)
-        record->unlock_data(object, handle);
-}
-
 // Values beyond the float range (and NaN) cannot be shown: they fall back to a default.
 double toFloatRange(double v, double fallback)
 {
@@ -215,9 +205,8 @@ void DralEditor::updateBackgroundOffscreens()
         auto* record = getInterface();
         if (!allBuffersVisible)
         {
-            lockData(record, dataObject, dataHandle, 0);
+            const DralRecordLock lock(record, dataObject, dataHandle);
             paintEditor(g);
-            unlockData(record, dataObject, dataHandle);
         }
         else
         {
@@ -235,16 +224,14 @@ void DralEditor::updateBackgroundOffscreens()
                                     juce::Colours::white.withAlpha(0.0f));
                 {
                     juce::Graphics tg(bufferScratch);
-                    lockData(record, buffer, dataHandle, 0);
+                    const DralRecordLock lock(record, buffer, dataHandle);
                     paintEditorForeground(tg, buffer);
-                    unlockData(record, buffer, dataHandle);
                 }
                 g.drawImage(bufferScratch, 0, 0, w, h, 0, 0, w, h);
             }
             foregroundColor = savedForeground;
-            lockData(record, dataObject, dataHandle, 0);
+            const DralRecordLock lock(record, dataObject, dataHandle);
             paintEditorForeground(g, dataObject);
-            unlockData(record, dataObject, dataHandle);
         }
         backgroundImageDirty = false;
         redrawPending = false;

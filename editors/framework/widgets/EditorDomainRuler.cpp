@@ -1,5 +1,7 @@
 #include "editors/framework/widgets/EditorDomainRuler.h"
 
+#include "editors/framework/core/DralEditor.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -81,11 +83,7 @@ int EditorDomainRuler::getRulerTextWidth(const juce::String& text)
 juce::TextLayout EditorDomainRuler::getRulerTextLayout(const juce::String& text, juce::Font font,
                                                        juce::Colour colour, float width)
 {
-    juce::AttributedString s;
-    s.append(text, font, colour);
-    juce::TextLayout layout;
-    layout.createLayout(s, width);
-    return layout;
+    return DralEditor::getTextLayout(text, font, colour, width);
 }
 
 void EditorDomainRuler::initRuler()
