@@ -44,6 +44,30 @@ function(morvane_links_juce out)
     set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
+# Sets out to the target whose precompiled headers the test programs share:
+# GoogleTest's, and JUCE's too when juce is true. Made on first use, with the
+# test programs' own options, so that each can use them.
+function(morvane_test_headers out juce)
+    set(carrier morvane_test_headers)
+    set(headers <gtest/gtest.h> <gmock/gmock.h>)
+    if(juce)
+        set(carrier morvane_test_headers_juce)
+        list(APPEND headers <juce_gui_basics/juce_gui_basics.h>)
+    endif()
+    if(NOT TARGET ${carrier})
+        set(source ${CMAKE_BINARY_DIR}/${carrier}.cpp)
+        file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+        add_executable(${carrier} EXCLUDE_FROM_ALL ${source})
+        morvane_target_options(${carrier})
+        target_link_libraries(${carrier} PRIVATE GTest::gtest GTest::gmock)
+        if(juce)
+            target_link_libraries(${carrier} PRIVATE morvane_juce)
+        endif()
+        target_precompile_headers(${carrier} PRIVATE ${headers})
+    endif()
+    set(${out} ${carrier} PARENT_SCOPE)
+endfunction()
+
 # A GoogleTest program registered with CTest. THREADED marks the programs
 # that the ThreadSanitizer build runs; with MORVANE_THREADED_TESTS_ONLY only
 # those are declared, and the target morvane_threaded_tests builds them.
@@ -61,13 +85,10 @@ function(morvane_add_test name)
     morvane_target_options(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     # Every test source parses GoogleTest and, in the GUI modules, JUCE: far
-    # more than its own lines. Compile those headers once per program.
-    set(pch <gtest/gtest.h> <gmock/gmock.h>)
+    # more than its own lines. Those headers are compiled once per build.
     morvane_links_juce(links_juce ${ARG_LIBS})
-    if(links_juce)
-        list(APPEND pch <juce_gui_basics/juce_gui_basics.h>)
-    endif()
-    target_precompile_headers(${name} PRIVATE ${pch})
+    morvane_test_headers(carrier ${links_juce})
+    target_precompile_headers(${name} REUSE_FROM ${carrier})
     if(skipped)
         return()
     endif()

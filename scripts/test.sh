@@ -14,7 +14,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR="$werror"
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
+# Line tables are enough for the sanitizers' reports, and far cheaper to build.
 cmake -S . -B "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DMORVANE_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
       -DMORVANE_SANITIZE=address,undefined -DMORVANE_WERROR="$werror"
 cmake --build "$build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
