@@ -1,11 +1,17 @@
 // The box's refresh after one list, painted off screen and by the host, at
-// several box sizes, over 1024 frames of history; and a refresh with nothing
-// to draw.
+// several box sizes, over 1024 frames of history; the same against a full
+// redraw and a fillAll; the memory a large panel takes; and a refresh with
+// nothing to draw.
 #include "bench/box/bench_host.h"
+
+#include "box/spectrum_gui.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,6 +99,114 @@ BENCHMARK(BM_RefreshAndHostPaint)
     ->Args({1280, 800})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond);
+
+double seconds_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Every editor draws everything again (forceredraw) and every pixel of the
+// image is painted again.
+void full_redraw(MorvaneSt* x)
+{
+    if (x->vh.panel != nullptr)
+        x->vh.panel->forceRedraw();
+    if (auto* c = dynamic_cast<juce::Component*>(x->vh.panel))
+    {
+        const juce::MessageManagerLock lock;
+        c->repaint();
+    }
+    vectorhistory_update_offscreen(&x->vh);
+}
+
+// In one run, alternating: a fillAll of an image of the panel's size, a full
+// redraw of the panel, and a refresh after one new list. Medians of the
+// rounds; the goals are read off the ratios (a full redraw at most 6.5 x a
+// fillAll; a refresh after one list at most a quarter of a full redraw at
+// 1280 x 800, at most 12 x a fillAll at 310 x 128).
+void BM_PanelFrameRatios(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    MorvaneSt* x = full_box(width, height);
+    auto* box = reinterpret_cast<object*>(x);
+    FillAllReference fill(width - 2, height - 2);
+    long n = 1024;
+    std::vector<double> fills, fulls, refreshes;
+    for (auto _ : state)
+    {
+        fills.push_back(fill.time());
+        auto t0 = std::chrono::steady_clock::now();
+        full_redraw(x);
+        fulls.push_back(seconds_since(t0));
+        send_list(x, n++);
+        host::take_outlets();
+        t0 = std::chrono::steady_clock::now();
+        vectorhistory_refresh(&x->vh);
+        refreshes.push_back(seconds_since(t0));
+    }
+    const double f = median_of(fills), full = median_of(fulls), one = median_of(refreshes);
+    state.counters["fillAll us"] = 1e6 * f;
+    state.counters["full us"] = 1e6 * full;
+    state.counters["one list us"] = 1e6 * one;
+    state.counters["full/fillAll"] = f > 0.0 ? full / f : 0.0;
+    state.counters["one list/full"] = full > 0.0 ? one / full : 0.0;
+    state.counters["one list/fillAll"] = f > 0.0 ? one / f : 0.0;
+    host::run_main();
+    host::free_box(box);
+}
+BENCHMARK(BM_PanelFrameRatios)
+    ->Args({310, 128})
+    ->Args({1280, 800})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+
+long resident_kilobytes()
+{
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r"))
+    {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr)
+            if (std::strncmp(line, "VmRSS:", 6) == 0)
+                kb = std::atol(line + 6);
+        std::fclose(f);
+    }
+    return kb;
+}
+
+// What a box of 4096 x 4096 adds to the process's resident memory once it
+// has painted, taken a list, refreshed and been drawn by the host.
+void BM_PanelMemory(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    start_bench_host();
+    double added = 0.0;
+    for (auto _ : state)
+    {
+        const long before = resident_kilobytes();
+        host::BoxRequest request;
+        request.name = "large";
+        request.classname = "morvane";
+        request.width = side;
+        request.height = side;
+        request.attributes = {"displayupdate 0"};
+        auto* x = reinterpret_cast<MorvaneSt*>(host::create_box(request));
+        auto* box = reinterpret_cast<object*>(x);
+        host::paint(box);
+        for (long n = 0; n < 4; ++n)
+            send_list(x, n);
+        host::take_outlets();
+        vectorhistory_refresh(&x->vh);
+        full_redraw(x);
+        host::paint(box);
+        added = static_cast<double>(resident_kilobytes() - before) / 1024.0;
+        host::run_main();
+        host::free_box(box);
+    }
+    state.counters["added MB"] = added;
+}
+BENCHMARK(BM_PanelMemory)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One polling period of an idle box: the clock, the refresh queue element and
 // the main loop's turn, with nothing to draw.

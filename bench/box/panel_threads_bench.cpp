@@ -53,6 +53,8 @@ MorvaneSt* make_box(const char* name, int width, int height)
 struct StreamRun
 {
     long lists = 0;
+    double p99 = 0.0;         // µs from send to return, 99th percentile
+    double longest = 0.0;     // µs, the longest once the slowest 0.2 % are set aside
     bool inOrder = true;      // each list left the spectrum outlet once, before the next came in
     double cpuPerList = 0.0;  // seconds of the list thread's CPU time
     double worstLag = 0.0;    // µs behind the pace at the start of a list
@@ -81,6 +83,7 @@ StreamRun stream(bool painting)
     StreamRun run;
     std::atomic<bool> done{false};
     const long total = static_cast<long>(ListsPerSecond * RunSeconds);
+    std::vector<double> durations(static_cast<std::size_t>(total), 0.0);
     const auto begin = Clock::now() + std::chrono::milliseconds(20);
     std::thread road(
         [&]
@@ -105,6 +108,8 @@ StreamRun stream(bool painting)
                     atom_setfloat(&list[static_cast<std::size_t>(i)],
                                   std::sin(0.002 * static_cast<double>(n) * (i + 1)));
                 host::send(box, 0, gensym("list"), Streams, list.data());
+                // From its start, the wait for the lock included.
+                durations[static_cast<std::size_t>(n)] = microseconds(Clock::now() - start);
                 run.inOrder = run.inOrder && spectra.load() == n + 1;
             }
             run.cpuPerList = (thread_cpu_seconds() - cpuBegin) / static_cast<double>(total);
@@ -126,18 +131,35 @@ StreamRun stream(bool painting)
         ++run.frames;
     }
     road.join();
+    std::sort(durations.begin(), durations.end());
+    auto at = [&](double share)
+    {
+        const auto i = static_cast<std::size_t>(share * static_cast<double>(durations.size()));
+        return durations[std::min(i, durations.size() - 1)];
+    };
+    run.p99 = at(0.99);
+    run.longest = at(0.998);
     host::run_main();
     host::take_outlets();
     host::free_box(box);
     return run;
 }
 
-// The run of median CPU time per list among several.
+// The run of median CPU time per list among several, with the median list
+// times of all runs; lags and waits are the worst of all.
 StreamRun median(std::vector<StreamRun> runs)
 {
+    std::vector<double> p99s, longests;
+    for (const StreamRun& r : runs)
+    {
+        p99s.push_back(r.p99);
+        longests.push_back(r.longest);
+    }
     std::sort(runs.begin(), runs.end(),
               [](const StreamRun& a, const StreamRun& b) { return a.cpuPerList < b.cpuPerList; });
     StreamRun m = runs[runs.size() / 2];
+    m.p99 = median_of(p99s);
+    m.longest = median_of(longests);
     for (const StreamRun& r : runs)
     {
         m.inOrder = m.inOrder && r.inOrder;
@@ -154,16 +176,20 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
     state.counters[p + " lists"] = static_cast<double>(r.lists);
     state.counters[p + " in order"] = r.inOrder ? 1.0 : 0.0;
     state.counters[p + " cpu us/list"] = 1e6 * r.cpuPerList;
+    state.counters[p + " p99 us"] = r.p99;
+    state.counters[p + " longest us"] = r.longest;
     state.counters[p + " worst lag us"] = r.worstLag;
     state.counters[p + " lock wait us"] = r.longestWait;
     state.counters[p + " frames"] = static_cast<double>(r.frames);
 }
 
-// Goal: every list passes in order, and the list thread's CPU time per list
-// while painting is within 1.2 x the run without painting. The two kinds of
-// run alternate, three of each, so that the machine's drifts touch both; the
-// median CPU time per list of each kind is compared, the lags and waits are
-// the worst of all runs.
+// Goals: every list passes in order; the longest list while painting (send
+// to return, the slowest 0.2 % set aside) is at most 1 ms longer than
+// without painting, its 99th percentile the same, and no list waits more than
+// 1 ms for the data lock; the list thread's CPU time per list is unchanged.
+// The two kinds of run alternate, three of each, so that the machine's
+// drifts touch both; medians of each kind are compared, the lags and waits
+// are the worst of all runs.
 void BM_StreamsWhilePainting(benchmark::State& state)
 {
     constexpr int Pairs = 3;
@@ -183,6 +209,8 @@ void BM_StreamsWhilePainting(benchmark::State& state)
     report(state, "painted", painted);
     state.counters["cpu ratio"] =
         plain.cpuPerList > 0.0 ? painted.cpuPerList / plain.cpuPerList : 0.0;
+    state.counters["longest added us"] = painted.longest - plain.longest;
+    state.counters["p99 ratio"] = plain.p99 > 0.0 ? painted.p99 / plain.p99 : 0.0;
     const long total = static_cast<long>(ListsPerSecond * RunSeconds);
     if (plain.lists != total || !plain.inOrder || painted.lists != total || !painted.inOrder)
         state.SkipWithError("lists were lost or out of order");
@@ -190,7 +218,9 @@ void BM_StreamsWhilePainting(benchmark::State& state)
 BENCHMARK(BM_StreamsWhilePainting)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A drag on the filter view with command held (the edit tool draws), routed
-// by the host's mouse message, up to the painted frame of the box.
+// by the host's mouse message, up to the painted frame of the box. Goals: the
+// box's share (the route and the refresh after it) at most 6.5 x a fillAll of
+// the panel's image, the host's paint of the surface at most 3 x.
 void BM_RoutedDragToPaintedFrame(benchmark::State& state)
 {
     MorvaneSt* x = make_box("drag", 1280, 800);
@@ -221,8 +251,11 @@ void BM_RoutedDragToPaintedFrame(benchmark::State& state)
     host::run_main();
     long n = 0;
     Clock::duration routed{}, refreshed{}, painted{};
+    FillAllReference fill(1278, 798);
+    std::vector<double> fills, shares, paints;
     for (auto _ : state)
     {
+        fills.push_back(fill.time());
         const double dy = (n++ % 2 == 0) ? -40.0 : 40.0;
         const auto t0 = Clock::now();
         host::mouse(box, "mousedrag", bx + 3.0, by + dy, Draw);
@@ -234,7 +267,13 @@ void BM_RoutedDragToPaintedFrame(benchmark::State& state)
         routed += t1 - t0;
         refreshed += t2 - t1;
         painted += t3 - t2;
+        shares.push_back(std::chrono::duration<double>(t2 - t0).count());
+        paints.push_back(std::chrono::duration<double>(t3 - t2).count());
     }
+    const double f = median_of(fills);
+    state.counters["fillAll us"] = 1e6 * f;
+    state.counters["box share/fillAll"] = f > 0.0 ? median_of(shares) / f : 0.0;
+    state.counters["host paint/fillAll"] = f > 0.0 ? median_of(paints) / f : 0.0;
     const double count = static_cast<double>(std::max<long>(1, n));
     state.counters["route us"] = microseconds(routed) / count;
     state.counters["refresh us"] = microseconds(refreshed) / count;
