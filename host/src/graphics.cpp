@@ -107,21 +107,71 @@ void blend(host::Canvas& c, int x, int y, std::uint32_t colour)
     p = over(colour, p);
 }
 
-void paint_mask(jgraphics* g, const std::vector<std::uint8_t>& mask)
+// Pixels of the canvas marked for one paint, kept to the box around them:
+// a thin stroke or a small fill costs its own size, not the canvas's.
+struct Mask
+{
+    int x0 = 0, y0 = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> bits;
+
+    // Pixels x0 .. x1 - 1, y0 .. y1 - 1, already limited to the canvas.
+    Mask(int left, int top, int right, int bottom)
+        : x0(left), y0(top), width(std::max(0, right - left)), height(std::max(0, bottom - top)),
+          bits(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0)
+    {
+    }
+    void set(int x, int y)
+    {
+        bits[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width) +
+             static_cast<std::size_t>(x - x0)] = 1;
+    }
+};
+
+void paint_mask(jgraphics* g, const Mask& mask)
 {
     host::Canvas& c = *g->canvas;
     const std::uint32_t colour = premultiplied(g->r, g->g, g->b, g->a);
-    for (int y = 0; y < c.height; ++y)
+    for (int y = 0; y < mask.height; ++y)
     {
-        for (int x = 0; x < c.width; ++x)
+        for (int x = 0; x < mask.width; ++x)
         {
-            if (mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
-                     static_cast<std::size_t>(x)])
+            if (mask.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(mask.width) +
+                          static_cast<std::size_t>(x)])
             {
-                blend(c, x, y, colour);
+                blend(c, mask.x0 + x, mask.y0 + y, colour);
             }
         }
     }
+}
+
+// The canvas pixels a path's points reach, grown by a margin.
+Mask path_mask(const jgraphics* g, double margin)
+{
+    const host::Canvas& c = *g->canvas;
+    double lx = 0, ly = 0, hx = -1, hy = -1;
+    bool any = false;
+    for (const SubPath& sp : g->path)
+    {
+        for (const Point& p : sp.points)
+        {
+            // A point that is NaN widens nothing.
+            if (std::isnan(p.x) || std::isnan(p.y))
+            {
+                continue;
+            }
+            lx = any ? std::min(lx, p.x) : p.x;
+            ly = any ? std::min(ly, p.y) : p.y;
+            hx = any ? std::max(hx, p.x) : p.x;
+            hy = any ? std::max(hy, p.y) : p.y;
+            any = true;
+        }
+    }
+    if (!any)
+    {
+        return Mask(0, 0, 0, 0);
+    }
+    return Mask(pixel(std::floor(lx - margin) - 1, 0, c.width), pixel(std::floor(ly - margin) - 1, 0, c.height),
+                pixel(std::ceil(hx + margin) + 2, 0, c.width), pixel(std::ceil(hy + margin) + 2, 0, c.height));
 }
 
 double segment_distance(Point p, Point a, Point b)
@@ -458,6 +508,48 @@ extern "C"
         const int y0 = pixel(std::floor(dst.y), 0, c.height);
         const int x1 = pixel(std::ceil(dst.x + dst.width), 0, c.width);
         const int y1 = pixel(std::ceil(dst.y + dst.height), 0, c.height);
+        // Unscaled at whole pixels (how boxes draw their images): each canvas
+        // pixel takes the source pixel a fixed distance away, and opaque or
+        // empty source pixels need no arithmetic.
+        const bool whole = sx == 1.0 && sy == 1.0 && dst.x == std::floor(dst.x) &&
+                           dst.y == std::floor(dst.y) && src.x == std::floor(src.x) &&
+                           src.y == std::floor(src.y) && std::abs(src.x - dst.x) < 1e9 &&
+                           std::abs(src.y - dst.y) < 1e9;
+        if (whole)
+        {
+            const long dx = static_cast<long>(src.x - dst.x);
+            const long dy = static_cast<long>(src.y - dst.y);
+            for (int y = y0; y < y1; ++y)
+            {
+                const long py = y + dy;
+                const double v = static_cast<double>(py) + 0.5;
+                if (py < 0 || py >= s->height || v < src.y || v >= src.y + src.height)
+                {
+                    continue;
+                }
+                // Canvas columns whose source column lies in the surface and the source rectangle.
+                const long from = std::max<long>({x0, -dx, static_cast<long>(src.x) - dx});
+                const long to = std::min<long>(
+                    {x1, s->width - dx, static_cast<long>(std::ceil(src.x + src.width - 0.5)) - dx});
+                const unsigned char* row = s->data + py * s->stride;
+                std::uint32_t* out = c.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width);
+                for (long x = from; x < to; ++x)
+                {
+                    std::uint32_t p = 0;
+                    std::memcpy(&p, row + (x + dx) * 4, sizeof p);
+                    const std::uint32_t alpha = p >> 24;
+                    if (alpha == 255)
+                    {
+                        out[x] = p;
+                    }
+                    else if (alpha != 0 || (p & 0xFFFFFFu) != 0)
+                    {
+                        out[x] = over(p, out[x]);
+                    }
+                }
+            }
+            return;
+        }
         for (int y = y0; y < y1; ++y)
         {
             const double v = src.y + (y + 0.5 - dst.y) * sy;
@@ -545,12 +637,13 @@ extern "C"
             return;
         }
         host::Canvas& c = *g->canvas;
-        std::vector<std::uint8_t> mask(c.pixels.size(), 0);
-        // Even-odd rule at pixel centres.
-        for (int y = 0; y < c.height; ++y)
+        Mask mask = path_mask(g, 0.0);
+        // Even-odd rule at pixel centres; rows outside the path's box cross nothing.
+        std::vector<double> crossings;
+        for (int y = mask.y0; y < mask.y0 + mask.height; ++y)
         {
             const double cy = y + 0.5;
-            std::vector<double> crossings;
+            crossings.clear();
             for (const SubPath& sp : g->path)
             {
                 const std::size_t n = sp.points.size();
@@ -572,15 +665,15 @@ extern "C"
             std::sort(crossings.begin(), crossings.end());
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
             {
-                const int from = pixel(std::ceil(crossings[i] - 0.5), 0, c.width);
-                const int to = pixel(std::ceil(crossings[i + 1] - 0.5), 0, c.width);
+                const int from = pixel(std::ceil(crossings[i] - 0.5), mask.x0, mask.x0 + mask.width);
+                const int to = pixel(std::ceil(crossings[i + 1] - 0.5), mask.x0, mask.x0 + mask.width);
                 for (int x = from; x < to; ++x)
                 {
-                    mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
-                         static_cast<std::size_t>(x)] = 1;
+                    mask.set(x, y);
                 }
             }
         }
+        (void)c;
         paint_mask(g, mask);
         g->path.clear();
     }
@@ -592,8 +685,8 @@ extern "C"
             return;
         }
         host::Canvas& c = *g->canvas;
-        std::vector<std::uint8_t> mask(c.pixels.size(), 0);
         const double half = std::max(0.5, g->line_width / 2);
+        Mask mask = path_mask(g, half);
         for (const SubPath& sp : g->path)
         {
             const std::size_t n = sp.points.size();
@@ -602,18 +695,20 @@ extern "C"
             {
                 const Point a = sp.points[i];
                 const Point b = sp.points[(i + 1) % n];
-                const int x0 = pixel(std::floor(std::min(a.x, b.x) - half), 0, c.width);
-                const int x1 = pixel(std::ceil(std::max(a.x, b.x) + half), -1, c.width - 1);
-                const int y0 = pixel(std::floor(std::min(a.y, b.y) - half), 0, c.height);
-                const int y1 = pixel(std::ceil(std::max(a.y, b.y) + half), -1, c.height - 1);
+                // Within the mask's box: a segment reaches no further than its ends.
+                const int x0 = pixel(std::floor(std::min(a.x, b.x) - half), mask.x0, c.width);
+                const int x1 = pixel(std::ceil(std::max(a.x, b.x) + half), -1,
+                                     mask.x0 + mask.width - 1);
+                const int y0 = pixel(std::floor(std::min(a.y, b.y) - half), mask.y0, c.height);
+                const int y1 = pixel(std::ceil(std::max(a.y, b.y) + half), -1,
+                                     mask.y0 + mask.height - 1);
                 for (int y = y0; y <= y1; ++y)
                 {
                     for (int x = x0; x <= x1; ++x)
                     {
                         if (segment_distance(Point{x + 0.5, y + 0.5}, a, b) <= half)
                         {
-                            mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
-                                 static_cast<std::size_t>(x)] = 1;
+                            mask.set(x, y);
                         }
                     }
                 }

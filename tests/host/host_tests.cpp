@@ -1221,6 +1221,58 @@ TEST_F(HostTest, SurfaceWrapsPixelsWithoutCopying)
               nullptr); // a stride shorter than a row is refused
 }
 
+// Surfaces drawn at whole pixels, unscaled, take the quick road: it must give
+// what the general sampling gives (the same draw nudged off the whole pixel).
+TEST_F(HostTest, UnscaledSurfaceDrawsLikeTheGeneralSampling)
+{
+    constexpr int W = 7, H = 5;
+    std::uint32_t pixels[W * H];
+    for (int i = 0; i < W * H; ++i)
+    {
+        const std::uint32_t kinds[] = {0xFF2040C0u, 0x80402010u, 0x00000000u, 0x00123456u,
+                                       0x10101010u};
+        pixels[i] = kinds[i % 5];
+    }
+    jsurface* s = jgraphics_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels), JGRAPHICS_FORMAT_ARGB32, W, H, W * 4, nullptr,
+        nullptr);
+    struct Case
+    {
+        rect src, dst;
+    };
+    const Case cases[] = {
+        {{0, 0, W, H}, {1, 1, W, H}},
+        {{1, 1, 4.3, 2.6}, {3, 0, 4.3, 2.6}},
+        {{2, 0, 4.5, 5}, {-3, -2, 4.5, 5}},
+        {{0, 0, W, H}, {6, 4, W, H}},
+        {{3, 2, 9, 9}, {0, 0, 9, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::uint32_t> drawn[2];
+        for (int nudged = 0; nudged < 2; ++nudged)
+        {
+            object* view = host::new_view(10, 8);
+            jgraphics* g = patcherview_get_jgraphics(view);
+            jgraphics_set_source_rgba(g, 0.2, 0.6, 0.4, 1);
+            jgraphics_rectangle(g, 0, 0, 10, 8);
+            jgraphics_fill(g);
+            rect dst = c.dst;
+            if (nudged != 0)
+            {
+                dst.x -= 1e-9;
+                dst.y -= 1e-9;
+            }
+            jgraphics_image_surface_draw(g, s, c.src, dst);
+            drawn[nudged] = host::view_canvas(view).pixels;
+            host::free_view(view);
+        }
+        EXPECT_EQ(drawn[0], drawn[1]) << "source at " << c.src.x << ", " << c.src.y
+                                      << " width " << c.src.width;
+    }
+    jgraphics_surface_destroy(s);
+}
+
 TEST_F(HostTest, RedrawPaintsLaterOnTheMainQueue)
 {
     TestBox* x = make();
