@@ -3,6 +3,7 @@
 // Shared by the box's record adapters: tracks seen as strided sample runs.
 
 #include "box/gui_interfaces.h"
+#include "box/track_snapshot.h"
 #include "trackdata/core/vost_track.h"
 
 #include <algorithm>
@@ -14,7 +15,11 @@
 
 namespace spectrum_gui
 {
-inline VostTrackSt* trackOf(void* object) { return static_cast<VostTrackSt*>(object); }
+// While a frame is painted, the copy of the track taken under the data lock.
+inline VostTrackSt* trackOf(void* object)
+{
+    return spectrum_painted_track(static_cast<VostTrackSt*>(object));
+}
 
 inline long long valuesPerElement(const VostTrackSt* t)
 {

@@ -28,6 +28,12 @@ juce::Colour colourOf(const SpectrumColour& c)
                         static_cast<float>(std::max(0.0, std::min(1.0, c.alpha))));
 }
 
+// The containers paint straight into the panel's image, which is their buffer.
+void paintDirect(EditorContainer* c)
+{
+    c->setBufferedToImage(false);
+}
+
 SpectrumColour spectrumColourOf(juce::Colour c)
 {
     return {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
@@ -43,6 +49,28 @@ double trackPeriod(VostTrackSt* track)
 
 // ---- construction
 
+class SpectrumGUI::RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    // The panel is the top of its tree: nothing paints it through here.
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        if (!all)
+            region.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> region;
+    bool all = true;
+};
+
 SpectrumGUI::SpectrumGUI(SpectrumGUIListener* guiListener, SpectrumDataOwner* owner,
                          unsigned regionIndex, juce::String regionInterface, juce::String text)
     : listener(guiListener), dataOwner(owner), regionTrackIndex(regionIndex),
@@ -53,9 +81,13 @@ SpectrumGUI::SpectrumGUI(SpectrumGUIListener* guiListener, SpectrumDataOwner* ow
     setVisible(true);
     regionScrollbar = std::make_unique<RegionScrollbarContainer>(this);
     addAndMakeVisible(regionScrollbar.get());
+    repaints = new RepaintRecorder;
+    setCachedComponentImage(repaints);
     vectorContainer = std::make_unique<EditorContainer>(this);
+    paintDirect(vectorContainer.get());
     addAndMakeVisible(vectorContainer.get());
     historyContainer = std::make_unique<EditorContainer>(this);
+    paintDirect(historyContainer.get());
     addAndMakeVisible(historyContainer.get());
     resizerBar = std::make_unique<EditorResizerBar>(this, vectorContainer.get(),
                                                     historyContainer.get(), false);
@@ -290,7 +322,14 @@ void SpectrumGUI::checkIfEmpty()
 {
     VostTrackSt* vector = dataTrack(0);
     VostTrackSt* history = dataTrack(1);
+    const bool was = empty;
     empty = vector == nullptr || history == nullptr || (vector->size == 0 && history->size == 0);
+    if (empty != was)
+    {
+        // The empty-state text comes or goes.
+        const juce::MessageManagerLock lock;
+        repaint();
+    }
 }
 
 int SpectrumGUI::measureEmptyText(int height)
@@ -1030,6 +1069,50 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
                                         getRegionScrollbarSelectionMaxIndex());
 }
 
+void SpectrumGUI::prepareFrame()
+{
+    // Every track a view, a replaced view or the region strip may read.
+    VostTrackSt* tracks[16];
+    int n = 0;
+    if (VostContainerSt* c = dataContainer())
+        for (int i = 0; i < c->numTracks && n < 8; ++i)
+            tracks[n++] = vostContainer_getTrackByIndex(c, 0, i);
+    for (VostTrackSt* t : heldTracks)
+        if (n < 15)
+            tracks[n++] = t;
+    tracks[n++] = regionTrack;
+    snapshot.take(tracks, n);
+}
+
+juce::RectangleList<int> SpectrumGUI::getPendingRepaint() const
+{
+    if (repaints == nullptr || repaints->all || !image.isValid() ||
+        image.getWidth() != getWidth() || image.getHeight() != getHeight())
+        return juce::RectangleList<int>(getLocalBounds());
+    juce::RectangleList<int> r(repaints->region);
+    r.clipTo(getLocalBounds());
+    return r;
+}
+
+void SpectrumGUI::place(const juce::Component& parent, std::vector<Placement>& out) const
+{
+    for (const juce::Component* c : parent.getChildren())
+        if (c->isVisible())
+        {
+            out.push_back({c, c->getBounds()});
+            place(*c, out);
+        }
+}
+
+bool SpectrumGUI::layoutMoved()
+{
+    placing.clear();
+    place(*this, placing);
+    const bool moved = placing != placed;
+    placed.swap(placing);
+    return moved;
+}
+
 bool SpectrumGUI::render(SpectrumPixels* pixels)
 {
     const int w = getWidth();
@@ -1037,17 +1120,39 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     if (w < 1 || h < 1 || pixels == nullptr)
         return false;
     const juce::MessageManagerLock lock;
+    // The editors read the copies prepareFrame took.
+    const TrackSnapshotScope scope(&snapshot);
     if (!image.isValid() || image.getWidth() != w || image.getHeight() != h)
     {
         // Pixels that stay put while the size does: the host's surface wraps them.
         image = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         ++imageAllocations;
+        repaints->all = true;
     }
-    image.clear(image.getBounds(), juce::Colours::transparentBlack);
+    if (layoutMoved())
+        repaints->all = true;
+    // What is asked for during this paint is left for the next one.
+    const bool all = repaints->all;
+    painting.swapWith(repaints->region);
+    repaints->region.clear();
+    repaints->all = false;
+    if (all)
     {
+        painting.clear();
+        painting.add(getLocalBounds());
+    }
+    painting.clipTo(getLocalBounds());
+    if (!painting.isEmpty())
+    {
+        // The rest of the image keeps what a full paint gave it.
         juce::Graphics g(image);
+        if (!all)
+            g.reduceClipRegion(painting);
+        for (const juce::Rectangle<int>& r : painting)
+            image.clear(r, juce::Colours::transparentBlack);
         paintEntireComponent(g, true);
     }
+    painting.clear();
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
     pixels->data = data.data;
     pixels->width = w;

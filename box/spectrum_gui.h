@@ -6,6 +6,7 @@
 #include "box/spectrum_data.h"
 #include "box/spectrum_panel.h"
 #include "box/spectrum_toolbar.h"
+#include "box/track_snapshot.h"
 #include "box/vectorhistory.h"
 #include "editors/framework/container/EditorContainer.h"
 
@@ -145,6 +146,7 @@ public:
     void trackNameChanged(int track) override;
     bool objectChanged() override;
     void applyDisplayWindow(double* window, bool extentChanged) override;
+    void prepareFrame() override;
     bool render(SpectrumPixels* pixels) override;
     bool routeMouse(SpectrumMouse what, double x, double y, long modifiers, double dx, double dy,
                     const SpectrumMouseFlags& flags) override;
@@ -172,6 +174,8 @@ public:
     juce::Colour getBackgroundColour() const { return backgroundColour; }
     juce::Colour getVectorColour() const { return vectorColour; }
     const juce::Image& getImage() const { return image; }
+    // The area the next render paints again (the whole panel after a new size).
+    juce::RectangleList<int> getPendingRepaint() const;
     int getImageAllocations() const { return imageAllocations; }
     VostTrackSt* getRegionTrack() const { return regionTrack; }
     SpectrumGUIListener* getGuiListener() const { return listener; }
@@ -224,6 +228,26 @@ private:
     std::vector<VostTrackSt*> heldTracks;
     VostTrackSt* regionTrack = nullptr;
     std::atomic<int> numEditors{0};
+    // What the tree asked to repaint since the last render: the panel is
+    // never on screen, so its children's repaints end here.
+    class RepaintRecorder;
+    RepaintRecorder* repaints = nullptr;
+    juce::RectangleList<int> painting;
+    // Where every component of the tree stood at the last render: off
+    // screen, JUCE repaints nothing when a child moves or is resized.
+    struct Placement
+    {
+        const juce::Component* component;
+        juce::Rectangle<int> bounds;
+        bool operator==(const Placement& o) const
+        {
+            return component == o.component && bounds == o.bounds;
+        }
+    };
+    void place(const juce::Component& parent, std::vector<Placement>& out) const;
+    bool layoutMoved();
+    std::vector<Placement> placed, placing;
+    TrackSnapshot snapshot;
     juce::Image image;
     int imageAllocations = 0;
     int emptyFontMeasures = 0;

@@ -141,9 +141,14 @@ public:
     virtual bool objectChanged() = 0;
     virtual void applyDisplayWindow(double* window, bool extentChanged) = 0;
     virtual void refreshRegionScrollbar() = 0;
+    // With the data lock held: copies what the next render reads of the
+    // tracks, so that render runs without the lock while lists go on.
+    virtual void prepareFrame() {}
     // Paints the panel off screen into premultiplied 0xAARRGGBB pixels that
     // stay put until the next render that changes the panel's size, or the
-    // panel's end. False when nothing was painted (no size).
+    // panel's end; only what changed since the last render is painted again.
+    // Runs without the data lock, from the copies prepareFrame took. False
+    // when nothing was painted (no size).
     virtual bool render(SpectrumPixels* pixels) = 0;
 
     // Mouse and keys from the host, in panel pixels and host modifier bits

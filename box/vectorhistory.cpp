@@ -1022,18 +1022,23 @@ void vectorhistory_refresh(vectorhistorySt* x)
         // The list road writes the tracks and the flags under this lock, so
         // clearing the flags at the end loses none of its changes; only the
         // panel's own requests made during this frame are dropped.
-        VectorHistoryDataLock lock(x);
-        if (x->geometryChanged.load() != 0)
         {
-            const bool changed = x->panel->objectChanged();
-            x->panel->applyDisplayWindow(x->displayWindow, changed);
+            VectorHistoryDataLock lock(x);
+            if (x->geometryChanged.load() != 0)
+            {
+                const bool changed = x->panel->objectChanged();
+                x->panel->applyDisplayWindow(x->displayWindow, changed);
+            }
+            if (x->regionRefresh.load() != 0)
+                x->panel->refreshRegionScrollbar();
+            x->geometryChanged.store(0);
+            x->dirty.store(0);
+            x->regionRefresh.store(0);
         }
-        if (x->regionRefresh.load() != 0)
-            x->panel->refreshRegionScrollbar();
+        // Paints outside the lock, from a copy it takes under the lock again:
+        // lists that came in meanwhile are in the copy and set the flags for
+        // the next refresh too.
         vectorhistory_update_offscreen(x);
-        x->geometryChanged.store(0);
-        x->dirty.store(0);
-        x->regionRefresh.store(0);
     }
     else
     {
@@ -1468,10 +1473,18 @@ void vectorhistory_update_offscreen(vectorhistorySt* x)
     if (critical_tryenter(x->imagelock) != 0)
         return;
     {
-        // Editors read tracks the list road may be writing.
+        // The lock is held for the copy of the tracks only; the frame is
+        // painted from the copy while the list road goes on.
         VectorHistoryDataLock lock(x);
-        SpectrumPixels pixels;
-        if (x->panel->render(&pixels))
+        x->panel->prepareFrame();
+    }
+    SpectrumPixels pixels;
+    if (x->panel->render(&pixels))
+    {
+        // A surface is made again only when the pixels moved (a new size).
+        if (x->surface == nullptr || jgraphics_image_surface_get_data(x->surface) != pixels.data ||
+            jgraphics_image_surface_get_width(x->surface) != pixels.width ||
+            jgraphics_image_surface_get_height(x->surface) != pixels.height)
         {
             jsurface* surface = jgraphics_image_surface_create_for_data(
                 pixels.data, JGRAPHICS_FORMAT_ARGB32, pixels.width, pixels.height, pixels.stride,

@@ -1,0 +1,260 @@
+// The panel's frames: a refresh repaints only what changed, and what it keeps
+// of the image is what a full repaint would give.
+#include "tests/box/panel_fixture.h"
+
+#include "editors/framework/widgets/EditorResizerBar.h"
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace boxtest
+{
+
+namespace
+{
+
+// Where two images differ, as a message; empty when they are the same.
+std::string difference(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return "sizes differ";
+    int count = 0, fx = -1, fy = -1;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+            {
+                if (count++ == 0)
+                {
+                    fx = x;
+                    fy = y;
+                }
+            }
+    if (count == 0)
+        return {};
+    std::ostringstream out;
+    out << count << " pixels differ, the first at (" << fx << ", " << fy << "): "
+        << a.getPixelAt(fx, fy).toDisplayString(true) << " against "
+        << b.getPixelAt(fx, fy).toDisplayString(true);
+    return out.str();
+}
+
+} // namespace
+
+class PanelFrames : public PanelTest
+{
+protected:
+    object* box() { return reinterpret_cast<object*>(x); }
+
+    void list(long n)
+    {
+        atom values[3];
+        for (int i = 0; i < 3; ++i)
+            atom_setfloat(values + i, std::sin(0.09 * static_cast<double>(n) * (i + 1)) +
+                                          0.3 * std::cos(0.013 * static_cast<double>(n)));
+        morvane_listMethod(x, nullptr, 3, values);
+    }
+
+    // The refresh that a period of the polling clock runs, and the host's paint.
+    void refresh()
+    {
+        vectorhistory_refresh(&x->vh);
+        h->paint(box());
+        h->outlets();
+    }
+
+    juce::Image image() { return gui->getImage().createCopy(); }
+
+    // The image of the same state with every pixel painted again.
+    juce::Image fullRepaint()
+    {
+        {
+            const juce::MessageManagerLock lock;
+            gui->repaint();
+        }
+        vectorhistory_update_offscreen(&x->vh);
+        return image();
+    }
+
+    void resize(int width, int height)
+    {
+        host::resize_box(box(), width, height);
+        h->idle();
+        refresh();
+    }
+
+    // Box pixels of a point of a component: the panel is drawn inside a one-pixel border.
+    juce::Point<double> at(juce::Component* c, int px, int py)
+    {
+        const juce::Point<int> p = gui->getLocalPoint(c, juce::Point<int>(px, py));
+        return {p.x + 1.0, p.y + 1.0};
+    }
+
+    void drawEnvelope()
+    {
+        EditorContainer* v = vector();
+        const auto from = at(v, v->getWidth() / 5, v->getHeight() / 4);
+        const auto to = at(v, v->getWidth() * 3 / 5, v->getHeight() * 2 / 3);
+        host::mouse(box(), "mousedown", from.x, from.y, 1 | 16);
+        host::mouse(box(), "mousedrag", (from.x + to.x) / 2, from.y, 1 | 16);
+        host::mouse(box(), "mousedrag", to.x, to.y, 1 | 16);
+        host::mouse(box(), "mouseup", to.x, to.y, 1 | 16);
+        h->idle();
+    }
+
+    // Drags the split bar between the two containers.
+    void moveSplit(int by)
+    {
+        EditorResizerBar* bar = gui->getResizerBar();
+        const auto on = at(bar, bar->getWidth() / 2, bar->getHeight() / 2);
+        host::mouse(box(), "mousedown", on.x, on.y, 16);
+        host::mouse(box(), "mousedrag", on.x, on.y + by, 16);
+        host::mouse(box(), "mouseup", on.x, on.y + by, 16);
+        h->idle();
+    }
+
+    void selectRegion()
+    {
+        RegionScrollbarContainer* strip = gui->getRegionScrollbar();
+        const int y = strip->getHeight() / 2;
+        const auto from = at(strip, strip->getWidth() * 3 / 10, y);
+        const auto to = at(strip, strip->getWidth() * 6 / 10, y);
+        host::mouse(box(), "mousedown", from.x, from.y, 0);
+        host::mouse(box(), "mousedrag", to.x, to.y, 0);
+        host::mouse(box(), "mouseup", to.x, to.y, 0);
+        h->idle();
+    }
+};
+
+// After every refresh, the image the host draws is the image a full repaint
+// gives, whatever the size, the views shown, the region and the mode, and
+// however many lists came between two refreshes.
+TEST_F(PanelFrames, RefreshesGiveTheFullRepaintsPixels)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        std::vector<std::string> messages;
+        bool envelope, region, split;
+    };
+    const Case cases[] = {
+        {"small box", 310, 128, {}, false, false, false},
+        {"large box", 900, 560, {}, false, false, false},
+        {"history hidden", 640, 360, {"historyvisible 0"}, false, false, false},
+        {"magnitude", 640, 360, {"mode magnitude"}, false, false, false},
+        {"drawn envelope", 640, 360, {}, true, false, false},
+        {"region selected", 640, 360, {}, false, true, false},
+        {"split moved", 640, 360, {}, false, false, true},
+        {"no toolbar or strip", 500, 300, {"toolbar 0", "scrollbarvisible 0"}, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        resize(c.width, c.height);
+        for (const std::string& m : c.messages)
+            ASSERT_TRUE(send(x, m)) << m;
+        h->idle();
+        long n = 0;
+        for (int i = 0; i < 40; ++i)
+            list(n++);
+        refresh();
+        if (c.envelope)
+            drawEnvelope();
+        if (c.region)
+            selectRegion();
+        if (c.split)
+            moveSplit(-25);
+        for (int lists : {1, 1, 3, 10, 0, 1})
+        {
+            for (int i = 0; i < lists; ++i)
+                list(n++);
+            vectorhistory_set_dirty(&x->vh);
+            refresh();
+            const juce::Image kept = image();
+            EXPECT_EQ(difference(kept, fullRepaint()), "") << "after " << lists << " lists";
+        }
+        // Back to the plain state for the next case.
+        for (const char* reset : {"historyvisible 1", "mode power", "toolbar 1", "scrollbarvisible 1"})
+            send(x, reset);
+        send(x, "clear");
+        h->idle();
+    }
+}
+
+// A refresh after one list paints the views whose tracks changed, not the
+// whole panel; a refresh with nothing new paints nothing.
+TEST_F(PanelFrames, OneListRepaintsWhatChanged)
+{
+    resize(640, 360);
+    long n = 0;
+    for (int i = 0; i < 30; ++i)
+        list(n++);
+    refresh();
+    refresh();
+    const juce::Rectangle<int> panel = gui->getLocalBounds();
+    EXPECT_TRUE(gui->getPendingRepaint().isEmpty()) << "nothing is asked for after a paint";
+
+    list(n++);
+    vectorhistory_set_dirty(&x->vh);
+    {
+        // The editors learn the new list as the refresh would make them.
+        VectorHistoryDataLock lock(&x->vh);
+        gui->objectChanged();
+    }
+    const juce::RectangleList<int> pending = gui->getPendingRepaint();
+    EXPECT_FALSE(pending.isEmpty());
+    EXPECT_FALSE(pending.containsRectangle(panel)) << "the whole panel is painted again";
+    const juce::Rectangle<int> toolbar = gui->getToolbar()->getBoundsInParent();
+    EXPECT_FALSE(pending.intersects(toolbar)) << "the toolbar did not change";
+    refresh();
+    EXPECT_TRUE(gui->getPendingRepaint().isEmpty());
+}
+
+// The newest list shows as the newest row of the sonogram after one refresh.
+TEST_F(PanelFrames, NewestHistoryRowAfterOneList)
+{
+    resize(400, 300);
+    ASSERT_TRUE(send(x, "historysize 16"));
+    h->idle();
+    DralEditor* sonogram = history()->getEditor(0);
+    ASSERT_NE(sonogram, nullptr);
+    auto sonogramArea = [&]
+    {
+        return gui->getLocalArea(sonogram, sonogram->getLocalBounds())
+            .reduced(4)
+            .constrainedWithin(gui->getLocalBounds());
+    };
+    // A steady input fills the history with like rows.
+    atom quiet[2];
+    atom_setfloat(quiet, 0.0);
+    atom_setfloat(quiet + 1, 0.0);
+    for (int i = 0; i < 40; ++i)
+        morvane_listMethod(x, nullptr, 2, quiet);
+    refresh();
+    const juce::Image before = image();
+    atom loud[2];
+    atom_setfloat(loud, 1.0);
+    atom_setfloat(loud + 1, -1.0);
+    morvane_listMethod(x, nullptr, 2, loud);
+    refresh();
+    const juce::Image after = image();
+    EXPECT_EQ(difference(after, fullRepaint()), "");
+    // Rows along the time axis (vertical history: one row per frame): the
+    // newest frame's rows, at one end, changed.
+    const juce::Rectangle<int> area = sonogramArea();
+    std::vector<int> changed;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int px = area.getX(); px < area.getRight(); ++px)
+            if (before.getPixelAt(px, y) != after.getPixelAt(px, y))
+            {
+                changed.push_back(y);
+                break;
+            }
+    ASSERT_FALSE(changed.empty()) << "the new list is not shown";
+    const bool atTop = changed.front() <= area.getY() + 2;
+    const bool atBottom = changed.back() >= area.getBottom() - 3;
+    EXPECT_TRUE(atTop || atBottom) << "rows " << changed.front() << " to " << changed.back();
+}
+
+} // namespace boxtest
