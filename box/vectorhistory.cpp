@@ -1013,6 +1013,11 @@ void vectorhistory_qelemrefresh(vectorhistorySt* x)
     qelem_set(x->qelemRepaint);
 }
 
+namespace
+{
+void render_prepared(vectorhistorySt* x);
+} // namespace
+
 void vectorhistory_refresh(vectorhistorySt* x)
 {
     if (x->dirty.load() == 0)
@@ -1031,14 +1036,17 @@ void vectorhistory_refresh(vectorhistorySt* x)
             }
             if (x->regionRefresh.load() != 0)
                 x->panel->refreshRegionScrollbar();
+            // The copy of the tracks the frame is painted from, in step
+            // with what the editors just learnt.
+            x->panel->prepareFrame();
             x->geometryChanged.store(0);
             x->dirty.store(0);
             x->regionRefresh.store(0);
         }
-        // Paints outside the lock, from a copy it takes under the lock again:
-        // lists that came in meanwhile are in the copy and set the flags for
-        // the next refresh too.
-        vectorhistory_update_offscreen(x);
+        // Painted outside the lock: lists that come in meanwhile set the
+        // flags for the next refresh.
+        if (x->imagelock != nullptr)
+            render_prepared(x);
     }
     else
     {
@@ -1465,19 +1473,14 @@ void vectorhistory_reinit_editors(vectorhistorySt* x)
 
 // ---- Off-screen painting
 
-void vectorhistory_update_offscreen(vectorhistorySt* x)
+namespace
 {
-    if (x->panel == nullptr || x->imagelock == nullptr)
-        return;
+// Paints the frame the panel prepared, without the data lock.
+void render_prepared(vectorhistorySt* x)
+{
     // A frame being drawn elsewhere skips this one.
     if (critical_tryenter(x->imagelock) != 0)
         return;
-    {
-        // The lock is held for the copy of the tracks only; the frame is
-        // painted from the copy while the list road goes on.
-        VectorHistoryDataLock lock(x);
-        x->panel->prepareFrame();
-    }
     SpectrumPixels pixels;
     if (x->panel->render(&pixels))
     {
@@ -1495,6 +1498,20 @@ void vectorhistory_update_offscreen(vectorhistorySt* x)
         }
     }
     critical_exit(x->imagelock);
+}
+} // namespace
+
+void vectorhistory_update_offscreen(vectorhistorySt* x)
+{
+    if (x->panel == nullptr || x->imagelock == nullptr)
+        return;
+    {
+        // The lock is held for the copy of the tracks only; the frame is
+        // painted from the copy while the list road goes on.
+        VectorHistoryDataLock lock(x);
+        x->panel->prepareFrame();
+    }
+    render_prepared(x);
 }
 
 void vectorhistory_rebounds_container(vectorhistorySt* x, object* view)

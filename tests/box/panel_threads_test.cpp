@@ -68,6 +68,86 @@ TEST_F(PanelThreads, ListsWhilePaintingFrames)
     EXPECT_TRUE(console().empty());
 }
 
+// Frames written on a second thread, each one value throughout and written in
+// two halves, while the main thread paints: every painted sonogram row is one
+// colour, so a frame is painted whole or not at all.
+TEST_F(PanelThreads, PaintedFramesAreWholeFrames)
+{
+    auto* box = reinterpret_cast<object*>(x);
+    host::resize_box(box, 420, 320);
+    ASSERT_TRUE(send(x, "historysize 24"));
+    atom seed[2];
+    atom_setfloat(seed, 0.5);
+    atom_setfloat(seed + 1, -0.5);
+    for (int i = 0; i < 30; ++i)
+        morvane_listMethod(x, nullptr, 2, seed);
+    h->idle();
+    vectorhistory_refresh(&x->vh);
+    DralEditor* sonogram = history()->getEditor(0);
+    ASSERT_NE(sonogram, nullptr);
+    const juce::Rectangle<int> area =
+        gui->getLocalArea(sonogram, sonogram->getLocalBounds()).reduced(3);
+    ASSERT_GT(area.getHeight(), 20);
+
+    // Frame n: one value throughout, distinct over the depth range so that
+    // two halves differ in colour, written in two halves with a pause.
+    auto writeFrame = [&](long n)
+    {
+        const float value = static_cast<float>((n * 37) % 100) / 100.0f;
+        VectorHistoryDataLock lock(&x->vh);
+        VostTrackSt* t = track(1);
+        if (t->size >= t->maxSize && t->size > 0)
+            vostTrack_remove(t, t->size - 1, 1, 0.0);
+        if (vostTrack_insert(t, 0, 1, 0.0) <= 0)
+            return;
+        const int values = t->mxRows * t->mxCols;
+        for (int k = 0; k < values; ++k)
+        {
+            t->mxData[k] = value;
+            if (k == values / 2)
+                std::this_thread::yield();
+        }
+        vostTrack_changed(t);
+    };
+    // The lists' frames all give way to such frames first.
+    for (long n = 0; n < 30; ++n)
+        writeFrame(n);
+    std::atomic<bool> stop{false};
+    std::atomic<long> frames{0};
+    std::thread road(
+        [&]
+        {
+            for (long n = 30; !stop.load(); ++n)
+            {
+                writeFrame(n);
+                frames.fetch_add(1);
+            }
+        });
+    int torn = 0;
+    for (int frame = 0; frame < 60 || frames.load() < 200; ++frame)
+    {
+        vectorhistory_set_dirty(&x->vh);
+        vectorhistory_refresh(&x->vh);
+        const juce::Image image = gui->getImage().createCopy();
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            const juce::Colour first = image.getPixelAt(area.getX(), y);
+            for (int px = area.getX() + 1; px < area.getRight(); ++px)
+                if (image.getPixelAt(px, y) != first)
+                {
+                    ++torn;
+                    break;
+                }
+        }
+    }
+    stop.store(true);
+    road.join();
+    EXPECT_EQ(torn, 0) << "rows of two colours: a frame was painted half written";
+    h->advance(300);
+    h->outlets();
+    EXPECT_TRUE(console().empty());
+}
+
 // The host's mouse messages re-lay out and edit the views (the split bar moves,
 // the envelope is drawn) while the road writes their tracks.
 TEST_F(PanelThreads, MouseGesturesWhileListsRun)
