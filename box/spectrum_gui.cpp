@@ -5,6 +5,8 @@
 #include "editors/markers/MarkersEditors.h"
 #include "editors/plots/PlotEditors.h"
 #include "editors/table/TableEditors.h"
+#include "editors/wave/SpectraEditorBase.h"
+#include "editors/wave/WaveEditor.h"
 #include "editors/wave/WaveEditors.h"
 #include "trackdata/core/vost_container.h"
 #include "trackdata/core/vost_track.h"
@@ -1104,6 +1106,24 @@ void SpectrumGUI::place(const juce::Component& parent, std::vector<Placement>& o
         }
 }
 
+void SpectrumGUI::markOpaqueLayers()
+{
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+    {
+        if (c == nullptr)
+            continue;
+        // A container fills its bounds with its background before its children.
+        c->setOpaque(c->getBackgroundColor().isOpaque());
+        for (int i = 0; i < c->getNumEditors(); ++i)
+            if (auto* view = dynamic_cast<SpectraEditorBase*>(c->getEditor(i)))
+                view->setOpaque(view->paintsOpaqueLayer());
+    }
+    // The spectrum changes with every list: its view keeps no picture.
+    if (vectorContainer != nullptr && vectorContainer->getNumEditors() > 0)
+        if (auto* wave = dynamic_cast<WaveEditor*>(vectorContainer->getEditor(0)))
+            wave->setPaintedDirect(true);
+}
+
 bool SpectrumGUI::layoutMoved()
 {
     placing.clear();
@@ -1129,6 +1149,8 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
         ++imageAllocations;
         repaints->all = true;
     }
+    // A change of these asks for a repaint of the component, before the paint.
+    markOpaqueLayers();
     if (layoutMoved())
         repaints->all = true;
     // What is asked for during this paint is left for the next one.
@@ -1148,8 +1170,13 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
         juce::Graphics g(image);
         if (!all)
             g.reduceClipRegion(painting);
-        for (const juce::Rectangle<int>& r : painting)
+        clearing = painting;
+        for (const juce::Component* c : getChildren())
+            if (c->isVisible() && c->isOpaque())
+                clearing.subtract(c->getBounds());
+        for (const juce::Rectangle<int>& r : clearing)
             image.clear(r, juce::Colours::transparentBlack);
+        clearing.clear();
         paintEntireComponent(g, true);
     }
     painting.clear();

@@ -245,6 +245,10 @@ private:
         }
     };
     void place(const juce::Component& parent, std::vector<Placement>& out) const;
+    // Components that cover their bounds say so, so that nothing under them
+    // is painted (nor cleared) only to be covered.
+    void markOpaqueLayers();
+    juce::RectangleList<int> clearing;
     bool layoutMoved();
     std::vector<Placement> placed, placing;
     TrackSnapshot snapshot;

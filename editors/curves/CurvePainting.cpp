@@ -18,13 +18,11 @@ void CurveEditor::paint(juce::Graphics& g)
 {
     if (!backgroundImage.isValid() || (backgroundImageDirty && !selecting && !movingSelection))
         updateBackgroundOffscreens();
-    if (!opacityImage.isValid() || opacityImageDirty)
-        updateOpacityOffscreen();
-
     const bool superposed = isSuperposedView();
     const bool progressive = container != nullptr && container->getOpacityProgressive();
-    if (!(superposed && !progressive && !foremost) && opacityImage.isValid() && showsOpacityImage())
-        g.drawImageAt(opacityImage, 0, 0);
+    // The opacity layer is one colour: filled, not kept as a picture.
+    if (!(superposed && !progressive && !foremost) && showsOpacityImage())
+        paintOpacityBackground(g);
     if (backgroundImage.isValid())
         g.drawImageAt(backgroundImage, 0, 0);
 

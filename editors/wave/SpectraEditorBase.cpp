@@ -104,20 +104,24 @@ void SpectraEditorBase::drawInfoBackground(juce::Graphics& g)
     }
 }
 
+bool SpectraEditorBase::underOthers()
+{
+    return container != nullptr && isSuperposedView() && !container->getOpacityProgressive() &&
+           container->getIndexOfView(this) != container->getForemost();
+}
+
+bool SpectraEditorBase::paintsOpaqueLayer()
+{
+    return !underOthers() && backgroundColor.isOpaque() && opacity >= 1.0f;
+}
+
 void SpectraEditorBase::paintLayers(juce::Graphics& g)
 {
     if (!backgroundImage.isValid() || (backgroundImageDirty && !selecting))
         updateBackgroundOffscreens();
-    if (!opacityImage.isValid() || opacityImageDirty)
-    {
-        updateOpacityOffscreen();
-        opacityImageDirty = false;
-    }
-    const bool underOthers = container != nullptr && isSuperposedView() &&
-                             !container->getOpacityProgressive() &&
-                             container->getIndexOfView(this) != container->getForemost();
-    if (opacityImage.isValid() && !underOthers)
-        g.drawImageAt(opacityImage, 0, 0);
+    // The opacity layer is one colour: filled, not kept as a picture.
+    if (!underOthers())
+        paintOpacityBackground(g);
     if (backgroundImage.isValid())
         g.drawImageAt(backgroundImage, 0, 0);
 }

@@ -27,11 +27,16 @@ public:
     int valuePixel(double value) { return vertical() ? editorGetX(value) : editorGetY(value); }
     double valueAt(double pixel) { return vertical() ? editorGetInvX(pixel) : editorGetInvY(pixel); }
 
+    // Whether paint starts with an opaque layer over the whole view (the
+    // opacity layer of a view not under others), so that nothing under it shows.
+    bool paintsOpaqueLayer();
+
     // The rainbow of the depth range: hue 0 (red) at top, 0.78 at top - span.
     static juce::Colour rainbow(double top, double span, double v, float alpha);
 
 protected:
     bool vertical() { return container != nullptr && container->isVertical(); }
+    bool underOthers();
     int along(int x, int y) { return vertical() ? y : x; }
     // Length of the time axis in pixels.
     int timeLength() { return vertical() ? getHeight() : getWidth(); }

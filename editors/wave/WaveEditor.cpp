@@ -323,6 +323,11 @@ void WaveEditor::resized()
         backgroundImageDirty = true;
         initZoomCache(true);
     }
+    if (paintedDirect)
+    {
+        backgroundImageDirty = true;
+        directZoomCacheValid = false;
+    }
     setPlaceholder(visible);
 }
 

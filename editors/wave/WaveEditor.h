@@ -143,8 +143,16 @@ public:
     juce::Colour getMeanOutlineColour() const { return meanOutlineColour; }
     double getStep() const { return step; }
     double getOffset() const { return offset; }
+    // A view drawn again for every new frame is painted straight into the
+    // target, without a cached picture of its own: the picture would only add
+    // a clear and a blend of the view's whole size to every frame.
+    void setPaintedDirect(bool on);
+    bool isPaintedDirect() const { return paintedDirect; }
 
 private:
+    // Paints the view's picture into g without caching it; false when the
+    // cached picture serves (all buffers shown, a selection being drawn).
+    bool paintDirect(juce::Graphics& g);
     // The domain length along which the view lies: height in a vertical container.
     double viewLength();
     WaveAxes::IndexAxis indexAxis();
@@ -171,6 +179,8 @@ private:
     _dralGuiInterfaceWave* record;
     juce::Colour rulerEdgeColour, zeroLineColour, meanOutlineColour, meanFillColour;
     bool drawMean = true;
+    bool paintedDirect = false;
+    bool directZoomCacheValid = false;
     bool boundsProvisional = true;
     int dataOnset = 0;
     int selectionStart = -1, selectionEnd = -1;

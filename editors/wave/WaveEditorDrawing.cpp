@@ -1,24 +1,58 @@
 #include "editors/wave/WaveEditor.h"
+#include "editors/framework/core/DralRecordCalls.h"
 #include "editors/wave/WaveValueRuler.h"
+
+void WaveEditor::setPaintedDirect(bool on)
+{
+    if (on == paintedDirect)
+        return;
+    paintedDirect = on;
+    backgroundImageDirty = true;
+    // The cached picture is not kept while the view is painted straight.
+    backgroundImage = juce::Image();
+    repaint();
+}
+
+bool WaveEditor::paintDirect(juce::Graphics& g)
+{
+    if (!paintedDirect || allBuffersVisible || selecting || !visible || getWidth() < 1 ||
+        getHeight() < 1)
+        return false;
+    if (backgroundImageDirty || !directZoomCacheValid)
+    {
+        const int n = frameCount(true);
+        if (!directZoomCacheValid || n != cache.cachedSampleCount)
+            initZoomCache(true);
+        directZoomCacheValid = true;
+        backgroundImageDirty = false;
+        redrawPending = false;
+        createAndDrawRangeRulerBackground();
+    }
+    if (!liesUnderOthers())
+        paintOpacityBackground(g);
+    const DralRecordLock lock(getInterface(), dataObject, dataHandle);
+    paintEditor(g);
+    return true;
+}
 
 void WaveEditor::paint(juce::Graphics& g)
 {
-    if (!backgroundImage.isValid() || (backgroundImageDirty && !selecting))
+    if (!paintDirect(g))
     {
-        const int n = frameCount(true);
-        if (!backgroundImage.isValid() || n != cache.cachedSampleCount)
-            initZoomCache(true);
-        updateBackgroundOffscreens();
+        directZoomCacheValid = false;
+        if (!backgroundImage.isValid() || (backgroundImageDirty && !selecting))
+        {
+            const int n = frameCount(true);
+            if (!backgroundImage.isValid() || n != cache.cachedSampleCount)
+                initZoomCache(true);
+            updateBackgroundOffscreens();
+        }
+        // The opacity layer is one colour: filled, not kept as a picture.
+        if (!liesUnderOthers())
+            paintOpacityBackground(g);
+        if (backgroundImage.isValid())
+            g.drawImageAt(backgroundImage, 0, 0);
     }
-    if (!opacityImage.isValid() || opacityImageDirty)
-    {
-        updateOpacityOffscreen();
-        opacityImageDirty = false;
-    }
-    if (opacityImage.isValid() && !liesUnderOthers())
-        g.drawImageAt(opacityImage, 0, 0);
-    if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
 
     paintWaveSelection(g);
 
