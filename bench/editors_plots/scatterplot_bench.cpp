@@ -71,9 +71,9 @@ struct PlotView
 
 // A full redraw of the model; per node, so that the figures of several counts show how
 // the cost grows.
-void BM_DrawModel(benchmark::State& state)
+void redrawModel(benchmark::State& state, PlotView::Kind kind)
 {
-    PlotView view(static_cast<int>(state.range(0)));
+    PlotView view(static_cast<int>(state.range(0)), kind);
     juce::Image image(juce::Image::ARGB, 600, 600, true);
     for (auto _ : state)
     {
@@ -82,6 +82,8 @@ void BM_DrawModel(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_DrawModel(benchmark::State& state) { redrawModel(state, PlotView::plain); }
 BENCHMARK(BM_DrawModel)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
@@ -108,17 +110,7 @@ void BM_DrawReferenceEllipses(benchmark::State& state)
 BENCHMARK(BM_DrawReferenceEllipses)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Nodes of many sizes, colours and opacities.
-void BM_DrawModelMapped(benchmark::State& state)
-{
-    PlotView view(static_cast<int>(state.range(0)), PlotView::mapped);
-    juce::Image image(juce::Image::ARGB, 600, 600, true);
-    for (auto _ : state)
-    {
-        juce::Graphics g(image);
-        view.editor->paintEditorForeground(g, &view.data);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void BM_DrawModelMapped(benchmark::State& state) { redrawModel(state, PlotView::mapped); }
 BENCHMARK(BM_DrawModelMapped)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Those nodes drawn straight from the model with their own sizes and colours.
