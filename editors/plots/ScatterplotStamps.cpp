@@ -27,6 +27,7 @@ bool NodeStamps::begin(juce::Graphics& g, juce::Rectangle<int> reach)
     auto& context = g.getInternalContext();
     if (context.isVectorDevice() || context.getPhysicalPixelScaleFactor() != 1.0f)
         return false;
+    clearDirty(); // left by a pass that was not flushed: it belongs to another place
     clip = g.getClipBounds();
     layerArea = clip.getIntersection(reach);
     if (layer.getWidth() < layerArea.getWidth() || layer.getHeight() < layerArea.getHeight())
@@ -37,7 +38,6 @@ bool NodeStamps::begin(juce::Graphics& g, juce::Rectangle<int> reach)
         const juce::Image::BitmapData data(layer, juce::Image::BitmapData::readWrite);
         layerPixels = data.data;
         layerStride = data.lineStride;
-        dirty = {};
     }
     return true;
 }
@@ -96,6 +96,11 @@ void NodeStamps::flush(juce::Graphics& g)
                     dirty.getWidth(), dirty.getHeight(), dirty.getX(), dirty.getY(),
                     dirty.getWidth(), dirty.getHeight());
     }
+    clearDirty();
+}
+
+void NodeStamps::clearDirty()
+{
     const auto rowBytes = static_cast<std::size_t>(dirty.getWidth()) * sizeof(juce::PixelARGB);
     for (int y = dirty.getY(); y < dirty.getBottom(); ++y)
         std::memset(layerPixels + static_cast<std::ptrdiff_t>(y) * layerStride

@@ -48,6 +48,7 @@ public:
     // cannot take stamps (a vector device or a scaled context): the caller draws paths.
     bool begin(juce::Graphics& g, juce::Rectangle<int> reach);
 
+    // A stamp found or added stays valid until the next add.
     const Stamp* find(const Look& look) const;
 
     // Draws a new look: paint(g, channel) draws each channel with the anchor at (0, 0), inside
@@ -89,6 +90,7 @@ private:
     bool prepareMask(juce::Rectangle<int> bounds, int channels);
     const Stamp* store(const Look& look, juce::Rectangle<int> bounds, int channels);
     void clear();
+    void clearDirty();
     std::size_t slotOf(const Look& look) const;
     void grow();
 

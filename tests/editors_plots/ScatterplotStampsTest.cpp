@@ -301,6 +301,13 @@ TEST(NodeStamps, StampsGoOnInTheirOwnColoursAtWholePixels)
     EXPECT_EQ(image.getPixelAt(5, 7).getARGB(), 0u);
     EXPECT_EQ(image.getPixelAt(21, 21), juce::Colours::green);
     EXPECT_EQ(stamps.looksDrawn(), 1);
+
+    // A pass left unflushed does not leak into the next one.
+    image.clear(image.getBounds());
+    EXPECT_TRUE(stamps.put(*stamp, {1, 1}, juce::Colours::red, juce::Colours::red));
+    ASSERT_TRUE(stamps.begin(g, {0, 0, 30, 30}));
+    stamps.flush(g);
+    EXPECT_EQ(image.getPixelAt(1, 1).getARGB(), 0u);
 }
 
 TEST(NodeStamps, AStampReachingPastTheLayerInsideTheClipIsRefused)
