@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -242,6 +244,45 @@ TEST(TrackTime, LookupsOnTaggedTracksDoNotDependOnTheHint)
     double fraction = 0;
     EXPECT_EQ(vostTrack_getInterIndex(two.get(), -1, &fraction, 2.5), 0);
     EXPECT_DOUBLE_EQ(fraction, 0.25);
+}
+
+// Tags whose span exceeds the largest double (a valid file can hold such times)
+// leave no proportional guess; every look-up still lands inside the track.
+TEST(TrackTime, LookupsOnTagsSpanningMoreThanTheLargestDouble)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        std::vector<double> tags;
+        double time;
+        int current, next, nearest, inter;
+        double fraction;
+    };
+    const Case cases[] = {
+        {{-1.5e308, 1.5e308}, 1e308, 0, 1, 1, 0, 2.5 / 3.0},
+        {{-1.5e308, 1.5e308}, 0.0, 0, 1, 1, 0, 0.5},
+        {{-1.5e308, 1.5e308}, -1.5e308, 0, 0, 0, 0, 0.0},
+        {{-1.5e308, 1.5e308}, 1.5e308, 1, 2, 1, 1, 0.0},
+        {{-1e308, -1, 0, 1, 1e308}, -9e307, 0, 1, 0, 0, 0.1},
+        {{-1e308, -1, 0, 1, 1e308}, 0.25, 2, 3, 2, 2, 0.25},
+        {{-1e308, -1, 0, 1, 1e308}, 2e307, 3, 4, 3, 3, 0.2},
+        {{-1e308, -1, 0, 1, 1e308}, DBL_MAX, 4, 5, 4, 4, 0.0},
+        // A last tag that is no number gives no guess either.
+        {{0, 10, nan}, 5.0, 0, 1, 1, 0, 0.5},
+    };
+    for (const Case& c : cases)
+        for (int hint : {-1, 0, 1, 100})
+        {
+            SCOPED_TRACE(testing::Message() << c.tags.front() << " .. " << c.tags.back() << " at "
+                                            << c.time << " hint " << hint);
+            TrackPtr t = withTags(c.tags);
+            EXPECT_EQ(vostTrack_getCurrentIndex(t.get(), hint, c.time), c.current);
+            EXPECT_EQ(vostTrack_getNextIndex(t.get(), hint, c.time), c.next);
+            EXPECT_EQ(vostTrack_getNearestIndex(t.get(), hint, c.time), c.nearest);
+            double fraction = -1.0;
+            EXPECT_EQ(vostTrack_getInterIndex(t.get(), hint, &fraction, c.time), c.inter);
+            EXPECT_NEAR(fraction, c.fraction, 1e-12);
+        }
 }
 
 TEST(TrackSampleProperties, Minimums)
