@@ -295,6 +295,26 @@ TEST_F(ViewProperty, BoundsContentFitsTheData)
     EXPECT_LT(b.first, b.second);
 }
 
+// The envelope's times are its track's time tags: points far apart, and a new
+// point between them, find their places; a time that is not finite is refused.
+TEST_F(ViewProperty, EnvelopeTakesFarApartTimesAndRefusesTimesThatAreNotFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    VostTrackSt* filter = track(2);
+    ASSERT_NE(filter, nullptr);
+    ASSERT_EQ(filter->size, 1);
+    console();
+    EXPECT_EQ(apply(2, "add", {F(-1e308), F(0.5), F(1e308), F(0.5)}), 1);
+    EXPECT_EQ(apply(2, "add", {F(5), F(0.25)}), 1);
+    EXPECT_EQ(apply(2, "add", {F(inf), F(0.25), F(-inf), F(0.25)}), 1);
+    EXPECT_EQ(apply(2, "set", {I(1), F(std::nan("")), F(0.25)}), 1);
+    h->advance(200);
+    ASSERT_EQ(filter->size, 4);
+    EXPECT_EQ(std::vector<double>(filter->timeTags, filter->timeTags + filter->size),
+              (std::vector<double>{-1e308, 0.0, 5.0, 1e308}));
+    EXPECT_EQ(console(), std::vector<std::string>(3, "Error: time is not finite"));
+}
+
 using ViewConfig = BoxTest;
 
 TEST_F(ViewConfig, ConfigReachesTheBoxForOneOrEveryView)

@@ -185,6 +185,56 @@ TEST_F(BpfEditing, ValueListsSkipBadAtomsAndIndexes)
     expectCleanRecordUse();
 }
 
+// Times of the records are track time tags in ms: one that is no number or infinite
+// would break every time look-up on the track, so it never reaches the record.
+TEST_F(BpfEditing, PointsWithTimesThatAreNotFiniteAreRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        bool add;
+        std::vector<EditorAtom> atoms;
+        std::vector<double> times;
+        int errors;
+    };
+    // clang-format off
+    using A = EditorAtom;
+    const Case cases[] = {
+        {"add inf", true, {A::fromNumber(inf), A::fromNumber(5)}, {0, 10, 20}, 1},
+        {"add -inf then 15", true,
+         {A::fromNumber(-inf), A::fromNumber(5), A::fromNumber(15), A::fromNumber(5)},
+         {0, 10, 15, 20}, 1},
+        {"add NaN", true, {A::fromNumber(nan), A::fromNumber(5)}, {0, 10, 20}, 1},
+        {"add far apart but finite", true,
+         {A::fromNumber(-1e308), A::fromNumber(5), A::fromNumber(1e308), A::fromNumber(5)},
+         {-1e308, 0, 10, 20, 1e308}, 0},
+        {"set inf", false, {A::fromInteger(1), A::fromNumber(inf), A::fromNumber(5)}, {0, 10, 20}, 1},
+        {"set NaN, then a good one", false,
+         {A::fromInteger(1), A::fromNumber(nan), A::fromNumber(5), A::fromInteger(2),
+          A::fromNumber(25), A::fromNumber(5)},
+         {0, 10, 25}, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        setBpfPoints({{0, 0}, {10, 1}, {20, 2}});
+        auto& e = makeBpf();
+        listener.log.clear();
+        std::vector<EditorAtom> atoms = c.atoms;
+        if (c.add)
+            e.addViewValues(static_cast<int>(atoms.size()), atoms.data());
+        else
+            e.setViewValues(static_cast<int>(atoms.size()), atoms.data());
+        EXPECT_EQ(times(), c.times);
+        EXPECT_EQ(listener.count("postError Error: time is not finite"), c.errors);
+        container.views.clear();
+    }
+    expectCleanRecordUse();
+}
+
 // ---------------------------------------------------------------- keys
 
 TEST_F(BpfEditing, ArrowKeysWalkAndMoveTheSelection)
