@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -62,7 +63,11 @@ class ReferenceFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::createTempFile("references");
+        // One folder per process and test: CTest runs the tests side by side.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getChildFile("references-" + std::to_string(getpid()) + "-" + name);
+        root.deleteRecursively();
         ASSERT_TRUE(root.createDirectory());
         unsetenv("MORVANE_UPDATE_REFERENCES");
     }
