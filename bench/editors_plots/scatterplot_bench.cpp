@@ -14,8 +14,14 @@ namespace
 // A 600x600 scatter plot of `count` nodes spread over the view.
 struct PlotView
 {
-    // links: each row r connects to row r + 1 (the last one to itself).
-    explicit PlotView(int count, bool links = false)
+    enum Kind
+    {
+        plain,  // one size, shape and colour pair
+        linked, // each row r connects to row r + 1 (the last one to itself)
+        mapped  // sizes, colours and fill opacity from columns: many node looks
+    };
+
+    explicit PlotView(int count, Kind kind = plain)
     {
         ensureJuce();
         container.listener = &listener;
@@ -23,10 +29,18 @@ struct PlotView
         container.domainMax = 600.0;
         container.rangeMax = 600.0;
         data.buffers = {&data};
+        if (kind == mapped)
+            data.columnNames = {"x", "y", "size", "fill", "edge", "opacity"};
         juce::Random random(7);
         for (int i = 0; i < count; ++i)
-            data.addRow({random.nextDouble() * 600.0, random.nextDouble() * 600.0});
-        if (links)
+        {
+            std::vector<double> row{random.nextDouble() * 600.0, random.nextDouble() * 600.0};
+            if (kind == mapped)
+                row.insert(row.end(), {2.0 + 10.0 * random.nextDouble(), random.nextDouble(),
+                                       random.nextDouble(), 0.3 + 0.7 * random.nextDouble()});
+            data.addRow(row);
+        }
+        if (kind == linked)
         {
             data.numLinks = 1;
             for (int i = 0; i < count; ++i)
@@ -36,8 +50,17 @@ struct PlotView
                                              &listener));
         editor->setSize(600, 600);
         editor->setViewBounds(0.0, 600.0);
-        if (links)
+        if (kind == linked)
             editor->setLinkedViewIndex(0);
+        if (kind == mapped)
+        {
+            // Pixel sizes 2 .. 12 straight from the column, hues and opacity from theirs.
+            editor->setParameterColumn("fixedwidth", 2, "");
+            editor->setParameterColumn("fixedheight", 2, "");
+            editor->setParameterColumn("fillcolor", 3, "");
+            editor->setParameterColumn("edgecolor", 4, "");
+            editor->setParameterColumn("fillopacity", 5, "");
+        }
     }
 
     FakeContainer container;
@@ -46,19 +69,26 @@ struct PlotView
     std::unique_ptr<ScatterplotEditor> editor;
 };
 
-void BM_DrawModel(benchmark::State& state)
+// A full redraw of the model; per node, so that the figures of several counts show how
+// the cost grows.
+void redrawModel(benchmark::State& state, PlotView::Kind kind)
 {
-    PlotView view(static_cast<int>(state.range(0)));
+    PlotView view(static_cast<int>(state.range(0)), kind);
     juce::Image image(juce::Image::ARGB, 600, 600, true);
     for (auto _ : state)
     {
         juce::Graphics g(image);
         view.editor->paintEditorForeground(g, &view.data);
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DrawModel)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The same ellipses drawn straight from the rows: the floor for drawing the model.
+void BM_DrawModel(benchmark::State& state) { redrawModel(state, PlotView::plain); }
+BENCHMARK(BM_DrawModel)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same ellipses drawn straight from the rows: what the model's drawing is measured
+// against.
 void BM_DrawReferenceEllipses(benchmark::State& state)
 {
     PlotView view(static_cast<int>(state.range(0)));
@@ -75,8 +105,37 @@ void BM_DrawReferenceEllipses(benchmark::State& state)
             g.drawEllipse(box, 1.0f);
         }
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DrawReferenceEllipses)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Nodes of many sizes, colours and opacities.
+void BM_DrawModelMapped(benchmark::State& state) { redrawModel(state, PlotView::mapped); }
+BENCHMARK(BM_DrawModelMapped)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Those nodes drawn straight from the model with their own sizes and colours.
+void BM_DrawReferenceEllipsesMapped(benchmark::State& state)
+{
+    PlotView view(static_cast<int>(state.range(0)), PlotView::mapped);
+    juce::Image image(juce::Image::ARGB, 600, 600, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        for (const auto* node : view.editor->getOwnModel().nodes)
+        {
+            const auto size = static_cast<float>(node->width);
+            const juce::Rectangle<float> box(static_cast<float>(node->x) - size / 2.0f,
+                                             static_cast<float>(600.0 - node->y) - size / 2.0f,
+                                             size, size);
+            g.setColour(node->fillColour);
+            g.fillEllipse(box);
+            g.setColour(node->edgeColour);
+            g.drawEllipse(box, 1.0f);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DrawReferenceEllipsesMapped)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_NodeHitTest(benchmark::State& state)
 {
@@ -117,7 +176,7 @@ BENCHMARK(BM_NodeHitTestEveryPath)->Arg(100000)->Unit(benchmark::kMillisecond);
 // number (row lookups stay constant-time).
 void BM_DrawConnections(benchmark::State& state)
 {
-    PlotView view(static_cast<int>(state.range(0)), true);
+    PlotView view(static_cast<int>(state.range(0)), PlotView::linked);
     const scatterplot::BufferModel& model = view.editor->getOwnModel();
     if (model.connections.size() != state.range(0))
         state.SkipWithError("connections missing");

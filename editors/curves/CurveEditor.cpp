@@ -108,16 +108,28 @@ double CurveEditor::pointTime(int index)
     return x;
 }
 
-void CurveEditor::writePoint(int curve, int index, double x, double y)
+bool CurveEditor::refusesTime(double x)
 {
-    if (slots.set_point != nullptr)
-        slots.set_point(dataObject, dataHandle, curve, index, x, y);
+    if (std::isfinite(x))
+        return false;
+    if (listener != nullptr)
+        listener->postError("Error: time is not finite");
+    return true;
+}
+
+bool CurveEditor::writePoint(int curve, int index, double x, double y)
+{
+    if (slots.set_point == nullptr || refusesTime(x))
+        return false;
+    slots.set_point(dataObject, dataHandle, curve, index, x, y);
+    return true;
 }
 
 int CurveEditor::insertPoint(int curve, double x, double y)
 {
-    return slots.insert_point != nullptr ? slots.insert_point(dataObject, dataHandle, curve, x, y)
-                                         : -1;
+    if (slots.insert_point == nullptr || refusesTime(x))
+        return -1;
+    return slots.insert_point(dataObject, dataHandle, curve, x, y);
 }
 
 void CurveEditor::removePoints(int first, int count)
@@ -862,7 +874,8 @@ void CurveEditor::moveSelection(int dx, int dy)
         const juce::Point<int> p = m.at(x, y);
         double nx = 0.0, ny = 0.0;
         dataAt(m, p.x + dx, p.y + dy, &nx, &ny);
-        writePoint(k, nx, ny);
+        if (!writePoint(k, nx, ny))
+            continue;
         pointMoved(k, dx, dy, m);
         moved = true;
         if (count + 3 <= reportCapacity)

@@ -249,10 +249,17 @@ protected:
     void readPoint(void* object, int index, double* x, double* y);
     void readPoint(void* object, int curve, int index, double* x, double* y);
     double pointTime(int index);
-    void writePoint(int index, double x, double y) { writePoint(curveOfEdits(), index, x, y); }
-    void writePoint(int curve, int index, double x, double y);
+    // A point whose time is not finite is refused with an error to the listener (the
+    // records keep times as track time tags, which every time look-up orders by): the
+    // write answers false, the insertion -1.
+    bool writePoint(int index, double x, double y)
+    {
+        return writePoint(curveOfEdits(), index, x, y);
+    }
+    bool writePoint(int curve, int index, double x, double y);
     int insertPoint(double x, double y) { return insertPoint(curveOfEdits(), x, y); }
     int insertPoint(int curve, double x, double y);
+    bool refusesTime(double x);
     void removePoints(int first, int count);
     bool isValidIndex(int index, int size) const { return index >= 0 && index < size; }
 

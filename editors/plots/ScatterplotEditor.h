@@ -2,6 +2,7 @@
 
 #include "editors/framework/core/DralEditor.h"
 #include "editors/plots/ScatterplotModel.h"
+#include "editors/plots/ScatterplotStamps.h"
 
 #include <atomic>
 #include <cstdint>
@@ -150,6 +151,10 @@ public:
     };
     void drawScatterplotView(juce::Graphics& g, const scatterplot::BufferModel& model);
     void drawMarkerType(juce::Graphics& g, double x, double y, scatterplot_marker_type type);
+    // Nodes and markers are stamped from pre-drawn looks where the target allows; off, every
+    // one is drawn as paths (the picture the stamps are held to).
+    void setNodeStamping(bool on) { nodeStamping = on; }
+    const scatterplot::NodeStamps& getNodeStamps() const { return stamps; }
     void drawScatterplotPointLine(juce::Graphics& g, const Connection* connection,
                                   const scatterplot::BufferModel& model);
     void drawScatterplotPointLabel(juce::Graphics& g, int index, int x, int y, const Node* node);
@@ -240,6 +245,8 @@ private:
     std::atomic<bool> drawingActive{false};
     std::atomic<std::uint64_t> drawingPosition{0};
     std::unique_ptr<DrawingTimer> drawingTimer;
+    scatterplot::NodeStamps stamps;
+    bool nodeStamping = true;
 
     void requestRedraw() { refreshChain(); }
     // Highlight marks with the view's top left at origin.
@@ -252,6 +259,16 @@ private:
     juce::Point<double> drawnSize(const Node& node, double bothW, double bothH);
     bool culled(juce::Point<int> centre, double w, double h);
     juce::Path nodeShape(juce::Point<float> centre, double w, double h, double angle);
+    // Channel 0 of a drawn node is its fill, channel 1 its edge, in the current colour; a
+    // turned node is turned by -angle about pivot.
+    static void paintNodeShape(juce::Graphics& g, juce::Rectangle<float> box, bool turned,
+                               double angle, juce::Point<float> pivot, int channel);
+    // A marker in the current colour.
+    void paintMarkerShape(juce::Graphics& g, double x, double y, int type);
+    // False when the node or marker has to be drawn as paths.
+    bool stampNode(juce::Point<int> anchor, juce::Point<int> centre, double w, double h,
+                   bool turned, double angle, juce::Colour fill, juce::Colour edge);
+    bool stampMarker(juce::Point<int> centre, int type, bool vertical);
     juce::Path loopArc(juce::Point<int> centre, double sh, double sv);
     // Pixel sizes of a loop's arc from the data sizes (drawn fixed sizes when asked).
     juce::Point<double> loopSize(const Node& node, bool withFixedSizes);

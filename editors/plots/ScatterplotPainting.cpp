@@ -1,11 +1,22 @@
 #include "editors/plots/ScatterplotEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace scatterplot;
 
 namespace
 {
+// Stamped node sizes and turns keep to 1/32 pixel: an edge moves by 1/64 pixel at most, a few
+// levels of anti-aliasing.
+constexpr double stampSteps = 32.0;
+enum LookKind
+{
+    ellipseLook = 1,
+    turnedEllipseLook,
+    markerLook
+};
+
 int whole(double v) { return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; }
 
 float measure(const juce::Font& font, const juce::String& text)
@@ -143,6 +154,8 @@ void ScatterplotEditor::drawScatterplotView(juce::Graphics& g, const BufferModel
         !model.nodes.isEmpty() && inactiveBuffers.contains(model.nodes[0]->bufferIndex);
     const int width = getWidth(), height = getHeight();
     const juce::Point<int> origin = pixelOrigin();
+    const bool stamping =
+        nodeStamping && stamps.begin(g, getLocalBounds().expanded(2 * NodeStamps::maxSide));
     for (const Node* node : model.nodes)
     {
         const juce::Point<int> c = nodeCentre(*node);
@@ -173,30 +186,28 @@ void ScatterplotEditor::drawScatterplotView(juce::Graphics& g, const BufferModel
             fill = fill.withAlpha(1.0f - buffersOpacity);
             edge = edge.withAlpha(1.0f - buffersOpacity);
         }
-        const juce::Rectangle<float> box(static_cast<float>(left), static_cast<float>(top),
-                                         static_cast<float>(w), static_cast<float>(h));
-        if (node->angle == 0.0)
+        const bool turned = node->angle != 0.0;
+        const double a = node->angle + (vertical ? 0.5 : 0.0);
+        if (!(stamping && stampNode({left, top}, c, w, h, turned, a, fill, edge)))
         {
+            if (stamping)
+                stamps.flush(g);
+            const juce::Rectangle<float> box(static_cast<float>(left), static_cast<float>(top),
+                                             static_cast<float>(w), static_cast<float>(h));
             g.setColour(fill);
-            g.fillEllipse(box);
+            paintNodeShape(g, box, turned, a, c.toFloat(), 0);
             g.setColour(edge);
-            g.drawEllipse(box, 1.0f);
+            paintNodeShape(g, box, turned, a, c.toFloat(), 1);
         }
-        else
+        if (node->markerType != 0 && !(stamping && stampMarker(c, node->markerType, vertical)))
         {
-            juce::Path path;
-            path.addEllipse(box);
-            const double a = node->angle + (vertical ? 0.5 : 0.0);
-            path.applyTransform(juce::AffineTransform::rotation(
-                static_cast<float>(-a), static_cast<float>(c.x), static_cast<float>(c.y)));
-            g.setColour(fill);
-            g.fillPath(path);
-            g.setColour(edge);
-            g.strokePath(path, juce::PathStrokeType(1.0f));
-        }
-        if (node->markerType != 0)
+            if (stamping)
+                stamps.flush(g);
             drawMarkerType(g, c.x, c.y, static_cast<scatterplot_marker_type>(node->markerType));
+        }
     }
+    if (stamping)
+        stamps.flush(g);
     for (const Connection* connection : model.connections)
         drawScatterplotPointLine(g, connection, model);
     for (int i = 0; i < model.nodes.size(); ++i)
@@ -206,10 +217,104 @@ void ScatterplotEditor::drawScatterplotView(juce::Graphics& g, const BufferModel
     }
 }
 
+void ScatterplotEditor::paintNodeShape(juce::Graphics& g, juce::Rectangle<float> box, bool turned,
+                                       double angle, juce::Point<float> pivot, int channel)
+{
+    if (!turned)
+    {
+        if (channel == 0)
+            g.fillEllipse(box);
+        else
+            g.drawEllipse(box, 1.0f);
+        return;
+    }
+    juce::Path path;
+    path.addEllipse(box);
+    path.applyTransform(
+        juce::AffineTransform::rotation(static_cast<float>(-angle), pivot.x, pivot.y));
+    if (channel == 0)
+        g.fillPath(path);
+    else
+        g.strokePath(path, juce::PathStrokeType(1.0f));
+}
+
+bool ScatterplotEditor::stampNode(juce::Point<int> anchor, juce::Point<int> centre, double w,
+                                  double h, bool turned, double angle, juce::Colour fill,
+                                  juce::Colour edge)
+{
+    constexpr double size = NodeStamps::maxSide;
+    if (!(w <= size && h <= size) || (turned && !std::isfinite(angle)))
+        return false;
+    Look look;
+    look.kind = turned ? turnedEllipseLook : ellipseLook;
+    look.a = static_cast<int>(std::lround(w * stampSteps));
+    look.b = static_cast<int>(std::lround(h * stampSteps));
+    const double sw = look.a / stampSteps, sh = look.b / stampSteps;
+    // One step of the turn moves no point of the shape by more than 1/32 pixel (the pivot
+    // lies within a pixel of the ellipse's centre).
+    const int turnSteps =
+        turned ? static_cast<int>(std::ceil(2.0 * juce::MathConstants<double>::pi
+                                            * (std::hypot(sw, sh) / 2.0 + 1.0) * stampSteps))
+               : 0;
+    if (turned)
+    {
+        double turns = std::fmod(angle / (2.0 * juce::MathConstants<double>::pi), 1.0);
+        if (turns < 0.0)
+            turns += 1.0;
+        look.c = static_cast<int>(std::lround(turns * turnSteps)) % turnSteps;
+        look.d = centre.x - anchor.x;
+        look.e = centre.y - anchor.y;
+    }
+    const NodeStamps::Stamp* stamp = stamps.find(look);
+    if (stamp == nullptr)
+    {
+        const juce::Rectangle<float> box(0.0f, 0.0f, static_cast<float>(sw),
+                                         static_cast<float>(sh));
+        const double a = turned ? 2.0 * juce::MathConstants<double>::pi * look.c / turnSteps : 0.0;
+        const juce::Point<float> pivot(static_cast<float>(look.d), static_cast<float>(look.e));
+        juce::Rectangle<float> reach = box;
+        if (turned)
+            reach = box.transformedBy(
+                juce::AffineTransform::rotation(static_cast<float>(-a), pivot.x, pivot.y));
+        stamp = stamps.add(look, reach.expanded(2.0f).getSmallestIntegerContainer(), 2,
+                           [&](juce::Graphics& mask, int channel) {
+                               paintNodeShape(mask, box, turned, a, pivot, channel);
+                           });
+        if (stamp == nullptr)
+            return false;
+    }
+    return stamps.put(*stamp, anchor, fill, edge);
+}
+
+bool ScatterplotEditor::stampMarker(juce::Point<int> centre, int type, bool vertical)
+{
+    if (type < marker_plus || type > marker_hexagram)
+        return true; // no marker
+    // Text is drawn heavier in light colours: a text marker's coverage depends on the colour.
+    const juce::Colour ink = foregroundColor.withAlpha(1.0f);
+    Look look;
+    look.kind = markerLook;
+    look.a = type;
+    look.b = vertical ? 1 : 0;
+    look.c = type <= marker_cross ? static_cast<std::int32_t>(ink.getARGB()) : 0;
+    const NodeStamps::Stamp* stamp = stamps.find(look);
+    if (stamp == nullptr)
+        stamp = stamps.add(look, {-16, -16, 32, 32}, 1, [&](juce::Graphics& mask, int) {
+            mask.setColour(ink);
+            paintMarkerShape(mask, 0.0, 0.0, type);
+        });
+    return stamp != nullptr && stamps.put(*stamp, centre, foregroundColor, foregroundColor);
+}
+
 void ScatterplotEditor::drawMarkerType(juce::Graphics& g, double x, double y,
                                        scatterplot_marker_type type)
 {
     g.setColour(foregroundColor);
+    paintMarkerShape(g, x, y, static_cast<int>(type));
+}
+
+void ScatterplotEditor::paintMarkerShape(juce::Graphics& g, double x, double y, int type)
+{
     const bool vertical = container->isVertical();
     const auto pt = [x, y](double dx, double dy) {
         return juce::Point<float>(static_cast<float>(x + dx), static_cast<float>(y + dy));
@@ -234,11 +339,11 @@ void ScatterplotEditor::drawMarkerType(juce::Graphics& g, double x, double y,
     const auto right = [&] { polyline({pt(-2, -3), pt(3, 0), pt(-2, 3)}, false); };
     const auto left = [&] { polyline({pt(2, -3), pt(-3, 0), pt(2, 3)}, false); };
     const char* texts[] = {"", "+", "o", "*", ".", "x"};
-    switch (static_cast<int>(type))
+    switch (type)
     {
     case 1: case 2: case 3: case 4: case 5:
     {
-        const juce::String text(texts[static_cast<int>(type)]);
+        const juce::String text(texts[type]);
         const int half = static_cast<int>(measure(textFont, text)) / 2;
         g.setFont(textFont);
         g.drawSingleLineText(text, whole(x - half), whole(y + 4.0));

@@ -3,8 +3,10 @@
 
 #include "box/spectrum_mouse.h"
 #include "box/spectrum_toolbar.h"
+#include "box/view_property.h"
 #include "editors/framework/widgets/EditorResizerBar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -106,6 +108,55 @@ TEST_F(Mouse, DrawnEnvelopeSetsTheWeights)
     EXPECT_TRUE(varied);
     for (unsigned i = bands / 2; i < bands; ++i)
         EXPECT_EQ(w[i], 1.0f) << i;
+}
+
+// An envelope that never reaches 0: its lowest sample weighs 0, its highest 1,
+// and the filtered value leaving the middle outlet is the sum so weighted.
+TEST_F(Mouse, WeightsRunFromTheEnvelopesMinimumToItsMaximum)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.3)) + " 0.5"));
+    h->advance(300);
+    WaveletDataContainer* data = morvane_data(x);
+    const int half = static_cast<int>(data->getVectorSize() / 2);
+    ASSERT_GE(half, 2);
+    // From the first point (time 0, value 1) down to 0.4 and up to 0.8 past the view's end.
+    const double end = data->getVectorTrackEndTime();
+    EditorAtom add[] = {EditorAtom::fromNumber(end * 0.5), EditorAtom::fromNumber(0.4),
+                        EditorAtom::fromNumber(end * 1.5), EditorAtom::fromNumber(0.8)};
+    ASSERT_EQ(setViewProperty(gui, 2, "add", 4, add), 1);
+    h->advance(200);
+
+    OvuTrackReference& sampled = data->weightsTrack();
+    ASSERT_EQ(sampled.getSize(), half);
+    std::vector<float> s;
+    for (int i = 0; i < half; ++i)
+        s.push_back(sampled.getMxData(i)[0]);
+    const float lo = *std::min_element(s.begin(), s.end());
+    const float hi = *std::max_element(s.begin(), s.end());
+    ASSERT_GT(lo, 0.1f) << "the envelope must stay above 0 for this test";
+    ASSERT_GT(hi - lo, 0.1f);
+    const std::vector<float> w = data->getWeights();
+    ASSERT_EQ(w.size(), data->getVectorSize());
+    for (int i = 0; i < half; ++i)
+        EXPECT_FLOAT_EQ(w[static_cast<std::size_t>(i)],
+                        (s[static_cast<std::size_t>(i)] - lo) / (hi - lo))
+            << i;
+    for (std::size_t i = static_cast<std::size_t>(half); i < w.size(); ++i)
+        EXPECT_EQ(w[i], 1.0f) << i;
+
+    h->outlets();
+    ASSERT_TRUE(send(x, "list 0.3 0.2"));
+    const auto out = h->outlets();
+    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(out[0].outlet, 1);
+    ASSERT_EQ(out[0].atoms.size(), 1u);
+    const std::vector<float> spectrum = floats_of(out[1]);
+    ASSERT_EQ(spectrum.size(), w.size());
+    double weighted = 0.0;
+    for (std::size_t k = 0; k < w.size(); ++k)
+        weighted += static_cast<double>(spectrum[k]) * static_cast<double>(w[k]);
+    EXPECT_NEAR(atom_getfloat(&out[0].atoms[0]), weighted, 1e-6 * std::fabs(weighted) + 1e-12);
 }
 
 TEST_F(Mouse, HistoryPressShowsTheCursorUntilTheRelease)

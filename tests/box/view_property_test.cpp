@@ -183,7 +183,14 @@ TEST_F(ViewProperty, KeysTheirValueFormsAndEffects)
         {0, "showmean", {I(0)}, 1, [](DralEditor* e) { return !e->getDrawMean(); }},
         {0, "showmean", {I(1)}, 1, [](DralEditor* e) { return e->getDrawMean(); }},
         {0, "showmean", {F(1)}, -1, nullptr},
-        {0, "showdomain", {I(1)}, 1, nullptr},
+        // Flags of the drawing options are on for 1 only; other integers are off.
+        {0, "showmean", {I(2)}, 1, [](DralEditor* e) { return !e->getDrawMean(); }},
+        {0, "showmean", {I(1)}, 1, [](DralEditor* e) { return e->getDrawMean(); }},
+        {0, "showmean", {I(-1)}, 1, [](DralEditor* e) { return !e->getDrawMean(); }},
+        {0, "showdomain", {I(1)}, 1, [](DralEditor* e) { return e->getDrawViewDomainBounds(); }},
+        {0, "showdomain", {I(2)}, 1, [](DralEditor* e) { return !e->getDrawViewDomainBounds(); }},
+        {0, "showdomain", {I(1)}, 1, [](DralEditor* e) { return e->getDrawViewDomainBounds(); }},
+        {0, "showdomain", {I(-1)}, 1, [](DralEditor* e) { return !e->getDrawViewDomainBounds(); }},
         {0, "showcolnames", {W("yes")}, -1, nullptr},
         {0, "fontsize", {F(12.7)}, 1, [](DralEditor* e) { return e->getFontSize() == 12; }},
         {0, "fontsize", {W("big")}, -1, nullptr},
@@ -208,6 +215,11 @@ TEST_F(ViewProperty, KeysTheirValueFormsAndEffects)
         {0, "toolbar", {W("visible"), W("retractable")}, 1, nullptr},
         {0, "toolbar", {W("hidden")}, 1, nullptr},
         {0, "hidenotforemost", {I(1)}, 1, [](DralEditor* e) { return e->getHideWhenNotForemost(); }},
+        // Hiding when not foremost is on for any integer but 0.
+        {0, "hidenotforemost", {I(0)}, 1, [](DralEditor* e) { return !e->getHideWhenNotForemost(); }},
+        {0, "hidenotforemost", {I(2)}, 1, [](DralEditor* e) { return e->getHideWhenNotForemost(); }},
+        {0, "hidenotforemost", {I(0)}, 1, [](DralEditor* e) { return !e->getHideWhenNotForemost(); }},
+        {0, "hidenotforemost", {I(-1)}, 1, [](DralEditor* e) { return e->getHideWhenNotForemost(); }},
         {0, "hidenotforemost", {W("x")}, -1, nullptr},
         {0, "set", {I(0), F(0.5)}, 1, nullptr},
         {0, "add", {}, 1, nullptr},
@@ -276,6 +288,13 @@ TEST_F(ViewProperty, VisibleAndSolo)
     EXPECT_FALSE(gui->getEditor(0)->isViewVisible());
     ASSERT_EQ(apply(0, "visible", {I(1)}), 1);
     EXPECT_TRUE(gui->getEditor(0)->isViewVisible());
+    // Any integer but 0 shows the view.
+    for (int shown : {2, -1})
+    {
+        ASSERT_EQ(apply(0, "visible", {I(0)}), 1);
+        ASSERT_EQ(apply(0, "visible", {I(shown)}), 1);
+        EXPECT_TRUE(gui->getEditor(0)->isViewVisible()) << shown;
+    }
     // Solo on the envelope: the other views of the vector container hide.
     ASSERT_EQ(apply(2, "visible", {W("solo")}), 1);
     EXPECT_TRUE(gui->getEditor(2)->isViewVisible());
@@ -293,6 +312,26 @@ TEST_F(ViewProperty, BoundsContentFitsTheData)
     EXPECT_GT(b.first, -5000.0);
     EXPECT_LT(b.second, 5000.0);
     EXPECT_LT(b.first, b.second);
+}
+
+// The envelope's times are its track's time tags: points far apart, and a new
+// point between them, find their places; a time that is not finite is refused.
+TEST_F(ViewProperty, EnvelopeTakesFarApartTimesAndRefusesTimesThatAreNotFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    VostTrackSt* filter = track(2);
+    ASSERT_NE(filter, nullptr);
+    ASSERT_EQ(filter->size, 1);
+    console();
+    EXPECT_EQ(apply(2, "add", {F(-1e308), F(0.5), F(1e308), F(0.5)}), 1);
+    EXPECT_EQ(apply(2, "add", {F(5), F(0.25)}), 1);
+    EXPECT_EQ(apply(2, "add", {F(inf), F(0.25), F(-inf), F(0.25)}), 1);
+    EXPECT_EQ(apply(2, "set", {I(1), F(std::nan("")), F(0.25)}), 1);
+    h->advance(200);
+    ASSERT_EQ(filter->size, 4);
+    EXPECT_EQ(std::vector<double>(filter->timeTags, filter->timeTags + filter->size),
+              (std::vector<double>{-1e308, 0.0, 5.0, 1e308}));
+    EXPECT_EQ(console(), std::vector<std::string>(3, "Error: time is not finite"));
 }
 
 using ViewConfig = BoxTest;

@@ -102,13 +102,33 @@ TEST_F(BpfEditing, SelectAllCoversPointsBeforeZero)
 
 TEST_F(BpfEditing, StepsSelectTheStepCoveringTheStart)
 {
-    setBpfPoints({{0, 1}, {10, 1}, {20, 1}, {30, 1}});
-    auto& e = makeBpf();
-    e.setSelectionBounds(15, 10);
-    EXPECT_EQ(list(e.getSelection()), "2");
-    e.setShape("steps");
-    e.setSelectionBounds(15, 10);
-    EXPECT_EQ(list(e.getSelection()), "1 2");
+    struct Case
+    {
+        const char* shape;
+        double start, width;
+        const char* selected;
+    };
+    // Points at 0, 10, 20 and 30.
+    const Case cases[] = {
+        {"bpf", 15, 10, "2"},
+        {"steps", 15, 10, "1 2"},
+        // A range starting exactly on a point also takes the step ending there.
+        {"bpf", 10, 15, "1 2"},
+        {"steps", 10, 15, "0 1 2"},
+        {"steps", 0, 10, "0 1"},
+        {"steps", 30, 5, "2 3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.shape) + " " + juce::String(c.start));
+        setBpfPoints({{0, 1}, {10, 1}, {20, 1}, {30, 1}});
+        auto& e = makeBpf();
+        e.setShape(c.shape);
+        e.setSelectionBounds(c.start, c.width);
+        EXPECT_EQ(list(e.getSelection()), c.selected);
+        container.views.clear();
+    }
+    expectCleanRecordUse();
 }
 
 // ---------------------------------------------------------------- deleting and value lists
@@ -182,6 +202,88 @@ TEST_F(BpfEditing, ValueListsSkipBadAtomsAndIndexes)
     e.deleteViewValues(7, del);
     EXPECT_EQ(times(), (std::vector<double>{0, 15, 20, 30, 70}));
     EXPECT_TRUE(e.getSelection().isEmpty());
+    expectCleanRecordUse();
+}
+
+TEST_F(BpfEditing, DeleteListsNameOnlyPointsThatExist)
+{
+    struct Case
+    {
+        std::vector<int> listed;
+        std::vector<double> left;
+    };
+    // Five points: index 5 is the point count, one past the last.
+    // clang-format off
+    const Case cases[] = {
+        {{5}, {0, 10, 20, 30, 40}},
+        {{4, 5}, {0, 10, 20, 30}},
+        {{5, 3, 4}, {0, 10, 20}},
+        {{0, 5, 6}, {10, 20, 30, 40}},
+        {{0, 1, 2, 3, 4, 5}, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.listed));
+        setBpfPoints({{0, 0}, {10, 1}, {20, 2}, {30, 3}, {40, 4}});
+        auto& e = makeBpf();
+        std::vector<EditorAtom> atoms;
+        for (int i : c.listed)
+            atoms.push_back(EditorAtom::fromInteger(i));
+        e.deleteViewValues(static_cast<int>(atoms.size()), atoms.data());
+        EXPECT_EQ(times(), c.left);
+        container.views.clear();
+    }
+    expectCleanRecordUse();
+}
+
+// Times of the records are track time tags in ms: one that is no number or infinite
+// would break every time look-up on the track, so it never reaches the record.
+TEST_F(BpfEditing, PointsWithTimesThatAreNotFiniteAreRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        bool add;
+        std::vector<EditorAtom> atoms;
+        std::vector<double> times;
+        int errors;
+    };
+    // clang-format off
+    using A = EditorAtom;
+    const Case cases[] = {
+        {"add inf", true, {A::fromNumber(inf), A::fromNumber(5)}, {0, 10, 20}, 1},
+        {"add -inf then 15", true,
+         {A::fromNumber(-inf), A::fromNumber(5), A::fromNumber(15), A::fromNumber(5)},
+         {0, 10, 15, 20}, 1},
+        {"add NaN", true, {A::fromNumber(nan), A::fromNumber(5)}, {0, 10, 20}, 1},
+        {"add far apart but finite", true,
+         {A::fromNumber(-1e308), A::fromNumber(5), A::fromNumber(1e308), A::fromNumber(5)},
+         {-1e308, 0, 10, 20, 1e308}, 0},
+        {"set inf", false, {A::fromInteger(1), A::fromNumber(inf), A::fromNumber(5)}, {0, 10, 20}, 1},
+        {"set NaN, then a good one", false,
+         {A::fromInteger(1), A::fromNumber(nan), A::fromNumber(5), A::fromInteger(2),
+          A::fromNumber(25), A::fromNumber(5)},
+         {0, 10, 25}, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        setBpfPoints({{0, 0}, {10, 1}, {20, 2}});
+        auto& e = makeBpf();
+        listener.log.clear();
+        std::vector<EditorAtom> atoms = c.atoms;
+        if (c.add)
+            e.addViewValues(static_cast<int>(atoms.size()), atoms.data());
+        else
+            e.setViewValues(static_cast<int>(atoms.size()), atoms.data());
+        EXPECT_EQ(times(), c.times);
+        EXPECT_EQ(listener.count("postError Error: time is not finite"), c.errors);
+        container.views.clear();
+    }
     expectCleanRecordUse();
 }
 

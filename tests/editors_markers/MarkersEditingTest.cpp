@@ -130,19 +130,34 @@ TEST_F(MarkersEditing, DeletingTheSelectionRemovesFromTheHighestIndex)
 
 TEST_F(MarkersEditing, HostDeleteListRemovesEachListedMarkerOnceFromTheHighest)
 {
-    for (Mode mode : {Mode::index, Mode::list})
+    struct Case
     {
-        SCOPED_TRACE(modeName(mode));
-        auto& e = tenApart(mode);
-        data.edits.clear();
-        auto list = atoms({A::fromInteger(5), A::fromInteger(2), A::fromInteger(5),
-                           A::fromInteger(-1), A::fromInteger(999), A::fromNumber(3.0)});
-        e.deleteViewValues(static_cast<int>(list.size()), list.data());
-        EXPECT_EQ(data.edits, (std::vector<std::string>{"remove 5", "remove 2"}));
-        EXPECT_EQ(data.size(), 8);
-        EXPECT_EQ(data.exclusiveDepth, 0);
-        expectCleanRecordUse();
-    }
+        std::vector<A> listed;
+        std::vector<std::string> removed;
+    };
+    // Ten markers, 0 to 9.
+    const Case cases[] = {
+        {{A::fromInteger(5), A::fromInteger(2), A::fromInteger(5), A::fromInteger(-1),
+          A::fromInteger(999), A::fromNumber(3.0)},
+         {"remove 5", "remove 2"}},
+        {{A::fromInteger(0)}, {"remove 0"}},
+        {{A::fromInteger(0), A::fromInteger(9)}, {"remove 9", "remove 0"}},
+        {{A::fromInteger(10), A::fromInteger(-1)}, {}},
+    };
+    for (const Case& c : cases)
+        for (Mode mode : {Mode::index, Mode::list})
+        {
+            SCOPED_TRACE(modeName(mode));
+            SCOPED_TRACE(c.removed.size());
+            auto& e = tenApart(mode);
+            data.edits.clear();
+            std::vector<A> list = c.listed;
+            e.deleteViewValues(static_cast<int>(list.size()), list.data());
+            EXPECT_EQ(data.edits, c.removed);
+            EXPECT_EQ(data.size(), 10 - static_cast<int>(c.removed.size()));
+            EXPECT_EQ(data.exclusiveDepth, 0);
+            expectCleanRecordUse();
+        }
 }
 
 TEST_F(MarkersEditing, HostSetListSkipsMarkersThatAreNotThere)

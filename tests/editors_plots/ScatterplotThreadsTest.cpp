@@ -61,7 +61,13 @@ TEST_F(ScatterplotThreadsFixture, DrawingAddsPointsWhileTheViewPaintsAndHitTests
     juce::Image image(juce::Image::ARGB, 100, 50, true);
     const double start = juce::Time::getMillisecondCounterHiRes();
     int step = 0;
-    while (juce::Time::getMillisecondCounterHiRes() - start < 200.0)
+    // At least 200 ms of gesture, and on a loaded machine as long as it takes
+    // the timer to fire ten times: what is checked is order, not pace.
+    const auto drawing = [&] {
+        const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        return elapsed < 200.0 || (data.numPoints() - before < 10 && elapsed < 30000.0);
+    };
+    while (drawing())
     {
         e.dragWithCommand(20, 25, step % 60, step % 20);
         ++step;

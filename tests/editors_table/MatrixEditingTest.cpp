@@ -211,26 +211,67 @@ TEST_F(MatrixEditing, TypedTextIsWrittenByItsKindAndReported)
 
 TEST_F(MatrixEditing, NumericTableRejectsTextThatIsNoNumber)
 {
-    table.fillNumbers(5, 3);
-    table.numericCells = 1;
-    make(400, 300);
-    ASSERT_EQ(editor->getNumericCells(), 1);
-    selectCell(1, 1);
-    pressReturn();
-    type("abc");
-    pressReturn();
-    dispatch();
-    EXPECT_TRUE(listener.has("postError Error: is not a float"));
-    EXPECT_FALSE(table.has("set_float 1 1"));
-    EXPECT_TRUE(listener.changedValues.empty());
+    struct Case
+    {
+        const char* typed;
+        bool written;
+        double value;
+    };
+    // Only a whole number is taken: a number followed by anything else is refused.
+    const Case cases[] = {
+        {"abc", false, 0.0},     {"1.5x", false, 0.0}, {"7 8", false, 0.0},
+        {"1e", false, 0.0},      {"inf", false, 0.0},  {"1e999", false, 0.0},
+        {"2.5e3", true, 2500.0}, {"-.5", true, -0.5},  {" 7 ", true, 7.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        table.fillNumbers(5, 3);
+        table.numericCells = 1;
+        make(400, 300);
+        ASSERT_EQ(editor->getNumericCells(), 1);
+        listener.log.clear();
+        listener.changedValues.clear();
+        table.clearLog();
+        selectCell(1, 1);
+        pressReturn();
+        type(c.typed);
+        pressReturn();
+        dispatch();
+        EXPECT_EQ(table.has("set_float 1 1"), c.written);
+        EXPECT_EQ(listener.has("postError Error: is not a float"), !c.written);
+        EXPECT_DOUBLE_EQ(table.at(1, 1).number, c.written ? c.value : 11.0);
+        EXPECT_EQ(listener.changedValues.size(), c.written ? 1u : 0u);
+        editor.reset();
+    }
+}
 
-    selectCell(1, 1);
-    pressReturn();
-    type("2.5e3");
-    pressReturn();
-    dispatch();
-    EXPECT_TRUE(table.has("set_float 1 1"));
-    EXPECT_DOUBLE_EQ(table.at(1, 1).number, 2500.0);
+TEST_F(MatrixEditing, TextCommittedAfterItsRowWentAwayWritesAndReportsNothing)
+{
+    for (int numeric : {0, 1})
+    {
+        SCOPED_TRACE(numeric);
+        table.fillNumbers(5, 3);
+        table.numericCells = numeric;
+        make(400, 300);
+        listener.log.clear();
+        listener.changedValues.clear();
+        selectCell(4, 1);
+        pressReturn();
+        ASSERT_TRUE(display().isEditing());
+        type("9");
+        // The rows from 3 on are removed while the field is open.
+        table.cells.resize(3);
+        table.clearLog();
+        pressReturn();
+        dispatch();
+        EXPECT_FALSE(display().isEditing());
+        EXPECT_EQ(table.count("set_"), 0);
+        EXPECT_EQ(table.badIndexes, 0);
+        EXPECT_TRUE(listener.changedValues.empty());
+        EXPECT_EQ(listener.count("postError"), 0);
+        editor.reset();
+    }
 }
 
 TEST_F(MatrixEditing, TypedTextSurvivesEndingBeforeTheNoticeArrives)

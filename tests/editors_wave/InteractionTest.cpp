@@ -340,7 +340,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawCase{"leftward", 30, 0, 10, 100, 10, 30, 0.0, 1.0},
                       DrawCase{"limited to the view bounds", 10, -100, 20, 400, 10, 20, 1.0, -1.0},
                       DrawCase{"past the end", 90, 100, 150, 100, 90, 99, 0.0, 0.0},
-                      DrawCase{"before the start", -20, 50, 5, 50, 0, 5, 0.5, 0.5}));
+                      DrawCase{"before the start", -20, 50, 5, 50, 0, 5, 0.5, 0.5},
+                      // Both ends past the last frame: the last frame alone.
+                      DrawCase{"starting past the end", 150, 100, 160, 50, 99, 99, 0.0, 0.5},
+                      DrawCase{"starting one past the last", 100, 100, 130, 50, 99, 99, 0.0, 0.5},
+                      DrawCase{"leftward past the end", 400, 0, 120, 100, 99, 99, 0.0, 1.0}));
 
 TEST_F(Interaction, CommandClickSetsTheFrameUnderTheMouse)
 {

@@ -147,6 +147,21 @@ TEST_P(ZoomLookup, CellsMatchBruteForce)
                 sum += brute(s, start + k * 256, 256, 256).rms;
             EXPECT_NEAR(mean, sum / finest, 1e-12) << cell;
         }
+
+    // A view starting exactly at the end of the level's cells (or rounding to it) reads no
+    // cell and asks for a rebuild; one sample earlier is inside.
+    const int cells = cache.cellCount(c.level);
+    ASSERT_EQ(cells, 600 * 2048 / c.block);
+    for (int start : {cells * c.block, cells * c.block - c.block / 2})
+    {
+        double mn = 1, mx = 1, mean = 1;
+        cache.lookup(c.samplesPerPixel, start, c.block, &mn, &mx, &mean);
+        EXPECT_EQ(mn, 0.0) << start;
+        EXPECT_EQ(mx, 0.0) << start;
+        EXPECT_EQ(mean, 0.0) << start;
+    }
+    EXPECT_TRUE(cache.needsRebuild(c.samplesPerPixel, n, cells * c.block));
+    EXPECT_FALSE(cache.needsRebuild(c.samplesPerPixel, n, cells * c.block - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ZoomLookup,

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -244,6 +248,45 @@ TEST(TrackTime, LookupsOnTaggedTracksDoNotDependOnTheHint)
     EXPECT_DOUBLE_EQ(fraction, 0.25);
 }
 
+// Tags whose span exceeds the largest double (a valid file can hold such times)
+// leave no proportional guess; every look-up still lands inside the track.
+TEST(TrackTime, LookupsOnTagsSpanningMoreThanTheLargestDouble)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        std::vector<double> tags;
+        double time;
+        int current, next, nearest, inter;
+        double fraction;
+    };
+    const Case cases[] = {
+        {{-1.5e308, 1.5e308}, 1e308, 0, 1, 1, 0, 2.5 / 3.0},
+        {{-1.5e308, 1.5e308}, 0.0, 0, 1, 1, 0, 0.5},
+        {{-1.5e308, 1.5e308}, -1.5e308, 0, 0, 0, 0, 0.0},
+        {{-1.5e308, 1.5e308}, 1.5e308, 1, 2, 1, 1, 0.0},
+        {{-1e308, -1, 0, 1, 1e308}, -9e307, 0, 1, 0, 0, 0.1},
+        {{-1e308, -1, 0, 1, 1e308}, 0.25, 2, 3, 2, 2, 0.25},
+        {{-1e308, -1, 0, 1, 1e308}, 2e307, 3, 4, 3, 3, 0.2},
+        {{-1e308, -1, 0, 1, 1e308}, DBL_MAX, 4, 5, 4, 4, 0.0},
+        // A last tag that is no number gives no guess either.
+        {{0, 10, nan}, 5.0, 0, 1, 1, 0, 0.5},
+    };
+    for (const Case& c : cases)
+        for (int hint : {-1, 0, 1, 100})
+        {
+            SCOPED_TRACE(testing::Message() << c.tags.front() << " .. " << c.tags.back() << " at "
+                                            << c.time << " hint " << hint);
+            TrackPtr t = withTags(c.tags);
+            EXPECT_EQ(vostTrack_getCurrentIndex(t.get(), hint, c.time), c.current);
+            EXPECT_EQ(vostTrack_getNextIndex(t.get(), hint, c.time), c.next);
+            EXPECT_EQ(vostTrack_getNearestIndex(t.get(), hint, c.time), c.nearest);
+            double fraction = -1.0;
+            EXPECT_EQ(vostTrack_getInterIndex(t.get(), hint, &fraction, c.time), c.inter);
+            EXPECT_NEAR(fraction, c.fraction, 1e-12);
+        }
+}
+
 TEST(TrackSampleProperties, Minimums)
 {
     TrackPtr t = make(0, 1, 1);
@@ -298,16 +341,27 @@ TEST(TrackWrites, RemoveRunsThroughTheEnd)
         {0, 10, {}, 10},
         {10, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
         {3, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+        // A negative index starts at the first element; the count is limited to
+        // the elements there are.
+        {-5, 100, {}, 10},
+        {-3, 5, {5, 6, 7, 8, 9}, 5},
+        {-1, 11, {}, 10},
+        {INT_MIN, INT_MAX, {}, 10},
     };
     for (const Case& c : cases)
     {
         TrackPtr t = sampled(10);
+        // A mark past the written elements, which no removal may touch.
+        vostTrack_setMatrixElement(t.get(), 10, 0, 0, 42.0f);
         EXPECT_EQ(vostTrack_remove(t.get(), c.index, c.count, 0.0), c.removed) << c.index;
         EXPECT_EQ(values(t.get()), c.left) << c.index << " " << c.count;
+        EXPECT_EQ(vostTrack_getMatrixElement(t.get(), 10, 0, 0), 42.0f) << c.index;
         // Vacated elements are blank for the next append.
         if (c.removed > 0)
         {
             EXPECT_EQ(vostTrack_getMatrixElement(t.get(), 9, 0, 0), 0.0f);
+            EXPECT_EQ(t->changeStart, std::max(c.index, 0)) << c.index;
+            EXPECT_EQ(t->changeCount, c.removed) << c.index;
         }
     }
 }
@@ -327,6 +381,36 @@ TEST(TrackWrites, TimeIntervalsAndRepeatedTimes)
     TrackPtr s = sampled(10);
     EXPECT_EQ(vostTrack_removeTimeInterval(s.get(), 2.0, 3.0), 3);
     EXPECT_EQ(values(s.get()), (std::vector<float>{0, 1, 5, 6, 7, 8, 9}));
+}
+
+TEST(TrackWrites, TimeIntervalRoundingToOneIndexRemovesThatElement)
+{
+    struct Case
+    {
+        const char* what;
+        bool tagged;
+        double time, duration;
+        std::vector<float> left;
+        std::vector<double> leftTags;
+    };
+    const Case cases[] = {
+        {"sampled, both ends round to 3", false, 3.0, 0.2, {0, 1, 2, 4, 5, 6, 7, 8, 9}, {}},
+        {"sampled, from below to just above", false, 2.6, 0.3, {0, 1, 2, 4, 5, 6, 7, 8, 9}, {}},
+        {"sampled, no duration", false, 7.0, 0.0, {0, 1, 2, 3, 4, 5, 6, 8, 9}, {}},
+        {"tagged, inside one gap", true, 15.0, 2.0, {0, 1, 3, 4}, {0, 10, 28, 38}},
+        {"tagged, exactly on a tag", true, 10.0, 0.0, {0, 2, 3, 4}, {0, 20, 30, 40}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TrackPtr t = c.tagged ? withTags({0, 10, 20, 30, 40}) : sampled(10);
+        EXPECT_EQ(vostTrack_removeTimeInterval(t.get(), c.time, c.duration), 1);
+        EXPECT_EQ(values(t.get()), c.left);
+        if (c.tagged)
+        {
+            EXPECT_EQ(tags(t.get()), c.leftTags);
+        }
+    }
 }
 
 TEST(TrackWrites, BlankSpaceMoveSizeClear)
@@ -354,6 +438,51 @@ TEST(TrackWrites, BlankSpaceMoveSizeClear)
     TrackPtr cleared = sampled(3);
     EXPECT_EQ(vostTrack_clear(cleared.get()), 3);
     EXPECT_EQ(cleared->size, 0);
+}
+
+// Every vector of a moved element arrives whole, whichever way the ranges overlap.
+TEST(TrackWrites, MovesKeepEveryMovedElement)
+{
+    struct Case
+    {
+        const char* what;
+        int to, from, count;
+        std::vector<float> after; // element values; 0 for a cleared source
+    };
+    const Case cases[] = {
+        {"toward the start, overlapping", 1, 3, 4, {0, 3, 4, 5, 6, 0, 0, 7}},
+        {"toward the start by one", 2, 3, 5, {0, 1, 3, 4, 5, 6, 7, 0}},
+        {"toward the end, overlapping", 3, 1, 4, {0, 0, 0, 1, 2, 3, 4, 7}},
+        {"apart", 0, 5, 2, {5, 6, 2, 3, 4, 0, 0, 7}},
+    };
+    static const char* const labels[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TrackPtr t = make(0, 2, 1, 1, 1, 1);
+        vostTrack_append(t.get(), 8);
+        for (int i = 0; i < 8; ++i)
+        {
+            vostTrack_setMatrixElement(t.get(), i, 0, 0, static_cast<float>(i));
+            vostTrack_setMatrixElement(t.get(), i, 1, 0, static_cast<float>(10 * i));
+            t->mxVarRows[i] = i % 2 + 1;
+            t->timeTags[i] = 10.0 * i;
+            vostTrack_setLabel(t.get(), i, labels[i]);
+        }
+        vostTrack_changed(t.get());
+        EXPECT_EQ(vostTrack_move(t.get(), c.to, c.from, c.count, 0.0), c.count);
+        EXPECT_EQ(values(t.get()), c.after);
+        for (int k = 0; k < c.count; ++k)
+        {
+            const int at = c.to + k;
+            const int was = c.from + k;
+            EXPECT_EQ(vostTrack_getMatrixElement(t.get(), at, 1, 0), static_cast<float>(10 * was))
+                << at;
+            EXPECT_EQ(t->mxVarRows[at], was % 2 + 1) << at;
+            EXPECT_EQ(t->timeTags[at], 10.0 * was) << at;
+            EXPECT_EQ(t->nonNumItems[at], labels[was]) << at;
+        }
+    }
 }
 
 TEST(TrackWrites, TimeTagsStayOrdered)

@@ -227,6 +227,10 @@ int walkTags(const VostTrackSt* track, int hint, double time, bool round)
         double guess = (time - tags[0]) * last / (tags[last] - tags[0]);
         if (round)
             guess += 0.5;
+        // Tags spanning more than the largest double (or not numbers) give no
+        // proportion: bisect, between the first and the one before the last.
+        if (!std::isfinite(guess))
+            return static_cast<int>(std::upper_bound(tags + 1, tags + last, time) - tags) - 1;
         guess = std::min(std::max(guess, 0.0), static_cast<double>(last));
         j = static_cast<int>(guess);
     }
@@ -478,7 +482,11 @@ int vostTrack_getInterIndex(const VostTrackSt* track, int hint, double* fraction
         else
         {
             index = walkTags(track, hint, time, true);
-            fraction = (time - tags[index]) / (tags[index + 1] - tags[index]);
+            // Neighbours more than the largest double apart: the same ratio of halves.
+            const double span = tags[index + 1] - tags[index];
+            fraction = std::isfinite(span) ? (time - tags[index]) / span
+                                           : (time * 0.5 - tags[index] * 0.5) /
+                                                 (tags[index + 1] * 0.5 - tags[index] * 0.5);
         }
     }
     else

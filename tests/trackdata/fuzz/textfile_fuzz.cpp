@@ -16,6 +16,7 @@
 #include "trackdata/core/vost_track.h"
 #include "trackdata/core/vost_track_description.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -171,6 +173,37 @@ bool sameWritten(double a, double b)
     return std::fabs(a - b) <= std::fabs(a) * 1e-5 + 1e-38;
 }
 
+// Look-ups at the track's own times, between them and beyond them, with every kind of
+// hint, answer indexes inside the track: times from a file may span more than the
+// largest double, or be no numbers at all.
+void checkLookups(const VostTrackSt* t)
+{
+    const int n = t->size;
+    if (t->timeTags == nullptr || n <= 0)
+        return;
+    std::vector<double> times = {-HUGE_VAL, HUGE_VAL, std::nan(""), -DBL_MAX, DBL_MAX, 0.0};
+    const int step = n > 64 ? n / 64 : 1;
+    for (int i = 0; i < n; i += step)
+    {
+        times.push_back(t->timeTags[i]);
+        if (i + 1 < n)
+            times.push_back(t->timeTags[i] * 0.5 + t->timeTags[i + 1] * 0.5);
+    }
+    for (double time : times)
+        for (int hint : {-1, 0, n - 1, n})
+        {
+            const int current = vostTrack_getCurrentIndex(t, hint, time);
+            check(current >= VostNotFound && current < n, "current index outside the track");
+            const int next = vostTrack_getNextIndex(t, hint, time);
+            check(next >= 0 && next <= n, "next index outside the track");
+            const int nearest = vostTrack_getNearestIndex(t, hint, time);
+            check(nearest >= 0 && nearest < n, "nearest index outside the track");
+            double fraction = 0.0;
+            const int inter = vostTrack_getInterIndex(t, hint, &fraction, time);
+            check(inter >= 0 && inter < n, "inter index outside the track");
+        }
+}
+
 // Exports the cell's track and reads the file back into an empty track of its shape.
 void checkRoundTrip(VostContainerSt* c, int buffer, int index)
 {
@@ -274,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const VostTrackSt* t = vostContainer_getTrackByIndex(c, buffer, index);
         check(t != nullptr, "the imported track is missing");
         check(result <= t->size, "more elements read than the track holds");
+        checkLookups(t);
         checkRoundTrip(c, buffer, index);
     }
 
