@@ -89,6 +89,7 @@ void RegionScrollbar::setBackgroundObject(void* track, void* handle, _dral_guiIn
     backgroundEditor->setBackgroundColor(backgroundColour);
     resized();
     needsRedraw = true;
+    repaint();
 }
 
 void RegionScrollbar::setBackgroundColour(juce::Colour c)
@@ -97,6 +98,7 @@ void RegionScrollbar::setBackgroundColour(juce::Colour c)
     if (backgroundEditor != nullptr)
         backgroundEditor->setBackgroundColor(c);
     needsRedraw = true;
+    repaint();
 }
 
 void RegionScrollbar::setForegroundColour(juce::Colour c)
@@ -105,6 +107,7 @@ void RegionScrollbar::setForegroundColour(juce::Colour c)
     if (backgroundEditor != nullptr)
         backgroundEditor->setForegroundColor(c);
     needsRedraw = true;
+    repaint();
 }
 
 void RegionScrollbar::edgesFromTimes()
@@ -239,14 +242,26 @@ void RegionScrollbar::paint(juce::Graphics& g)
 {
     const int w = getWidth();
     const int h = getHeight();
-    if (!backgroundImage.isValid() || backgroundImage.getWidth() != w ||
-        backgroundImage.getHeight() != h || needsRedraw)
+    if (backgroundColour.isOpaque())
     {
-        initBackgroundOffscreen();
+        // On an opaque background the strip is painted straight: a picture of
+        // it would give the same pixels at the cost of a clear and a blend,
+        // and its wave changes with every list.
+        backgroundImage = juce::Image();
+        paintRegionScrollbar(g);
         needsRedraw = false;
     }
-    if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
+    else
+    {
+        if (!backgroundImage.isValid() || backgroundImage.getWidth() != w ||
+            backgroundImage.getHeight() != h || needsRedraw)
+        {
+            initBackgroundOffscreen();
+            needsRedraw = false;
+        }
+        if (backgroundImage.isValid())
+            g.drawImageAt(backgroundImage, 0, 0);
+    }
     g.setColour(juce::Colours::black.withAlpha(0.5f));
     g.drawLine(0.0f, static_cast<float>(h), static_cast<float>(w), static_cast<float>(h));
     if (empty || leftEdge < 0)

@@ -1,6 +1,7 @@
 #include "box/spectrum_gui.h"
 
 #include "box/morvane.h"
+#include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/curves/CurveEditors.h"
 #include "editors/markers/MarkersEditors.h"
 #include "editors/plots/PlotEditors.h"
@@ -1120,6 +1121,8 @@ void SpectrumGUI::markOpaqueLayers()
             continue;
         // A container fills its bounds with its background before its children.
         c->setOpaque(c->getBackgroundColor().isOpaque());
+        if (EditorTabbedContainer* tabs = c->getTabbedContainer())
+            tabs->setOpaque(tabs->coversItsBounds());
         for (int i = 0; i < c->getNumEditors(); ++i)
             if (auto* view = dynamic_cast<SpectraEditorBase*>(c->getEditor(i)))
                 view->setOpaque(view->paintsOpaqueLayer());

@@ -115,12 +115,21 @@ bool SpectraEditorBase::paintsOpaqueLayer()
     return !underOthers() && backgroundColor.isOpaque() && opacity >= 1.0f;
 }
 
+juce::Colour SpectraEditorBase::backgroundImageBase()
+{
+    pictureOverOpaqueLayer = paintsOpaqueLayer();
+    return pictureOverOpaqueLayer ? backgroundColor : DralEditor::backgroundImageBase();
+}
+
 void SpectraEditorBase::paintLayers(juce::Graphics& g)
 {
     if (!backgroundImage.isValid() || (backgroundImageDirty && !selecting))
         updateBackgroundOffscreens();
-    // The opacity layer is one colour: filled, not kept as a picture.
-    if (!underOthers())
+    // The opacity layer is one colour: filled, not kept as a picture, or
+    // already under the cached one when it is opaque.
+    const bool inPicture = backgroundImage.isValid() && backgroundImage.getWidth() == getWidth() &&
+                           backgroundImage.getHeight() == getHeight() && pictureOverOpaqueLayer;
+    if (!underOthers() && !inPicture)
         paintOpacityBackground(g);
     if (backgroundImage.isValid())
         g.drawImageAt(backgroundImage, 0, 0);

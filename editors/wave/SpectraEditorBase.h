@@ -30,6 +30,9 @@ public:
     // Whether paint starts with an opaque layer over the whole view (the
     // opacity layer of a view not under others), so that nothing under it shows.
     bool paintsOpaqueLayer();
+    // The opaque opacity layer goes into the cached picture, which then
+    // covers the view alone.
+    juce::Colour backgroundImageBase() override;
 
     // The rainbow of the depth range: hue 0 (red) at top, 0.78 at top - span.
     static juce::Colour rainbow(double top, double span, double v, float alpha);
@@ -52,4 +55,6 @@ protected:
     void paintOverlays(juce::Graphics& g);
 
     juce::Colour brightColour, darkColour;
+    // The cached picture was started from the opaque opacity layer.
+    bool pictureOverOpaqueLayer = false;
 };

@@ -87,6 +87,9 @@ public:
     virtual void paintEditor(juce::Graphics& g);
     virtual void paintEditorForeground(juce::Graphics& g, void* dataObject) = 0;
     virtual void paintEditorBackground(juce::Graphics& g) = 0;
+    // What the cached picture starts from before paintEditor: transparent, or
+    // the opaque layer a view paints under it anyway.
+    virtual juce::Colour backgroundImageBase() { return juce::Colours::white.withAlpha(0.0f); }
     virtual void setBackgroundColor(juce::Colour c);
     virtual void backgroundColorChanged() = 0;
     virtual void setForegroundColor(juce::Colour c);

@@ -197,7 +197,7 @@ void DralEditor::updateBackgroundOffscreens()
     const bool oldEmpty = old.getWidth() == 0 || old.getHeight() == 0;
     if (dw > 2 || dh > 2 || !old.isValid())
         backgroundImage = juce::Image(juce::Image::ARGB, w, h, true);
-    backgroundImage.clear(backgroundImage.getBounds(), juce::Colours::white.withAlpha(0.0f));
+    backgroundImage.clear(backgroundImage.getBounds(), backgroundImageBase());
 
     juce::Graphics g(backgroundImage);
     if ((dw < 3 && dh < 3) || oldEmpty || redrawPending)

@@ -290,6 +290,12 @@ void EditorTabbedContainer::resized()
             content->setBounds(area);
 }
 
+bool EditorTabbedContainer::coversItsBounds() const
+{
+    return tabDepth == 0 && getTabBackgroundColour(getCurrentTabIndex()).isOpaque() &&
+           (outlineThickness <= 0 || outlineColour.isOpaque());
+}
+
 void EditorTabbedContainer::paint(juce::Graphics& g)
 {
     juce::Rectangle<int> area = getLocalBounds();

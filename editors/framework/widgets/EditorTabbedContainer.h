@@ -68,6 +68,9 @@ public:
 
     void resized() override;
     void paint(juce::Graphics& g) override;
+    // Whether paint covers every pixel of the bounds with opaque colour (no
+    // tab bar beside the content, an opaque tab background and outline).
+    bool coversItsBounds() const;
 
     // The content property that marks components deleted on removal.
     static const juce::Identifier& deleteByTabCompProperty();
