@@ -533,19 +533,33 @@ extern "C"
                     {x1, s->width - dx, static_cast<long>(std::ceil(src.x + src.width - 0.5)) - dx});
                 const unsigned char* row = s->data + py * s->stride;
                 std::uint32_t* out = c.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width);
-                for (long x = from; x < to; ++x)
+                const auto at = [&](long x)
                 {
                     std::uint32_t p = 0;
                     std::memcpy(&p, row + (x + dx) * 4, sizeof p);
-                    const std::uint32_t alpha = p >> 24;
-                    if (alpha == 255)
+                    return p;
+                };
+                for (long x = from; x < to;)
+                {
+                    // A run of opaque pixels is copied at once.
+                    long end = x;
+                    while (end < to && (at(end) >> 24) == 255)
                     {
-                        out[x] = p;
+                        ++end;
                     }
-                    else if (alpha != 0 || (p & 0xFFFFFFu) != 0)
+                    if (end > x)
+                    {
+                        std::memcpy(out + x, row + (x + dx) * 4,
+                                    static_cast<std::size_t>(end - x) * sizeof(std::uint32_t));
+                        x = end;
+                        continue;
+                    }
+                    const std::uint32_t p = at(x);
+                    if (p != 0)
                     {
                         out[x] = over(p, out[x]);
                     }
+                    ++x;
                 }
             }
             return;
@@ -686,7 +700,8 @@ extern "C"
         }
         host::Canvas& c = *g->canvas;
         const double half = std::max(0.5, g->line_width / 2);
-        Mask mask = path_mask(g, half);
+        // The pixels the segments reach, each painted once however many reach it.
+        std::vector<std::size_t> marked;
         for (const SubPath& sp : g->path)
         {
             const std::size_t n = sp.points.size();
@@ -695,26 +710,30 @@ extern "C"
             {
                 const Point a = sp.points[i];
                 const Point b = sp.points[(i + 1) % n];
-                // Within the mask's box: a segment reaches no further than its ends.
-                const int x0 = pixel(std::floor(std::min(a.x, b.x) - half), mask.x0, c.width);
-                const int x1 = pixel(std::ceil(std::max(a.x, b.x) + half), -1,
-                                     mask.x0 + mask.width - 1);
-                const int y0 = pixel(std::floor(std::min(a.y, b.y) - half), mask.y0, c.height);
-                const int y1 = pixel(std::ceil(std::max(a.y, b.y) + half), -1,
-                                     mask.y0 + mask.height - 1);
+                const int x0 = pixel(std::floor(std::min(a.x, b.x) - half), 0, c.width);
+                const int x1 = pixel(std::ceil(std::max(a.x, b.x) + half), -1, c.width - 1);
+                const int y0 = pixel(std::floor(std::min(a.y, b.y) - half), 0, c.height);
+                const int y1 = pixel(std::ceil(std::max(a.y, b.y) + half), -1, c.height - 1);
                 for (int y = y0; y <= y1; ++y)
                 {
                     for (int x = x0; x <= x1; ++x)
                     {
                         if (segment_distance(Point{x + 0.5, y + 0.5}, a, b) <= half)
                         {
-                            mask.set(x, y);
+                            marked.push_back(static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                                             static_cast<std::size_t>(x));
                         }
                     }
                 }
             }
         }
-        paint_mask(g, mask);
+        std::sort(marked.begin(), marked.end());
+        marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+        const std::uint32_t colour = premultiplied(g->r, g->g, g->b, g->a);
+        for (const std::size_t i : marked)
+        {
+            c.pixels[i] = over(colour, c.pixels[i]);
+        }
         g->path.clear();
     }
 
