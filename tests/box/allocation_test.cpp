@@ -53,4 +53,44 @@ TEST(BoxAllocation, ListsOfOneLengthAllocateNothing)
     host::stop();
 }
 
+// With a panel: the copy of the tracks a frame is painted from, taken under
+// the data lock, reuses its storage once the history is full.
+TEST(BoxAllocation, TheCopyOfTheTracksForAFrameAllocatesNothing)
+{
+    host::start(host::Mode::Deterministic);
+    host::run_setup_once(morvane_class_setup);
+    morvane_set_panel_factory(morvane_default_panel_factory());
+    auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+    ASSERT_NE(x, nullptr);
+    if (x->vh.panel == nullptr)
+    {
+        object_free(x);
+        host::stop();
+        GTEST_SKIP() << "built without the editor families: no panel";
+    }
+    atom list[4];
+    for (int n = 0; n < 300; ++n)
+    {
+        for (int i = 0; i < 4; ++i)
+            atom_setfloat(list + i, std::cos(0.07 * (n + 5 * i)));
+        morvane_listMethod(x, nullptr, 4, list);
+        VectorHistoryDataLock lock(&x->vh);
+        x->vh.panel->prepareFrame();
+    }
+    {
+        allocation::Scope scope;
+        for (int n = 300; n < 400; ++n)
+        {
+            for (int i = 0; i < 4; ++i)
+                atom_setfloat(list + i, std::cos(0.07 * (n + 5 * i)));
+            morvane_listMethod(x, nullptr, 4, list);
+            VectorHistoryDataLock lock(&x->vh);
+            x->vh.panel->prepareFrame();
+        }
+        EXPECT_EQ(scope.counts().allocations, 0u);
+    }
+    object_free(x);
+    host::stop();
+}
+
 } // namespace

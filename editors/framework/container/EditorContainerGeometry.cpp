@@ -457,6 +457,9 @@ void EditorContainer::objectChanged(int view, DralTypes::change_type change)
         v->objectChanged(change);
     }
 
+    // Rulers and bars follow a new extent; otherwise only the views changed,
+    // and they repaint themselves.
+    bool everything = true;
     if (change == DralTypes::change_reset)
     {
         updateContainer(true, false);
@@ -469,8 +472,14 @@ void EditorContainer::objectChanged(int view, DralTypes::change_type change)
             for (DralEditor* v : editors)
                 if (isShown(v))
                     v->objectChanged(change);
+        everything = extentChanged;
     }
-    repaint();
+    if (everything)
+        repaint();
+    else
+        for (DralEditor* v : editors)
+            if (isShown(v))
+                v->repaint();
     if (viewBoundsAligned == 1)
         unionViewBounds();
     if (autoDomainBounds == 1 && alignEditors(false))
