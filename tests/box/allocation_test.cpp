@@ -68,18 +68,11 @@ TEST(BoxAllocation, TheCopyOfTheTracksForAFrameAllocatesNothing)
         host::stop();
         GTEST_SKIP() << "built without the editor families: no panel";
     }
-    atom list[4];
-    for (int n = 0; n < 300; ++n)
+    // Lists from..to - 1, each followed by the copy a refresh takes.
+    auto frames = [x](int from, int to)
     {
-        for (int i = 0; i < 4; ++i)
-            atom_setfloat(list + i, std::cos(0.07 * (n + 5 * i)));
-        morvane_listMethod(x, nullptr, 4, list);
-        VectorHistoryDataLock lock(&x->vh);
-        x->vh.panel->prepareFrame();
-    }
-    {
-        allocation::Scope scope;
-        for (int n = 300; n < 400; ++n)
+        atom list[4];
+        for (int n = from; n < to; ++n)
         {
             for (int i = 0; i < 4; ++i)
                 atom_setfloat(list + i, std::cos(0.07 * (n + 5 * i)));
@@ -87,6 +80,11 @@ TEST(BoxAllocation, TheCopyOfTheTracksForAFrameAllocatesNothing)
             VectorHistoryDataLock lock(&x->vh);
             x->vh.panel->prepareFrame();
         }
+    };
+    frames(0, 300); // the history fills up
+    {
+        allocation::Scope scope;
+        frames(300, 400);
         EXPECT_EQ(scope.counts().allocations, 0u);
     }
     object_free(x);
