@@ -54,6 +54,27 @@ TEST_F(Display, DisplayUpdateZeroStopsThePolling)
     EXPECT_GT(host::view_paint_count(view), before);
 }
 
+TEST_F(Display, HidingTheHistoryDrawsEveryViewAtItsNewSize)
+{
+    // The filter view is superposed on the vector view: only the end of the
+    // resize tells it to draw at the new size instead of stretching.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(send(x, "list 0.5 0.25 " + std::to_string(i % 5)));
+    h->advance(400);
+    ASSERT_TRUE(send(x, "historyvisible 0"));
+    h->advance(130);
+    const host::Canvas hidden = h->paint(ob(x));
+    ASSERT_TRUE(send(x, "forceredraw"));
+    h->idle();
+    h->advance(130);
+    const host::Canvas redrawn = h->paint(ob(x));
+    ASSERT_EQ(hidden.pixels.size(), redrawn.pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < hidden.pixels.size(); ++i)
+        differing += hidden.pixels[i] != redrawn.pixels[i] ? 1u : 0u;
+    EXPECT_EQ(differing, 0u) << "a view still shows its stretched old picture";
+}
+
 TEST_F(Display, PanelAtOneOneWithAGreyBorder)
 {
     ASSERT_TRUE(send(x, "list 0.5 0.25"));
