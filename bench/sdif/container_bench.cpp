@@ -1,5 +1,6 @@
 // The container's SDIF import against two raw SdifReadFile passes over the same
-// file (100 k frames of 1 x 4 float4 on 1 and 100 streams), and the SDIF
+// file (100 k frames of 1 x 4 float4 on 1 and 100 streams), the import of
+// 100 k frames of 64 x 4 float4 (frames per second), and the SDIF
 // export and container file write and read of 1 stream x 1 M elements and
 // 1,000 x 1,000: compare the cost per frame (items per second).
 
@@ -22,22 +23,26 @@ std::string benchPath(const std::string& tag)
     return std::string(folder) + "/sdif-container-bench-" + tag + "-" + std::to_string(getpid()) + ".sdif";
 }
 
-const std::string& importFile(int streams)
+// 100 k frames of rows x 4 float4 on `streams` streams, made once per shape.
+const std::string& importFile(int streams, int rows = 1)
 {
-    static std::string paths[2];
-    std::string& path = paths[streams == 1 ? 0 : 1];
+    static std::string paths[3];
+    std::string& path = paths[rows != 1 ? 2 : streams == 1 ? 0 : 1];
     if (!path.empty())
         return path;
-    path = benchPath("import" + std::to_string(streams));
+    path = benchPath("import" + std::to_string(streams) + "x" + std::to_string(rows));
     SdifGenInitCond(nullptr);
     SdifSetExitFunc(nullptr);
     SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
     SdifFWriteGeneralHeader(file);
     SdifFWriteAllASCIIChunks(file);
-    const float values[4] = {1.f, 2.f, 3.f, 4.f};
+    std::vector<float> values(static_cast<size_t>(rows) * 4);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<float>(i + 1);
     for (int f = 0; f < 100000; ++f)
         SdifFWriteFrameAndOneMatrix(file, SdifStringToSignature("1TRC"), static_cast<uint32_t>(f % streams),
-                                    f * 0.001, SdifStringToSignature("1TRC"), eSdifFloat4, 1, 4, values);
+                                    f * 0.001, SdifStringToSignature("1TRC"), eSdifFloat4,
+                                    static_cast<uint32_t>(rows), 4, values.data());
     SdifFClose(file);
     return path;
 }
@@ -56,6 +61,22 @@ void BM_ImportSdif(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_ImportSdif)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One stream of 64 x 4 frames: items per second are frames per second.
+void BM_ImportSdif64x4(benchmark::State& state)
+{
+    const std::string& path = importFile(1, 64);
+    for (auto _ : state)
+    {
+        VostContainerSt c{};
+        vostContainer_init(&c);
+        if (vostContainer_importSDIF(&c, -1, -1, path.c_str(), nullptr, nullptr, 0) != 0)
+            state.SkipWithError("import failed");
+        vostContainer_deinit(&c);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ImportSdif64x4)->Unit(benchmark::kMillisecond);
 
 void BM_TwoRawReadPasses(benchmark::State& state)
 {
