@@ -277,12 +277,15 @@ bool isUnnamed(const char* name)
 
 std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type)
 {
-    std::vector<const char*> names;
-    const int n = SdifMatrixTypeGetNbColumns(type);
-    for (int c = 1; c <= n; ++c)
+    // The predefined type's columns come first; one walk of each list.
+    std::vector<const char*> names =
+        type->Predefined != nullptr ? vostSdifColumnNamesOf(type->Predefined) : std::vector<const char*>{};
+    for (const SdifListNodeSt* node = type->OwnColumns != nullptr ? type->OwnColumns->First : nullptr; node != nullptr;
+         node = node->Next)
     {
-        const char* name = SdifMatrixTypeGetColumnName(type, c);
-        names.push_back(isUnnamed(name) ? nullptr : vostSymId(name));
+        const auto* column = static_cast<const SdifColumnDefSt*>(node->Data);
+        if (column != nullptr)
+            names.push_back(isUnnamed(column->Name) ? nullptr : vostSymId(column->Name));
     }
     return names;
 }
@@ -310,8 +313,13 @@ std::string VostSdifNameSet::take(const char* name)
             base.push_back(bad ? '_' : static_cast<char>(c));
         }
     std::string out = base;
-    for (int k = 2; used.count(out) != 0; ++k)
-        out = base + "_" + std::to_string(k);
+    if (used.count(out) != 0)
+    {
+        int& k = next.emplace(base, 2).first->second;
+        do
+            out = base + "_" + std::to_string(k++);
+        while (used.count(out) != 0);
+    }
     used.insert(out);
     return out;
 }

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Hooks are process-wide while user data is per file: every record attached
@@ -131,7 +133,9 @@ public:
     std::string take(const char* name);
 
 private:
-    std::set<std::string> used;
+    std::unordered_set<std::string> used;
+    // Next suffix to try per base name: each is tried at most once.
+    std::unordered_map<std::string, int> next;
 };
 
 // Export record.

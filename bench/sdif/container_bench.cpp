@@ -146,6 +146,32 @@ void BM_ExportSdif(benchmark::State& state)
 }
 BENCHMARK(BM_ExportSdif)->Args({1, 1000000})->Args({1000, 1000})->Unit(benchmark::kMillisecond);
 
+// One element of 1 x columns values without column names: the cost per column
+// (items per second) stays the same as the columns grow.
+void BM_ExportSdifWideFrame(benchmark::State& state)
+{
+    const int columns = static_cast<int>(state.range(0));
+    VostContainerSt c{};
+    vostContainer_init(&c);
+    VostTrackSt* track = vostTrack_createEmpty(1, 1, columns, 0, 1, 0);
+    vostTrack_append(track, 1);
+    vostTrack_changedSilently(track);
+    track->timeTags[0] = 0.0;
+    VostValSt v{};
+    v.type = VostValSymbol;
+    v.value.s = vostSymId("XWID");
+    vostTrack_setInfo(track, vostSymId("SDIF.FrameSignature"), &v);
+    vostContainer_addTrack(&c, 0, track, nullptr);
+    const std::string path = benchPath("wide");
+    for (auto _ : state)
+        if (vostContainer_exportSDIF(&c, -1, -1, path.c_str()) != 0)
+            state.SkipWithError("export failed");
+    std::remove(path.c_str());
+    vostContainer_deinit(&c);
+    state.SetItemsProcessed(state.iterations() * columns);
+}
+BENCHMARK(BM_ExportSdifWideFrame)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 void BM_ContainerFileWrite(benchmark::State& state)
 {
     int tracks = 0, elements = 0;

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace
 {
@@ -249,6 +250,61 @@ TEST(ContainerSdifExport, ColumnNamesMadeReadable)
     ASSERT_TRUE(vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(back.get(), 0, 0), vostSymId("SDIF.MatrixName"),
                                         &matrixName));
     EXPECT_STREQ(matrixName, "my_matrix_1");
+}
+
+TEST(ContainerSdifExport, WideFrameOfRepeatedNamesRoundTrips)
+{
+    // 16,000 columns: most unnamed, repeated names, and a name that the
+    // suffix of another would also make.
+    TempDir dir;
+    ScopedContainer c;
+    const int cols = 16000;
+    VostTrackSt* t = vostTrack_createEmpty(1, 1, cols, 0, 1, 0);
+    setSym(t, "SDIF.FrameSignature", "XWID");
+    std::vector<float> values(cols);
+    for (int k = 0; k < cols; ++k)
+        values[static_cast<size_t>(k)] = static_cast<float>(k + 1);
+    appendElement(t, 0.0, values);
+    const int index = vostContainer_addTrack(c.get(), 0, t, vostSymId("wide"));
+    vostContainer_setTrackNumMxColNames(c.get(), index, cols);
+    auto given = [](int k) -> const char*
+    {
+        if (k == 0 || k == 5)
+            return "g";
+        if (k % 100 == 1)
+            return "f";
+        if (k == 2)
+            return "f_4";
+        return nullptr;
+    };
+    for (int k = 0; k < cols; ++k)
+        vostContainer_setTrackMxColName(c.get(), index, k,
+                                        given(k) != nullptr ? vostSymId(given(k)) : nullptr);
+    const std::string out = dir.path("wide.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0);
+    ASSERT_EQ(vostContainer_getTrackNumMxColNames(back.get(), 0), cols);
+    const VostTrackSt* read = vostContainer_getTrackByIndex(back.get(), 0, 0);
+    ASSERT_EQ(read->mxCols, cols);
+    std::set<std::string> seen;
+    for (int k = 0; k < cols; ++k)
+    {
+        EXPECT_EQ(vostTrack_getMatrixElement(read, 0, 0, k), values[static_cast<size_t>(k)]) << k;
+        const char* name = vostContainer_getTrackMxColName(back.get(), 0, k);
+        if (given(k) == nullptr)
+        {
+            EXPECT_EQ(name, nullptr) << k;
+            continue;
+        }
+        ASSERT_NE(name, nullptr) << k;
+        EXPECT_TRUE(seen.insert(name).second) << name;
+    }
+    // First come, first served; later repeats take the next free suffix.
+    const std::pair<int, const char*> expected[] = {
+        {0, "g"}, {1, "f"}, {2, "f_4"}, {5, "g_2"}, {101, "f_2"}, {201, "f_3"}, {301, "f_5"}};
+    for (const auto& e : expected)
+        EXPECT_STREQ(vostContainer_getTrackMxColName(back.get(), 0, e.first), e.second) << e.first;
 }
 
 TEST(ContainerSdifImport, CutAtEveryOffsetIsWholeFramesOrUnchanged)
