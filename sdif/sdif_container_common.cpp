@@ -232,6 +232,14 @@ void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track)
     vostSdifForEachPair(table, [&](const char* key, const VostValSt& value) { vostTrack_setInfo(track, key, &value); });
 }
 
+bool vostSdifTimeFits(const VostTrackSt* track, double time)
+{
+    if (!std::isfinite(time))
+        return false;
+    const double first = track->timeTags != nullptr && track->size > 0 ? track->timeTags[0] : time;
+    return std::isfinite(time - first);
+}
+
 int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data)
 {
     const int previous = data->State;

@@ -149,22 +149,29 @@ const char* componentName(SdifFileSt* file, SdifSignature frame, SdifSignature m
     return vostSymId(component->Name);
 }
 
-// ms time of the current frame, or false (noted) when it is not finite.
-bool frameTime(vostSdifImportData* data, SdifFileSt* file, double* t)
+// The time (ms) of a new element of the track at the current frame, the
+// shared offset moved so that times never go back within a track. A time
+// that the track cannot hold fails the import: leaving the frame out would
+// answer success with data missing.
+bool elementTime(vostSdifImportData* data, SdifFileSt* file, const VostTrackSt* track, double* time)
 {
-    *t = SdifFCurrTime(file) * 1000.0;
-    if (std::isfinite(*t))
+    const double t = SdifFCurrTime(file) * 1000.0;
+    double offset = data->TimeOffset;
+    const int n = track->size;
+    if (track->timeTags != nullptr && n > 0 && track->timeTags[n - 1] > t + offset)
+        offset = track->timeTags[n - 1] - t;
+    *time = t + offset;
+    if (track->timeTags == nullptr || (std::isfinite(t) && vostSdifTimeFits(track, *time)))
+    {
+        data->TimeOffset = offset;
         return true;
-    vostSdifNote(data->LastMessage, &data->MessageCount, "skipping frame of stream %u: time not finite",
-                 SdifFCurrID(file));
+    }
+    data->State = 1;
+    data->Failed = 1;
+    vostSdifNote(data->LastMessage, &data->MessageCount,
+                 "Vost SDIF error: time %g s of frame %s in stream %u beyond what a track can hold",
+                 SdifFCurrTime(file), SdifSignatureToString(SdifFCurrFrameSignature(file)), SdifFCurrID(file));
     return false;
-}
-
-void setElementTime(vostSdifImportData* data, VostTrackSt* track, int e, double t)
-{
-    if (e > 0 && track->timeTags[e - 1] > t + data->TimeOffset)
-        data->TimeOffset = track->timeTags[e - 1] - t;
-    track->timeTags[e] = t + data->TimeOffset;
 }
 
 int appendOne(VostTrackSt* track)
@@ -286,11 +293,11 @@ int frameCallback(SdifFileSt* file, void* user)
         return 1;
     VostTrackSt* track = targetTrack(data, SdifFCurrID(file), SdifFCurrFrameSignature(file), 0);
     double t = 0.0;
-    if (track == nullptr || !frameTime(data, file, &t))
+    if (track == nullptr || !elementTime(data, file, track, &t))
         return 1;
     const int e = appendOne(track);
     if (e >= 0 && track->timeTags != nullptr)
-        setElementTime(data, track, e, t);
+        track->timeTags[e] = t;
     return 1;
 }
 
@@ -339,8 +346,10 @@ int matrixDataCallback(SdifFileSt* file, int, void* user)
     VostTrackSt* track =
         targetTrack(data, SdifFCurrID(file), SdifFCurrFrameSignature(file), SdifFCurrMatrixSignature(file));
     double t = 0.0;
-    if (track == nullptr || !frameTime(data, file, &t))
+    if (track == nullptr)
         return 1;
+    if (!elementTime(data, file, track, &t))
+        return 0;
     const int e = appendOne(track);
     if (e < 0)
         return 1;
@@ -357,7 +366,7 @@ int matrixDataCallback(SdifFileSt* file, int, void* user)
         }
     }
     if (track->timeTags != nullptr)
-        setElementTime(data, track, e, t);
+        track->timeTags[e] = t;
     vostTrack_changedSilently(track);
     return 1;
 }

@@ -112,6 +112,9 @@ uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);
 // Calls fn(interned name, typed value) for each pair not named "SDIF." or "Vost.".
 template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn);
+// Whether a track can take an element at this time (ms): the time is finite
+// and so is the track's span with it (tags never go back within a track).
+bool vostSdifTimeFits(const VostTrackSt* track, double time);
 // What both open callbacks do first; the state before.
 int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data);
 // The value of a name-value text as the track information types it.

@@ -153,13 +153,11 @@ TEST(ContainerImportSdif, IntoOneTrackReplacingAndAppending)
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(d, 3, 0, 1), 4.f);
 }
 
-TEST(ContainerImportSdif, FewerColumnsStoredValueByValueAndNonFiniteTimesSkipped)
+TEST(ContainerImportSdif, FewerColumnsStoredValueByValue)
 {
     TempDir dir;
     const std::string path = dir.path("cols.sdif");
     ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.0, {{"1FQ0", 2, 3, {1, 2, 3, 4, 5, 6}, ""}}},
-                                 {"1FQ0", 1, std::numeric_limits<double>::quiet_NaN(), {{"1FQ0", 1, 1, {7}, ""}}},
-                                 {"1FQ0", 1, -DBL_MAX, {{"1FQ0", 1, 1, {8}, ""}}},
                                  {"1FQ0", 1, 1.0, {{"1FQ0", 1, 2, {9, 10}, ""}}}}));
     ScopedContainer c;
     ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
@@ -171,6 +169,63 @@ TEST(ContainerImportSdif, FewerColumnsStoredValueByValueAndNonFiniteTimesSkipped
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 1), 10.f);
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 2), 0.f);
     EXPECT_EQ(t->mxVarRows[1], 1);
+}
+
+TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
+{
+    // A track's times and their span must stay finite in ms; a file that
+    // would break that is refused whole and the container stays as it was.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::vector<double> seconds; // frames of stream 1, in file order
+        bool empty;                  // frames without matrices
+        int expected;
+    } cases[] = {
+        {"not a number", {0.0, nan, 1.0}, false, -8},
+        {"-DBL_MAX s is -inf ms", {-DBL_MAX, 0.0}, false, -8},
+        {"1e306 s is inf ms", {0.0, 1e306}, true, -8},
+        {"span past the largest double", {-1.5e305, 0.0, 1.5e305}, false, -8},
+        {"span past the largest double, empty frames", {-1.5e305, 1.5e305}, true, -8},
+        {"backward time shifts past the largest double", {1.5e305, -1.5e305}, false, -8},
+        {"largest finite span", {-0.8e305, 0.0, 0.8e305}, false, 0},
+        {"not a number at the start", {nan}, true, -8},
+    };
+    for (const Case& k : cases)
+        for (int mode = 0; mode < 2; ++mode)
+        {
+            TempDir dir;
+            const std::string path = dir.path("times.sdif");
+            std::vector<FrameIn> frames;
+            for (double t : k.seconds)
+                frames.push_back(k.empty ? FrameIn{"1FQ0", 1, t, {}}
+                                         : FrameIn{"1FQ0", 1, t, {{"1FQ0", 1, 1, {1.f}, ""}}});
+            ASSERT_TRUE(writeSdif(path, frames));
+            ScopedContainer c;
+            VostTrackSt* mine = vostTrack_createEmpty(10, 1, 1, 0, 1, 0);
+            vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
+            appendElement(mine, 1.0, {2.f});
+            const std::string before = describe(c.get());
+            const std::string label = std::string(k.what) + (mode == 0 ? " (track per kind)" : " (into track 0)");
+            const int result = mode == 0 ? vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 1)
+                                         : vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, 0);
+            EXPECT_EQ(result, k.expected) << label;
+            if (result != 0)
+            {
+                EXPECT_EQ(describe(c.get()), before) << label;
+                continue;
+            }
+            for (int b = 0; b < c->numBuffers; ++b)
+                for (int t = 0; t < c->numTracks; ++t)
+                {
+                    const VostTrackSt* x = vostContainer_getTrackByIndex(c.get(), b, t);
+                    if (x != nullptr && x->timeTags != nullptr && x->size > 0)
+                    {
+                        EXPECT_TRUE(std::isfinite(x->timeTags[x->size - 1] - x->timeTags[0])) << label;
+                    }
+                }
+        }
 }
 
 TEST(ContainerSdifRoundTrip, ExportOfImportKeepsTheFrames)
