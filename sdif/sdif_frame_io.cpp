@@ -461,8 +461,9 @@ size_t SdifFReadFrameHeader(SdifFileSt* file)
     h->Time = loadDouble(bytes + 4);
     h->NumID = load32(bytes + 12);
     h->NbMatrix = load32(bytes + 16);
-    // A known size below the header's own or beyond the file: truncated.
-    if (h->Size != kSdifUnknownSize && (h->Size < 16 || !fits(file, h->Size - 16u)))
+    // A known size below the header's own cannot be. One beyond the file is
+    // a truncated frame: its matrices are read while they are whole.
+    if (h->Size != kSdifUnknownSize && h->Size < 16)
     {
         SDIF_ERRORF(file, eSdifEof, "Frame %s of size %u", SdifSignatureToString(h->Signature),
                     h->Size);

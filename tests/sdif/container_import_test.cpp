@@ -228,6 +228,24 @@ TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
         }
 }
 
+TEST(ContainerImportSdif, LastFrameLongerThanTheFileKeepsItsWholeMatrix)
+{
+    TempDir dir;
+    const std::string path = dir.path("long.sdif");
+    ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}},
+                                 {"1FQ0", 1, 1.0, {{"1FQ0", 1, 1, {2.f}, ""}}}}));
+    std::string bytes = readBytes(path);
+    // The last frame (24 bytes of header, 24 of matrix) claims 1000 bytes.
+    const size_t size = bytes.size() - 48 + 4;
+    bytes.replace(size, 4, std::string("\0\0\x03\xE8", 4));
+    writeBytes(path, bytes);
+    ScopedContainer c;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+    ASSERT_EQ(t->size, 2);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 0), 2.f);
+}
+
 TEST(ContainerSdifRoundTrip, ExportOfImportKeepsTheFrames)
 {
     TempDir dir;
