@@ -9,7 +9,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,6 +232,65 @@ VostValSt vostSdifTypedValue(const char* text)
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track)
 {
     vostSdifForEachPair(table, [&](const char* key, const VostValSt& value) { vostTrack_setInfo(track, key, &value); });
+}
+
+bool vostSdifSignatureUsable(SdifSignature signature)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+    {
+        const auto c = static_cast<unsigned char>(signature >> shift);
+        if (c <= ' ' || c >= 0x7F || SdifIsAReservedChar(static_cast<char>(c)))
+            return false;
+    }
+    return true;
+}
+
+bool vostSdifDataFrameSignature(SdifSignature signature)
+{
+    static const SdifSignature chunks[] = {SdifStringToSignature("1NVT"), SdifStringToSignature("1TYP"),
+                                           SdifStringToSignature("1IDS")};
+    return vostSdifSignatureUsable(signature) && std::find(std::begin(chunks), std::end(chunks), signature) ==
+                                                     std::end(chunks);
+}
+
+std::string vostSdifSignatureText(SdifSignature signature)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+    {
+        const auto c = static_cast<unsigned char>(signature >> shift);
+        char part[8];
+        if (c > ' ' && c < 0x7F)
+            std::snprintf(part, sizeof part, "%c", c);
+        else
+            std::snprintf(part, sizeof part, "\\x%02X", c);
+        text += part;
+    }
+    return text;
+}
+
+VostValSt vostSdifStreamIdVal(uint32_t stream)
+{
+    if (stream <= static_cast<uint32_t>(INT_MAX))
+        return vostIntVal(static_cast<int>(stream));
+    return vostSymbolVal(vostSymId(std::to_string(stream).c_str()));
+}
+
+int64_t vostSdifTrackStream(const VostTrackSt* track)
+{
+    const char* key = vostSymId("SDIF.StreamId");
+    int value = 0;
+    if (vostTrack_getInfoInt(track, key, &value))
+        return std::max(value, -1);
+    const char* text = nullptr;
+    if (!vostTrack_getInfoSymbol(track, key, &text) || text == nullptr || *text < '0' || *text > '9')
+        return -1;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long stream = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || stream > UINT32_MAX)
+        return -1;
+    return static_cast<int64_t>(stream);
 }
 
 bool vostSdifTimeFits(const VostTrackSt* track, double time)

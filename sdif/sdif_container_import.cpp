@@ -20,9 +20,9 @@ const char* kindKey(uint32_t stream, SdifSignature frame, SdifSignature matrix)
     std::memcpy(f, SdifSignatureToString(frame), 4);
     f[4] = '\0';
     if (matrix == 0)
-        std::snprintf(key, sizeof key, "%d-%s", static_cast<int>(stream), f);
+        std::snprintf(key, sizeof key, "%u-%s", stream, f);
     else
-        std::snprintf(key, sizeof key, "%d-%s-%s", static_cast<int>(stream), f, SdifSignatureToString(matrix));
+        std::snprintf(key, sizeof key, "%u-%s-%s", stream, f, SdifSignatureToString(matrix));
     return vostSymId(key);
 }
 
@@ -116,7 +116,7 @@ void setKindInfo(vostSdifImportData* data, VostTrackSt* track, uint32_t stream, 
 {
     const VostValSt file = vostSymbolVal(data->FileBaseName);
     vostTrack_setInfo(track, vostSymId("FileName"), &file);
-    const VostValSt id = vostIntVal(static_cast<int>(stream));
+    const VostValSt id = vostSdifStreamIdVal(stream);
     vostTrack_setInfo(track, vostSymId("SDIF.StreamId"), &id);
     char f[5] = {};
     std::memcpy(f, SdifSignatureToString(frame), 4);
@@ -243,6 +243,13 @@ int countFrame(SdifFileSt* file, void* user)
     auto* data = static_cast<vostSdifImportData*>(user);
     if (!SdifFCurrFrameIsSelected(file))
         return 0;
+    // Kinds the export could not write back are not taken.
+    if (!vostSdifDataFrameSignature(SdifFCurrFrameSignature(file)))
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount, "skipping frame %s of stream %u: not a data kind",
+                     vostSdifSignatureText(SdifFCurrFrameSignature(file)).c_str(), SdifFCurrID(file));
+        return 0;
+    }
     SdifQueryCountFrame(file, data->Query);
     return 1;
 }
@@ -273,7 +280,11 @@ int countMatrix(SdifFileSt* file, int index, void* user)
     if (vostHash_get(&data->MatrixNames, &k, &known))
         return 0;
     VostValSt value{};
-    if (SdifFCurrMatrixIsSelected(file))
+    if (!vostSdifSignatureUsable(matrix))
+        vostSdifNote(data->LastMessage, &data->MessageCount, "skipping matrix %s in frame %s of stream %u",
+                     vostSdifSignatureText(matrix).c_str(), vostSdifSignatureText(frame->Signature).c_str(),
+                     frame->NumID);
+    else if (SdifFCurrMatrixIsSelected(file))
     {
         const char* name = componentName(file, frame->Signature, matrix);
         value = name != nullptr ? vostSymbolVal(name) : vostIntVal(0);
@@ -289,6 +300,8 @@ int frameCallback(SdifFileSt* file, void* user)
         return 1;
     data->State = 5;
     data->MatrixInFrame = 0;
+    if (!vostSdifDataFrameSignature(SdifFCurrFrameSignature(file)))
+        return 0;
     if (SdifFCurrNbMatrix(file) > 0)
         return 1;
     VostTrackSt* track = targetTrack(data, SdifFCurrID(file), SdifFCurrFrameSignature(file), 0);
@@ -343,6 +356,8 @@ int matrixDataCallback(SdifFileSt* file, int, void* user)
     if (data->State < 2)
         return 0;
     data->State = 7;
+    if (!vostSdifSignatureUsable(SdifFCurrMatrixSignature(file)))
+        return 1;
     VostTrackSt* track =
         targetTrack(data, SdifFCurrID(file), SdifFCurrFrameSignature(file), SdifFCurrMatrixSignature(file));
     double t = 0.0;

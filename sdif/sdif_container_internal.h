@@ -112,6 +112,20 @@ uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);
 // Calls fn(interned name, typed value) for each pair not named "SDIF." or "Vost.".
 template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn);
+// Four printable characters, none of them white space or reserved (",;{}:"):
+// what the type text can carry and read back.
+bool vostSdifSignatureUsable(SdifSignature signature);
+// A data kind: usable, and not the signature of an ASCII chunk.
+bool vostSdifDataFrameSignature(SdifSignature signature);
+// A signature for messages: its characters, others as \xNN.
+std::string vostSdifSignatureText(SdifSignature signature);
+// The value of "SDIF.StreamId" for a stream: an int, or past the int range
+// its decimal text (stream IDs are unsigned 32-bit).
+VostValSt vostSdifStreamIdVal(uint32_t stream);
+// The stream of a track's "SDIF.StreamId": 0 to 2^32 - 1, or -1 when absent
+// (ints below -1 count as absent).
+int64_t vostSdifTrackStream(const VostTrackSt* track);
+
 // Whether a track can take an element at this time (ms): the time is finite
 // and so is the track's span with it (tags never go back within a track).
 bool vostSdifTimeFits(const VostTrackSt* track, double time);
@@ -145,7 +159,8 @@ private:
 struct VostSdifExportMemberSt;
 struct VostSdifExportStreamSt
 {
-    int StreamID;
+    // 0 to 2^32 - 1, or -1 until assigned.
+    int64_t StreamID;
     SdifSignature FrameSignature;
     VostSdifExportMemberSt* FirstMember;
     int StreamMemberCount;
@@ -186,7 +201,7 @@ struct VostSdifExportSt
 
 void vostSdifExport_init(VostSdifExportSt* data, int isContainerFile);
 void vostSdifExport_deinit(VostSdifExportSt* data);
-VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int streamID, SdifSignature frame);
+VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int64_t streamID, SdifSignature frame);
 VostSdifExportMemberSt* vostSdifExport_addMember(VostSdifExportSt* data, VostSdifExportStreamSt* stream,
                                                  SdifSignature matrix, const char* name, int withLabels,
                                                  VostTrackSt* track);

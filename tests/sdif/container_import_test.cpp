@@ -246,6 +246,115 @@ TEST(ContainerImportSdif, LastFrameLongerThanTheFileKeepsItsWholeMatrix)
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 0), 2.f);
 }
 
+TEST(ContainerSdifRoundTrip, KindsTheTypeTextCannotCarryAreLeftOut)
+{
+    // Each file: a good 1FQ0 kind, then frames or matrices of one odd
+    // signature. The odd kind is not imported; what is imported exports
+    // and reads back the same.
+    struct Case
+    {
+        const char* what;
+        std::string frame;
+        std::string matrix;
+    } cases[] = {
+        {"frame with a control byte", "1FQ\x01", "1FQ0"},
+        {"frame with a reserved character", "1F;0", "1FQ0"},
+        {"frame with a NUL byte", std::string("1F\0Q", 4), "1FQ0"},
+        {"frame with a blank", "1F Q", "1FQ0"},
+        {"frame of a 1IDS chunk among the data", "1IDS", "1IDS"},
+        {"frame of a 1TYP chunk among the data", "1TYP", "1TYP"},
+        {"frame of a 1NVT chunk among the data", "1NVT", "1NVT"},
+        {"matrix with a control byte", "1FQ0", "1FQ\x7F"},
+        {"matrix with a reserved character", "1FQ0", "{FQ0"},
+        {"matrix of NUL bytes", "1FQ0", std::string("\0\0\0\0", 4)},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("odd.sdif");
+        std::vector<FrameIn> frames = {{"1FQ0", 1, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}},
+                                       {"1FQ0", 2, 0.5, {{"1FQ0", 1, 1, {2.f}, ""}}}};
+        // The odd signatures go in raw: the helper takes texts up to NUL.
+        ASSERT_TRUE(writeSdif(path, frames));
+        std::string bytes = readBytes(path);
+        // The second frame (stream 2) is the last 48 bytes: header, then matrix.
+        bytes.replace(bytes.size() - 48, 4, k.frame);
+        bytes.replace(bytes.size() - 24, 4, k.matrix);
+        writeBytes(path, bytes);
+        ScopedContainer c;
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0) << k.what;
+        ASSERT_EQ(c->numTracks, 1) << k.what;
+        int stream = 0;
+        EXPECT_TRUE(vostTrack_getInfoInt(vostContainer_getTrackByIndex(c.get(), 0, 0), vostSymId("SDIF.StreamId"),
+                                         &stream));
+        EXPECT_EQ(stream, 1) << k.what;
+        const std::string out = dir.path("out.sdif");
+        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.what;
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0) << k.what;
+        EXPECT_EQ(describe(back.get(), false), describe(c.get(), false)) << k.what;
+    }
+}
+
+TEST(ContainerSdifRoundTrip, StreamIdsKeepAllThirtyTwoBits)
+{
+    TempDir dir;
+    const std::string path = dir.path("ids.sdif");
+    ASSERT_TRUE(writeSdif(path, {{"1FQ0", 0x7FFFFFFFu, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}},
+                                 {"1FQ0", 0x80000000u, 0.0, {{"1FQ0", 1, 1, {2.f}, ""}}},
+                                 {"1FQ0", 0xFFFFFFFEu, 0.5, {{"1FQ0", 1, 1, {3.f}, ""}}},
+                                 {"1FQ0", 0xFFFFFFFFu, 1.0, {{"1FQ0", 1, 2, {4.f, 5.f}, ""}}},
+                                 {"1MRK", 0xFFFFFFFFu, 1.5, {}}}));
+    ScopedContainer c;
+    VostTrackDescriptionSt d;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, sdifDescription(&d), 0), 0);
+    vostTrackDescription_deinit(&d);
+    ASSERT_EQ(c->numTracks, 5);
+    EXPECT_STREQ(nameOf(c.get(), 1), "SDIF-2147483648-1FQ0-1FQ0");
+    EXPECT_STREQ(nameOf(c.get(), 4), "SDIF-4294967295-1MRK");
+    const std::string out = dir.path("out.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    EXPECT_EQ(listFrames(out), listFrames(path));
+    // A track without a stream still takes the first free one.
+    VostTrackSt* extra = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+    setSym(extra, "SDIF.FrameSignature", "1GAI");
+    appendElement(extra, 2000.0, {6.f});
+    vostContainer_addTrack(c.get(), 0, extra, vostSymId("extra"));
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    EXPECT_NE(listFrames(out).find("F 1GAI id 0 t 2 n 1"), std::string::npos) << listFrames(out);
+}
+
+TEST(ContainerSdifExport, TracksWhoseSignaturesCannotBeWrittenAreLeftOut)
+{
+    TempDir dir;
+    const std::string out = dir.path("out.sdif");
+    struct Case
+    {
+        const char* key;
+        const char* value;
+    } cases[] = {{"SDIF.FrameSignature", "1F;0"},   {"SDIF.FrameSignature", "1F\x01Q"},
+                 {"SDIF.FrameSignature", "1TYP"},   {"SDIF.FrameSignature", "1IDS"},
+                 {"SDIF.FrameSignature", "1FQ00"},  {"SDIF.MatrixSignature", "1F:0"},
+                 {"SDIF.MatrixSignature", "1F Q"},  {"SDIF.MatrixSignature", "1FQ"}};
+    for (const Case& k : cases)
+    {
+        ScopedContainer c;
+        VostTrackSt* odd = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+        setSym(odd, "SDIF.FrameSignature", "1FQ0");
+        setSym(odd, k.key, k.value);
+        appendElement(odd, 0.0, {1.f});
+        vostContainer_addTrack(c.get(), 0, odd, vostSymId("odd"));
+        // Alone: nothing is written, and the export says so.
+        EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), -7) << k.value;
+        VostTrackSt* good = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+        setSym(good, "SDIF.FrameSignature", "1GAI");
+        appendElement(good, 0.0, {2.f});
+        vostContainer_addTrack(c.get(), 0, good, vostSymId("good"));
+        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.value;
+        EXPECT_EQ(listFrames(out), "F 1GAI id 0 t 0 n 1\n  M 1GAI 1x1: 2\n") << k.value;
+    }
+}
+
 TEST(ContainerSdifRoundTrip, ExportOfImportKeepsTheFrames)
 {
     TempDir dir;
