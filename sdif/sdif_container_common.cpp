@@ -324,10 +324,8 @@ bool vostSdifBeginExport(VostSdifOutputSt* out, VostSdifExportSt* data, const ch
     return true;
 }
 
-namespace
-{
 // "unnamed" and "unnamed_<n>" are what the writers put for a missing name.
-bool isUnnamed(const char* name)
+bool vostSdifIsUnnamed(const char* name)
 {
     if (name == nullptr || *name == '\0')
         return true;
@@ -342,7 +340,6 @@ bool isUnnamed(const char* name)
             return false;
     return true;
 }
-} // namespace
 
 std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type)
 {
@@ -354,7 +351,7 @@ std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type)
     {
         const auto* column = static_cast<const SdifColumnDefSt*>(node->Data);
         if (column != nullptr)
-            names.push_back(isUnnamed(column->Name) ? nullptr : vostSymId(column->Name));
+            names.push_back(vostSdifIsUnnamed(column->Name) ? nullptr : vostSymId(column->Name));
     }
     return names;
 }

@@ -144,7 +144,8 @@ const char* componentName(SdifFileSt* file, SdifSignature frame, SdifSignature m
     if (type == nullptr)
         return nullptr;
     const SdifComponentSt* component = SdifFrameTypeGetComponent_MtrxS(type, matrix);
-    if (component == nullptr || component->Name == nullptr || component->Name[0] == '\0')
+    // A component the writers named "unnamed" had no name.
+    if (component == nullptr || vostSdifIsUnnamed(component->Name))
         return nullptr;
     return vostSymId(component->Name);
 }

@@ -138,6 +138,8 @@ bool vostSdifParseInt(const char* text, int* out);
 bool vostSdifParseDouble(const char* text, double* out);
 bool vostSdifStartsWithReserved(const char* name);
 
+// "unnamed" and "unnamed_<n>" are what the writers put for a missing name.
+bool vostSdifIsUnnamed(const char* name);
 // Column names of a file matrix type (null for "unnamed", "unnamed_2", ...).
 std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type);
 void vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const std::vector<const char*>& names);

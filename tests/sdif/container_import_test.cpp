@@ -296,6 +296,25 @@ TEST(ContainerSdifRoundTrip, KindsTheTypeTextCannotCarryAreLeftOut)
     }
 }
 
+TEST(ContainerSdifRoundTrip, MatrixWithoutANameReadsBackWithoutOne)
+{
+    // The export names a component it has no name for "unnamed"; that is
+    // no name when read back.
+    TempDir dir;
+    ScopedContainer c;
+    VostTrackSt* t = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+    setInt(t, "SDIF.StreamId", 4);
+    setSym(t, "SDIF.FrameSignature", "XFRM");
+    setSym(t, "SDIF.MatrixSignature", "XMAT");
+    appendElement(t, 0.0, {1.f});
+    vostContainer_addTrack(c.get(), 0, t, nullptr);
+    const std::string out = dir.path("out.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0);
+    EXPECT_EQ(describe(back.get(), false), describe(c.get(), false));
+}
+
 TEST(ContainerSdifRoundTrip, StreamIdsKeepAllThirtyTwoBits)
 {
     TempDir dir;
