@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace
@@ -371,6 +372,65 @@ TEST(ContainerSdifExport, TracksWhoseSignaturesCannotBeWrittenAreLeftOut)
         vostContainer_addTrack(c.get(), 0, good, vostSymId("good"));
         ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.value;
         EXPECT_EQ(listFrames(out), "F 1GAI id 0 t 0 n 1\n  M 1GAI 1x1: 2\n") << k.value;
+    }
+}
+
+TEST(ContainerImportSdif, TwoMatrixKindsInOneFrameGoToTheirOwnTracks)
+{
+    // Frames of one stream holding 1TRC and 1GAI matrices in either order,
+    // sometimes one of them alone: every matrix lands in its kind's track.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<const char*>> frames; // matrix signatures per frame
+    } cases[] = {
+        {"both, same order", {{"1TRC", "1GAI"}, {"1TRC", "1GAI"}, {"1TRC", "1GAI"}}},
+        {"both, order changing", {{"1TRC", "1GAI"}, {"1GAI", "1TRC"}, {"1TRC", "1GAI"}}},
+        {"second kind first seen later", {{"1TRC"}, {"1TRC", "1GAI"}, {"1GAI", "1TRC"}}},
+        {"kinds alternating alone", {{"1GAI"}, {"1TRC"}, {"1GAI"}, {"1TRC", "1GAI"}}},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("two.sdif");
+        std::vector<FrameIn> frames;
+        std::map<std::string, std::vector<float>> expected;
+        float value = 1.f;
+        for (size_t f = 0; f < k.frames.size(); ++f)
+        {
+            FrameIn frame{"1TRC", 5, 0.25 * static_cast<double>(f), {}};
+            for (const char* m : k.frames[f])
+            {
+                frame.matrices.push_back({m, 1, 1, {value}, ""});
+                expected[m].push_back(value);
+                value += 1.f;
+            }
+            frames.push_back(frame);
+        }
+        ASSERT_TRUE(writeSdif(path, frames));
+        for (int mode = 0; mode < 2; ++mode)
+        {
+            ScopedContainer c;
+            VostTrackDescriptionSt d;
+            ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), mode == 0 ? nullptr : "/1GAI",
+                                               sdifDescription(&d), 0),
+                      0)
+                << k.what;
+            vostTrackDescription_deinit(&d);
+            for (const char* m : {"1TRC", "1GAI"})
+            {
+                if (mode == 1 && std::strcmp(m, "1TRC") == 0)
+                    continue;
+                const std::string name = mode == 0 ? std::string("SDIF-5-1TRC-") + m : "SDIF";
+                const VostTrackSt* t = vostContainer_getTrackByName(c.get(), 0, vostSymId(name.c_str()));
+                ASSERT_NE(t, nullptr) << k.what << " " << name;
+                std::vector<float> got;
+                for (int e = 0; e < t->size; ++e)
+                    got.push_back(vostTrack_getMatrixElement(t, e, 0, 0));
+                EXPECT_EQ(got, expected[m]) << k.what << " " << name;
+            }
+            EXPECT_EQ(c->numTracks, mode == 0 ? 2 : 1) << k.what;
+        }
     }
 }
 
