@@ -346,12 +346,18 @@ std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type)
     // The predefined type's columns come first; one walk of each list.
     std::vector<const char*> names =
         type->Predefined != nullptr ? vostSdifColumnNamesOf(type->Predefined) : std::vector<const char*>{};
+    // Kept as the export writes them, so that they read back the same.
+    VostSdifNameSet writable;
+    for (const char* name : names)
+        if (name != nullptr)
+            writable.take(name);
     for (const SdifListNodeSt* node = type->OwnColumns != nullptr ? type->OwnColumns->First : nullptr; node != nullptr;
          node = node->Next)
     {
         const auto* column = static_cast<const SdifColumnDefSt*>(node->Data);
         if (column != nullptr)
-            names.push_back(vostSdifIsUnnamed(column->Name) ? nullptr : vostSymId(column->Name));
+            names.push_back(vostSdifIsUnnamed(column->Name) ? nullptr
+                                                            : vostSymId(writable.take(column->Name).c_str()));
     }
     return names;
 }
@@ -366,18 +372,23 @@ void vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const st
         vostContainer_setTrackMxColName(container, trackIndex, static_cast<int>(c), names[c]);
 }
 
+std::string vostSdifWritableName(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        return "unnamed";
+    std::string base;
+    for (const char* p = name; *p != '\0'; ++p)
+    {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool bad = c <= ' ' || c == 0x7F || std::strchr(",;{}:[]", c) != nullptr;
+        base.push_back(bad ? '_' : static_cast<char>(c));
+    }
+    return base;
+}
+
 std::string VostSdifNameSet::take(const char* name)
 {
-    std::string base;
-    if (name == nullptr || *name == '\0')
-        base = "unnamed";
-    else
-        for (const char* p = name; *p != '\0'; ++p)
-        {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            const bool bad = c <= ' ' || c == 0x7F || std::strchr(",;{}:[]", c) != nullptr;
-            base.push_back(bad ? '_' : static_cast<char>(c));
-        }
+    const std::string base = vostSdifWritableName(name);
     std::string out = base;
     if (used.count(out) != 0)
     {

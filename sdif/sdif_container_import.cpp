@@ -144,10 +144,11 @@ const char* componentName(SdifFileSt* file, SdifSignature frame, SdifSignature m
     if (type == nullptr)
         return nullptr;
     const SdifComponentSt* component = SdifFrameTypeGetComponent_MtrxS(type, matrix);
-    // A component the writers named "unnamed" had no name.
+    // A component the writers named "unnamed" had no name; a name is kept as
+    // the export writes it.
     if (component == nullptr || vostSdifIsUnnamed(component->Name))
         return nullptr;
-    return vostSymId(component->Name);
+    return vostSymId(vostSdifWritableName(component->Name).c_str());
 }
 
 // The time (ms) of a new element of the track at the current frame, the

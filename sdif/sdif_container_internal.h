@@ -144,8 +144,12 @@ bool vostSdifIsUnnamed(const char* name);
 std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type);
 void vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const std::vector<const char*>& names);
 
-// Names written into type declarations: reserved characters and white space
-// become '_', repeats get "_2", "_3", missing names "unnamed", "unnamed_2".
+// A name as type declarations can carry it: reserved characters, white
+// space and control characters become '_', a missing name "unnamed".
+std::string vostSdifWritableName(const char* name);
+
+// Names written into type declarations: writable names, repeats get "_2",
+// "_3", missing names "unnamed", "unnamed_2".
 class VostSdifNameSet
 {
 public:
