@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -103,6 +103,15 @@ void BM_SdifReadFile64MiB(benchmark::State& state)
         static_cast<double>(static_cast<size_t>(state.iterations()) * kBigFrames);
 }
 
+// CPU seconds of this thread, kernel time included, as the benchmark counts
+// them: the machine may be shared.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Seconds of one memcpy of `bytes` between two fresh blocks, the least of five.
 double memcpySeconds(size_t bytes)
 {
@@ -111,10 +120,10 @@ double memcpySeconds(size_t bytes)
     double best = 1e9;
     for (int run = 0; run < 5; ++run)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, threadSeconds() - start);
     }
     benchmark::DoNotOptimize(to.data());
     return best;
@@ -131,7 +140,7 @@ double wholeFreadSeconds(const std::string& path, size_t bytes)
     double best = 1e9;
     for (int run = 0; run < 5; ++run)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         FILE* f = std::fopen(path.c_str(), "rb");
         size_t done = 0;
         while (f != nullptr && done < bytes)
@@ -144,7 +153,7 @@ double wholeFreadSeconds(const std::string& path, size_t bytes)
         if (f != nullptr)
             std::fclose(f);
         benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, threadSeconds() - start);
     }
     return best;
 }
@@ -173,7 +182,7 @@ struct RowsFile
 
 // Frames read with SdifReadFile; the counters are the reading speed over that
 // of memcpy of the file's bytes (of_memcpy) and of a plain fread of the whole
-// file (of_fread), both measured in the same run.
+// file (of_fread), both measured in the same run, all in CPU time.
 void BM_SdifReadFramesOfRowsBy4(benchmark::State& state)
 {
     static RowsFile by64(64);
@@ -232,7 +241,7 @@ void BM_SdifQueryStreams(benchmark::State& state)
 
 BENCHMARK(BM_SdifFileWrite64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifReadFile64MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SdifReadFramesOfRowsBy4)->Arg(64)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SdifReadFramesOfRowsBy4)->Arg(64)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTinyFramesWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTinyFramesRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifQueryStreams)
