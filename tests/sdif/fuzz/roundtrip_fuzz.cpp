@@ -43,22 +43,33 @@ std::string bitsOf(const void* p, size_t n)
     return std::string(static_cast<const char*>(p), n);
 }
 
+bool anyLabel(const VostTrackSt* k)
+{
+    for (int e = 0; k->nonNumType == VostNonNumLabel && e < k->size; ++e)
+    {
+        const char* label = vostTrack_getNonNumericSymbol(k, e);
+        if (label != nullptr && label[0] != '\0')
+            return true;
+    }
+    return false;
+}
+
+// Matrices without values (0 rows or columns, or empty labels) are written
+// as frames without matrices: the kind loses its matrix signature, not its
+// data.
+bool withoutValues(const VostTrackSt* k)
+{
+    return k->mxData == nullptr && !anyLabel(k);
+}
+
 // One track index of buffer 0 as text.
 std::string trackText(const VostContainerSt* c, int t)
 {
     const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t);
     if (k == nullptr)
         return "-";
-    // Matrices without values (0 rows or columns, or empty labels) are
-    // written as frames without matrices: the kind loses its matrix
-    // signature, not its data.
-    bool labels = false;
-    for (int e = 0; k->nonNumType == VostNonNumLabel && e < k->size && !labels; ++e)
-    {
-        const char* label = vostTrack_getNonNumericSymbol(k, e);
-        labels = label != nullptr && label[0] != '\0';
-    }
-    const bool noValues = k->mxData == nullptr && !labels;
+    const bool labels = anyLabel(k);
+    const bool noValues = withoutValues(k);
     std::string s = "rows " + std::to_string(k->mxRows) + " cols " + std::to_string(k->mxCols) + " data " +
                     std::to_string(k->mxData != nullptr) + " var " + std::to_string(k->mxVarRows != nullptr) +
                     " labels " + std::to_string(labels) + " tt " + std::to_string(k->timeTags != nullptr) +
@@ -123,7 +134,7 @@ std::vector<std::string> tracksOf(const VostContainerSt* c)
     for (int t = 0; t < c->numTracks; ++t)
     {
         const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t);
-        if (k != nullptr && (k->mxData != nullptr || k->nonNumType == VostNonNumLabel))
+        if (k != nullptr && !withoutValues(k))
             valued.push_back(streamOf(k));
     }
     for (int t = 0; t < c->numTracks; ++t)
@@ -132,8 +143,7 @@ std::vector<std::string> tracksOf(const VostContainerSt* c)
         // matrices at equal times: beside matrices of its stream, such a
         // track is not written whole.
         const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t);
-        const bool withoutValues = k != nullptr && k->mxData == nullptr && k->nonNumType != VostNonNumLabel;
-        if (withoutValues && std::find(valued.begin(), valued.end(), streamOf(k)) != valued.end())
+        if (k != nullptr && withoutValues(k) && std::find(valued.begin(), valued.end(), streamOf(k)) != valued.end())
             continue;
         tracks.push_back(trackText(c, t));
     }
