@@ -226,7 +226,11 @@ VostValSt vostSdifTypedValue(const char* text)
         return vostIntVal(i);
     if (vostSdifParseDouble(text, &d))
         return vostFloatVal(static_cast<float>(d));
-    return vostSymbolVal(vostSymId(text != nullptr ? text : ""));
+    // Tabs and line feeds are written as blanks: kept so from the start.
+    std::string value = text != nullptr ? text : "";
+    std::replace(value.begin(), value.end(), '\t', ' ');
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    return vostSymbolVal(vostSymId(value.c_str()));
 }
 
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track)

@@ -316,6 +316,24 @@ TEST(ContainerSdifRoundTrip, MatrixWithoutANameReadsBackWithoutOne)
     EXPECT_EQ(describe(back.get(), false), describe(c.get(), false));
 }
 
+TEST(ContainerSdifRoundTrip, TabInANameValueReadsAsTheExportWritesIt)
+{
+    TempDir dir;
+    const std::string path = dir.path("tab.sdif");
+    ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}}},
+                          {TableIn{{{"Author", "a\tb\t"}, {"Count", "\t3"}}}}));
+    ScopedContainer c;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    const char* author = nullptr;
+    ASSERT_TRUE(vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(c.get(), 0, 0), vostSymId("Author"), &author));
+    EXPECT_STREQ(author, "a b ");
+    const std::string out = dir.path("out.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0);
+    EXPECT_EQ(describe(back.get(), false), describe(c.get(), false));
+}
+
 TEST(ContainerSdifRoundTrip, StreamIdsKeepAllThirtyTwoBits)
 {
     TempDir dir;
