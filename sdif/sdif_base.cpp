@@ -242,12 +242,12 @@ uint32_t SdifSizeOfFrameHeader()
 
 bool SdifMatrixBlockBytes(SdifDataTypeET type, uint32_t rows, uint32_t columns, uint64_t* bytes)
 {
-    // At most 2^32 · 2^32 · 255 would overflow 64 bits; test in two steps.
+    // At most 2^32 · 2^32 · 255 would overflow 64 bits.
     const uint64_t cells = uint64_t{rows} * uint64_t{columns};
-    const uint64_t width = SdifSizeofDataType(type);
-    if (width != 0 && cells > kSdifMaxBlockBytes / width)
+    uint64_t total = 0;
+    if (__builtin_mul_overflow(cells, uint64_t{SdifSizeofDataType(type)}, &total) || total > kSdifMaxBlockBytes)
         return false;
-    *bytes = cells * width;
+    *bytes = total;
     return true;
 }
 

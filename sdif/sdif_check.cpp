@@ -161,7 +161,10 @@ int SdifFTestMatrixHeader(SdifFileSt* file)
 {
     if (!file->CurrMtrxH)
         return 0;
-    file->CurrMtrxType = SdifTestMatrixType(file, file->CurrMtrxH->Signature);
+    // A type found stays in the file's table: no look-up for the same
+    // signature as the last.
+    if (!file->CurrMtrxType || file->CurrMtrxType->Signature != file->CurrMtrxH->Signature)
+        file->CurrMtrxType = SdifTestMatrixType(file, file->CurrMtrxH->Signature);
     int result = file->CurrMtrxType ? 1 : 0;
     if (result && file->CurrFramType && !SdifFTestMatrixWithFrameHeader(file))
         result = 0;

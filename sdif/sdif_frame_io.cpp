@@ -481,7 +481,10 @@ size_t SdifFReadFrameHeader(SdifFileSt* file)
                     h->Size);
         return 0;
     }
-    file->CurrFramType = SdifTestFrameType(file, h->Signature);
+    // A type found stays in the file's table: frames of the same signature
+    // as the last need no look-up.
+    if (!file->CurrFramType || file->CurrFramType->Signature != h->Signature)
+        file->CurrFramType = SdifTestFrameType(file, h->Signature);
     SdifFReInitMtrxUsed(file);
     return 20;
 }

@@ -368,7 +368,12 @@ int SdifFrameTypeGetNbComponents(const SdifFrameTypeSt* type)
 
 SdifComponentSt* SdifFrameTypeGetComponent_MtrxS(const SdifFrameTypeSt* type, SdifSignature matrixSignature)
 {
-    return findComponent(type, [matrixSignature](const SdifComponentSt& c) { return c.MatrixSignature == matrixSignature; });
+    // Components are keyed by their matrix signature: one look-up per type.
+    if (!type)
+        return nullptr;
+    if (SdifComponentSt* found = SdifFrameTypeGetComponent_MtrxS(type->Predefined, matrixSignature))
+        return found;
+    return static_cast<SdifComponentSt*>(SdifHashTableSearchInt4(type->Components, matrixSignature));
 }
 
 SdifComponentSt* SdifFrameTypeGetComponent(const SdifFrameTypeSt* type, const char* name)
