@@ -145,6 +145,9 @@ bool fits(SdifFileSt* file, uint64_t bytes)
     return position <= size && bytes <= size - position;
 }
 
+// Skips up to this many bytes read and drop them.
+constexpr uint64_t kSkipByReading = 8 * 1024;
+
 // Cells of a type that takes no bytes on disk still take memory as float4.
 constexpr uint64_t kMaxWidthlessCells = 16384;
 
@@ -655,7 +658,9 @@ size_t SdifFSkip(SdifFileSt* file, uint64_t bytes)
         return 0;
     uint64_t done = 0;
     const int64_t at = file->Seekable ? readPosition(file) : -1;
-    bool dropped = at < 0;
+    // A short way is read through the stream's buffer: a seek would cost a
+    // system call and the buffer.
+    bool dropped = at < 0 || bytes <= kSkipByReading;
     if (!dropped)
     {
         // Seeking past the end would succeed: measure first.
