@@ -160,9 +160,12 @@ bool elementTime(vostSdifImportData* data, SdifFileSt* file, const VostTrackSt* 
     const double t = SdifFCurrTime(file) * 1000.0;
     double offset = data->TimeOffset;
     const int n = track->size;
-    if (track->timeTags != nullptr && n > 0 && track->timeTags[n - 1] > t + offset)
-        offset = track->timeTags[n - 1] - t;
-    *time = t + offset;
+    const double previous = track->timeTags != nullptr && n > 0 ? track->timeTags[n - 1] : -HUGE_VAL;
+    if (previous > t + offset)
+        offset = previous - t;
+    // With offsets far larger than the times, rounding must not take a time
+    // back either.
+    *time = std::max(t + offset, previous);
     if (track->timeTags == nullptr || (std::isfinite(t) && vostSdifTimeFits(track, *time)))
     {
         data->TimeOffset = offset;

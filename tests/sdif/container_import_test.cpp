@@ -176,6 +176,7 @@ TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
 {
     // A track's times and their span must stay finite in ms; a file that
     // would break that is refused whole and the container stays as it was.
+    // Times that are taken never go back within a track.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case
     {
@@ -191,6 +192,8 @@ TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
         {"span past the largest double, empty frames", {-1.5e305, 1.5e305}, true, -8},
         {"backward time shifts past the largest double", {1.5e305, -1.5e305}, false, -8},
         {"largest finite span", {-0.8e305, 0.0, 0.8e305}, false, 0},
+        {"backward jump far larger than the times", {0.5, -5.5e303, 1.0}, false, 0},
+        {"backward jump far larger than the times, empty frames", {0.5, -5.5e303}, true, 0},
         {"not a number at the start", {nan}, true, -8},
     };
     for (const Case& k : cases)
@@ -224,6 +227,8 @@ TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
                     if (x != nullptr && x->timeTags != nullptr && x->size > 0)
                     {
                         EXPECT_TRUE(std::isfinite(x->timeTags[x->size - 1] - x->timeTags[0])) << label;
+                        for (int e = 1; e < x->size; ++e)
+                            EXPECT_LE(x->timeTags[e - 1], x->timeTags[e]) << label << " element " << e;
                     }
                 }
         }
