@@ -24,10 +24,22 @@ std::string benchPath(const std::string& tag)
 }
 
 // 100 k frames of rows x 4 float4 on `streams` streams, made once per shape.
+// Files made for the run, removed at its end.
+struct BenchFiles
+{
+    std::string paths[3];
+    ~BenchFiles()
+    {
+        for (const std::string& path : paths)
+            if (!path.empty())
+                std::remove(path.c_str());
+    }
+};
+
 const std::string& importFile(int streams, int rows = 1)
 {
-    static std::string paths[3];
-    std::string& path = paths[rows != 1 ? 2 : streams == 1 ? 0 : 1];
+    static BenchFiles files;
+    std::string& path = files.paths[rows != 1 ? 2 : streams == 1 ? 0 : 1];
     if (!path.empty())
         return path;
     path = benchPath("import" + std::to_string(streams) + "x" + std::to_string(rows));
