@@ -59,9 +59,10 @@ const std::string& importFile(int streams, int rows = 1)
     return path;
 }
 
+// Arguments: streams, rows of 4 float4; items per second are frames per second.
 void BM_ImportSdif(benchmark::State& state)
 {
-    const std::string& path = importFile(static_cast<int>(state.range(0)));
+    const std::string& path = importFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
     {
         VostContainerSt c{};
@@ -72,23 +73,7 @@ void BM_ImportSdif(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(BM_ImportSdif)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
-
-// One stream of 64 x 4 frames: items per second are frames per second.
-void BM_ImportSdif64x4(benchmark::State& state)
-{
-    const std::string& path = importFile(1, 64);
-    for (auto _ : state)
-    {
-        VostContainerSt c{};
-        vostContainer_init(&c);
-        if (vostContainer_importSDIF(&c, -1, -1, path.c_str(), nullptr, nullptr, 0) != 0)
-            state.SkipWithError("import failed");
-        vostContainer_deinit(&c);
-    }
-    state.SetItemsProcessed(state.iterations() * 100000);
-}
-BENCHMARK(BM_ImportSdif64x4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSdif)->Args({1, 1})->Args({100, 1})->Args({1, 64})->Unit(benchmark::kMillisecond);
 
 void BM_TwoRawReadPasses(benchmark::State& state)
 {
