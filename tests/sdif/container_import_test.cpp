@@ -30,6 +30,15 @@ std::vector<FrameIn> twoStreams()
         {"1TRC", 2, 1.5, {{"1TRC", 1, 2, {5.f, 6.f}, ""}}},
     };
 }
+// Exports the container and reads the file back: the same tracks.
+void expectExportReadsBack(VostContainerSt* c, const TempDir& dir, const std::string& label = "")
+{
+    const std::string out = dir.path("out.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c, -1, -1, out.c_str()), 0) << label;
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0) << label;
+    EXPECT_EQ(describe(back.get(), false), describe(c, false)) << label;
+}
 } // namespace
 
 TEST(ContainerImportSdif, OneTrackPerKindNamedAndTimedInMs)
@@ -294,11 +303,7 @@ TEST(ContainerSdifRoundTrip, KindsTheTypeTextCannotCarryAreLeftOut)
         EXPECT_TRUE(vostTrack_getInfoInt(vostContainer_getTrackByIndex(c.get(), 0, 0), vostSymId("SDIF.StreamId"),
                                          &stream));
         EXPECT_EQ(stream, 1) << k.what;
-        const std::string out = dir.path("out.sdif");
-        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.what;
-        ScopedContainer back;
-        ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0) << k.what;
-        EXPECT_EQ(describe(back.get(), false), describe(c.get(), false)) << k.what;
+        expectExportReadsBack(c.get(), dir, k.what);
     }
 }
 
@@ -314,11 +319,7 @@ TEST(ContainerSdifRoundTrip, MatrixWithoutANameReadsBackWithoutOne)
     setSym(t, "SDIF.MatrixSignature", "XMAT");
     appendElement(t, 0.0, {1.f});
     vostContainer_addTrack(c.get(), 0, t, nullptr);
-    const std::string out = dir.path("out.sdif");
-    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
-    ScopedContainer back;
-    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0);
-    EXPECT_EQ(describe(back.get(), false), describe(c.get(), false));
+    expectExportReadsBack(c.get(), dir);
 }
 
 TEST(ContainerSdifRoundTrip, TabInANameValueReadsAsTheExportWritesIt)
@@ -332,11 +333,7 @@ TEST(ContainerSdifRoundTrip, TabInANameValueReadsAsTheExportWritesIt)
     const char* author = nullptr;
     ASSERT_TRUE(vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(c.get(), 0, 0), vostSymId("Author"), &author));
     EXPECT_STREQ(author, "a b ");
-    const std::string out = dir.path("out.sdif");
-    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
-    ScopedContainer back;
-    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0);
-    EXPECT_EQ(describe(back.get(), false), describe(c.get(), false));
+    expectExportReadsBack(c.get(), dir);
 }
 
 TEST(ContainerSdifRoundTrip, StreamIdsKeepAllThirtyTwoBits)
