@@ -2,7 +2,8 @@
 // imports it (one track per kind), the export of what was imported must
 // succeed and import again to the same data: the same tracks (in any order:
 // the export writes frames in time order), shapes, information, times,
-// labels, row counts, values and the names of the columns the data has.
+// labels, row counts, values and the names of the columns the data has; a
+// second round trip must then change nothing at all.
 #include "fuzz_common.h"
 
 #include "sdif/sdif_container.h"
@@ -127,23 +128,29 @@ std::string streamOf(const VostTrackSt* k)
     return valueText(id) + " " + valueText(frame);
 }
 
-std::vector<std::string> tracksOf(const VostContainerSt* c)
+// Streams with tracks with and without values: a stream's frames without
+// matrices share the frames of its matrices at equal times and read back
+// into the matrices' track.
+std::vector<std::string> mixedStreams(const VostContainerSt* c)
+{
+    std::vector<std::string> valued, empty, mixed;
+    for (int t = 0; t < c->numTracks; ++t)
+        if (const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t))
+            (withoutValues(k) ? empty : valued).push_back(streamOf(k));
+    for (const std::string& stream : empty)
+        if (!stream.empty() && std::find(valued.begin(), valued.end(), stream) != valued.end())
+            mixed.push_back(stream);
+    return mixed;
+}
+
+// The tracks as texts, sorted, but those of the streams left out.
+std::vector<std::string> tracksOf(const VostContainerSt* c, const std::vector<std::string>& leftOut)
 {
     std::vector<std::string> tracks;
-    std::vector<std::string> valued;
     for (int t = 0; t < c->numTracks; ++t)
     {
         const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t);
-        if (k != nullptr && !withoutValues(k))
-            valued.push_back(streamOf(k));
-    }
-    for (int t = 0; t < c->numTracks; ++t)
-    {
-        // A stream's frames without matrices share the frames of its
-        // matrices at equal times: beside matrices of its stream, such a
-        // track is not written whole.
-        const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t);
-        if (k != nullptr && withoutValues(k) && std::find(valued.begin(), valued.end(), streamOf(k)) != valued.end())
+        if (k != nullptr && std::find(leftOut.begin(), leftOut.end(), streamOf(k)) != leftOut.end())
             continue;
         tracks.push_back(trackText(c, t));
     }
@@ -192,34 +199,52 @@ const std::string& exportPath()
     std::fflush(stdout);
     std::abort();
 }
+
+// Imports a file; false when that fails.
+bool importInto(VostContainerSt* c, const std::string& path)
+{
+    vostContainer_init(c);
+    return vostContainer_importSDIF(c, -1, -1, path.c_str(), nullptr, nullptr, 0) == 0;
+}
+
+// The export of a container read back into another; aborts when either fails.
+void exportAndReadBack(VostContainerSt* from, VostContainerSt* to)
+{
+    const int exported = vostContainer_exportSDIF(from, -1, -1, exportPath().c_str());
+    if (exported != 0)
+        fail("the export of an import failed", exported);
+    if (!importInto(to, exportPath()))
+        fail("the import of an export failed", -1);
+    std::remove(exportPath().c_str());
+}
+
+void expectSame(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what)
+{
+    if (a == b)
+        return;
+    showDifference(a, b);
+    fail(what, 0);
+}
 } // namespace
 
+// The first round trip keeps everything but what the format cannot tell
+// apart; from then on everything is kept.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     sdif_fuzz::start();
     if (!sdif_fuzz::writeScratch(data, size))
         return 0;
     VostContainerSt first{};
-    vostContainer_init(&first);
-    if (vostContainer_importSDIF(&first, -1, -1, sdif_fuzz::scratchPath().c_str(), nullptr, nullptr, 0) == 0)
+    if (importInto(&first, sdif_fuzz::scratchPath()))
     {
-        const int exported = vostContainer_exportSDIF(&first, -1, -1, exportPath().c_str());
-        if (exported != 0)
-            fail("the export of an import failed", exported);
-        VostContainerSt second{};
-        vostContainer_init(&second);
-        const int again = vostContainer_importSDIF(&second, -1, -1, exportPath().c_str(), nullptr, nullptr, 0);
-        if (again != 0)
-            fail("the import of an export failed", again);
-        const std::vector<std::string> before = tracksOf(&first);
-        const std::vector<std::string> after = tracksOf(&second);
-        if (before != after)
-        {
-            showDifference(before, after);
-            fail("the import of the export differs", 0);
-        }
+        VostContainerSt second{}, third{};
+        exportAndReadBack(&first, &second);
+        const std::vector<std::string> mixed = mixedStreams(&first);
+        expectSame(tracksOf(&first, mixed), tracksOf(&second, mixed), "the import of the export differs");
+        exportAndReadBack(&second, &third);
+        expectSame(tracksOf(&second, {}), tracksOf(&third, {}), "a second round trip differs");
+        vostContainer_deinit(&third);
         vostContainer_deinit(&second);
-        std::remove(exportPath().c_str());
     }
     vostContainer_deinit(&first);
     return 0;
