@@ -128,17 +128,21 @@ std::string streamOf(const VostTrackSt* k)
     return valueText(id) + " " + valueText(frame);
 }
 
-// Streams with tracks with and without values: a stream's frames without
-// matrices share the frames of its matrices at equal times and read back
-// into the matrices' track.
+// Streams with a track without values beside others: a stream's frames
+// without matrices share the frames of its matrices at equal times and read
+// back into the matrices' track, and a stream writes one such track only.
 std::vector<std::string> mixedStreams(const VostContainerSt* c)
 {
-    std::vector<std::string> valued, empty, mixed;
+    std::vector<std::string> all, empty, mixed;
     for (int t = 0; t < c->numTracks; ++t)
         if (const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t))
-            (withoutValues(k) ? empty : valued).push_back(streamOf(k));
+        {
+            all.push_back(streamOf(k));
+            if (withoutValues(k))
+                empty.push_back(streamOf(k));
+        }
     for (const std::string& stream : empty)
-        if (!stream.empty() && std::find(valued.begin(), valued.end(), stream) != valued.end())
+        if (!stream.empty() && std::count(all.begin(), all.end(), stream) > 1)
             mixed.push_back(stream);
     return mixed;
 }
