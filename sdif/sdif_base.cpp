@@ -188,11 +188,6 @@ char* SdifStringToNV(char* text)
     return text;
 }
 
-uint32_t SdifSizeofDataType(SdifDataTypeET type)
-{
-    return type & 0xFFu;
-}
-
 size_t SdifPaddingCalculate(size_t bytes)
 {
     const size_t rest = bytes % 8;

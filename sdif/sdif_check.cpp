@@ -144,7 +144,16 @@ int SdifFTestMatrixWithFrameHeader(SdifFileSt* file)
     const bool seen = SdifFIsInMtrxUsed(file, signature) != 0;
     if (!seen)
         SdifFPutInMtrxUsed(file, signature);
-    if (!SdifFrameTypeGetComponent_MtrxS(file->CurrFramType, signature))
+    // A component found stays in its type: the same frame type and matrix
+    // signature as the last need no look-up.
+    const bool known = file->CurrFramType && file->ComponentFrameType == file->CurrFramType &&
+                       file->ComponentSignature == signature;
+    if (!known && SdifFrameTypeGetComponent_MtrxS(file->CurrFramType, signature))
+    {
+        file->ComponentFrameType = file->CurrFramType;
+        file->ComponentSignature = signature;
+    }
+    else if (!known)
     {
         SDIF_ERROR(file, eSdifMtrxNotInFrame, SdifSignatureToString(signature));
         return 1;

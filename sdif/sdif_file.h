@@ -70,6 +70,9 @@ struct SdifFileSt
     // The binary stream's buffer when the library gave it one (released
     // after the stream is closed).
     void* ReadBuffer;
+    // The last frame type and matrix signature found to have a component.
+    const SdifFrameTypeSt* ComponentFrameType;
+    SdifSignature ComponentSignature;
 };
 
 // Opening and closing
