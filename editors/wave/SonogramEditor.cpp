@@ -456,13 +456,12 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                     const int x0 = editorGetXFromIndex(first);
                     const int x1 = editorGetXFromIndex(last);
                     double p = first;
-                    int drawn = first;
-                    for (int x = x0; x <= x1 && drawn < frames; ++x)
+                    for (int x = x0; x <= x1; ++x)
                     {
                         p += fpp;
-                        drawn = toInt(p + 0.5);
-                        if (drawn < frames)
-                            band(drawn, x, x + 1);
+                        // The stride runs past the data before the last pixels: they show
+                        // the last frame rather than nothing.
+                        band(std::min(toInt(p + 0.5), frames - 1), x, x + 1);
                     }
                 }
                 if (rowCacheEnabled && direct == nullptr)

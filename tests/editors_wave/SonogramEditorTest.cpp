@@ -131,7 +131,30 @@ TEST_F(SonogramFixture, DenseFramesDrawOneFramePerPixel)
         EXPECT_EQ(argb(image, x, 5), editor->sonogram_valuecolor(2.0 * (x + 1)).getARGB()) << x;
 }
 
-// More bins than pixels: each line averages its group, cut at the frame's end.
+// More frames than pixels: the stride passes the data's end before the view's last pixels,
+// which then show the last frame instead of staying blank.
+TEST_F(SonogramFixture, DenseFramesReachTheLastPixel)
+{
+    struct Case
+    {
+        int frames, pixels;
+    };
+    for (const Case c : {Case{100, 50}, Case{1200, 148}, Case{300, 97}})
+    {
+        setFrames(c.frames, 1, [](int f, int) { return f; });
+        make(c.pixels, 10, c.frames);
+        editor->setDepth({0.0, c.frames - 1.0});
+        const juce::Image image = paintData(juce::Colours::white);
+        for (int x = 0; x < c.pixels; ++x)
+            ASSERT_NE(argb(image, x, 5), 0xffffffffu) << c.frames << " frames, x " << x;
+        EXPECT_EQ(argb(image, c.pixels - 1, 5),
+                  editor->sonogram_valuecolor(c.frames - 1.0).getARGB())
+            << c.frames << " frames";
+        EXPECT_EQ(data.badIndexes, 0);
+    }
+}
+
+// More bins than pixels: each line averages its bins, never those of the next frame.
 TEST_F(SonogramFixture, AveragedBinsStayInsideTheirFrame)
 {
     // Frame 0: bins 0; frame 1: bins 3. Ten bins on 4 pixels: the top line holds bins 8
