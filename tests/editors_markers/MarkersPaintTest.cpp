@@ -211,6 +211,33 @@ TEST_F(MarkersPaint, MarkerAtTheEndOfTheViewIsDrawnOnTheLastPixel)
     EXPECT_TRUE(isWhite(image.getPixelAt(25, 97)));
 }
 
+// The range ruler's edge is a whole pixel column (row when vertical) in the dark edge
+// colour, with the background untouched beside it.
+TEST_F(MarkersPaint, RulerEdgeIsOneWholePixelLine)
+{
+    for (bool vertical : {false, true})
+    {
+        container.vertical = vertical;
+        container.views.clear();
+        auto& e = make();
+        e.setBackgroundColor(juce::Colours::white);
+        juce::Image image(juce::Image::ARGB, 30, 20, true);
+        {
+            juce::Graphics g(image);
+            e.drawInfoBackground(g);
+        }
+        const juce::Colour dark = juce::Colours::white.darker(0.2f);
+        const juce::Colour ground = image.getPixelAt(10, 10);
+        for (int along : {0, 10, 19})
+        {
+            const int x = vertical ? along : 29, y = vertical ? 19 : along;
+            EXPECT_EQ(image.getPixelAt(x, y), dark) << vertical << " " << along;
+            const int bx = vertical ? along : 28, by = vertical ? 18 : along;
+            EXPECT_EQ(image.getPixelAt(bx, by), ground) << vertical << " " << along;
+        }
+    }
+}
+
 TEST_F(MarkersPaint, VerticalOrientationExchangesTheRectangles)
 {
     container.vertical = true;
