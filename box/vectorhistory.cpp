@@ -1066,6 +1066,12 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
     auto* x = static_cast<vectorhistorySt*>(object);
     if (x == nullptr || track == nullptr)
         return;
+    // A removal told together with an addition (the spectrum rewritten, a
+    // full history taking the newest) records the addition, as the two told
+    // one after the other would.
+    if (flags == (VostTrackElementsRemoved | VostTrackElementsAppended) ||
+        flags == (VostTrackElementsRemoved | VostTrackElementsInserted))
+        flags &= ~VostTrackElementsRemoved;
     switch (flags)
     {
     case 2:
