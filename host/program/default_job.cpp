@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -144,6 +145,8 @@ int run_default_job(const std::string& program, std::ostream& out, std::ostream&
     request.classname = "morvane";
     request.width = 640;
     request.height = 360;
+    // The history keeps the whole run, so the sonogram shows both sweeps from end to end.
+    request.attributes = {"historysize " + std::to_string(Frames)};
     object* box = create_box(request);
     if (box == nullptr)
     {

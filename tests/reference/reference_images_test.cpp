@@ -69,11 +69,18 @@ protected:
                    .getChildFile("references-" + std::to_string(getpid()) + "-" + name);
         root.deleteRecursively();
         ASSERT_TRUE(root.createDirectory());
+        // The regeneration script runs this program with updating on: these
+        // tests set their own mode and give the script's back.
+        if (const char* value = std::getenv("MORVANE_UPDATE_REFERENCES"))
+            saved = value;
         unsetenv("MORVANE_UPDATE_REFERENCES");
     }
     void TearDown() override
     {
-        unsetenv("MORVANE_UPDATE_REFERENCES");
+        if (saved.empty())
+            unsetenv("MORVANE_UPDATE_REFERENCES");
+        else
+            setenv("MORVANE_UPDATE_REFERENCES", saved.c_str(), 1);
         root.deleteRecursively();
     }
 
@@ -84,6 +91,7 @@ protected:
     ReferenceImages images() const { return ReferenceImages(path("refs"), path("out")); }
 
     juce::File root;
+    std::string saved;
 };
 
 TEST_F(ReferenceFolder, MissingReferenceFailsAndLeavesTheNewPicture)
