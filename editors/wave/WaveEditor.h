@@ -181,6 +181,7 @@ private:
     bool drawMean = true;
     bool paintedDirect = false;
     bool directZoomCacheValid = false;
+    bool pictureForemost = false;
     bool boundsProvisional = true;
     int dataOnset = 0;
     int selectionStart = -1, selectionEnd = -1;

@@ -26,12 +26,18 @@ bool WaveEditor::paintDirect(juce::Graphics& g)
         directZoomCacheValid = true;
         backgroundImageDirty = false;
         redrawPending = false;
+        pictureForemost = foremost;
         createAndDrawRangeRulerBackground();
     }
     if (!liesUnderOthers())
         paintOpacityBackground(g);
     const DralRecordLock lock(getInterface(), dataObject, dataHandle);
+    // The same pixels as the cached picture: its foremost-only marks stand
+    // as they were when the picture was last made.
+    const bool nowForemost = foremost;
+    foremost = pictureForemost;
     paintEditor(g);
+    foremost = nowForemost;
     return true;
 }
 
