@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 inline void start_bench_host()
@@ -22,6 +23,42 @@ inline void start_bench_host()
     started = true;
 }
 
+// Seconds of this thread's CPU time: on a shared machine, what other loads
+// disturb least in work done on one thread.
+inline double thread_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A duration in real time and in the thread's CPU time, in seconds.
+struct Timing
+{
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+template <typename F> Timing timed(F&& f)
+{
+    const auto w0 = std::chrono::steady_clock::now();
+    const double c0 = thread_seconds();
+    f();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count(),
+            thread_seconds() - c0};
+}
+
+// Medians of real and CPU times.
+struct Timings
+{
+    std::vector<double> wall, cpu;
+    void add(Timing t)
+    {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+};
+
 // The reference of the panel's painting figures: one opaque fillAll of an
 // image of the given size, timed in the same run as what is compared to it.
 class FillAllReference
@@ -33,15 +70,15 @@ public:
     {
     }
 
-    // Seconds one fillAll takes.
-    double time()
+    // How long one fillAll takes.
+    Timing time()
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            juce::Graphics g(image);
-            g.fillAll(juce::Colour(74, 79, 77));
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return timed(
+            [this]
+            {
+                juce::Graphics g(image);
+                g.fillAll(juce::Colour(74, 79, 77));
+            });
     }
 
 private:

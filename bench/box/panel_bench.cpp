@@ -100,10 +100,6 @@ BENCHMARK(BM_RefreshAndHostPaint)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond);
 
-double seconds_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // Every editor draws everything again (forceredraw) and every pixel of the
 // image is painted again.
@@ -132,26 +128,30 @@ void BM_PanelFrameRatios(benchmark::State& state)
     auto* box = reinterpret_cast<object*>(x);
     FillAllReference fill(width - 2, height - 2);
     long n = 1024;
-    std::vector<double> fills, fulls, refreshes;
+    Timings fills, fulls, refreshes;
     for (auto _ : state)
     {
-        fills.push_back(fill.time());
-        auto t0 = std::chrono::steady_clock::now();
-        full_redraw(x);
-        fulls.push_back(seconds_since(t0));
+        fills.add(fill.time());
+        fulls.add(timed([x] { full_redraw(x); }));
         send_list(x, n++);
         host::take_outlets();
-        t0 = std::chrono::steady_clock::now();
-        vectorhistory_refresh(&x->vh);
-        refreshes.push_back(seconds_since(t0));
+        refreshes.add(timed([x] { vectorhistory_refresh(&x->vh); }));
     }
-    const double f = median_of(fills), full = median_of(fulls), one = median_of(refreshes);
-    state.counters["fillAll us"] = 1e6 * f;
-    state.counters["full us"] = 1e6 * full;
-    state.counters["one list us"] = 1e6 * one;
-    state.counters["full/fillAll"] = f > 0.0 ? full / f : 0.0;
-    state.counters["one list/full"] = full > 0.0 ? one / full : 0.0;
-    state.counters["one list/fillAll"] = f > 0.0 ? one / f : 0.0;
+    // In real time, and in the main thread's CPU time ("cpu"), which other
+    // loads of a shared machine disturb less.
+    for (const bool cpu : {false, true})
+    {
+        const std::string p = cpu ? "cpu " : "";
+        const double f = median_of(cpu ? fills.cpu : fills.wall);
+        const double full = median_of(cpu ? fulls.cpu : fulls.wall);
+        const double one = median_of(cpu ? refreshes.cpu : refreshes.wall);
+        state.counters[p + "fillAll us"] = 1e6 * f;
+        state.counters[p + "full us"] = 1e6 * full;
+        state.counters[p + "one list us"] = 1e6 * one;
+        state.counters[p + "full/fillAll"] = f > 0.0 ? full / f : 0.0;
+        state.counters[p + "one list/full"] = full > 0.0 ? one / full : 0.0;
+        state.counters[p + "one list/fillAll"] = f > 0.0 ? one / f : 0.0;
+    }
     host::run_main();
     host::free_box(box);
 }

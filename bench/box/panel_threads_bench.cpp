@@ -26,13 +26,6 @@ constexpr double ListsPerSecond = 1000.0;
 constexpr double RunSeconds = 2.0;
 constexpr auto RefreshPeriod = std::chrono::milliseconds(40);
 
-double thread_cpu_seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 double microseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::micro>(d).count();
@@ -88,7 +81,7 @@ StreamRun stream(bool painting)
     std::thread road(
         [&]
         {
-            const double cpuBegin = thread_cpu_seconds();
+            const double cpuBegin = thread_seconds();
             double waited = 0.0;
             for (long n = 0; n < total; ++n)
             {
@@ -112,7 +105,7 @@ StreamRun stream(bool painting)
                 durations[static_cast<std::size_t>(n)] = microseconds(Clock::now() - start);
                 run.inOrder = run.inOrder && spectra.load() == n + 1;
             }
-            run.cpuPerList = (thread_cpu_seconds() - cpuBegin) / static_cast<double>(total);
+            run.cpuPerList = (thread_seconds() - cpuBegin) / static_cast<double>(total);
             run.longestWait = waited;
             run.lists = spectra.load();
             done.store(true);
@@ -252,28 +245,38 @@ void BM_RoutedDragToPaintedFrame(benchmark::State& state)
     long n = 0;
     Clock::duration routed{}, refreshed{}, painted{};
     FillAllReference fill(1278, 798);
-    std::vector<double> fills, shares, paints;
+    Timings fills, shares, paints;
     for (auto _ : state)
     {
-        fills.push_back(fill.time());
+        fills.add(fill.time());
         const double dy = (n++ % 2 == 0) ? -40.0 : 40.0;
         const auto t0 = Clock::now();
+        const double c0 = thread_seconds();
         host::mouse(box, "mousedrag", bx + 3.0, by + dy, Draw);
         const auto t1 = Clock::now();
         host::run_main(); // the repaint after the mouse: refresh and off-screen render
         const auto t2 = Clock::now();
+        const double c2 = thread_seconds();
         host::paint(box);
         const auto t3 = Clock::now();
+        const double c3 = thread_seconds();
         routed += t1 - t0;
         refreshed += t2 - t1;
         painted += t3 - t2;
-        shares.push_back(std::chrono::duration<double>(t2 - t0).count());
-        paints.push_back(std::chrono::duration<double>(t3 - t2).count());
+        shares.add({std::chrono::duration<double>(t2 - t0).count(), c2 - c0});
+        paints.add({std::chrono::duration<double>(t3 - t2).count(), c3 - c2});
     }
-    const double f = median_of(fills);
-    state.counters["fillAll us"] = 1e6 * f;
-    state.counters["box share/fillAll"] = f > 0.0 ? median_of(shares) / f : 0.0;
-    state.counters["host paint/fillAll"] = f > 0.0 ? median_of(paints) / f : 0.0;
+    // In real time, and in the main thread's CPU time ("cpu").
+    for (const bool cpu : {false, true})
+    {
+        const std::string prefix = cpu ? "cpu " : "";
+        const double f = median_of(cpu ? fills.cpu : fills.wall);
+        state.counters[prefix + "fillAll us"] = 1e6 * f;
+        state.counters[prefix + "box share/fillAll"] =
+            f > 0.0 ? median_of(cpu ? shares.cpu : shares.wall) / f : 0.0;
+        state.counters[prefix + "host paint/fillAll"] =
+            f > 0.0 ? median_of(cpu ? paints.cpu : paints.wall) / f : 0.0;
+    }
     const double count = static_cast<double>(std::max<long>(1, n));
     state.counters["route us"] = microseconds(routed) / count;
     state.counters["refresh us"] = microseconds(refreshed) / count;
