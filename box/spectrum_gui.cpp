@@ -1,8 +1,8 @@
 #include "box/spectrum_gui.h"
 
 #include "box/morvane.h"
-#include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/curves/CurveEditors.h"
+#include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/markers/MarkersEditors.h"
 #include "editors/plots/PlotEditors.h"
 #include "editors/table/TableEditors.h"
