@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/framework/container/ContainerLayout.h"
 #include "editors/framework/core/DomainWindow.h"
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/widgets/DralIndexChooser.h"
@@ -501,7 +502,6 @@ private:
     void offscreens();
     void deactivateView(int index);
     void reportForemost();
-    void placeViews(int W, int H, float L, float Ty, float Wc, float Hc);
     // Per-view addressing: the views an index names and the index reported on.
     juce::Array<DralEditor*> addressed(int index, int& reported);
     // Applies a change to the addressed views; returns the index reported on.
@@ -550,17 +550,8 @@ private:
     bool indexChooserCounts() const { return indexChooser != nullptr && indexChooserVisible; }
     int toolbarExtent() const { return toolbarRetractable ? 5 : toolbarSize; }
     // Extents of the widgets around the views, shared by the layout and the cursor painting.
-    struct Margins
-    {
-        int T;
-        bool toolbarShown, chooserShown;
-        int rr, sb, dTop, dBottom;
-        DralTypes::position_type toolbarSide, chooserSide;
-        int chooserSize;
-        // The index chooser's and the toolbar's extent on side p (a position_type).
-        int I(int p) const { return chooserShown && chooserSide == p ? chooserSize : 0; }
-        int Tb(int p) const { return toolbarShown && toolbarSide == p ? T : 0; }
-    };
+    using Margins = ContainerLayout::Margins;
+    ContainerLayout::Sizes layoutSizes() const;
     Margins margins() const;
 
     bool tabChangeBlocked = false;
