@@ -233,4 +233,85 @@ TEST(ContainerLayoutSizes, VerticalBandsAndSplitBarsTurnAQuarter)
     EXPECT_EQ(turned.splitBarBelow(bands[0], 2), R(48, 35, 2, 265));
     EXPECT_EQ(turned.rangeRuler(), R(0, 0, 100, 35));
 }
+
+ContainerLayout::ShareInputs sharesOf(DralTypes::layout_type layout, std::vector<bool> visible,
+                                      std::vector<bool> group, int superposed, int splitBars)
+{
+    ContainerLayout::ShareInputs in;
+    in.layout = layout;
+    in.viewVisible = visible;
+    in.componentVisible = std::move(visible);
+    in.juxtaposedGroup = std::move(group);
+    in.superposed = superposed;
+    in.placeholder = 10.0;
+    in.splitBars = splitBars;
+    in.gap = 2;
+    return in;
+}
+
+struct ShareCase
+{
+    const char* name;
+    ContainerLayout::Sizes sizes;
+    ContainerLayout::ShareInputs in;
+    juce::Array<float> asked;
+    ContainerLayout::Shares current, out;
+};
+
+std::vector<ShareCase> shareCases()
+{
+    const auto flat = bare(200, 100, false);
+    auto withToolbar = flat;
+    withToolbar.toolbarShown = true;
+    withToolbar.toolbarSide = DralTypes::position_bottom;
+    withToolbar.toolbarExtent = 30;
+    auto reserved = sharesOf(DralTypes::layout_juxtaposed, {true, true}, {false, false}, 0, 1);
+    reserved.toolbarReserved = true;
+    auto tabsOnTop = sharesOf(DralTypes::layout_mixed_superposed, {true, true}, {false, true}, 1, 0);
+    tabsOnTop.tabsVisible = true;
+    tabsOnTop.tabsSize = 20;
+    const auto three = sharesOf(DralTypes::layout_juxtaposed, {true, true, true},
+                                {false, false, false}, 0, 2);
+    return {
+        {"no size yet: the request waits", bare(0, 100, false), three, {1.0f, 2.0f},
+         {{0.5f}, {}}, {{0.5f}, {1.0f, 2.0f}}},
+        {"equal shares less the split bars", flat, three, {}, {}, {{0.32f, 0.32f, 0.32f}, {}}},
+        {"a hidden view keeps a placeholder", flat,
+         sharesOf(DralTypes::layout_juxtaposed, {true, false, true}, {false, false, false}, 0, 2),
+         {},
+         {},
+         {{0.43f, 0.1f, 0.43f}, {}}},
+        {"current shares stay when none are asked for", flat, three, {}, {{0.2f, 0.3f, 0.5f}, {}},
+         {{0.2f, 0.3f, 0.5f}, {}}},
+        {"weights, less the toolbar", withToolbar, reserved, {1.0f, 3.0f}, {},
+         {{static_cast<float>(1.0 * (68.0 / 100.0) / 4.0),
+           static_cast<float>(3.0 * (68.0 / 100.0) / 4.0)},
+          {}}},
+        {"weights adding to nothing share equally", flat, three, {1.0f, -1.0f, 0.0f}, {},
+         {{0.32f, 0.32f, 0.32f}, {}}},
+        {"a waiting request is used up", flat, three, {1.0f, 1.0f, 2.0f},
+         {{}, {1.0f, 1.0f, 2.0f}}, {{0.24f, 0.24f, 0.48f}, {}}},
+        {"mixed juxtaposed: the tabs take the first weight", flat,
+         sharesOf(DralTypes::layout_mixed_juxtaposed, {true, true, true}, {false, true, true}, 1,
+                  2),
+         {2.0f, 1.0f, 1.0f},
+         {},
+         {{0.48f, 0.24f, 0.24f}, {}}},
+        {"mixed superposed: tabs on top take their height", flat, tabsOnTop, {}, {},
+         {{0.8f}, {}}},
+    };
+}
+
+TEST(ContainerLayoutSizes, JuxtaposedShares)
+{
+    for (const ShareCase& c : shareCases())
+    {
+        const ContainerLayout box(c.sizes);
+        const ContainerLayout::Shares got = box.juxtaposedShares(c.in, c.asked, c.current);
+        ASSERT_EQ(got.shares.size(), c.out.shares.size()) << c.name;
+        for (int i = 0; i < got.shares.size(); ++i)
+            EXPECT_FLOAT_EQ(got.shares[i], c.out.shares[i]) << c.name << " share " << i;
+        EXPECT_EQ(got.requested, c.out.requested) << c.name;
+    }
+}
 } // namespace

@@ -1,5 +1,7 @@
 #include "editors/framework/container/ContainerLayout.h"
 
+#include <utility>
+
 ContainerLayout::ContainerLayout(const Sizes& sizes)
     : s(sizes), m(marginsOf(sizes)), bw(sizes.vertical ? sizes.height : sizes.width),
       bh(sizes.vertical ? sizes.width : sizes.height)
@@ -178,4 +180,164 @@ std::vector<ContainerLayout::Band> ContainerLayout::bands(const Views& v) const
 juce::Rectangle<int> ContainerLayout::splitBarBelow(const Band& band, int gap) const
 {
     return toContainer(cx, band.box.getBottom(), cw, gap);
+}
+
+ContainerLayout::Shares ContainerLayout::juxtaposedShares(const ShareInputs& in,
+                                                         const juce::Array<float>& sizes,
+                                                         Shares current) const
+{
+    const bool mixed = in.layout == DralTypes::layout_mixed_juxtaposed ||
+                       in.layout == DralTypes::layout_mixed_superposed;
+    const int n = static_cast<int>(in.viewVisible.size());
+    const int superposed = in.superposed;
+    auto visible = [&in](int i) { return static_cast<bool>(in.viewVisible[static_cast<size_t>(i)]); };
+    auto grouped = [&in](int i)
+    { return static_cast<bool>(in.juxtaposedGroup[static_cast<size_t>(i)]); };
+    int visibleViews = 0, visibleGrouped = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (visible(i))
+            ++visibleViews;
+        if (grouped(i) && in.componentVisible[static_cast<size_t>(i)])
+            ++visibleGrouped;
+    }
+
+    const int hidden = !mixed ? n - visibleViews : n - superposed - visibleGrouped;
+
+    Shares out = std::move(current);
+    if (s.width < 1 || s.height < 1)
+    {
+        out.requested = sizes;
+        return out;
+    }
+
+    const double length = s.vertical ? s.width : s.height;
+    const double placeholder = in.placeholder;
+    double available = length - in.gap * static_cast<double>(in.splitBars) - hidden * placeholder;
+    if (in.toolbarReserved && (s.toolbarSide == DralTypes::position_top ||
+                               s.toolbarSide == DralTypes::position_bottom))
+        available -= s.toolbarExtent;
+    if (s.chooserShown &&
+        (s.chooserSide == DralTypes::position_top || s.chooserSide == DralTypes::position_bottom))
+        available -= s.chooserSize;
+    if (s.domainRulerVisible)
+        available -= s.domainRulerSize;
+    if (s.scrollbarVisible)
+        available -= s.scrollbarSize;
+
+    const double p = placeholder / length;
+    const double tabsInset =
+        in.layout == DralTypes::layout_mixed_superposed && in.tabsVisible && in.tabsOnTop
+            ? in.tabsSize
+            : 0;
+    const bool tabMember = in.layout == DralTypes::layout_mixed_juxtaposed && superposed > 0;
+
+    auto equalShares = [&]
+    {
+        out.shares.clear();
+        if (!mixed)
+        {
+            const double share = visibleViews > 0 ? (available / visibleViews) / length : 0.0;
+            for (int i = 0; i < n; ++i)
+                out.shares.add(static_cast<float>(visible(i) ? share : p));
+            return;
+        }
+        const int members = visibleGrouped + (tabMember ? 1 : 0);
+        const double share = members > 0 ? ((available - tabsInset) / members) / length : 0.0;
+        if (tabMember)
+            out.shares.add(static_cast<float>(share));
+        for (int i = 0; i < n; ++i)
+            if (grouped(i))
+                out.shares.add(static_cast<float>(visible(i) ? share : p));
+    };
+
+    const int given = sizes.size();
+    const bool fromRequest = !out.requested.isEmpty();
+    bool proportional = false;
+    if (!mixed && given >= n)
+        proportional = true;
+    else if (mixed && given > 0)
+        proportional = true;
+    else if (fromRequest)
+        proportional = true;
+    else if (!out.shares.isEmpty())
+        return out;
+
+    if (!proportional)
+    {
+        equalShares();
+        return out;
+    }
+
+    const juce::Array<float> weights = fromRequest ? out.requested : sizes;
+    if (fromRequest)
+        out.requested.clear();
+    auto weight = [&weights](int i) { return i < weights.size() ? double(weights[i]) : 0.0; };
+
+    if (!mixed)
+    {
+        double total = 0.0;
+        for (int i = 0; i < n; ++i)
+            if (visible(i) && i < given)
+                total += static_cast<double>(sizes[i]);
+        // Weights that add up to nothing give no proportion: share equally instead.
+        if (!(total > 0.0) && !(total < 0.0))
+        {
+            equalShares();
+            return out;
+        }
+        out.shares.clear();
+        for (int j = 0; j < n; ++j)
+            out.shares.add(
+                static_cast<float>(visible(j) ? weight(j) * (available / length) / total : p));
+        return out;
+    }
+
+    const int members = (n - superposed) + (tabMember ? 1 : 0);
+    const double fraction = (available - tabsInset) / length;
+    const bool allTake = fromRequest || given >= members;
+    const double tabWeight = tabMember ? weight(0) : 0.0;
+    int next = tabMember ? 1 : 0;
+
+    // Weight taken by each juxtaposed view, in view order (taken flag, weight).
+    std::vector<std::pair<bool, double>> taken;
+    double total = tabWeight;
+    int takenCount = tabMember ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (!grouped(i))
+            continue;
+        std::pair<bool, double> entry{false, 0.0};
+        if (allTake ? takenCount < members : visible(i) && next < weights.size())
+        {
+            entry = {true, weight(next++)};
+            ++takenCount;
+            if (visible(i))
+                total += entry.second;
+        }
+        taken.push_back(entry);
+    }
+    if (!(total > 0.0) && !(total < 0.0))
+    {
+        equalShares();
+        return out;
+    }
+
+    out.shares.clear();
+    if (tabMember)
+        out.shares.add(static_cast<float>(tabWeight * fraction / total));
+    int entries = tabMember ? 1 : 0;
+    size_t k = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (!grouped(i))
+            continue;
+        if (allTake && entries >= members)
+            break;
+        const auto& entry = taken[k++];
+        const bool sized = visible(i) && entry.first;
+        out.shares.add(static_cast<float>(sized ? entry.second * fraction / total : p));
+        ++entries;
+    }
+    return out;
 }

@@ -72,6 +72,29 @@ public:
         int gap = 0;
     };
 
+    // What the juxtaposed views' shares of the length are worked out from, per view and for
+    // the parts that take room along the length.
+    struct ShareInputs
+    {
+        DralTypes::layout_type layout = DralTypes::layout_juxtaposed;
+        std::vector<bool> viewVisible;
+        std::vector<bool> componentVisible;
+        std::vector<bool> juxtaposedGroup;
+        int superposed = 0;
+        double placeholder = 0.0;
+        int splitBars = 0;
+        int gap = 0;
+        // Unless invisible, the toolbar takes room on the top or bottom side.
+        bool toolbarReserved = false;
+        bool tabsVisible = false, tabsOnTop = true;
+        int tabsSize = 0;
+    };
+    // The shares and a request kept until the container has a size.
+    struct Shares
+    {
+        juce::Array<float> shares, requested;
+    };
+
     explicit ContainerLayout(const Sizes& sizes);
 
     static Margins marginsOf(const Sizes& sizes);
@@ -92,6 +115,10 @@ public:
     std::vector<Band> bands(const Views& views) const;
     // The split bar under a band.
     juce::Rectangle<int> splitBarBelow(const Band& band, int gap) const;
+
+    // The shares after sizes (weights, possibly none) are asked for, from the current ones.
+    Shares juxtaposedShares(const ShareInputs& in, const juce::Array<float>& sizes,
+                            Shares current) const;
 
     // A box rectangle turned into the container's coordinates.
     juce::Rectangle<int> toContainer(int x, int y, int w, int h) const;
