@@ -4,12 +4,11 @@
 // export and container file write and read of 1 stream x 1 M elements and
 // 1,000 x 1,000: compare the cost per frame (items per second).
 
+#include "bench/sdif/bench_folder.h"
 #include "sdif/sdif.h"
 #include "sdif/sdif_container.h"
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -19,8 +18,7 @@ namespace
 {
 std::string benchPath(const std::string& tag)
 {
-    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(folder) + "/sdif-container-bench-" + tag + "-" + std::to_string(getpid()) + ".sdif";
+    return sdif_bench::path("container-" + tag, ".sdif");
 }
 
 // 100 k frames of rows x 4 float4 on `streams` streams, made once per shape.
@@ -56,6 +54,7 @@ const std::string& importFile(int streams, int rows = 1)
                                     f * 0.001, SdifStringToSignature("1TRC"), eSdifFloat4,
                                     static_cast<uint32_t>(rows), 4, values.data());
     SdifFClose(file);
+    sdif_bench::settle(path);
     return path;
 }
 
@@ -190,6 +189,7 @@ void BM_ContainerFileRead(benchmark::State& state)
     VostContainerSt* c = container(tracks, elements);
     const std::string path = benchPath("read");
     vostContainer_export(c, -1, -1, path.c_str());
+    sdif_bench::settle(path);
     for (auto _ : state)
     {
         VostContainerSt back{};

@@ -1,12 +1,11 @@
 // Typed readers and writers on 64 MiB of float4 and float8 through a file in
 // the page cache, beside memcpy of the same bytes and an in-place swap.
 
+#include "bench/sdif/bench_folder.h"
 #include "sdif/sdif.h"
 #include "sdif/sdif_internal.h"
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,23 +16,17 @@ namespace
 {
 constexpr size_t kBytes = size_t{64} << 20;
 
-std::string cachePath()
-{
-    // tmpfs keeps the file in the page cache.
-    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(folder) + "/sdif-bench-" + std::to_string(getpid()) + ".bin";
-}
-
 // A file record over a read-write file of kBytes, filled once.
 class CacheFile
 {
 public:
-    CacheFile() : path_(cachePath()), stream_(std::fopen(path_.c_str(), "wb+"))
+    CacheFile() : path_(sdif_bench::path("typed", ".bin")), stream_(std::fopen(path_.c_str(), "wb+"))
     {
         file_ = SdifFCreateOnStream(stream_, path_.c_str(), eSdifReadWriteFile);
         std::vector<unsigned char> fill(kBytes, 0x3F);
         std::fwrite(fill.data(), 1, fill.size(), stream_);
         std::fflush(stream_);
+        sdif_bench::settle(path_);
     }
     ~CacheFile()
     {

@@ -1,18 +1,19 @@
 // Whole files: 64 MiB of float4 in 1 × 4096 matrices written with
 // SdifFWriteFrameAndOneMatrix and read with SdifReadFile (compare with
 // BM_Memcpy of the same 64 MiB in this run), frames of rows × 4 float4 read
-// beside memcpy and plain fread of the same bytes, tiny 1 × 1 frames,
+// beside memcpy and a plain read() of the same bytes, tiny 1 × 1 frames,
 // and SdifQuery over 1 to 10,000 streams.
 
+#include "bench/sdif/bench_folder.h"
 #include "sdif/sdif.h"
 #include "sdif/sdif_internal.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -26,10 +27,7 @@ constexpr size_t kBigFrames = (size_t{64} << 20) / (kColumns * sizeof(float));
 
 std::string benchPath(const char* tag)
 {
-    // tmpfs keeps the file in the page cache.
-    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(folder) + "/sdif-files-bench-" + tag + "-" + std::to_string(getpid()) +
-           ".sdif";
+    return sdif_bench::path(std::string("files-") + tag, ".sdif");
 }
 
 struct Quiet
@@ -70,6 +68,7 @@ struct CachedFile
         : path(benchPath(tag))
     {
         writeFrames(path, frames, columns, streams, rows);
+        sdif_bench::settle(path);
     }
     ~CachedFile() { std::remove(path.c_str()); }
     CachedFile(const CachedFile&) = delete;
@@ -103,8 +102,7 @@ void BM_SdifReadFile64MiB(benchmark::State& state)
         static_cast<double>(static_cast<size_t>(state.iterations()) * kBigFrames);
 }
 
-// CPU seconds of this thread, kernel time included, as the benchmark counts
-// them: the machine may be shared.
+// CPU seconds of this thread, kernel time included: the machine may be shared.
 double threadSeconds()
 {
     timespec t{};
@@ -112,54 +110,24 @@ double threadSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Seconds of one memcpy of `bytes` between two fresh blocks, the least of five.
-double memcpySeconds(size_t bytes)
+// Reads the whole file with plain read() in pieces of the SDIF reader's
+// buffer into one block: the page cache's own cost of handing out the
+// file's bytes. The bytes read.
+size_t plainRead(const std::string& path, std::vector<unsigned char>& piece)
 {
-    std::vector<unsigned char> from(bytes, 1);
-    std::vector<unsigned char> to(bytes, 0);
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run)
-    {
-        const double start = threadSeconds();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-        best = std::min(best, threadSeconds() - start);
-    }
-    benchmark::DoNotOptimize(to.data());
-    return best;
+    const int fd = open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    ssize_t got = 0;
+    while (fd >= 0 && (got = read(fd, piece.data(), piece.size())) > 0)
+        done += static_cast<size_t>(got);
+    if (fd >= 0)
+        close(fd);
+    benchmark::ClobberMemory();
+    return done;
 }
 
-// 32 MiB of values in frames of rows × 4 float4 read with SdifReadFile; the
-// counter of_memcpy is the reading speed over that of memcpy of the file's
-// bytes, measured in the same run.
-// Seconds of reading a whole file into a block with plain fread in 1 MiB
-// pieces, the least of five.
-double wholeFreadSeconds(const std::string& path, size_t bytes)
-{
-    std::vector<unsigned char> to(bytes + 1, 0);
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run)
-    {
-        const double start = threadSeconds();
-        FILE* f = std::fopen(path.c_str(), "rb");
-        size_t done = 0;
-        while (f != nullptr && done < bytes)
-        {
-            const size_t got = std::fread(to.data() + done, 1, std::min<size_t>(size_t{1} << 20, bytes - done), f);
-            if (got == 0)
-                break;
-            done += got;
-        }
-        if (f != nullptr)
-            std::fclose(f);
-        benchmark::ClobberMemory();
-        best = std::min(best, threadSeconds() - start);
-    }
-    return best;
-}
-
-// A file of frames of rows × 4 float4 holding 32 MiB of values, with its
-// size and the time of one memcpy of that many bytes; made once per shape.
+// A file of frames of rows × 4 float4 holding 32 MiB of values, in the page
+// cache, and the blocks of its size that the memcpy reference copies between.
 struct RowsFile
 {
     explicit RowsFile(uint32_t rows)
@@ -170,36 +138,50 @@ struct RowsFile
         {
         };
         bytes = stat(file.path.c_str(), &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
-        copySeconds = memcpySeconds(bytes);
-        freadSeconds = wholeFreadSeconds(file.path, bytes);
+        from.assign(bytes, 1);
+        to.assign(bytes, 0);
+        piece.assign(size_t{256} << 10, 0);
     }
     size_t frames;
     CachedFile file;
     size_t bytes = 0;
-    double copySeconds = 0;
-    double freadSeconds = 0;
+    std::vector<unsigned char> from, to, piece;
 };
 
-// Frames read with SdifReadFile; the counters are the reading speed over that
-// of memcpy of the file's bytes (of_memcpy) and of a plain fread of the whole
-// file (of_fread), both measured in the same run, all in CPU time.
+// Frames read with SdifReadFile from a file in the page cache. Each
+// iteration also times, on the same thread, a memcpy of as many bytes as the
+// file holds between two blocks of that size (of_memcpy: memcpy time over
+// reading time) and a plain read() of the file (of_read), so that both
+// ratios come from the same run and the same moments of a shared machine.
+// The iteration time is the reading's CPU time.
 void BM_SdifReadFramesOfRowsBy4(benchmark::State& state)
 {
     static RowsFile by64(64);
     static RowsFile by8(8);
-    const RowsFile& shape = state.range(0) == 64 ? by64 : by8;
+    RowsFile& shape = state.range(0) == 64 ? by64 : by8;
     float sum = 0;
+    double readSeconds = 0, copySeconds = 0, plainSeconds = 0;
     for (auto _ : state)
+    {
+        const double start = threadSeconds();
         benchmark::DoNotOptimize(SdifReadFilePath(shape.file.path.c_str(), nullptr, nullptr, nullptr,
                                                   touchValues, nullptr, &sum));
+        const double read = threadSeconds();
+        std::memcpy(shape.to.data(), shape.from.data(), shape.bytes);
+        benchmark::ClobberMemory();
+        const double copied = threadSeconds();
+        benchmark::DoNotOptimize(plainRead(shape.file.path, shape.piece));
+        const double plain = threadSeconds();
+        state.SetIterationTime(read - start);
+        readSeconds += read - start;
+        copySeconds += copied - read;
+        plainSeconds += plain - copied;
+    }
     const auto n = static_cast<size_t>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(n * shape.bytes));
     state.SetItemsProcessed(static_cast<int64_t>(n * shape.frames));
-    // Divided by the elapsed time: memcpy time over reading time.
-    state.counters["of_memcpy"] =
-        benchmark::Counter(shape.copySeconds * static_cast<double>(n), benchmark::Counter::kIsRate);
-    state.counters["of_fread"] =
-        benchmark::Counter(shape.freadSeconds * static_cast<double>(n), benchmark::Counter::kIsRate);
+    state.counters["of_memcpy"] = readSeconds > 0 ? copySeconds / readSeconds : 0;
+    state.counters["of_read"] = readSeconds > 0 ? plainSeconds / readSeconds : 0;
 }
 
 void BM_SdifTinyFramesWrite(benchmark::State& state)
@@ -241,7 +223,7 @@ void BM_SdifQueryStreams(benchmark::State& state)
 
 BENCHMARK(BM_SdifFileWrite64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifReadFile64MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SdifReadFramesOfRowsBy4)->Arg(64)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdifReadFramesOfRowsBy4)->Arg(64)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTinyFramesWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTinyFramesRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifQueryStreams)
