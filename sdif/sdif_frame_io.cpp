@@ -49,6 +49,19 @@ void storeDouble(unsigned char* p, double v)
     store32(p + 4, static_cast<uint32_t>(bits));
 }
 
+// A header's bytes, straight from the stream's buffer when it holds them all.
+template <size_t N> bool readHeader(SdifFileSt* file, unsigned char (&bytes)[N])
+{
+    FILE* stream = file->Stream;
+    if (stream && SdifStreamBuffered(stream) >= N)
+    {
+        std::memcpy(bytes, SdifStreamTake(stream, N), N);
+        SdifFAdvance(file, N);
+        return true;
+    }
+    return Sdiffread(bytes, 1, N, file) == N;
+}
+
 FILE* diagnostics()
 {
     FILE* stream = SdifStdErr.load();
@@ -368,7 +381,7 @@ size_t SdifFReadGeneralHeader(SdifFileSt* file)
         return 0;
     }
     unsigned char bytes[12];
-    if (Sdiffread(bytes, 1, sizeof bytes, file) < sizeof bytes)
+    if (!readHeader(file, bytes))
         return 0;
     file->CurrChunkSize = static_cast<int32_t>(load32(bytes));
     file->FormatVersion = load32(bytes + 4);
@@ -455,7 +468,7 @@ size_t SdifFReadOneMatrixType(SdifFileSt* file)
 size_t SdifFReadChunkSize(SdifFileSt* file)
 {
     unsigned char bytes[4];
-    if (Sdiffread(bytes, 1, sizeof bytes, file) < sizeof bytes)
+    if (!readHeader(file, bytes))
         return 0;
     file->CurrChunkSize = static_cast<int32_t>(load32(bytes));
     return 4;
@@ -470,7 +483,7 @@ size_t SdifFReadFrameHeader(SdifFileSt* file)
         return 0;
     // One read per header.
     unsigned char bytes[20];
-    if (Sdiffread(bytes, 1, sizeof bytes, file) < sizeof bytes)
+    if (!readHeader(file, bytes))
         return 0;
     h->Size = load32(bytes);
     h->Time = loadDouble(bytes + 4);
@@ -499,7 +512,7 @@ size_t SdifFReadMatrixHeader(SdifFileSt* file)
         return 0;
     // Inside a frame, running out of bytes is a truncated file.
     unsigned char bytes[16];
-    if (Sdiffread(bytes, 1, sizeof bytes, file) < sizeof bytes)
+    if (!readHeader(file, bytes))
     {
         h->Signature = 0;
         return 0;
@@ -643,6 +656,15 @@ size_t SdifFReadAndIgnore(SdifFileSt* file, uint64_t bytes)
     while (file->Stream && done < bytes)
     {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof piece, bytes - done));
+        const size_t buffered = std::min<uint64_t>(SdifStreamBuffered(file->Stream), bytes - done);
+        if (buffered > 0)
+        {
+            // Bytes the stream's buffer holds are passed over, not copied.
+            SdifStreamTake(file->Stream, buffered);
+            SdifFAdvance(file, buffered);
+            done += buffered;
+            continue;
+        }
         const size_t got = fread_unlocked(piece, 1, want, file->Stream);
         SdifFAdvance(file, got);
         done += got;

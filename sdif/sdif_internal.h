@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 // Every allocation of the library goes through here, so that tests can count
 // them and make them fail. Counters and failures are per thread.
@@ -56,6 +58,46 @@ inline void SdifFForgetPosition(SdifFileSt* file)
 {
     if (file)
         file->ReadPosition = -1;
+}
+
+// Bytes that the stream's buffer holds unread. A frame's headers and values
+// are taken straight from there, as the C library's own getc_unlocked takes
+// a byte (the buffer pointers are glibc's public FILE fields); the stream
+// stays where fread would leave it. 0 elsewhere: every read goes to fread.
+inline size_t SdifStreamBuffered(const FILE* stream)
+{
+#if defined(__GLIBC__)
+    return static_cast<size_t>(stream->_IO_read_end - stream->_IO_read_ptr);
+#else
+    (void)stream;
+    return 0;
+#endif
+}
+
+// The next `bytes` buffered bytes, which the caller has made sure are there;
+// the stream moves past them.
+inline const unsigned char* SdifStreamTake(FILE* stream, size_t bytes)
+{
+#if defined(__GLIBC__)
+    const auto* at = reinterpret_cast<const unsigned char*>(stream->_IO_read_ptr);
+    stream->_IO_read_ptr += bytes;
+    return at;
+#else
+    (void)stream;
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
+// Up to `bytes` bytes of the stream into `to`; the bytes read.
+inline size_t SdifStreamRead(FILE* stream, void* to, size_t bytes)
+{
+    if (SdifStreamBuffered(stream) >= bytes)
+    {
+        std::memcpy(to, SdifStreamTake(stream, bytes), bytes);
+        return bytes;
+    }
+    return fread_unlocked(to, 1, bytes, stream);
 }
 
 // Bytes of the current matrix's values and padding as they are on disk.

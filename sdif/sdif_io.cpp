@@ -16,7 +16,6 @@ constexpr size_t kStagingBytes = 4096;
 // Readers swap in pieces that stay in cache.
 constexpr size_t kReadPieceBytes = 64 * 1024;
 
-using SwapFn = void (*)(void*, size_t);
 using SwapCopyFn = void (*)(const void*, void*, size_t);
 
 FILE* streamOf(const SdifFileSt* file)
@@ -30,18 +29,25 @@ long positionOf(FILE* stream)
 }
 
 // A file record and its streams are used by one thread at a time: reads
-// need not take the stream's lock.
-size_t readSwapped(void* values, size_t width, size_t count, SdifFileSt* file, SwapFn swap)
+// need not take the stream's lock. Values the stream's buffer holds are
+// swapped from there into place in one pass.
+size_t readSwapped(void* values, size_t width, size_t count, SdifFileSt* file, SwapCopyFn swap)
 {
     FILE* stream = streamOf(file);
     auto* bytes = static_cast<unsigned char*>(values);
+    if (stream && count <= SIZE_MAX / width && SdifStreamBuffered(stream) >= count * width)
+    {
+        swap(SdifStreamTake(stream, count * width), bytes, count);
+        SdifFAdvance(file, count * width);
+        return count;
+    }
     const size_t piece = kReadPieceBytes / width;
     size_t done = 0;
     while (stream && done < count)
     {
         const size_t want = std::min(piece, count - done);
         const size_t got = fread_unlocked(bytes + done * width, width, want, stream);
-        swap(bytes + done * width, got);
+        swap(bytes + done * width, bytes + done * width, got);
         SdifFAdvance(file, got * width);
         done += got;
         if (got < want)
@@ -77,7 +83,7 @@ size_t writeSwapped(const void* values, size_t width, size_t count, SdifFileSt* 
     return written;
 }
 
-size_t readNative(void* values, size_t width, size_t count, SdifFileSt* file, SwapFn swap)
+size_t readNative(void* values, size_t width, size_t count, SdifFileSt* file, SwapCopyFn swap)
 {
     if constexpr (kLittleEndianHost)
         return readSwapped(values, width, count, file, swap);
@@ -110,7 +116,14 @@ size_t Sdiffwrite(const void* buffer, size_t size, size_t count, SdifFileSt* fil
 size_t Sdiffread(void* buffer, size_t size, size_t count, SdifFileSt* file)
 {
     FILE* stream = streamOf(file);
-    const size_t got = stream ? fread_unlocked(buffer, size, count, stream) : 0;
+    size_t got = 0;
+    if (stream && size != 0 && count <= SIZE_MAX / size && SdifStreamBuffered(stream) >= size * count)
+    {
+        std::memcpy(buffer, SdifStreamTake(stream, size * count), size * count);
+        got = count;
+    }
+    else if (stream)
+        got = fread_unlocked(buffer, size, count, stream);
     SdifFAdvance(file, got * size);
     if (got < count)
         SDIF_ERRORF(file, eSdifEof, "Sdiffread %ld", positionOf(stream));
@@ -131,15 +144,15 @@ size_t SdiffwriteLittleEndian8(const void* values, size_t count, SdifFileSt* fil
 }
 size_t SdiffreadLittleEndian2(void* values, size_t count, SdifFileSt* file)
 {
-    return readSwapped(values, 2, count, file, SdifSwap2);
+    return readSwapped(values, 2, count, file, SdifSwap2Copy);
 }
 size_t SdiffreadLittleEndian4(void* values, size_t count, SdifFileSt* file)
 {
-    return readSwapped(values, 4, count, file, SdifSwap4);
+    return readSwapped(values, 4, count, file, SdifSwap4Copy);
 }
 size_t SdiffreadLittleEndian8(void* values, size_t count, SdifFileSt* file)
 {
-    return readSwapped(values, 8, count, file, SdifSwap8);
+    return readSwapped(values, 8, count, file, SdifSwap8Copy);
 }
 
 size_t SdiffWriteChar(const SdifChar* values, size_t count, SdifFileSt* file)
@@ -193,27 +206,27 @@ size_t SdiffReadUInt1(SdifUInt1* values, size_t count, SdifFileSt* file)
 }
 size_t SdiffReadInt2(SdifInt2* values, size_t count, SdifFileSt* file)
 {
-    return readNative(values, 2, count, file, SdifSwap2);
+    return readNative(values, 2, count, file, SdifSwap2Copy);
 }
 size_t SdiffReadUInt2(SdifUInt2* values, size_t count, SdifFileSt* file)
 {
-    return readNative(values, 2, count, file, SdifSwap2);
+    return readNative(values, 2, count, file, SdifSwap2Copy);
 }
 size_t SdiffReadInt4(SdifInt4* values, size_t count, SdifFileSt* file)
 {
-    return readNative(values, 4, count, file, SdifSwap4);
+    return readNative(values, 4, count, file, SdifSwap4Copy);
 }
 size_t SdiffReadUInt4(SdifUInt4* values, size_t count, SdifFileSt* file)
 {
-    return readNative(values, 4, count, file, SdifSwap4);
+    return readNative(values, 4, count, file, SdifSwap4Copy);
 }
 size_t SdiffReadFloat4(SdifFloat4* values, size_t count, SdifFileSt* file)
 {
-    return readNative(values, 4, count, file, SdifSwap4);
+    return readNative(values, 4, count, file, SdifSwap4Copy);
 }
 size_t SdiffReadFloat8(SdifFloat8* values, size_t count, SdifFileSt* file)
 {
-    return readNative(values, 8, count, file, SdifSwap8);
+    return readNative(values, 8, count, file, SdifSwap8Copy);
 }
 
 size_t SdiffWriteSignature(SdifSignature signature, SdifFileSt* file)
@@ -234,7 +247,7 @@ int SdiffReadSignature(SdifSignature* signature, SdifFileSt* file, size_t* byteC
     FILE* stream = streamOf(file);
     char bytes[4];
     // Fewer than four bytes left is the end of the file, not an error.
-    const size_t got = stream ? fread_unlocked(bytes, 1, 4, stream) : 0;
+    const size_t got = stream ? SdifStreamRead(stream, bytes, 4) : 0;
     SdifFAdvance(file, got);
     if (got < 4)
     {

@@ -396,7 +396,9 @@ int SdifMatrixDataUpdateHeader(SdifMatrixDataSt* matrix, SdifMatrixHeaderSt* hea
         SdifKillMatrixHeader(matrix->Header);
     matrix->Header = header;
     matrix->SharedHeader = 1;
-    matrix->Size = SdifSizeOfMatrix(header->DataType, header->NbRow, header->NbCol);
+    // SdifSizeOfMatrix of a block already measured.
+    const uint64_t size = 16 + bytes;
+    matrix->Size = static_cast<uint32_t>(size + (size % 8 == 0 ? 0 : 8 - size % 8));
     return 1;
 }
 
