@@ -1,6 +1,9 @@
 #include "trackdata/core/vost_memory.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -20,6 +23,30 @@ bool allocationAllowed()
     }
     return true;
 }
+
+// Blocks from this size on are mappings of their own (the C library's
+// largest threshold for that), never part of the heap.
+constexpr std::size_t kLargeBlockBytes = std::size_t{32} << 20;
+constexpr std::uintptr_t kHugePageBytes = std::uintptr_t{2} << 20;
+
+// A large track's pages are first touched as it fills; where the kernel has
+// transparent huge pages, asking for them turns 512 page faults into one
+// (the faults cost more than the data they bring on virtual machines).
+void adviseHugePages(void* block, std::size_t bytes)
+{
+#if defined(MADV_HUGEPAGE)
+    if (block == nullptr || bytes < kLargeBlockBytes)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kHugePageBytes - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 } // namespace
 
 void* vostMem_alloc(std::size_t bytes)
@@ -35,7 +62,10 @@ void* vostMem_calloc(std::size_t count, std::size_t bytes)
         return nullptr;
     if (count == 0 || bytes == 0)
         return std::calloc(1, 1);
-    return std::calloc(count, bytes);
+    void* block = std::calloc(count, bytes);
+    if (block != nullptr && count <= std::numeric_limits<std::size_t>::max() / bytes)
+        adviseHugePages(block, count * bytes);
+    return block;
 }
 
 void* vostMem_realloc(void* block, std::size_t bytes)
