@@ -235,17 +235,6 @@ uint32_t SdifSizeOfFrameHeader()
     return 16;
 }
 
-bool SdifMatrixBlockBytes(SdifDataTypeET type, uint32_t rows, uint32_t columns, uint64_t* bytes)
-{
-    // At most 2^32 · 2^32 · 255 would overflow 64 bits.
-    const uint64_t cells = uint64_t{rows} * uint64_t{columns};
-    uint64_t total = 0;
-    if (__builtin_mul_overflow(cells, uint64_t{SdifSizeofDataType(type)}, &total) || total > kSdifMaxBlockBytes)
-        return false;
-    *bytes = total;
-    return true;
-}
-
 uint32_t SdifSizeOfMatrix(SdifDataTypeET type, uint32_t rows, uint32_t columns)
 {
     uint64_t bytes = 0;

@@ -574,24 +574,6 @@ void* SdifFGetUserData(const SdifFileSt* file, int index)
     return file->UserData[index];
 }
 
-SdifSignatureTabSt* SdifFPutInMtrxUsed(SdifFileSt* file, SdifSignature signature)
-{
-    return SdifAddToSignatureTab(file->MtrxUsed, signature);
-}
-
-SdifSignature SdifFIsInMtrxUsed(const SdifFileSt* file, SdifSignature signature)
-{
-    return SdifIsInSignatureTab(file->MtrxUsed, signature);
-}
-
-SdifSignatureTabSt* SdifFReInitMtrxUsed(SdifFileSt* file)
-{
-    // The table grows as matrices come: a frame's count is not trusted.
-    SdifSignatureTabSt* used = file->MtrxUsed;
-    used->Count = 0;
-    return used;
-}
-
 FILE* SdifFGetFILE_SwitchVerbose(SdifFileSt* file, int verbose)
 {
     if (verbose == 's')

@@ -73,6 +73,17 @@ struct SdifFileSt
     // The last frame type and matrix signature found to have a component.
     const SdifFrameTypeSt* ComponentFrameType;
     SdifSignature ComponentSignature;
+    // The matrix last found to fit its frame and the file, as it was then:
+    // its values need no second check while nothing of it has moved.
+    struct
+    {
+        int64_t Position;
+        int64_t FrameStart;
+        uint32_t FrameSize;
+        uint32_t Rows;
+        uint32_t Columns;
+        SdifDataTypeET DiskType;
+    } FittedMatrix;
 };
 
 // Opening and closing
@@ -129,9 +140,24 @@ int SdifFTruncate(SdifFileSt* file);
 // The count after adding; an eleventh pointer is refused (error 23, 0).
 int SdifFAddUserData(SdifFileSt* file, void* data);
 void* SdifFGetUserData(const SdifFileSt* file, int index);
-SdifSignatureTabSt* SdifFPutInMtrxUsed(SdifFileSt* file, SdifSignature signature);
-SdifSignature SdifFIsInMtrxUsed(const SdifFileSt* file, SdifSignature signature);
-SdifSignatureTabSt* SdifFReInitMtrxUsed(SdifFileSt* file);
+// The matrix signatures of the current frame, kept for every matrix read: inline.
+inline SdifSignatureTabSt* SdifFPutInMtrxUsed(SdifFileSt* file, SdifSignature signature)
+{
+    return SdifAddToSignatureTab(file->MtrxUsed, signature);
+}
+
+inline SdifSignature SdifFIsInMtrxUsed(const SdifFileSt* file, SdifSignature signature)
+{
+    return SdifIsInSignatureTab(file->MtrxUsed, signature);
+}
+
+inline SdifSignatureTabSt* SdifFReInitMtrxUsed(SdifFileSt* file)
+{
+    // The table grows as matrices come: a frame's count is not trusted.
+    SdifSignatureTabSt* used = file->MtrxUsed;
+    used->Count = 0;
+    return used;
+}
 FILE* SdifFGetFILE_SwitchVerbose(SdifFileSt* file, int verbose);
 
 // Setters of the current headers

@@ -49,17 +49,17 @@ void storeDouble(unsigned char* p, double v)
     store32(p + 4, static_cast<uint32_t>(bits));
 }
 
-// A header's bytes, straight from the stream's buffer when it holds them all.
-template <size_t N> bool readHeader(SdifFileSt* file, unsigned char (&bytes)[N])
+// A header's bytes: where the stream's buffer holds them all, read in place
+// there; else read into `spare`. Null when they cannot all be read.
+template <size_t N> const unsigned char* readHeader(SdifFileSt* file, unsigned char (&spare)[N])
 {
     FILE* stream = file->Stream;
     if (stream && SdifStreamBuffered(stream) >= N)
     {
-        std::memcpy(bytes, SdifStreamTake(stream, N), N);
         SdifFAdvance(file, N);
-        return true;
+        return SdifStreamTake(stream, N);
     }
-    return Sdiffread(bytes, 1, N, file) == N;
+    return Sdiffread(spare, 1, N, file) == N ? spare : nullptr;
 }
 
 FILE* diagnostics()
@@ -118,7 +118,8 @@ bool matrixDiskBytes(const SdifFileSt* file, uint64_t* values, uint64_t* padding
     return true;
 }
 
-int64_t fileSize(SdifFileSt* file)
+// Measured rarely: kept out of the checks that run per matrix.
+__attribute__((noinline)) int64_t fileSize(SdifFileSt* file)
 {
     struct stat info;
     if (file->Stream && fstat(fileno(file->Stream), &info) == 0)
@@ -181,8 +182,31 @@ bool matrixFits(SdifFileSt* file, const char* place)
     return false;
 }
 
+// The current matrix found to fit, as it is now.
+void rememberFitted(SdifFileSt* file)
+{
+    const SdifMatrixHeaderSt* h = file->CurrMtrxH;
+    file->FittedMatrix = {file->ReadPosition, file->ChunkStartPos,
+                          file->CurrFramH ? file->CurrFramH->Size : 0, h->NbRow, h->NbCol,
+                          file->CurrMtrxDiskType};
+}
+
+// Whether the current matrix is the one found to fit, unmoved: matrixFits
+// would find the same.
+bool stillFitted(const SdifFileSt* file)
+{
+    const SdifMatrixHeaderSt* h = file->CurrMtrxH;
+    const auto& f = file->FittedMatrix;
+    return f.Position >= 0 && f.Position == file->ReadPosition && file->Seekable &&
+           f.FrameStart == file->ChunkStartPos && file->CurrFramH &&
+           f.FrameSize == file->CurrFramH->Size && h && f.Rows == h->NbRow &&
+           f.Columns == h->NbCol && f.DiskType == file->CurrMtrxDiskType;
+}
+
 size_t readTyped(SdifFileSt* file, SdifDataTypeET type, void* block, size_t count)
 {
+    if (supported(type) && SdifFTakeValues(file, block, SdifSizeofDataType(type), count))
+        return count;
     switch (type)
     {
     case eSdifFloat8:
@@ -365,6 +389,15 @@ uint64_t SdifFCurrMatrixDiskBytes(const SdifFileSt* file)
 
 size_t SdifFGetSignature(SdifFileSt* file, size_t* byteCounter)
 {
+    // The signature of nearly every frame is in the stream's buffer.
+    if (file->Stream && SdifStreamBuffered(file->Stream) >= 4)
+    {
+        unsigned char spare[4];
+        file->CurrSignature = load32(readHeader(file, spare));
+        if (byteCounter)
+            *byteCounter += 4;
+        return 1;
+    }
     return static_cast<size_t>(SdiffReadSignature(&file->CurrSignature, file, byteCounter));
 }
 
@@ -380,8 +413,9 @@ size_t SdifFReadGeneralHeader(SdifFileSt* file)
         SDIF_ERRORF(file, eSdifBadHeader, "%s not correctly read", "SDIF");
         return 0;
     }
-    unsigned char bytes[12];
-    if (!readHeader(file, bytes))
+    unsigned char spare[12];
+    const unsigned char* bytes = readHeader(file, spare);
+    if (!bytes)
         return 0;
     file->CurrChunkSize = static_cast<int32_t>(load32(bytes));
     file->FormatVersion = load32(bytes + 4);
@@ -467,8 +501,9 @@ size_t SdifFReadOneMatrixType(SdifFileSt* file)
 
 size_t SdifFReadChunkSize(SdifFileSt* file)
 {
-    unsigned char bytes[4];
-    if (!readHeader(file, bytes))
+    unsigned char spare[4];
+    const unsigned char* bytes = readHeader(file, spare);
+    if (!bytes)
         return 0;
     file->CurrChunkSize = static_cast<int32_t>(load32(bytes));
     return 4;
@@ -478,12 +513,15 @@ size_t SdifFReadFrameHeader(SdifFileSt* file)
 {
     const auto at = static_cast<off_t>(readPosition(file));
     file->ChunkStartPos = at >= 4 ? at - 4 : -1;
-    SdifFrameHeaderSt* h = SdifFCreateCurrFramH(file, file->CurrSignature);
-    if (!h)
+    SdifFrameHeaderSt* h = file->CurrFramH;
+    if (h)
+        h->Signature = file->CurrSignature;
+    else if (!(h = SdifFCreateCurrFramH(file, file->CurrSignature)))
         return 0;
     // One read per header.
-    unsigned char bytes[20];
-    if (!readHeader(file, bytes))
+    unsigned char spare[20];
+    const unsigned char* bytes = readHeader(file, spare);
+    if (!bytes)
         return 0;
     h->Size = load32(bytes);
     h->Time = loadDouble(bytes + 4);
@@ -507,12 +545,13 @@ size_t SdifFReadFrameHeader(SdifFileSt* file)
 
 size_t SdifFReadMatrixHeader(SdifFileSt* file)
 {
-    SdifMatrixHeaderSt* h = SdifFCreateCurrMtrxH(file);
+    SdifMatrixHeaderSt* h = file->CurrMtrxH ? file->CurrMtrxH : SdifFCreateCurrMtrxH(file);
     if (!h)
         return 0;
     // Inside a frame, running out of bytes is a truncated file.
-    unsigned char bytes[16];
-    if (!readHeader(file, bytes))
+    unsigned char spare[16];
+    const unsigned char* bytes = readHeader(file, spare);
+    if (!bytes)
     {
         h->Signature = 0;
         return 0;
@@ -526,6 +565,7 @@ size_t SdifFReadMatrixHeader(SdifFileSt* file)
         SdifReInitOneRow(file->CurrOneRow, h->DataType, 0);
         return 0;
     }
+    rememberFitted(file);
     // The row buffer always follows the header (its type may have become
     // float4); an empty matrix does not need its columns.
     uint64_t rowBytes = 0;
@@ -539,7 +579,7 @@ size_t SdifFReadMatrixHeader(SdifFileSt* file)
 size_t SdifFReadMatrixData(SdifFileSt* file)
 {
     SdifMatrixHeaderSt* h = file->CurrMtrxH;
-    if (!h || !matrixFits(file, "SdifFReadMatrixData"))
+    if (!h || (!stillFitted(file) && !matrixFits(file, "SdifFReadMatrixData")))
         return 0;
     uint64_t values = 0;
     uint64_t padding = 0;

@@ -100,6 +100,29 @@ inline size_t SdifStreamRead(FILE* stream, void* to, size_t bytes)
     return fread_unlocked(to, 1, bytes, stream);
 }
 
+constexpr bool kSdifLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// `count` values of `width` bytes (1, 2, 4 or 8) taken from the stream's
+// buffer when it holds them all, byte-reversed into `to` on little-endian
+// hosts, and the kept position moved on; false, nothing taken, otherwise.
+inline bool SdifFTakeValues(SdifFileSt* file, void* to, size_t width, size_t count)
+{
+    FILE* stream = file->Stream;
+    if (!stream || count > SIZE_MAX / width || SdifStreamBuffered(stream) < count * width)
+        return false;
+    const unsigned char* from = SdifStreamTake(stream, count * width);
+    if (width == 1 || !kSdifLittleEndianHost)
+        std::memcpy(to, from, count * width);
+    else if (width == 2)
+        SdifSwap2Copy(from, to, count);
+    else if (width == 4)
+        SdifSwap4Copy(from, to, count);
+    else
+        SdifSwap8Copy(from, to, count);
+    SdifFAdvance(file, count * width);
+    return true;
+}
+
 // Bytes of the current matrix's values and padding as they are on disk.
 uint64_t SdifFCurrMatrixDiskBytes(const SdifFileSt* file);
 

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 // Writers convert through a staging block of this size.
 constexpr size_t kStagingBytes = 4096;
 // Readers swap in pieces that stay in cache.
@@ -35,12 +34,8 @@ size_t readSwapped(void* values, size_t width, size_t count, SdifFileSt* file, S
 {
     FILE* stream = streamOf(file);
     auto* bytes = static_cast<unsigned char*>(values);
-    if (stream && count <= SIZE_MAX / width && SdifStreamBuffered(stream) >= count * width)
-    {
-        swap(SdifStreamTake(stream, count * width), bytes, count);
-        SdifFAdvance(file, count * width);
+    if (stream && SdifFTakeValues(file, bytes, width, count))
         return count;
-    }
     const size_t piece = kReadPieceBytes / width;
     size_t done = 0;
     while (stream && done < count)
@@ -85,7 +80,7 @@ size_t writeSwapped(const void* values, size_t width, size_t count, SdifFileSt* 
 
 size_t readNative(void* values, size_t width, size_t count, SdifFileSt* file, SwapCopyFn swap)
 {
-    if constexpr (kLittleEndianHost)
+    if constexpr (kSdifLittleEndianHost)
         return readSwapped(values, width, count, file, swap);
     else
         return Sdiffread(values, width, count, file);
@@ -94,7 +89,7 @@ size_t readNative(void* values, size_t width, size_t count, SdifFileSt* file, Sw
 size_t writeNative(const void* values, size_t width, size_t count, SdifFileSt* file,
                    SwapCopyFn swapCopy)
 {
-    if constexpr (kLittleEndianHost)
+    if constexpr (kSdifLittleEndianHost)
         return writeSwapped(values, width, count, file, swapCopy);
     else
         return Sdiffwrite(values, width, count, file);

@@ -423,34 +423,6 @@ void SdifKillSignatureTab(SdifSignatureTabSt* table)
     SdifFree(table);
 }
 
-SdifSignature SdifIsInSignatureTab(const SdifSignatureTabSt* table, SdifSignature signature)
-{
-    return SdifFindInSignatureTab(table, signature) >= 0 ? signature : 0;
-}
-
-int SdifFindInSignatureTab(const SdifSignatureTabSt* table, SdifSignature signature)
-{
-    for (uint32_t i = 0; i < table->Count; ++i)
-        if (table->Tab[i] == signature)
-            return static_cast<int>(i);
-    return -1;
-}
-
-SdifSignatureTabSt* SdifPutInSignatureTab(SdifSignatureTabSt* table, SdifSignature signature)
-{
-    if (table->Count >= table->Capacity)
-        return nullptr;
-    table->Tab[table->Count++] = signature;
-    return table;
-}
-
-SdifSignatureTabSt* SdifAddToSignatureTab(SdifSignatureTabSt* table, SdifSignature signature)
-{
-    if (table->Count >= table->Capacity && !growSignatureTab(table, table->Count + 16))
-        return nullptr;
-    return SdifPutInSignatureTab(table, signature);
-}
-
 SdifSignature SdifGetFromSignatureTab(const SdifSignatureTabSt* table, int index)
 {
     if (index < 0 || static_cast<uint32_t>(index) >= table->Count)

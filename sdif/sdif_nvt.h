@@ -93,11 +93,36 @@ uint32_t SdifStreamIDTableGetNbData(const SdifStreamIDTableSt* table);
 
 SdifSignatureTabSt* SdifCreateSignatureTab(uint32_t capacity);
 void SdifKillSignatureTab(SdifSignatureTabSt* table);
-SdifSignature SdifIsInSignatureTab(const SdifSignatureTabSt* table, SdifSignature signature);
-int SdifFindInSignatureTab(const SdifSignatureTabSt* table, SdifSignature signature);
-// Null, nothing stored, when the table is full.
-SdifSignatureTabSt* SdifPutInSignatureTab(SdifSignatureTabSt* table, SdifSignature signature);
-SdifSignatureTabSt* SdifAddToSignatureTab(SdifSignatureTabSt* table, SdifSignature signature);
 SdifSignature SdifGetFromSignatureTab(const SdifSignatureTabSt* table, int index);
 SdifSignatureTabSt* SdifReAllocSignatureTab(SdifSignatureTabSt* table, uint32_t capacity);
 SdifSignatureTabSt* SdifReInitSignatureTab(SdifSignatureTabSt* table, uint32_t capacity);
+
+// Searched and filled for every matrix read: inline.
+inline int SdifFindInSignatureTab(const SdifSignatureTabSt* table, SdifSignature signature)
+{
+    for (uint32_t i = 0; i < table->Count; ++i)
+        if (table->Tab[i] == signature)
+            return static_cast<int>(i);
+    return -1;
+}
+
+inline SdifSignature SdifIsInSignatureTab(const SdifSignatureTabSt* table, SdifSignature signature)
+{
+    return SdifFindInSignatureTab(table, signature) >= 0 ? signature : 0;
+}
+
+// Null, nothing stored, when the table is full.
+inline SdifSignatureTabSt* SdifPutInSignatureTab(SdifSignatureTabSt* table, SdifSignature signature)
+{
+    if (table->Count >= table->Capacity)
+        return nullptr;
+    table->Tab[table->Count++] = signature;
+    return table;
+}
+
+inline SdifSignatureTabSt* SdifAddToSignatureTab(SdifSignatureTabSt* table, SdifSignature signature)
+{
+    if (table->Count >= table->Capacity && !SdifReAllocSignatureTab(table, table->Count + 16))
+        return nullptr;
+    return SdifPutInSignatureTab(table, signature);
+}

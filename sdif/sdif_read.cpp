@@ -31,7 +31,7 @@ bool nextSelectedFrame(SdifFileSt* file, size_t* bytes)
         if (header == 0)
             return false;
         *bytes += header;
-        if (SdifFCurrFrameIsSelected(file))
+        if (SdifFrameIsSelected(file->CurrFramH, file->Selection))
             return true;
         const SdifFrameHeaderSt* h = file->CurrFramH;
         const size_t skipped = SdifFSkipFrameData(file);
@@ -85,7 +85,7 @@ size_t readFile(SdifFileSt* file, const Callbacks& c)
                 }
                 bytes += header;
                 const int index = static_cast<int>(i);
-                if (!SdifFCurrMatrixIsSelected(file) ||
+                if (!SdifMatrixIsSelected(file->CurrMtrxH, file->Selection) ||
                     (c.matrix && !c.matrix(file, index, c.userData)))
                 {
                     const size_t skipped = SdifFSkipMatrixData(file);

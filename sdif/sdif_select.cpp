@@ -707,16 +707,6 @@ int SdifSelectTestReal(SdifListSt* list, double number)
     return 0;
 }
 
-int SdifSelectTestSignature(SdifListSt* list, SdifSignature signature)
-{
-    if (!list || !list->First)
-        return 1;
-    for (const SdifListNodeSt* n = list->First; n; n = n->Next)
-        if (elementAt(n)->value.signature == signature)
-            return 1;
-    return 0;
-}
-
 int SdifSelectTestString(SdifListSt* list, const char* text)
 {
     if (!list || !list->First)
@@ -730,33 +720,9 @@ int SdifSelectTestString(SdifListSt* list, const char* text)
     return 0;
 }
 
-int SdifSelectTestIntMask(const SdifSelectIntMaskSt* mask, uint32_t number)
-{
-    if (mask->marked != 0 && mask->marks && number <= mask->top)
-        return mask->marks[number];
-    return mask->others;
-}
-
-int SdifFrameIsSelected(const SdifFrameHeaderSt* header, SdifSelectionSt* selection)
-{
-    if (!selection)
-        return 1;
-    if (header->NumID != 0xFFFFFFFFu &&
-        !SdifSelectTestIntMask(&selection->streammask, header->NumID))
-        return 0;
-    if (!SdifSelectTestReal(selection->time, header->Time))
-        return 0;
-    return SdifSelectTestSignature(selection->frame, header->Signature);
-}
-
 int SdifFCurrFrameIsSelected(SdifFileSt* file)
 {
     return file->CurrFramH ? SdifFrameIsSelected(file->CurrFramH, file->Selection) : 0;
-}
-
-int SdifMatrixIsSelected(const SdifMatrixHeaderSt* header, SdifSelectionSt* selection)
-{
-    return selection ? SdifSelectTestSignature(selection->matrix, header->Signature) : 1;
 }
 
 int SdifFCurrMatrixIsSelected(SdifFileSt* file)

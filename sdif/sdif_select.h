@@ -125,12 +125,45 @@ int SdifSelectTestIntRange(const SdifSelectElementSt* element, uint32_t number);
 int SdifSelectTestRealRange(const SdifSelectElementSt* element, double number);
 int SdifSelectTestInt(SdifListSt* list, uint32_t number);
 int SdifSelectTestReal(SdifListSt* list, double number);
-int SdifSelectTestSignature(SdifListSt* list, SdifSignature signature);
 int SdifSelectTestString(SdifListSt* list, const char* text);
-int SdifSelectTestIntMask(const SdifSelectIntMaskSt* mask, uint32_t number);
-int SdifFrameIsSelected(const SdifFrameHeaderSt* header, SdifSelectionSt* selection);
+
+// The tests that the readers make for every frame and matrix, inline.
+inline int SdifSelectTestSignature(SdifListSt* list, SdifSignature signature)
+{
+    if (!list || !list->First)
+        return 1;
+    for (const SdifListNodeSt* n = list->First; n; n = n->Next)
+        if (static_cast<const SdifSelectElementSt*>(n->Data)->value.signature == signature)
+            return 1;
+    return 0;
+}
+
+inline int SdifSelectTestIntMask(const SdifSelectIntMaskSt* mask, uint32_t number)
+{
+    if (mask->marked != 0 && mask->marks && number <= mask->top)
+        return mask->marks[number];
+    return mask->others;
+}
+
+inline int SdifFrameIsSelected(const SdifFrameHeaderSt* header, SdifSelectionSt* selection)
+{
+    if (!selection)
+        return 1;
+    if (header->NumID != 0xFFFFFFFFu &&
+        !SdifSelectTestIntMask(&selection->streammask, header->NumID))
+        return 0;
+    if (selection->time && selection->time->First &&
+        !SdifSelectTestReal(selection->time, header->Time))
+        return 0;
+    return SdifSelectTestSignature(selection->frame, header->Signature);
+}
+
+inline int SdifMatrixIsSelected(const SdifMatrixHeaderSt* header, SdifSelectionSt* selection)
+{
+    return selection ? SdifSelectTestSignature(selection->matrix, header->Signature) : 1;
+}
+
 int SdifFCurrFrameIsSelected(SdifFileSt* file);
-int SdifMatrixIsSelected(const SdifMatrixHeaderSt* header, SdifSelectionSt* selection);
 int SdifFCurrMatrixIsSelected(SdifFileSt* file);
 uint32_t SdifFNumStreamsSelected(const SdifFileSt* file);
 uint32_t SdifFNumRowsSelected(const SdifFileSt* file);
