@@ -199,30 +199,11 @@ size_t SdifFPaddingCalculate(FILE*, size_t bytes)
     return SdifPaddingCalculate(bytes);
 }
 
-int SdifDataTypeKnown(SdifDataTypeET type)
+int SdifDataTypeNotHandled()
 {
-    switch (type)
-    {
-    case eSdifFloat4:
-    case eSdifFloat8:
-    case eSdifInt1:
-    case eSdifInt2:
-    case eSdifInt4:
-    case eSdifUInt1:
-    case eSdifUInt2:
-    case eSdifUInt4:
-    case eSdifText:
-        return 1;
-    case eSdifInt8:
-    case eSdifUInt8:
-    {
-        FILE* stream = SdifStdErr.load();
-        std::fprintf(stream ? stream : stderr, "*Sdif* %s\n", "standard datatypes Int8, UInt8 not yet handled");
-        return 0;
-    }
-    default:
-        return 0;
-    }
+    FILE* stream = SdifStdErr.load();
+    std::fprintf(stream ? stream : stderr, "*Sdif* %s\n", "standard datatypes Int8, UInt8 not yet handled");
+    return 0;
 }
 
 int SdifFloat8Equ(SdifFloat8 a, SdifFloat8 b)

@@ -76,7 +76,30 @@ inline uint32_t SdifSizeofDataType(SdifDataTypeET type)
 }
 size_t SdifPaddingCalculate(size_t bytes);
 size_t SdifFPaddingCalculate(FILE* stream, size_t bytes);
-int SdifDataTypeKnown(SdifDataTypeET type);
+// Writes the notice for the two 8-byte integer types; 0.
+int SdifDataTypeNotHandled();
+// Tested for every matrix header read: inline.
+inline int SdifDataTypeKnown(SdifDataTypeET type)
+{
+    switch (type)
+    {
+    case eSdifFloat4:
+    case eSdifFloat8:
+    case eSdifInt1:
+    case eSdifInt2:
+    case eSdifInt4:
+    case eSdifUInt1:
+    case eSdifUInt2:
+    case eSdifUInt4:
+    case eSdifText:
+        return 1;
+    case eSdifInt8:
+    case eSdifUInt8:
+        return SdifDataTypeNotHandled();
+    default:
+        return 0;
+    }
+}
 int SdifFloat8Equ(SdifFloat8 a, SdifFloat8 b);
 uint32_t SdifSizeOfFrameHeader();
 // 0 with error 22 when the values would exceed kSdifMaxBlockBytes.

@@ -126,7 +126,10 @@ SdifColumnDefSt* SdifTestColumnDef(SdifFileSt* file, const SdifMatrixTypeSt* typ
     return column;
 }
 
-int SdifFTestDataType(SdifFileSt* file)
+namespace
+{
+// The tests made for every matrix header read, inline in SdifFTestMatrixHeader.
+inline int testDataType(SdifFileSt* file)
 {
     SdifMatrixHeaderSt* h = file->CurrMtrxH;
     if (!h)
@@ -138,7 +141,7 @@ int SdifFTestDataType(SdifFileSt* file)
     return 0;
 }
 
-int SdifFTestMatrixWithFrameHeader(SdifFileSt* file)
+inline int testMatrixWithFrameHeader(SdifFileSt* file)
 {
     const SdifSignature signature = file->CurrMtrxH->Signature;
     const bool seen = SdifFIsInMtrxUsed(file, signature) != 0;
@@ -165,6 +168,17 @@ int SdifFTestMatrixWithFrameHeader(SdifFileSt* file)
     }
     return 1;
 }
+} // namespace
+
+int SdifFTestDataType(SdifFileSt* file)
+{
+    return testDataType(file);
+}
+
+int SdifFTestMatrixWithFrameHeader(SdifFileSt* file)
+{
+    return testMatrixWithFrameHeader(file);
+}
 
 int SdifFTestMatrixHeader(SdifFileSt* file)
 {
@@ -175,11 +189,11 @@ int SdifFTestMatrixHeader(SdifFileSt* file)
     if (!file->CurrMtrxType || file->CurrMtrxType->Signature != file->CurrMtrxH->Signature)
         file->CurrMtrxType = SdifTestMatrixType(file, file->CurrMtrxH->Signature);
     int result = file->CurrMtrxType ? 1 : 0;
-    if (result && file->CurrFramType && !SdifFTestMatrixWithFrameHeader(file))
+    if (result && file->CurrFramType && !testMatrixWithFrameHeader(file))
         result = 0;
     // The data type is always checked: an unsupported one must not be used
     // for the values even when the signature failed.
-    return SdifFTestDataType(file) && result;
+    return testDataType(file) && result;
 }
 
 int SdifFTestNotEmptyMatrix(SdifFileSt* file)

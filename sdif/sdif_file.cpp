@@ -398,75 +398,10 @@ void SdifPrintVersion()
 // ---------------------------------------------------------------------------
 // Accessors
 
-SdifSignature SdifFCurrSignature(const SdifFileSt* file)
-{
-    return file->CurrSignature;
-}
-
 SdifSignature SdifFCleanCurrSignature(SdifFileSt* file)
 {
     file->CurrSignature = 0;
     return 0;
-}
-
-SdifSignature SdifFCurrFrameSignature(const SdifFileSt* file)
-{
-    return file->CurrFramH ? file->CurrFramH->Signature : 0;
-}
-
-uint32_t SdifFCurrNbMatrix(const SdifFileSt* file)
-{
-    return file->CurrFramH ? file->CurrFramH->NbMatrix : 0;
-}
-
-uint32_t SdifFCurrID(const SdifFileSt* file)
-{
-    return file->CurrFramH ? file->CurrFramH->NumID : 0;
-}
-
-SdifFloat8 SdifFCurrTime(const SdifFileSt* file)
-{
-    return file->CurrFramH ? file->CurrFramH->Time : 0.0;
-}
-
-SdifSignature SdifFCurrMatrixSignature(const SdifFileSt* file)
-{
-    return file->CurrMtrxH ? file->CurrMtrxH->Signature : 0;
-}
-
-SdifDataTypeET SdifFCurrDataType(const SdifFileSt* file)
-{
-    return file->CurrMtrxH ? file->CurrMtrxH->DataType : 0;
-}
-
-uint32_t SdifFCurrNbRow(const SdifFileSt* file)
-{
-    return file->CurrMtrxH ? file->CurrMtrxH->NbRow : 0;
-}
-
-uint32_t SdifFCurrNbCol(const SdifFileSt* file)
-{
-    return file->CurrMtrxH ? file->CurrMtrxH->NbCol : 0;
-}
-
-SdifMatrixDataSt* SdifFCurrMatrixData(const SdifFileSt* file)
-{
-    return file->CurrMtrxData;
-}
-
-void* SdifFCurrMatrixDataPointer(const SdifFileSt* file)
-{
-    return file->CurrMtrxData ? file->CurrMtrxData->Data : nullptr;
-}
-
-SdifOneRowSt* SdifFCurrOneRow(const SdifFileSt* file)
-{
-    return file->CurrOneRow;
-}
-
-void* SdifFCurrOneRowData(const SdifFileSt* file)
-{
-    return file->CurrOneRow ? file->CurrOneRow->Data : nullptr;
 }
 
 SdifFloat8 SdifFCurrOneRowCol(const SdifFileSt* file, int column)

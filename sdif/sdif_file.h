@@ -107,20 +107,73 @@ void SdifPrintVersion();
 extern const char* const gSdifPredefinedTypesText;
 
 // Accessors of the current state
-SdifSignature SdifFCurrSignature(const SdifFileSt* file);
+// (the plain field reads inline: callbacks make them for every matrix)
+inline SdifSignature SdifFCurrSignature(const SdifFileSt* file)
+{
+    return file->CurrSignature;
+}
+
+inline SdifSignature SdifFCurrFrameSignature(const SdifFileSt* file)
+{
+    return file->CurrFramH ? file->CurrFramH->Signature : 0;
+}
+
+inline uint32_t SdifFCurrNbMatrix(const SdifFileSt* file)
+{
+    return file->CurrFramH ? file->CurrFramH->NbMatrix : 0;
+}
+
+inline uint32_t SdifFCurrID(const SdifFileSt* file)
+{
+    return file->CurrFramH ? file->CurrFramH->NumID : 0;
+}
+
+inline SdifFloat8 SdifFCurrTime(const SdifFileSt* file)
+{
+    return file->CurrFramH ? file->CurrFramH->Time : 0.0;
+}
+
+inline SdifSignature SdifFCurrMatrixSignature(const SdifFileSt* file)
+{
+    return file->CurrMtrxH ? file->CurrMtrxH->Signature : 0;
+}
+
+inline SdifDataTypeET SdifFCurrDataType(const SdifFileSt* file)
+{
+    return file->CurrMtrxH ? file->CurrMtrxH->DataType : 0;
+}
+
+inline uint32_t SdifFCurrNbRow(const SdifFileSt* file)
+{
+    return file->CurrMtrxH ? file->CurrMtrxH->NbRow : 0;
+}
+
+inline uint32_t SdifFCurrNbCol(const SdifFileSt* file)
+{
+    return file->CurrMtrxH ? file->CurrMtrxH->NbCol : 0;
+}
+
+inline SdifMatrixDataSt* SdifFCurrMatrixData(const SdifFileSt* file)
+{
+    return file->CurrMtrxData;
+}
+
+inline void* SdifFCurrMatrixDataPointer(const SdifFileSt* file)
+{
+    return file->CurrMtrxData ? file->CurrMtrxData->Data : nullptr;
+}
+
+inline SdifOneRowSt* SdifFCurrOneRow(const SdifFileSt* file)
+{
+    return file->CurrOneRow;
+}
+
+inline void* SdifFCurrOneRowData(const SdifFileSt* file)
+{
+    return file->CurrOneRow ? file->CurrOneRow->Data : nullptr;
+}
+
 SdifSignature SdifFCleanCurrSignature(SdifFileSt* file);
-SdifSignature SdifFCurrFrameSignature(const SdifFileSt* file);
-uint32_t SdifFCurrNbMatrix(const SdifFileSt* file);
-uint32_t SdifFCurrID(const SdifFileSt* file);
-SdifFloat8 SdifFCurrTime(const SdifFileSt* file);
-SdifSignature SdifFCurrMatrixSignature(const SdifFileSt* file);
-SdifDataTypeET SdifFCurrDataType(const SdifFileSt* file);
-uint32_t SdifFCurrNbRow(const SdifFileSt* file);
-uint32_t SdifFCurrNbCol(const SdifFileSt* file);
-SdifMatrixDataSt* SdifFCurrMatrixData(const SdifFileSt* file);
-void* SdifFCurrMatrixDataPointer(const SdifFileSt* file);
-SdifOneRowSt* SdifFCurrOneRow(const SdifFileSt* file);
-void* SdifFCurrOneRowData(const SdifFileSt* file);
 SdifFloat8 SdifFCurrOneRowCol(const SdifFileSt* file, int column);
 SdifFloat8 SdifFCurrOneRowColName(const SdifFileSt* file, const SdifMatrixTypeSt* type,
                                   const char* columnName);

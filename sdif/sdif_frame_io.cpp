@@ -96,10 +96,11 @@ bool supported(SdifDataTypeET type)
 // rows × columns × width without overflow; false beyond 64 bits.
 bool cellBytes(uint32_t rows, uint32_t columns, uint32_t width, uint64_t* bytes)
 {
-    const uint64_t cells = uint64_t{rows} * columns;
-    if (width != 0 && cells > UINT64_MAX / width)
+    // A multiplication that overflows, not a division: this runs per matrix.
+    uint64_t product = 0;
+    if (__builtin_mul_overflow(uint64_t{rows} * columns, uint64_t{width}, &product))
         return false;
-    *bytes = cells * width;
+    *bytes = product;
     return true;
 }
 
@@ -165,6 +166,17 @@ constexpr uint64_t kSkipByReading = 8 * 1024;
 // Cells of a type that takes no bytes on disk still take memory as float4.
 constexpr uint64_t kMaxWidthlessCells = 16384;
 
+// Reports a matrix that does not fit; false.
+__attribute__((noinline)) bool matrixBeyond(SdifFileSt* file, const char* place)
+{
+    const SdifMatrixHeaderSt* h = file->CurrMtrxH;
+    SDIF_ERRORF(file, eSdifEof,
+                "%s: matrix %s of %u rows, %u columns, type 0x%04x beyond its frame or the file",
+                place, SdifSignatureToString(h ? h->Signature : 0), h ? h->NbRow : 0,
+                h ? h->NbCol : 0, file->CurrMtrxDiskType);
+    return false;
+}
+
 bool matrixFits(SdifFileSt* file, const char* place)
 {
     uint64_t values = 0;
@@ -175,11 +187,7 @@ bool matrixFits(SdifFileSt* file, const char* place)
     if (!widthless && matrixDiskBytes(file, &values, &padding) && values <= UINT64_MAX - padding &&
         fits(file, values + padding))
         return true;
-    SDIF_ERRORF(file, eSdifEof,
-                "%s: matrix %s of %u rows, %u columns, type 0x%04x beyond its frame or the file",
-                place, SdifSignatureToString(h ? h->Signature : 0), h ? h->NbRow : 0,
-                h ? h->NbCol : 0, file->CurrMtrxDiskType);
-    return false;
+    return matrixBeyond(file, place);
 }
 
 // The current matrix found to fit, as it is now.

@@ -108,18 +108,19 @@ constexpr bool kSdifLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 inline bool SdifFTakeValues(SdifFileSt* file, void* to, size_t width, size_t count)
 {
     FILE* stream = file->Stream;
-    if (!stream || count > SIZE_MAX / width || SdifStreamBuffered(stream) < count * width)
+    size_t bytes = 0;
+    if (!stream || __builtin_mul_overflow(count, width, &bytes) || SdifStreamBuffered(stream) < bytes)
         return false;
-    const unsigned char* from = SdifStreamTake(stream, count * width);
+    const unsigned char* from = SdifStreamTake(stream, bytes);
     if (width == 1 || !kSdifLittleEndianHost)
-        std::memcpy(to, from, count * width);
+        std::memcpy(to, from, bytes);
     else if (width == 2)
         SdifSwap2Copy(from, to, count);
     else if (width == 4)
         SdifSwap4Copy(from, to, count);
     else
         SdifSwap8Copy(from, to, count);
-    SdifFAdvance(file, count * width);
+    SdifFAdvance(file, bytes);
     return true;
 }
 

@@ -112,9 +112,11 @@ size_t Sdiffread(void* buffer, size_t size, size_t count, SdifFileSt* file)
 {
     FILE* stream = streamOf(file);
     size_t got = 0;
-    if (stream && size != 0 && count <= SIZE_MAX / size && SdifStreamBuffered(stream) >= size * count)
+    size_t bytes = 0;
+    if (stream && size != 0 && !__builtin_mul_overflow(size, count, &bytes) &&
+        SdifStreamBuffered(stream) >= bytes)
     {
-        std::memcpy(buffer, SdifStreamTake(stream, size * count), size * count);
+        std::memcpy(buffer, SdifStreamTake(stream, bytes), bytes);
         got = count;
     }
     else if (stream)

@@ -518,30 +518,23 @@ SdifOneRowSt* SdifCreateOneRow(SdifDataTypeET type, int granules)
     return row;
 }
 
-SdifOneRowSt* SdifReInitOneRow(SdifOneRowSt* row, SdifDataTypeET type, uint32_t nbValues)
+bool SdifOneRowGrow(SdifOneRowSt* row, uint64_t bytes)
 {
-    const uint64_t bytes = uint64_t{nbValues} * SdifSizeofDataType(type);
-    const uint64_t held = uint64_t{static_cast<uint32_t>(row->NbGranuleAlloc)} * kSdifOneRowGranule;
-    if (held < bytes)
+    if (bytes > kSdifMaxBlockBytes)
     {
-        if (bytes > kSdifMaxBlockBytes)
-        {
-            SDIF_ERROR(nullptr, eSdifAllocationFailed, "OneRow->Data RE-allocation");
-            return nullptr;
-        }
-        const uint64_t size = roundedBlock(bytes);
-        void* grown = SdifRealloc(row->Data, static_cast<size_t>(size));
-        if (!grown)
-        {
-            SDIF_ERROR(nullptr, eSdifAllocationFailed, "OneRow->Data RE-allocation");
-            return nullptr;
-        }
-        row->Data = grown;
-        row->NbGranuleAlloc = static_cast<int>(size / kSdifOneRowGranule);
+        SDIF_ERROR(nullptr, eSdifAllocationFailed, "OneRow->Data RE-allocation");
+        return false;
     }
-    row->DataType = type;
-    row->NbValues = nbValues;
-    return row;
+    const uint64_t size = roundedBlock(bytes);
+    void* grown = SdifRealloc(row->Data, static_cast<size_t>(size));
+    if (!grown)
+    {
+        SDIF_ERROR(nullptr, eSdifAllocationFailed, "OneRow->Data RE-allocation");
+        return false;
+    }
+    row->Data = grown;
+    row->NbGranuleAlloc = static_cast<int>(size / kSdifOneRowGranule);
+    return true;
 }
 
 void SdifKillOneRow(SdifOneRowSt* row)

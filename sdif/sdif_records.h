@@ -89,7 +89,19 @@ SdifMatrixDataSt* SdifMatrixDataColNamePutValue(const SdifHashTableSt* matrixTyp
 int SdifCopyMatrixDataToFloat4(const SdifMatrixDataSt* matrix, SdifFloat4* destination);
 
 SdifOneRowSt* SdifCreateOneRow(SdifDataTypeET type, int granules);
-SdifOneRowSt* SdifReInitOneRow(SdifOneRowSt* row, SdifDataTypeET type, uint32_t nbValues);
+// Grows a row's block to hold `bytes`; false after error 22.
+bool SdifOneRowGrow(SdifOneRowSt* row, uint64_t bytes);
+// Done for every matrix header read: inline while the block is large enough.
+inline SdifOneRowSt* SdifReInitOneRow(SdifOneRowSt* row, SdifDataTypeET type, uint32_t nbValues)
+{
+    const uint64_t bytes = uint64_t{nbValues} * SdifSizeofDataType(type);
+    const uint64_t held = uint64_t{static_cast<uint32_t>(row->NbGranuleAlloc)} * kSdifOneRowGranule;
+    if (held < bytes && !SdifOneRowGrow(row, bytes))
+        return nullptr;
+    row->DataType = type;
+    row->NbValues = nbValues;
+    return row;
+}
 void SdifKillOneRow(SdifOneRowSt* row);
 SdifFloat8 SdifOneRowGetValue(const SdifOneRowSt* row, int column);
 SdifOneRowSt* SdifOneRowPutValue(SdifOneRowSt* row, int column, SdifFloat8 value);
