@@ -564,8 +564,11 @@ size_t SdifFReadMatrixHeader(SdifFileSt* file)
         h->Signature = 0;
         return 0;
     }
-    *h =
-        SdifMatrixHeaderSt{load32(bytes), load32(bytes + 4), load32(bytes + 8), load32(bytes + 12)};
+    // Field by field: one wide store would hold up the narrow reads that follow.
+    h->Signature = load32(bytes);
+    h->DataType = load32(bytes + 4);
+    h->NbRow = load32(bytes + 8);
+    h->NbCol = load32(bytes + 12);
     file->CurrMtrxDiskType = h->DataType;
     SdifFTestMatrixHeader(file);
     if (!matrixFits(file, "SdifFReadMatrixHeader"))
@@ -616,7 +619,7 @@ size_t SdifFReadMatrixData(SdifFileSt* file)
         read = readUnsupported(file, file->CurrMtrxData->Data, count, "SdifFReadMatrixData");
     if (read < values)
         return 0;
-    const size_t pad = SdifFReadPadding(file, static_cast<size_t>(padding));
+    const size_t pad = padding == 0 ? 0 : SdifFReadPadding(file, static_cast<size_t>(padding));
     if (pad < padding)
         return 0;
     return static_cast<size_t>(read + pad);

@@ -382,24 +382,10 @@ int SdifMatrixDataRealloc(SdifMatrixDataSt* matrix, uint64_t bytes)
     return 1;
 }
 
-int SdifMatrixDataUpdateHeader(SdifMatrixDataSt* matrix, SdifMatrixHeaderSt* header)
+int SdifMatrixDataHeaderTooLarge()
 {
-    uint64_t bytes = 0;
-    if (!SdifMatrixBlockBytes(header->DataType, header->NbRow, header->NbCol, &bytes))
-    {
-        SDIF_ERROR(nullptr, eSdifAllocationFailed, "MatrixData->Data allocation");
-        return 0;
-    }
-    if (!SdifMatrixDataRealloc(matrix, bytes))
-        return 0;
-    if (matrix->Header && !matrix->SharedHeader && matrix->Header != header)
-        SdifKillMatrixHeader(matrix->Header);
-    matrix->Header = header;
-    matrix->SharedHeader = 1;
-    // SdifSizeOfMatrix of a block already measured.
-    const uint64_t size = 16 + bytes;
-    matrix->Size = static_cast<uint32_t>(size + (size % 8 == 0 ? 0 : 8 - size % 8));
-    return 1;
+    SDIF_ERROR(nullptr, eSdifAllocationFailed, "MatrixData->Data allocation");
+    return 0;
 }
 
 SdifFloat8 SdifMatrixDataGetValue(const SdifMatrixDataSt* matrix, int row, int column)

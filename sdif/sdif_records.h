@@ -76,8 +76,27 @@ SdifMatrixDataSt* SdifCreateMatrixData(SdifSignature signature, SdifDataTypeET t
 // A matrix data without header and values, as a file record starts with.
 SdifMatrixDataSt* SdifCreateMatrixDataEmpty();
 void SdifKillMatrixData(SdifMatrixDataSt* matrix);
-int SdifMatrixDataUpdateHeader(SdifMatrixDataSt* matrix, SdifMatrixHeaderSt* header);
 int SdifMatrixDataRealloc(SdifMatrixDataSt* matrix, uint64_t bytes);
+// Reports error 22 for a header whose values cannot be held; 0.
+int SdifMatrixDataHeaderTooLarge();
+// Done for every matrix read: inline.
+inline int SdifMatrixDataUpdateHeader(SdifMatrixDataSt* matrix, SdifMatrixHeaderSt* header)
+{
+    uint64_t bytes = 0;
+    if (!SdifMatrixBlockBytes(header->DataType, header->NbRow, header->NbCol, &bytes))
+        return SdifMatrixDataHeaderTooLarge();
+    if (matrix->AllocSize < bytes && !SdifMatrixDataRealloc(matrix, bytes))
+        return 0;
+    if (matrix->Header && !matrix->SharedHeader && matrix->Header != header)
+        SdifKillMatrixHeader(matrix->Header);
+    matrix->Header = header;
+    matrix->SharedHeader = 1;
+    // SdifSizeOfMatrix of a block already measured.
+    const uint64_t size = 16 + bytes;
+    matrix->Size = static_cast<uint32_t>(size + (size % 8 == 0 ? 0 : 8 - size % 8));
+    return 1;
+}
+
 uint64_t SdifSizeOfMatrixData(const SdifMatrixHeaderSt* header);
 SdifFloat8 SdifMatrixDataGetValue(const SdifMatrixDataSt* matrix, int row, int column);
 SdifMatrixDataSt* SdifMatrixDataPutValue(SdifMatrixDataSt* matrix, int row, int column, SdifFloat8 value);
