@@ -202,7 +202,8 @@ size_t SdifFPaddingCalculate(FILE*, size_t bytes)
 int SdifDataTypeNotHandled()
 {
     FILE* stream = SdifStdErr.load();
-    std::fprintf(stream ? stream : stderr, "*Sdif* %s\n", "standard datatypes Int8, UInt8 not yet handled");
+    std::fprintf(stream ? stream : stderr, "*Sdif* %s\n",
+                 "standard datatypes Int8, UInt8 not yet handled");
     return 0;
 }
 

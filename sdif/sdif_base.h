@@ -105,12 +105,14 @@ uint32_t SdifSizeOfFrameHeader();
 // 0 with error 22 when the values would exceed kSdifMaxBlockBytes.
 uint32_t SdifSizeOfMatrix(SdifDataTypeET type, uint32_t rows, uint32_t columns);
 // rows × columns × width, without overflow; false beyond kSdifMaxBlockBytes.
-inline bool SdifMatrixBlockBytes(SdifDataTypeET type, uint32_t rows, uint32_t columns, uint64_t* bytes)
+inline bool SdifMatrixBlockBytes(SdifDataTypeET type, uint32_t rows, uint32_t columns,
+                                 uint64_t* bytes)
 {
     // At most 2^32 · 2^32 · 255 would overflow 64 bits.
     const uint64_t cells = uint64_t{rows} * uint64_t{columns};
     uint64_t total = 0;
-    if (__builtin_mul_overflow(cells, uint64_t{SdifSizeofDataType(type)}, &total) || total > kSdifMaxBlockBytes)
+    if (__builtin_mul_overflow(cells, uint64_t{SdifSizeofDataType(type)}, &total) ||
+        total > kSdifMaxBlockBytes)
         return false;
     *bytes = total;
     return true;

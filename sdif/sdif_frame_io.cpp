@@ -194,8 +194,11 @@ bool matrixFits(SdifFileSt* file, const char* place)
 void rememberFitted(SdifFileSt* file)
 {
     const SdifMatrixHeaderSt* h = file->CurrMtrxH;
-    file->FittedMatrix = {file->ReadPosition, file->ChunkStartPos,
-                          file->CurrFramH ? file->CurrFramH->Size : 0, h->NbRow, h->NbCol,
+    file->FittedMatrix = {file->ReadPosition,
+                          file->ChunkStartPos,
+                          file->CurrFramH ? file->CurrFramH->Size : 0,
+                          h->NbRow,
+                          h->NbCol,
                           file->CurrMtrxDiskType};
 }
 

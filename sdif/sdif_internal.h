@@ -109,7 +109,8 @@ inline bool SdifFTakeValues(SdifFileSt* file, void* to, size_t width, size_t cou
 {
     FILE* stream = file->Stream;
     size_t bytes = 0;
-    if (!stream || __builtin_mul_overflow(count, width, &bytes) || SdifStreamBuffered(stream) < bytes)
+    if (!stream || __builtin_mul_overflow(count, width, &bytes) ||
+        SdifStreamBuffered(stream) < bytes)
         return false;
     const unsigned char* from = SdifStreamTake(stream, bytes);
     if (width == 1 || !kSdifLittleEndianHost)

@@ -28,7 +28,8 @@ inline bool isTmpfs(const char* folder)
 
 inline const std::string& folder()
 {
-    static const std::string chosen = [] {
+    static const std::string chosen = []
+    {
         const char* given = std::getenv("MORVANE_BENCH_DIR");
         if (given != nullptr && given[0] != '\0' && access(given, W_OK) == 0)
             return std::string(given);

@@ -20,7 +20,8 @@ constexpr size_t kBytes = size_t{64} << 20;
 class CacheFile
 {
 public:
-    CacheFile() : path_(sdif_bench::path("typed", ".bin")), stream_(std::fopen(path_.c_str(), "wb+"))
+    CacheFile()
+        : path_(sdif_bench::path("typed", ".bin")), stream_(std::fopen(path_.c_str(), "wb+"))
     {
         file_ = SdifFCreateOnStream(stream_, path_.c_str(), eSdifReadWriteFile);
         std::vector<unsigned char> fill(kBytes, 0x3F);

@@ -223,7 +223,11 @@ void BM_SdifQueryStreams(benchmark::State& state)
 
 BENCHMARK(BM_SdifFileWrite64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifReadFile64MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SdifReadFramesOfRowsBy4)->Arg(64)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdifReadFramesOfRowsBy4)
+    ->Arg(64)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTinyFramesWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTinyFramesRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifQueryStreams)
