@@ -310,3 +310,192 @@ TEST(SdifRead, NoAllocationPerFrame)
     };
     EXPECT_EQ(allocationsFor(100), allocationsFor(1000));
 }
+
+namespace
+{
+// Frames of many shapes and value types, long enough that the stream's buffer
+// is refilled inside frame headers, matrix headers, values and padding.
+struct MixedFrames
+{
+    struct Matrix
+    {
+        uint32_t type;
+        uint32_t rows;
+        uint32_t columns;
+    };
+    std::string bytes;
+    std::vector<Matrix> matrices; // one per frame; rows 0 for a frame without matrix
+
+    static int value(size_t frame, uint32_t row, uint32_t column)
+    {
+        return static_cast<int>((frame * 7 + row * 3 + column) % 100);
+    }
+
+    MixedFrames()
+    {
+        const uint32_t types[] = {0x0004, 0x0008, 0x0102, 0x0104, 0x0201};
+        Encoder e;
+        e.header();
+        for (size_t f = 0; e.bytes.size() < (size_t{700} << 10); ++f)
+        {
+            if (f % 11 == 10)
+            {
+                e.frame("1TRC", 16, static_cast<double>(f), 0, 0);
+                matrices.push_back({0x0004, 0, 0});
+                continue;
+            }
+            const Matrix m{types[f % 5], static_cast<uint32_t>(1 + f % 9),
+                           static_cast<uint32_t>(1 + f % 5)};
+            const uint32_t width = m.type & 0xFF;
+            const size_t data = size_t{m.rows} * m.columns * width;
+            const size_t pad = data % 8 ? 8 - data % 8 : 0;
+            e.frame("1TRC", static_cast<uint32_t>(32 + data + pad), static_cast<double>(f), 1, 1);
+            e.matrix("1TRC", m.type, m.rows, m.columns);
+            for (uint32_t r = 0; r < m.rows; ++r)
+                for (uint32_t c = 0; c < m.columns; ++c)
+                {
+                    const int v = value(f, r, c);
+                    if (m.type == 0x0004)
+                        e.f32(static_cast<float>(v));
+                    else if (m.type == 0x0008)
+                        e.f64(v);
+                    else
+                        e.raw(bigEndian(static_cast<uint64_t>(v), static_cast<int>(width)));
+                }
+            e.zeros(pad);
+            matrices.push_back(m);
+        }
+        bytes = e.bytes;
+    }
+};
+
+struct MixedRead
+{
+    const MixedFrames* frames = nullptr;
+    bool skipOdd = false;
+    size_t frame = 0;
+    size_t checked = 0;
+    std::vector<std::string> faults;
+};
+
+int nextMixedFrame(SdifFileSt* file, void* data)
+{
+    auto* read = static_cast<MixedRead*>(data);
+    read->frame = static_cast<size_t>(SdifFCurrTime(file));
+    return 1;
+}
+
+int mixedMatrix(SdifFileSt*, int, void* data)
+{
+    auto* read = static_cast<MixedRead*>(data);
+    return read->skipOdd && read->frame % 2 == 1 ? 0 : 1;
+}
+
+// Every value as written, and the kept position where the stream is.
+int checkMixedValues(SdifFileSt* file, int, void* data)
+{
+    auto* read = static_cast<MixedRead*>(data);
+    const MixedFrames::Matrix& m = read->frames->matrices[read->frame];
+    if (file->ReadPosition != ftello(file->Stream))
+        read->faults.push_back("position at frame " + std::to_string(read->frame));
+    for (uint32_t r = 0; r < m.rows; ++r)
+        for (uint32_t c = 0; c < m.columns; ++c, ++read->checked)
+            if (SdifMatrixDataGetValue(SdifFCurrMatrixData(file), static_cast<int>(r + 1),
+                                       static_cast<int>(c + 1)) !=
+                MixedFrames::value(read->frame, r, c))
+                read->faults.push_back("value in frame " + std::to_string(read->frame));
+    return 1;
+}
+} // namespace
+
+TEST(SdifRead, FramesAcrossTheStreamBufferReadWholeByRowsAndSkipped)
+{
+    startLibrary();
+    const MixedFrames frames;
+    TempPath path(frames.bytes);
+    size_t cells = 0;
+    for (const MixedFrames::Matrix& m : frames.matrices)
+        cells += size_t{m.rows} * m.columns;
+
+    struct Case
+    {
+        const char* name;
+        bool byRows;
+        bool skipOdd;
+    };
+    for (const Case& c : {Case{"whole", false, false}, Case{"rows", true, false},
+                          Case{"every second skipped", false, true}})
+    {
+        recorder::clear();
+        MixedRead read;
+        read.frames = &frames;
+        read.skipOdd = c.skipOdd;
+        if (!c.byRows)
+        {
+            EXPECT_EQ(SdifReadFilePath(path.c_str(), nullptr, nextMixedFrame, mixedMatrix,
+                                       checkMixedValues, nullptr, &read),
+                      frames.bytes.size())
+                << c.name;
+        }
+        else
+        {
+            SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(SdifFReadGeneralHeader(file), 16u);
+            SdifFReadAllASCIIChunks(file);
+            while (file->CurrSignature != 0 && SdifFReadFrameHeader(file) != 0)
+            {
+                read.frame = static_cast<size_t>(SdifFCurrTime(file));
+                const MixedFrames::Matrix& m = frames.matrices[read.frame];
+                if (SdifFCurrNbMatrix(file) == 1 && SdifFReadMatrixHeader(file) != 0)
+                {
+                    for (uint32_t r = 0; r < m.rows && SdifFReadOneRow(file) != 0; ++r)
+                        for (uint32_t col = 0; col < m.columns; ++col, ++read.checked)
+                            if (SdifFCurrOneRowCol(file, static_cast<int>(col + 1)) !=
+                                MixedFrames::value(read.frame, r, col))
+                                read.faults.push_back("row value in frame " +
+                                                      std::to_string(read.frame));
+                    const size_t data = size_t{m.rows} * m.columns * (m.type & 0xFF);
+                    SdifFReadPadding(file, data % 8 ? 8 - data % 8 : 0);
+                }
+                if (file->ReadPosition != ftello(file->Stream))
+                    read.faults.push_back("position after frame " + std::to_string(read.frame));
+                SdifFGetSignature(file, nullptr);
+            }
+            EXPECT_EQ(read.frame + 1, frames.matrices.size()) << c.name;
+            SdifFClose(file);
+        }
+        EXPECT_EQ(read.faults, std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(recorder::codes(), std::vector<int>{}) << c.name;
+        if (c.skipOdd)
+            EXPECT_LT(read.checked, cells) << c.name;
+        else
+            EXPECT_EQ(read.checked, cells) << c.name;
+    }
+}
+
+TEST(SdifRead, MatrixChangedAfterItsHeaderIsCheckedAgainBeforeItsValues)
+{
+    startLibrary();
+    Encoder e;
+    e.header()
+        .floatFrame("1TRC", "1TRC", 0, 1, {1, 2, 3, 4})
+        .floatFrame("1TRC", "1TRC", 1, 1, {5, 6, 7, 8});
+    TempPath path(e.bytes);
+    for (const uint32_t rows : {1u, 2u})
+    {
+        recorder::clear();
+        SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+        ASSERT_NE(file, nullptr);
+        SdifFReadGeneralHeader(file);
+        SdifFReadAllASCIIChunks(file);
+        ASSERT_EQ(SdifFReadFrameHeader(file), 20u);
+        ASSERT_EQ(SdifFReadMatrixHeader(file), 16u);
+        // A second row would run into the next frame.
+        file->CurrMtrxH->NbRow = rows;
+        EXPECT_EQ(SdifFReadMatrixData(file), rows == 1 ? 16u : 0u) << rows;
+        EXPECT_EQ(recorder::codes(), rows == 1 ? std::vector<int>{} : std::vector<int>{eSdifEof})
+            << rows;
+        SdifFClose(file);
+    }
+}
