@@ -108,6 +108,33 @@ TEST(TrackCreate, FailsCleanlyOnAllocationFailureAndHugeShapes)
     EXPECT_EQ(make(1 << 30, 1 << 16, 1 << 16), nullptr);
 }
 
+// Storage from 32 MiB on is asked to be backed by huge pages: around that size
+// (and with ends off the 2 MiB grid) a new track must still read blank and
+// keep what is written at its first and last elements.
+TEST(TrackCreate, LargeStorageStartsBlankAndKeepsBothEnds)
+{
+    constexpr int kElementFloats = 64 * 4;
+    constexpr int kThresholdElements = (32 << 20) / (kElementFloats * 4);
+    for (const int maxSize : {kThresholdElements - 1, kThresholdElements, kThresholdElements + 1,
+                              kThresholdElements + 2047})
+    {
+        TrackPtr t = make(maxSize, 64, 4, 0, 1, 1);
+        ASSERT_NE(t, nullptr) << maxSize;
+        const int last = maxSize - 1;
+        EXPECT_EQ(t->mxData[0], 0.0f) << maxSize;
+        EXPECT_EQ(t->mxData[static_cast<size_t>(last) * kElementFloats + kElementFloats - 1], 0.0f)
+            << maxSize;
+        EXPECT_EQ(t->timeTags[last], 0.0) << maxSize;
+        EXPECT_EQ(t->mxVarRows[last], 0) << maxSize;
+        ASSERT_EQ(vostTrack_append(t.get(), maxSize), maxSize);
+        vostTrack_setMatrixElement(t.get(), 0, 0, 0, 1.5f);
+        vostTrack_setMatrixElement(t.get(), last, 63, 3, 2.5f);
+        EXPECT_EQ(vostTrack_getMatrixElement(t.get(), 0, 0, 0), 1.5f) << maxSize;
+        EXPECT_EQ(vostTrack_getMatrixElement(t.get(), last, 63, 3), 2.5f) << maxSize;
+        EXPECT_EQ(vostTrack_getMatrixElement(t.get(), last / 2, 31, 2), 0.0f) << maxSize;
+    }
+}
+
 TEST(TrackRefCount, LastReleaseFrees)
 {
     VostTrackSt* t = vostTrack_createEmpty(0, 1, 1, 0, 0, 0);
