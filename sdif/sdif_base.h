@@ -78,8 +78,8 @@ size_t SdifPaddingCalculate(size_t bytes);
 size_t SdifFPaddingCalculate(FILE* stream, size_t bytes);
 // Writes the notice for the two 8-byte integer types; 0.
 int SdifDataTypeNotHandled();
-// Tested for every matrix header read: inline.
-inline int SdifDataTypeKnown(SdifDataTypeET type)
+// The nine types with readers and writers.
+inline bool SdifDataTypeSupported(SdifDataTypeET type)
 {
     switch (type)
     {
@@ -92,13 +92,17 @@ inline int SdifDataTypeKnown(SdifDataTypeET type)
     case eSdifUInt2:
     case eSdifUInt4:
     case eSdifText:
-        return 1;
-    case eSdifInt8:
-    case eSdifUInt8:
-        return SdifDataTypeNotHandled();
+        return true;
     default:
-        return 0;
+        return false;
     }
+}
+// Tested for every matrix header read: inline.
+inline int SdifDataTypeKnown(SdifDataTypeET type)
+{
+    if (SdifDataTypeSupported(type))
+        return 1;
+    return type == eSdifInt8 || type == eSdifUInt8 ? SdifDataTypeNotHandled() : 0;
 }
 int SdifFloat8Equ(SdifFloat8 a, SdifFloat8 b);
 uint32_t SdifSizeOfFrameHeader();

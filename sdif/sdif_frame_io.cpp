@@ -73,26 +73,6 @@ void notice(const char* text)
     std::fprintf(diagnostics(), "*Sdif* %s\n", text);
 }
 
-// The nine types with readers and writers (no notice for the others).
-bool supported(SdifDataTypeET type)
-{
-    switch (type)
-    {
-    case eSdifFloat4:
-    case eSdifFloat8:
-    case eSdifInt1:
-    case eSdifInt2:
-    case eSdifInt4:
-    case eSdifUInt1:
-    case eSdifUInt2:
-    case eSdifUInt4:
-    case eSdifText:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // rows × columns × width without overflow; false beyond 64 bits.
 bool cellBytes(uint32_t rows, uint32_t columns, uint32_t width, uint64_t* bytes)
 {
@@ -216,7 +196,8 @@ bool stillFitted(const SdifFileSt* file)
 
 size_t readTyped(SdifFileSt* file, SdifDataTypeET type, void* block, size_t count)
 {
-    if (supported(type) && SdifFTakeValues(file, block, SdifSizeofDataType(type), count))
+    if (SdifDataTypeSupported(type) &&
+        SdifFTakeValues(file, block, SdifSizeofDataType(type), count))
         return count;
     switch (type)
     {
@@ -615,7 +596,7 @@ size_t SdifFReadMatrixData(SdifFileSt* file)
     uint64_t read = 0;
     if (count == 0)
         read = 0;
-    else if (supported(file->CurrMtrxDiskType))
+    else if (SdifDataTypeSupported(file->CurrMtrxDiskType))
         read = uint64_t{readTyped(file, h->DataType, file->CurrMtrxData->Data, count)} *
                diskWidth(file);
     else
@@ -634,7 +615,7 @@ size_t SdifFReadOneRow(SdifFileSt* file)
     const size_t count = row->NbValues;
     if (count == 0)
         return 0;
-    if (supported(file->CurrMtrxDiskType))
+    if (SdifDataTypeSupported(file->CurrMtrxDiskType))
     {
         const size_t got = readTyped(file, row->DataType, row->Data, count);
         return got < count ? 0 : got * SdifSizeofDataType(row->DataType);
@@ -862,7 +843,7 @@ size_t SdifFWriteMatrixData(SdifFileSt* file, const void* values)
     if (!h)
         return 0;
     uint64_t bytes = 0;
-    if (!supported(h->DataType))
+    if (!SdifDataTypeSupported(h->DataType))
     {
         SDIF_ERRORF(file, eSdifTypeDataNotSupported, "SdifFWriteMatrixData 0x%04x, not written",
                     h->DataType);
@@ -881,7 +862,7 @@ size_t SdifFWriteMatrixData(SdifFileSt* file, const void* values)
 size_t SdifFWriteOneRow(SdifFileSt* file)
 {
     const SdifOneRowSt* row = file->CurrOneRow;
-    if (!supported(row->DataType))
+    if (!SdifDataTypeSupported(row->DataType))
     {
         SDIF_ERRORF(file, eSdifTypeDataNotSupported, "OneRow 0x%04x, not written", row->DataType);
         return 0;
@@ -901,7 +882,7 @@ size_t SdifFWriteMatrix(SdifFileSt* file, SdifSignature signature, SdifDataTypeE
                         uint32_t rows, uint32_t columns, const void* values)
 {
     uint64_t bytes = 0;
-    if (!supported(type))
+    if (!SdifDataTypeSupported(type))
     {
         SDIF_ERRORF(file, eSdifTypeDataNotSupported, "SdifFWriteMatrix 0x%04x, not written", type);
         return 0;
@@ -925,7 +906,7 @@ uint32_t SdifFWriteFrameAndOneMatrix(SdifFileSt* file, SdifSignature frameSignat
                                      SdifDataTypeET type, uint32_t rows, uint32_t columns,
                                      const void* values)
 {
-    if (!supported(type))
+    if (!SdifDataTypeSupported(type))
     {
         SDIF_ERRORF(file, eSdifTypeDataNotSupported,
                     "SdifFWriteFrameAndOneMatrix 0x%04x, not written", type);
