@@ -389,9 +389,6 @@ public:
     // Hit test that works on a container never put on screen.
     using juce::Component::getComponentAt;
     juce::Component* getComponentAt(int x, int y);
-    static bool isDralEditor(const char* className);
-    // Full class name of a component, nesting included ("Outer::Inner").
-    static juce::String getClassName(const juce::Component& c);
     void checkModifiersChange(juce::ModifierKeys mods);
     void outputKey(bool isModifier, DralTypes::modifier_key key, int keyCode, bool down);
     void setKeyOutput(int value) { keyOutput = value; }
