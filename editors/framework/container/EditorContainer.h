@@ -14,6 +14,8 @@ class EditorDomainScrollbar;
 class EditorRangeRuler;
 class EditorTabbedContainer;
 class EditorToolbar;
+struct DralPropertyValue;
+struct DralViewProperty;
 
 class EditorContainer;
 
@@ -343,6 +345,9 @@ public:
     void deleteViewValues(int index, int count, EditorAtom* atoms);
     void setViewScrollbarsVisible(int index, bool visible);
     void setViewToolbarVisible(int index, DralTypes::toolbar_visibility v);
+    // One row of the view-property table with its values read, on the addressed views.
+    void setViewProperty(int index, const DralViewProperty& property,
+                         const DralPropertyValue& value);
     void setAlignViewBounds(int value);
     void setAutoDomainBounds(int value);
     void viewBoundsToContent(int index);
