@@ -123,13 +123,19 @@ void SpectrumData::clear()
     history.clear(false, true);
 }
 
+void SpectrumData::storeFrame(const float* values, int count)
+{
+    // Each track's listeners hear of a frame once: the vector is rewritten in
+    // place, the history drops its oldest spectrum when full as it takes the
+    // newest.
+    const unsigned n = count > 0 ? static_cast<unsigned>(count) : 0u;
+    vector.rewriteSampledFrames(values, 1, n);
+    history.pushSampledFrame(values, n, historySize);
+}
+
 void SpectrumData::inputFrame(float* values, int count)
 {
-    vector.clear(false, false);
-    vector.appendSampledFrames(values, 1, static_cast<unsigned>(count));
-    if (history.getSize() >= historySize && history.getSize() > 0)
-        history.remove(static_cast<unsigned>(history.getSize() - 1), 1, true);
-    history.insertSampledFrames(0, values, static_cast<unsigned>(count), 1);
+    storeFrame(values, count);
     sendData(values, count, VectorOutlet);
 }
 
@@ -145,8 +151,7 @@ void SpectrumData::copyHistoryElementToVector(int index)
     const float* values = history.getMxData(index);
     if (values == nullptr)
         return;
-    vector.clear(false, true);
-    vector.appendSampledFrames(values, 1, static_cast<unsigned>(history.getMxCols()));
+    vector.rewriteSampledFrames(values, 1, static_cast<unsigned>(history.getMxCols()));
 }
 
 void SpectrumData::setCurrentVectorFromHistory(double time)
@@ -414,11 +419,7 @@ void WaveletDataContainer::inputFrame(float* values, int count)
     }
     float* spectrum = frame.data();
     const int size = static_cast<int>(bands);
-    vector.clear(false, false);
-    vector.appendSampledFrames(spectrum, 1, static_cast<unsigned>(size));
-    if (history.getSize() >= historySize && history.getSize() > 0)
-        history.remove(static_cast<unsigned>(history.getSize() - 1), 1, false);
-    history.insertSampledFrames(0, spectrum, static_cast<unsigned>(size), 1);
+    storeFrame(spectrum, size);
     if (filterActive)
     {
         double sum = 0.0;

@@ -86,6 +86,8 @@ protected:
     // Sets rate and offset of a resolved track and its view text.
     static void initTrack(OvuTrackReference& track, double rate, double offset, const char* gui);
     void copyHistoryElementToVector(int index);
+    // A new spectrum into the vector track and at the front of the history.
+    void storeFrame(const float* values, int count);
 
     OvuContainer container;
     OvuTrackReference vector;

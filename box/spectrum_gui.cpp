@@ -424,6 +424,12 @@ void SpectrumGUI::setBarPosition(EditorResizerBar* bar, int y)
 
 void SpectrumGUI::endResizing(EditorResizerBar*)
 {
+    // The size has settled: views that stretched their old picture while it
+    // changed (superposed views are not told by the layout) draw anew.
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+        for (DralEditor* e : c->getEditors())
+            if (e != nullptr)
+                e->setRedrawPending(true);
     for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
         c->objectChanged(-1, FullChange);
     for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})

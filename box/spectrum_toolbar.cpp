@@ -127,8 +127,7 @@ void FilteringChooser::mouseUp(const juce::MouseEvent&)
 // ---- FilteringToggleButton
 
 FilteringToggleButton::FilteringToggleButton(const juce::String& label, bool sphereStyle)
-    : juce::ToggleButton(label), sphere(sphereStyle),
-      textColour(findColour(juce::ToggleButton::textColourId))
+    : juce::ToggleButton(label), sphere(sphereStyle)
 {
 }
 

@@ -79,7 +79,8 @@ public:
 
 private:
     bool sphere;
-    juce::Colour textColour;
+    // Black, as the choosers' texts (the look and feel's white vanishes on a white box).
+    juce::Colour textColour{juce::Colours::black};
 };
 
 // A text toggle, struck through while off.

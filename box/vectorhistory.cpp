@@ -82,23 +82,26 @@ void input_free(VectorHistoryInput& in)
     in.capacity = 0;
 }
 
+// Flags and change records stand alone: release stores publish what was
+// written before them, without the full fence of a sequentially consistent
+// store on every list.
 void mark(vectorhistorySt* x)
 {
-    x->dirty.store(1);
-    x->geometryChanged.store(1);
+    x->dirty.store(1, std::memory_order_release);
+    x->geometryChanged.store(1, std::memory_order_release);
 }
 
 // A change of the track behind the region scroll bar redraws the strip.
 void region_check(vectorhistorySt* x, int trackIndex)
 {
     if (x->panel != nullptr && trackIndex == x->panel->getRegionTrackIndex())
-        x->regionRefresh.store(1);
+        x->regionRefresh.store(1, std::memory_order_release);
 }
 
 void set_change_type(vectorhistorySt* x, int view, int type)
 {
     if (view >= 0 && view < vectorhistory_num_editors(x))
-        x->trackChangeType[view].store(type);
+        x->trackChangeType[view].store(type, std::memory_order_release);
 }
 
 // Clocks (scheduler thread): flags and queue elements only.
@@ -957,8 +960,13 @@ void vectorhistory_set_outputData(vectorhistorySt* x, float* values, int count, 
     vectorhistory_assureOutputListSize(x, count);
     if (id != SpectrumDataOwner::VectorOutlet || count > x->outputAtomCount)
         return;
+    // Filled in place: a call into the host for each value would cost more
+    // than the value.
     for (int i = 0; i < count; ++i)
-        atom_setfloat(x->outputAtoms + i, static_cast<double>(values[i]));
+    {
+        x->outputAtoms[i].type = ARG_FLOAT;
+        x->outputAtoms[i].value.f = static_cast<double>(values[i]);
+    }
 }
 
 void vectorhistory_outputData(vectorhistorySt* x, float* values, int count, int id)
@@ -1055,9 +1063,9 @@ void vectorhistory_update_track_change_append(vectorhistorySt* x, int view, int 
 {
     if (view < 0 || view >= vectorhistory_num_editors(x))
         return;
-    x->trackChangeType[view].store(1);
+    x->trackChangeType[view].store(1, std::memory_order_release);
     if (x->trackAppendIndex[view].load() < 0)
-        x->trackAppendIndex[view].store(start);
+        x->trackAppendIndex[view].store(start, std::memory_order_release);
     x->trackAppendSize[view].fetch_add(count);
 }
 
@@ -1066,6 +1074,12 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
     auto* x = static_cast<vectorhistorySt*>(object);
     if (x == nullptr || track == nullptr)
         return;
+    // A removal told together with an addition (the spectrum rewritten, a
+    // full history taking the newest) records the addition, as the two told
+    // one after the other would.
+    if (flags == (VostTrackElementsRemoved | VostTrackElementsAppended) ||
+        flags == (VostTrackElementsRemoved | VostTrackElementsInserted))
+        flags &= ~VostTrackElementsRemoved;
     switch (flags)
     {
     case 2:

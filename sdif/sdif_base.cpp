@@ -188,11 +188,6 @@ char* SdifStringToNV(char* text)
     return text;
 }
 
-uint32_t SdifSizeofDataType(SdifDataTypeET type)
-{
-    return type & 0xFFu;
-}
-
 size_t SdifPaddingCalculate(size_t bytes)
 {
     const size_t rest = bytes % 8;
@@ -242,12 +237,12 @@ uint32_t SdifSizeOfFrameHeader()
 
 bool SdifMatrixBlockBytes(SdifDataTypeET type, uint32_t rows, uint32_t columns, uint64_t* bytes)
 {
-    // At most 2^32 · 2^32 · 255 would overflow 64 bits; test in two steps.
+    // At most 2^32 · 2^32 · 255 would overflow 64 bits.
     const uint64_t cells = uint64_t{rows} * uint64_t{columns};
-    const uint64_t width = SdifSizeofDataType(type);
-    if (width != 0 && cells > kSdifMaxBlockBytes / width)
+    uint64_t total = 0;
+    if (__builtin_mul_overflow(cells, uint64_t{SdifSizeofDataType(type)}, &total) || total > kSdifMaxBlockBytes)
         return false;
-    *bytes = cells * width;
+    *bytes = total;
     return true;
 }
 

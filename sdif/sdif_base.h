@@ -70,7 +70,10 @@ int SdifIsAReservedChar(int c);
 char* SdifStringToNV(char* text);
 
 // Sizes
-uint32_t SdifSizeofDataType(SdifDataTypeET type);
+inline uint32_t SdifSizeofDataType(SdifDataTypeET type)
+{
+    return type & 0xFFu;
+}
 size_t SdifPaddingCalculate(size_t bytes);
 size_t SdifFPaddingCalculate(FILE* stream, size_t bytes);
 int SdifDataTypeKnown(SdifDataTypeET type);

@@ -144,7 +144,16 @@ int SdifFTestMatrixWithFrameHeader(SdifFileSt* file)
     const bool seen = SdifFIsInMtrxUsed(file, signature) != 0;
     if (!seen)
         SdifFPutInMtrxUsed(file, signature);
-    if (!SdifFrameTypeGetComponent_MtrxS(file->CurrFramType, signature))
+    // A component found stays in its type: the same frame type and matrix
+    // signature as the last need no look-up.
+    const bool known = file->CurrFramType && file->ComponentFrameType == file->CurrFramType &&
+                       file->ComponentSignature == signature;
+    if (!known && SdifFrameTypeGetComponent_MtrxS(file->CurrFramType, signature))
+    {
+        file->ComponentFrameType = file->CurrFramType;
+        file->ComponentSignature = signature;
+    }
+    else if (!known)
     {
         SDIF_ERROR(file, eSdifMtrxNotInFrame, SdifSignatureToString(signature));
         return 1;
@@ -161,7 +170,10 @@ int SdifFTestMatrixHeader(SdifFileSt* file)
 {
     if (!file->CurrMtrxH)
         return 0;
-    file->CurrMtrxType = SdifTestMatrixType(file, file->CurrMtrxH->Signature);
+    // A type found stays in the file's table: no look-up for the same
+    // signature as the last.
+    if (!file->CurrMtrxType || file->CurrMtrxType->Signature != file->CurrMtrxH->Signature)
+        file->CurrMtrxType = SdifTestMatrixType(file, file->CurrMtrxH->Signature);
     int result = file->CurrMtrxType ? 1 : 0;
     if (result && file->CurrFramType && !SdifFTestMatrixWithFrameHeader(file))
         result = 0;

@@ -8,9 +8,10 @@
 #include "trackdata/core/vost_track_description.h"
 
 // Reads an SDIF file into tracks: one per stream, frame and matrix signature,
-// or everything selected into one track (trackIndex >= 0). -3 cannot open,
+// or everything selected into one track (trackIndex >= 0). Kinds whose
+// signatures the export could not write back are not taken. -3 cannot open,
 // -4 not SDIF, -7 nothing to import or too big, -8 the file could not be read
-// whole (the container is then unchanged).
+// whole or holds a time a track cannot hold (the container is then unchanged).
 int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                              const char* selection, VostTrackDescriptionSt* description, int append);
 
@@ -19,7 +20,8 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
 int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                          void* unused, int insert);
 
-// Writes tracks as SDIF, identities from their "SDIF.*" information. -3 cannot
+// Writes tracks as SDIF, identities from their "SDIF.*" information; tracks
+// whose signatures cannot be written are left out with a message. -3 cannot
 // open, -7 nothing to write, -9 a write failed (an existing file is kept).
 int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path);
 

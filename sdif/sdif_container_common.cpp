@@ -9,7 +9,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,12 +226,83 @@ VostValSt vostSdifTypedValue(const char* text)
         return vostIntVal(i);
     if (vostSdifParseDouble(text, &d))
         return vostFloatVal(static_cast<float>(d));
-    return vostSymbolVal(vostSymId(text != nullptr ? text : ""));
+    // Tabs and line feeds are written as blanks: kept so from the start.
+    std::string value = text != nullptr ? text : "";
+    std::replace(value.begin(), value.end(), '\t', ' ');
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    return vostSymbolVal(vostSymId(value.c_str()));
 }
 
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track)
 {
     vostSdifForEachPair(table, [&](const char* key, const VostValSt& value) { vostTrack_setInfo(track, key, &value); });
+}
+
+bool vostSdifSignatureUsable(SdifSignature signature)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+    {
+        const auto c = static_cast<unsigned char>(signature >> shift);
+        if (c <= ' ' || c >= 0x7F || SdifIsAReservedChar(static_cast<char>(c)))
+            return false;
+    }
+    return true;
+}
+
+bool vostSdifDataFrameSignature(SdifSignature signature)
+{
+    static const SdifSignature chunks[] = {SdifStringToSignature("1NVT"), SdifStringToSignature("1TYP"),
+                                           SdifStringToSignature("1IDS")};
+    return vostSdifSignatureUsable(signature) && std::find(std::begin(chunks), std::end(chunks), signature) ==
+                                                     std::end(chunks);
+}
+
+std::string vostSdifSignatureText(SdifSignature signature)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+    {
+        const auto c = static_cast<unsigned char>(signature >> shift);
+        char part[8];
+        if (c > ' ' && c < 0x7F)
+            std::snprintf(part, sizeof part, "%c", c);
+        else
+            std::snprintf(part, sizeof part, "\\x%02X", c);
+        text += part;
+    }
+    return text;
+}
+
+VostValSt vostSdifStreamIdVal(uint32_t stream)
+{
+    if (stream <= static_cast<uint32_t>(INT_MAX))
+        return vostIntVal(static_cast<int>(stream));
+    return vostSymbolVal(vostSymId(std::to_string(stream).c_str()));
+}
+
+int64_t vostSdifTrackStream(const VostTrackSt* track)
+{
+    const char* key = vostSymId("SDIF.StreamId");
+    int value = 0;
+    if (vostTrack_getInfoInt(track, key, &value))
+        return std::max(value, -1);
+    const char* text = nullptr;
+    if (!vostTrack_getInfoSymbol(track, key, &text) || text == nullptr || *text < '0' || *text > '9')
+        return -1;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long stream = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || stream > UINT32_MAX)
+        return -1;
+    return static_cast<int64_t>(stream);
+}
+
+bool vostSdifTimeFits(const VostTrackSt* track, double time)
+{
+    if (!std::isfinite(time))
+        return false;
+    const double first = track->timeTags != nullptr && track->size > 0 ? track->timeTags[0] : time;
+    return std::isfinite(time - first);
 }
 
 int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data)
@@ -255,10 +328,8 @@ bool vostSdifBeginExport(VostSdifOutputSt* out, VostSdifExportSt* data, const ch
     return true;
 }
 
-namespace
-{
 // "unnamed" and "unnamed_<n>" are what the writers put for a missing name.
-bool isUnnamed(const char* name)
+bool vostSdifIsUnnamed(const char* name)
 {
     if (name == nullptr || *name == '\0')
         return true;
@@ -273,16 +344,24 @@ bool isUnnamed(const char* name)
             return false;
     return true;
 }
-} // namespace
 
 std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type)
 {
-    std::vector<const char*> names;
-    const int n = SdifMatrixTypeGetNbColumns(type);
-    for (int c = 1; c <= n; ++c)
+    // The predefined type's columns come first; one walk of each list.
+    std::vector<const char*> names =
+        type->Predefined != nullptr ? vostSdifColumnNamesOf(type->Predefined) : std::vector<const char*>{};
+    // Kept as the export writes them, so that they read back the same.
+    VostSdifNameSet writable;
+    for (const char* name : names)
+        if (name != nullptr)
+            writable.take(name);
+    for (const SdifListNodeSt* node = type->OwnColumns != nullptr ? type->OwnColumns->First : nullptr; node != nullptr;
+         node = node->Next)
     {
-        const char* name = SdifMatrixTypeGetColumnName(type, c);
-        names.push_back(isUnnamed(name) ? nullptr : vostSymId(name));
+        const auto* column = static_cast<const SdifColumnDefSt*>(node->Data);
+        if (column != nullptr)
+            names.push_back(vostSdifIsUnnamed(column->Name) ? nullptr
+                                                            : vostSymId(writable.take(column->Name).c_str()));
     }
     return names;
 }
@@ -297,21 +376,31 @@ void vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const st
         vostContainer_setTrackMxColName(container, trackIndex, static_cast<int>(c), names[c]);
 }
 
+std::string vostSdifWritableName(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        return "unnamed";
+    std::string base;
+    for (const char* p = name; *p != '\0'; ++p)
+    {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool bad = c <= ' ' || c == 0x7F || std::strchr(",;{}:[]", c) != nullptr;
+        base.push_back(bad ? '_' : static_cast<char>(c));
+    }
+    return base;
+}
+
 std::string VostSdifNameSet::take(const char* name)
 {
-    std::string base;
-    if (name == nullptr || *name == '\0')
-        base = "unnamed";
-    else
-        for (const char* p = name; *p != '\0'; ++p)
-        {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            const bool bad = c <= ' ' || c == 0x7F || std::strchr(",;{}:[]", c) != nullptr;
-            base.push_back(bad ? '_' : static_cast<char>(c));
-        }
+    const std::string base = vostSdifWritableName(name);
     std::string out = base;
-    for (int k = 2; used.count(out) != 0; ++k)
-        out = base + "_" + std::to_string(k);
+    if (used.count(out) != 0)
+    {
+        int& k = next.emplace(base, 2).first->second;
+        do
+            out = base + "_" + std::to_string(k++);
+        while (used.count(out) != 0);
+    }
     used.insert(out);
     return out;
 }

@@ -44,13 +44,20 @@ const char* labelOf(const VostSdifExportMemberSt* m)
     return label != nullptr && label[0] != '\0' ? label : nullptr;
 }
 
-// Four characters of a symbol information entry, else 0.
-SdifSignature signatureInfo(const VostTrackSt* track, const char* key)
+// Four characters of a symbol information entry, else 0; *usable false when
+// the entry is there but not a signature the file can carry.
+SdifSignature signatureInfo(const VostTrackSt* track, const char* key, bool* usable)
 {
     const char* text = nullptr;
-    if (!vostTrack_getInfoSymbol(track, vostSymId(key), &text) || text == nullptr || std::strlen(text) != 4)
+    if (!vostTrack_getInfoSymbol(track, vostSymId(key), &text) || text == nullptr)
         return 0;
-    return SdifStringToSignature(text);
+    const SdifSignature signature = std::strlen(text) == 4 ? SdifStringToSignature(text) : 0;
+    if (signature == 0 || !vostSdifSignatureUsable(signature))
+    {
+        *usable = false;
+        return 0;
+    }
+    return signature;
 }
 
 std::string fourChars(SdifSignature s)
@@ -84,7 +91,7 @@ void vostSdifExport_deinit(VostSdifExportSt* data)
     data->Members = nullptr;
 }
 
-VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int streamID, SdifSignature frame)
+VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int64_t streamID, SdifSignature frame)
 {
     auto* s = new VostSdifExportStreamSt{streamID, frame, nullptr, 0, kNoTime, nullptr, data->StreamCount};
     if (data->LastStream != nullptr)
@@ -275,13 +282,16 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
             VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t);
             if (track == nullptr)
                 continue;
-            int stream = -1;
-            if (vostTrack_getInfoInt(track, vostSymId("SDIF.StreamId"), &stream))
-                stream = std::max(stream, -1);
-            else
-                stream = -1;
-            const SdifSignature frame = signatureInfo(track, "SDIF.FrameSignature");
-            SdifSignature matrix = signatureInfo(track, "SDIF.MatrixSignature");
+            const int64_t stream = vostSdifTrackStream(track);
+            bool usable = true;
+            const SdifSignature frame = signatureInfo(track, "SDIF.FrameSignature", &usable);
+            SdifSignature matrix = signatureInfo(track, "SDIF.MatrixSignature", &usable);
+            if (!usable || (frame != 0 && frame != k1NVT && !vostSdifDataFrameSignature(frame)))
+            {
+                vostSdifNote(data.LastMessage, &data.MessageCount,
+                             "leaving out track %d of buffer %d: its SDIF signatures cannot be written", t, b);
+                continue;
+            }
             const char* matrixName = nullptr;
             vostTrack_getInfoSymbol(track, vostSymId("SDIF.MatrixName"), &matrixName);
             if (frame == k1NVT)
@@ -310,8 +320,8 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
                 if (repeated)
                 {
                     vostSdifNote(data.LastMessage, &data.MessageCount,
-                                 "ignoring repeated occurance of matrix %s in frame %s of stream %d",
-                                 fourChars(matrix).c_str(), fourChars(frame).c_str(), stream);
+                                 "ignoring repeated occurance of matrix %s in frame %s of stream %lld",
+                                 fourChars(matrix).c_str(), fourChars(frame).c_str(), static_cast<long long>(stream));
                     continue;
                 }
                 const int withLabels = matrix == k1LAB && labels ? 1 : 0;
@@ -336,7 +346,8 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
                 if (repeated)
                 {
                     vostSdifNote(data.LastMessage, &data.MessageCount,
-                                 "ignoring repeated emtpy frame %s in stream %d", fourChars(frame).c_str(), stream);
+                                 "ignoring repeated emtpy frame %s in stream %lld", fourChars(frame).c_str(),
+                                 static_cast<long long>(stream));
                     continue;
                 }
                 vostSdifExport_addMember(&data, s, 0, nullptr, 0, track);
@@ -375,10 +386,10 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
         }
         if (s->StreamID == -1)
         {
-            std::set<int> taken;
+            std::set<int64_t> taken;
             for (const VostSdifExportStreamSt* o = data.Streams; o != nullptr; o = o->NextStream)
                 taken.insert(o->StreamID);
-            int id = 0;
+            int64_t id = 0;
             while (taken.count(id) != 0)
                 ++id;
             s->StreamID = id;

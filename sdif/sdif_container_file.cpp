@@ -417,10 +417,11 @@ int vostFrameCallback(SdifFileSt* file, void* user)
     const double time = SdifFCurrTime(file) * 1000.0;
     if (track == nullptr)
         return 1;
-    if (!std::isfinite(time))
+    if (!vostSdifTimeFits(track, time))
     {
-        vostSdifNote(data->LastMessage, &data->MessageCount, "skipping frame of stream %u: time not finite",
-                     SdifFCurrID(file));
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "skipping frame of stream %u: time %g s beyond what a track can hold", SdifFCurrID(file),
+                     SdifFCurrTime(file));
         return 1;
     }
     if (track->timeTags != nullptr)
@@ -460,10 +461,11 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
     double t = SdifFCurrTime(file) * 1000.0;
     const bool firstInFrame = data->MatrixInFrame == 0;
     ++data->MatrixInFrame;
-    if (!std::isfinite(t))
+    if (!std::isfinite(t) || !vostSdifTimeFits(track, std::max(lastTime(track), t)))
     {
-        vostSdifNote(data->LastMessage, &data->MessageCount, "skipping frame of stream %u: time not finite",
-                     SdifFCurrID(file));
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "skipping frame of stream %u: time %g s beyond what a track can hold", SdifFCurrID(file),
+                     SdifFCurrTime(file));
         return 1;
     }
     const double last = lastTime(track);

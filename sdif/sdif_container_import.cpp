@@ -20,9 +20,9 @@ const char* kindKey(uint32_t stream, SdifSignature frame, SdifSignature matrix)
     std::memcpy(f, SdifSignatureToString(frame), 4);
     f[4] = '\0';
     if (matrix == 0)
-        std::snprintf(key, sizeof key, "%d-%s", static_cast<int>(stream), f);
+        std::snprintf(key, sizeof key, "%u-%s", stream, f);
     else
-        std::snprintf(key, sizeof key, "%d-%s-%s", static_cast<int>(stream), f, SdifSignatureToString(matrix));
+        std::snprintf(key, sizeof key, "%u-%s-%s", stream, f, SdifSignatureToString(matrix));
     return vostSymId(key);
 }
 
@@ -116,7 +116,7 @@ void setKindInfo(vostSdifImportData* data, VostTrackSt* track, uint32_t stream, 
 {
     const VostValSt file = vostSymbolVal(data->FileBaseName);
     vostTrack_setInfo(track, vostSymId("FileName"), &file);
-    const VostValSt id = vostIntVal(static_cast<int>(stream));
+    const VostValSt id = vostSdifStreamIdVal(stream);
     vostTrack_setInfo(track, vostSymId("SDIF.StreamId"), &id);
     char f[5] = {};
     std::memcpy(f, SdifSignatureToString(frame), 4);
@@ -144,27 +144,39 @@ const char* componentName(SdifFileSt* file, SdifSignature frame, SdifSignature m
     if (type == nullptr)
         return nullptr;
     const SdifComponentSt* component = SdifFrameTypeGetComponent_MtrxS(type, matrix);
-    if (component == nullptr || component->Name == nullptr || component->Name[0] == '\0')
+    // A component the writers named "unnamed" had no name; a name is kept as
+    // the export writes it.
+    if (component == nullptr || vostSdifIsUnnamed(component->Name))
         return nullptr;
-    return vostSymId(component->Name);
+    return vostSymId(vostSdifWritableName(component->Name).c_str());
 }
 
-// ms time of the current frame, or false (noted) when it is not finite.
-bool frameTime(vostSdifImportData* data, SdifFileSt* file, double* t)
+// The time (ms) of a new element of the track at the current frame, the
+// shared offset moved so that times never go back within a track. A time
+// that the track cannot hold fails the import: leaving the frame out would
+// answer success with data missing.
+bool elementTime(vostSdifImportData* data, SdifFileSt* file, const VostTrackSt* track, double* time)
 {
-    *t = SdifFCurrTime(file) * 1000.0;
-    if (std::isfinite(*t))
+    const double t = SdifFCurrTime(file) * 1000.0;
+    double offset = data->TimeOffset;
+    const int n = track->size;
+    const double previous = track->timeTags != nullptr && n > 0 ? track->timeTags[n - 1] : -HUGE_VAL;
+    if (previous > t + offset)
+        offset = previous - t;
+    // With offsets far larger than the times, rounding must not take a time
+    // back either.
+    *time = std::max(t + offset, previous);
+    if (track->timeTags == nullptr || (std::isfinite(t) && vostSdifTimeFits(track, *time)))
+    {
+        data->TimeOffset = offset;
         return true;
-    vostSdifNote(data->LastMessage, &data->MessageCount, "skipping frame of stream %u: time not finite",
-                 SdifFCurrID(file));
+    }
+    data->State = 1;
+    data->Failed = 1;
+    vostSdifNote(data->LastMessage, &data->MessageCount,
+                 "Vost SDIF error: time %g s of frame %s in stream %u beyond what a track can hold",
+                 SdifFCurrTime(file), SdifSignatureToString(SdifFCurrFrameSignature(file)), SdifFCurrID(file));
     return false;
-}
-
-void setElementTime(vostSdifImportData* data, VostTrackSt* track, int e, double t)
-{
-    if (e > 0 && track->timeTags[e - 1] > t + data->TimeOffset)
-        data->TimeOffset = track->timeTags[e - 1] - t;
-    track->timeTags[e] = t + data->TimeOffset;
 }
 
 int appendOne(VostTrackSt* track)
@@ -236,6 +248,13 @@ int countFrame(SdifFileSt* file, void* user)
     auto* data = static_cast<vostSdifImportData*>(user);
     if (!SdifFCurrFrameIsSelected(file))
         return 0;
+    // Kinds the export could not write back are not taken.
+    if (!vostSdifDataFrameSignature(SdifFCurrFrameSignature(file)))
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount, "skipping frame %s of stream %u: not a data kind",
+                     vostSdifSignatureText(SdifFCurrFrameSignature(file)).c_str(), SdifFCurrID(file));
+        return 0;
+    }
     SdifQueryCountFrame(file, data->Query);
     return 1;
 }
@@ -266,7 +285,11 @@ int countMatrix(SdifFileSt* file, int index, void* user)
     if (vostHash_get(&data->MatrixNames, &k, &known))
         return 0;
     VostValSt value{};
-    if (SdifFCurrMatrixIsSelected(file))
+    if (!vostSdifSignatureUsable(matrix))
+        vostSdifNote(data->LastMessage, &data->MessageCount, "skipping matrix %s in frame %s of stream %u",
+                     vostSdifSignatureText(matrix).c_str(), vostSdifSignatureText(frame->Signature).c_str(),
+                     frame->NumID);
+    else if (SdifFCurrMatrixIsSelected(file))
     {
         const char* name = componentName(file, frame->Signature, matrix);
         value = name != nullptr ? vostSymbolVal(name) : vostIntVal(0);
@@ -282,15 +305,17 @@ int frameCallback(SdifFileSt* file, void* user)
         return 1;
     data->State = 5;
     data->MatrixInFrame = 0;
+    if (!vostSdifDataFrameSignature(SdifFCurrFrameSignature(file)))
+        return 0;
     if (SdifFCurrNbMatrix(file) > 0)
         return 1;
     VostTrackSt* track = targetTrack(data, SdifFCurrID(file), SdifFCurrFrameSignature(file), 0);
     double t = 0.0;
-    if (track == nullptr || !frameTime(data, file, &t))
+    if (track == nullptr || !elementTime(data, file, track, &t))
         return 1;
     const int e = appendOne(track);
     if (e >= 0 && track->timeTags != nullptr)
-        setElementTime(data, track, e, t);
+        track->timeTags[e] = t;
     return 1;
 }
 
@@ -336,11 +361,15 @@ int matrixDataCallback(SdifFileSt* file, int, void* user)
     if (data->State < 2)
         return 0;
     data->State = 7;
+    if (!vostSdifSignatureUsable(SdifFCurrMatrixSignature(file)))
+        return 1;
     VostTrackSt* track =
         targetTrack(data, SdifFCurrID(file), SdifFCurrFrameSignature(file), SdifFCurrMatrixSignature(file));
     double t = 0.0;
-    if (track == nullptr || !frameTime(data, file, &t))
+    if (track == nullptr)
         return 1;
+    if (!elementTime(data, file, track, &t))
+        return 0;
     const int e = appendOne(track);
     if (e < 0)
         return 1;
@@ -357,7 +386,7 @@ int matrixDataCallback(SdifFileSt* file, int, void* user)
         }
     }
     if (track->timeTags != nullptr)
-        setElementTime(data, track, e, t);
+        track->timeTags[e] = t;
     vostTrack_changedSilently(track);
     return 1;
 }

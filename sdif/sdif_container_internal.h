@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Hooks are process-wide while user data is per file: every record attached
@@ -110,6 +112,23 @@ uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);
 // Calls fn(interned name, typed value) for each pair not named "SDIF." or "Vost.".
 template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn);
+// Four printable characters, none of them white space or reserved (",;{}:"):
+// what the type text can carry and read back.
+bool vostSdifSignatureUsable(SdifSignature signature);
+// A data kind: usable, and not the signature of an ASCII chunk.
+bool vostSdifDataFrameSignature(SdifSignature signature);
+// A signature for messages: its characters, others as \xNN.
+std::string vostSdifSignatureText(SdifSignature signature);
+// The value of "SDIF.StreamId" for a stream: an int, or past the int range
+// its decimal text (stream IDs are unsigned 32-bit).
+VostValSt vostSdifStreamIdVal(uint32_t stream);
+// The stream of a track's "SDIF.StreamId": 0 to 2^32 - 1, or -1 when absent
+// (ints below -1 count as absent).
+int64_t vostSdifTrackStream(const VostTrackSt* track);
+
+// Whether a track can take an element at this time (ms): the time is finite
+// and so is the track's span with it (tags never go back within a track).
+bool vostSdifTimeFits(const VostTrackSt* track, double time);
 // What both open callbacks do first; the state before.
 int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data);
 // The value of a name-value text as the track information types it.
@@ -119,26 +138,35 @@ bool vostSdifParseInt(const char* text, int* out);
 bool vostSdifParseDouble(const char* text, double* out);
 bool vostSdifStartsWithReserved(const char* name);
 
+// "unnamed" and "unnamed_<n>" are what the writers put for a missing name.
+bool vostSdifIsUnnamed(const char* name);
 // Column names of a file matrix type (null for "unnamed", "unnamed_2", ...).
 std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type);
 void vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const std::vector<const char*>& names);
 
-// Names written into type declarations: reserved characters and white space
-// become '_', repeats get "_2", "_3", missing names "unnamed", "unnamed_2".
+// A name as type declarations can carry it: reserved characters, white
+// space and control characters become '_', a missing name "unnamed".
+std::string vostSdifWritableName(const char* name);
+
+// Names written into type declarations: writable names, repeats get "_2",
+// "_3", missing names "unnamed", "unnamed_2".
 class VostSdifNameSet
 {
 public:
     std::string take(const char* name);
 
 private:
-    std::set<std::string> used;
+    std::unordered_set<std::string> used;
+    // Next suffix to try per base name: each is tried at most once.
+    std::unordered_map<std::string, int> next;
 };
 
 // Export record.
 struct VostSdifExportMemberSt;
 struct VostSdifExportStreamSt
 {
-    int StreamID;
+    // 0 to 2^32 - 1, or -1 until assigned.
+    int64_t StreamID;
     SdifSignature FrameSignature;
     VostSdifExportMemberSt* FirstMember;
     int StreamMemberCount;
@@ -179,7 +207,7 @@ struct VostSdifExportSt
 
 void vostSdifExport_init(VostSdifExportSt* data, int isContainerFile);
 void vostSdifExport_deinit(VostSdifExportSt* data);
-VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int streamID, SdifSignature frame);
+VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int64_t streamID, SdifSignature frame);
 VostSdifExportMemberSt* vostSdifExport_addMember(VostSdifExportSt* data, VostSdifExportStreamSt* stream,
                                                  SdifSignature matrix, const char* name, int withLabels,
                                                  VostTrackSt* track);

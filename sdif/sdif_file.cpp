@@ -44,6 +44,8 @@ StdName classify(const char* name, int mode)
     return StdName::None;
 }
 
+constexpr size_t kReadBufferBytes = 256 * 1024;
+
 bool isStdStream(const FILE* stream)
 {
     return stream == stdin || stream == stdout || stream == stderr;
@@ -63,7 +65,19 @@ FILE* openStream(SdifFileSt* file, const char* name, int mode, bool exactPath)
         break;
     case eSdifReadFile:
         if (std == StdName::None)
-            return SdiffBinOpen(name, eSdifBinaryRead);
+        {
+            // Frames are small: a larger buffer than the stream's own saves
+            // a system call every few of them.
+            FILE* stream = SdiffBinOpen(name, eSdifBinaryRead);
+            file->ReadBuffer = stream ? SdifMalloc(kReadBufferBytes) : nullptr;
+            if (file->ReadBuffer && std::setvbuf(stream, static_cast<char*>(file->ReadBuffer), _IOFBF,
+                                                 kReadBufferBytes) != 0)
+            {
+                SdifFree(file->ReadBuffer);
+                file->ReadBuffer = nullptr;
+            }
+            return stream;
+        }
         if (std == StdName::In)
             return stdin;
         break;
@@ -283,6 +297,7 @@ void SdifFClose(SdifFileSt* file, bool reportMissing)
         SdifKillSignatureTab(file->MtrxUsed);
     SdifFree(file->TextFileName);
     closeStream(file->Stream);
+    SdifFree(file->ReadBuffer);
     closeStream(file->TextFile);
     killIf(
         errors, [](void* p) { SdifKillErrorL(static_cast<SdifErrorLSt*>(p)); }, "SdifFile->Errors",
@@ -523,11 +538,13 @@ int SdifFGetPos(SdifFileSt* file, off_t* position)
 
 int SdifFSetPos(SdifFileSt* file, const off_t* position)
 {
+    SdifFForgetPosition(file);
     return file->Stream ? fseeko(file->Stream, *position, SEEK_SET) : -1;
 }
 
 int SdifFRewind(SdifFileSt* file)
 {
+    SdifFForgetPosition(file);
     return file->Stream && fseeko(file->Stream, 0, SEEK_SET) == 0 ? 1 : 0;
 }
 

@@ -62,6 +62,17 @@ struct SdifFileSt
     // (the header's may have been turned into float4).
     int64_t KnownFileSize;
     SdifDataTypeET CurrMtrxDiskType;
+    // Position of the binary stream as the library's readers moved it, -1
+    // when not known (taken again from the stream). Bounds checks use it
+    // instead of asking the stream per frame and matrix; reading the stream
+    // other than through the library's readers must set it to -1.
+    int64_t ReadPosition;
+    // The binary stream's buffer when the library gave it one (released
+    // after the stream is closed).
+    void* ReadBuffer;
+    // The last frame type and matrix signature found to have a component.
+    const SdifFrameTypeSt* ComponentFrameType;
+    SdifSignature ComponentSignature;
 };
 
 // Opening and closing

@@ -15,6 +15,7 @@ SdifFileSt* SdifFCreateOnStream(FILE* stream, const char* name, int mode)
     }
     file->Mode = mode;
     file->KnownFileSize = -1;
+    file->ReadPosition = -1;
     file->Seekable = stream ? SdifStreamIsSeekable(stream) : 0;
     file->FormatVersion = 3;
     file->TypeDefVersion = 1;

@@ -113,13 +113,22 @@ int64_t fileSize(SdifFileSt* file)
     return file->KnownFileSize;
 }
 
+// The position of the binary stream: the one the readers keep, else taken
+// from the stream (and kept from then on); -1 when it has none.
+int64_t readPosition(SdifFileSt* file)
+{
+    if (file->ReadPosition < 0 && file->Stream)
+        file->ReadPosition = ftello(file->Stream);
+    return file->ReadPosition;
+}
+
 // Whether `bytes` more can come from the frame being read (when its size is
 // known) and the file (its size; 2 GiB on streams that cannot be measured).
 bool fits(SdifFileSt* file, uint64_t bytes)
 {
     if (bytes == 0)
         return true;
-    const off_t at = file->Seekable && file->Stream ? ftello(file->Stream) : -1;
+    const int64_t at = file->Seekable ? readPosition(file) : -1;
     if (at < 0)
         return bytes <= kSdifMaxBlockBytes;
     const auto position = static_cast<uint64_t>(at);
@@ -135,6 +144,9 @@ bool fits(SdifFileSt* file, uint64_t bytes)
     const auto size = static_cast<uint64_t>(file->KnownFileSize < 0 ? 0 : file->KnownFileSize);
     return position <= size && bytes <= size - position;
 }
+
+// Skips up to this many bytes read and drop them.
+constexpr uint64_t kSkipByReading = 8 * 1024;
 
 // Cells of a type that takes no bytes on disk still take memory as float4.
 constexpr uint64_t kMaxWidthlessCells = 16384;
@@ -299,6 +311,8 @@ size_t readASCIIChunk(SdifFileSt* file, SdifSignature kind)
         bytes += SdifFGetAllStreamID(file, 's');
     else
         bytes += SdifFGetAllType(file, 's');
+    // Text may have been read from the stream itself.
+    SdifFForgetPosition(file);
     const uint32_t size = file->CurrFramH->Size;
     if (size != kSdifUnknownSize && bytes != uint64_t{size} + 4)
     {
@@ -343,7 +357,8 @@ size_t SdifFGetSignature(SdifFileSt* file, size_t* byteCounter)
 
 size_t SdifFReadGeneralHeader(SdifFileSt* file)
 {
-    const off_t start = file->Stream ? ftello(file->Stream) : -1;
+    SdifFForgetPosition(file);
+    const auto start = static_cast<off_t>(readPosition(file));
     file->ChunkStartPos = start;
     file->KnownFileSize = -1;
     SdiffReadSignature(&file->CurrSignature, file, nullptr);
@@ -448,7 +463,7 @@ size_t SdifFReadChunkSize(SdifFileSt* file)
 
 size_t SdifFReadFrameHeader(SdifFileSt* file)
 {
-    const off_t at = file->Stream ? ftello(file->Stream) : -1;
+    const auto at = static_cast<off_t>(readPosition(file));
     file->ChunkStartPos = at >= 4 ? at - 4 : -1;
     SdifFrameHeaderSt* h = SdifFCreateCurrFramH(file, file->CurrSignature);
     if (!h)
@@ -461,14 +476,18 @@ size_t SdifFReadFrameHeader(SdifFileSt* file)
     h->Time = loadDouble(bytes + 4);
     h->NumID = load32(bytes + 12);
     h->NbMatrix = load32(bytes + 16);
-    // A known size below the header's own or beyond the file: truncated.
-    if (h->Size != kSdifUnknownSize && (h->Size < 16 || !fits(file, h->Size - 16u)))
+    // A known size below the header's own cannot be. One beyond the file is
+    // a truncated frame: its matrices are read while they are whole.
+    if (h->Size != kSdifUnknownSize && h->Size < 16)
     {
         SDIF_ERRORF(file, eSdifEof, "Frame %s of size %u", SdifSignatureToString(h->Signature),
                     h->Size);
         return 0;
     }
-    file->CurrFramType = SdifTestFrameType(file, h->Signature);
+    // A type found stays in the file's table: frames of the same signature
+    // as the last need no look-up.
+    if (!file->CurrFramType || file->CurrFramType->Signature != h->Signature)
+        file->CurrFramType = SdifTestFrameType(file, h->Signature);
     SdifFReInitMtrxUsed(file);
     return 20;
 }
@@ -573,6 +592,7 @@ size_t SdifFReadUndeterminatedPadding(SdifFileSt* file)
         ++count;
     if (c != EOF)
         std::ungetc(c, file->Stream);
+    SdifFAdvance(file, count);
     return count;
 }
 
@@ -623,7 +643,8 @@ size_t SdifFReadAndIgnore(SdifFileSt* file, uint64_t bytes)
     while (file->Stream && done < bytes)
     {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof piece, bytes - done));
-        const size_t got = std::fread(piece, 1, want, file->Stream);
+        const size_t got = fread_unlocked(piece, 1, want, file->Stream);
+        SdifFAdvance(file, got);
         done += got;
         if (got == 0)
             break;
@@ -636,8 +657,10 @@ size_t SdifFSkip(SdifFileSt* file, uint64_t bytes)
     if (!file->Stream || bytes == 0)
         return 0;
     uint64_t done = 0;
-    const off_t at = file->Seekable ? ftello(file->Stream) : -1;
-    bool dropped = at < 0;
+    const int64_t at = file->Seekable ? readPosition(file) : -1;
+    // A short way is read through the stream's buffer: a seek would cost a
+    // system call and the buffer.
+    bool dropped = at < 0 || bytes <= kSkipByReading;
     if (!dropped)
     {
         // Seeking past the end would succeed: measure first.
@@ -650,11 +673,20 @@ size_t SdifFSkip(SdifFileSt* file, uint64_t bytes)
         }
         const uint64_t step = position >= size ? 0 : std::min(bytes, size - position);
         if (fseeko(file->Stream, static_cast<off_t>(step), SEEK_CUR) == 0)
+        {
             done = step;
+            SdifFAdvance(file, step);
+        }
         else if (errno == ESPIPE)
+        {
+            SdifFForgetPosition(file);
             dropped = true;
+        }
         else
+        {
+            SdifFForgetPosition(file);
             return 0;
+        }
     }
     if (dropped)
         done = SdifFReadAndIgnore(file, bytes);

@@ -45,6 +45,19 @@ int SdifOrphanedListNodeBlocks();
 // "SdifTypes.STYP" as found, else empty (built-in types).
 std::string SdifChooseTypesFile();
 
+// The kept read position moves on by bytes read or skipped; forgotten when
+// the stream moves otherwise.
+inline void SdifFAdvance(SdifFileSt* file, uint64_t bytes)
+{
+    if (file && file->ReadPosition >= 0)
+        file->ReadPosition += static_cast<int64_t>(bytes);
+}
+inline void SdifFForgetPosition(SdifFileSt* file)
+{
+    if (file)
+        file->ReadPosition = -1;
+}
+
 // Bytes of the current matrix's values and padding as they are on disk.
 uint64_t SdifFCurrMatrixDiskBytes(const SdifFileSt* file);
 

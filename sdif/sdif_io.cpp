@@ -29,6 +29,8 @@ long positionOf(FILE* stream)
     return stream ? static_cast<long>(ftello(stream)) : -1L;
 }
 
+// A file record and its streams are used by one thread at a time: reads
+// need not take the stream's lock.
 size_t readSwapped(void* values, size_t width, size_t count, SdifFileSt* file, SwapFn swap)
 {
     FILE* stream = streamOf(file);
@@ -38,8 +40,9 @@ size_t readSwapped(void* values, size_t width, size_t count, SdifFileSt* file, S
     while (stream && done < count)
     {
         const size_t want = std::min(piece, count - done);
-        const size_t got = std::fread(bytes + done * width, width, want, stream);
+        const size_t got = fread_unlocked(bytes + done * width, width, want, stream);
         swap(bytes + done * width, got);
+        SdifFAdvance(file, got * width);
         done += got;
         if (got < want)
             break;
@@ -53,6 +56,7 @@ size_t writeSwapped(const void* values, size_t width, size_t count, SdifFileSt* 
                     SwapCopyFn swapCopy)
 {
     FILE* stream = streamOf(file);
+    SdifFForgetPosition(file);
     const auto* bytes = static_cast<const unsigned char*>(values);
     alignas(8) unsigned char staging[kStagingBytes];
     const size_t chunk = kStagingBytes / width;
@@ -96,6 +100,7 @@ using sdif_scan::isSpace;
 size_t Sdiffwrite(const void* buffer, size_t size, size_t count, SdifFileSt* file)
 {
     FILE* stream = streamOf(file);
+    SdifFForgetPosition(file);
     const size_t put = stream ? std::fwrite(buffer, size, count, stream) : 0;
     if (put < count)
         SDIF_ERRORF(file, eSdifEof, "Sdiffwrite %ld", positionOf(stream));
@@ -105,7 +110,8 @@ size_t Sdiffwrite(const void* buffer, size_t size, size_t count, SdifFileSt* fil
 size_t Sdiffread(void* buffer, size_t size, size_t count, SdifFileSt* file)
 {
     FILE* stream = streamOf(file);
-    const size_t got = stream ? std::fread(buffer, size, count, stream) : 0;
+    const size_t got = stream ? fread_unlocked(buffer, size, count, stream) : 0;
+    SdifFAdvance(file, got * size);
     if (got < count)
         SDIF_ERRORF(file, eSdifEof, "Sdiffread %ld", positionOf(stream));
     return got;
@@ -228,7 +234,9 @@ int SdiffReadSignature(SdifSignature* signature, SdifFileSt* file, size_t* byteC
     FILE* stream = streamOf(file);
     char bytes[4];
     // Fewer than four bytes left is the end of the file, not an error.
-    if (!stream || std::fread(bytes, 1, 4, stream) < 4)
+    const size_t got = stream ? fread_unlocked(bytes, 1, 4, stream) : 0;
+    SdifFAdvance(file, got);
+    if (got < 4)
     {
         *signature = 0;
         return eSdifEof;

@@ -457,6 +457,9 @@ Sink textSink(SdifFileSt* file)
 // The stream of a verbose selector, or null after its message.
 FILE* streamOf(SdifFileSt* file, int verbose)
 {
+    // Text read from the binary stream moves it past the readers' count.
+    if (verbose == 's')
+        SdifFForgetPosition(file);
     return SdifFGetFILE_SwitchVerbose(file, verbose);
 }
 } // namespace

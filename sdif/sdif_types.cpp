@@ -17,6 +17,48 @@ void killComponentEntry(void* component)
     SdifKillComponent(static_cast<SdifComponentSt*>(component));
 }
 
+uint32_t nameHash(const char* name)
+{
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h;
+}
+
+// Slot of the own column of that name, or the empty slot where it belongs.
+uint32_t indexSlot(const SdifMatrixTypeSt* type, const char* name)
+{
+    const uint32_t mask = type->NameIndexSlots - 1;
+    uint32_t slot = nameHash(name) & mask;
+    while (type->NameIndex[slot] && std::strcmp(type->NameIndex[slot]->Name, name) != 0)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+// Enters a column that is about to be added; an index that cannot grow is
+// dropped (lookups then walk the list).
+void indexColumn(SdifMatrixTypeSt* type, SdifColumnDefSt* column)
+{
+    const uint32_t own = type->OwnColumns ? type->OwnColumns->Count : 0;
+    if (type->NameIndexSlots < 2 * (own + 1))
+    {
+        uint32_t slots = type->NameIndexSlots ? type->NameIndexSlots : 16;
+        while (slots < 2 * (own + 1))
+            slots *= 2;
+        auto* grown = static_cast<SdifColumnDefSt**>(SdifCalloc(slots, sizeof(SdifColumnDefSt*)));
+        SdifFree(type->NameIndex);
+        type->NameIndex = grown;
+        type->NameIndexSlots = grown ? slots : 0;
+        if (!grown)
+            return;
+        for (const SdifListNodeSt* node = type->OwnColumns ? type->OwnColumns->First : nullptr; node;
+             node = node->Next)
+            if (auto* c = static_cast<SdifColumnDefSt*>(node->Data))
+                type->NameIndex[indexSlot(type, c->Name)] = c;
+    }
+    type->NameIndex[indexSlot(type, column->Name)] = column;
+}
+
 // Lookups walk the nodes themselves: predefined types are shared by every
 // thread, so their lists' cursors must not move.
 SdifColumnDefSt* findColumn(const SdifMatrixTypeSt* type, const char* name, int number)
@@ -25,6 +67,8 @@ SdifColumnDefSt* findColumn(const SdifMatrixTypeSt* type, const char* name, int 
         return nullptr;
     if (SdifColumnDefSt* found = findColumn(type->Predefined, name, number))
         return found;
+    if (name && type->NameIndex)
+        return type->NameIndex[indexSlot(type, name)];
     for (const SdifListNodeSt* node = type->OwnColumns ? type->OwnColumns->First : nullptr; node; node = node->Next)
     {
         auto* column = static_cast<SdifColumnDefSt*>(node->Data);
@@ -119,6 +163,8 @@ SdifMatrixTypeSt* SdifCreateMatrixType(SdifSignature signature, SdifMatrixTypeSt
     type->OwnColumns = columns;
     type->ColumnCount = 0;
     type->Modifiable = 1;
+    type->NameIndex = nullptr;
+    type->NameIndexSlots = 0;
     if (predefined)
     {
         if (predefined->Signature == signature)
@@ -147,8 +193,13 @@ SdifMatrixTypeSt* SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeSt* type, cons
     SdifColumnDefSt* column = SdifCreateColumnDef(name, type->ColumnCount + 1);
     if (!column)
         return nullptr;
+    indexColumn(type, column);
     if (!SdifListPutTail(type->OwnColumns, column))
     {
+        // Out of the index again: rebuilt from the list on the next addition.
+        SdifFree(type->NameIndex);
+        type->NameIndex = nullptr;
+        type->NameIndexSlots = 0;
         SdifKillColumnDef(column);
         return nullptr;
     }
@@ -191,6 +242,7 @@ void SdifKillMatrixType(SdifMatrixTypeSt* type)
         return;
     }
     SdifKillList(type->OwnColumns);
+    SdifFree(type->NameIndex);
     SdifFree(type);
 }
 
@@ -316,7 +368,12 @@ int SdifFrameTypeGetNbComponents(const SdifFrameTypeSt* type)
 
 SdifComponentSt* SdifFrameTypeGetComponent_MtrxS(const SdifFrameTypeSt* type, SdifSignature matrixSignature)
 {
-    return findComponent(type, [matrixSignature](const SdifComponentSt& c) { return c.MatrixSignature == matrixSignature; });
+    // Components are keyed by their matrix signature: one look-up per type.
+    if (!type)
+        return nullptr;
+    if (SdifComponentSt* found = SdifFrameTypeGetComponent_MtrxS(type->Predefined, matrixSignature))
+        return found;
+    return static_cast<SdifComponentSt*>(SdifHashTableSearchInt4(type->Components, matrixSignature));
 }
 
 SdifComponentSt* SdifFrameTypeGetComponent(const SdifFrameTypeSt* type, const char* name)

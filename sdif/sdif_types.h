@@ -19,6 +19,10 @@ struct SdifMatrixTypeSt
     SdifListSt* OwnColumns;
     int ColumnCount;
     int Modifiable;
+    // Own columns by name (open addressing; null when there are none or the
+    // index could not be grown, then lookups walk the list).
+    SdifColumnDefSt** NameIndex;
+    uint32_t NameIndexSlots;
 };
 
 struct SdifComponentSt

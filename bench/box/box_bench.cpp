@@ -1,5 +1,9 @@
 // Lists through the box against bare updates of the same filterbanks, and the
 // history's insert at the front.
+//
+// Goal: a list through the box costs at most 1.5 x the bare filterbank
+// updates with one stream, and at most 1.1 x with 64 streams (the median
+// ratio of BM_BoxOverBare's runs, box and bare measured in the same loop).
 #include "bench/box/bench_host.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +11,10 @@
 #include <chrono>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -134,7 +142,8 @@ void list_args(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_BoxList)->Apply(list_args);
 BENCHMARK(BM_BareUpdate)->Apply(list_args);
-BENCHMARK(BM_BoxOverBare)->Apply(list_args);
+// Three runs: the goal takes the median ratio, the machine being noisy.
+BENCHMARK(BM_BoxOverBare)->Apply(list_args)->Repetitions(3);
 
 // The box's history step: the oldest spectrum out, the newest in at the front.
 void BM_HistoryInsert(benchmark::State& state)
@@ -157,4 +166,50 @@ void BM_HistoryInsert(benchmark::State& state)
 
 BENCHMARK(BM_HistoryInsert)->Arg(128)->Arg(1024)->Arg(8192);
 
+// Keeps the box-over-bare ratio of each run, the median where there are several.
+class GoalReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> ratios;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& r : runs)
+        {
+            const auto ratio = r.counters.find("ratio");
+            if (ratio == r.counters.end())
+                continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                ratios[r.run_name.str()] = ratio->second.value;
+            else if (r.run_type != Run::RT_Aggregate && r.repetitions <= 1)
+                ratios[r.run_name.str()] = ratio->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bool all = true;
+    for (const auto& [name, ratio] : reporter.ratios)
+    {
+        // BM_BoxOverBare/<streams>/<rate>
+        const std::size_t slash = name.find('/');
+        const int streams = std::atoi(name.c_str() + slash + 1);
+        const double limit = streams == 1 ? 1.5 : streams == 64 ? 1.1 : 0.0;
+        if (limit == 0.0)
+            continue;
+        const bool ok = ratio <= limit;
+        all = all && ok;
+        std::printf("%s  %s: box / bare = %.2f (<= %.1f)\n", ok ? "goal met   " : "goal MISSED",
+                    name.c_str(), ratio, limit);
+    }
+    if (!reporter.ratios.empty())
+        std::printf(all ? "all goals met\n" : "some goals missed\n");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 // The container's SDIF import against two raw SdifReadFile passes over the same
-// file (100 k frames of 1 x 4 float4 on 1 and 100 streams), and the SDIF
+// file (100 k frames of 1 x 4 float4 on 1 and 100 streams), the import of
+// 100 k frames of 64 x 4 float4 (frames per second), and the SDIF
 // export and container file write and read of 1 stream x 1 M elements and
 // 1,000 x 1,000: compare the cost per frame (items per second).
 
@@ -22,29 +23,46 @@ std::string benchPath(const std::string& tag)
     return std::string(folder) + "/sdif-container-bench-" + tag + "-" + std::to_string(getpid()) + ".sdif";
 }
 
-const std::string& importFile(int streams)
+// 100 k frames of rows x 4 float4 on `streams` streams, made once per shape.
+// Files made for the run, removed at its end.
+struct BenchFiles
 {
-    static std::string paths[2];
-    std::string& path = paths[streams == 1 ? 0 : 1];
+    std::string paths[3];
+    ~BenchFiles()
+    {
+        for (const std::string& path : paths)
+            if (!path.empty())
+                std::remove(path.c_str());
+    }
+};
+
+const std::string& importFile(int streams, int rows = 1)
+{
+    static BenchFiles files;
+    std::string& path = files.paths[rows != 1 ? 2 : streams == 1 ? 0 : 1];
     if (!path.empty())
         return path;
-    path = benchPath("import" + std::to_string(streams));
+    path = benchPath("import" + std::to_string(streams) + "x" + std::to_string(rows));
     SdifGenInitCond(nullptr);
     SdifSetExitFunc(nullptr);
     SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
     SdifFWriteGeneralHeader(file);
     SdifFWriteAllASCIIChunks(file);
-    const float values[4] = {1.f, 2.f, 3.f, 4.f};
+    std::vector<float> values(static_cast<size_t>(rows) * 4);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<float>(i + 1);
     for (int f = 0; f < 100000; ++f)
         SdifFWriteFrameAndOneMatrix(file, SdifStringToSignature("1TRC"), static_cast<uint32_t>(f % streams),
-                                    f * 0.001, SdifStringToSignature("1TRC"), eSdifFloat4, 1, 4, values);
+                                    f * 0.001, SdifStringToSignature("1TRC"), eSdifFloat4,
+                                    static_cast<uint32_t>(rows), 4, values.data());
     SdifFClose(file);
     return path;
 }
 
+// Arguments: streams, rows of 4 float4; items per second are frames per second.
 void BM_ImportSdif(benchmark::State& state)
 {
-    const std::string& path = importFile(static_cast<int>(state.range(0)));
+    const std::string& path = importFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
     {
         VostContainerSt c{};
@@ -55,7 +73,7 @@ void BM_ImportSdif(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(BM_ImportSdif)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSdif)->Args({1, 1})->Args({100, 1})->Args({1, 64})->Unit(benchmark::kMillisecond);
 
 void BM_TwoRawReadPasses(benchmark::State& state)
 {
@@ -124,6 +142,32 @@ void BM_ExportSdif(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * tracks * elements);
 }
 BENCHMARK(BM_ExportSdif)->Args({1, 1000000})->Args({1000, 1000})->Unit(benchmark::kMillisecond);
+
+// One element of 1 x columns values without column names: the cost per column
+// (items per second) stays the same as the columns grow.
+void BM_ExportSdifWideFrame(benchmark::State& state)
+{
+    const int columns = static_cast<int>(state.range(0));
+    VostContainerSt c{};
+    vostContainer_init(&c);
+    VostTrackSt* track = vostTrack_createEmpty(1, 1, columns, 0, 1, 0);
+    vostTrack_append(track, 1);
+    vostTrack_changedSilently(track);
+    track->timeTags[0] = 0.0;
+    VostValSt v{};
+    v.type = VostValSymbol;
+    v.value.s = vostSymId("XWID");
+    vostTrack_setInfo(track, vostSymId("SDIF.FrameSignature"), &v);
+    vostContainer_addTrack(&c, 0, track, nullptr);
+    const std::string path = benchPath("wide");
+    for (auto _ : state)
+        if (vostContainer_exportSDIF(&c, -1, -1, path.c_str()) != 0)
+            state.SkipWithError("export failed");
+    std::remove(path.c_str());
+    vostContainer_deinit(&c);
+    state.SetItemsProcessed(state.iterations() * columns);
+}
+BENCHMARK(BM_ExportSdifWideFrame)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 void BM_ContainerFileWrite(benchmark::State& state)
 {

@@ -1,16 +1,21 @@
 // Whole files: 64 MiB of float4 in 1 × 4096 matrices written with
 // SdifFWriteFrameAndOneMatrix and read with SdifReadFile (compare with
-// BM_Memcpy of the same 64 MiB in this run), tiny 1 × 1 frames, and
-// SdifQuery over 1 to 10,000 streams.
+// BM_Memcpy of the same 64 MiB in this run), frames of rows × 4 float4 read
+// beside memcpy and plain fread of the same bytes, tiny 1 × 1 frames,
+// and SdifQuery over 1 to 10,000 streams.
 
 #include "sdif/sdif.h"
 #include "sdif/sdif_internal.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -36,10 +41,11 @@ struct Quiet
     }
 };
 
-void writeFrames(const std::string& path, size_t frames, size_t columns, uint32_t streams)
+void writeFrames(const std::string& path, size_t frames, size_t columns, uint32_t streams,
+                 uint32_t rows = 1)
 {
     static Quiet quiet;
-    std::vector<float> values(columns, 0.5f);
+    std::vector<float> values(columns * rows, 0.5f);
     SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
     SdifFWriteGeneralHeader(file);
     SdifFWriteAllASCIIChunks(file);
@@ -47,7 +53,7 @@ void writeFrames(const std::string& path, size_t frames, size_t columns, uint32_
         SdifFWriteFrameAndOneMatrix(file, SdifStringToSignature("1TRC"),
                                     static_cast<uint32_t>(i % streams),
                                     static_cast<double>(i) * 0.01, SdifStringToSignature("1TRC"),
-                                    eSdifFloat4, 1, static_cast<uint32_t>(columns), values.data());
+                                    eSdifFloat4, rows, static_cast<uint32_t>(columns), values.data());
     SdifFClose(file);
 }
 
@@ -60,10 +66,10 @@ int touchValues(SdifFileSt* file, int, void* sum)
 // A file made once per shape and removed at exit.
 struct CachedFile
 {
-    CachedFile(const char* tag, size_t frames, size_t columns, uint32_t streams)
+    CachedFile(const char* tag, size_t frames, size_t columns, uint32_t streams, uint32_t rows = 1)
         : path(benchPath(tag))
     {
-        writeFrames(path, frames, columns, streams);
+        writeFrames(path, frames, columns, streams, rows);
     }
     ~CachedFile() { std::remove(path.c_str()); }
     CachedFile(const CachedFile&) = delete;
@@ -95,6 +101,105 @@ void BM_SdifReadFile64MiB(benchmark::State& state)
     state.counters["allocs/frame"] =
         static_cast<double>(after.Allocations - before.Allocations) /
         static_cast<double>(static_cast<size_t>(state.iterations()) * kBigFrames);
+}
+
+// CPU seconds of this thread, kernel time included, as the benchmark counts
+// them: the machine may be shared.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds of one memcpy of `bytes` between two fresh blocks, the least of five.
+double memcpySeconds(size_t bytes)
+{
+    std::vector<unsigned char> from(bytes, 1);
+    std::vector<unsigned char> to(bytes, 0);
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run)
+    {
+        const double start = threadSeconds();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+        best = std::min(best, threadSeconds() - start);
+    }
+    benchmark::DoNotOptimize(to.data());
+    return best;
+}
+
+// 32 MiB of values in frames of rows × 4 float4 read with SdifReadFile; the
+// counter of_memcpy is the reading speed over that of memcpy of the file's
+// bytes, measured in the same run.
+// Seconds of reading a whole file into a block with plain fread in 1 MiB
+// pieces, the least of five.
+double wholeFreadSeconds(const std::string& path, size_t bytes)
+{
+    std::vector<unsigned char> to(bytes + 1, 0);
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run)
+    {
+        const double start = threadSeconds();
+        FILE* f = std::fopen(path.c_str(), "rb");
+        size_t done = 0;
+        while (f != nullptr && done < bytes)
+        {
+            const size_t got = std::fread(to.data() + done, 1, std::min<size_t>(size_t{1} << 20, bytes - done), f);
+            if (got == 0)
+                break;
+            done += got;
+        }
+        if (f != nullptr)
+            std::fclose(f);
+        benchmark::ClobberMemory();
+        best = std::min(best, threadSeconds() - start);
+    }
+    return best;
+}
+
+// A file of frames of rows × 4 float4 holding 32 MiB of values, with its
+// size and the time of one memcpy of that many bytes; made once per shape.
+struct RowsFile
+{
+    explicit RowsFile(uint32_t rows)
+        : frames((size_t{32} << 20) / (size_t{rows} * 4 * sizeof(float))),
+          file(rows == 64 ? "rows64" : "rows8", frames, 4, 1, rows)
+    {
+        struct stat info
+        {
+        };
+        bytes = stat(file.path.c_str(), &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+        copySeconds = memcpySeconds(bytes);
+        freadSeconds = wholeFreadSeconds(file.path, bytes);
+    }
+    size_t frames;
+    CachedFile file;
+    size_t bytes = 0;
+    double copySeconds = 0;
+    double freadSeconds = 0;
+};
+
+// Frames read with SdifReadFile; the counters are the reading speed over that
+// of memcpy of the file's bytes (of_memcpy) and of a plain fread of the whole
+// file (of_fread), both measured in the same run, all in CPU time.
+void BM_SdifReadFramesOfRowsBy4(benchmark::State& state)
+{
+    static RowsFile by64(64);
+    static RowsFile by8(8);
+    const RowsFile& shape = state.range(0) == 64 ? by64 : by8;
+    float sum = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SdifReadFilePath(shape.file.path.c_str(), nullptr, nullptr, nullptr,
+                                                  touchValues, nullptr, &sum));
+    const auto n = static_cast<size_t>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(n * shape.bytes));
+    state.SetItemsProcessed(static_cast<int64_t>(n * shape.frames));
+    // Divided by the elapsed time: memcpy time over reading time.
+    state.counters["of_memcpy"] =
+        benchmark::Counter(shape.copySeconds * static_cast<double>(n), benchmark::Counter::kIsRate);
+    state.counters["of_fread"] =
+        benchmark::Counter(shape.freadSeconds * static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 
 void BM_SdifTinyFramesWrite(benchmark::State& state)
@@ -136,6 +241,7 @@ void BM_SdifQueryStreams(benchmark::State& state)
 
 BENCHMARK(BM_SdifFileWrite64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifReadFile64MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdifReadFramesOfRowsBy4)->Arg(64)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTinyFramesWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifTinyFramesRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdifQueryStreams)

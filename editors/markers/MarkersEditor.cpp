@@ -355,23 +355,24 @@ void MarkersEditor::foregroundColorChanged()
 void MarkersEditor::drawInfoBackground(juce::Graphics& g)
 {
     const auto clip = g.getClipBounds();
-    const float w = static_cast<float>(clip.getWidth());
-    const float h = static_cast<float>(clip.getHeight());
+    const int w = clip.getWidth();
+    const int h = clip.getHeight();
     g.fillAll(backgroundColor.getFloatAlpha() > opacity ? backgroundColor.withAlpha(opacity)
                                                         : backgroundColor);
+    // Whole pixel columns (rows), not lines on their borders that blur over two.
     if (!vertical())
     {
         g.setColour(darkEdgeColour);
-        g.drawLine(w - 1.0f, 0.0f, w - 1.0f, h);
+        g.drawVerticalLine(w - 1, 0.0f, static_cast<float>(h));
         g.setColour(lightEdgeColour);
-        g.drawLine(w, 0.0f, w, h);
+        g.drawVerticalLine(w, 0.0f, static_cast<float>(h));
     }
     else
     {
         g.setColour(darkEdgeColour);
-        g.drawLine(0.0f, h - 1.0f, w, h - 1.0f);
+        g.drawHorizontalLine(h - 1, 0.0f, static_cast<float>(w));
         g.setColour(lightEdgeColour);
-        g.drawLine(0.0f, h, w, h);
+        g.drawHorizontalLine(h, 0.0f, static_cast<float>(w));
     }
 }
 

@@ -261,6 +261,15 @@ protected:
     double fpos(double t) { return vertical() ? editorGetFY(t) : editorGetFX(t); }
     double timeAtPixel(double p) { return vertical() ? editorGetInvY(p) : editorGetInvX(p); }
     int farPixel() { return vertical() ? getHeight() : getWidth(); }
+    // The pixel of a marker's own line: one that rounds onto the far edge (a marker at the
+    // very end of the view) is drawn on the last pixel, as one at the very start is drawn
+    // on the first.
+    int markerPos(double t)
+    {
+        const int p = pos(t);
+        const int far = farPixel();
+        return p == far && far > 0 ? far - 1 : p;
+    }
     int across() { return vertical() ? getWidth() : getHeight(); }
     bool isSelectedIn(void* object, int index, void* event);
 

@@ -132,14 +132,14 @@ void MarkersEditor::MarkersInspector::InspectorToolbar::paint(juce::Graphics& g)
     g.fillAll(juce::Colours::lightgrey);
     g.setColour(juce::Colours::darkgrey);
     g.drawRect(1, 1, w - 2, h - 2, 1);
+    // The bevel's lines cover whole pixels: column 2 and row 2 lit, row and column
+    // h - 3 and w - 3 shaded.
     g.setColour(juce::Colours::lightgrey.brighter(0.3f));
-    g.drawLine(2.0f, 2.0f, 2.0f, static_cast<float>(h - 2));
-    g.drawLine(2.0f, 2.0f, static_cast<float>(w - 2), 2.0f);
+    g.drawVerticalLine(2, 2.0f, static_cast<float>(h - 2));
+    g.drawHorizontalLine(2, 2.0f, static_cast<float>(w - 2));
     g.setColour(juce::Colours::lightgrey.darker(0.3f));
-    g.drawLine(2.0f, static_cast<float>(h - 3), static_cast<float>(w - 2),
-               static_cast<float>(h - 3));
-    g.drawLine(static_cast<float>(w - 3), 2.0f, static_cast<float>(w - 3),
-               static_cast<float>(h - 2));
+    g.drawHorizontalLine(h - 3, 2.0f, static_cast<float>(w - 2));
+    g.drawVerticalLine(w - 3, 2.0f, static_cast<float>(h - 2));
 }
 
 void MarkersEditor::MarkersInspector::InspectorToolbar::mouseDown(const juce::MouseEvent& e)

@@ -245,7 +245,7 @@ void MarkersEditor::drawSolidMarkersAsList(juce::Graphics& g, void* object)
 void MarkersEditor::drawSolidMarker(juce::Graphics& g, const MarkerValues& m, bool selected,
                                     const TextSettings& texts, int& textEnd)
 {
-    const int x = pos(m.time);
+    const int x = markerPos(m.time);
     const int xd = m.duration > 0.0 ? pos(m.time + m.duration) : x;
     const int xo = m.offset != 0.0 ? pos(m.time + m.offset) : x;
     const float extent = static_cast<float>(across() - 8);

@@ -106,7 +106,9 @@ void* MarkersEditor::getFirstVisibleEvent(void* obj, MarkerValues* values)
 
 void* MarkersEditor::getNextAfterLastVisibleEvent(void* obj)
 {
-    const double x1 = timeAtPixel(farPixel());
+    // A marker that rounds onto the far edge (one at the view's very end) is still in view:
+    // it is drawn on the last pixel.
+    const double x1 = timeAtPixel(farPixel() + 0.5);
     MarkerValues v;
     void* e = firstEvent(obj, v);
     if (e == nullptr)

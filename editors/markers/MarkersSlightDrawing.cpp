@@ -40,7 +40,7 @@ void MarkersEditor::drawSlightMarkersAsList(juce::Graphics& g, void* object)
 void MarkersEditor::drawSlightMarker(juce::Graphics& g, const MarkerValues& m, bool selected,
                                      bool unrounded, const TextSettings& texts, int& textEnd)
 {
-    const int x = pos(m.time);
+    const int x = markerPos(m.time);
     const int h = across();
     const float fh = static_cast<float>(h);
     if (m.duration > 0.0)
@@ -58,8 +58,9 @@ void MarkersEditor::drawSlightMarker(juce::Graphics& g, const MarkerValues& m, b
         dashedTimeLine(g, xo, 0.0f, fh);
     }
     // Whole pixels are drawn from their centre, so a line covers exactly its pixels.
-    const float p =
-        unrounded ? static_cast<float>(fpos(m.time)) + 0.5f : static_cast<float>(x) + 0.5f;
+    float p = static_cast<float>(x) + 0.5f;
+    if (unrounded && x == pos(m.time))
+        p = static_cast<float>(fpos(m.time)) + 0.5f;
     if (lineThickness == 1 && !unrounded)
     {
         if (vertical())

@@ -456,13 +456,12 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                     const int x0 = editorGetXFromIndex(first);
                     const int x1 = editorGetXFromIndex(last);
                     double p = first;
-                    int drawn = first;
-                    for (int x = x0; x <= x1 && drawn < frames; ++x)
+                    for (int x = x0; x <= x1; ++x)
                     {
                         p += fpp;
-                        drawn = toInt(p + 0.5);
-                        if (drawn < frames)
-                            band(drawn, x, x + 1);
+                        // The stride runs past the data before the last pixels: they show
+                        // the last frame rather than nothing.
+                        band(std::min(toInt(p + 0.5), frames - 1), x, x + 1);
                     }
                 }
                 if (rowCacheEnabled && direct == nullptr)
@@ -568,19 +567,40 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
         return;
     }
 
-    // More bins than pixels: each line shows the mean of m bins, never read past the
-    // visible bins nor past the block.
-    const int m = std::max(1, toInt(1.0 / ppb + 0.5));
+    // More bins than pixels: each pixel line shows the mean of the bins whose lower edge
+    // falls into it, where the rule above would put them, so that every visible bin reaches
+    // the screen and the lines stay under the spectrum's columns. The first and the last
+    // line also take the bins that the view cuts. Nothing is read past the block.
     const int lines = toInt(length);
-    int line = 0;
-    for (int i = lo; i < hi && start + i < total && line < lines; i += m, ++line)
+    const long long readable = std::min(static_cast<long long>(hi), total - start);
+    // The bin at position q across the time axis, counted from the side of bin 0, kept
+    // within the visible bins.
+    auto binAt = [&](double q)
     {
-        const long long end = std::min({static_cast<long long>(i) + m, static_cast<long long>(hi),
-                                         total - start});
+        const double i = v ? q / s + viewMin : hi - (length - q) / s;
+        return i > lo ? (i < hi ? i : static_cast<double>(hi)) : static_cast<double>(lo);
+    };
+    auto border = [&](int line) { return static_cast<long long>(std::ceil(binAt(line))); };
+    long long from = lo;
+    for (int line = 0; line < lines; ++line)
+    {
+        long long a = from;
+        long long b = line == lines - 1 ? hi : std::max(border(line + 1), a);
+        from = b;
+        a = std::max(a, static_cast<long long>(lo));
+        b = std::min(b, readable);
+        if (b <= a)
+        {
+            // A line inside one bin (a bin wider than a pixel on this scale): that bin.
+            a = static_cast<long long>(std::floor(binAt(line + 0.5)));
+            b = a + 1;
+            if (a < lo || b > readable)
+                continue;
+        }
         double sum = 0.0;
-        for (long long k = i; k < end; ++k)
+        for (long long k = a; k < b; ++k)
             sum += static_cast<double>(values[start + k]);
-        const juce::Colour c = sonogram_valuecolor(sum / static_cast<double>(end - i));
+        const juce::Colour c = sonogram_valuecolor(sum / static_cast<double>(b - a));
         const int at = v ? line : lines - 1 - line;
         span(at, at + 1, c);
     }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -95,6 +96,23 @@ float default_job_sample(int channel, long frame)
     return static_cast<float>(v);
 }
 
+void play_default_job(object* box, const std::function<void(long frame)>& wait_until)
+{
+    symbol* list = gensym("list");
+    std::vector<atom> frame(Channels);
+    for (long i = 0; i < Frames; ++i)
+    {
+        wait_until(i);
+        if (i == DrawFrame)
+            draw_envelope(box);
+        for (int c = 0; c < Channels; ++c)
+            atom_setfloat(&frame[static_cast<std::size_t>(c)],
+                          static_cast<double>(default_job_sample(c, i)));
+        send(box, 0, list, Channels, frame.data());
+        take_outlets();
+    }
+}
+
 std::string find_default_bundle(const std::string& program)
 {
     const std::string folder = folder_of(own_path(program));
@@ -127,6 +145,8 @@ int run_default_job(const std::string& program, std::ostream& out, std::ostream&
     request.classname = "morvane";
     request.width = 640;
     request.height = 360;
+    // The history keeps the whole run, so the sonogram shows both sweeps from end to end.
+    request.attributes = {"historysize " + std::to_string(Frames)};
     object* box = create_box(request);
     if (box == nullptr)
     {
@@ -135,25 +155,19 @@ int run_default_job(const std::string& program, std::ostream& out, std::ostream&
     }
     set_outlet_listener([&out](const OutletMessage& m) { out << m.format() << '\n'; });
 
-    symbol* list = gensym("list");
-    std::vector<atom> frame(Channels);
     using clock = std::chrono::steady_clock;
     const auto begin = clock::now();
     const auto period = std::chrono::duration<double, std::milli>(1000.0 / FrameRate);
-    for (long i = 0; i < Frames; ++i)
-    {
-        // The main loop runs until the frame is due, then the frame is sent.
-        const auto due = begin + std::chrono::duration_cast<clock::duration>(period * static_cast<double>(i));
-        const double wait = std::chrono::duration<double, std::milli>(due - clock::now()).count();
-        run_main_for(wait > 0.0 ? wait : 0.0);
-        if (i == DrawFrame)
-            draw_envelope(box);
-        for (int c = 0; c < Channels; ++c)
-            atom_setfloat(&frame[static_cast<std::size_t>(c)],
-                          static_cast<double>(default_job_sample(c, i)));
-        send(box, 0, list, Channels, frame.data());
-        take_outlets();
-    }
+    // The main loop runs until each frame is due.
+    play_default_job(box,
+                     [&](long i)
+                     {
+                         const auto due = begin + std::chrono::duration_cast<clock::duration>(
+                                                      period * static_cast<double>(i));
+                         const double wait =
+                             std::chrono::duration<double, std::milli>(due - clock::now()).count();
+                         run_main_for(wait > 0.0 ? wait : 0.0);
+                     });
     run_main_for(1000.0 / FrameRate);
     take_outlets();
     set_outlet_listener(nullptr);

@@ -1,6 +1,9 @@
 // The job morvane-host runs without arguments (see host/README.md).
 #pragma once
 
+#include "host/runtime.h"
+
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -13,6 +16,13 @@ inline constexpr const char* default_job_picture = "morvane-main.png";
 // Sample `frame` (at 200 frames per second) of channel `channel` of the
 // built-in test signal.
 float default_job_sample(int channel, long frame);
+
+// Feeds the test signal to the box, 1200 frames of 8 channels: before frame
+// i, wait_until(i) runs the host until that frame is due (in real or virtual
+// time); before frame 600 (3 s) the envelope is drawn on the filter view of a
+// 640 x 360 box. What the outlets send goes to the outlet listener and is not
+// kept.
+void play_default_job(object* box, const std::function<void(long frame)>& wait_until);
 
 // Looks for the morvane bundle next to the program and in the build tree's
 // box folder; empty when there is none.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -100,6 +101,54 @@ TEST(DefaultJob, SendsTwelveHundredPairsOfFilteredValueAndSpectrum)
             blue = blue || (p[2] > 200 && p[0] < 80 && p[1] < 80);
         }
     EXPECT_TRUE(hot && green && blue);
+
+    // The sonogram holds the whole run, 6 s from top to bottom: the two sweeps reach the
+    // highest bands (the left edge) at both ends of the run and have left them in the middle,
+    // at 3 s, where they cross. Rows of the sonogram: those that are rainbow nearly across.
+    // Cyan to red (hue below 0.6), not blue or violet.
+    auto lit = [&](unsigned x, unsigned y)
+    {
+        const auto p = pixel(x, y);
+        const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+        if (hi - lo <= hi / 2)
+            return false;
+        const double d = hi - lo;
+        double hue = hi == p[0]   ? (p[1] - p[2]) / d
+                     : hi == p[1] ? 2.0 + (p[2] - p[0]) / d
+                                  : 4.0 + (p[0] - p[1]) / d;
+        hue = (hue < 0.0 ? hue + 6.0 : hue) / 6.0;
+        return hue < 0.6;
+    };
+    auto rainbowRow = [&](unsigned y)
+    {
+        unsigned saturated = 0;
+        for (unsigned x = 2; x < image.width - 2; ++x)
+        {
+            const auto p = pixel(x, y);
+            saturated += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 100;
+        }
+        return saturated > (image.width - 4) * 9 / 10;
+    };
+    unsigned top = 0, bottom = 0;
+    for (unsigned y = image.height / 2; y < image.height; ++y)
+        if (rainbowRow(y))
+        {
+            top = top == 0 ? y : top;
+            bottom = y;
+        }
+    ASSERT_GT(bottom, top + 100) << top << " .. " << bottom;
+    auto litAtTheLeft = [&](unsigned from, unsigned to)
+    {
+        for (unsigned y = from; y < to; ++y)
+            for (unsigned x = 2; x < 60; ++x)
+                if (lit(x, y))
+                    return true;
+        return false;
+    };
+    const unsigned middle = (top + bottom) / 2;
+    EXPECT_TRUE(litAtTheLeft(top, top + 8)) << "6 s";
+    EXPECT_TRUE(litAtTheLeft(bottom - 7, bottom + 1)) << "0 s";
+    EXPECT_FALSE(litAtTheLeft(middle - 4, middle + 4)) << "3 s";
 }
 
 TEST(DefaultJob, MissingBundleIsAClearError)

@@ -2,6 +2,11 @@
 
 #include "box/spectrum_toolbar.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 namespace boxtest
 {
 namespace
@@ -52,6 +57,27 @@ TEST_F(Display, DisplayUpdateZeroStopsThePolling)
     ASSERT_TRUE(send(x, "shape points"));
     h->idle();
     EXPECT_GT(host::view_paint_count(view), before);
+}
+
+TEST_F(Display, HidingTheHistoryDrawsEveryViewAtItsNewSize)
+{
+    // The filter view is superposed on the vector view: only the end of the
+    // resize tells it to draw at the new size instead of stretching.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(send(x, "list 0.5 0.25 " + std::to_string(i % 5)));
+    h->advance(400);
+    ASSERT_TRUE(send(x, "historyvisible 0"));
+    h->advance(130);
+    const host::Canvas hidden = h->paint(ob(x));
+    ASSERT_TRUE(send(x, "forceredraw"));
+    h->idle();
+    h->advance(130);
+    const host::Canvas redrawn = h->paint(ob(x));
+    ASSERT_EQ(hidden.pixels.size(), redrawn.pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < hidden.pixels.size(); ++i)
+        differing += hidden.pixels[i] != redrawn.pixels[i] ? 1u : 0u;
+    EXPECT_EQ(differing, 0u) << "a view still shows its stretched old picture";
 }
 
 TEST_F(Display, PanelAtOneOneWithAGreyBorder)
@@ -160,6 +186,60 @@ TEST_F(Display, ReboundAfterResizeRedrawsEverything)
     EXPECT_EQ(juce::Rectangle<int>(px, py, pw, ph), juce::Rectangle<int>(1, 1, 398, 198));
     h->advance(260);
     EXPECT_EQ(gui->getImage().getWidth(), 398);
+}
+
+// With more bands than pixels every band reaches the sonogram: it covers the whole width
+// of its view, and its brightest column lies under the spectrum's maximum above.
+TEST_F(Display, HistoryWithMoreBandsThanPixelsFollowsTheSpectrum)
+{
+    constexpr double Pi = 3.14159265358979323846;
+    for (int bands : {48, 128})
+    {
+        SCOPED_TRACE(std::to_string(bands) + " bands per octave");
+        ASSERT_TRUE(send(x, "bandsperoctave " + std::to_string(bands)));
+        std::vector<float> spectrum;
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(2.0 * Pi * 10.0 * i / 200.0))));
+        for (const host::OutletMessage& m : h->outlets())
+            if (m.outlet == 0)
+                spectrum = floats_of(m);
+        h->advance(260);
+        h->paint(ob(x));
+        const juce::Image& image = gui->getImage();
+        ASSERT_GT(spectrum.size(), static_cast<std::size_t>(image.getWidth()));
+
+        // Where the spectrum view draws its largest band.
+        DralEditor* vector = gui->getVectorContainer()->getEditor(0);
+        const auto peak = std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin();
+        const int peakX =
+            gui->getLocalPoint(vector,
+                               juce::Point<int>(vector->editorGetX(static_cast<double>(peak) *
+                                                                       vector->getStep() +
+                                                                   vector->getOffset()),
+                                                0))
+                .x;
+
+        // A row through the middle of the sonogram: rainbow colours from edge to edge, the
+        // hottest (smallest hue) centred on the spectrum's maximum.
+        DralEditor* history = gui->getHistoryContainer()->getEditor(0);
+        const juce::Rectangle<int> area = gui->getLocalArea(history, history->getLocalBounds());
+        const int y = area.getCentreY();
+        float hottest = 1.0f;
+        int first = -1, last = -1;
+        for (int px = area.getX(); px < area.getRight(); ++px)
+        {
+            const juce::Colour c = image.getPixelAt(px, y);
+            ASSERT_GT(c.getSaturation(), 0.9f) << "no band at x " << px;
+            if (c.getHue() < hottest)
+            {
+                hottest = c.getHue();
+                first = last = px;
+            }
+            else if (c.getHue() == hottest)
+                last = px;
+        }
+        EXPECT_NEAR((first + last) / 2.0, peakX, 2.0) << "hottest " << first << " .. " << last;
+    }
 }
 
 } // namespace boxtest

@@ -1,8 +1,10 @@
 #include "box/spectrum_toolbar.h"
-#include "tests/box/box_fixture.h"
+#include "tests/box/panel_fixture.h"
 #include "testing/editors/JuceTestEnvironment.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,25 @@ struct Told : FilteringChooserListener
 
 // The box's class set-up starts JUCE for these.
 using Toolbar = BoxTest;
+using ToolbarInTheBox = PanelTest;
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(juce::Colour c)
+{
+    auto linear = [](juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) +
+           0.0722 * linear(c.getBlue());
+}
+
+double contrast(juce::Colour a, juce::Colour b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 void click(juce::Component& c)
 {
@@ -119,6 +140,55 @@ TEST_F(Toolbar, ToggleGeometry)
     for (int px = 17; px < 21; ++px)
         for (int py = 0; py < 30; ++py)
             EXPECT_EQ(image.getPixelAt(px, py).getAlpha(), 0) << px << "," << py;
+}
+
+// Every text of the toolbar stands out from the toolbar behind it, on a white box as on
+// the default one: the strongest contrast between a painted pixel of the text's area and
+// the ground (the area's commonest colour) is at least 3:1.
+TEST_F(ToolbarInTheBox, TextsContrastWithTheGround)
+{
+    auto* bar = dynamic_cast<WaveletToolbar*>(gui->getToolbar());
+    ASSERT_NE(bar, nullptr);
+    for (const char* background : {"bgcolor 255 255 255", "bgcolor default"})
+    {
+        ASSERT_TRUE(send(x, background));
+        ASSERT_TRUE(send(x, "list 0.5 0.25"));
+        h->advance(260);
+        h->paint(reinterpret_cast<object*>(x));
+        const juce::Image& image = gui->getImage();
+        FilteringToggleButton* toggle = bar->getFilterButton();
+        // The toggle's text begins after its sphere.
+        const int textStart =
+            static_cast<int>(1.1f * static_cast<float>(std::min(toggle->getHeight(), 15))) + 5;
+        struct Text
+        {
+            const char* name;
+            juce::Component* control;
+            juce::Rectangle<int> local;
+        };
+        const Text texts[] = {
+            {"mode", bar->getFirstChooser(), bar->getFirstChooser()->getLocalBounds()},
+            {"optimisation", bar->getSecondChooser(), bar->getSecondChooser()->getLocalBounds()},
+            {"filter", toggle, toggle->getLocalBounds().withTrimmedLeft(textStart)}};
+        for (const auto& [name, control, local] : texts)
+        {
+            const juce::Rectangle<int> area = gui->getLocalArea(control, local);
+            std::map<juce::uint32, int> counts;
+            for (int py = area.getY(); py < area.getBottom(); ++py)
+                for (int px = area.getX(); px < area.getRight(); ++px)
+                    ++counts[image.getPixelAt(px, py).getARGB()];
+            ASSERT_FALSE(counts.empty());
+            const juce::Colour ground(std::max_element(counts.begin(), counts.end(),
+                                                       [](const auto& a, const auto& b)
+                                                       { return a.second < b.second; })
+                                          ->first);
+            double best = 1.0;
+            for (const auto& [argb, n] : counts)
+                best = std::max(best, contrast(ground, juce::Colour(argb)));
+            EXPECT_GE(best, 3.0) << background << ": " << name << " " << area.toString() << " on "
+                                 << ground.toString();
+        }
+    }
 }
 
 } // namespace boxtest

@@ -3,6 +3,7 @@
 #include "tests/box/box_fixture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace boxtest
 {
@@ -72,8 +73,9 @@ TEST_F(TrackChanges, CallbackByChangeFlags)
         int type;
         bool dirty;
     };
-    const Case cases[] = {{4, 2, true}, {8, 3, true}, {0x1000, 5, true}, {0x2000, 5, false},
-                          {0x40, 5, true}};
+    // A removal told with an insert records the insert.
+    const Case cases[] = {{4, 2, true},         {8, 3, true},        {0xC, 2, true},
+                          {0x1000, 5, true},    {0x2000, 5, false},  {0x40, 5, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.flags);
@@ -87,6 +89,55 @@ TEST_F(TrackChanges, CallbackByChangeFlags)
     gui->resetTrackChange(0);
     morvane_data(x)->vectorTrack().clear(false, false);
     EXPECT_EQ(gui->getTrackChangeType(0), 3);
+}
+
+// Flags each call of a track's listeners brings.
+struct FlagsHeard
+{
+    std::vector<int> flags;
+    static void callback(void* object, VostTrackSt*, int, int, int changeFlags)
+    {
+        static_cast<FlagsHeard*>(object)->flags.push_back(changeFlags);
+    }
+    std::vector<int> take() { return std::exchange(flags, {}); }
+};
+
+TEST_F(TrackChanges, EachTrackHearsOfAListOnceAndTheRecordsStayTheSame)
+{
+    WaveletDataContainer* data = morvane_data(x);
+    VostTrackSt* vectorTrack = data->vectorTrack().getTrack();
+    VostTrackSt* historyTrack = data->historyTrack().getTrack();
+    FlagsHeard vectorHeard, historyHeard;
+    vostTrack_addListener(vectorTrack, &vectorHeard, FlagsHeard::callback);
+    vostTrack_addListener(historyTrack, &historyHeard, FlagsHeard::callback);
+    constexpr int Rewritten = VostTrackElementsRemoved | VostTrackElementsAppended;
+    const int historySize = data->getHistorySize();
+    // The history fills up (one spectrum is in), then drops its oldest.
+    for (int n = 1; n < historySize + 3; ++n)
+    {
+        SCOPED_TRACE(n);
+        const bool full = n >= historySize;
+        ASSERT_TRUE(send(x, list_text({0.01 * n})));
+        EXPECT_EQ(vectorHeard.take(), std::vector<int>{Rewritten});
+        EXPECT_EQ(historyHeard.take(),
+                  std::vector<int>{full ? VostTrackElementsRemoved | VostTrackElementsInserted
+                                        : VostTrackElementsInserted});
+        EXPECT_EQ(gui->getTrackChangeType(0), 1);
+        EXPECT_EQ(gui->getTrackAppendIndex(0), 0);
+        EXPECT_EQ(gui->getTrackAppendSize(0), 36);
+        EXPECT_EQ(gui->getTrackChangeType(1), 2);
+        EXPECT_EQ(data->historyTrack().getSize(), std::min(n + 1, historySize));
+        gui->resetTrackChange(0);
+        gui->resetTrackChange(1);
+    }
+    // The cursor's past spectrum is one rewrite of the vector, an append to the panel.
+    gui->cursorPositionChanged(5.0);
+    EXPECT_EQ(vectorHeard.take(), std::vector<int>{Rewritten});
+    EXPECT_EQ(gui->getTrackChangeType(0), 1);
+    EXPECT_EQ(gui->getTrackAppendSize(0), 36);
+    EXPECT_TRUE(historyHeard.take().empty());
+    vostTrack_removeListener(vectorTrack, &vectorHeard);
+    vostTrack_removeListener(historyTrack, &historyHeard);
 }
 
 TEST_F(TrackChanges, ContainerCallbackDefersToTheMainThread)

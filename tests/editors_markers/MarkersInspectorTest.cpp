@@ -140,10 +140,26 @@ TEST_F(MarkersInspectorTest, BarPaintsItsBevel)
     EXPECT_TRUE(near(img.getPixelAt(0, 0), juce::Colours::lightgrey));
     EXPECT_TRUE(near(img.getPixelAt(38, 4), juce::Colours::darkgrey));
     EXPECT_TRUE(near(img.getPixelAt(20, 7), juce::Colours::lightgrey));
-    // The bevel lines lie on pixel edges: they lighten the top and darken the bottom.
+    // The bevel lightens the top and darkens the bottom.
     const float grey = juce::Colours::lightgrey.getBrightness();
     EXPECT_GT(img.getPixelAt(20, 2).getBrightness(), grey + 0.01f);
     EXPECT_LT(img.getPixelAt(20, 5).getBrightness(), grey - 0.01f);
+    // Each bevel line is one whole pixel row or column, between the outline and the face.
+    const juce::Colour lit = juce::Colours::lightgrey.brighter(0.3f);
+    const juce::Colour shaded = juce::Colours::lightgrey.darker(0.3f);
+    struct Pixel
+    {
+        int x, y;
+        juce::Colour colour;
+    };
+    for (const Pixel p :
+         {Pixel{20, 1, juce::Colours::darkgrey}, Pixel{20, 2, lit},
+          Pixel{20, 3, juce::Colours::lightgrey}, Pixel{1, 4, juce::Colours::darkgrey},
+          Pixel{2, 4, lit}, Pixel{3, 4, juce::Colours::lightgrey},
+          Pixel{20, 4, juce::Colours::lightgrey}, Pixel{20, 5, shaded},
+          Pixel{20, 6, juce::Colours::darkgrey}, Pixel{36, 4, juce::Colours::lightgrey},
+          Pixel{37, 4, shaded}, Pixel{38, 3, juce::Colours::darkgrey}})
+        EXPECT_EQ(img.getPixelAt(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
 TEST_F(MarkersInspectorTest, SpaceAndDoubleClickShowSpaceHides)

@@ -310,7 +310,8 @@ TEST_F(MarkersModel, InfoBackgroundHasTheEdgeLines)
     const juce::Image& ruler = e.getRangeRulerImage();
     ASSERT_TRUE(ruler.isValid());
     const int w = ruler.getWidth();
-    // The dark edge stands one pixel inside the right border.
-    EXPECT_LT(ruler.getPixelAt(w - 2, 10).getBrightness(),
+    // The dark edge is the last pixel column, whole: the column before it is the ground.
+    EXPECT_LT(ruler.getPixelAt(w - 1, 10).getBrightness(),
               ruler.getPixelAt(w / 2, 10).getBrightness());
+    EXPECT_EQ(ruler.getPixelAt(w - 2, 10), ruler.getPixelAt(w / 2, 10));
 }

@@ -169,6 +169,75 @@ TEST_F(MarkersPaint, ThickLinesWidenTheBar)
         EXPECT_TRUE(isWhite(image.getPixelAt(x, 25))) << x;
 }
 
+// A marker at the very end of the view (its pixel is the far edge) is drawn on the last
+// pixel, in both walks and both shapes; one beyond the end is not pulled in.
+TEST_F(MarkersPaint, MarkerAtTheEndOfTheViewIsDrawnOnTheLastPixel)
+{
+    struct Case
+    {
+        double time;
+        bool drawn; // on column 99 of a view 0 .. 100, 100 pixels wide
+    };
+    for (Mode mode : {Mode::index, Mode::list})
+        for (const char* shape : {"slight", "solid"})
+            for (const Case c :
+                 {Case{100.0, true}, Case{100.4, true}, Case{99.0, true}, Case{101.0, false}})
+            {
+                data.clear();
+                data.vector = mode == Mode::index;
+                data.add(40.0);
+                data.add(c.time);
+                container.views.clear();
+                auto& e = make();
+                e.setShape(shape);
+                const juce::Image image = paintOf(e);
+                const auto name =
+                    juce::String(modeName(mode)) + " " + shape + " " + juce::String(c.time);
+                EXPECT_FALSE(isWhite(image.getPixelAt(40, 25))) << name;
+                EXPECT_EQ(!isWhite(image.getPixelAt(99, 25)), c.drawn) << name;
+                EXPECT_TRUE(isWhite(image.getPixelAt(97, 25))) << name;
+                expectCleanRecordUse();
+            }
+
+    // Vertical: the last row.
+    container.vertical = true;
+    data.clear();
+    data.vector = true;
+    data.add(100.0);
+    container.views.clear();
+    auto& e = make(nullptr, 50, 100);
+    const juce::Image image = paintOf(e);
+    EXPECT_TRUE(isBlack(image.getPixelAt(25, 99)));
+    EXPECT_TRUE(isWhite(image.getPixelAt(25, 97)));
+}
+
+// The range ruler's edge is a whole pixel column (row when vertical) in the dark edge
+// colour, with the background untouched beside it.
+TEST_F(MarkersPaint, RulerEdgeIsOneWholePixelLine)
+{
+    for (bool vertical : {false, true})
+    {
+        container.vertical = vertical;
+        container.views.clear();
+        auto& e = make();
+        e.setBackgroundColor(juce::Colours::white);
+        juce::Image image(juce::Image::ARGB, 30, 20, true);
+        {
+            juce::Graphics g(image);
+            e.drawInfoBackground(g);
+        }
+        const juce::Colour dark = juce::Colours::white.darker(0.2f);
+        const juce::Colour ground = image.getPixelAt(10, 10);
+        for (int along : {0, 10, 19})
+        {
+            const int x = vertical ? along : 29, y = vertical ? 19 : along;
+            EXPECT_EQ(image.getPixelAt(x, y), dark) << vertical << " " << along;
+            const int bx = vertical ? along : 28, by = vertical ? 18 : along;
+            EXPECT_EQ(image.getPixelAt(bx, by), ground) << vertical << " " << along;
+        }
+    }
+}
+
 TEST_F(MarkersPaint, VerticalOrientationExchangesTheRectangles)
 {
     container.vertical = true;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -130,11 +131,34 @@ TEST_F(SonogramFixture, DenseFramesDrawOneFramePerPixel)
         EXPECT_EQ(argb(image, x, 5), editor->sonogram_valuecolor(2.0 * (x + 1)).getARGB()) << x;
 }
 
-// More bins than pixels: each line averages its group, cut at the frame's end.
+// More frames than pixels: the stride passes the data's end before the view's last pixels,
+// which then show the last frame instead of staying blank.
+TEST_F(SonogramFixture, DenseFramesReachTheLastPixel)
+{
+    struct Case
+    {
+        int frames, pixels;
+    };
+    for (const Case c : {Case{100, 50}, Case{1200, 148}, Case{300, 97}})
+    {
+        setFrames(c.frames, 1, [](int f, int) { return f; });
+        make(c.pixels, 10, c.frames);
+        editor->setDepth({0.0, c.frames - 1.0});
+        const juce::Image image = paintData(juce::Colours::white);
+        for (int x = 0; x < c.pixels; ++x)
+            ASSERT_NE(argb(image, x, 5), 0xffffffffu) << c.frames << " frames, x " << x;
+        EXPECT_EQ(argb(image, c.pixels - 1, 5),
+                  editor->sonogram_valuecolor(c.frames - 1.0).getARGB())
+            << c.frames << " frames";
+        EXPECT_EQ(data.badIndexes, 0);
+    }
+}
+
+// More bins than pixels: each line averages its bins, never those of the next frame.
 TEST_F(SonogramFixture, AveragedBinsStayInsideTheirFrame)
 {
-    // Frame 0: bins 0; frame 1: bins 3. Ten bins on 4 pixels: groups of 3, the last one
-    // holds bin 9 alone.
+    // Frame 0: bins 0; frame 1: bins 3. Ten bins on 4 pixels: the top line holds bins 8
+    // and 9, the last of their frame.
     setFrames(2, 10, [](int f, int) { return f == 0 ? 0.0 : 3.0; });
     make(20, 4, 2.0);
     editor->setDepth({0.0, 3.0});
@@ -142,6 +166,46 @@ TEST_F(SonogramFixture, AveragedBinsStayInsideTheirFrame)
     EXPECT_EQ(argb(image, 5, 0), rainbow[0]);  // frame 0, bin 9 only
     EXPECT_EQ(argb(image, 15, 0), rainbow[3]); // frame 1's last group, never past the block
     EXPECT_EQ(argb(image, 5, 3), rainbow[0]);
+}
+
+// More bins than pixels: every pixel line shows the bins whose lower edge falls into it,
+// so each bin reaches the screen on the line where its own rectangle would start (under
+// the spectrum's column of that bin), and no line is left blank.
+TEST_F(SonogramFixture, AveragedBinsFillEveryLineWhereTheirRectanglesWouldStart)
+{
+    struct Case
+    {
+        int bins, pixels;
+        bool vertical;
+    };
+    // 48 and 128 bands per octave across a 308-pixel panel (fewer than two bins a line,
+    // almost four), three bins over the pixel count, a whole number of bins a line.
+    for (const Case c : {Case{430, 308, true}, Case{1148, 308, true}, Case{311, 308, false},
+                         Case{1000, 250, false}})
+        for (int peak : {0, c.bins / 3, c.bins / 2 + 1, c.bins - 1})
+        {
+            setFrames(2, c.bins, [&](int, int b) { return b == peak ? 1.0 : 0.0; });
+            if (c.vertical)
+                make(c.pixels, 6, 2.0, true);
+            else
+                make(6, c.pixels, 2.0);
+            editor->setDepth({0.0, 1.0});
+            const juce::Image image = paintData(juce::Colours::white);
+            const juce::uint32 cold = editor->sonogram_valuecolor(0.0).getARGB();
+            const int hot = static_cast<int>(
+                std::floor(peak * static_cast<double>(c.pixels) / static_cast<double>(c.bins)));
+            for (int line = 0; line < c.pixels; ++line)
+            {
+                // Bin 0 at the left in a vertical container, at the bottom otherwise.
+                const int x = c.vertical ? line : 1;
+                const int y = c.vertical ? 1 : c.pixels - 1 - line;
+                const juce::uint32 p = argb(image, x, y);
+                if (line == hot)
+                    ASSERT_NE(p, cold) << c.bins << " bins, peak " << peak;
+                else
+                    ASSERT_EQ(p, cold) << c.bins << " bins, peak " << peak << ", line " << line;
+            }
+        }
 }
 
 TEST_F(SonogramFixture, TimeTaggedFramesAreWalkedFromFrameZero)

@@ -97,6 +97,36 @@ TEST(ContainerFile, TwelveHundredIndicesWriteAThousand)
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 0, 0, 0), 9.f);
 }
 
+TEST(ContainerFile, TimesBeyondAFiniteSpanAreSkipped)
+{
+    // Elements whose times would make the track's span overflow are left
+    // out, with and without matrix data.
+    TempDir dir;
+    ScopedContainer c;
+    VostTrackSt* data = vostTrack_createEmpty(8, 1, 1, 0, 1, 0);
+    VostTrackSt* times = vostTrack_createEmpty(8, 0, 0, 0, 1, 0);
+    for (VostTrackSt* t : {data, times})
+    {
+        appendElement(t, -1.5e308, t == data ? std::vector<float>{1} : std::vector<float>{});
+        appendElement(t, 0.0, t == data ? std::vector<float>{2} : std::vector<float>{});
+        appendElement(t, 1.5e308, t == data ? std::vector<float>{3} : std::vector<float>{});
+    }
+    vostContainer_addTrack(c.get(), 0, data, vostSymId("data"));
+    vostContainer_addTrack(c.get(), 0, times, vostSymId("times"));
+    const std::string path = dir.path("span.vost");
+    ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+    for (int t = 0; t < 2; ++t)
+    {
+        const VostTrackSt* k = vostContainer_getTrackByIndex(back.get(), 0, t);
+        ASSERT_EQ(k->size, 2) << t;
+        EXPECT_DOUBLE_EQ(k->timeTags[0], -1.5e308) << t;
+        EXPECT_DOUBLE_EQ(k->timeTags[1], 0.0) << t;
+    }
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(vostContainer_getTrackByIndex(back.get(), 0, 0), 1, 0, 0), 2.f);
+}
+
 TEST(ContainerFile, HostileTablesGiveMinusEightAndChangeNothing)
 {
     using P = std::vector<std::pair<std::string, std::string>>;

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -27,6 +29,15 @@ std::vector<FrameIn> twoStreams()
         {"1FQ0", 1, 1.0, {{"1FQ0", 1, 2, {200.f, 0.25f}, ""}}},
         {"1TRC", 2, 1.5, {{"1TRC", 1, 2, {5.f, 6.f}, ""}}},
     };
+}
+// Exports the container and reads the file back: the same tracks.
+void expectExportReadsBack(VostContainerSt* c, const TempDir& dir, const std::string& label = "")
+{
+    const std::string out = dir.path("out.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c, -1, -1, out.c_str()), 0) << label;
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0) << label;
+    EXPECT_EQ(describe(back.get(), false), describe(c, false)) << label;
 }
 } // namespace
 
@@ -152,13 +163,11 @@ TEST(ContainerImportSdif, IntoOneTrackReplacingAndAppending)
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(d, 3, 0, 1), 4.f);
 }
 
-TEST(ContainerImportSdif, FewerColumnsStoredValueByValueAndNonFiniteTimesSkipped)
+TEST(ContainerImportSdif, FewerColumnsStoredValueByValue)
 {
     TempDir dir;
     const std::string path = dir.path("cols.sdif");
     ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.0, {{"1FQ0", 2, 3, {1, 2, 3, 4, 5, 6}, ""}}},
-                                 {"1FQ0", 1, std::numeric_limits<double>::quiet_NaN(), {{"1FQ0", 1, 1, {7}, ""}}},
-                                 {"1FQ0", 1, -DBL_MAX, {{"1FQ0", 1, 1, {8}, ""}}},
                                  {"1FQ0", 1, 1.0, {{"1FQ0", 1, 2, {9, 10}, ""}}}}));
     ScopedContainer c;
     ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
@@ -170,6 +179,279 @@ TEST(ContainerImportSdif, FewerColumnsStoredValueByValueAndNonFiniteTimesSkipped
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 1), 10.f);
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 2), 0.f);
     EXPECT_EQ(t->mxVarRows[1], 1);
+}
+
+TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
+{
+    // A track's times and their span must stay finite in ms; a file that
+    // would break that is refused whole and the container stays as it was.
+    // Times that are taken never go back within a track.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::vector<double> seconds; // frames of stream 1, in file order
+        bool empty;                  // frames without matrices
+        int expected;
+    } cases[] = {
+        {"not a number", {0.0, nan, 1.0}, false, -8},
+        {"-DBL_MAX s is -inf ms", {-DBL_MAX, 0.0}, false, -8},
+        {"1e306 s is inf ms", {0.0, 1e306}, true, -8},
+        {"span past the largest double", {-1.5e305, 0.0, 1.5e305}, false, -8},
+        {"span past the largest double, empty frames", {-1.5e305, 1.5e305}, true, -8},
+        {"backward time shifts past the largest double", {1.5e305, -1.5e305}, false, -8},
+        {"largest finite span", {-0.8e305, 0.0, 0.8e305}, false, 0},
+        {"backward jump far larger than the times", {0.5, -5.5e303, 1.0}, false, 0},
+        {"backward jump far larger than the times, empty frames", {0.5, -5.5e303}, true, 0},
+        {"not a number at the start", {nan}, true, -8},
+    };
+    for (const Case& k : cases)
+        for (int mode = 0; mode < 2; ++mode)
+        {
+            TempDir dir;
+            const std::string path = dir.path("times.sdif");
+            std::vector<FrameIn> frames;
+            for (double t : k.seconds)
+                frames.push_back(k.empty ? FrameIn{"1FQ0", 1, t, {}}
+                                         : FrameIn{"1FQ0", 1, t, {{"1FQ0", 1, 1, {1.f}, ""}}});
+            ASSERT_TRUE(writeSdif(path, frames));
+            ScopedContainer c;
+            VostTrackSt* mine = vostTrack_createEmpty(10, 1, 1, 0, 1, 0);
+            vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
+            appendElement(mine, 1.0, {2.f});
+            const std::string before = describe(c.get());
+            const std::string label = std::string(k.what) + (mode == 0 ? " (track per kind)" : " (into track 0)");
+            const int result = mode == 0 ? vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 1)
+                                         : vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, 0);
+            EXPECT_EQ(result, k.expected) << label;
+            if (result != 0)
+            {
+                EXPECT_EQ(describe(c.get()), before) << label;
+                continue;
+            }
+            for (int b = 0; b < c->numBuffers; ++b)
+                for (int t = 0; t < c->numTracks; ++t)
+                {
+                    const VostTrackSt* x = vostContainer_getTrackByIndex(c.get(), b, t);
+                    if (x != nullptr && x->timeTags != nullptr && x->size > 0)
+                    {
+                        EXPECT_TRUE(std::isfinite(x->timeTags[x->size - 1] - x->timeTags[0])) << label;
+                        for (int e = 1; e < x->size; ++e)
+                            EXPECT_LE(x->timeTags[e - 1], x->timeTags[e]) << label << " element " << e;
+                    }
+                }
+        }
+}
+
+TEST(ContainerImportSdif, LastFrameLongerThanTheFileKeepsItsWholeMatrix)
+{
+    TempDir dir;
+    const std::string path = dir.path("long.sdif");
+    ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}},
+                                 {"1FQ0", 1, 1.0, {{"1FQ0", 1, 1, {2.f}, ""}}}}));
+    std::string bytes = readBytes(path);
+    // The last frame (24 bytes of header, 24 of matrix) claims 1000 bytes.
+    const size_t size = bytes.size() - 48 + 4;
+    bytes.replace(size, 4, std::string("\0\0\x03\xE8", 4));
+    writeBytes(path, bytes);
+    ScopedContainer c;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+    ASSERT_EQ(t->size, 2);
+    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 1, 0, 0), 2.f);
+}
+
+TEST(ContainerSdifRoundTrip, KindsTheTypeTextCannotCarryAreLeftOut)
+{
+    // Each file: a good 1FQ0 kind, then frames or matrices of one odd
+    // signature. The odd kind is not imported; what is imported exports
+    // and reads back the same.
+    struct Case
+    {
+        const char* what;
+        std::string frame;
+        std::string matrix;
+    } cases[] = {
+        {"frame with a control byte", "1FQ\x01", "1FQ0"},
+        {"frame with a reserved character", "1F;0", "1FQ0"},
+        {"frame with a NUL byte", std::string("1F\0Q", 4), "1FQ0"},
+        {"frame with a blank", "1F Q", "1FQ0"},
+        {"frame of a 1IDS chunk among the data", "1IDS", "1IDS"},
+        {"frame of a 1TYP chunk among the data", "1TYP", "1TYP"},
+        {"frame of a 1NVT chunk among the data", "1NVT", "1NVT"},
+        {"matrix with a control byte", "1FQ0", "1FQ\x7F"},
+        {"matrix with a reserved character", "1FQ0", "{FQ0"},
+        {"matrix of NUL bytes", "1FQ0", std::string("\0\0\0\0", 4)},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("odd.sdif");
+        std::vector<FrameIn> frames = {{"1FQ0", 1, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}},
+                                       {"1FQ0", 2, 0.5, {{"1FQ0", 1, 1, {2.f}, ""}}}};
+        // The odd signatures go in raw: the helper takes texts up to NUL.
+        ASSERT_TRUE(writeSdif(path, frames));
+        std::string bytes = readBytes(path);
+        // The second frame (stream 2) is the last 48 bytes: header, then matrix.
+        bytes.replace(bytes.size() - 48, 4, k.frame);
+        bytes.replace(bytes.size() - 24, 4, k.matrix);
+        writeBytes(path, bytes);
+        ScopedContainer c;
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0) << k.what;
+        ASSERT_EQ(c->numTracks, 1) << k.what;
+        int stream = 0;
+        EXPECT_TRUE(vostTrack_getInfoInt(vostContainer_getTrackByIndex(c.get(), 0, 0), vostSymId("SDIF.StreamId"),
+                                         &stream));
+        EXPECT_EQ(stream, 1) << k.what;
+        expectExportReadsBack(c.get(), dir, k.what);
+    }
+}
+
+TEST(ContainerSdifRoundTrip, MatrixWithoutANameReadsBackWithoutOne)
+{
+    // The export names a component it has no name for "unnamed"; that is
+    // no name when read back.
+    TempDir dir;
+    ScopedContainer c;
+    VostTrackSt* t = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+    setInt(t, "SDIF.StreamId", 4);
+    setSym(t, "SDIF.FrameSignature", "XFRM");
+    setSym(t, "SDIF.MatrixSignature", "XMAT");
+    appendElement(t, 0.0, {1.f});
+    vostContainer_addTrack(c.get(), 0, t, nullptr);
+    expectExportReadsBack(c.get(), dir);
+}
+
+TEST(ContainerSdifRoundTrip, TabInANameValueReadsAsTheExportWritesIt)
+{
+    TempDir dir;
+    const std::string path = dir.path("tab.sdif");
+    ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}}},
+                          {TableIn{{{"Author", "a\tb\t"}, {"Count", "\t3"}}}}));
+    ScopedContainer c;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    const char* author = nullptr;
+    ASSERT_TRUE(vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(c.get(), 0, 0), vostSymId("Author"), &author));
+    EXPECT_STREQ(author, "a b ");
+    expectExportReadsBack(c.get(), dir);
+}
+
+TEST(ContainerSdifRoundTrip, StreamIdsKeepAllThirtyTwoBits)
+{
+    TempDir dir;
+    const std::string path = dir.path("ids.sdif");
+    ASSERT_TRUE(writeSdif(path, {{"1FQ0", 0x7FFFFFFFu, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}},
+                                 {"1FQ0", 0x80000000u, 0.0, {{"1FQ0", 1, 1, {2.f}, ""}}},
+                                 {"1FQ0", 0xFFFFFFFEu, 0.5, {{"1FQ0", 1, 1, {3.f}, ""}}},
+                                 {"1FQ0", 0xFFFFFFFFu, 1.0, {{"1FQ0", 1, 2, {4.f, 5.f}, ""}}},
+                                 {"1MRK", 0xFFFFFFFFu, 1.5, {}}}));
+    ScopedContainer c;
+    VostTrackDescriptionSt d;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, sdifDescription(&d), 0), 0);
+    vostTrackDescription_deinit(&d);
+    ASSERT_EQ(c->numTracks, 5);
+    EXPECT_STREQ(nameOf(c.get(), 1), "SDIF-2147483648-1FQ0-1FQ0");
+    EXPECT_STREQ(nameOf(c.get(), 4), "SDIF-4294967295-1MRK");
+    const std::string out = dir.path("out.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    EXPECT_EQ(listFrames(out), listFrames(path));
+    // A track without a stream still takes the first free one.
+    VostTrackSt* extra = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+    setSym(extra, "SDIF.FrameSignature", "1GAI");
+    appendElement(extra, 2000.0, {6.f});
+    vostContainer_addTrack(c.get(), 0, extra, vostSymId("extra"));
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    EXPECT_NE(listFrames(out).find("F 1GAI id 0 t 2 n 1"), std::string::npos) << listFrames(out);
+}
+
+TEST(ContainerSdifExport, TracksWhoseSignaturesCannotBeWrittenAreLeftOut)
+{
+    TempDir dir;
+    const std::string out = dir.path("out.sdif");
+    struct Case
+    {
+        const char* key;
+        const char* value;
+    } cases[] = {{"SDIF.FrameSignature", "1F;0"},   {"SDIF.FrameSignature", "1F\x01Q"},
+                 {"SDIF.FrameSignature", "1TYP"},   {"SDIF.FrameSignature", "1IDS"},
+                 {"SDIF.FrameSignature", "1FQ00"},  {"SDIF.MatrixSignature", "1F:0"},
+                 {"SDIF.MatrixSignature", "1F Q"},  {"SDIF.MatrixSignature", "1FQ"}};
+    for (const Case& k : cases)
+    {
+        ScopedContainer c;
+        VostTrackSt* odd = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+        setSym(odd, "SDIF.FrameSignature", "1FQ0");
+        setSym(odd, k.key, k.value);
+        appendElement(odd, 0.0, {1.f});
+        vostContainer_addTrack(c.get(), 0, odd, vostSymId("odd"));
+        // Alone: nothing is written, and the export says so.
+        EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), -7) << k.value;
+        VostTrackSt* good = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+        setSym(good, "SDIF.FrameSignature", "1GAI");
+        appendElement(good, 0.0, {2.f});
+        vostContainer_addTrack(c.get(), 0, good, vostSymId("good"));
+        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.value;
+        EXPECT_EQ(listFrames(out), "F 1GAI id 0 t 0 n 1\n  M 1GAI 1x1: 2\n") << k.value;
+    }
+}
+
+TEST(ContainerImportSdif, TwoMatrixKindsInOneFrameGoToTheirOwnTracks)
+{
+    // Frames of one stream holding 1TRC and 1GAI matrices in either order,
+    // sometimes one of them alone: every matrix lands in its kind's track.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<const char*>> frames; // matrix signatures per frame
+    } cases[] = {
+        {"both, same order", {{"1TRC", "1GAI"}, {"1TRC", "1GAI"}, {"1TRC", "1GAI"}}},
+        {"both, order changing", {{"1TRC", "1GAI"}, {"1GAI", "1TRC"}, {"1TRC", "1GAI"}}},
+        {"second kind first seen later", {{"1TRC"}, {"1TRC", "1GAI"}, {"1GAI", "1TRC"}}},
+        {"kinds alternating alone", {{"1GAI"}, {"1TRC"}, {"1GAI"}, {"1TRC", "1GAI"}}},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("two.sdif");
+        std::vector<FrameIn> frames;
+        std::map<std::string, std::vector<float>> expected;
+        float value = 1.f;
+        for (size_t f = 0; f < k.frames.size(); ++f)
+        {
+            FrameIn frame{"1TRC", 5, 0.25 * static_cast<double>(f), {}};
+            for (const char* m : k.frames[f])
+            {
+                frame.matrices.push_back({m, 1, 1, {value}, ""});
+                expected[m].push_back(value);
+                value += 1.f;
+            }
+            frames.push_back(frame);
+        }
+        ASSERT_TRUE(writeSdif(path, frames));
+        for (int mode = 0; mode < 2; ++mode)
+        {
+            ScopedContainer c;
+            VostTrackDescriptionSt d;
+            ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), mode == 0 ? nullptr : "/1GAI",
+                                               sdifDescription(&d), 0),
+                      0)
+                << k.what;
+            vostTrackDescription_deinit(&d);
+            for (const char* m : {"1TRC", "1GAI"})
+            {
+                if (mode == 1 && std::strcmp(m, "1TRC") == 0)
+                    continue;
+                const std::string name = mode == 0 ? std::string("SDIF-5-1TRC-") + m : "SDIF";
+                const VostTrackSt* t = vostContainer_getTrackByName(c.get(), 0, vostSymId(name.c_str()));
+                ASSERT_NE(t, nullptr) << k.what << " " << name;
+                std::vector<float> got;
+                for (int e = 0; e < t->size; ++e)
+                    got.push_back(vostTrack_getMatrixElement(t, e, 0, 0));
+                EXPECT_EQ(got, expected[m]) << k.what << " " << name;
+            }
+            EXPECT_EQ(c->numTracks, mode == 0 ? 2 : 1) << k.what;
+        }
+    }
 }
 
 TEST(ContainerSdifRoundTrip, ExportOfImportKeepsTheFrames)
@@ -249,6 +531,61 @@ TEST(ContainerSdifExport, ColumnNamesMadeReadable)
     ASSERT_TRUE(vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(back.get(), 0, 0), vostSymId("SDIF.MatrixName"),
                                         &matrixName));
     EXPECT_STREQ(matrixName, "my_matrix_1");
+}
+
+TEST(ContainerSdifExport, WideFrameOfRepeatedNamesRoundTrips)
+{
+    // 16,000 columns: most unnamed, repeated names, and a name that the
+    // suffix of another would also make.
+    TempDir dir;
+    ScopedContainer c;
+    const int cols = 16000;
+    VostTrackSt* t = vostTrack_createEmpty(1, 1, cols, 0, 1, 0);
+    setSym(t, "SDIF.FrameSignature", "XWID");
+    std::vector<float> values(cols);
+    for (int k = 0; k < cols; ++k)
+        values[static_cast<size_t>(k)] = static_cast<float>(k + 1);
+    appendElement(t, 0.0, values);
+    const int index = vostContainer_addTrack(c.get(), 0, t, vostSymId("wide"));
+    vostContainer_setTrackNumMxColNames(c.get(), index, cols);
+    auto given = [](int k) -> const char*
+    {
+        if (k == 0 || k == 5)
+            return "g";
+        if (k % 100 == 1)
+            return "f";
+        if (k == 2)
+            return "f_4";
+        return nullptr;
+    };
+    for (int k = 0; k < cols; ++k)
+        vostContainer_setTrackMxColName(c.get(), index, k,
+                                        given(k) != nullptr ? vostSymId(given(k)) : nullptr);
+    const std::string out = dir.path("wide.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0);
+    ASSERT_EQ(vostContainer_getTrackNumMxColNames(back.get(), 0), cols);
+    const VostTrackSt* read = vostContainer_getTrackByIndex(back.get(), 0, 0);
+    ASSERT_EQ(read->mxCols, cols);
+    std::set<std::string> seen;
+    for (int k = 0; k < cols; ++k)
+    {
+        EXPECT_EQ(vostTrack_getMatrixElement(read, 0, 0, k), values[static_cast<size_t>(k)]) << k;
+        const char* name = vostContainer_getTrackMxColName(back.get(), 0, k);
+        if (given(k) == nullptr)
+        {
+            EXPECT_EQ(name, nullptr) << k;
+            continue;
+        }
+        ASSERT_NE(name, nullptr) << k;
+        EXPECT_TRUE(seen.insert(name).second) << name;
+    }
+    // First come, first served; later repeats take the next free suffix.
+    const std::pair<int, const char*> expected[] = {
+        {0, "g"}, {1, "f"}, {2, "f_4"}, {5, "g_2"}, {101, "f_2"}, {201, "f_3"}, {301, "f_5"}};
+    for (const auto& e : expected)
+        EXPECT_STREQ(vostContainer_getTrackMxColName(back.get(), 0, e.first), e.second) << e.first;
 }
 
 TEST(ContainerSdifImport, CutAtEveryOffsetIsWholeFramesOrUnchanged)

@@ -184,10 +184,31 @@ TEST(SdifHostile, EveryBadInputGetsAClearCode)
          {5}},
         {"frame size 0", h + Encoder().frame("1FQ0", 0, 0, 0, 1).bytes + good(), eSdifEof, {}},
         {"frame size 15", h + Encoder().frame("1FQ0", 15, 0, 0, 1).bytes + good(), eSdifEof, {}},
-        {"frame size past the end",
+        {"frame size past the end, its one matrix whole",
          h + Encoder().frame("1FQ0", 1000, 0, 0, 1).matrix("1FQ0", 4, 1, 1).f32(5).zeros(4).bytes,
+         -1,
+         {5}},
+        {"frame size past the end, cut in its second matrix",
+         h + Encoder()
+                 .frame("1FQ0", 1000, 0, 0, 2)
+                 .matrix("1FQ0", 4, 1, 1)
+                 .f32(5)
+                 .zeros(4)
+                 .matrix("1FQ0", 4, 2, 1)
+                 .f32(6)
+                 .bytes,
          eSdifEof,
-         {}},
+         {5}},
+        {"frame size past the end, cut in its second matrix header",
+         h + Encoder()
+                 .frame("1FQ0", 1000, 0, 0, 2)
+                 .matrix("1FQ0", 4, 1, 1)
+                 .f32(5)
+                 .zeros(4)
+                 .raw("1FQ0")
+                 .bytes,
+         eSdifEof,
+         {5}},
         {"matrix past its frame",
          h +
              Encoder()

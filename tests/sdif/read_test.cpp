@@ -152,6 +152,50 @@ TEST(SdifRead, SelectionsPickFramesAndMatrices)
               path.read().size());
 }
 
+TEST(SdifRead, EmptyMatrixNotSelectedDoesNotEndTheReading)
+{
+    // Three frames, each an empty 1GAI matrix before a 1ENV value; 1GAI is
+    // left out by the selection or by the matrix callback.
+    startLibrary();
+    struct Shape
+    {
+        uint32_t rows;
+        uint32_t columns;
+        uint32_t type;
+    } shapes[] = {{0, 4, 0x0004}, {3, 0, 0x0008}, {0, 0, 0x0301}, {0, 2, 0x0108}};
+    for (const Shape& shape : shapes)
+        for (bool unknownSize : {false, true})
+        {
+            Encoder e;
+            e.header();
+            for (int f = 0; f < 3; ++f)
+            {
+                e.frame("1ENV", unknownSize ? 0xFFFFFFFFu : 16 + 16 + 24, f, 1, 2);
+                e.matrix("1GAI", shape.type, shape.rows, shape.columns);
+                e.matrix("1ENV", 0x0004, 1, 1).f32(static_cast<float>(f + 1)).zeros(4);
+            }
+            TempPath path(e.bytes);
+            const std::string label = std::to_string(shape.rows) + "x" + std::to_string(shape.columns) +
+                                      (unknownSize ? " of a frame of unknown size" : "");
+            Trace selected;
+            EXPECT_EQ(SdifReadSimple((path.path() + "::/1ENV").c_str(), onData, &selected), e.bytes.size())
+                << label;
+            EXPECT_EQ(selected.values, (std::vector<float>{1, 2, 3})) << label;
+            Trace skipped;
+            auto skipGain = [](SdifFileSt* file, int, void*)
+            { return SdifFCurrMatrixSignature(file) == sig("1GAI") ? 0 : 1; };
+            EXPECT_EQ(SdifReadFilePath(path.c_str(), nullptr, nullptr, skipGain, onData, nullptr, &skipped),
+                      e.bytes.size())
+                << label;
+            EXPECT_EQ(skipped.values, (std::vector<float>{1, 2, 3})) << label;
+            SdifQueryTreeSt* tree = SdifCreateQueryTree(0);
+            EXPECT_EQ(SdifQuery((path.path() + "::/1ENV").c_str(), nullptr, tree), e.bytes.size()) << label;
+            ASSERT_EQ(tree->NbNodes, 2) << label;
+            EXPECT_EQ(tree->Nodes[1].Count, 3) << label;
+            SdifFreeQueryTree(tree);
+        }
+}
+
 TEST(SdifRead, QueryCountsStreamsFramesAndMatrices)
 {
     startLibrary();

@@ -191,6 +191,31 @@ TEST(SdifTypes, DerivedFrameTypeRefusesTakenComponents)
     SdifKillHashTable(file);
 }
 
+TEST(SdifTypes, ManyColumnsAreFoundByNameAndRefusedTwice)
+{
+    // Past the first growths of the name lookup, on a type derived from a
+    // predefined one: every column keeps its number, repeats are refused.
+    CodedTypes coded;
+    SdifMatrixTypeSt* type = SdifCreateMatrixType(sig("1FOF"), coded.matrix("1FOF"));
+    const int own = 3000;
+    for (int c = 0; c < own; ++c)
+        ASSERT_EQ(SdifMatrixTypeInsertTailColumnDef(type, ("c" + std::to_string(c)).c_str()), type)
+            << c;
+    EXPECT_EQ(SdifMatrixTypeGetNbColumns(type), 7 + own);
+    for (int c : {0, 1, 15, 16, 17, 1023, 1024, own - 1})
+        EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, ("c" + std::to_string(c)).c_str()), 8 + c)
+            << c;
+    EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, "Phase"), 7);
+    EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, "c3000"), 0);
+    recorder::clear();
+    for (const char* repeated : {"c0", "c1024", "c2999", "Frequency"})
+        EXPECT_EQ(SdifMatrixTypeInsertTailColumnDef(type, repeated), nullptr) << repeated;
+    EXPECT_EQ(recorder::codes(), std::vector<int>(4, eSdifExistYet));
+    EXPECT_EQ(SdifMatrixTypeGetNbColumns(type), 7 + own);
+    EXPECT_STREQ(SdifMatrixTypeGetColumnName(type, 7 + own), "c2999");
+    SdifKillMatrixType(type);
+}
+
 TEST(SdifTypes, PredefinedTypeOfAnotherSignature)
 {
     CodedTypes coded;

@@ -249,6 +249,94 @@ TEST(OvuTrackReference, FramesAreCutOrPadded)
     EXPECT_EQ(tagged.getSize(), 3);
 }
 
+TEST(OvuTrackReference, RewritesAndPushesTellTheListenersOnce)
+{
+    struct Call
+    {
+        int flags, size, written;
+        bool operator==(const Call& o) const
+        {
+            return flags == o.flags && size == o.size && written == o.written;
+        }
+    };
+    struct CallListener : OvuTrackReferenceListener
+    {
+        void trackReferenceChanged(OvuTrackReference* changed) override
+        {
+            const VostTrackSt* t = changed->getTrack();
+            calls.push_back({t->changeFlags, t->size, t->writtenSize});
+        }
+        std::vector<Call> calls;
+    };
+    constexpr int Appended = VostTrackElementsAppended;
+    constexpr int Inserted = VostTrackElementsInserted;
+    constexpr int Removed = VostTrackElementsRemoved;
+    const float v[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    OvuContainer c;
+    c.insertTrack("pair", 128, false, false, 2, 1, nullptr, false);
+    c.insertTrack("history", 128, false, false, 3, 1, nullptr, false);
+
+    // The whole track rewritten, frames cut, padded or taken as they lie.
+    OvuTrackReference pair(&c, 0, "pair");
+    CallListener rewrites;
+    pair.addListener(&rewrites);
+    struct Rewrite
+    {
+        const float* values;
+        unsigned frameSize, count;
+        std::vector<float> expected;
+    };
+    // More frames than the track holds: the first 128 are written.
+    std::vector<float> many(2 * 200);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = static_cast<float>(i);
+    const Rewrite steps[] = {{v, 3, 2, {0, 1, 3, 4}},
+                             {v + 6, 2, 3, {6, 7, 8, 9, 10, 11}},
+                             {v, 1, 2, {0, 0, 1, 0}},
+                             {many.data(), 2, 200, {many.begin(), many.begin() + 2 * 128}}};
+    std::vector<Call> expectedCalls;
+    for (const Rewrite& step : steps)
+    {
+        const int elements = static_cast<int>(step.expected.size() / 2);
+        EXPECT_EQ(pair.rewriteSampledFrames(step.values, step.frameSize, step.count), elements);
+        ASSERT_EQ(pair.getSize(), elements);
+        for (int i = 0; i < elements; ++i)
+            for (int col = 0; col < 2; ++col)
+                EXPECT_EQ(pair.getMxVal(i, col, 0), step.expected[static_cast<std::size_t>(2 * i + col)])
+                    << step.count << " " << i;
+        expectedCalls.push_back({Removed | Appended, 0, elements});
+    }
+    EXPECT_EQ(rewrites.calls, expectedCalls);
+
+    // Newest first, the last element dropped at the limit; a short frame is padded.
+    OvuTrackReference history(&c, 0, "history");
+    CallListener pushes;
+    history.addListener(&pushes);
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(history.pushSampledFrame(v + 2 * n, n == 4 ? 2 : 3, 3), 1);
+    ASSERT_EQ(history.getSize(), 3);
+    const float newest[3][3] = {{8, 9, 0}, {6, 7, 8}, {4, 5, 6}};
+    for (int i = 0; i < 3; ++i)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(history.getMxVal(i, col, 0), newest[i][col]) << i << col;
+    EXPECT_EQ(pushes.calls, (std::vector<Call>{{Appended, 0, 1},
+                                               {Inserted, 2, 2},
+                                               {Inserted, 3, 3},
+                                               {Removed | Inserted, 3, 3},
+                                               {Removed | Inserted, 3, 3}}));
+    // Below the limit a full track takes nothing and tells no one.
+    while (history.getSize() < history.getMaxSize())
+        ASSERT_EQ(history.pushSampledFrame(v, 3, 1000), 1);
+    const std::size_t told = pushes.calls.size();
+    EXPECT_EQ(history.pushSampledFrame(v, 3, 1000), 0);
+    EXPECT_EQ(history.getSize(), history.getMaxSize());
+    EXPECT_EQ(pushes.calls.size(), told);
+
+    OvuTrackReference unbound;
+    EXPECT_EQ(unbound.rewriteSampledFrames(v, 1, 3), 0);
+    EXPECT_EQ(unbound.pushSampledFrame(v, 1, 3), 0);
+}
+
 TEST(OvuTrackReference, TrackInfoKeepsEachValueType)
 {
     OvuContainer c;

@@ -115,6 +115,59 @@ TEST(TrackNotify, ChangedElementsRanges)
     }
 }
 
+TEST(TrackNotify, RewriteTellsTheRemovalAndTheAppendAtOnce)
+{
+    // Elements past the old written size hold stale values (a clear keeps
+    // them); a rewrite blanks those it takes and keeps the others in place
+    // for the writer, unless the track has tags, row counts or items.
+    struct Case
+    {
+        const char* what;
+        int timeTagged, before, n, flags, written, count;
+    };
+    constexpr int Removed = VostTrackElementsRemoved;
+    constexpr int RemovedAppended = VostTrackElementsRemoved | VostTrackElementsAppended;
+    const Case cases[] = {
+        {"from empty", 0, 0, 3, RemovedAppended, 3, 3},
+        {"same size", 0, 3, 3, RemovedAppended, 3, 3},
+        {"shrinking", 0, 5, 2, RemovedAppended, 2, 2},
+        {"growing", 0, 2, 5, RemovedAppended, 5, 5},
+        {"to nothing", 0, 4, 0, Removed, 0, 4},
+        {"past the capacity", 0, 2, 1000, RemovedAppended, 128, 128},
+        {"time-tagged", 1, 3, 2, RemovedAppended, 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VostTrackSt* t = vostTrack_createEmpty(128, 1, 2, 0, c.timeTagged, 0);
+        t->bufferIndex = 0;
+        t->trackIndex = 0;
+        vostTrack_append(t, t->maxSize);
+        for (int i = 0; i < 2 * t->maxSize; ++i)
+            t->mxData[i] = static_cast<float>(i + 1);
+        vostTrack_clear(t);
+        vostTrack_setSize(t, c.before);
+        vostTrack_changedSilently(t);
+        Recorder r;
+        vostTrack_addListener(t, &r, Recorder::callback);
+        EXPECT_EQ(vostTrack_rewrite(t, c.n), c.written);
+        EXPECT_EQ(vostTrack_changed(t), 0);
+        ASSERT_EQ(r.calls.size(), 1u);
+        EXPECT_EQ(r.calls[0].flags, c.flags);
+        EXPECT_EQ(r.calls[0].size, 0);
+        EXPECT_EQ(r.calls[0].writtenSize, c.written);
+        EXPECT_EQ(r.calls[0].changeStart, 0);
+        EXPECT_EQ(r.calls[0].changeCount, c.count);
+        EXPECT_EQ(t->size, c.written);
+        for (int i = 0; i < 2 * c.written; ++i)
+        {
+            const bool kept = c.timeTagged == 0 && i < 2 * c.before;
+            EXPECT_EQ(t->mxData[i], kept ? static_cast<float>(i + 1) : 0.0f) << i;
+        }
+        vostTrack_delete(t);
+    }
+}
+
 TEST(TrackListeners, OrderRemovalAndSelfRemoval)
 {
     VostTrackSt* t = placedTrack();

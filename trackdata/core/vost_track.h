@@ -146,6 +146,11 @@ int vostTrack_removeRepeatedTimes(VostTrackSt* track);
 int vostTrack_move(VostTrackSt* track, int to, int from, int count, double timeOffset);
 int vostTrack_setSize(VostTrackSt* track, int n);
 int vostTrack_clear(VostTrackSt* track);
+// Empties the track and appends n elements in one write: the change record
+// of vostTrack_clear then vostTrack_append (removed and appended, the range
+// 0 to n), so one notification tells both. Elements that stay keep their
+// values for the writer to overwrite in place.
+int vostTrack_rewrite(VostTrackSt* track, int n);
 void vostTrack_setTimeTag(VostTrackSt* track, int i, double time);
 int vostTrack_setSegment(VostTrackSt* track, int at, int count, const VostTrackSt* source,
                          double timeOffset);

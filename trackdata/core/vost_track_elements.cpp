@@ -846,6 +846,30 @@ int vostTrack_clear(VostTrackSt* track)
     return w;
 }
 
+int vostTrack_rewrite(VostTrackSt* track, int n)
+{
+    // Time tags, row counts and items of the old elements mean nothing for
+    // the new ones: such tracks are emptied and grown as usual.
+    if (track->timeTags != nullptr || track->mxVarRows != nullptr || track->nonNumItems != nullptr)
+    {
+        vostTrack_clear(track);
+        return vostTrack_append(track, n);
+    }
+    n = std::min(std::max(n, 0), track->maxSize);
+    const int w = track->writtenSize;
+    if (n > w && track->mxData != nullptr)
+        std::fill(track->mxData + w * stride(track), track->mxData + n * stride(track), 0.0f);
+    track->changeFlags |= VostTrackElementsRemoved;
+    if (n > 0)
+        track->changeFlags |= VostTrackElementsAppended;
+    // The appended range, or the removed one when nothing follows it.
+    track->changeStart = 0;
+    track->changeCount = n > 0 ? n : w;
+    track->size = 0;
+    track->writtenSize = n;
+    return n;
+}
+
 void vostTrack_setTimeTag(VostTrackSt* track, int i, double time)
 {
     if (track->timeTags == nullptr || i < 0 || i >= track->maxSize)

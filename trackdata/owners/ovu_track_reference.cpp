@@ -379,6 +379,24 @@ void OvuTrackReference::copyValues(int element, const float* values, unsigned co
     std::fill(destination + copied, destination + n, 0.0f);
 }
 
+// Frames that fill their elements exactly lie as one block, like the values.
+void OvuTrackReference::copyFrames(int element, int count, const float* values, unsigned frameSize)
+{
+    const int n = stride(track);
+    if (count <= 0 || n <= 0)
+        return;
+    if (values != nullptr && frameSize == static_cast<unsigned>(n))
+    {
+        std::memcpy(track->mxData + static_cast<std::ptrdiff_t>(element) * n, values,
+                    static_cast<std::size_t>(count) * static_cast<std::size_t>(n) * sizeof(float));
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+        copyValues(element + k,
+                   values != nullptr ? values + static_cast<std::size_t>(k) * frameSize : nullptr,
+                   frameSize);
+}
+
 int OvuTrackReference::insert(double time, const float* values, unsigned count, const char* label)
 {
     if (track == nullptr)
@@ -424,11 +442,7 @@ int OvuTrackReference::insertSampledFrames(int index, const float* values, unsig
     const int n = vostTrack_insert(track, index, clampCount(count), 0.0);
     if (n <= 0)
         return 0;
-    const int at = elementPosition(index, before);
-    for (int k = 0; k < n; ++k)
-        copyValues(at + k,
-                   values != nullptr ? values + static_cast<std::size_t>(k) * frameSize : nullptr,
-                   frameSize);
+    copyFrames(elementPosition(index, before), n, values, frameSize);
     vostTrack_changed(track);
     return 1;
 }
@@ -439,10 +453,7 @@ int OvuTrackReference::appendSampledFrames(const float* values, unsigned frameSi
         return 0;
     const int at = track->writtenSize;
     const int n = vostTrack_insert(track, -1, clampCount(count), 0.0);
-    for (int k = 0; k < n; ++k)
-        copyValues(at + k,
-                   values != nullptr ? values + static_cast<std::size_t>(k) * frameSize : nullptr,
-                   frameSize);
+    copyFrames(at, n, values, frameSize);
     vostTrack_changed(track);
     return n;
 }
@@ -458,6 +469,33 @@ int OvuTrackReference::appendSampledFrameRepeat(const float* values, unsigned fr
         copyValues(at + k, values, frameSize);
     vostTrack_changed(track);
     return n;
+}
+
+int OvuTrackReference::rewriteSampledFrames(const float* values, unsigned frameSize,
+                                            unsigned count)
+{
+    if (track == nullptr)
+        return 0;
+    const int n = vostTrack_rewrite(track, clampCount(count));
+    copyFrames(0, n, values, frameSize);
+    vostTrack_changed(track);
+    return n;
+}
+
+int OvuTrackReference::pushSampledFrame(const float* values, unsigned frameSize, int limit)
+{
+    if (track == nullptr)
+        return 0;
+    // The removal only fills the change record; the insert's commit tells both.
+    const bool full = track->size > 0 && track->size >= limit;
+    if (full)
+        vostTrack_remove(track, track->size - 1, 1, 0.0);
+    const int inserted = vostTrack_insert(track, 0, 1, 0.0);
+    if (inserted > 0)
+        copyFrames(0, 1, values, frameSize);
+    if (inserted > 0 || full)
+        vostTrack_changed(track);
+    return inserted > 0 ? 1 : 0;
 }
 
 int OvuTrackReference::remove(unsigned index, unsigned count, bool notify)

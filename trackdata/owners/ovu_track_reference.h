@@ -72,6 +72,14 @@ public:
     int insertSampledFrames(int index, const float* values, unsigned frameSize, unsigned count);
     int appendSampledFrames(const float* values, unsigned frameSize, unsigned count);
     int appendSampledFrameRepeat(const float* values, unsigned frameSize, unsigned count);
+    // The whole track becomes count elements of the given frames, written in
+    // place: what clear and appendSampledFrames do, with the listeners told
+    // once, of the removal and the append. Answers the elements written.
+    int rewriteSampledFrames(const float* values, unsigned frameSize, unsigned count);
+    // One element of the frame goes in at index 0, after the last element is
+    // removed when the track holds limit elements or more (a history, newest
+    // first); the listeners are told once. 1 when inserted.
+    int pushSampledFrame(const float* values, unsigned frameSize, int limit);
     int remove(unsigned index, unsigned count, bool notify);
     void changed();
     void enableLabelTable(bool enable);
@@ -112,6 +120,7 @@ private:
     bool reshape(int maxSize, int rows, int columns, bool notify, int which);
     int elementPosition(int index, int writtenBefore) const;
     void copyValues(int element, const float* values, unsigned count);
+    void copyFrames(int element, int count, const float* values, unsigned frameSize);
 
     OvuContainer* container;
     int bufferIndex;

@@ -57,7 +57,7 @@ EditorContainer::~EditorContainer()
 
 void EditorContainer::InitContainer()
 {
-    cursorTime = -1.0;
+    cursorTime = unplacedCursorTime;
     cursorValue = 0.0;
     rangeMax = 1.0;
     rangeMin = 0.0;

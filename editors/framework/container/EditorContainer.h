@@ -260,6 +260,10 @@ public:
     double getTransposition() override { return transposition; }
     bool isZooming() override { return zooming; }
     double getCursorTime() override { return cursorTime; }
+    // The cursor time of a cursor that was never placed: such a cursor is neither drawn
+    // nor grabbed.
+    static constexpr double unplacedCursorTime = -1.0;
+    bool isCursorPlaced() const { return cursorTime != unplacedCursorTime; }
     double getCursorValue() override { return cursorValue; }
     bool getCursorFollowMouse() override { return cursorFollowMouse; }
     void setForemostSelectionVisible(bool v) override { foremostSelectionVisible = v; }
@@ -628,7 +632,7 @@ private:
     bool opacityProgressive = false;
     juce::Colour backgroundColor{juce::Colours::white};
     juce::Font font{10.0f, juce::Font::italic};
-    double cursorTime = -1.0;
+    double cursorTime = unplacedCursorTime;
     double cursorValue = 0.0;
     bool cursorVisible = true;
     bool cursorFollowMouse = false;

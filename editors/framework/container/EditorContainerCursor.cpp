@@ -123,7 +123,7 @@ bool EditorContainer::isSuperposedLike(DralEditor* view)
 
 bool EditorContainer::isMouseOnCursor(int x, int y, juce::Component* view)
 {
-    if (editors.isEmpty() || view == nullptr)
+    if (editors.isEmpty() || view == nullptr || !isCursorPlaced())
         return false;
     DralEditor* view0 = editors.getUnchecked(0);
     DralEditor* fore = foremostView();
@@ -168,7 +168,7 @@ void EditorContainer::paintOverChildren(juce::Graphics& g)
 
 void EditorContainer::paintCursor(juce::Graphics& g)
 {
-    if (!cursorVisible || editors.isEmpty())
+    if (!cursorVisible || editors.isEmpty() || !isCursorPlaced())
         return;
     DralEditor* view0 = editors.getUnchecked(0);
     DralEditor* fore = foremostView();

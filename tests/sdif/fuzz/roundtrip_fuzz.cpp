@@ -1,0 +1,255 @@
+// Fuzzes the SDIF round trip: the input is an SDIF file. When the container
+// imports it (one track per kind), the export of what was imported must
+// succeed and import again to the same data: the same tracks (in any order:
+// the export writes frames in time order), shapes, information, times,
+// labels, row counts, values and the names of the columns the data has; a
+// second round trip must then change nothing at all.
+#include "fuzz_common.h"
+
+#include "sdif/sdif_container.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string valueText(const VostValSt& v)
+{
+    char text[64];
+    switch (v.type)
+    {
+    case VostValInt:
+    case VostValFloat:
+    {
+        // Numbers are written as text: 3.0 may read back as the int 3.
+        const double d = v.type == VostValInt ? v.value.i : static_cast<double>(v.value.f);
+        if (d != d)
+            return "nan";
+        std::snprintf(text, sizeof text, "%.9g", d);
+        return text;
+    }
+    case VostValSymbol:
+    case VostValString:
+        return std::string("'") + (v.value.s != nullptr ? v.value.s : "") + "'";
+    default:
+        return "?";
+    }
+}
+
+std::string bitsOf(const void* p, size_t n)
+{
+    return std::string(static_cast<const char*>(p), n);
+}
+
+bool anyLabel(const VostTrackSt* k)
+{
+    for (int e = 0; k->nonNumType == VostNonNumLabel && e < k->size; ++e)
+    {
+        const char* label = vostTrack_getNonNumericSymbol(k, e);
+        if (label != nullptr && label[0] != '\0')
+            return true;
+    }
+    return false;
+}
+
+// Matrices without values (0 rows or columns, or empty labels) are written
+// as frames without matrices: the kind loses its matrix signature, not its
+// data.
+bool withoutValues(const VostTrackSt* k)
+{
+    return k->mxData == nullptr && !anyLabel(k);
+}
+
+// One track index of buffer 0 as text.
+std::string trackText(const VostContainerSt* c, int t)
+{
+    const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t);
+    if (k == nullptr)
+        return "-";
+    const bool labels = anyLabel(k);
+    const bool noValues = withoutValues(k);
+    std::string s = "rows " + std::to_string(k->mxRows) + " cols " + std::to_string(k->mxCols) + " data " +
+                    std::to_string(k->mxData != nullptr) + " var " + std::to_string(k->mxVarRows != nullptr) +
+                    " labels " + std::to_string(labels) + " tt " + std::to_string(k->timeTags != nullptr) +
+                    " size " + std::to_string(k->size) + "\ninfo";
+    for (int n = 0;; ++n)
+    {
+        VostValSt key{}, value{};
+        if (!vostHash_getByIndex(&k->info, n, &key, &value))
+            break;
+        if (std::strcmp(key.value.s, "FileName") == 0)
+            continue;
+        if (noValues && (std::strcmp(key.value.s, "SDIF.MatrixSignature") == 0 ||
+                         std::strcmp(key.value.s, "SDIF.MatrixName") == 0))
+            continue;
+        s += std::string(" ") + key.value.s + "=" + valueText(value);
+    }
+    // Names of the columns the data has.
+    s += "\ncolumns";
+    const int named = std::min(vostContainer_getTrackNumMxColNames(c, t), k->mxCols);
+    for (int col = 0; col < named; ++col)
+    {
+        const char* name = vostContainer_getTrackMxColName(c, t, col);
+        s += std::string(" ") + (name != nullptr ? name : "-");
+    }
+    for (int e = 0; e < k->size; ++e)
+    {
+        s += "\n";
+        if (k->timeTags != nullptr)
+            s += bitsOf(&k->timeTags[e], sizeof(double));
+        if (k->mxVarRows != nullptr)
+            s += " r" + std::to_string(k->mxVarRows[e]);
+        if (labels)
+        {
+            const char* label = vostTrack_getNonNumericSymbol(k, e);
+            s += std::string(" '") + (label != nullptr ? label : "") + "'";
+        }
+        if (k->mxData != nullptr)
+        {
+            const int rows = k->mxVarRows != nullptr ? std::min(std::max(k->mxVarRows[e], 0), k->mxRows) : k->mxRows;
+            const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(k->mxCols);
+            s += " " + bitsOf(k->mxData + static_cast<size_t>(e) * static_cast<size_t>(k->mxRows * k->mxCols),
+                              cells * sizeof(float));
+        }
+    }
+    return s;
+}
+
+// Stream and frame signature of a track ("" for other tracks).
+std::string streamOf(const VostTrackSt* k)
+{
+    VostValSt id{}, frame{};
+    if (k == nullptr || !vostTrack_getInfo(k, vostSymId("SDIF.StreamId"), &id) ||
+        !vostTrack_getInfo(k, vostSymId("SDIF.FrameSignature"), &frame))
+        return "";
+    return valueText(id) + " " + valueText(frame);
+}
+
+// Streams with a track without values beside others: a stream's frames
+// without matrices share the frames of its matrices at equal times and read
+// back into the matrices' track, and a stream writes one such track only.
+std::vector<std::string> mixedStreams(const VostContainerSt* c)
+{
+    std::vector<std::string> all, empty, mixed;
+    for (int t = 0; t < c->numTracks; ++t)
+        if (const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t))
+        {
+            all.push_back(streamOf(k));
+            if (withoutValues(k))
+                empty.push_back(streamOf(k));
+        }
+    for (const std::string& stream : empty)
+        if (!stream.empty() && std::count(all.begin(), all.end(), stream) > 1)
+            mixed.push_back(stream);
+    return mixed;
+}
+
+// The tracks as texts, sorted, but those of the streams left out.
+std::vector<std::string> tracksOf(const VostContainerSt* c, const std::vector<std::string>& leftOut)
+{
+    std::vector<std::string> tracks;
+    for (int t = 0; t < c->numTracks; ++t)
+    {
+        const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t);
+        if (k != nullptr && std::find(leftOut.begin(), leftOut.end(), streamOf(k)) != leftOut.end())
+            continue;
+        tracks.push_back(trackText(c, t));
+    }
+    std::sort(tracks.begin(), tracks.end());
+    return tracks;
+}
+
+std::string printable(const std::string& text)
+{
+    std::string out;
+    for (const char ch : text)
+    {
+        const auto c = static_cast<unsigned char>(ch);
+        char part[8];
+        std::snprintf(part, sizeof part, c == '\n' || (c >= ' ' && c < 0x7F) ? "%c" : "\\x%02X", c);
+        out += part;
+    }
+    return out;
+}
+
+// The first track that differs, for the one who replays the input.
+void showDifference(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+    {
+        const std::string x = i < a.size() ? a[i] : "<none>";
+        const std::string y = i < b.size() ? b[i] : "<none>";
+        if (x != y)
+        {
+            std::fprintf(stdout, "imported:\n%s\nafter the round trip:\n%s\n", printable(x).c_str(),
+                         printable(y).c_str());
+            return;
+        }
+    }
+}
+
+const std::string& exportPath()
+{
+    static const std::string path = sdif_fuzz::scratchPath() + ".out.sdif";
+    return path;
+}
+
+[[noreturn]] void fail(const char* what, int result)
+{
+    std::fprintf(stdout, "round trip: %s (%d)\n", what, result);
+    std::fflush(stdout);
+    std::abort();
+}
+
+// Imports a file; false when that fails.
+bool importInto(VostContainerSt* c, const std::string& path)
+{
+    vostContainer_init(c);
+    return vostContainer_importSDIF(c, -1, -1, path.c_str(), nullptr, nullptr, 0) == 0;
+}
+
+// The export of a container read back into another; aborts when either fails.
+void exportAndReadBack(VostContainerSt* from, VostContainerSt* to)
+{
+    const int exported = vostContainer_exportSDIF(from, -1, -1, exportPath().c_str());
+    if (exported != 0)
+        fail("the export of an import failed", exported);
+    if (!importInto(to, exportPath()))
+        fail("the import of an export failed", -1);
+    std::remove(exportPath().c_str());
+}
+
+void expectSame(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what)
+{
+    if (a == b)
+        return;
+    showDifference(a, b);
+    fail(what, 0);
+}
+} // namespace
+
+// The first round trip keeps everything but what the format cannot tell
+// apart; from then on everything is kept.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    sdif_fuzz::start();
+    if (!sdif_fuzz::writeScratch(data, size))
+        return 0;
+    VostContainerSt first{};
+    if (importInto(&first, sdif_fuzz::scratchPath()))
+    {
+        VostContainerSt second{}, third{};
+        exportAndReadBack(&first, &second);
+        const std::vector<std::string> mixed = mixedStreams(&first);
+        expectSame(tracksOf(&first, mixed), tracksOf(&second, mixed), "the import of the export differs");
+        exportAndReadBack(&second, &third);
+        expectSame(tracksOf(&second, {}), tracksOf(&third, {}), "a second round trip differs");
+        vostContainer_deinit(&third);
+        vostContainer_deinit(&second);
+    }
+    vostContainer_deinit(&first);
+    return 0;
+}
