@@ -1,4 +1,5 @@
 #include "editors/framework/core/DralViewProperties.h"
+#include "testing/editors/AtomShorthands.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeRecords.h"
 #include "testing/editors/RecordingListener.h"
@@ -10,18 +11,7 @@
 
 namespace
 {
-EditorAtom I(int v)
-{
-    return EditorAtom::fromInteger(v);
-}
-EditorAtom F(double v)
-{
-    return EditorAtom::fromNumber(v);
-}
-EditorAtom W(const char* v)
-{
-    return EditorAtom::fromText(v);
-}
+using namespace AtomShorthands;
 
 class ViewProperties : public ::testing::Test
 {
