@@ -35,7 +35,10 @@ juce::String regionScrollbarEditorKind(const juce::String& name)
 
 // ---- RegionScrollbar
 
-RegionScrollbar::RegionScrollbar(RegionScrollbarOwner* regionOwner) : owner(regionOwner) {}
+RegionScrollbar::RegionScrollbar(RegionScrollbarOwner* regionOwner) : owner(regionOwner)
+{
+    window = DomainWindow::whole(1.0);
+}
 
 RegionScrollbar::~RegionScrollbar() = default;
 
@@ -57,7 +60,7 @@ void RegionScrollbar::setBackgroundObject(void* track, void* handle, _dral_guiIn
                                           juce::String config)
 {
     setSelectionEmpty();
-    duration = newDuration;
+    window = DomainWindow::whole(newDuration);
     std::unique_ptr<DralEditor> made;
     if (record != nullptr)
     {
@@ -146,7 +149,7 @@ void RegionScrollbar::clearTimesAndIndexes()
 
 void RegionScrollbar::setDuration(double step, double newDuration)
 {
-    duration = newDuration;
+    window = DomainWindow::whole(newDuration);
     if (backgroundEditor != nullptr)
     {
         backgroundEditor->setStep(step);
@@ -570,6 +573,13 @@ RegionScrollbarContainer::RegionScrollbarContainer(RegionScrollbarOwner* regionO
 RegionScrollbarContainer::~RegionScrollbarContainer()
 {
     removeAllChildren();
+}
+
+const DomainWindow& RegionScrollbarContainer::domainWindow()
+{
+    // The editor's length follows its track: read at each question.
+    window = DomainWindow::whole(strip->getEditorDomainLength());
+    return window;
 }
 
 DralEditorListener* RegionScrollbarContainer::getDralListener()

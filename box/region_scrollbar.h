@@ -4,6 +4,7 @@
 #pragma once
 
 #include "box/spectrum_mouse.h"
+#include "editors/framework/core/DomainWindow.h"
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/widgets/EditorDomainRuler.h"
 
@@ -18,7 +19,10 @@ public:
                                   double endIndex) = 0;
 };
 
-class RegionScrollbar : public DralComponent, public DralContainer, public SpectrumRoutable
+class RegionScrollbar : public DralComponent,
+                        public DralContainer,
+                        public DomainWindowHolder,
+                        public SpectrumRoutable
 {
 public:
     explicit RegionScrollbar(RegionScrollbarOwner* owner);
@@ -70,11 +74,11 @@ public:
     int getRightEdge() const { return rightEdge; }
     juce::Rectangle<int> getSelectionRectangle() const { return selection; }
     bool isResizeCursorShown() const { return resizeCursor; }
-    double getDuration() const { return duration; }
+    double getDuration() const { return window.extentMax; }
     bool needsImageRedraw() const { return needsRedraw; }
     const juce::Image& getBackgroundImage() const { return backgroundImage; }
 
-    // ---- DralContainer: one fixed, unzoomed view
+    // ---- DralContainer: one fixed view over [0, duration], unzoomed
     bool isVertical() override { return false; }
     bool isLayoutSuperposed() override { return true; }
     bool isLayoutJuxtaposed() override { return false; }
@@ -90,7 +94,6 @@ public:
     void setViewAllBuffersVisible(int, int) override {}
     int getIndexOfView(juce::Component*) override { return 0; }
     void updateContainer(bool, bool) override {}
-    void setDomainBounds(double, double) override {}
     void containerRefresh(int, bool, bool) override {}
     void refresh() override {}
     DralEditorListener* getDralListener() override { return nullptr; }
@@ -107,19 +110,6 @@ public:
     juce::Colour getRegionSelectionColor() override { return juce::Colours::white; }
     bool getRegionSelectionVisible() override { return false; }
     bool doRegionSelection(juce::Component*) override { return false; }
-    double getTransposition() override { return 0.0; }
-    double getZoom() override { return 1.0; }
-    void setZoom(double) override {}
-    bool isZooming() override { return false; }
-    double getRange() override { return duration; }
-    double getRangeMax() override { return duration; }
-    void setRangeMax(double) override {}
-    double getVisibleMin() override { return 0.0; }
-    double getVisibleMax() override { return duration; }
-    double getDomainMax() override { return duration; }
-    double getDomainMin() override { return 0.0; }
-    double getDomainRange() override { return duration; }
-    double getHMin() override { return 0.0; }
 
 private:
     void report();
@@ -150,11 +140,11 @@ private:
     double narrowStart = -1.0, narrowEnd = -1.0;
     bool resizeCursor = false;
     bool drawDomainBounds = false;
-    double duration = 1.0;
 };
 
 class RegionScrollbarContainer : public juce::Component,
                                  public EditorDomainRulerOwner,
+                                 public DomainWindowHolder,
                                  public SpectrumRoutable
 {
 public:
@@ -174,27 +164,15 @@ public:
     RegionScrollbar* getScrollbar() const { return strip.get(); }
     EditorDomainRuler* getRuler() const { return ruler.get(); }
 
-    // ---- EditorDomainRulerOwner: the whole track, unzoomed
+    // ---- EditorDomainRulerOwner: the whole of the strip's editor, unzoomed
+    const DomainWindow& domainWindow() override;
     bool isVertical() override { return false; }
     juce::Colour getBackgroundColor() override { return juce::Colours::white; }
     void containerRefresh(int, bool, bool) override {}
     DralEditorListener* getDralListener() override;
-    double getTransposition() override { return 0.0; }
-    double getZoom() override { return 1.0; }
-    void setZoom(double) override {}
-    void incrementXZoomFixedPoint(int, int) override {}
-    double getRange() override { return strip->getEditorDomainLength(); }
-    double getRangeMax() override { return strip->getEditorDomainLength(); }
-    double getHMin() override { return 0.0; }
     void addEditorContainerListener(EditorContainerListener*) override {}
     bool isDomainRulerOnTop() override { return false; }
-    double getDomainMin() override { return 0.0; }
-    double getDomainMax() override { return strip->getEditorDomainLength(); }
-    double getDomainRange() override { return strip->getEditorDomainLength(); }
-    void setDomainBounds(double, double) override {}
     void refresh() override {}
-    void setZooming(bool, bool) override {}
-    void setDefaultZoom(bool) override {}
 
 private:
     std::unique_ptr<RegionScrollbar> strip;

@@ -23,11 +23,12 @@ IndexChooserMarkersContainer::IndexChooserMarkersContainer(
     : parent(parentContainer), dataObject(object), dataHandle(handle), record(markersRecord),
       listener(chooserListener)
 {
+    window.extentMax = 0.0;
     if (record != nullptr && record->get_duration != nullptr)
-        rangeMax = record->get_duration(dataObject, dataHandle, -1, -1);
+        window.extentMax = record->get_duration(dataObject, dataHandle, -1, -1);
     if (record != nullptr && record->get_size != nullptr)
         markerCount = record->get_size(dataObject, dataHandle);
-    domainMax = domainRange = rangeMax;
+    window.max = window.range = window.extentMax;
 
     tool.reset(createEditTool(this, this));
     editor.reset(
@@ -172,7 +173,7 @@ void IndexChooserMarkersContainer::redraw()
 void IndexChooserMarkersContainer::updateIndexChooserMarkersContainer()
 {
     if (record != nullptr && record->get_duration != nullptr)
-        rangeMax = record->get_duration(dataObject, dataHandle, -1, -1);
+        window.extentMax = record->get_duration(dataObject, dataHandle, -1, -1);
     if (record != nullptr && record->get_size != nullptr)
         markerCount = record->get_size(dataObject, dataHandle);
     if (listener != nullptr)
@@ -188,25 +189,21 @@ void IndexChooserMarkersContainer::setDomainBounds(double min, double max)
     // An empty interval has no zoom: it is ignored.
     if (!(std::abs(max - min) > 0.0))
         return;
-    domainMin = min;
-    domainMax = max;
-    domainRange = std::abs(max - min);
-    transposition = -min;
-    zoom = std::max(rangeMax / domainRange, minimumZoom);
+    window.frame(min, max);
+    window.keepZoomAboveFloor();
     redraw();
 }
 
 void IndexChooserMarkersContainer::setZoom(double z)
 {
-    if (z == zoom)
+    if (!window.setZoom(z))
         return;
-    zoom = std::max(z, minimumZoom);
     redraw();
 }
 
 void IndexChooserMarkersContainer::incrementXZoom(int steps)
 {
-    zoom = std::max(zoom + steps * zoom / 500.0, minimumZoom);
+    window.stepZoom(steps);
     redraw();
 }
 
@@ -218,57 +215,52 @@ double IndexChooserMarkersContainer::inverse(double pixel)
 void IndexChooserMarkersContainer::incrementXZoomFixedPoint(int steps, int pixel)
 {
     const double a = inverse(pixel);
-    zoom = std::max(zoom + steps * zoom / 500.0, minimumZoom);
+    window.stepZoom(steps);
     const double e = inverse(isVertical() ? getHeight() : getWidth());
     const double b = inverse(pixel);
-    domainMin -= b - a;
-    transposition = -domainMin;
-    domainMax = e;
-    domainRange = std::abs(e - domainMin);
+    window.moveTo(window.min - (b - a), e);
+    window.transposition = -window.min;
     redraw();
 }
 
 void IndexChooserMarkersContainer::scrollBarMoved(double start)
 {
-    if (transposition == -start)
+    if (window.transposition == -start)
         return;
-    transposition = -start;
-    domainMin = start;
-    if (editor->getWidth() > 0 && editor->getHeight() != 0)
-        domainMax = inverse(isVertical() ? getHeight() : getWidth());
-    domainRange = std::abs(domainMax - domainMin);
+    window.transposition = -start;
+    // The end is read through the view with the new start and the old length.
+    window.min = start;
+    const double end = editor->getWidth() > 0 && editor->getHeight() != 0
+                           ? inverse(isVertical() ? getHeight() : getWidth())
+                           : window.max;
+    window.moveTo(start, end);
     redraw();
 }
 
 void IndexChooserMarkersContainer::setZooming(bool z, bool)
 {
-    zooming = z;
+    window.zooming = z;
     redraw();
 }
 
 void IndexChooserMarkersContainer::setDefaultZoom(bool)
 {
-    if (zoom == 1.0)
+    if (!window.fit())
         return;
-    zoom = 1.0;
-    transposition = 0.0;
-    domainMin = 0.0;
-    domainMax = rangeMax;
-    domainRange = std::abs(rangeMax);
     redraw();
 }
 
 double IndexChooserMarkersContainer::getVisibleMin()
 {
     if (getWidth() <= 0 || getHeight() <= 0 || editor->getWidth() <= 0 || editor->getHeight() <= 0)
-        return domainMin;
+        return window.min;
     return inverse(0.0);
 }
 
 double IndexChooserMarkersContainer::getVisibleMax()
 {
     if (getWidth() <= 0 || getHeight() <= 0 || editor->getWidth() <= 0 || editor->getHeight() <= 0)
-        return domainMax;
+        return window.max;
     return inverse(isVertical() ? getHeight() : getWidth());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/framework/core/DomainWindow.h"
 #include "editors/framework/tools/EditorTool.h"
 #include "editors/framework/widgets/EditorDomainRuler.h"
 #include "editors/framework/widgets/IndexChooserListener.h"
@@ -14,7 +15,8 @@ class IndexChooserMarkersContainer : public juce::Component,
                                      public EditorDomainRulerOwner,
                                      public DralContainer,
                                      public EditorToolListener,
-                                     public DralEditorSelectionListener
+                                     public DralEditorSelectionListener,
+                                     public DomainWindowHolder
 {
 public:
     IndexChooserMarkersContainer(void* dataObject, void* dataHandle,
@@ -60,19 +62,10 @@ public:
     juce::Colour getRegionSelectionColor() override { return juce::Colours::white; }
     bool getRegionSelectionVisible() override { return false; }
     bool doRegionSelection(juce::Component*) override { return false; }
-    double getTransposition() override { return transposition; }
-    double getZoom() override { return zoom; }
     void setZoom(double z) override;
-    bool isZooming() override { return zooming; }
-    double getRange() override { return rangeMax; }
-    double getRangeMax() override { return rangeMax; }
-    void setRangeMax(double r) override { rangeMax = r; }
+    void setRangeMax(double r) override { window.extentMax = r; }
     double getVisibleMin() override;
     double getVisibleMax() override;
-    double getDomainMax() override { return domainMax; }
-    double getDomainMin() override { return domainMin; }
-    double getDomainRange() override { return domainRange; }
-    double getHMin() override { return 0.0; }
 
     // ---- EditorDomainRulerOwner (the rest are shared with the above)
     void addEditorContainerListener(EditorContainerListener*) override {}
@@ -107,7 +100,7 @@ public:
     IndexChooserMarkersEditor* getEditor() const { return editor.get(); }
     EditorDomainRuler* getDomainRuler() const { return ruler.get(); }
     int getRulerPosition() const { return rulerPosition; }
-    static constexpr double minimumZoom = static_cast<double>(0.01f);
+    static constexpr double minimumZoom = DomainWindow::zoomFloor;
 
 private:
     void redraw();
@@ -118,13 +111,6 @@ private:
     std::unique_ptr<IndexChooserMarkersEditor> editor;
     std::unique_ptr<EditorDomainRuler> ruler;
     DralContainer* parent;
-    double zoom = 1.0;
-    double transposition = 0.0;
-    double rangeMax = 0.0;
-    double domainMin = 0.0;
-    double domainMax = 0.0;
-    double domainRange = 0.0;
-    bool zooming = false;
     int markerCount = 0;
     int currentIndex = 0;
     void* dataObject;

@@ -40,6 +40,17 @@ void FakeContainer::updateContainer(bool relayout, bool keepDomain)
     log.add("updateContainer " + juce::String(int(relayout)) + " " + juce::String(int(keepDomain)));
 }
 
+const DomainWindow& FakeContainer::domainWindow()
+{
+    // Offset and length follow the ends the tests set.
+    window.extentMin = hMin;
+    window.extentMax = rangeMax;
+    window.moveTo(domainMin, domainMax);
+    window.transposition = -domainMin;
+    window.zoom = zoom;
+    return window;
+}
+
 void FakeContainer::setDomainBounds(double min, double max)
 {
     domainMin = min;

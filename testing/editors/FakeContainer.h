@@ -1,16 +1,18 @@
 #pragma once
 
-#include "editors/framework/core/DralInterfaces.h"
+#include "editors/framework/core/DomainWindow.h"
 
 #include <functional>
 
 // A container of views that records the calls the framework makes on it. It answers as
-// the container, the tool listener, the ruler owner, the tab owner and the split-bar owner.
+// the container, the tool listener, the ruler owner, the tab owner and the split-bar owner;
+// its domain window is made of the settings below.
 class FakeContainer : public DralContainer,
                       public EditorToolListener,
                       public EditorDomainRulerOwner,
                       public TabbedContainerOwner,
-                      public EditorResizerListener
+                      public EditorResizerListener,
+                      public DomainWindowHolder
 {
 public:
     // Settings the tests change directly.
@@ -98,19 +100,9 @@ public:
     juce::Colour getRegionSelectionColor() override { return regionColour; }
     bool getRegionSelectionVisible() override { return regionVisible; }
     bool doRegionSelection(juce::Component*) override { return true; }
-    double getTransposition() override { return -domainMin; }
-    double getZoom() override { return zoom; }
+    const DomainWindow& domainWindow() override;
     void setZoom(double z) override { zoom = z; }
-    bool isZooming() override { return false; }
-    double getRange() override { return rangeMax - juce::jmin(hMin, 0.0); }
-    double getRangeMax() override { return rangeMax; }
     void setRangeMax(double r) override { rangeMax = r; }
-    double getVisibleMin() override { return domainMin; }
-    double getVisibleMax() override { return domainMax; }
-    double getDomainMax() override { return domainMax; }
-    double getDomainMin() override { return domainMin; }
-    double getDomainRange() override { return std::abs(domainMax - domainMin); }
-    double getHMin() override { return hMin; }
 
     // EditorToolListener
     void moveCursor(double time) override;

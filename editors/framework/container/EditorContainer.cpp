@@ -59,11 +59,11 @@ void EditorContainer::InitContainer()
 {
     cursorTime = unplacedCursorTime;
     cursorValue = 0.0;
-    rangeMax = 1.0;
-    rangeMin = 0.0;
-    zoom = 1.0;
-    transposition = 0.0;
-    domainRange = domainMax = domainMin = 0.0;
+    window.extentMax = 1.0;
+    window.extentMin = 0.0;
+    window.zoom = 1.0;
+    window.transposition = 0.0;
+    window.range = window.max = window.min = 0.0;
 }
 
 void EditorContainer::initRangeRuler()

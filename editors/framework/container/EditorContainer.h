@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editors/framework/container/ContainerLayout.h"
+#include "editors/framework/core/DomainWindow.h"
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/widgets/DralIndexChooser.h"
 #include "editors/framework/widgets/EditorDomainRuler.h"
@@ -46,7 +48,8 @@ class EditorContainer : public juce::Component,
                         public EditorToolListener,
                         public EditorResizerListener,
                         public TabbedContainerOwner,
-                        public EditorDomainRulerOwner
+                        public EditorDomainRulerOwner,
+                        public DomainWindowHolder
 {
 public:
     explicit EditorContainer(DralEditorListener* listener);
@@ -217,11 +220,8 @@ public:
     void setZooming(bool isZoomingNow, bool bounds) override;
     void ZoomChanged(double) override;
     void containerRefresh(int view, bool redrawBackground, bool redrawRangeRuler) override;
-    double getRangeMax() override { return rangeMax; }
-    double getRangeMin();
-    double getHMin() override { return rangeMin; }
-    void setRangeMax(double x) override { rangeMax = x; }
-    double getRange() override;
+    double getRangeMin() { return window.extentStart(); }
+    void setRangeMax(double x) override { window.extentMax = x; }
     double getVisibleMin() override;
     double getVisibleMax() override;
     double getVisibleRange();
@@ -253,12 +253,6 @@ public:
     DralTypes::time_unit_type getDomainRulerTimeUnit() override { return domainRulerTimeUnit; }
     bool isDomainRulerGridVisible() override { return domainRulerGridVisible; }
     bool isDomainRulerOnTop() override { return domainRulerOnTop; }
-    double getDomainMin() override { return domainMin; }
-    double getDomainMax() override { return domainMax; }
-    double getDomainRange() override { return domainRange; }
-    double getZoom() override { return zoom; }
-    double getTransposition() override { return transposition; }
-    bool isZooming() override { return zooming; }
     double getCursorTime() override { return cursorTime; }
     // The cursor time of a cursor that was never placed: such a cursor is neither drawn
     // nor grabbed.
@@ -510,7 +504,6 @@ private:
     void offscreens();
     void deactivateView(int index);
     void reportForemost();
-    void placeViews(int W, int H, float L, float Ty, float Wc, float Hc);
     // Per-view addressing: the views an index names and the index reported on.
     juce::Array<DralEditor*> addressed(int index, int& reported);
     // Applies a change to the addressed views; returns the index reported on.
@@ -559,17 +552,8 @@ private:
     bool indexChooserCounts() const { return indexChooser != nullptr && indexChooserVisible; }
     int toolbarExtent() const { return toolbarRetractable ? 5 : toolbarSize; }
     // Extents of the widgets around the views, shared by the layout and the cursor painting.
-    struct Margins
-    {
-        int T;
-        bool toolbarShown, chooserShown;
-        int rr, sb, dTop, dBottom;
-        DralTypes::position_type toolbarSide, chooserSide;
-        int chooserSize;
-        // The index chooser's and the toolbar's extent on side p (a position_type).
-        int I(int p) const { return chooserShown && chooserSide == p ? chooserSize : 0; }
-        int Tb(int p) const { return toolbarShown && toolbarSide == p ? T : 0; }
-    };
+    using Margins = ContainerLayout::Margins;
+    ContainerLayout::Sizes layoutSizes() const;
     Margins margins() const;
 
     bool tabChangeBlocked = false;
@@ -587,8 +571,6 @@ private:
     bool highlightDisplayOptimized = false;
     float offscreenScale = 1.0f;
     int foremost = 0;
-    double rangeMax = 1.0;
-    double rangeMin = 0.0;
     DralEditorListener* listener;
     juce::Array<DralEditor*> editors;
     std::unique_ptr<EditorDomainScrollbar> domainScrollbar;
@@ -623,8 +605,6 @@ private:
     std::vector<std::unique_ptr<EditorResizerBar>> splitBars;
     juce::Array<float> juxtaposedSizes;
     juce::Array<float> requestedJuxtaposedSizes;
-    double domainMin = 0.0, domainMax = 0.0;
-    double domainRange = 0.0;
     DralTypes::layout_type layout = DralTypes::layout_superposed;
     bool usePlaceholders = true;
     DralTypes::orientation_type orientation = DralTypes::orientation_horizontal;
@@ -650,9 +630,7 @@ private:
     int regionDragEdge = 4;
     double regionSelectionLength = 0.0;
     bool regionExtending = false;
-    double zoom = 1.0;
-    bool zooming = false, zoomingBounds = false;
-    double transposition = 0.0;
+    bool zoomingBounds = false;
     int viewBoundsAligned = 0;
     int autoDomainBounds = 0;
     int keyOutput = 0;

@@ -5,20 +5,6 @@
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
 #include <cmath>
-#include <limits>
-
-namespace
-{
-// The zoom floor: 0.01 as stored in single precision.
-const double zoomFloor = static_cast<double>(0.01f);
-
-// A value that single precision cannot hold (NaN, infinite or beyond its range).
-bool invalidAsFloat(double v)
-{
-    return std::isnan(v) || std::isinf(v) ||
-           std::abs(v) > static_cast<double>(std::numeric_limits<float>::max());
-}
-} // namespace
 
 // ---------------------------------------------------------------- common steps
 
@@ -29,9 +15,7 @@ void EditorContainer::notifyDomain(double min, double max)
 
 void EditorContainer::moveDomainWindow(double min, double max)
 {
-    domainMin = min;
-    domainMax = max;
-    domainRange = std::abs(max - min);
+    window.moveTo(min, max);
     notifyDomain(min, max);
 }
 
@@ -101,27 +85,17 @@ bool EditorContainer::alignEditors(bool keepDomain)
                 min = start;
         }
     }
-    const double oldMax = rangeMax;
-    rangeMax = max;
-    if (invalidAsFloat(max) || max <= 0.0)
-        rangeMax = 1.1;
-    rangeMin = invalidAsFloat(min) ? 0.0 : min;
+    const bool extentEndChanged = window.setExtent(min, max, keepDomain);
     if (!keepDomain)
-    {
-        moveDomainWindow(rangeMin, rangeMax);
-        transposition = -rangeMin;
-        zoom = 1.0;
-    }
-    return !(rangeMax == oldMax);
+        notifyDomain(window.min, window.max);
+    return extentEndChanged;
 }
 
 void EditorContainer::setDomainBounds(double min, double max)
 {
-    if (min == domainMin && max == domainMax)
+    if (!window.showBounds(min, max))
         return;
-    moveDomainWindow(min, max);
-    transposition = -domainMin;
-    zoom = rangeMax / domainRange;
+    notifyDomain(min, max);
     domainWindowMoved();
 }
 
@@ -149,11 +123,9 @@ void EditorContainer::setDomain(double min, double max)
 
 void EditorContainer::setDomainMin(double x)
 {
-    if (x == domainMin)
+    if (!window.setStart(x))
         return;
-    const double start = juce::jmin(rangeMax - domainRange, x);
-    moveDomainWindow(start, start + domainRange);
-    transposition = -start;
+    notifyDomain(window.min, window.max);
     scrollbarUpdate();
     initHighlightOffscreen();
     containerRefresh(-1, true, false);
@@ -161,10 +133,9 @@ void EditorContainer::setDomainMin(double x)
 
 void EditorContainer::setDomainMax(double x)
 {
-    if (x == domainMax)
+    if (!window.setEnd(x))
         return;
-    moveDomainWindow(domainMin, x);
-    zoom = rangeMax / (domainMax + transposition);
+    notifyDomain(window.min, window.max);
     scrollbarUpdate();
     initHighlightOffscreen();
     containerRefresh(-1, true, false);
@@ -172,13 +143,11 @@ void EditorContainer::setDomainMax(double x)
 
 void EditorContainer::scrollBarMoved(double start)
 {
-    if (transposition == -start || editors.isEmpty())
+    if (window.transposition == -start || editors.isEmpty())
         return;
-    transposition = -start;
-    const double end = domainRange + start;
-    if (start == domainMin && end == domainMax)
+    if (!window.scrollTo(start))
         return;
-    moveDomainWindow(start, end);
+    notifyDomain(window.min, window.max);
     domainWindowMoved();
     repaint();
 }
@@ -187,11 +156,10 @@ void EditorContainer::scrollBarMoved(double start)
 
 void EditorContainer::incrementXZoom(int steps)
 {
-    zoom = juce::jmax(zoomFloor, zoom + steps * (zoom / 500.0));
-    const double end = domainMin + rangeMax / zoom;
-    if (!std::isnan(domainMin) && end == domainMax)
+    window.stepZoom(steps);
+    if (!window.zoomFromStart())
         return;
-    moveDomainWindow(domainMin, end);
+    notifyDomain(window.min, window.max);
     domainWindowMoved();
     repaint();
 }
@@ -204,15 +172,13 @@ void EditorContainer::incrementXZoomFixedPoint(int steps, int pixel)
     auto at = [this, first](double p)
     { return isVertical() ? first->editorGetInvY(p) : first->editorGetInvX(p); };
     const double before = at(pixel);
-    zoom = juce::jmax(zoomFloor, zoom + steps * (zoom / 500.0));
-
-    const double d = ((rangeMax - rangeMin) / zoom - domainRange) * 0.5;
-    moveDomainWindow(domainMin - d, domainMax + d);
+    window.stepZoom(steps);
+    window.widenToZoom();
+    notifyDomain(window.min, window.max);
 
     const double s = at(pixel) - before;
-    moveDomainWindow(domainMin - s, domainMax - s);
-
-    transposition = -domainMin;
+    window.slide(s);
+    notifyDomain(window.min, window.max);
     domainWindowMoved();
     repaint();
 
@@ -232,20 +198,17 @@ void EditorContainer::incrementXZoomFixedPoint(int steps, int pixel)
 
 void EditorContainer::setZoom(double z)
 {
-    if (z == zoom)
+    if (!window.setZoom(z))
         return;
-    zoom = juce::jmax(zoomFloor, z);
     offscreens();
     containerRefresh(-1, true, false);
 }
 
 void EditorContainer::setDefaultZoom(bool fitContent)
 {
-    if (zoom != 1.0)
+    if (window.fit())
     {
-        zoom = 1.0;
-        transposition = -rangeMin;
-        moveDomainWindow(rangeMin, rangeMax);
+        notifyDomain(window.min, window.max);
         domainWindowMoved();
         repaint();
     }
@@ -257,7 +220,7 @@ void EditorContainer::setDefaultZoom(bool fitContent)
 
 void EditorContainer::setZooming(bool isZoomingNow, bool bounds)
 {
-    zooming = isZoomingNow;
+    window.zooming = isZoomingNow;
     zoomingBounds = bounds;
     containerRefresh(-1, true, false);
     repaint();
@@ -308,18 +271,6 @@ void EditorContainer::containerRefresh(int view, bool redrawBackground, bool red
 
 // ---------------------------------------------------------------- queries
 
-double EditorContainer::getRangeMin()
-{
-    if (std::isnan(rangeMin))
-        return 0.0;
-    return juce::jmin(rangeMin, 0.0);
-}
-
-double EditorContainer::getRange()
-{
-    return rangeMin < 0.0 ? rangeMax - rangeMin : rangeMax;
-}
-
 double EditorContainer::getVisibleMin()
 {
     if (editors.isEmpty())
@@ -327,7 +278,7 @@ double EditorContainer::getVisibleMin()
     DralEditor* first = editors.getUnchecked(0);
     if (getWidth() > 0 && getHeight() > 0 && first->getWidth() > 0 && first->getHeight() > 0)
         return isVertical() ? first->editorGetInvY(0.0) : first->editorGetInvX(0.0);
-    return domainMin;
+    return window.min;
 }
 
 double EditorContainer::getVisibleMax()
@@ -337,7 +288,7 @@ double EditorContainer::getVisibleMax()
     DralEditor* first = editors.getUnchecked(0);
     if (getWidth() > 0 && getHeight() > 0 && first->getWidth() > 0 && first->getHeight() > 0)
         return isVertical() ? first->editorGetInvY(getHeight()) : first->editorGetInvX(getWidth());
-    return domainMax;
+    return window.max;
 }
 
 double EditorContainer::getVisibleRange()
@@ -347,8 +298,8 @@ double EditorContainer::getVisibleRange()
 
 void EditorContainer::getHorizontalRange(double* min, double* max)
 {
-    *min = domainMin;
-    *max = domainMax;
+    *min = window.min;
+    *max = window.max;
 }
 
 bool EditorContainer::isForemost(DralEditor* view)

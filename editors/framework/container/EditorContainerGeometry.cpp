@@ -5,30 +5,6 @@
 #include "editors/framework/container/EditorContainerWidgets.h"
 
 #include <cmath>
-#include <map>
-
-namespace
-{
-// The layout is computed for a horizontal box; a vertical container turns every rectangle
-// a quarter turn: (x, y, w, h) of the W' = H, H' = W box lands at (W - (y + h), x, h, w).
-struct Placer
-{
-    bool vertical;
-    int W;
-
-    juce::Rectangle<int> map(int x, int y, int w, int h) const
-    {
-        if (!vertical)
-            return {x, y, w, h};
-        return {W - (y + h), x, h, w};
-    }
-    void place(juce::Component* c, int x, int y, int w, int h) const
-    {
-        if (c != nullptr)
-            c->setBounds(map(x, y, w, h));
-    }
-};
-} // namespace
 
 // ---------------------------------------------------------------- painting
 
@@ -125,76 +101,52 @@ juce::Colour EditorContainer::getDomainScrollbarColor()
 
 // ---------------------------------------------------------------- layout
 
+ContainerLayout::Sizes EditorContainer::layoutSizes() const
+{
+    ContainerLayout::Sizes z;
+    z.width = getWidth();
+    z.height = getHeight();
+    z.vertical = orientation == DralTypes::orientation_vertical;
+    z.toolbarShown = toolbarCounts();
+    z.toolbarSide = toolbarPosition;
+    z.toolbarExtent = toolbarExtent();
+    z.chooserShown = indexChooserCounts();
+    z.chooserSide = indexChooserPosition;
+    z.chooserSize = indexChooserSize;
+    z.rangeRulerVisible = rangeRulerVisible;
+    z.rangeRulerSize = rangeRulerSize;
+    z.scrollbarVisible = domainScrollbarVisible;
+    z.scrollbarSize = domainScrollbarSize;
+    z.domainRulerVisible = domainRulerVisible;
+    z.domainRulerOnTop = domainRulerOnTop;
+    z.domainRulerSize = domainRulerSize;
+    return z;
+}
+
 EditorContainer::Margins EditorContainer::margins() const
 {
-    Margins m{};
-    m.T = toolbarExtent();
-    m.toolbarShown = toolbarCounts();
-    m.chooserShown = indexChooserCounts();
-    m.rr = rangeRulerVisible ? rangeRulerSize : 0;
-    m.sb = domainScrollbarVisible ? domainScrollbarSize : 0;
-    m.dTop = domainRulerVisible && domainRulerOnTop ? domainRulerSize : 0;
-    m.dBottom = domainRulerVisible && !domainRulerOnTop ? domainRulerSize : 0;
-    m.toolbarSide = toolbarPosition;
-    m.chooserSide = indexChooserPosition;
-    m.chooserSize = indexChooserSize;
-    return m;
+    return ContainerLayout::marginsOf(layoutSizes());
 }
 
 void EditorContainer::resized()
 {
-    const int W = getWidth();
-    const int H = getHeight();
     const bool vertical = isVertical();
-    const Placer placer{vertical, W};
-    // The horizontal box in which everything is computed.
-    const int bw = vertical ? H : W;
-    const int bh = vertical ? W : H;
 
     // A chooser to show is made first, so that every inset below counts it.
     if (indexChooserVisible && indexChooser == nullptr && ensureIndexChooser())
         addAndMakeVisible(indexChooser.get());
 
-    const Margins m = margins();
-    const int left = m.rr + m.Tb(2) + m.I(2);
-    const int right = m.Tb(3) + m.I(3);
-    const int bottom = m.Tb(1) + m.I(1);
-    const int top = m.Tb(0) + m.I(0);
-    const int cx = left;
-    const int cy = top + m.dTop;
-    const int cw = bw - left - right;
-    const int ch = bh - cy - bottom - m.sb - m.dBottom;
+    const ContainerLayout box(layoutSizes());
+    const Margins& m = box.margins();
 
     if (m.chooserShown)
-    {
-        const int s = indexChooserSize;
-        switch (indexChooserPosition)
-        {
-        case DralTypes::position_top:
-            placer.place(indexChooser.get(), 0, 0, bw, s);
-            break;
-        case DralTypes::position_bottom:
-            placer.place(indexChooser.get(), 0, bh - s, bw, s);
-            break;
-        case DralTypes::position_left:
-            placer.place(indexChooser.get(), 0, 0, s, bh);
-            break;
-        case DralTypes::position_right:
-            placer.place(indexChooser.get(), bw - s, 0, s, bh);
-            break;
-        default:
-            indexChooser->setBounds(0, 0, 0, 0);
-            break;
-        }
-    }
+        indexChooser->setBounds(box.chooser());
 
     // Buffers editor of the buffer chooser.
     if (buffersSummaryVisible && buffersSummaryEditor != nullptr)
-        placer.place(buffersSummaryEditor.getComponent(), m.I(2), m.I(0), bw - m.I(2) - m.I(3),
-                     bh - m.I(0) - m.I(1));
+        buffersSummaryEditor->setBounds(box.buffersSummary());
     else if (buffersInfoVisible && buffersInfoEditor != nullptr)
-        placer.place(buffersInfoEditor.getComponent(), m.I(2), m.I(0), bw - m.I(2) - m.I(3),
-                     bh - m.I(0) - m.I(1) - (vertical ? 0 : 1));
+        buffersInfoEditor->setBounds(box.buffersInfo());
 
     if (m.toolbarShown)
     {
@@ -204,23 +156,7 @@ void EditorContainer::resized()
             placeToolbarRelative();
             addAndMakeVisible(toolbar.get());
         }
-        switch (toolbarPosition)
-        {
-        case DralTypes::position_top:
-            placer.place(toolbar.get(), m.rr + m.I(2), m.I(0), bw - m.rr - m.I(2) - m.I(3), m.T);
-            break;
-        case DralTypes::position_bottom:
-            placer.place(toolbar.get(), m.rr + m.I(2), bh - m.T - m.I(1),
-                         bw - m.rr - m.I(2) - m.I(3), m.T);
-            break;
-        case DralTypes::position_left:
-            placer.place(toolbar.get(), m.I(2), m.I(0), m.T, bh - m.I(0) - m.I(1));
-            break;
-        case DralTypes::position_right:
-        default:
-            placer.place(toolbar.get(), bw - m.T - m.I(3), m.I(0), m.T, bh - m.I(0) - m.I(1));
-            break;
-        }
+        toolbar->setBounds(box.toolbar());
     }
 
     if (rangeRulerVisible)
@@ -230,8 +166,7 @@ void EditorContainer::resized()
             rangeRuler.reset(createRangeRuler(this));
             addAndMakeVisible(rangeRuler.get());
         }
-        placer.place(rangeRuler.get(), m.Tb(2) + m.I(2), m.I(0), rangeRulerSize,
-                     bh - m.I(0) - m.I(1));
+        rangeRuler->setBounds(box.rangeRuler());
     }
 
     if (domainScrollbarVisible)
@@ -242,8 +177,7 @@ void EditorContainer::resized()
             domainScrollbar->updateToListeners(false);
             addAndMakeVisible(domainScrollbar.get());
         }
-        placer.place(domainScrollbar.get(), left, bh - bottom - domainScrollbarSize, cw,
-                     domainScrollbarSize);
+        domainScrollbar->setBounds(box.domainScrollbar());
     }
 
     if (domainRulerVisible)
@@ -254,11 +188,7 @@ void EditorContainer::resized()
             addAndMakeVisible(domainRuler.get());
             addEditorContainerListener(domainRuler.get());
         }
-        if (domainRulerOnTop)
-            placer.place(domainRuler.get(), left, top, cw, domainRulerSize);
-        else
-            placer.place(domainRuler.get(), left, bh - bottom - m.sb - domainRulerSize, cw,
-                         domainRulerSize);
+        domainRuler->setBounds(box.domainRuler());
     }
 
     if (layout != DralTypes::layout_superposed &&
@@ -267,95 +197,53 @@ void EditorContainer::resized()
         initJuxtaposedEditorsSizes(requestedJuxtaposedSizes.isEmpty() ? juxtaposedSizes
                                                                       : requestedJuxtaposedSizes);
 
-    const int gap = splitVisible ? splitSize : 0;
-    auto f = [this](int k)
-    { return k >= 0 && k < juxtaposedSizes.size() ? double(juxtaposedSizes[k]) : 0.0; };
-    // Rectangles of the members in the horizontal box, for the split bars.
-    std::map<juce::Component*, juce::Rectangle<int>> boxRects;
-    auto placeMember = [&](juce::Component* c, int x, int y, int w, int h)
+    ContainerLayout::Views views;
+    views.layout = layout;
+    for (DralEditor* view : editors)
+        views.juxtaposedGroup.push_back(isJuxtaposedGroup(view));
+    views.superposed = layout == DralTypes::layout_mixed_juxtaposed ||
+                               layout == DralTypes::layout_mixed_superposed
+                           ? getNumSuperposedEditors()
+                           : 0;
+    views.hasTabs = tabbedContainer != nullptr;
+    views.shares = juxtaposedSizes;
+    views.gap = splitVisible ? splitSize : 0;
+    const std::vector<ContainerLayout::Band> bands = box.bands(views);
+    auto member = [this](const ContainerLayout::Band& band) -> juce::Component*
     {
-        boxRects[c] = {x, y, w, h};
-        placer.place(c, x, y, w, h);
+        if (band.view < 0)
+            return tabbedContainer.get();
+        return editors.getUnchecked(band.view);
     };
-    // Stacks the juxtaposed group's views in bands k (from y down) up to the limit.
-    auto stackJuxtaposed = [&](int k, double y, int limit)
+    for (const ContainerLayout::Band& band : bands)
     {
-        for (DralEditor* view : editors)
+        if (band.view < 0)
         {
-            if (!isJuxtaposedGroup(view) || k >= limit)
-                continue;
-            const int band = static_cast<int>(f(k) * bh);
-            placeMember(view, cx, static_cast<int>(y), cw, band);
-            y += band + gap;
-            ++k;
+            tabbedContainer->setBounds(band.bounds);
+            if (layout == DralTypes::layout_superposed)
+                tabbedContainer->resized();
+            continue;
         }
-    };
-
-    switch (layout)
-    {
-    case DralTypes::layout_superposed:
-        if (tabbedContainer != nullptr)
+        DralEditor* view = editors.getUnchecked(band.view);
+        const int before = view->getHeight();
+        view->setBounds(band.bounds);
+        if (layout == DralTypes::layout_juxtaposed && !vertical && view->getHeight() != before)
         {
-            placer.place(tabbedContainer.get(), cx, cy, cw, ch);
-            tabbedContainer->resized();
+            view->setRedrawPending(true);
+            view->objectChanged(DralTypes::change_other);
         }
-        break;
-    case DralTypes::layout_juxtaposed:
-    {
-        double y = cy;
-        for (int i = 0; i < editors.size(); ++i)
-        {
-            DralEditor* view = editors.getUnchecked(i);
-            const double band = f(i) * bh;
-            const int before = view->getHeight();
-            placeMember(view, cx, static_cast<int>(y), cw, static_cast<int>(band));
-            if (!vertical && view->getHeight() != before)
-            {
-                view->setRedrawPending(true);
-                view->objectChanged(DralTypes::change_other);
-            }
-            if (band > 0.0)
-                y += band + gap;
-        }
-        break;
-    }
-    case DralTypes::layout_mixed_juxtaposed:
-    {
-        const int superposed = getNumSuperposedEditors();
-        const int j = editors.size() - superposed;
-        int k = 0;
-        double y = cy;
-        if (j == 0)
-        {
-            if (tabbedContainer != nullptr)
-                placeMember(tabbedContainer.get(), cx, cy, cw, ch);
-        }
-        else if (superposed > 0 && tabbedContainer != nullptr)
-        {
-            placeMember(tabbedContainer.get(), cx, cy, cw, static_cast<int>(f(0) * bh));
-            y = cy + f(0) * bh + gap;
-            k = 1;
-        }
-        stackJuxtaposed(k, y, j + (superposed > 0 ? 1 : 0));
-        break;
-    }
-    case DralTypes::layout_mixed_superposed:
-    {
-        if (tabbedContainer != nullptr)
-            placer.place(tabbedContainer.get(), cx, cy, cw, ch);
-        stackJuxtaposed(0, 0.0, editors.size() - getNumSuperposedEditors());
-        break;
-    }
-    default:
-        break;
     }
 
     if (layout != DralTypes::layout_superposed && splitVisible)
         for (auto& bar : splitBars)
         {
-            auto it = boxRects.find(bar->getFirst());
-            if (it != boxRects.end())
-                placer.place(bar.get(), cx, it->second.getBottom(), cw, gap);
+            // Below the last band of the bar's first member.
+            for (auto band = bands.rbegin(); band != bands.rend(); ++band)
+                if (band->splits && member(*band) == bar->getFirst())
+                {
+                    bar->setBounds(box.splitBarBelow(*band, views.gap));
+                    break;
+                }
         }
 
     initCursorOffscreen();

@@ -204,154 +204,27 @@ void EditorContainer::findJuxtaposedEditorsSizes()
 
 void EditorContainer::initJuxtaposedEditorsSizes(juce::Array<float> sizes)
 {
-    const bool mixed = layout == DralTypes::layout_mixed_juxtaposed ||
-                       layout == DralTypes::layout_mixed_superposed;
-    const int n = editors.size();
-    const int superposed = getNumSuperposedEditors();
-
-    int hidden = 0;
-    if (!mixed)
-        hidden = n - getEditorsVisibleSize();
-    else
-        hidden = n - superposed - getNumJuxtaposedVisibleEditors();
-
-    if (getWidth() < 1 || getHeight() < 1)
-    {
-        requestedJuxtaposedSizes = sizes;
-        return;
-    }
-
-    const double length = isVertical() ? getWidth() : getHeight();
-    const double placeholder = placeholderSize();
-    double available = length -
-                       (splitVisible ? splitSize : 0) * static_cast<double>(splitBars.size()) -
-                       hidden * placeholder;
-    if (toolbarVisibility != DralTypes::toolbar_invisible &&
-        (toolbarPosition == DralTypes::position_top ||
-         toolbarPosition == DralTypes::position_bottom))
-        available -= toolbarExtent();
-    if (indexChooserCounts() && (indexChooserPosition == DralTypes::position_top ||
-                                 indexChooserPosition == DralTypes::position_bottom))
-        available -= indexChooserSize;
-    if (domainRulerVisible)
-        available -= domainRulerSize;
-    if (domainScrollbarVisible)
-        available -= domainScrollbarSize;
-
-    const double p = placeholder / length;
-    const double tabsInset =
-        layout == DralTypes::layout_mixed_superposed && tabsVisible && tabsPosition ? tabsSize : 0;
-    const bool tabMember = layout == DralTypes::layout_mixed_juxtaposed && superposed > 0;
-
-    auto equalShares = [&]
-    {
-        juxtaposedSizes.clear();
-        if (!mixed)
-        {
-            const int v = getEditorsVisibleSize();
-            const double share = v > 0 ? (available / v) / length : 0.0;
-            for (DralEditor* view : editors)
-                juxtaposedSizes.add(static_cast<float>(view->isViewVisible() ? share : p));
-            return;
-        }
-        const int members = getNumJuxtaposedVisibleEditors() + (tabMember ? 1 : 0);
-        const double share = members > 0 ? ((available - tabsInset) / members) / length : 0.0;
-        if (tabMember)
-            juxtaposedSizes.add(static_cast<float>(share));
-        for (DralEditor* view : editors)
-            if (isJuxtaposedGroup(view))
-                juxtaposedSizes.add(static_cast<float>(view->isViewVisible() ? share : p));
-    };
-
-    const int given = sizes.size();
-    const bool fromRequest = !requestedJuxtaposedSizes.isEmpty();
-    bool proportional = false;
-    if (!mixed && given >= n)
-        proportional = true;
-    else if (mixed && given > 0)
-        proportional = true;
-    else if (fromRequest)
-        proportional = true;
-    else if (!juxtaposedSizes.isEmpty())
-        return;
-
-    if (!proportional)
-    {
-        equalShares();
-        return;
-    }
-
-    const juce::Array<float> weights = fromRequest ? requestedJuxtaposedSizes : sizes;
-    if (fromRequest)
-        requestedJuxtaposedSizes.clear();
-    auto weight = [&weights](int i) { return i < weights.size() ? double(weights[i]) : 0.0; };
-
-    if (!mixed)
-    {
-        double total = 0.0;
-        for (int i = 0; i < n; ++i)
-            if (editors.getUnchecked(i)->isViewVisible() && i < given)
-                total += static_cast<double>(sizes[i]);
-        // Weights that add up to nothing give no proportion: share equally instead.
-        if (!(total > 0.0) && !(total < 0.0))
-        {
-            equalShares();
-            return;
-        }
-        juxtaposedSizes.clear();
-        for (int j = 0; j < n; ++j)
-            juxtaposedSizes.add(static_cast<float>(editors.getUnchecked(j)->isViewVisible()
-                                                       ? weight(j) * (available / length) / total
-                                                       : p));
-        return;
-    }
-
-    const int members = (n - superposed) + (tabMember ? 1 : 0);
-    const double fraction = (available - tabsInset) / length;
-    const bool allTake = fromRequest || given >= members;
-    const double tabWeight = tabMember ? weight(0) : 0.0;
-    int next = tabMember ? 1 : 0;
-
-    // Weight taken by each juxtaposed view, in view order (taken flag, weight).
-    std::vector<std::pair<bool, double>> taken;
-    double total = tabWeight;
-    int takenCount = tabMember ? 1 : 0;
+    ContainerLayout::ShareInputs in;
+    in.layout = layout;
     for (DralEditor* view : editors)
     {
-        if (!isJuxtaposedGroup(view))
-            continue;
-        std::pair<bool, double> entry{false, 0.0};
-        if (allTake ? takenCount < members : view->isViewVisible() && next < weights.size())
-        {
-            entry = {true, weight(next++)};
-            ++takenCount;
-            if (view->isViewVisible())
-                total += entry.second;
-        }
-        taken.push_back(entry);
+        in.viewVisible.push_back(view->isViewVisible());
+        in.componentVisible.push_back(view->isVisible());
+        in.juxtaposedGroup.push_back(isJuxtaposedGroup(view));
     }
-    if (!(total > 0.0) && !(total < 0.0))
-    {
-        equalShares();
-        return;
-    }
-
-    juxtaposedSizes.clear();
-    if (tabMember)
-        juxtaposedSizes.add(static_cast<float>(tabWeight * fraction / total));
-    int entries = tabMember ? 1 : 0;
-    size_t k = 0;
-    for (DralEditor* view : editors)
-    {
-        if (!isJuxtaposedGroup(view))
-            continue;
-        if (allTake && entries >= members)
-            break;
-        const auto& entry = taken[k++];
-        const bool sized = view->isViewVisible() && entry.first;
-        juxtaposedSizes.add(static_cast<float>(sized ? entry.second * fraction / total : p));
-        ++entries;
-    }
+    in.superposed = getNumSuperposedEditors();
+    in.placeholder = placeholderSize();
+    in.splitBars = static_cast<int>(splitBars.size());
+    in.gap = splitVisible ? splitSize : 0;
+    in.toolbarReserved = toolbarVisibility != DralTypes::toolbar_invisible;
+    in.tabsVisible = tabsVisible;
+    in.tabsOnTop = tabsPosition;
+    in.tabsSize = tabsSize;
+    const ContainerLayout box(layoutSizes());
+    ContainerLayout::Shares shares =
+        box.juxtaposedShares(in, sizes, {juxtaposedSizes, requestedJuxtaposedSizes});
+    juxtaposedSizes = std::move(shares.shares);
+    requestedJuxtaposedSizes = std::move(shares.requested);
 }
 
 // ---------------------------------------------------------------- split bars

@@ -258,7 +258,7 @@ void EditorContainer::setViewParameterColumn(int index, juce::String name, int c
 {
     const int reported = forEachAddressed(index, [&](DralEditor* view)
                                           { view->setParameterColumn(name, column, kind); });
-    updateContainer(false, zoom != 1.0 || rangeMin != 0.0);
+    updateContainer(false, window.zoom != 1.0 || window.extentMin != 0.0);
     initHighlightOffscreen();
     containerRefresh(reported, true, false);
 }
@@ -328,7 +328,7 @@ void EditorContainer::setViewSelectionBounds(int index, double from, double to)
 void EditorContainer::setViewDomainMapping(int index, double value, double DralEditor::*field,
                                            void (DralEditor::*set)(double))
 {
-    const bool keep = domainMin != rangeMin || domainMax != rangeMax;
+    const bool keep = window.min != window.extentMin || window.max != window.extentMax;
     // One view is left alone (no relayout) when the value is already its own.
     if (index >= 0 &&
         (editors.isEmpty() ||

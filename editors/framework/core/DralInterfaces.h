@@ -22,7 +22,33 @@ public:
     virtual void containerChanged() = 0;
 };
 
-class DralContainer
+// The domain window as the views, rulers and scroll bars read and move it: the data's
+// extent (getHMin .. getRangeMax), the window in view, the zoom and the offset. Answered by
+// DomainWindowHolder.
+class DomainWindowOwner
+{
+public:
+    virtual ~DomainWindowOwner() = default;
+    virtual double getTransposition() = 0;
+    virtual double getZoom() = 0;
+    virtual void setZoom(double zoom) = 0;
+    virtual bool isZooming() = 0;
+    virtual double getRange() = 0;
+    virtual double getRangeMax() = 0;
+    virtual void setRangeMax(double rangeMax) = 0;
+    virtual double getHMin() = 0;
+    virtual double getDomainMin() = 0;
+    virtual double getDomainMax() = 0;
+    virtual double getDomainRange() = 0;
+    virtual double getVisibleMin() = 0;
+    virtual double getVisibleMax() = 0;
+    virtual void setDomainBounds(double min, double max) = 0;
+    virtual void incrementXZoomFixedPoint(int steps, int pixel) = 0;
+    virtual void setZooming(bool zooming, bool notify) = 0;
+    virtual void setDefaultZoom(bool fitContent) = 0;
+};
+
+class DralContainer : public virtual DomainWindowOwner
 {
 public:
     virtual ~DralContainer() = default;
@@ -41,7 +67,6 @@ public:
     virtual void setViewAllBuffersVisible(int view, int visible) = 0;
     virtual int getIndexOfView(juce::Component* view) = 0;
     virtual void updateContainer(bool relayout, bool keepDomain) = 0;
-    virtual void setDomainBounds(double min, double max) = 0;
     virtual void containerRefresh(int view, bool backgroundsDirty, bool rebuildImages) = 0;
     virtual void refresh() = 0;
     virtual bool isHighlightDisplayOptimized() { return false; }
@@ -62,22 +87,9 @@ public:
     virtual bool doRegionSelection(juce::Component* view) = 0;
     virtual void setForemostSelectionVisible(bool) {}
     virtual bool isForemostSelectionVisible() { return true; }
-    virtual double getTransposition() = 0;
-    virtual double getZoom() = 0;
-    virtual void setZoom(double zoom) = 0;
-    virtual bool isZooming() = 0;
-    virtual double getRange() = 0;
-    virtual double getRangeMax() = 0;
-    virtual void setRangeMax(double rangeMax) = 0;
-    virtual double getVisibleMin() = 0;
-    virtual double getVisibleMax() = 0;
-    virtual double getDomainMax() = 0;
-    virtual double getDomainMin() = 0;
-    virtual double getDomainRange() = 0;
-    virtual double getHMin() = 0;
 };
 
-class EditorDomainRulerOwner
+class EditorDomainRulerOwner : public virtual DomainWindowOwner
 {
 public:
     virtual ~EditorDomainRulerOwner() = default;
@@ -85,22 +97,9 @@ public:
     virtual juce::Colour getBackgroundColor() = 0;
     virtual void containerRefresh(int view, bool backgroundsDirty, bool rebuildImages) = 0;
     virtual DralEditorListener* getDralListener() = 0;
-    virtual double getTransposition() = 0;
-    virtual double getZoom() = 0;
-    virtual void setZoom(double zoom) = 0;
-    virtual void incrementXZoomFixedPoint(int steps, int pixel) = 0;
-    virtual double getRange() = 0;
-    virtual double getRangeMax() = 0;
-    virtual double getHMin() = 0;
     virtual void addEditorContainerListener(EditorContainerListener* listener) = 0;
     virtual bool isDomainRulerOnTop() = 0;
-    virtual double getDomainMin() = 0;
-    virtual double getDomainMax() = 0;
-    virtual double getDomainRange() = 0;
-    virtual void setDomainBounds(double min, double max) = 0;
     virtual void refresh() = 0;
-    virtual void setZooming(bool zooming, bool notify) = 0;
-    virtual void setDefaultZoom(bool fitContent) = 0;
 };
 
 class ScrollZoomListener

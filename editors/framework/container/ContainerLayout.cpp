@@ -1,0 +1,343 @@
+#include "editors/framework/container/ContainerLayout.h"
+
+#include <utility>
+
+ContainerLayout::ContainerLayout(const Sizes& sizes)
+    : s(sizes), m(marginsOf(sizes)), bw(sizes.vertical ? sizes.height : sizes.width),
+      bh(sizes.vertical ? sizes.width : sizes.height)
+{
+    left = m.rr + m.Tb(2) + m.I(2);
+    right = m.Tb(3) + m.I(3);
+    bottom = m.Tb(1) + m.I(1);
+    top = m.Tb(0) + m.I(0);
+    cx = left;
+    cy = top + m.dTop;
+    cw = bw - left - right;
+    ch = bh - cy - bottom - m.sb - m.dBottom;
+}
+
+ContainerLayout::Margins ContainerLayout::marginsOf(const Sizes& sizes)
+{
+    Margins m{};
+    m.T = sizes.toolbarExtent;
+    m.toolbarShown = sizes.toolbarShown;
+    m.chooserShown = sizes.chooserShown;
+    m.rr = sizes.rangeRulerVisible ? sizes.rangeRulerSize : 0;
+    m.sb = sizes.scrollbarVisible ? sizes.scrollbarSize : 0;
+    m.dTop = sizes.domainRulerVisible && sizes.domainRulerOnTop ? sizes.domainRulerSize : 0;
+    m.dBottom = sizes.domainRulerVisible && !sizes.domainRulerOnTop ? sizes.domainRulerSize : 0;
+    m.toolbarSide = sizes.toolbarSide;
+    m.chooserSide = sizes.chooserSide;
+    m.chooserSize = sizes.chooserSize;
+    return m;
+}
+
+// (x, y, w, h) of the W' = H, H' = W box lands at (W - (y + h), x, h, w).
+juce::Rectangle<int> ContainerLayout::toContainer(int x, int y, int w, int h) const
+{
+    if (!s.vertical)
+        return {x, y, w, h};
+    return {s.width - (y + h), x, h, w};
+}
+
+juce::Rectangle<int> ContainerLayout::chooser() const
+{
+    const int size = s.chooserSize;
+    switch (s.chooserSide)
+    {
+    case DralTypes::position_top:
+        return toContainer(0, 0, bw, size);
+    case DralTypes::position_bottom:
+        return toContainer(0, bh - size, bw, size);
+    case DralTypes::position_left:
+        return toContainer(0, 0, size, bh);
+    case DralTypes::position_right:
+        return toContainer(bw - size, 0, size, bh);
+    default:
+        return {};
+    }
+}
+
+juce::Rectangle<int> ContainerLayout::buffersSummary() const
+{
+    return toContainer(m.I(2), m.I(0), bw - m.I(2) - m.I(3), bh - m.I(0) - m.I(1));
+}
+
+juce::Rectangle<int> ContainerLayout::buffersInfo() const
+{
+    return toContainer(m.I(2), m.I(0), bw - m.I(2) - m.I(3),
+                       bh - m.I(0) - m.I(1) - (s.vertical ? 0 : 1));
+}
+
+juce::Rectangle<int> ContainerLayout::toolbar() const
+{
+    switch (s.toolbarSide)
+    {
+    case DralTypes::position_top:
+        return toContainer(m.rr + m.I(2), m.I(0), bw - m.rr - m.I(2) - m.I(3), m.T);
+    case DralTypes::position_bottom:
+        return toContainer(m.rr + m.I(2), bh - m.T - m.I(1), bw - m.rr - m.I(2) - m.I(3), m.T);
+    case DralTypes::position_left:
+        return toContainer(m.I(2), m.I(0), m.T, bh - m.I(0) - m.I(1));
+    case DralTypes::position_right:
+    default:
+        return toContainer(bw - m.T - m.I(3), m.I(0), m.T, bh - m.I(0) - m.I(1));
+    }
+}
+
+juce::Rectangle<int> ContainerLayout::rangeRuler() const
+{
+    return toContainer(m.Tb(2) + m.I(2), m.I(0), s.rangeRulerSize, bh - m.I(0) - m.I(1));
+}
+
+juce::Rectangle<int> ContainerLayout::domainScrollbar() const
+{
+    return toContainer(left, bh - bottom - s.scrollbarSize, cw, s.scrollbarSize);
+}
+
+juce::Rectangle<int> ContainerLayout::domainRuler() const
+{
+    if (s.domainRulerOnTop)
+        return toContainer(left, top, cw, s.domainRulerSize);
+    return toContainer(left, bh - bottom - m.sb - s.domainRulerSize, cw, s.domainRulerSize);
+}
+
+juce::Rectangle<int> ContainerLayout::views() const
+{
+    return toContainer(cx, cy, cw, ch);
+}
+
+std::vector<ContainerLayout::Band> ContainerLayout::bands(const Views& v) const
+{
+    std::vector<Band> out;
+    const int n = static_cast<int>(v.juxtaposedGroup.size());
+    auto f = [&v](int k)
+    { return k >= 0 && k < v.shares.size() ? double(v.shares[k]) : 0.0; };
+    auto add = [&](int view, int x, int y, int w, int h, bool splits)
+    { out.push_back({view, toContainer(x, y, w, h), {x, y, w, h}, splits}); };
+    // The juxtaposed group's views in bands k (from y down) up to the limit.
+    auto stackJuxtaposed = [&](int k, double y, int limit)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (!v.juxtaposedGroup[static_cast<size_t>(i)] || k >= limit)
+                continue;
+            const int band = static_cast<int>(f(k) * bh);
+            add(i, cx, static_cast<int>(y), cw, band, true);
+            y += band + v.gap;
+            ++k;
+        }
+    };
+
+    switch (v.layout)
+    {
+    case DralTypes::layout_superposed:
+        if (v.hasTabs)
+            add(-1, cx, cy, cw, ch, false);
+        break;
+    case DralTypes::layout_juxtaposed:
+    {
+        double y = cy;
+        for (int i = 0; i < n; ++i)
+        {
+            const double band = f(i) * bh;
+            add(i, cx, static_cast<int>(y), cw, static_cast<int>(band), true);
+            if (band > 0.0)
+                y += band + v.gap;
+        }
+        break;
+    }
+    case DralTypes::layout_mixed_juxtaposed:
+    {
+        const int j = n - v.superposed;
+        int k = 0;
+        double y = cy;
+        if (j == 0)
+        {
+            if (v.hasTabs)
+                add(-1, cx, cy, cw, ch, true);
+        }
+        else if (v.superposed > 0 && v.hasTabs)
+        {
+            add(-1, cx, cy, cw, static_cast<int>(f(0) * bh), true);
+            y = cy + f(0) * bh + v.gap;
+            k = 1;
+        }
+        stackJuxtaposed(k, y, j + (v.superposed > 0 ? 1 : 0));
+        break;
+    }
+    case DralTypes::layout_mixed_superposed:
+        if (v.hasTabs)
+            add(-1, cx, cy, cw, ch, false);
+        stackJuxtaposed(0, 0.0, n - v.superposed);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+juce::Rectangle<int> ContainerLayout::splitBarBelow(const Band& band, int gap) const
+{
+    return toContainer(cx, band.box.getBottom(), cw, gap);
+}
+
+ContainerLayout::Shares ContainerLayout::juxtaposedShares(const ShareInputs& in,
+                                                         const juce::Array<float>& sizes,
+                                                         Shares current) const
+{
+    const bool mixed = in.layout == DralTypes::layout_mixed_juxtaposed ||
+                       in.layout == DralTypes::layout_mixed_superposed;
+    const int n = static_cast<int>(in.viewVisible.size());
+    const int superposed = in.superposed;
+    auto visible = [&in](int i) { return static_cast<bool>(in.viewVisible[static_cast<size_t>(i)]); };
+    auto grouped = [&in](int i)
+    { return static_cast<bool>(in.juxtaposedGroup[static_cast<size_t>(i)]); };
+    int visibleViews = 0, visibleGrouped = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (visible(i))
+            ++visibleViews;
+        if (grouped(i) && in.componentVisible[static_cast<size_t>(i)])
+            ++visibleGrouped;
+    }
+
+    const int hidden = !mixed ? n - visibleViews : n - superposed - visibleGrouped;
+
+    Shares out = std::move(current);
+    if (s.width < 1 || s.height < 1)
+    {
+        out.requested = sizes;
+        return out;
+    }
+
+    const double length = s.vertical ? s.width : s.height;
+    const double placeholder = in.placeholder;
+    double available = length - in.gap * static_cast<double>(in.splitBars) - hidden * placeholder;
+    if (in.toolbarReserved && (s.toolbarSide == DralTypes::position_top ||
+                               s.toolbarSide == DralTypes::position_bottom))
+        available -= s.toolbarExtent;
+    if (s.chooserShown &&
+        (s.chooserSide == DralTypes::position_top || s.chooserSide == DralTypes::position_bottom))
+        available -= s.chooserSize;
+    if (s.domainRulerVisible)
+        available -= s.domainRulerSize;
+    if (s.scrollbarVisible)
+        available -= s.scrollbarSize;
+
+    const double p = placeholder / length;
+    const double tabsInset =
+        in.layout == DralTypes::layout_mixed_superposed && in.tabsVisible && in.tabsOnTop
+            ? in.tabsSize
+            : 0;
+    const bool tabMember = in.layout == DralTypes::layout_mixed_juxtaposed && superposed > 0;
+
+    auto equalShares = [&]
+    {
+        out.shares.clear();
+        if (!mixed)
+        {
+            const double share = visibleViews > 0 ? (available / visibleViews) / length : 0.0;
+            for (int i = 0; i < n; ++i)
+                out.shares.add(static_cast<float>(visible(i) ? share : p));
+            return;
+        }
+        const int members = visibleGrouped + (tabMember ? 1 : 0);
+        const double share = members > 0 ? ((available - tabsInset) / members) / length : 0.0;
+        if (tabMember)
+            out.shares.add(static_cast<float>(share));
+        for (int i = 0; i < n; ++i)
+            if (grouped(i))
+                out.shares.add(static_cast<float>(visible(i) ? share : p));
+    };
+
+    const int given = sizes.size();
+    const bool fromRequest = !out.requested.isEmpty();
+    bool proportional = false;
+    if (!mixed && given >= n)
+        proportional = true;
+    else if (mixed && given > 0)
+        proportional = true;
+    else if (fromRequest)
+        proportional = true;
+    else if (!out.shares.isEmpty())
+        return out;
+
+    if (!proportional)
+    {
+        equalShares();
+        return out;
+    }
+
+    const juce::Array<float> weights = fromRequest ? out.requested : sizes;
+    if (fromRequest)
+        out.requested.clear();
+    auto weight = [&weights](int i) { return i < weights.size() ? double(weights[i]) : 0.0; };
+
+    if (!mixed)
+    {
+        double total = 0.0;
+        for (int i = 0; i < n; ++i)
+            if (visible(i) && i < given)
+                total += static_cast<double>(sizes[i]);
+        // Weights that add up to nothing give no proportion: share equally instead.
+        if (!(total > 0.0) && !(total < 0.0))
+        {
+            equalShares();
+            return out;
+        }
+        out.shares.clear();
+        for (int j = 0; j < n; ++j)
+            out.shares.add(
+                static_cast<float>(visible(j) ? weight(j) * (available / length) / total : p));
+        return out;
+    }
+
+    const int members = (n - superposed) + (tabMember ? 1 : 0);
+    const double fraction = (available - tabsInset) / length;
+    const bool allTake = fromRequest || given >= members;
+    const double tabWeight = tabMember ? weight(0) : 0.0;
+    int next = tabMember ? 1 : 0;
+
+    // Weight taken by each juxtaposed view, in view order (taken flag, weight).
+    std::vector<std::pair<bool, double>> taken;
+    double total = tabWeight;
+    int takenCount = tabMember ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (!grouped(i))
+            continue;
+        std::pair<bool, double> entry{false, 0.0};
+        if (allTake ? takenCount < members : visible(i) && next < weights.size())
+        {
+            entry = {true, weight(next++)};
+            ++takenCount;
+            if (visible(i))
+                total += entry.second;
+        }
+        taken.push_back(entry);
+    }
+    if (!(total > 0.0) && !(total < 0.0))
+    {
+        equalShares();
+        return out;
+    }
+
+    out.shares.clear();
+    if (tabMember)
+        out.shares.add(static_cast<float>(tabWeight * fraction / total));
+    int entries = tabMember ? 1 : 0;
+    size_t k = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (!grouped(i))
+            continue;
+        if (allTake && entries >= members)
+            break;
+        const auto& entry = taken[k++];
+        const bool sized = visible(i) && entry.first;
+        out.shares.add(static_cast<float>(sized ? entry.second * fraction / total : p));
+        ++entries;
+    }
+    return out;
+}

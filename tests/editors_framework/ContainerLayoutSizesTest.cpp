@@ -1,0 +1,317 @@
+#include "editors/framework/container/ContainerLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace
+{
+using R = juce::Rectangle<int>;
+
+ContainerLayout::Sizes bare(int w, int h, bool vertical)
+{
+    ContainerLayout::Sizes s;
+    s.width = w;
+    s.height = h;
+    s.vertical = vertical;
+    return s;
+}
+
+struct StripCase
+{
+    const char* name;
+    ContainerLayout::Sizes sizes;
+    R chooser, toolbar, rangeRuler, scrollbar, domainRuler, views, buffersSummary, buffersInfo;
+};
+
+std::vector<StripCase> stripCases()
+{
+    std::vector<StripCase> cases;
+
+    // 200 x 100: a toolbar of 30 below, a scroll bar of 10 above it.
+    ContainerLayout::Sizes a = bare(200, 100, false);
+    a.toolbarShown = true;
+    a.toolbarSide = DralTypes::position_bottom;
+    a.toolbarExtent = 30;
+    a.scrollbarVisible = true;
+    a.scrollbarSize = 10;
+    a.chooserSize = 15;
+    cases.push_back({"toolbar and scroll bar", a, R(0, 85, 200, 15), R(0, 70, 200, 30),
+                     R(0, 0, 0, 100), R(0, 60, 200, 10), R(0, 0, 200, 0), R(0, 0, 200, 60),
+                     R(0, 0, 200, 100), R(0, 0, 200, 99)});
+
+    // 300 x 200: toolbar on top, chooser on the left, range ruler, domain ruler on top.
+    ContainerLayout::Sizes b = bare(300, 200, false);
+    b.toolbarShown = true;
+    b.toolbarSide = DralTypes::position_top;
+    b.toolbarExtent = 30;
+    b.chooserShown = true;
+    b.chooserSide = DralTypes::position_left;
+    b.chooserSize = 15;
+    b.rangeRulerVisible = true;
+    b.rangeRulerSize = 35;
+    b.scrollbarVisible = true;
+    b.scrollbarSize = 10;
+    b.domainRulerVisible = true;
+    b.domainRulerOnTop = true;
+    b.domainRulerSize = 15;
+    cases.push_back({"every strip, chooser left", b, R(0, 0, 15, 200), R(50, 0, 250, 30),
+                     R(15, 0, 35, 200), R(50, 190, 250, 10), R(50, 30, 250, 15),
+                     R(50, 45, 250, 145), R(15, 0, 285, 200), R(15, 0, 285, 199)});
+
+    // Vertical, 100 x 300: the box is 300 x 100 and each rectangle turns a quarter.
+    ContainerLayout::Sizes c = bare(100, 300, true);
+    c.toolbarShown = true;
+    c.toolbarSide = DralTypes::position_right;
+    c.toolbarExtent = 20;
+    c.chooserShown = true;
+    c.chooserSide = DralTypes::position_bottom;
+    c.chooserSize = 12;
+    c.scrollbarVisible = true;
+    c.scrollbarSize = 10;
+    c.domainRulerVisible = true;
+    c.domainRulerOnTop = false;
+    c.domainRulerSize = 15;
+    cases.push_back({"vertical, toolbar right, chooser and ruler below", c, R(0, 0, 12, 300),
+                     R(12, 280, 88, 20), R(12, 0, 88, 0), R(12, 0, 10, 280), R(22, 0, 15, 280),
+                     R(37, 0, 63, 280), R(12, 0, 88, 300), R(12, 0, 88, 300)});
+
+    // A hidden toolbar and chooser take no room whatever their sides.
+    ContainerLayout::Sizes d = bare(200, 100, false);
+    d.toolbarSide = DralTypes::position_left;
+    d.toolbarExtent = 30;
+    d.chooserSide = DralTypes::position_top;
+    d.chooserSize = 15;
+    d.domainRulerVisible = true;
+    d.domainRulerOnTop = false;
+    d.domainRulerSize = 15;
+    cases.push_back({"hidden toolbar and chooser, ruler below", d, R(0, 0, 200, 15),
+                     R(0, 0, 30, 100), R(0, 0, 0, 100), R(0, 100, 200, 0), R(0, 85, 200, 15),
+                     R(0, 0, 200, 85), R(0, 0, 200, 100), R(0, 0, 200, 99)});
+    return cases;
+}
+
+TEST(ContainerLayoutSizes, StripsAroundTheViews)
+{
+    for (const StripCase& c : stripCases())
+    {
+        const ContainerLayout box(c.sizes);
+        EXPECT_EQ(box.chooser(), c.chooser) << c.name;
+        EXPECT_EQ(box.toolbar(), c.toolbar) << c.name;
+        EXPECT_EQ(box.rangeRuler(), c.rangeRuler) << c.name;
+        EXPECT_EQ(box.domainScrollbar(), c.scrollbar) << c.name;
+        EXPECT_EQ(box.domainRuler(), c.domainRuler) << c.name;
+        EXPECT_EQ(box.views(), c.views) << c.name;
+        EXPECT_EQ(box.buffersSummary(), c.buffersSummary) << c.name;
+        EXPECT_EQ(box.buffersInfo(), c.buffersInfo) << c.name;
+    }
+}
+
+TEST(ContainerLayoutSizes, MarginsCountOnlyWhatShows)
+{
+    ContainerLayout::Sizes s = bare(300, 200, false);
+    s.toolbarShown = true;
+    s.toolbarSide = DralTypes::position_left;
+    s.toolbarExtent = 5;
+    s.chooserShown = false;
+    s.chooserSide = DralTypes::position_left;
+    s.chooserSize = 15;
+    s.rangeRulerSize = 35;
+    s.domainRulerVisible = true;
+    s.domainRulerOnTop = false;
+    s.domainRulerSize = 15;
+    const ContainerLayout::Margins m = ContainerLayout::marginsOf(s);
+    EXPECT_EQ(m.rr, 0);
+    EXPECT_EQ(m.sb, 0);
+    EXPECT_EQ(m.dTop, 0);
+    EXPECT_EQ(m.dBottom, 15);
+    for (int side = 0; side < 4; ++side)
+    {
+        EXPECT_EQ(m.I(side), 0) << side;
+        EXPECT_EQ(m.Tb(side), side == DralTypes::position_left ? 5 : 0) << side;
+    }
+}
+
+struct BandCase
+{
+    const char* name;
+    ContainerLayout::Sizes sizes;
+    ContainerLayout::Views views;
+    std::vector<ContainerLayout::Band> bands;
+};
+
+ContainerLayout::Views viewsOf(DralTypes::layout_type layout, std::vector<bool> group,
+                               int superposed, bool tabs, juce::Array<float> shares, int gap)
+{
+    ContainerLayout::Views v;
+    v.layout = layout;
+    v.juxtaposedGroup = std::move(group);
+    v.superposed = superposed;
+    v.hasTabs = tabs;
+    v.shares = std::move(shares);
+    v.gap = gap;
+    return v;
+}
+
+// Bands written in the box; the container's rectangles are checked apart.
+ContainerLayout::Band band(int view, R box, bool splits)
+{
+    return {view, box, box, splits};
+}
+
+std::vector<BandCase> bandCases()
+{
+    const auto flat = bare(200, 100, false);
+    return {
+        {"superposed: the tab area", flat,
+         viewsOf(DralTypes::layout_superposed, {false, false}, 0, true, {}, 2),
+         {band(-1, R(0, 0, 200, 100), false)}},
+        {"superposed without tabs", flat,
+         viewsOf(DralTypes::layout_superposed, {false}, 0, false, {}, 2), {}},
+        {"juxtaposed: an empty share keeps its place", flat,
+         viewsOf(DralTypes::layout_juxtaposed, {false, false, false}, 0, false,
+                 {0.5f, 0.0f, 0.3f}, 2),
+         {band(0, R(0, 0, 200, 50), true), band(1, R(0, 52, 200, 0), true),
+          band(2, R(0, 52, 200, 30), true)}},
+        {"mixed juxtaposed: tabs first, then the group", flat,
+         viewsOf(DralTypes::layout_mixed_juxtaposed, {false, true, true}, 1, true,
+                 {0.25f, 0.25f, 0.5f}, 2),
+         {band(-1, R(0, 0, 200, 25), true), band(1, R(0, 27, 200, 25), true),
+          band(2, R(0, 54, 200, 50), true)}},
+        {"mixed juxtaposed with no group: the tabs fill", flat,
+         viewsOf(DralTypes::layout_mixed_juxtaposed, {false, false}, 2, true, {1.0f}, 2),
+         {band(-1, R(0, 0, 200, 100), true)}},
+        {"mixed juxtaposed without tabs: the group takes the first shares", flat,
+         viewsOf(DralTypes::layout_mixed_juxtaposed, {false, true, true}, 1, false,
+                 {0.25f, 0.25f, 0.5f}, 0),
+         {band(1, R(0, 0, 200, 25), true), band(2, R(0, 25, 200, 25), true)}},
+        {"mixed superposed: the group over the tabs", flat,
+         viewsOf(DralTypes::layout_mixed_superposed, {false, true, true}, 1, true,
+                 {0.4f, 0.6f}, 0),
+         {band(-1, R(0, 0, 200, 100), false), band(1, R(0, 0, 200, 40), true),
+          band(2, R(0, 40, 200, 60), true)}},
+    };
+}
+
+TEST(ContainerLayoutSizes, BandsOfEachLayout)
+{
+    for (const BandCase& c : bandCases())
+    {
+        const ContainerLayout box(c.sizes);
+        const std::vector<ContainerLayout::Band> got = box.bands(c.views);
+        ASSERT_EQ(got.size(), c.bands.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            EXPECT_EQ(got[i].view, c.bands[i].view) << c.name << " band " << i;
+            EXPECT_EQ(got[i].box, c.bands[i].box) << c.name << " band " << i;
+            EXPECT_EQ(got[i].bounds, c.bands[i].bounds) << c.name << " band " << i;
+            EXPECT_EQ(got[i].splits, c.bands[i].splits) << c.name << " band " << i;
+        }
+    }
+}
+
+TEST(ContainerLayoutSizes, VerticalBandsAndSplitBarsTurnAQuarter)
+{
+    const ContainerLayout flat(bare(200, 100, false));
+    const auto flatBands = flat.bands(
+        viewsOf(DralTypes::layout_juxtaposed, {false, false}, 0, false, {0.5f, 0.5f}, 2));
+    ASSERT_EQ(flatBands.size(), 2u);
+    EXPECT_EQ(flat.splitBarBelow(flatBands[0], 2), R(0, 50, 200, 2));
+
+    // 100 x 300 vertical: the box is 300 x 100; (x, y, w, h) lands at (100 - (y + h), x, h, w).
+    ContainerLayout::Sizes s = bare(100, 300, true);
+    s.rangeRulerVisible = true;
+    s.rangeRulerSize = 35;
+    const ContainerLayout turned(s);
+    const auto bands = turned.bands(
+        viewsOf(DralTypes::layout_juxtaposed, {false, false}, 0, false, {0.5f, 0.5f}, 2));
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0].box, R(35, 0, 265, 50));
+    EXPECT_EQ(bands[0].bounds, R(50, 35, 50, 265));
+    EXPECT_EQ(bands[1].bounds, R(-2, 35, 50, 265));
+    EXPECT_EQ(turned.splitBarBelow(bands[0], 2), R(48, 35, 2, 265));
+    EXPECT_EQ(turned.rangeRuler(), R(0, 0, 100, 35));
+}
+
+ContainerLayout::ShareInputs sharesOf(DralTypes::layout_type layout, std::vector<bool> visible,
+                                      std::vector<bool> group, int superposed, int splitBars)
+{
+    ContainerLayout::ShareInputs in;
+    in.layout = layout;
+    in.viewVisible = visible;
+    in.componentVisible = std::move(visible);
+    in.juxtaposedGroup = std::move(group);
+    in.superposed = superposed;
+    in.placeholder = 10.0;
+    in.splitBars = splitBars;
+    in.gap = 2;
+    return in;
+}
+
+struct ShareCase
+{
+    const char* name;
+    ContainerLayout::Sizes sizes;
+    ContainerLayout::ShareInputs in;
+    juce::Array<float> asked;
+    ContainerLayout::Shares current, out;
+};
+
+std::vector<ShareCase> shareCases()
+{
+    const auto flat = bare(200, 100, false);
+    auto withToolbar = flat;
+    withToolbar.toolbarShown = true;
+    withToolbar.toolbarSide = DralTypes::position_bottom;
+    withToolbar.toolbarExtent = 30;
+    auto reserved = sharesOf(DralTypes::layout_juxtaposed, {true, true}, {false, false}, 0, 1);
+    reserved.toolbarReserved = true;
+    auto tabsOnTop = sharesOf(DralTypes::layout_mixed_superposed, {true, true}, {false, true}, 1, 0);
+    tabsOnTop.tabsVisible = true;
+    tabsOnTop.tabsSize = 20;
+    const auto three = sharesOf(DralTypes::layout_juxtaposed, {true, true, true},
+                                {false, false, false}, 0, 2);
+    return {
+        {"no size yet: the request waits", bare(0, 100, false), three, {1.0f, 2.0f},
+         {{0.5f}, {}}, {{0.5f}, {1.0f, 2.0f}}},
+        {"equal shares less the split bars", flat, three, {}, {}, {{0.32f, 0.32f, 0.32f}, {}}},
+        {"a hidden view keeps a placeholder", flat,
+         sharesOf(DralTypes::layout_juxtaposed, {true, false, true}, {false, false, false}, 0, 2),
+         {},
+         {},
+         {{0.43f, 0.1f, 0.43f}, {}}},
+        {"current shares stay when none are asked for", flat, three, {}, {{0.2f, 0.3f, 0.5f}, {}},
+         {{0.2f, 0.3f, 0.5f}, {}}},
+        {"weights, less the toolbar", withToolbar, reserved, {1.0f, 3.0f}, {},
+         {{static_cast<float>(1.0 * (68.0 / 100.0) / 4.0),
+           static_cast<float>(3.0 * (68.0 / 100.0) / 4.0)},
+          {}}},
+        {"weights adding to nothing share equally", flat, three, {1.0f, -1.0f, 0.0f}, {},
+         {{0.32f, 0.32f, 0.32f}, {}}},
+        {"a waiting request is used up", flat, three, {1.0f, 1.0f, 2.0f},
+         {{}, {1.0f, 1.0f, 2.0f}}, {{0.24f, 0.24f, 0.48f}, {}}},
+        {"mixed juxtaposed: the tabs take the first weight", flat,
+         sharesOf(DralTypes::layout_mixed_juxtaposed, {true, true, true}, {false, true, true}, 1,
+                  2),
+         {2.0f, 1.0f, 1.0f},
+         {},
+         {{0.48f, 0.24f, 0.24f}, {}}},
+        {"mixed superposed: tabs on top take their height", flat, tabsOnTop, {}, {},
+         {{0.8f}, {}}},
+    };
+}
+
+TEST(ContainerLayoutSizes, JuxtaposedShares)
+{
+    for (const ShareCase& c : shareCases())
+    {
+        const ContainerLayout box(c.sizes);
+        const ContainerLayout::Shares got = box.juxtaposedShares(c.in, c.asked, c.current);
+        ASSERT_EQ(got.shares.size(), c.out.shares.size()) << c.name;
+        for (int i = 0; i < got.shares.size(); ++i)
+            EXPECT_FLOAT_EQ(got.shares[i], c.out.shares[i]) << c.name << " share " << i;
+        EXPECT_EQ(got.requested, c.out.requested) << c.name;
+    }
+}
+} // namespace
