@@ -3,6 +3,7 @@
 // the container of its one, unzoomed background editor.
 #pragma once
 
+#include "box/spectrum_mouse.h"
 #include "editors/framework/core/DomainWindow.h"
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/widgets/EditorDomainRuler.h"
@@ -18,11 +19,15 @@ public:
                                   double endIndex) = 0;
 };
 
-class RegionScrollbar : public DralComponent, public DralContainer, public DomainWindowHolder
+class RegionScrollbar : public DralComponent,
+                        public DralContainer,
+                        public DomainWindowHolder,
+                        public SpectrumRoutable
 {
 public:
     explicit RegionScrollbar(RegionScrollbarOwner* owner);
     ~RegionScrollbar() override;
+    SpectrumRouteKind getSpectrumRouteKind() const override { return SpectrumRouteKind::region; }
 
     void setBackgroundObject(void* track, void* handle, _dral_guiInterface* record, double step,
                              double offset, double duration, juce::String config);
@@ -139,11 +144,16 @@ private:
 
 class RegionScrollbarContainer : public juce::Component,
                                  public EditorDomainRulerOwner,
-                                 public DomainWindowHolder
+                                 public DomainWindowHolder,
+                                 public SpectrumRoutable
 {
 public:
     explicit RegionScrollbarContainer(RegionScrollbarOwner* owner);
     ~RegionScrollbarContainer() override;
+    SpectrumRouteKind getSpectrumRouteKind() const override
+    {
+        return SpectrumRouteKind::regionContainer;
+    }
 
     void resized() override;
     void setBackgroundColor(juce::Colour c);

@@ -6,10 +6,8 @@
 #include "box/region_scrollbar.h"
 #include "box/spectrum_toolbar.h"
 #include "editors/framework/container/EditorContainer.h"
+#include "editors/framework/core/DralRouting.h"
 #include "editors/framework/widgets/EditorResizerBar.h"
-
-#include <cstring>
-#include <typeinfo>
 
 juce::ModifierKeys spectrum_juce_modifiers(long host)
 {
@@ -74,30 +72,15 @@ long spectrum_juce_key_code(long host)
 namespace
 {
 
-enum class Kind
-{
-    chooser,
-    toggle,
-    toolbar,
-    resizer,
-    regionContainer,
-    region,
-    other
-};
+using Kind = SpectrumRouteKind;
 
-// By class name, in this order: a name containing the word counts, so the
-// container is tested before the strip inside it.
+// What the part under the pointer declares: a part of the panel to the box, a
+// split bar to the editors' routing.
 Kind kindOf(juce::Component* c)
 {
-    const char* name = typeid(*c).name();
-    static const std::pair<const char*, Kind> words[] = {
-        {"FilteringChooser", Kind::chooser},          {"FilteringToggleButton", Kind::toggle},
-        {"SpectrumToolbar", Kind::toolbar},           {"EditorResizerBar", Kind::resizer},
-        {"RegionScrollbarContainer", Kind::regionContainer}, {"RegionScrollbar", Kind::region}};
-    for (const auto& [word, kind] : words)
-        if (std::strstr(name, word) != nullptr)
-            return kind;
-    return Kind::other;
+    if (const auto* part = dynamic_cast<const SpectrumRoutable*>(c))
+        return part->getSpectrumRouteKind();
+    return dralRouteKindOf(c) == DralRouteKind::resizerBar ? Kind::resizer : Kind::other;
 }
 
 } // namespace

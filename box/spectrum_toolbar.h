@@ -1,6 +1,8 @@
 // The panel's bottom toolbar: two text choosers and a filter toggle, drawn by
-// hand. The box's mouse routing finds these controls by their class names.
+// hand. The controls tell the box's mouse routing what they are.
 #pragma once
+
+#include "box/spectrum_mouse.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,10 +19,11 @@ protected:
 };
 
 // A text that steps to its next item on each press.
-class FilteringChooser : public juce::Component
+class FilteringChooser : public juce::Component, public SpectrumRoutable
 {
 public:
     explicit FilteringChooser(juce::StringArray items);
+    SpectrumRouteKind getSpectrumRouteKind() const override { return SpectrumRouteKind::chooser; }
 
     void setItems(juce::StringArray items);
     void setCurrentItem(int index);
@@ -58,10 +61,11 @@ private:
 };
 
 // A toggle drawn as a glass sphere or a tick box, then its text.
-class FilteringToggleButton : public juce::ToggleButton
+class FilteringToggleButton : public juce::ToggleButton, public SpectrumRoutable
 {
 public:
     FilteringToggleButton(const juce::String& text, bool sphereStyle);
+    SpectrumRouteKind getSpectrumRouteKind() const override { return SpectrumRouteKind::toggle; }
 
     void paintButton(juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
     void drawTickBox(juce::Graphics& g, float x, float y, float w, float h, bool ticked,
@@ -145,8 +149,9 @@ public:
 };
 
 // The same family's FFT toolbar.
-class SpectrumToolbar : public ChooserToolbar
+class SpectrumToolbar : public ChooserToolbar, public SpectrumRoutable
 {
 public:
     SpectrumToolbar(juce::Button::Listener* buttonListener, FilteringChooserListener* chooserListener);
+    SpectrumRouteKind getSpectrumRouteKind() const override { return SpectrumRouteKind::toolbar; }
 };

@@ -115,4 +115,18 @@ void BM_RoutedMouseMove(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RoutedMouseMove);
+
+// The reference for the routed move: the hit test alone, over the same points.
+void BM_HitTestAlone(benchmark::State& state)
+{
+    Panel p(4);
+    int x = 100;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(p.container->getComponentAt(x, (x * 7) % 280));
+        x = x < 590 ? x + 3 : 100;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HitTestAlone);
 } // namespace

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "editors/curves/CurveShapes.h"
+#include "editors/framework/core/DralRouting.h"
 
 // One break-point function: points (domain position, value) of one element of every frame,
 // reached through a bpf record.
-class BpfEditor : public CurveEditor
+class BpfEditor : public CurveEditor, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     BpfEditor(void* dataObject, void* dataHandle, _dral_guiInterfaceBpf* record,
               DralContainer* container, DralEditorListener* listener);
     ~BpfEditor() override;

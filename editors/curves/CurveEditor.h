@@ -196,7 +196,7 @@ public:
     void initOriginalLength(bool lock, void* object, double* length, double* start) override;
     void init_v_range(bool lock, void* object, double* min, double* max) override;
 
-    // ---- shared operations (the Parts' bpf... / spline... twins)
+    // ---- operations the break-point and spline editors share (one body for both)
     void updateSelectionRect();
     void selectInRange(double from, double to);
     void getMinMaxValuePixInSelection(double* maxPixel, double* minPixel);

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "editors/curves/CurveShapes.h"
+#include "editors/framework/core/DralRouting.h"
 
 #include <vector>
 
 // Several break-point functions that share their points' domain positions (the values of
 // the frames of one track), superposed or each in its own lane. Edits work on the foremost
 // curve; a command-double-click on a lane opens a break-point editor on that curve.
-class MultibpfEditor : public CurveEditor
+class MultibpfEditor : public CurveEditor, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     MultibpfEditor(void* dataObject, void* dataHandle, _dral_guiInterfaceMultibpf* record,
                    DralContainer* container, DralEditorListener* listener);
     ~MultibpfEditor() override;

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "editors/curves/CurveEditor.h"
+#include "editors/framework/core/DralRouting.h"
 
 // One curve of points joined by quadratic or cubic Bezier segments, each point with two
 // absolute control points, reached through a spline record. Also samples its curve into
 // evenly spaced values (the box's filter weights).
-class SplineEditor : public CurveEditor
+class SplineEditor : public CurveEditor, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     SplineEditor(void* dataObject, void* dataHandle, _dral_guiInterfaceSpline* record,
                  DralContainer* container, DralEditorListener* listener);
     ~SplineEditor() override;

@@ -2,6 +2,7 @@
 
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/core/DralRecordCalls.h"
+#include "editors/framework/core/DralRouting.h"
 
 #include <functional>
 #include <memory>
@@ -24,9 +25,10 @@ struct MarkerValues
 // A track of markers along the container's time axis, read and written only through its
 // markers record. Index mode (is_vector non-zero) keeps its selection as indexes, list mode
 // as event handles; the mode is asked at every call.
-class MarkersEditor : public DralEditor, public DralEditorSelectionListener
+class MarkersEditor : public DralEditor, public DralEditorSelectionListener, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     static constexpr double hiddenPasteCursor = -2147483647.0;
 
     MarkersEditor(void* dataObject, void* dataHandle, _dralGuiInterfaceMarkers* record,
@@ -350,11 +352,12 @@ class MarkersEditor::MarkersInspector : public juce::Component, public DralEdito
 {
 public:
     // The drag bar: sets the inspector's height; a double click hides it. The container
-    // routes host mouse events to it by its class name.
-    class InspectorToolbar : public juce::Component
+    // hands host mouse events to it rather than to the current tool.
+    class InspectorToolbar : public juce::Component, public DralRoutable
     {
     public:
         explicit InspectorToolbar(MarkersInspector* owner);
+        DralRouteKind getRouteKind() const override { return DralRouteKind::viewToolbar; }
         void paint(juce::Graphics& g) override;
         void mouseDown(const juce::MouseEvent& e) override;
         void mouseDrag(const juce::MouseEvent& e) override;

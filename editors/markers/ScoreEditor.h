@@ -2,6 +2,7 @@
 
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/core/DralRecordCalls.h"
+#include "editors/framework/core/DralRouting.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,9 +20,10 @@ struct ScoreNote
 // Note events (time, pitch, duration) drawn as a piano roll or on staves, read and written
 // only through the score record. An index-addressed record (is_vector non-zero) keeps its
 // selection as indexes, an event list as event handles; the mode is asked at every call.
-class ScoreEditor : public DralEditor
+class ScoreEditor : public DralEditor, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     ScoreEditor(void* dataObject, void* dataHandle, _dralGuiInterfaceScore* record,
                 DralContainer* container, DralEditorListener* listener);
     ~ScoreEditor() override;

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRouting.h"
 
 #include <vector>
 
 // One matrix of a track shown as coloured cells: columns along the domain axis, rows along
 // the value axis. A press on a cell and a drag change its value within the depth bounds.
-class PixelsEditor : public DralEditor
+class PixelsEditor : public DralEditor, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     PixelsEditor(void* object, void* handle, _dral_guiInterfacePixels* record,
                  DralContainer* container, DralEditorListener* listener);
     ~PixelsEditor() override = default;

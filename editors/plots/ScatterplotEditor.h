@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRouting.h"
 #include "editors/plots/ScatterplotModel.h"
 #include "editors/plots/ScatterplotStamps.h"
 
@@ -11,9 +12,10 @@
 
 // Rows of a track drawn as a scatter plot: every row a node whose position, size, colours,
 // label and connections come from 26 parameters mapped to data columns.
-class ScatterplotEditor : public DralEditor
+class ScatterplotEditor : public DralEditor, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     using Node = scatterplot::Node;
     using Connection = scatterplot::Connection;
     class DrawingTimer;

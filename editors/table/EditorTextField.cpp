@@ -388,10 +388,12 @@ public:
 };
 
 //==============================================================================
-class EditorTextField::TextEditorViewport : public juce::Viewport
+// Its parts are the field to the host routing, as the field itself is.
+class EditorTextField::TextEditorViewport : public juce::Viewport, public DralRoutable
 {
 public:
     explicit TextEditorViewport(EditorTextField& f) : owner(f) {}
+    DralRouteKind getRouteKind() const override { return DralRouteKind::textField; }
 
     void visibleAreaChanged(const juce::Rectangle<int>&) override
     {
@@ -410,9 +412,12 @@ private:
     float lastWordWrapWidth = 0.0f;
 };
 
-class EditorTextField::TextHolderComponent : public juce::Component, public juce::Timer
+class EditorTextField::TextHolderComponent : public juce::Component,
+                                             public juce::Timer,
+                                             public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::textField; }
     explicit TextHolderComponent(EditorTextField& f) : owner(f)
     {
         setWantsKeyboardFocus(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralInterfaces.h"
+#include "editors/framework/core/DralRouting.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,9 +62,10 @@ private:
 
 // The editor library's own single- or multi-line text entry field. Its owner gives it focus
 // and forwards keys; it asks the host to redraw through its DralEditorListener.
-class EditorTextField : public juce::Component
+class EditorTextField : public juce::Component, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::textField; }
     enum ColourIds
     {
         backgroundColourId = 0x1000200,

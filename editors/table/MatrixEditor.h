@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRouting.h"
 #include "editors/table/EditorTextField.h"
 #include "editors/table/ViewScrollBar.h"
 
@@ -152,11 +153,12 @@ public:
     };
 
     // Strip over the table: its left half deletes the selected rows, its right half inserts one.
-    class MatrixRowsToolbar : public juce::Component
+    class MatrixRowsToolbar : public juce::Component, public DralRoutable
     {
     public:
         explicit MatrixRowsToolbar(MatrixEditor* owner);
         ~MatrixRowsToolbar() override;
+        DralRouteKind getRouteKind() const override { return DralRouteKind::rowsToolbar; }
 
         void mouseEnter(const juce::MouseEvent& e) override;
         void mouseExit(const juce::MouseEvent& e) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRouting.h"
 #include "editors/wave/MultiwaveZoomCache.h"
 #include "editors/wave/WaveInteraction.h"
 #include "editors/wave/WaveRenderers.h"
@@ -11,9 +12,10 @@
 // axis, each in a lane of its own or all superposed, with its own value range and colour;
 // edits the foremost wave with the keys and the command key, and opens a single-wave
 // editor on a lane with a command double-click.
-class MultiwaveEditor : public DralEditor
+class MultiwaveEditor : public DralEditor, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     using DralEditor::getSelection;
     using DralEditor::init_v_range;
     using DralEditor::initOriginalLength;

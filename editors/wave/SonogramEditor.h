@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/framework/core/DralRouting.h"
 #include "editors/wave/SonogramRowCache.h"
 #include "editors/wave/SpectraEditorBase.h"
 #include "editors/wave/WaveInteraction.h"
@@ -9,9 +10,10 @@
 // Shows a track of spectra as a sonogram: time along the container's domain axis, the bins
 // of each frame across it, each bin in a colour that encodes its value. Offers a time-range
 // selection and a cursor line; edits nothing.
-class SonogramEditor : public SpectraEditorBase
+class SonogramEditor : public SpectraEditorBase, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     using DralEditor::getSelection;
     using DralEditor::init_v_range;
     using DralEditor::initOriginalLength;

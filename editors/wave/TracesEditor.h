@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/framework/core/DralRouting.h"
 #include "editors/wave/SpectraEditorBase.h"
 #include "editors/wave/WaveInteraction.h"
 
@@ -7,9 +8,10 @@
 // as lines that follow each trace from frame to frame: the "value" column across the time
 // axis, the "color" column through the depth range, the "thickness" column as a band. Selects
 // a range of frames and drags the traces in it (values, colours or thicknesses).
-class TracesEditor : public SpectraEditorBase
+class TracesEditor : public SpectraEditorBase, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     using DralEditor::getSelection;
     using DralEditor::init_v_range;
     using DralEditor::initOriginalLength;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRouting.h"
 #include "editors/wave/WaveInteraction.h"
 #include "editors/wave/WaveRenderers.h"
 #include "editors/wave/WaveZoomCache.h"
@@ -8,9 +9,10 @@
 // Shows one column of a sampled track as a waveform against the container's time axis;
 // selects, nudges and resizes a range of frames, raises or lowers the selected values and
 // draws straight lines into the data with the command key.
-class WaveEditor : public DralEditor
+class WaveEditor : public DralEditor, public DralRoutable
 {
 public:
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     using DralEditor::getSelection;
     using DralEditor::init_v_range;
     using DralEditor::initOriginalLength;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRouting.h"
 
 #include <map>
 
@@ -117,11 +118,12 @@ private:
     _dral_guiInterface* record;
 };
 
-// A stub that the host routing takes for a view (its class name holds "WaveEditor") and
-// that paints as the editors do: from its cached background, rebuilt when marked dirty.
-class StubWaveEditor : public StubEditor
+// A stub that the host routing takes for a view (it declares itself one) and that paints
+// as the editors do: from its cached background, rebuilt when marked dirty.
+class StubWaveEditor : public StubEditor, public DralRoutable
 {
 public:
     using StubEditor::StubEditor;
+    DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
     void paint(juce::Graphics& g) override;
 };

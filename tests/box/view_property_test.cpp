@@ -5,6 +5,7 @@
 
 #include "box/spectrum_toolbar.h"
 #include "box/view_property.h"
+#include "testing/editors/AtomShorthands.h"
 
 #include <cmath>
 #include <functional>
@@ -15,18 +16,7 @@ namespace boxtest
 namespace
 {
 
-EditorAtom I(int v)
-{
-    return EditorAtom::fromInteger(v);
-}
-EditorAtom F(double v)
-{
-    return EditorAtom::fromNumber(v);
-}
-EditorAtom W(const char* v)
-{
-    return EditorAtom::fromText(v);
-}
+using namespace AtomShorthands;
 
 object* ob(MorvaneSt* x)
 {

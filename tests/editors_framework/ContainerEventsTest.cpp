@@ -1,6 +1,7 @@
 #include "tests/editors_framework/ContainerFixture.h"
 
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
+#include "testing/editors/RoutingByClassName.h"
 
 namespace
 {
@@ -38,7 +39,14 @@ struct ProbeComponent : juce::Component
     }
 };
 
-// Helpers nested in later editors carry the editor's name in theirs.
+// A probe that tells the routing what it is.
+template <DralRouteKind Kind> struct DeclaredProbe : ProbeComponent, DralRoutable
+{
+    DralRouteKind getRouteKind() const override { return Kind; }
+};
+
+// Helpers nested in later editors carry the editor's name in theirs; what they declare
+// decides, not their names.
 struct LaterSonogramEditor
 {
     struct Knob : ProbeComponent
@@ -47,21 +55,22 @@ struct LaterSonogramEditor
 };
 struct LaterMarkersEditor
 {
-    struct InspectorToolbar : ProbeComponent
+    struct InspectorToolbar : DeclaredProbe<DralRouteKind::viewToolbar>
     {
     };
 };
-struct FakeMatrixRowsToolbar : ProbeComponent
-{
-};
-struct FakeEditorTextField : ProbeComponent
-{
-};
-struct FakeDeleteTabButton : ProbeComponent
-{
-};
+using FakeMatrixRowsToolbar = DeclaredProbe<DralRouteKind::rowsToolbar>;
+using FakeEditorTextField = DeclaredProbe<DralRouteKind::textField>;
+using FakeDeleteTabButton = DeclaredProbe<DralRouteKind::deleteTabButton>;
+// A view in its own words that is no editor: the tool could not work on it.
+using FakeViewNoEditor = DeclaredProbe<DralRouteKind::view>;
 struct FakeOtherButton : ProbeComponent
 {
+};
+// An editor named as the views are that does not declare itself one.
+struct UndeclaredWaveEditor : StubEditor
+{
+    using StubEditor::StubEditor;
 };
 
 const juce::ModifierKeys none;
@@ -191,16 +200,37 @@ TEST_F(ContainerEvents, PressOutsideGoesToTheContainer)
     EXPECT_EQ(container->getPressedComponent(), container.get());
 }
 
-TEST_F(ContainerEvents, ClassNamesWithNestingPickTheRow)
+TEST_F(ContainerEvents, DeclaredKindsPickTheRowNotClassNames)
 {
     auto& knob = addProbe<LaterSonogramEditor::Knob>({0, 0, 20, 20});
     auto& inspector = addProbe<LaterMarkersEditor::InspectorToolbar>({40, 0, 20, 20});
-    EXPECT_TRUE(EditorContainer::getClassName(knob).contains("LaterSonogramEditor::Knob"));
+    auto& pretender = addProbe<FakeViewNoEditor>({80, 0, 20, 20});
+    EXPECT_TRUE(RoutingByClassName::classNameOf(knob).contains("LaterSonogramEditor::Knob"));
     // Not an editor although named after one: it gets its own handler.
     EXPECT_EQ(container->setMouseDown(5, 5, none), 1);
     EXPECT_EQ(knob.log.size(), 1);
     EXPECT_EQ(container->setMouseDown(45, 5, none), 2);
     EXPECT_EQ(inspector.log.size(), 1);
+    EXPECT_EQ(container->setMouseDown(85, 5, none), 1);
+    EXPECT_EQ(container->setMouseMove(86, 5, none), 0);
+    EXPECT_EQ(pretender.log, juce::StringArray({"down 5,5 from 5,5 x1", "enter 6,5 from 6,5 x1",
+                                                "move 6,5 from 6,5 x1"}));
+    EXPECT_EQ(container->getHoveredEditor(), nullptr);
+
+    // An editor that declares nothing is no view, whatever its name.
+    auto* plain = new UndeclaredWaveEditor(&data, &owner, FakeRecords::head("bpf"), &listener,
+                                           container.get());
+    plain->extents[&data] = StubEditor::Extent{300.0, 0.0, 0.0, 1.0};
+    container->createMultiEditor({plain});
+    container->setTool(DralTypes::tool_region);
+    listener.log.clear();
+    const int y = plain->getY() + 5;
+    plain->calls.clear();
+    EXPECT_EQ(container->setMouseDown(10, y, none), 1);
+    EXPECT_EQ(container->getPressedComponent(), plain);
+    EXPECT_EQ(mouseLog(), juce::StringArray());
+
+    // The class-name rule the declared kinds are checked against.
 
     struct Case
     {
@@ -211,7 +241,7 @@ TEST_F(ContainerEvents, ClassNamesWithNestingPickTheRow)
          {Case{"IndexChooserMarkersEditor", true}, Case{"MarkersEditor::InspectorToolbar", false},
           Case{"MultiwaveEditor::Lane", true}, Case{"MatrixEditor", false},
           Case{"(anonymous namespace)::StubWaveEditor", true}})
-        EXPECT_EQ(EditorContainer::isDralEditor(c.name), c.view) << c.name;
+        EXPECT_EQ(RoutingByClassName::isDralEditor(c.name), c.view) << c.name;
 }
 
 TEST_F(ContainerEvents, ViewEventsGoToTheCurrentTool)
@@ -342,7 +372,7 @@ TEST_F(ContainerEvents, KeyReportsOnlyWhenAskedFor)
                                        "outputAtoms key 97", "outputAtoms key shift up"}));
 }
 
-TEST_F(ContainerEvents, PressResultsFollowTheClassName)
+TEST_F(ContainerEvents, PressResultsFollowTheDeclaredKind)
 {
     auto& cross = addProbe<FakeDeleteTabButton>({0, 0, 20, 20});
     auto& button = addProbe<FakeOtherButton>({40, 0, 20, 20});

@@ -16,6 +16,8 @@ class EditorDomainScrollbar;
 class EditorRangeRuler;
 class EditorTabbedContainer;
 class EditorToolbar;
+struct DralPropertyValue;
+struct DralViewProperty;
 
 class EditorContainer;
 
@@ -341,6 +343,9 @@ public:
     void deleteViewValues(int index, int count, EditorAtom* atoms);
     void setViewScrollbarsVisible(int index, bool visible);
     void setViewToolbarVisible(int index, DralTypes::toolbar_visibility v);
+    // One row of the view-property table with its values read, on the addressed views.
+    void setViewProperty(int index, const DralViewProperty& property,
+                         const DralPropertyValue& value);
     void setAlignViewBounds(int value);
     void setAutoDomainBounds(int value);
     void viewBoundsToContent(int index);
@@ -387,9 +392,6 @@ public:
     // Hit test that works on a container never put on screen.
     using juce::Component::getComponentAt;
     juce::Component* getComponentAt(int x, int y);
-    static bool isDralEditor(const char* className);
-    // Full class name of a component, nesting included ("Outer::Inner").
-    static juce::String getClassName(const juce::Component& c);
     void checkModifiersChange(juce::ModifierKeys mods);
     void outputKey(bool isModifier, DralTypes::modifier_key key, int keyCode, bool down);
     void setKeyOutput(int value) { keyOutput = value; }

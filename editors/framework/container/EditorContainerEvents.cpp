@@ -1,78 +1,32 @@
 #include "editors/framework/container/EditorContainer.h"
 
 #include "editors/framework/container/EditorContainerWidgets.h"
+#include "editors/framework/core/DralRouting.h"
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
 #include <climits>
-#include <cstdlib>
-#include <mutex>
-#include <typeindex>
-#include <unordered_map>
-
-#if defined(__GNUG__)
-#include <cxxabi.h>
-#endif
 
 // The host never shows the container in a window: it sends points and modifier bits, and
 // these entry points find the component under the point and call its handlers directly.
 // Views never get the events themselves: the current tool does, as it listens to them.
+// Each component says what it is (DralRouting.h); the class names play no part.
 
 namespace
 {
-juce::String demangle(const char* raw)
+// The kind the routing gives a component. A view must really be an editor: the tool works
+// on the event's component as one.
+DralRouteKind routeKindOf(juce::Component* c)
 {
-#if defined(__GNUG__)
-    int status = 0;
-    char* name = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-    if (status == 0 && name != nullptr)
-    {
-        juce::String result(name);
-        std::free(name);
-        return result;
-    }
-    std::free(name);
-#endif
-    return juce::String(raw);
-}
-} // namespace
-
-juce::String EditorContainer::getClassName(const juce::Component& c)
-{
-    // Demangling allocates; a mouse move must stay cheap, so each type is named once.
-    static std::mutex guard;
-    static std::unordered_map<std::type_index, juce::String> names;
-    const std::type_info& type = typeid(c);
-    const std::lock_guard<std::mutex> lock(guard);
-    auto it = names.find(type);
-    if (it == names.end())
-        it = names.emplace(type, demangle(type.name())).first;
-    return it->second;
+    const DralRouteKind kind = dralRouteKindOf(c);
+    if (kind == DralRouteKind::view && dynamic_cast<DralEditor*>(c) == nullptr)
+        return DralRouteKind::other;
+    return kind;
 }
 
-bool EditorContainer::isDralEditor(const char* className)
+bool isRoutedView(juce::Component* c)
 {
-    const juce::String name(className);
-    if (name.contains("InspectorToolbar"))
-        return false;
-    static const char* const views[] = {"BpfEditor",       "MarkersEditor",  "MultibpfEditor",
-                                        "MultiwaveEditor", "PixelsEditor",   "ScatterplotEditor",
-                                        "ScoreEditor",     "SonogramEditor", "SplineEditor",
-                                        "TracesEditor",    "WaveEditor"};
-    for (const char* word : views)
-        if (name.contains(word))
-            return true;
-    return false;
-}
-
-namespace
-{
-// A view by its class name that really is an editor: a helper class nested in an editor
-// carries the editor's name too, and must get its own handlers rather than the tool.
-bool isRoutedView(juce::Component* c, const juce::String& name)
-{
-    return EditorContainer::isDralEditor(name.toRawUTF8()) &&
-           dynamic_cast<DralEditor*>(c) != nullptr;
+    return routeKindOf(c) == DralRouteKind::view;
 }
 
 juce::Point<int> at(int x, int y)
@@ -139,45 +93,32 @@ int EditorContainer::setMouseDown(int x, int y, juce::ModifierKeys mods)
     juce::Component* target = componentAtOrSelf(x, y);
     pressedComponent = target;
     checkModifiersChange(mods);
-    const juce::String name = getClassName(*target);
     const juce::MouseEvent e =
         makeEvent(target, x, y, mods, mouseDownTime, at(x, y), mouseDownTime, false);
 
-    if (name.contains("EditorTabBarButton"))
+    switch (routeKindOf(target))
     {
+    case DralRouteKind::tabButton:
         if (auto* tab = dynamic_cast<EditorTabBarButton*>(target))
             tab->clicked(mods);
         return 1;
-    }
-    if (name.contains("DeleteTabButton"))
-    {
-        target->mouseDown(e);
-        return 2;
-    }
-    if (name.contains("TabBarArrowButton"))
-    {
+    case DralRouteKind::tabArrowButton:
         if (auto* arrow = dynamic_cast<TabBarArrowButton*>(target))
             arrow->setMousePressed(true);
         return 1;
-    }
-    if (name.contains("Button"))
-    {
-        target->mouseDown(e);
-        return 1;
-    }
-    if (name.contains("MarkersEditor") && name.contains("InspectorToolbar"))
-    {
-        target->mouseDown(e);
-        return 2;
-    }
-    if (isRoutedView(target, name))
-    {
+    case DralRouteKind::view:
         if (currentToolListener != nullptr)
             currentToolListener->mouseDown(e);
         return 2;
+    case DralRouteKind::deleteTabButton:
+    case DralRouteKind::viewToolbar:
+        // Its own handler, reported as a press on a view.
+        target->mouseDown(e);
+        return 2;
+    default:
+        target->mouseDown(e);
+        return 1;
     }
-    target->mouseDown(e);
-    return 1;
 }
 
 int EditorContainer::dragTo(int x, int y, juce::ModifierKeys mods, juce::Time now)
@@ -188,7 +129,7 @@ int EditorContainer::dragTo(int x, int y, juce::ModifierKeys mods, juce::Time no
     const juce::MouseEvent e =
         makeEvent(target, x, y, mods, now, at(mouseDownX, mouseDownY), mouseDownTime, true);
     checkModifiersChange(mods);
-    if (isRoutedView(target, getClassName(*target)))
+    if (isRoutedView(target))
         return toTool([&](EditorTool& tool) { tool.mouseDrag(e); });
     target->mouseDrag(e);
     return 1;
@@ -221,10 +162,10 @@ int EditorContainer::setMouseUp(int x, int y, juce::ModifierKeys mods)
         target = this;
     const juce::MouseEvent e = makeEvent(target, x, y, mods, now, at(x, y), mouseDownTime, true);
     checkModifiersChange(mods);
-    const juce::String name = getClassName(*target);
-    if (isRoutedView(target, name))
+    const DralRouteKind kind = routeKindOf(target);
+    if (kind == DralRouteKind::view)
         return toTool([&](EditorTool& tool) { tool.mouseUp(e); });
-    if (name.contains("TabBarArrowButton"))
+    if (kind == DralRouteKind::tabArrowButton)
     {
         if (auto* arrow = dynamic_cast<TabBarArrowButton*>(target))
             arrow->setMousePressed(false);
@@ -250,7 +191,7 @@ int EditorContainer::setMouseWheel(int x, int y, juce::ModifierKeys mods, double
     wheel.isSmooth = true;
     wheel.isInertial = false;
     checkModifiersChange(mods);
-    if (isRoutedView(target, getClassName(*target)))
+    if (isRoutedView(target))
         return toTool([&](EditorTool& tool) { tool.mouseWheelMove(e, wheel); });
     target->mouseWheelMove(e, wheel);
     // A part's wheel handler scrolls or zooms what is shown; the container itself has none.
@@ -265,7 +206,7 @@ int EditorContainer::setMouseDblClick(int x, int y, juce::ModifierKeys mods)
     pressedComponent = target;
     const juce::MouseEvent e = makeEvent(target, x, y, mods, now, at(x, y), now, true);
     checkModifiersChange(mods);
-    if (isRoutedView(target, getClassName(*target)))
+    if (isRoutedView(target))
         return toTool([&](EditorTool& tool) { tool.mouseDoubleClick(e); });
     target->mouseDoubleClick(e);
     // A part's double click fits bounds or resets the zoom; the container itself has none.
@@ -279,7 +220,7 @@ int EditorContainer::setMouseEnter(int x, int y, juce::ModifierKeys mods)
     juce::Component* target = componentAtOrSelf(x, y);
     const juce::MouseEvent e = makeEvent(target, x, y, mods, now, at(x, y), mouseDownTime, true);
     checkModifiersChange(mods);
-    if (isRoutedView(target, getClassName(*target)))
+    if (isRoutedView(target))
         return toTool([&](EditorTool& tool) { tool.mouseEnter(e); });
     target->mouseEnter(e);
     return 0;
@@ -346,7 +287,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
     juce::Component* target = componentAtOrSelf(x, y);
     checkModifiersChange(mods);
     const juce::MouseEvent e = makeEvent(target, x, y, mods, now, at(x, y), now, true);
-    const juce::String name = getClassName(*target);
+    const DralRouteKind kind = routeKindOf(target);
     const juce::WeakReference<juce::Component> alive(target);
     int result = 0;
     auto leaveViewInto = [&](bool oldViewCoordinates)
@@ -361,7 +302,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
             result = 1;
     };
 
-    if (name.contains("EditorToolbar"))
+    if (kind == DralRouteKind::toolbar)
     {
         juce::Component* bar = toolbar != nullptr ? toolbar.get() : target;
         bool entered = false;
@@ -378,7 +319,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
         leaveRest(true, true, true, true);
         return result;
     }
-    if (name.contains("MatrixRowsToolbar"))
+    if (kind == DralRouteKind::rowsToolbar)
     {
         if (hoveredRowsToolbar.get() != nullptr)
             return 0;
@@ -386,7 +327,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
         target->mouseEnter(e);
         return 1;
     }
-    if (isRoutedView(target, name))
+    if (kind == DralRouteKind::view)
     {
         int previous = 0;
         if (hoveredEditor.get() != target)
@@ -419,7 +360,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
             result = 1;
         }
     };
-    if (name.contains("EditorTextField"))
+    if (kind == DralRouteKind::textField)
     {
         hoverSlot(hoveredTextField);
         result = leaveToolbar(e, result);
@@ -427,7 +368,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
         leaveRest(false, true, true, true);
         return result;
     }
-    if (name.contains("EditorResizerBar"))
+    if (kind == DralRouteKind::resizerBar)
     {
         hoverSlot(hoveredResizerBar);
         result = leaveToolbar(e, result);
@@ -435,7 +376,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
         leaveRest(true, false, true, true);
         return result;
     }
-    if (name.contains("EditorTabBarButton"))
+    if (kind == DralRouteKind::tabButton)
     {
         juce::Component* old = hoveredTabButton.get();
         if (old == target)
@@ -466,7 +407,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
         leaveRest(true, false, true, false);
         return result;
     }
-    if (name.contains("DeleteTabButton"))
+    if (kind == DralRouteKind::deleteTabButton)
     {
         if (hoveredDeleteTabButton.get() != nullptr)
         {

@@ -1,6 +1,7 @@
 #include "editors/framework/container/EditorContainer.h"
 
 #include "editors/framework/container/EditorContainerWidgets.h"
+#include "editors/framework/core/DralViewProperties.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
 // ---------------------------------------------------------------- addressing
@@ -387,8 +388,9 @@ void EditorContainer::setViewMax(int index, double value)
 
 void EditorContainer::setViewBounds(int index, double a, double b)
 {
-    const double lo = juce::jmin(a, b);
-    const double hi = a == b ? a + 1.0 : juce::jmax(a, b);
+    double lo = 0.0;
+    double hi = 0.0;
+    DralViewProperties::orderedBounds(a, b, &lo, &hi);
     valueBoundsChanged(
         forEachAddressed(index, [&](DralEditor* view) { view->setViewBounds(lo, hi); }), true);
 }
@@ -557,6 +559,75 @@ void EditorContainer::setViewScrollbarsVisible(int index, bool visible)
 void EditorContainer::setViewToolbarVisible(int index, DralTypes::toolbar_visibility v)
 {
     forEachAddressed(index, [&](DralEditor* view) { view->setToolbarVisible(v); });
+}
+
+// ---------------------------------------------------------------- a row of the property table
+
+void EditorContainer::setViewProperty(int index, const DralViewProperty& property,
+                                      const DralPropertyValue& value)
+{
+    auto set = [&](DralEditor* view) { property.set(*view, value); };
+    switch (property.change)
+    {
+    case DralViewChange::none:
+        forEachAddressed(index, set);
+        return;
+    case DralViewChange::redraw:
+        changeViews(index, false, set);
+        return;
+    case DralViewChange::rebuild:
+        changeViews(index, true, set);
+        return;
+    case DralViewChange::data:
+        viewDataChanged(forEachAddressed(index, set), false);
+        return;
+    case DralViewChange::dataAndHighlight:
+        viewDataChanged(forEachAddressed(index, set), true);
+        return;
+    case DralViewChange::dataIfChanged:
+    {
+        bool changed = false;
+        const int reported = forEachAddressed(index, [&](DralEditor* view)
+                                              { changed = property.set(*view, value) || changed; });
+        if (changed)
+            viewDataChanged(reported, false);
+        return;
+    }
+    case DralViewChange::valueBounds:
+        valueBoundsChanged(forEachAddressed(index, set), true);
+        return;
+    case DralViewChange::everyView:
+        forEachAddressed(index, set);
+        containerRefresh(-1, true, true);
+        return;
+    case DralViewChange::highlight:
+        forEachAddressed(index, set);
+        initHighlightOffscreen();
+        return;
+    case DralViewChange::highlightColour:
+    {
+        const int reported = forEachAddressed(index, set);
+        initHighlightOffscreen();
+        containerRefresh(reported, true, true);
+        repaint();
+        return;
+    }
+    case DralViewChange::background:
+        setViewBackgroundColor(index, value.colour);
+        return;
+    case DralViewChange::visibility:
+        setViewVisible(index, value.integer);
+        return;
+    case DralViewChange::solo:
+        setSoloView(index);
+        return;
+    case DralViewChange::centre:
+        setViewCenter(index, value.a, value.b);
+        return;
+    case DralViewChange::foremostOnly:
+        setViewHideWhenNotForemost(index, value.integer);
+        return;
+    }
 }
 
 // ---------------------------------------------------------------- visibility and groups

@@ -317,8 +317,10 @@ public:
     bool isSuperposedView();
 
 protected:
-    // The container writes a few view members directly (visible flag, stored view name).
+    // The container writes a few view members directly (visible flag, stored view name),
+    // and so do the view-property setters.
     friend class EditorContainer;
+    friend struct DralViewPropertyAccess;
 
     // Marks the backgrounds of the inner-editor chain dirty; returns its last editor.
     DralEditor* markChainDirty();

@@ -1,5 +1,7 @@
 #include "editors/framework/core/DralUtilities.h"
 
+#include "editors/framework/core/DralViewProperties.h"
+
 #include <cmath>
 #include <limits>
 
@@ -16,54 +18,43 @@ DralTypes::autobounds_mode DralTypes::getAutoBoundsMode(const juce::String& name
     return autobounds_off;
 }
 
-namespace
-{
-juce::uint8 componentByte(const juce::String& text)
-{
-    return static_cast<juce::uint8>(static_cast<unsigned>(text.trim().getIntValue()) & 0xffu);
-}
-} // namespace
-
 juce::Colour DralUtilities::parseColor(const juce::String& text, int* endPosition)
 {
+    // Up to four numbers between single blanks, read leniently: the missing components are
+    // 255 and the missing alpha 1; a text without a blank after its first character is white.
+    EditorAtom numbers[4] = {EditorAtom::fromInteger(255), EditorAtom::fromInteger(255),
+                             EditorAtom::fromInteger(255), EditorAtom::fromNumber(1.0)};
     int end = -1;
-    juce::Colour result(juce::uint8(255), juce::uint8(255), juce::uint8(255), 1.0f);
     const int b1 = text.indexOfChar(' ');
     if (b1 <= 0)
-    {
         end = b1;
-    }
     else
     {
-        const juce::uint8 red = componentByte(text.substring(0, b1));
-        juce::uint8 green = 255;
-        juce::uint8 blue = 255;
-        float alpha = 1.0f;
+        numbers[0] = EditorAtom::fromInteger(text.substring(0, b1).trim().getIntValue());
         const int b2 = text.indexOfChar(b1 + 1, ' ');
         if (b2 >= 0)
         {
-            green = componentByte(text.substring(b1 + 1, b2));
+            numbers[1] = EditorAtom::fromInteger(text.substring(b1 + 1, b2).trim().getIntValue());
             const int b3 = text.indexOfChar(b2 + 1, ' ');
-            if (b3 < 0)
+            numbers[2] = EditorAtom::fromInteger(
+                (b3 < 0 ? text.substring(b2 + 1) : text.substring(b2 + 1, b3))
+                    .trim()
+                    .getIntValue());
+            if (b3 >= 0)
             {
-                blue = componentByte(text.substring(b2 + 1));
-            }
-            else
-            {
-                blue = componentByte(text.substring(b2 + 1, b3));
                 const int b4 = text.indexOfChar(b3 + 1, ' ');
-                const juce::String a = b4 < 0 ? text.substring(b3 + 1) : text.substring(b3 + 1, b4);
-                alpha = a.trim().getFloatValue();
+                const float alpha = (b4 < 0 ? text.substring(b3 + 1) : text.substring(b3 + 1, b4))
+                                        .trim()
+                                        .getFloatValue();
+                // A NaN alpha is no alpha; others are held inside 0 ... 1 as the colour would.
+                numbers[3] = EditorAtom::fromNumber(
+                    std::isnan(alpha) ? 1.0 : static_cast<double>(juce::jlimit(0.0f, 1.0f, alpha)));
                 end = b4;
             }
         }
-        // JUCE's alpha conversion rounds through int: keep it away from NaN, and clamp as
-        // that conversion would, without its out-of-range assertion.
-        if (std::isnan(alpha))
-            alpha = 1.0f;
-        alpha = juce::jlimit(0.0f, 1.0f, alpha);
-        result = juce::Colour(red, green, blue).withAlpha(alpha);
     }
+    juce::Colour result = juce::Colours::white;
+    DralViewProperties::colourByNumbers(DralPropertyValues(4, numbers), 0, &result);
     if (endPosition != nullptr)
         *endPosition = end;
     return result;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "editors/framework/core/DralInterfaces.h"
+#include "editors/framework/core/DralRouting.h"
 
 // Split bar between two components; its listener moves them.
-class EditorResizerBar : public juce::Component
+class EditorResizerBar : public juce::Component, public DralRoutable
 {
 public:
     EditorResizerBar(EditorResizerListener* listener, juce::Component* first,
@@ -18,6 +19,7 @@ public:
     juce::Component* getSecond() const { return second; }
     bool isVertical() const { return vertical; }
     bool isActive() const { return active; }
+    DralRouteKind getRouteKind() const override { return DralRouteKind::resizerBar; }
 
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;

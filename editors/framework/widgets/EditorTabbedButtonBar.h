@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralInterfaces.h"
+#include "editors/framework/core/DralRouting.h"
 
 #include <memory>
 #include <vector>
@@ -10,10 +11,11 @@ class EditorTabBarButton;
 class TabBarArrowButton;
 
 // The cross shown over a tab while command and alt are held; a press removes the view.
-class DeleteTabButton : public juce::Component
+class DeleteTabButton : public juce::Component, public DralRoutable
 {
 public:
     explicit DeleteTabButton(EditorTabBarButton* tab);
+    DralRouteKind getRouteKind() const override { return DralRouteKind::deleteTabButton; }
 
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
@@ -29,11 +31,12 @@ private:
 };
 
 // One tab of the bar.
-class EditorTabBarButton : public juce::Button
+class EditorTabBarButton : public juce::Button, public DralRoutable
 {
 public:
     EditorTabBarButton(const juce::String& name, EditorTabbedButtonBar* bar, int index);
     ~EditorTabBarButton() override;
+    DralRouteKind getRouteKind() const override { return DralRouteKind::tabButton; }
 
     using juce::Button::clicked;
 
@@ -87,12 +90,13 @@ private:
 };
 
 // Scrolls the tabs while held: once at once, again after 500 ms, then every 140 ms.
-class TabBarArrowButton : public juce::ArrowButton
+class TabBarArrowButton : public juce::ArrowButton, public DralRoutable
 {
 public:
     TabBarArrowButton(DralEditorListener* listener, bool increment, const juce::String& name,
                       float direction, juce::Colour colour);
     ~TabBarArrowButton() override;
+    DralRouteKind getRouteKind() const override { return DralRouteKind::tabArrowButton; }
 
     using juce::ArrowButton::clicked;
     void clicked() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralRouting.h"
 
 #include <memory>
 
@@ -56,7 +57,7 @@ private:
 
 // The icon strip of an editor container: the six tools, then the interfaces in which the
 // current view's data can be shown.
-class EditorToolbar : public DralComponent, public EditorContainerListener
+class EditorToolbar : public DralComponent, public EditorContainerListener, public DralRoutable
 {
 public:
     static constexpr int maxInterfaces = 256;
@@ -65,6 +66,7 @@ public:
     // The same, keeping the owner (an adapter made for this toolbar).
     EditorToolbar(std::unique_ptr<EditorToolbarOwner> owner, bool showTools);
     ~EditorToolbar() override;
+    DralRouteKind getRouteKind() const override { return DralRouteKind::toolbar; }
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseEnter(const juce::MouseEvent& e) override;
