@@ -1,5 +1,6 @@
 #include "editors/curves/MultibpfEditor.h"
 
+#include "editors/framework/core/DralLanes.h"
 #include "editors/framework/widgets/EditorInnerBar.h"
 
 #include <cmath>
@@ -7,12 +8,6 @@
 
 namespace
 {
-const char* const colorModeWords[][2] = {{"rainbow", "all_colors"},
-                                         {"fgcolor", "fore_color"},
-                                         {"pattern", nullptr},
-                                         {"foreshades", nullptr},
-                                         {"gradient", nullptr}};
-
 juce::Colour zeroLineOf(juce::Colour background)
 {
     return (background.getBrightness() > 0.6f ? background.darker(0.4f) : background.brighter(0.4f))
@@ -320,17 +315,8 @@ void MultibpfEditor::domainMove(int delta)
 
 void MultibpfEditor::stepForemost(int direction)
 {
-    if (allVisible)
-        viewForemost = juce::jlimit(0, std::max(0, curveCount() - 1), viewForemost + direction);
-    else if (visibleIndexes.isEmpty())
-        viewForemost = 0;
-    else
-    {
-        const int p = visibleIndexes.indexOf(viewForemost);
-        viewForemost =
-            p < 0 ? visibleIndexes.getFirst()
-                  : visibleIndexes[juce::jlimit(0, visibleIndexes.size() - 1, p + direction)];
-    }
+    viewForemost = DralLanes::steppedForemost(viewForemost, direction, allVisible, visibleIndexes,
+                                              curveCount());
     refreshChain();
 }
 
@@ -476,35 +462,26 @@ bool MultibpfEditor::keyPressed(const juce::KeyPress& key)
 
 void MultibpfEditor::setColorMode(juce::StringArray words)
 {
-    if (words.isEmpty())
-        return;
-    for (int i = 0; i < 5; ++i)
-        for (const char* word : colorModeWords[i])
-            if (word != nullptr && words[0] == word)
-            {
-                colorMode = i;
-                return;
-            }
+    if (!words.isEmpty())
+        DralLanes::colorModeOf(words[0], &colorMode);
 }
 
 juce::StringArray MultibpfEditor::getColorMode()
 {
-    return juce::StringArray(colorMode >= 0 && colorMode < 5 ? colorModeWords[colorMode][0]
-                                                             : "fgcolor");
+    return juce::StringArray(DralLanes::colorModeWord(colorMode));
 }
 
 void MultibpfEditor::setViewLayout(juce::String layout)
 {
-    if (layout == "juxtaposed")
-        layoutSuperposed = 0;
-    else if (layout == "superposed")
-        layoutSuperposed = 1;
+    bool superposed = false;
+    if (DralLanes::layoutOf(layout, &superposed))
+        layoutSuperposed = superposed ? 1 : 0;
     createAndDrawRangeRulerBackground();
 }
 
 juce::String MultibpfEditor::getViewLayout()
 {
-    return layoutSuperposed != 0 ? "superposed" : "juxtaposed";
+    return DralLanes::layoutWord(layoutSuperposed != 0);
 }
 
 void MultibpfEditor::setViewForemost(int curve)
@@ -563,24 +540,10 @@ void MultibpfEditor::backgroundColorChanged()
 
 juce::String MultibpfEditor::getConfigAsString()
 {
-    juce::String s = CurveEditor::getConfigAsString();
-    if (layoutSuperposed != 0)
-        s << ", layout " << getViewLayout();
-    if (viewOpacity != 1.0f)
-        s << ", opacity " << juce::String(viewOpacity);
-    if (viewForemost != 0)
-        s << ", foremost " << juce::String(viewForemost);
-    if (colorMode != 1)
-        s << ", colormode " << getColorMode()[0];
-    if (drawNames)
-        s << ", showcolnames 1";
-    if (!allVisible)
-        s << ", visibleindices " << getVisibleIndexesAsString();
-    if (fontSize != 10)
-        s << ", fontsize " << juce::String(fontSize);
-    if (fontStyle != 0)
-        s << ", fontstyle " << juce::String(static_cast<int>(fontStyle));
-    return s;
+    return CurveEditor::getConfigAsString() +
+           DralLanes::configText({layoutSuperposed != 0, viewOpacity, viewForemost, colorMode,
+                                  drawNames, allVisible, visibleIndexes}) +
+           DralLanes::fontConfigText(fontSize, static_cast<int>(fontStyle));
 }
 
 // ---------------------------------------------------------------- data
@@ -646,19 +609,8 @@ void MultibpfEditor::openEditorForBpf(int curve)
     // One inner editor at a time: a shown one is not lost, it goes first.
     if (innerEditor != nullptr)
         closeInnerEditor();
-    innerEditor = inner;
-    inner->setViewName(juce::String::fromUTF8(caption));
-    inner->setDataOnset(curve);
-    inner->setOpacity(1.0f);
-    inner->setParentEditor(this);
-    inner->setBackgroundColor(backgroundColor.withAlpha(1.0f));
-    inner->setViewBounds(viewMin, viewMax);
-    inner->setShape(getShape());
-    addAndMakeVisible(inner);
-    innerBar.reset(createEditorInnerBar(this, inner));
-    addAndMakeVisible(innerBar.get());
-    container->updateContainer(true, false);
-    resized();
+    showInnerEditor(inner, juce::String::fromUTF8(caption), curve,
+                    createEditorInnerBar(this, inner));
 }
 
 void MultibpfEditor::retireInnerEditor(DralEditor* editor)

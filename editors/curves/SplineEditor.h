@@ -88,7 +88,7 @@ private:
     void clearGrab();
     int controlPointAt(bool first, int x, int y, double* cx, double* cy);
 
-    // Painting (SplineDrawing.cpp).
+    // Painting (SplinePainting.cpp).
     void drawCurve(juce::Graphics& g, void* object, bool envelope, bool circleHandles);
     void drawPointMarker(juce::Graphics& g, juce::Point<int> p, bool selected, float alpha);
     void drawHandle(juce::Graphics& g, juce::Point<int> point, juce::Point<int> handle,

@@ -8,8 +8,6 @@
 
 namespace
 {
-// The frame period in milliseconds at 44.1 kHz, as held in single precision.
-constexpr double defaultStep = 0.022675737738609314;
 constexpr double resetMin = WaveZoom::resetMin;
 constexpr int innerBarHeight = 15;
 
@@ -17,8 +15,6 @@ bool finiteAsFloat(double v)
 {
     return std::isfinite(static_cast<float>(v));
 }
-
-const char* const shapeWords[] = {"lines", "points", "peaks", "zeropeaks", "envelope"};
 } // namespace
 
 DralEditor* createMultiwaveEditor(void* dataObject, void* dataHandle,
@@ -43,24 +39,16 @@ void MultiwaveEditor::MinMaxMeanValue::setSize(int w)
 
 MultiwaveEditor::MultiwaveEditor(void* object, void* handle, _dralGuiInterfaceMultiwave* r,
                                  DralContainer* editorContainer, DralEditorListener* editorListener)
-    : DralEditor(object, handle, editorListener, editorContainer), record(r)
+    : SampledEditor(object, handle, r != nullptr ? r->name : nullptr, editorContainer,
+                    editorListener),
+      record(r)
 {
-    rulerZeroLineColour = (backgroundColor.getBrightness() > 0.6f ? backgroundColor.darker(0.4f)
-                                                                   : backgroundColor.brighter(0.4f))
-                              .withAlpha(0.3f);
+    rulerZeroLineColour = zeroLineFrom(backgroundColor);
     namesFont = statusFont;
-    interfaceName =
-        record != nullptr && record->name != nullptr ? juce::String(record->name) : juce::String();
-    if (container != nullptr)
-        opacity = container->getOpacity();
     const int W = waveCount();
     visibleIndexes.clearQuick();
     for (int w = 0; w < W; ++w)
         visibleIndexes.add(w);
-    step = defaultStep;
-    viewMin = -1.0;
-    viewMax = 1.0;
-    viewRange = 2.0;
     waveBounds.setSize(W);
 
     DralEditor::initOriginalLength(false);
@@ -79,7 +67,6 @@ MultiwaveEditor::MultiwaveEditor(void* object, void* handle, _dralGuiInterfaceMu
 
 MultiwaveEditor::~MultiwaveEditor()
 {
-    keyBurst.reset();
     deleteZoomCache();
     innerBar.reset();
     if (innerEditor != nullptr)
@@ -93,19 +80,9 @@ MultiwaveEditor::~MultiwaveEditor()
 
 // ---------------------------------------------------------------- helpers
 
-bool MultiwaveEditor::vertical()
-{
-    return container != nullptr && container->isVertical();
-}
-
 int MultiwaveEditor::extentAcross()
 {
     return vertical() ? getWidth() : getHeight();
-}
-
-double MultiwaveEditor::viewLength()
-{
-    return vertical() ? getHeight() : getWidth();
 }
 
 int MultiwaveEditor::waveCount()
@@ -115,17 +92,7 @@ int MultiwaveEditor::waveCount()
     return record->get_waves_num(dataObject, dataHandle);
 }
 
-void MultiwaveEditor::lock()
-{
-    WaveInteraction::lockRecord(record, dataObject, dataHandle);
-}
-
-void MultiwaveEditor::unlock()
-{
-    WaveInteraction::unlockRecord(record, dataObject, dataHandle);
-}
-
-int MultiwaveEditor::sampleCount(bool withLock)
+int MultiwaveEditor::frameCount(bool withLock)
 {
     return WaveInteraction::recordFrameCount(record, dataObject, dataHandle, withLock);
 }
@@ -164,16 +131,6 @@ double MultiwaveEditor::editorGetInvXIndex(double pixel)
 bool MultiwaveEditor::superposedLike()
 {
     return isSuperposedView();
-}
-
-DralEditorListener* MultiwaveEditor::reportListener()
-{
-    return container != nullptr ? container->getDralListener() : nullptr;
-}
-
-int MultiwaveEditor::viewIndex()
-{
-    return container != nullptr ? container->getIndexOfView(this) : -1;
 }
 
 void MultiwaveEditor::reportChange(int wave, int start, int end)
@@ -500,50 +457,11 @@ void MultiwaveEditor::setViewAutoBounds(DralTypes::autobounds_mode mode)
 
 // ---------------------------------------------------------------- shape and domain length
 
-bool MultiwaveEditor::setShape(juce::String word)
-{
-    int value = -1;
-    for (int i = 0; i < 5; ++i)
-        if (word == shapeWords[i])
-            value = i;
-    if (value < 0 || value == shape)
-        return false;
-    const auto longer = [](int s) { return s == shapePeaks || s == shapeZeroPeaks; };
-    const bool lengthChanges = longer(value) || longer(shape);
-    shape = value;
-    if (lengthChanges)
-        DralEditor::initOriginalLength(true);
-    return true;
-}
-
-juce::String MultiwaveEditor::getShape()
-{
-    return shape >= 0 && shape < 5 ? shapeWords[shape] : "lines";
-}
-
 void MultiwaveEditor::initOriginalLength(bool withLock, void* object, double* end, double* start)
 {
-    const int n = WaveInteraction::recordFrameCount(record, object, dataHandle, withLock);
     // n - 1 is not clamped: an empty track ends before its offset, then at 1.
-    double e = (n - 1) * step + offset;
-    if (shape == shapePeaks || shape == shapeZeroPeaks)
-        e += step;
-    if (!(e > 0.0))
-        e = 1.0;
-    *end = e;
-    *start = 0.0;
-}
-
-void MultiwaveEditor::setStep(double value)
-{
-    step = value;
-    DralEditor::initOriginalLength(false);
-}
-
-void MultiwaveEditor::setOffset(double value)
-{
-    offset = value;
-    DralEditor::initOriginalLength(false);
+    frameDomain(WaveInteraction::recordFrameCount(record, object, dataHandle, withLock), false, end,
+                start);
 }
 
 // ---------------------------------------------------------------- colours
@@ -551,9 +469,7 @@ void MultiwaveEditor::setOffset(double value)
 void MultiwaveEditor::backgroundColorChanged()
 {
     contrastColor = juce::Colour::contrasting(backgroundColor, foregroundColor);
-    rulerZeroLineColour = (backgroundColor.getBrightness() > 0.6f ? backgroundColor.darker(0.4f)
-                                                                   : backgroundColor.brighter(0.4f))
-                              .withAlpha(0.3f);
+    rulerZeroLineColour = zeroLineFrom(backgroundColor);
 }
 
 void MultiwaveEditor::foregroundColorChanged()
@@ -568,36 +484,13 @@ void MultiwaveEditor::initColorMode()
 
 void MultiwaveEditor::setColorMode(juce::StringArray words)
 {
-    if (words.isEmpty())
-        return;
-    const juce::String w = words[0];
-    if (w == "all_colors" || w == "rainbow")
-        colorMode = modeRainbow;
-    else if (w == "pattern")
-        colorMode = modePattern;
-    else if (w == "gradient")
-        colorMode = modeGradient;
-    else if (w == "fore_color" || w == "fgcolor")
-        colorMode = modeForeground;
-    else if (w == "foreshades")
-        colorMode = modeForeshades;
+    if (!words.isEmpty())
+        DralLanes::colorModeOf(words[0], &colorMode);
 }
 
 juce::StringArray MultiwaveEditor::getColorMode()
 {
-    switch (colorMode)
-    {
-    case modeRainbow:
-        return juce::StringArray("rainbow");
-    case modePattern:
-        return juce::StringArray("pattern");
-    case modeForeshades:
-        return juce::StringArray("foreshades");
-    case modeGradient:
-        return juce::StringArray("gradient");
-    default:
-        return juce::StringArray("fgcolor");
-    }
+    return juce::StringArray(DralLanes::colorModeWord(colorMode));
 }
 
 juce::Colour MultiwaveEditor::getWaveColor(void* object, int wave)
@@ -651,16 +544,15 @@ juce::Colour MultiwaveEditor::getWaveColor(void* object, int wave)
 
 void MultiwaveEditor::setViewLayout(juce::String word)
 {
-    if (word == "juxtaposed")
-        layout = layoutJuxtaposed;
-    else if (word == "superposed")
-        layout = layoutSuperposed;
+    bool superposed = false;
+    if (DralLanes::layoutOf(word, &superposed))
+        layout = superposed ? layoutSuperposed : layoutJuxtaposed;
     createAndDrawRangeRulerBackground();
 }
 
 juce::String MultiwaveEditor::getViewLayout()
 {
-    return layout == layoutSuperposed ? "superposed" : "juxtaposed";
+    return DralLanes::layoutWord(layout == layoutSuperposed);
 }
 
 void MultiwaveEditor::setViewForemost(int wave)
@@ -693,30 +585,12 @@ void MultiwaveEditor::setFontStyle(juce::Font::FontStyleFlags style)
 
 juce::String MultiwaveEditor::getConfigAsString()
 {
-    juce::String text = "interface multiwave, " + getBasicConfigAsString();
-    if (shape != shapeLines)
-        text << ", shape " << getShape();
-    if (lineThickness != 1)
-        text << ", thickness " << lineThickness;
-    if (layout == layoutSuperposed)
-        text << ", layout " << getViewLayout();
-    if (viewOpacity != 1.0f)
-        text << ", opacity " << juce::String(viewOpacity);
-    if (viewForemost != 0)
-        text << ", foremost " << viewForemost;
-    if (colorMode != modeForeground)
-        text << ", colormode " << getColorMode()[0];
-    if (drawNames)
-        text << ", showcolnames 1";
-    if (!allVisible)
-        text << ", visibleindices " << getVisibleIndexesAsString();
+    juce::String text = "interface multiwave, " + getBasicConfigAsString() + shapeConfigText();
+    text << DralLanes::configText({layout == layoutSuperposed, viewOpacity, viewForemost, colorMode,
+                                   drawNames, allVisible, visibleIndexes});
     if (!drawMean)
         text << ", showmean 0";
-    if (fontSize != 10)
-        text << ", fontsize " << fontSize;
-    if (fontStyle != 0)
-        text << ", fontstyle " << static_cast<int>(fontStyle);
-    return text;
+    return text + DralLanes::fontConfigText(fontSize, static_cast<int>(fontStyle));
 }
 
 // ---------------------------------------------------------------- data changes
@@ -817,19 +691,8 @@ void MultiwaveEditor::openEditorForWave(int wave)
         removeChildComponent(innerEditor);
         delete innerEditor;
     }
-    innerEditor = inner;
-    inner->setViewName(juce::String::fromUTF8(caption));
-    inner->setDataOnset(wave);
-    inner->setOpacity(1.0f);
-    inner->setParentEditor(this);
-    inner->setBackgroundColor(backgroundColor.withAlpha(1.0f));
-    inner->setViewBounds(viewMin, viewMax);
-    inner->setShape(getShape());
-    addAndMakeVisible(inner);
-    innerBar.reset(createEditorInnerBar(this, inner));
-    addAndMakeVisible(innerBar.get());
-    container->updateContainer(true, false);
-    resized();
+    showInnerEditor(inner, juce::String::fromUTF8(caption), wave,
+                    createEditorInnerBar(this, inner));
 }
 
 void MultiwaveEditor::resized()

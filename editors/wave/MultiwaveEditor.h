@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralLanes.h"
 #include "editors/framework/core/DralRouting.h"
 #include "editors/wave/MultiwaveZoomCache.h"
-#include "editors/wave/WaveInteraction.h"
+#include "editors/wave/SampledEditor.h"
 #include "editors/wave/WaveRenderers.h"
 
 #include <vector>
@@ -12,26 +12,14 @@
 // axis, each in a lane of its own or all superposed, with its own value range and colour;
 // edits the foremost wave with the keys and the command key, and opens a single-wave
 // editor on a lane with a command double-click.
-class MultiwaveEditor : public DralEditor, public DralRoutable
+class MultiwaveEditor : public SampledEditor, public DralRoutable
 {
 public:
     DralRouteKind getRouteKind() const override { return DralRouteKind::view; }
-    using DralEditor::getSelection;
     using DralEditor::init_v_range;
-    using DralEditor::initOriginalLength;
     using DralEditor::objectChanged;
-    using DralEditor::setSelection;
     using DralEditor::setViewBounds;
-
-    class ArrowKeysTimer : public juce::Timer
-    {
-    public:
-        explicit ArrowKeysTimer(MultiwaveEditor* e) : editor(e) {}
-        void timerCallback() override { editor->arrowKeysTimerCallback(); }
-
-    private:
-        MultiwaveEditor* editor;
-    };
+    using SampledEditor::initOriginalLength;
 
     // The value range of each wave's lane (mean unused).
     struct MinMaxMeanValue
@@ -42,21 +30,13 @@ public:
         void setSize(int w);
     };
 
-    enum Shape
-    {
-        shapeLines = 0,
-        shapePoints = 1,
-        shapePeaks = 2,
-        shapeZeroPeaks = 3,
-        shapeEnvelope = 4
-    };
     enum ColorMode
     {
-        modeRainbow = 0,
-        modeForeground = 1,
-        modePattern = 2,
-        modeForeshades = 3,
-        modeGradient = 4
+        modeRainbow = DralLanes::colorRainbow,
+        modeForeground = DralLanes::colorForeground,
+        modePattern = DralLanes::colorPattern,
+        modeForeshades = DralLanes::colorForeshades,
+        modeGradient = DralLanes::colorGradient
     };
     enum Layout
     {
@@ -80,7 +60,6 @@ public:
     // ---- juce::Component
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
-    bool keyStateChanged(bool) override { return false; }
     void resized() override;
 
     // ---- DralEditor
@@ -108,40 +87,17 @@ public:
     void setViewBounds(float* mins, float* maxs, int count) override;
     void setViewBoundsToContent() override;
     void setViewAutoBounds(DralTypes::autobounds_mode mode) override;
-    bool setShape(juce::String word) override;
-    juce::String getShape() override;
-    void setStep(double value) override;
-    void setOffset(double value) override;
-    void setDrawMean(bool value) override { drawMean = value; }
-    bool getDrawMean() override { return drawMean; }
     void setDrawNames(bool value) override { drawNames = value; }
     bool getDrawNames() override { return drawNames; }
     void setVisibleIndexes(bool all, juce::Array<int> list) override;
     juce::Array<int> getVisibleIndexes() override { return visibleIndexes; }
-    juce::Array<int> getSelection() override;
-    void setSelection(juce::Array<int> selection, bool pairs) override;
-    bool selectionAsRange() override { return true; }
-    juce::Rectangle<double> getSelectionBounds() override;
-    void setSelectionBounds(double time, double duration) override;
     void deleteViewSelection() override;
-    void editorDeselectAll() override;
-    void editorSelectAll() override;
-    void hidePasteCursor() override { pasteCursor = -2147483647; }
     void setFontStyle(juce::Font::FontStyleFlags style) override;
     double editorGetInvXIndex(double pixel) override;
     void addToLocation(int x, int y, bool shift) override;
-    void commandAltInteraction(int, int, bool) override {}
     void startDragging(int x, int y, int dx, int dy, bool shift, bool alt) override;
-    void setSelectionRect(int x, int y, int dx, int dy) override;
-    void dragSelection(int, int, int, int, bool, bool) override {}
     void dragWithCommand(int downX, int downY, int dx, int dy) override;
-    void endSelecting() override;
-    void endSelectingRegion() override { selectingRegion = false; }
-    void endMovingSelection() override {}
-    bool isChangingPosition() override { return changingPosition; }
-    bool changePosition(int x, int y, bool on) override;
     void doubleClick(int x, int y, bool command, bool shift) override;
-    void mouseExitFromEditor(int, int, bool) override {}
     void closeInnerEditor() override;
     DralEditor* getInnerEditor() override { return innerEditor; }
     void initOriginalLength(bool lock, void* dataObject, double* end, double* start) override;
@@ -161,11 +117,7 @@ public:
     void openEditorForWave(int wave);
     juce::String getVisibleIndexesAsString();
     void paintMultiwaveSelection(juce::Graphics& g);
-    juce::String getDrawingValueString();
-    juce::String getMovingCoordinatesString();
     void incrementSelection(int pixels);
-    void updateLengthAndZoomToKeepDomain();
-    void arrowKeysTimerCallback();
 
     // ---- lane loops and per-lane renderers
     void drawMultiLinesView(juce::Graphics& g, void* dataObject);
@@ -203,45 +155,31 @@ public:
     juce::Array<int> shownWaves();
     std::vector<Lane> drawnLanes();
     Lane hitLane(int position);
-    int getSelectionStart() const { return selectionStart; }
-    int getSelectionEnd() const { return selectionEnd; }
     int getForemostWave() const { return viewForemost; }
-    int getPasteCursor() const { return pasteCursor; }
-    bool isMovingByKeys() const { return keyBurst.isMoving(); }
-    bool isArrowKeysTimerRunning() const { return keyBurst.isRunning(); }
     bool isFlatData() const { return flatData; }
     bool areAllVisible() const { return allVisible; }
     int getLayoutValue() const { return layout; }
     int getColorModeValue() const { return colorMode; }
-    int getShapeValue() const { return shape; }
     const MinMaxMeanValue& getWaveBounds() const { return waveBounds; }
     juce::Colour getRulerZeroLineColour() const { return rulerZeroLineColour; }
     const juce::Image& getLaneImage() const { return laneImage; }
-    double getStep() const { return step; }
 
 private:
-    bool vertical();
     int extentAcross();
-    double viewLength();
     int waveCount();
-    int sampleCount(bool lock);
-    void lock();
-    void unlock();
+    int sampleCount(bool withLock) { return frameCount(withLock); }
+    int frameCount(bool withLock) override;
+    int indexPixel(double index) override { return pix(index); }
     WaveAxes::IndexAxis indexAxis();
     int pix(double index);
     int invX(double pixel);
-    int along(int x, int y) { return vertical() ? y : x; }
     bool superposedLike();
-    DralEditorListener* reportListener();
-    int viewIndex();
     void reportChange(int wave, int start, int end);
     void boundsOf(int wave, double* min, double* max) const;
     void resetWaveBounds(int count);
     void setEveryWaveBounds(double min, double max);
     void remmBounds(int wave, int first, int bound, double* bottom, double* top);
     juce::Colour laneBackgroundFor(int lane);
-    void onSelectionKey(bool back, int k, bool alt, bool ctrl);
-    void chooseForemostByKey(bool next);
 
     template <typename Draw> void laneLoop(juce::Graphics& g, void* object, bool throughImage,
                                            Draw draw);
@@ -255,19 +193,10 @@ private:
     juce::Colour rulerZeroLineColour;
     juce::Font namesFont{10.0f, juce::Font::italic};
     juce::Font statusFont{10.0f, juce::Font::italic};
-    bool drawMean = true;
     bool drawNames = false;
     bool flatData = true;
-    int selectionStart = -1, selectionEnd = -1;
-    WaveInteraction::SelectionDrag<int> drag;
-    WaveInteraction::KeyBurst keyBurst;
-    int pasteCursor = -1;
     int colorMode = modeForeground;
     int layout = layoutJuxtaposed;
-    int shape = shapeLines;
-    juce::Point<int> drawingPoint, drawingStart;
-    bool changingPosition = false;
-    juce::Point<int> mousePosition{-1, -1};
     bool allVisible = true;
     MinMaxMeanValue waveBounds;
     WaveZoom::MultiWaveCache cache;

@@ -5,9 +5,6 @@
 
 namespace
 {
-// The frame period in milliseconds at 44.1 kHz, as held in single precision.
-constexpr double defaultStep = 0.022675737738609314;
-
 bool finiteAsFloat(double v)
 {
     return std::isfinite(static_cast<float>(v));
@@ -45,10 +42,10 @@ DralEditor* createWaveEditor(void* dataObject, void* dataHandle, _dralGuiInterfa
 
 WaveEditor::WaveEditor(void* object, void* handle, _dralGuiInterfaceWave* r,
                        DralContainer* editorContainer, DralEditorListener* editorListener)
-    : DralEditor(object, handle, editorListener, editorContainer), record(r)
+    : SampledEditor(object, handle, r != nullptr ? r->name : nullptr, editorContainer,
+                    editorListener),
+      record(r)
 {
-    interfaceName =
-        record != nullptr && record->name != nullptr ? juce::String(record->name) : juce::String();
     const juce::Colour containerBackground =
         container != nullptr ? container->getBackgroundColor() : backgroundColor;
     rulerEdgeColour = containerBackground.darker(0.2f);
@@ -56,12 +53,6 @@ WaveEditor::WaveEditor(void* object, void* handle, _dralGuiInterfaceWave* r,
     meanOutlineColour = foregroundColor.contrasting(0.3f);
     meanFillColour = foregroundColor.contrasting(0.2f);
     font = juce::Font(10.0f, juce::Font::italic);
-    if (container != nullptr)
-        opacity = container->getOpacity();
-    step = defaultStep;
-    viewMin = -1.0;
-    viewMax = 1.0;
-    viewRange = 2.0;
 
     DralEditor::initOriginalLength(false);
     DralEditor::init_v_range(false, DralTypes::autobounds_minmax);
@@ -82,21 +73,10 @@ WaveEditor::WaveEditor(void* object, void* handle, _dralGuiInterfaceWave* r,
 
 WaveEditor::~WaveEditor()
 {
-    keyBurst.reset();
     deleteZoomCache();
 }
 
 // ---------------------------------------------------------------- helpers
-
-bool WaveEditor::vertical()
-{
-    return container != nullptr && container->isVertical();
-}
-
-double WaveEditor::viewLength()
-{
-    return vertical() ? getHeight() : getWidth();
-}
 
 WaveAxes::IndexAxis WaveEditor::indexAxis()
 {
@@ -123,16 +103,6 @@ WaveAxes::ValueAxis WaveEditor::valueAxis()
     return a;
 }
 
-void WaveEditor::lock()
-{
-    WaveInteraction::lockRecord(record, dataObject, dataHandle);
-}
-
-void WaveEditor::unlock()
-{
-    WaveInteraction::unlockRecord(record, dataObject, dataHandle);
-}
-
 int WaveEditor::frameCount(bool withLock)
 {
     return WaveInteraction::recordFrameCount(record, dataObject, dataHandle, withLock);
@@ -146,16 +116,6 @@ bool WaveEditor::liesUnderOthers()
            container->getIndexOfView(this) != container->getForemost();
 }
 
-DralEditorListener* WaveEditor::reportListener()
-{
-    return container != nullptr ? container->getDralListener() : nullptr;
-}
-
-int WaveEditor::viewIndex()
-{
-    return container != nullptr ? container->getIndexOfView(this) : -1;
-}
-
 void WaveEditor::reportChange(int first, int last)
 {
     if (auto* l = reportListener())
@@ -166,25 +126,12 @@ void WaveEditor::reportChange(int first, int last)
     }
 }
 
-juce::Colour WaveEditor::zeroLineFrom(juce::Colour background) const
-{
-    const juce::Colour c =
-        background.getBrightness() > 0.6f ? background.darker(0.4f) : background.brighter(0.4f);
-    return c.withAlpha(0.3f);
-}
-
 // ---------------------------------------------------------------- extents and ranges
 
 void WaveEditor::initOriginalLength(bool withLock, void* object, double* end, double* start)
 {
-    const int n = WaveInteraction::recordFrameCount(record, object, dataHandle, withLock);
-    double e = std::max(n - 1, 0) * step + offset;
-    if (shape == shapePeaks || shape == shapeZeroPeaks)
-        e += step;
-    if (!(e > 0.0))
-        e = 1.0;
-    *end = e;
-    *start = 0.0;
+    frameDomain(WaveInteraction::recordFrameCount(record, object, dataHandle, withLock), true, end,
+                start);
 }
 
 void WaveEditor::twoMinMaxBounds(void* object, int first, int count, double* low, double* high)
@@ -331,18 +278,6 @@ void WaveEditor::resized()
     setPlaceholder(visible);
 }
 
-void WaveEditor::setStep(double value)
-{
-    step = value;
-    DralEditor::initOriginalLength(false);
-}
-
-void WaveEditor::setOffset(double value)
-{
-    offset = value;
-    DralEditor::initOriginalLength(false);
-}
-
 void WaveEditor::setViewBoundsToContent()
 {
     DralEditor::init_v_range(true, DralTypes::autobounds_minmax);
@@ -354,39 +289,9 @@ void WaveEditor::setViewAutoBounds(DralTypes::autobounds_mode mode)
     DralEditor::init_v_range(true, mode);
 }
 
-namespace
-{
-const char* const shapeWords[] = {"lines", "points", "peaks", "zeropeaks", "envelope"};
-}
-
-bool WaveEditor::setShape(juce::String word)
-{
-    int value = -1;
-    for (int i = 0; i < 5; ++i)
-        if (word == shapeWords[i])
-            value = i;
-    if (value < 0 || value == shape)
-        return false;
-    const auto needsExtraStep = [](int s) { return s == shapePeaks || s == shapeZeroPeaks; };
-    const bool lengthChanges = needsExtraStep(value) || needsExtraStep(shape);
-    shape = value;
-    if (lengthChanges)
-        DralEditor::initOriginalLength(true);
-    return true;
-}
-
-juce::String WaveEditor::getShape()
-{
-    return shape >= 0 && shape < 5 ? shapeWords[shape] : "lines";
-}
-
 juce::String WaveEditor::getConfigAsString()
 {
-    juce::String text = "interface wave, " + getBasicConfigAsString();
-    if (shape != shapeLines)
-        text << ", shape " << getShape();
-    if (lineThickness != 1)
-        text << ", thickness " << lineThickness;
+    juce::String text = "interface wave, " + getBasicConfigAsString() + shapeConfigText();
     if (!drawMean)
         text << ", showmean 0";
     return text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/editors/RecordUse.h"
+
 #include <algorithm>
 
 // The lock bookkeeping of a fake data object: how often and how deep it was locked, and
@@ -27,5 +29,13 @@ struct FakeLockBook
             ++badUnlocks;
         else
             --lockDepth;
+    }
+
+    // The editors that read this data never lock it exclusively.
+    RecordUseCounts lockMisuse() const
+    {
+        return {{"lockDepth", lockDepth},
+                {"badUnlocks", badUnlocks},
+                {"exclusiveLocks", exclusiveLocks}};
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralGuiInterface.h"
+#include "testing/editors/RecordUse.h"
 
 #include <map>
 #include <memory>
@@ -47,6 +48,15 @@ struct FakeMarkersData
     double refuseWithin = -1.0;
     // What get_inspector_gui answers.
     _dral_guiInterface* inspectorRecord = nullptr;
+
+    RecordUseCounts recordMisuse() const
+    {
+        return {{"lockDepth", lockDepth},
+                {"badUnlocks", badUnlocks},
+                {"badLocks", badLocks},
+                {"badIndexes", badIndexes},
+                {"badEvents", badEvents}};
+    }
 
     int size() const { return static_cast<int>(markers.size()); }
     int reads() const; // every call of a slot that reads markers

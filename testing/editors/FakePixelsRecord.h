@@ -31,6 +31,15 @@ struct FakePixelsData : FakeLockBook
     };
     std::vector<Write> writes;
 
+    RecordUseCounts recordMisuse() const
+    {
+        RecordUseCounts counts = lockMisuse();
+        counts.insert(counts.end(), {{"unlockedCalls", unlockedCalls},
+                                     {"badCells", badCells},
+                                     {"openPointers", openPointers}});
+        return counts;
+    }
+
     // Sizes the matrix and fills it with `value`.
     void resize(int newRows, int newColumns, float value = 0.0f);
     float& at(int row, int column);

@@ -48,6 +48,13 @@ struct FakePlotData : FakeLockBook
     std::vector<std::vector<int>> removedRows; // per remove_points call
     std::vector<int> removedBuffers;
 
+    RecordUseCounts recordMisuse() const
+    {
+        RecordUseCounts counts = lockMisuse();
+        counts.insert(counts.end(), {{"badRows", badRows}, {"badWriteColumns", badWriteColumns}});
+        return counts;
+    }
+
     int numPoints() const { return static_cast<int>(rows.size()); }
     int column(const std::string& name) const; // -1 when absent
     int callsOf(const std::string& slot) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralGuiInterface.h"
+#include "testing/editors/RecordUse.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +23,16 @@ struct FakeData
     int unlockedAccesses = 0; // data slots called while not locked
     int writes = 0;
     int capacity = -1;        // spline insert_point answers -1 at this size (< 0: none)
+
+    // The curve editors never lock for writing.
+    RecordUseCounts recordMisuse() const
+    {
+        return {{"unlockedAccesses", unlockedAccesses},
+                {"lockDepth", lockDepth},
+                {"badUnlocks", badUnlocks},
+                {"badIndexes", badIndexes},
+                {"writeLockCount", writeLockCount}};
+    }
 
     int columns() const { return frames.empty() ? 0 : static_cast<int>(frames[0].size()); }
     int size() const { return static_cast<int>(frames.size()); }

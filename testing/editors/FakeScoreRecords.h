@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/core/DralGuiInterface.h"
+#include "testing/editors/RecordUse.h"
 
 #include <memory>
 #include <string>
@@ -33,6 +34,16 @@ struct FakeScoreData
     // Writes through the record in order: "move 3 12", "pitch 2 62", "duration 1 40",
     // "remove 7", "add 5000 60 100" (positions at the time of the call).
     std::vector<std::string> edits;
+
+    // The score editor never locks exclusively.
+    RecordUseCounts recordMisuse() const
+    {
+        return {{"lockDepth", lockDepth},
+                {"badUnlocks", badUnlocks},
+                {"exclusiveLocks", exclusiveLocks},
+                {"badAddresses", badAddresses},
+                {"unlockedAccesses", unlockedAccesses}};
+    }
 
     int size() const { return static_cast<int>(notes.size()); }
     // Inserts after the notes at or before `time`; the index.

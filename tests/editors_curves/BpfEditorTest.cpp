@@ -71,7 +71,7 @@ TEST_F(BpfEditing, SetSelectionListsAndRanges)
         e.setSelection(c.in, c.ranges);
         EXPECT_EQ(list(e.getSelection()), c.expected) << list(c.in);
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, SelectionBoundsAndPasteCursor)
@@ -128,7 +128,7 @@ TEST_F(BpfEditing, StepsSelectTheStepCoveringTheStart)
         EXPECT_EQ(list(e.getSelection()), c.selected);
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 // ---------------------------------------------------------------- deleting and value lists
@@ -142,7 +142,7 @@ TEST_F(BpfEditing, DeleteRemovesFromTheTopAndReports)
     EXPECT_EQ(times(), (std::vector<double>{0, 20, 30}));
     EXPECT_EQ(lastReport(), "delete 4 1");
     EXPECT_TRUE(e.getSelection().isEmpty());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, StaleIndexesNeverReachTheRecord)
@@ -172,7 +172,7 @@ TEST_F(BpfEditing, StaleIndexesNeverReachTheRecord)
     e.dragSelection(50, 50, 5, 5, false, false);
     e.endMovingSelection();
     EXPECT_EQ(data.size(), 1);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, ValueListsSkipBadAtomsAndIndexes)
@@ -202,7 +202,7 @@ TEST_F(BpfEditing, ValueListsSkipBadAtomsAndIndexes)
     e.deleteViewValues(7, del);
     EXPECT_EQ(times(), (std::vector<double>{0, 15, 20, 30, 70}));
     EXPECT_TRUE(e.getSelection().isEmpty());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, DeleteListsNameOnlyPointsThatExist)
@@ -234,7 +234,7 @@ TEST_F(BpfEditing, DeleteListsNameOnlyPointsThatExist)
         EXPECT_EQ(times(), c.left);
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 // Times of the records are track time tags in ms: one that is no number or infinite
@@ -284,7 +284,7 @@ TEST_F(BpfEditing, PointsWithTimesThatAreNotFiniteAreRefused)
         EXPECT_EQ(listener.count("postError Error: time is not finite"), c.errors);
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 // ---------------------------------------------------------------- keys
@@ -325,7 +325,7 @@ TEST_F(BpfEditing, ArrowKeysWalkAndMoveTheSelection)
     EXPECT_EQ(lastReport(), "set 1 21 100 0 11 10");
     e.setSelection({}, false);
     EXPECT_TRUE(e.keyPressed(key(juce::KeyPress::downKey, true)));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, LetterKeys)
@@ -346,7 +346,7 @@ TEST_F(BpfEditing, LetterKeys)
     EXPECT_TRUE(listener.has("pasteAddBuffer"));
     EXPECT_TRUE(listener.has("pasteAddTrack"));
     EXPECT_FALSE(e.keyPressed(key('q', true, false, false, 'q')));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 // ---------------------------------------------------------------- hit test
@@ -408,7 +408,7 @@ TEST_F(BpfEditing, AddingAPointSelectsAndGrabsIt)
     e.endMovingSelection();
     EXPECT_EQ(times(), (std::vector<double>{10, 33, 43, 53, 70}));
     EXPECT_FALSE(e.isMovingSelection());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, AFailedInsertionChangesNothing)
@@ -465,7 +465,7 @@ TEST_F(BpfEditing, MoveRoomAndClipping)
     e.endMovingSelection();
     EXPECT_EQ(data.times[0], 6.0);
     EXPECT_EQ(valueAt(0), 100.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, AxisLockDecidesOnTheFirstDrag)
@@ -519,7 +519,7 @@ TEST_F(BpfEditing, RangeDragFollowsTheEdges)
     e.startDragging(60, 10, 0, 0, true, false);
     EXPECT_EQ(e.getSelectionEnd(), 30.0);
     e.endSelecting();
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, ShiftClicksToggleAndExtend)
@@ -534,7 +534,7 @@ TEST_F(BpfEditing, ShiftClicksToggleAndExtend)
     e.startDragging(20, 50, 0, 0, true, false);
     EXPECT_FALSE(e.isMovingSelection());
     EXPECT_EQ(list(e.getSelection()), "0 2");
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, VerticalContainersExchangeTheAxes)
@@ -559,7 +559,7 @@ TEST_F(BpfEditing, VerticalContainersExchangeTheAxes)
     EXPECT_EQ(e.getSelectionStart(), 80.0);
     EXPECT_EQ(e.getSelectionEnd(), 95.0);
     e.endSelecting();
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(BpfEditing, ReplacedObjectsAreReadAfresh)
@@ -596,5 +596,5 @@ TEST_F(BpfEditing, InfiniteValuesAreHitTestedAndMovedSafely)
         e.paint(g);
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }

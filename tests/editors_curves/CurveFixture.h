@@ -9,6 +9,7 @@
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeRecords.h"
 #include "testing/editors/JuceTestEnvironment.h"
+#include "testing/editors/RecordUseCheck.h"
 #include "testing/editors/RecordingListener.h"
 
 #include <gtest/gtest.h>
@@ -139,15 +140,6 @@ protected:
     }
 
     // Every record call so far was made under the lock, balanced, with good indexes.
-    void expectCleanRecordUse() const
-    {
-        EXPECT_EQ(data.unlockedAccesses, 0);
-        EXPECT_EQ(data.lockDepth, 0);
-        EXPECT_EQ(data.badUnlocks, 0);
-        EXPECT_EQ(data.badIndexes, 0);
-        EXPECT_EQ(data.writeLockCount, 0);
-    }
-
     GridContainer container;
     RecordingListener listener;
     FakeData data;

@@ -179,7 +179,7 @@ TEST_F(CurvePaint, CoordinateTextOnlyInHorizontalContainers)
         e.endMovingSelection();
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(CurvePaint, ControlPointDragPreviewMirrorsInCubicLocked)
@@ -200,7 +200,7 @@ TEST_F(CurvePaint, ControlPointDragPreviewMirrorsInCubicLocked)
         e.endMovingSelection();
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(CurvePaint, RangeRulerLabelsTheViewAndIsEmptyWithoutPoints)
@@ -226,7 +226,7 @@ TEST_F(CurvePaint, RangeRulerLabelsTheViewAndIsEmptyWithoutPoints)
     for (int y = 0; y < 200; y += 7)
         for (int x = 0; x < 35; x += 3)
             ASSERT_EQ(ruler.getPixelAt(x, y), e.getRangeRulerImage().getPixelAt(0, 0));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(CurvePaint, EndPointsShowOnlyTheirInnerHandles)
@@ -249,5 +249,5 @@ TEST_F(CurvePaint, EndPointsShowOnlyTheirInnerHandles)
     EXPECT_TRUE(near(image.getPixelAt(10, 90), white, 10));
     EXPECT_FALSE(near(image.getPixelAt(70, 90), white, 10));
     EXPECT_TRUE(near(image.getPixelAt(90, 10), white, 10));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }

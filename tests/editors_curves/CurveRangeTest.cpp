@@ -77,7 +77,7 @@ TEST_F(CurveRanges, DomainExtentAndValueRange)
         EXPECT_EQ(e.getDataMax(), c.max) << c.points.size();
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(CurveRanges, PointListsAreWalked)
@@ -196,5 +196,5 @@ TEST_F(CurveRanges, ZoomKeepingFollowsTheLastPointAndSkipsBadZooms)
         EXPECT_EQ(container.zoom, 7.0) << c.width;
         EXPECT_TRUE(container.has("updateContainer 0 1"));
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }

@@ -306,7 +306,7 @@ TEST_P(CurveShapes, PointListVariantsDrawTheSamePicture)
             EXPECT_GT(differences, 100) << shape;
         else
             EXPECT_EQ(differences, 0) << shape;
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 
@@ -341,6 +341,6 @@ TEST_P(CurveShapes, MovingPreviewsShowTheDraggedPoints)
         EXPECT_NE(paintNow().getPixelAt(beside.x, beside.y), juce::Colours::white) << shape;
         e.endMovingSelection();
         EXPECT_DOUBLE_EQ(valueAt(1), 50.0) << shape;
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }

@@ -57,7 +57,7 @@ TEST_F(Multibpf, DefaultsWriteNoConfigurationItems)
     // The value range spans every curve.
     EXPECT_DOUBLE_EQ(e.getDataMin(), 10.0);
     EXPECT_DOUBLE_EQ(e.getDataMax(), 70.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Multibpf, ConfigurationItemsComeInTheirOrder)
@@ -229,7 +229,7 @@ TEST_F(Multibpf, LanePaintingStripesColoursAndImage)
     image = foreground(e);
     for (int y = 0; y < 99; ++y)
         ASSERT_EQ(image.getPixelAt(50, y).getAlpha(), 0) << y;
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Multibpf, EveryShapePaintsInLanesOfBothOrientations)
@@ -256,7 +256,7 @@ TEST_F(Multibpf, EveryShapePaintsInLanesOfBothOrientations)
                         ++inked[(vertical ? 99 - x : y) < 50 ? 0 : 1];
             EXPECT_GT(inked[0], 10) << shape << vertical;
             EXPECT_GT(inked[1], 10) << shape << vertical;
-            expectCleanRecordUse();
+            expectCleanRecordUse(data);
 
             // The point-list variant reaches every point too.
             FakeCurveRecords::listSteps = 0;
@@ -264,7 +264,7 @@ TEST_F(Multibpf, EveryShapePaintsInLanesOfBothOrientations)
             listed.setShape(shape);
             foreground(listed);
             EXPECT_GE(FakeCurveRecords::listSteps, 12) << shape;
-            expectCleanRecordUse();
+            expectCleanRecordUse(data);
         }
 }
 
@@ -295,7 +295,7 @@ TEST_F(Multibpf, MouseMakesTheLaneUnderItForemost)
     // Curve 0 is not shown: its point at (20, 10) is never hit.
     EXPECT_FALSE(s.clickOnData(s.editorGetX(20), s.editorGetY(10)));
     EXPECT_TRUE(s.clickOnData(x, y));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Multibpf, HitRegionsByShape)
@@ -340,7 +340,7 @@ TEST_F(Multibpf, AddAndMoveStayInTheLane)
     e.endMovingSelection();
     EXPECT_DOUBLE_EQ(data.frames[1][1], 10.0);
     EXPECT_TRUE(lastReport().startsWith("set 1 1 30 10"));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Multibpf, InsertionsThatFailChangeNothing)
@@ -379,7 +379,7 @@ TEST_F(Multibpf, ValueListsAddressOneCurve)
     EditorAtom remove[] = {I(5), I(4)};
     e.deleteViewValues(2, remove);
     EXPECT_EQ(data.size(), 4);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Multibpf, KeysWalkPointsAndCurves)
@@ -413,7 +413,7 @@ TEST_F(Multibpf, KeysWalkPointsAndCurves)
     EXPECT_EQ(e.getForemostCurve(), 2);
     e.keyPressed(key(juce::KeyPress::rightKey));
     EXPECT_EQ(e.getForemostCurve(), 1);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 // Indexes that no longer name points are held back from the record, also in the previews
@@ -438,7 +438,7 @@ TEST_F(Multibpf, StaleIndexesAndMissingCurvesReachNoRecord)
     e.endMovingSelection();
     e.keyPressed(key(juce::KeyPress::rightKey, true));
     e.keyPressed(key(juce::KeyPress::deleteKey));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 
     // No curve at all: a click selects, inserts and opens nothing.
     setMultiPoints({0, 50}, {{}, {}});
@@ -449,7 +449,7 @@ TEST_F(Multibpf, StaleIndexesAndMissingCurvesReachNoRecord)
     EXPECT_EQ(data.size(), 2);
     EXPECT_FALSE(none.isSelecting());
     EXPECT_EQ(none.getInnerEditor(), nullptr);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Multibpf, AllNaNCurvesGiveTheUnitRange)
@@ -521,7 +521,7 @@ TEST_F(Multibpf, InnerEditorOpensReplacesAndCloses)
     juce::Component::SafePointer<juce::Component> open(e.getInnerEditor());
     multi.reset();
     EXPECT_EQ(open.getComponent(), nullptr);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 // The range ruler has one section per lane: odd lanes shaded, labels in each.
@@ -551,5 +551,5 @@ TEST_F(Multibpf, RangeRulerHasASectionPerLane)
     EXPECT_GT(inkedRows(38, 50), 5);
     EXPECT_GT(inkedRows(50, 62), 5);
     EXPECT_GT(inkedRows(88, 100), 5);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }

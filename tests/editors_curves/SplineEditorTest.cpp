@@ -83,7 +83,7 @@ TEST_F(SplineEditing, AddingAPointPlacesItsHandlesAndShortensItsNeighbours)
         e.endMovingSelection();
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(SplineEditing, AFailedInsertionAddsNothing)
@@ -99,7 +99,7 @@ TEST_F(SplineEditing, AFailedInsertionAddsNothing)
     EXPECT_EQ(e.getSelection(), juce::Array<int>({1}));
     EXPECT_FALSE(e.isMovingSelection());
     EXPECT_TRUE(listener.changedValues.empty());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(SplineEditing, HandlesAreFoundBeforePointsAndSecondOnesOnlyWhenCubic)
@@ -159,7 +159,7 @@ TEST_F(SplineEditing, ControlPointDragsByMode)
         EXPECT_EQ(data.times, (std::vector<double>{10, 50, 90}));
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(SplineEditing, MovedPointsTakeTheirHandlesOnlyWhenCubicLocked)
@@ -179,7 +179,7 @@ TEST_F(SplineEditing, MovedPointsTakeTheirHandlesOnlyWhenCubicLocked)
         EXPECT_EQ(lastReport(), "set 1 58 50");
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(SplineEditing, DeleteRemovesTheGrabbedHandlesPoint)
@@ -211,7 +211,7 @@ TEST_F(SplineEditing, DeleteRemovesTheGrabbedHandlesPoint)
     EXPECT_EQ(data.size(), 2);
     EXPECT_TRUE(listener.changedValues.empty());
     EXPECT_FALSE(e.isControlPointGrabbed());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(SplineEditing, AddedValuesGetTheirFirstHandleOnThePoint)
@@ -223,5 +223,5 @@ TEST_F(SplineEditing, AddedValuesGetTheirFirstHandleOnThePoint)
     ASSERT_EQ(data.size(), 4);
     EXPECT_EQ(first(1), juce::Point<double>(30, 70));
     EXPECT_EQ(second(1), juce::Point<double>(0, 0));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }

@@ -75,7 +75,7 @@ TEST_F(IndexChooserContainer, PressPicksABufferOnce)
     e->editorDeselectAll();
     EXPECT_TRUE(e->getSelectedIndexes().isEmpty());
     EXPECT_TRUE(chooser.clicked.isEmpty());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 struct LayoutCase
@@ -172,6 +172,6 @@ TEST_F(IndexChooserContainer, PaintNoticesNewBuffersAndANewCurrentIndex)
     c.paint(g);
     EXPECT_EQ(c.getEditor()->getSelectedIndexes(), juce::Array<int>({3}));
     EXPECT_TRUE(chooser.clicked.isEmpty());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 } // namespace

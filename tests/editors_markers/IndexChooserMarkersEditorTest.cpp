@@ -78,7 +78,7 @@ TEST_F(IndexChooserEditor, PressSelectsTheMarkerAloneAndAddsNothing)
         EXPECT_EQ(e.getMovingCoordinatesString(), "");
         EXPECT_EQ(e.getMarkersInspector(), nullptr);
         EXPECT_FALSE(e.keyPressed(juce::KeyPress('q')));
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 
@@ -113,7 +113,7 @@ TEST_F(IndexChooserEditor, DragShowsWhereTheMarkerLands)
         EXPECT_GE(late.front(), 63);
         EXPECT_LE(late.back(), 76);
         e.endMovingSelection();
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 

@@ -53,7 +53,7 @@ TEST_F(MarkersEditing, MovingTheSelectionMovesFromTheFarEndAndReportsOldIndexes)
     // The moved markers stay selected under their new indexes.
     EXPECT_EQ(selection(e, Mode::index), (std::vector<int>{5, 3}));
     EXPECT_FALSE(e.isMovingSelection());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersEditing, MovingInListModeReportsPositionsAfterTheMove)
@@ -65,7 +65,7 @@ TEST_F(MarkersEditing, MovingInListModeReportsPositionsAfterTheMove)
     ASSERT_EQ(listener.changedValues.size(), 1u);
     EXPECT_EQ(text(listener.changedValues[0]), "set 3 35");
     EXPECT_EQ(selection(e, Mode::list), (std::vector<int>{3}));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersEditing, LongEditsAreSentAsSeveralCompleteLists)
@@ -88,7 +88,7 @@ TEST_F(MarkersEditing, LongEditsAreSentAsSeveralCompleteLists)
         pairs += (list.size() - 1) / 2;
     }
     EXPECT_EQ(pairs, 600u);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 
     // Deleting them: lists of ints with their own "delete" header.
     listener.changedValues.clear();
@@ -96,7 +96,7 @@ TEST_F(MarkersEditing, LongEditsAreSentAsSeveralCompleteLists)
     ASSERT_EQ(listener.changedValues.size(), 1u);
     EXPECT_EQ(listener.changedValues[0].size(), 601u);
     EXPECT_EQ(data.size(), 0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersEditing, DeletingTheSelectionRemovesFromTheHighestIndex)
@@ -124,7 +124,7 @@ TEST_F(MarkersEditing, DeletingTheSelectionRemovesFromTheHighestIndex)
         }
         EXPECT_EQ(times(), (std::vector<double>{0, 10, 30, 50, 60, 80, 90}));
         EXPECT_TRUE(e.markersIsSelectionEmpty());
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(MarkersEditing, HostDeleteListRemovesEachListedMarkerOnceFromTheHighest)
             EXPECT_EQ(data.edits, c.removed);
             EXPECT_EQ(data.size(), 10 - static_cast<int>(c.removed.size()));
             EXPECT_EQ(data.exclusiveDepth, 0);
-            expectCleanRecordUse();
+            expectCleanRecordUse(data);
         }
 }
 
@@ -191,7 +191,7 @@ TEST_F(MarkersEditing, HostSetListSkipsMarkersThatAreNotThere)
         EXPECT_EQ(times(), (std::vector<double>{5, 10, 20, 25, 50}));
         EXPECT_EQ(data.at(0)->values[2], -1.0); // cue
         EXPECT_TRUE(listener.changedValues.empty());
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(MarkersEditing, Cue2WithoutItsSlotIsIgnored)
     auto list = atoms({A::fromText("cue2"), A::fromInteger(0), A::fromNumber(3.0)});
     e.setViewValues(static_cast<int>(list.size()), list.data());
     EXPECT_EQ(data.at(0)->values[3], -1.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersEditing, LengthChangesKeepDurationsNonNegativeButNotOffsets)
@@ -239,7 +239,7 @@ TEST_F(MarkersEditing, CommandPressAddsASelectedMarkerThatTheDragMoves)
     e.dragSelection(0, 0, 4, 0, false, false);
     e.endMovingSelection();
     EXPECT_EQ(data.at(2)->time, 37.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersEditing, RefusedAddSendsNothingAndSelectsTheExistingMarker)
@@ -251,7 +251,7 @@ TEST_F(MarkersEditing, RefusedAddSendsNothingAndSelectsTheExistingMarker)
     EXPECT_EQ(selection(e, Mode::index), (std::vector<int>{1}));
     EXPECT_TRUE(listener.changedValues.empty());
     EXPECT_TRUE(e.isMovingSelection());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersEditing, CommandAltPressPicksDurationOrOffset)
@@ -280,7 +280,7 @@ TEST_F(MarkersEditing, CommandAltPressPicksDurationOrOffset)
     e.endMovingSelection();
     EXPECT_EQ(data.at(3)->time, 50.0);
     EXPECT_EQ(data.at(3)->values[1], 6.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersEditing, EmptyTrackKeepsItsDomain)
@@ -289,7 +289,7 @@ TEST_F(MarkersEditing, EmptyTrackKeepsItsDomain)
     e.updateLengthAndZoomToKeepDomain();
     EXPECT_EQ(container.zoom, 1.0);
     EXPECT_EQ(container.rangeMax, 100.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersEditing, PressingAMarkerSelectsItOrTogglesWithShift)
@@ -312,7 +312,7 @@ TEST_F(MarkersEditing, PressingAMarkerSelectsItOrTogglesWithShift)
         EXPECT_FALSE(e.clickOnData(15, 5));
         e.doubleClick(40, 5, false, false);
         EXPECT_EQ(selection(e, mode), (std::vector<int>{4}));
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 
@@ -373,7 +373,7 @@ TEST_F(MarkersEditing, BandSelectsOnReleaseAndAPlainClickLeavesThePasteCursor)
     e.endSelecting();
     EXPECT_TRUE(e.markersIsSelectionEmpty());
     EXPECT_EQ(e.getPasteCursor(), 45.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 struct KeyCase
@@ -472,7 +472,7 @@ TEST_F(MarkersEditing, KeysTable)
                 EXPECT_FALSE(listener.log.contains(call)) << call;
             }
         }
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 
@@ -494,7 +494,7 @@ TEST_F(MarkersEditing, CommandArrowsMoveByOneOrFivePixels)
         EXPECT_TRUE(e.keyPressed(key(c.code, true, c.shift)));
         EXPECT_EQ(data.at(3)->time, c.time);
         EXPECT_EQ(data.badLocks, 0);
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeMarkersRecords.h"
 #include "testing/editors/JuceTestEnvironment.h"
+#include "testing/editors/RecordUseCheck.h"
 #include "testing/editors/RecordingListener.h"
 #include "tests/editors_markers/EditorTestHelpers.h"
 
@@ -74,15 +75,6 @@ protected:
     }
 
     // Every record call so far was balanced and addressed live markers.
-    void expectCleanRecordUse() const
-    {
-        EXPECT_EQ(data.lockDepth, 0);
-        EXPECT_EQ(data.badUnlocks, 0);
-        EXPECT_EQ(data.badLocks, 0);
-        EXPECT_EQ(data.badIndexes, 0);
-        EXPECT_EQ(data.badEvents, 0);
-    }
-
     FakeContainer container;
     RecordingListener listener;
     FakeMarkersData data;

@@ -63,7 +63,7 @@ TEST_F(MarkersInspectorTest, FirstRequestMakesTheTableOnce)
     EXPECT_EQ(t->headerStyleSet, juce::Font::bold);
     EXPECT_EQ(t->gridColourSet, juce::Colour(228, 228, 228));
     EXPECT_EQ(juce::String(typeid(*i->getToolbar()).name()).contains("InspectorToolbar"), true);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersInspectorTest, NoInspectorWithoutRecordOrTable)
@@ -193,7 +193,7 @@ TEST_F(MarkersInspectorTest, SpaceAndDoubleClickShowSpaceHides)
     EXPECT_EQ(table(e)->selectionSet.getLast(), juce::Array<int>({4}));
     e.reset();
     EXPECT_FALSE(e.isInspectorShown());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersInspectorTest, SelectionsAreMirroredBothWays)

@@ -28,7 +28,7 @@ TEST_F(MarkersModel, ConstructionTakesTheRecordsNameAndDefaults)
     EXPECT_EQ(e.getFaintFillColour(), juce::Colours::black.withAlpha(0.1f));
     EXPECT_EQ(e.getMidFillColour(), juce::Colours::black.withAlpha(0.3f));
     EXPECT_EQ(e.getDarkEdgeColour(), juce::Colours::white.darker(0.2f));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 
     // A default configuration of the data owner is applied.
     owner.defaultConfig = "shape solid";
@@ -130,13 +130,13 @@ TEST_F(MarkersModel, ColumnsByNameAndByNumber)
     const auto before = e.getParameterColumnIndexes();
     e.setParameterColumn("pitch", 1, "");
     EXPECT_EQ(e.getParameterColumnIndexes(), before);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 
     // A record without get_num_columns (the box's) keeps the number as given.
     auto& box = make(FakeMarkersRecords::boxLike());
     box.setParameterColumn("offset", 7, "");
     EXPECT_EQ(box.getParameterColumnIndexes()[1], 7);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersModel, DomainExtentOfTheMarkers)
@@ -166,7 +166,7 @@ TEST_F(MarkersModel, DomainExtentOfTheMarkers)
         EXPECT_EQ(e.getDomainStart(), c.start);
         EXPECT_EQ(e.getDomainLength(), c.end);
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersModel, StaleSelectionIsDroppedWhenTheDataShrinksOrIsReplaced)
@@ -194,7 +194,7 @@ TEST_F(MarkersModel, StaleSelectionIsDroppedWhenTheDataShrinksOrIsReplaced)
         juce::Image image(juce::Image::ARGB, 100, 50, true);
         juce::Graphics g(image);
         e.paint(g);
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
 
         // Everything gone: nothing is read.
         data.clear();
@@ -203,7 +203,7 @@ TEST_F(MarkersModel, StaleSelectionIsDroppedWhenTheDataShrinksOrIsReplaced)
         EXPECT_FALSE(e.isLastMarkerSelected());
         e.updateSelectionRect();
         EXPECT_EQ(e.getSelectionBounds(), juce::Rectangle<double>());
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 
     // Another data object: indexes beyond its size go, list handles all go.
@@ -237,7 +237,7 @@ TEST_F(MarkersModel, OptionalSlotsTheBoxLeavesEmptyAreNotCalled)
     e.paint(g);
     e.drawHighlight(g, 1.0f);
     EXPECT_EQ(e.getSelection(), juce::Array<int>({0, 4}));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 
     // With get_buffer, the buffer's own count bounds the list; a missing buffer keeps none.
     FakeMarkersData second;
@@ -268,7 +268,7 @@ TEST_F(MarkersModel, ARecordWithoutListSlotsOrLocksReadsAsEmpty)
         list.paint(g);
     }
     EXPECT_EQ(data.callsOf("get_by_index"), 0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 
     // No locks, no default text, no columns, no extent: the defaults stand.
     data.vector = true;

@@ -109,7 +109,7 @@ TEST_F(MarkersPaint, SolidBodies)
     EXPECT_COLOUR(image, 7, 25, fill);
     EXPECT_LT(image.getPixelAt(10, 25).getBrightness(), fill.getBrightness() - 0.1f);
     EXPECT_TRUE(isWhite(image.getPixelAt(3, 25)));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersPaint, SlightLinesBandsAndDashes)
@@ -149,7 +149,7 @@ TEST_F(MarkersPaint, SlightLinesBandsAndDashes)
     EXPECT_TRUE(isBlack(image.getPixelAt(40, 25)));
     EXPECT_TRUE(isWhite(image.getPixelAt(38, 25)));
     EXPECT_TRUE(isWhite(image.getPixelAt(42, 25)));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersPaint, ThickLinesWidenTheBar)
@@ -196,7 +196,7 @@ TEST_F(MarkersPaint, MarkerAtTheEndOfTheViewIsDrawnOnTheLastPixel)
                 EXPECT_FALSE(isWhite(image.getPixelAt(40, 25))) << name;
                 EXPECT_EQ(!isWhite(image.getPixelAt(99, 25)), c.drawn) << name;
                 EXPECT_TRUE(isWhite(image.getPixelAt(97, 25))) << name;
-                expectCleanRecordUse();
+                expectCleanRecordUse(data);
             }
 
     // Vertical: the last row.
@@ -283,7 +283,7 @@ TEST_F(MarkersPaint, HighlightIsPlacedByScaleAndClipOrigin)
     EXPECT_COLOUR(image, 49, 25, mark);
     EXPECT_COLOUR(image, 51, 25, mark);
     EXPECT_TRUE(isWhite(image.getPixelAt(53, 25)));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersPaint, TextRowsSitInTheirBoxes)
@@ -359,7 +359,7 @@ TEST_F(MarkersPaint, BandPasteCursorAndRunningMove)
         probe.markersDrawSolidSelection(g);
     }
     EXPECT_EQ(inkIn(still, still.getBounds()), 0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersPaint, CoordinatesAreWrittenWithSevenDigits)
@@ -387,7 +387,7 @@ TEST_F(MarkersPaint, RedrawReadsOnlyTheVisibleMarkers)
     // Two bisections (about 2 x 14 reads) and the markers drawn (52 or so).
     EXPECT_LT(reads, 150);
     EXPECT_GT(data.callsOf("get_by_index"), 49);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersPaint, AllBuffersDrawingStaysWithinEachBuffersMarkers)
@@ -402,7 +402,7 @@ TEST_F(MarkersPaint, AllBuffersDrawingStaysWithinEachBuffersMarkers)
     paintOf(e);
     EXPECT_EQ(small.badIndexes, 0);
     EXPECT_GT(small.callsOf("get_by_index"), 0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersPaint, ListModeDrawsTheSameMarkers)
@@ -416,5 +416,5 @@ TEST_F(MarkersPaint, ListModeDrawsTheSameMarkers)
     EXPECT_TRUE(isBlack(image.getPixelAt(20, 30)));
     EXPECT_COLOUR(image, 25, 25, overWhite(juce::Colours::black, 0.2f));
     EXPECT_EQ(data.callsOf("get_by_index"), 0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }

@@ -210,7 +210,7 @@ TEST_F(MarkersSelection, SelectionOperationsInBothModes)
             for (const auto& list : c.notified)
                 expected.add(note(mode, list));
             EXPECT_EQ(notes(), expected);
-            expectCleanRecordUse();
+            expectCleanRecordUse(data);
         }
 }
 
@@ -230,7 +230,7 @@ TEST_F(MarkersSelection, BoundsAndPasteCursor)
     // Select all adds over the whole extent (0 .. 30).
     e.editorSelectAll();
     EXPECT_EQ(e.getSelection().size(), 6);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersSelection, IntervalFollowsTheSelection)
@@ -251,7 +251,7 @@ TEST_F(MarkersSelection, IntervalFollowsTheSelection)
         select(e, mode, 1);
         EXPECT_EQ(e.getSelectionStart(), 0.0);
         EXPECT_EQ(e.getSelectionEnd(), 11.0);
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 
@@ -293,7 +293,7 @@ TEST_F(MarkersSelection, HitTestsFindAMarkerNearThePress)
             EXPECT_EQ(e.isOnMarker(&data, c.pixel, 0),
                       mode == Mode::index ? c.index >= 0 : c.event >= 0);
         }
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
     // A vertical container tests y.
     container.vertical = true;
@@ -319,7 +319,7 @@ TEST_F(MarkersSelection, VisibleRangeAroundTheView)
     EXPECT_EQ(time, 20.0);
     EXPECT_EQ(e.markersGetIndexByTime(&data, 20.0), 2);
     EXPECT_EQ(e.markersGetIndexByTime(&data, 21.0), -1);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(MarkersSelection, BisectionGivesTheLinearWalksResults)
@@ -366,5 +366,5 @@ TEST_F(MarkersSelection, BisectionGivesTheLinearWalksResults)
         }
     }
     EXPECT_GT(compared, 1000);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }

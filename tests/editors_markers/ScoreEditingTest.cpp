@@ -79,7 +79,7 @@ TEST_F(ScoreEditing, PressSelectsAndStartsAMove)
             EXPECT_EQ(container.refreshCount, 1);
             EXPECT_TRUE(e.isBackgroundImageDirty());
         }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, RubberBandSelectsTheNotesItMeets)
@@ -104,7 +104,7 @@ TEST_F(ScoreEditing, RubberBandSelectsTheNotesItMeets)
             EXPECT_EQ(selection(e), "1 2") << modeName(mode) << " " << b.dx;
             EXPECT_EQ(e.getSelection(), juce::Array<int>({1, 2}));
         }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, DragKeepsTheAxisOfItsFirstStep)
@@ -135,7 +135,7 @@ TEST_F(ScoreEditing, DragKeepsTheAxisOfItsFirstStep)
         EXPECT_EQ(e.getMoveOffsetX(), 0);
         EXPECT_FALSE(e.isMovingSelection());
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, DraggingMovesInTimeOrTransposes)
@@ -175,7 +175,7 @@ TEST_F(ScoreEditing, DraggingMovesInTimeOrTransposes)
             EXPECT_EQ(messages(), index ? c.indexMessage : c.listMessage) << modeName(mode);
             EXPECT_EQ(selection(e), "0 1 2");
         }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, CommandClickAddsANoteAndWidensTheDomain)
@@ -225,7 +225,7 @@ TEST_F(ScoreEditing, CommandClickAddsANoteAndWidensTheDomain)
             EXPECT_EQ(selection(e), "0");
             EXPECT_TRUE(e.isMovingSelection());
         }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, CommandAltLengthensNotesNeverBelowOne)
@@ -258,7 +258,7 @@ TEST_F(ScoreEditing, CommandAltLengthensNotesNeverBelowOne)
         EXPECT_TRUE(e.isMovingSelection());
         EXPECT_EQ(edits(), "add 900 70 100") << modeName(mode);
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, DeletingRemovesFromTheHighestIndex)
@@ -287,7 +287,7 @@ TEST_F(ScoreEditing, DeletingRemovesFromTheHighestIndex)
             EXPECT_EQ(selection(e), "");
             EXPECT_EQ(container.refreshCount, 1);
         }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, SetSelectionKeepsEachNoteOnce)
@@ -327,7 +327,7 @@ TEST_F(ScoreEditing, SetSelectionKeepsEachNoteOnce)
             e.keyPressed(key(juce::KeyPress::deleteKey));
             EXPECT_EQ(before - data.size(), static_cast<int>(got.size()));
         }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, DataChangesDropSelectedNotesThatAreGone)
@@ -347,7 +347,7 @@ TEST_F(ScoreEditing, DataChangesDropSelectedNotesThatAreGone)
         EXPECT_TRUE(e.keyPressed(key(juce::KeyPress::deleteKey)));
         EXPECT_EQ(data.size(), 2);
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, LongEditsGoOutAsSeveralCompleteLists)
@@ -384,7 +384,7 @@ TEST_F(ScoreEditing, LongEditsGoOutAsSeveralCompleteLists)
         EXPECT_EQ(listener.changedValues[1].back().integer, 0);
         EXPECT_EQ(data.size(), 0);
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, Keys)
@@ -454,7 +454,7 @@ TEST_F(ScoreEditing, Keys)
             EXPECT_EQ(log.joinIntoString(", ").toStdString(), c.log) << what;
         }
     container.vertical = false;
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, KeysAtTheEdgesAndOnAnEmptySelection)
@@ -489,7 +489,7 @@ TEST_F(ScoreEditing, KeysAtTheEdgesAndOnAnEmptySelection)
         e.keyPressed(key(juce::KeyPress::upKey, true, true));
         EXPECT_EQ(edits(), "pitch 2 63") << modeName(mode);
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, SelectionBounds)
@@ -507,7 +507,7 @@ TEST_F(ScoreEditing, SelectionBounds)
         e.editorSelectAll();
         EXPECT_EQ(selection(e), "0 1 2 3");
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreEditing, ContainerCreatesTheRegisteredKind)

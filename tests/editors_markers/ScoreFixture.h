@@ -4,6 +4,7 @@
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeScoreRecords.h"
 #include "testing/editors/JuceTestEnvironment.h"
+#include "testing/editors/RecordUseCheck.h"
 #include "testing/editors/RecordingListener.h"
 #include "tests/editors_markers/EditorTestHelpers.h"
 
@@ -72,15 +73,6 @@ protected:
     }
 
     // Every record call so far was balanced, shared, locked and addressed live notes.
-    void expectCleanRecordUse() const
-    {
-        EXPECT_EQ(data.lockDepth, 0);
-        EXPECT_EQ(data.badUnlocks, 0);
-        EXPECT_EQ(data.exclusiveLocks, 0);
-        EXPECT_EQ(data.badAddresses, 0);
-        EXPECT_EQ(data.unlockedAccesses, 0);
-    }
-
     FakeContainer container;
     RecordingListener listener;
     FakeScoreData data;

@@ -65,7 +65,7 @@ TEST_F(ScoreModel, DomainLengthFromTheRecord)
     EXPECT_EQ(e.getDomainLength(), 4500.0);
     EXPECT_TRUE(container.has("updateContainer 0 0"))
         << container.log.joinIntoString("|").toStdString();
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreModel, ConstructionState)
@@ -120,7 +120,7 @@ TEST_F(ScoreModel, PitchRangeFittedToTheNotes)
             EXPECT_EQ(e.getViewMax(), 127.0);
         }
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreModel, ShapeChangesOnceAndRefitsTheRange)
@@ -142,7 +142,7 @@ TEST_F(ScoreModel, ShapeChangesOnceAndRefitsTheRange)
     EXPECT_EQ(container.refreshCount, 1);
     EXPECT_TRUE(e.setShape("pianoroll"));
     EXPECT_EQ(e.getViewMax(), 71.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScoreModel, ConfigurationText)
@@ -376,7 +376,7 @@ TEST_F(ScorePaint, NotesAndAccidentals)
             EXPECT_GT(lowInk, 0) << c.pitch;
         }
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScorePaint, OneNoteDrawsAndAnEmptyScoreDrawsNone)
@@ -401,7 +401,7 @@ TEST_F(ScorePaint, OneNoteDrawsAndAnEmptyScoreDrawsNone)
                 }
         EXPECT_EQ(changed, 150) << modeName(mode);
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScorePaint, SelectedNotesInTheContrastColour)
@@ -574,7 +574,7 @@ TEST_F(ScorePaint, PicturesWhileDraggingAndSelecting)
         e.endSelecting();
         data.at(0)->time = 200.0;
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScorePaint, FarOffValuesDrawAndEditWithoutFault)

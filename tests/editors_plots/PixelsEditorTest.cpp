@@ -32,7 +32,7 @@ TEST_F(Pixels, RegistersAndStartsFromTheData)
     EXPECT_EQ(e.getOpacityValue(), container.getOpacity());
     EXPECT_EQ(e.getSelection().size(), 0);
     EXPECT_EQ(e.getSelectionBounds(), juce::Rectangle<double>());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Pixels, ColourModeWords)
@@ -160,7 +160,7 @@ TEST_F(Pixels, DepthFollowsTheDataUnderAutobounds)
     e.objectChanged(DralTypes::change_type(5));
     EXPECT_EQ(e.depthMax(), 12.0);
     EXPECT_TRUE(e.isBackgroundImageDirty());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 // ---- editing through the edit tool
@@ -192,7 +192,7 @@ TEST_F(Pixels, DragStepFollowsTheDepthRange)
                     c.perPixel * 1e-4)
             << c.range << (c.shift ? " shift" : "");
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Pixels, DraggingUpOrRightRaisesTheValueWithinTheDepth)
@@ -242,7 +242,7 @@ TEST_F(Pixels, DraggingUpOrRightRaisesTheValueWithinTheDepth)
         data.writes.clear();
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Pixels, PressInTwoColourModeTogglesTheCell)
@@ -268,7 +268,7 @@ TEST_F(Pixels, PressInTwoColourModeTogglesTheCell)
     drag(5, 5);
     release(5, 5);
     EXPECT_NEAR(data.at(2, 0), 1.0, 1e-6);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(Pixels, PressBesideTheMatrixStartsNoDrag)
@@ -314,6 +314,6 @@ TEST_F(Pixels, PressBesideTheMatrixStartsNoDrag)
         EXPECT_EQ(data.badCells, 0) << c.where;
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 } // namespace

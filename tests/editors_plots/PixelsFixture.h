@@ -6,6 +6,7 @@
 #include "testing/editors/FakePixelsRecord.h"
 #include "testing/editors/JuceTestEnvironment.h"
 #include "testing/editors/RecordingListener.h"
+#include "testing/editors/RecordUseCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -74,16 +75,6 @@ protected:
     static juce::Point<float> pt(int x, int y)
     {
         return {static_cast<float>(x), static_cast<float>(y)};
-    }
-
-    void expectCleanRecordUse() const
-    {
-        EXPECT_EQ(data.lockDepth, 0);
-        EXPECT_EQ(data.badUnlocks, 0);
-        EXPECT_EQ(data.exclusiveLocks, 0);
-        EXPECT_EQ(data.unlockedCalls, 0);
-        EXPECT_EQ(data.badCells, 0);
-        EXPECT_EQ(data.openPointers, 0);
     }
 
     FakeContainer container;

@@ -41,7 +41,7 @@ TEST_F(PixelsPaint, CellsTakeTheColourOfTheirValue)
             }
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(PixelsPaint, CellsAreRedrawnWhenTheDataChangeArrives)
@@ -55,7 +55,7 @@ TEST_F(PixelsPaint, CellsAreRedrawnWhenTheDataChangeArrives)
     EXPECT_EQ(grey(matrixImage(), 5, 35), 20);
     editor->objectChanged(DralTypes::change_type(5));
     EXPECT_EQ(grey(matrixImage(), 5, 35), 90);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(PixelsPaint, DenseColumnsShowOneColumnPerPixel)
@@ -110,7 +110,7 @@ TEST_F(PixelsPaint, DenseColumnsShowOneColumnPerPixel)
         }
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(PixelsPaint, DenseRowsShowTheMeanOfEachGroup)
@@ -152,7 +152,7 @@ TEST_F(PixelsPaint, DenseRowsShowTheMeanOfEachGroup)
         }
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(PixelsPaint, OtherBuffersAreReadWithinTheirOwnRows)
@@ -193,7 +193,7 @@ TEST_F(PixelsPaint, OtherBuffersAreReadWithinTheirOwnRows)
         editor.reset();
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(PixelsPaint, EmptyOrMissingMatricesDrawNothing)
@@ -212,7 +212,7 @@ TEST_F(PixelsPaint, EmptyOrMissingMatricesDrawNothing)
                 EXPECT_EQ(alpha(image, x, y), 0) << c.rows << "x" << c.columns;
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(PixelsPaint, DragOverlayVeilsTheCellsColumnAndRow)
@@ -256,7 +256,7 @@ TEST_F(PixelsPaint, DragOverlayVeilsTheCellsColumnAndRow)
             EXPECT_EQ(after.getPixelAt(p.x, p.y), before.getPixelAt(p.x, p.y)) << c.vertical;
         container.views.clear();
     }
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(PixelsPaint, OverlayTextShortensToTheCell)
@@ -327,6 +327,6 @@ TEST_F(PixelsPaint, FixedSizeRedrawsReuseTheImages)
     e.setSize(60, 40);
     EXPECT_TRUE(e.isBackgroundImageDirty());
     EXPECT_TRUE(e.isOpacityImageDirty());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "testing/editors/FakePlotRecords.h"
 #include "testing/editors/JuceTestEnvironment.h"
 #include "testing/editors/RecordingListener.h"
+#include "testing/editors/RecordUseCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,6 @@ protected:
         return *editor;
     }
 
-    void expectCleanRecordUse() const
-    {
-        EXPECT_EQ(data.lockDepth, 0);
-        EXPECT_EQ(data.badUnlocks, 0);
-        EXPECT_EQ(data.exclusiveLocks, 0);
-        EXPECT_EQ(data.badRows, 0);
-        EXPECT_EQ(data.badWriteColumns, 0);
-    }
-
     FakeContainer container;
     RecordingListener listener;
     FakePlotData data;
@@ -66,7 +58,7 @@ TEST_F(ScatterplotFixture, ConstructionBuildsTheModelAndNamesTheView)
     EXPECT_EQ(e.getParameterColumnIndexes()[0], -1);
     EXPECT_EQ(e.getConfigAsString(), "interface scatterplot, " + e.getBasicConfigAsString());
     EXPECT_EQ(e.getDefaultFillColour(), e.getForegroundColor());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotFixture, ColumnNamesMapByNameAndByIndex)
@@ -88,7 +80,7 @@ TEST_F(ScatterplotFixture, ColumnNamesMapByNameAndByIndex)
     e.setParameterColumn("height", 3, "");
     EXPECT_EQ(e.getParameterColumnIndexes()[height], 3);
     EXPECT_EQ(e.getParameterColumnNames()[height], "-");
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotFixture, LinkedViewNameIsWrittenBeforeItsIndex)
@@ -100,7 +92,7 @@ TEST_F(ScatterplotFixture, LinkedViewNameIsWrittenBeforeItsIndex)
     e.setLinkedViewName("other");
     EXPECT_EQ(e.getLinkedViewIndex(), 2);
     EXPECT_TRUE(e.getConfigAsString().endsWith(", linkedviewid other"));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotFixture, ExtentsOfEmptyAndFlatData)
@@ -123,7 +115,7 @@ TEST_F(ScatterplotFixture, ExtentsOfEmptyAndFlatData)
     EXPECT_EQ(end, 1.0);
     EXPECT_EQ(min, 3.0);
     EXPECT_EQ(max, 4.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotFixture, FixedSizeExtentsWithoutPixelsCountNoSize)
@@ -145,7 +137,7 @@ TEST_F(ScatterplotFixture, FixedSizeExtentsWithoutPixelsCountNoSize)
     e.initOriginalLength(true, &data, &end, &start);
     EXPECT_DOUBLE_EQ(start, -0.4);
     EXPECT_DOUBLE_EQ(end, 10.4);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotFixture, DisplayRangeByColumnChangesTheFirstRangedParameter)
@@ -190,7 +182,7 @@ TEST_F(ScatterplotFixture, AutomaticDisplayRangeFollowsTheColumn)
     e.objectChanged(DralTypes::change_type(5));
     e.getParameterDisplayRange(-1, "type", &min, &max);
     EXPECT_EQ(max, 20.0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotFixture, ColourDefaultsFollowTheForegroundOrTheirHue)
@@ -220,7 +212,7 @@ TEST_F(ScatterplotFixture, AllBuffersBuildOneModelPerBuffer)
     EXPECT_EQ(e.getBufferModel(&second)->nodes[0]->bufferIndex, 2);
     EXPECT_EQ(e.getOwnModel().nodes.size(), 1);
     EXPECT_EQ(second.lockDepth, 0);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotFixture, RangeStepsUseThePixelsOfTheValueAxis)

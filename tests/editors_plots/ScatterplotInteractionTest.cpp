@@ -1,4 +1,5 @@
 #include "editors/framework/tools/EditorTool.h"
+#include "testing/editors/RecordUseCheck.h"
 #include "tests/editors_plots/PlotFixture.h"
 
 using namespace scatterplot;
@@ -30,14 +31,6 @@ protected:
         if (!dragged)
             down = p;
         return makeMouseEvent(editor.get(), p.toFloat(), down.toFloat(), mods, dragged);
-    }
-
-    void expectCleanRecordUse() const
-    {
-        EXPECT_EQ(data.lockDepth, 0);
-        EXPECT_EQ(data.badUnlocks, 0);
-        EXPECT_EQ(data.badRows, 0);
-        EXPECT_EQ(data.badWriteColumns, 0);
     }
 
     static juce::String head(const std::vector<EditorAtom>& list) { return list.front().text; }
@@ -120,7 +113,7 @@ TEST_F(ScatterplotInteractionFixture, PressSelectsTogglesAndStartsTheRightGestur
     e.setSelectionRect(at(2).x + 1, at(2).y - 10, 10, 20);
     e.endSelecting();
     EXPECT_EQ(e.getSelection(), juce::Array<int>({2}));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotInteractionFixture, ShiftAltLocksTheMoveToTheFirstDraggedAxis)
@@ -145,7 +138,7 @@ TEST_F(ScatterplotInteractionFixture, ShiftAltLocksTheMoveToTheFirstDraggedAxis)
     EXPECT_DOUBLE_EQ(list[2].number, editor->editorGetInvX(p.x + 2));
     EXPECT_DOUBLE_EQ(list[3].number, editor->editorGetInvY(p.y));
     EXPECT_DOUBLE_EQ(data.rows[0][1], editor->editorGetInvY(p.y));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotInteractionFixture, PlainMovesWriteEachNodeOrNothing)
@@ -167,7 +160,7 @@ TEST_F(ScatterplotInteractionFixture, PlainMovesWriteEachNodeOrNothing)
     EXPECT_EQ(listener.changedValues[0].size(), 1u + 3u * 3u);
     EXPECT_DOUBLE_EQ(data.rows[1][0], e.editorGetInvY(e.editorGetY(x) + 6));
     EXPECT_DOUBLE_EQ(data.rows[1][1], e.editorGetInvX(e.editorGetX(y)));
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotInteractionFixture, SizeChangesWriteOnlyMappedSizeColumns)
@@ -186,7 +179,7 @@ TEST_F(ScatterplotInteractionFixture, SizeChangesWriteOnlyMappedSizeColumns)
     EXPECT_DOUBLE_EQ(data.writes[0].value, 14.0);
     EXPECT_TRUE(listener.changedValues.empty());
     EXPECT_FALSE(e.isChangingSize());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 
     // No size parameter mapped: no size change starts.
     e.setParameterColumnNames({"x", "y", "-", "-"}, {0, 1, -1, -1});
@@ -215,7 +208,7 @@ TEST_F(ScatterplotInteractionFixture, ConnectionDragRelinksToTheNodeUnderTheRele
     EXPECT_EQ(data.writes[0].column, 0);
     EXPECT_EQ(data.writes[1].column, 1);
     EXPECT_TRUE(listener.changedValues.empty());
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotInteractionFixture, AddingAPointSelectsItAndDrawsOrMovesOn)
@@ -245,7 +238,7 @@ TEST_F(ScatterplotInteractionFixture, AddingAPointSelectsItAndDrawsOrMovesOn)
     e.setParameterColumnNames({"-", "y"}, {-1, 1});
     e.addToLocation(30, 30, false);
     EXPECT_EQ(data.numPoints(), 3);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotInteractionFixture, DeletingInAllBuffersModeCallsEveryBuffer)
@@ -319,7 +312,7 @@ TEST_F(ScatterplotInteractionFixture, LongListsAreSplitButEveryNodeIsWritten)
     EXPECT_EQ(listener.changedValues[0].size(), 1024u);
     EXPECT_EQ(listener.changedValues[1].size(), 1u + 1100u - 1023u);
     EXPECT_EQ(listener.changedValues[1][1].integer, 1023);
-    expectCleanRecordUse();
+    expectCleanRecordUse(data);
 }
 
 TEST_F(ScatterplotInteractionFixture, ARebuildThatRemovesThePressedNodeEndsTheGesture)

@@ -114,6 +114,25 @@ DralEditor* DralEditor::getLastInnerEditor()
     return e;
 }
 
+void DralEditor::showInnerEditor(DralEditor* inner, const juce::String& caption, int index,
+                                 juce::Component* bar)
+{
+    innerEditor = inner;
+    inner->setViewName(caption);
+    inner->setDataOnset(index);
+    inner->setOpacity(1.0f);
+    inner->setParentEditor(this);
+    inner->setBackgroundColor(backgroundColor.withAlpha(1.0f));
+    inner->setViewBounds(viewMin, viewMax);
+    inner->setShape(getShape());
+    addAndMakeVisible(inner);
+    innerBar.reset(bar);
+    addAndMakeVisible(innerBar.get());
+    if (container != nullptr)
+        container->updateContainer(true, false);
+    resized();
+}
+
 juce::Colour DralEditor::chainBackground()
 {
     DralEditor* last = getLastInnerEditor();

@@ -330,6 +330,10 @@ protected:
     // range-ruler band.
     void refreshWalk();
     juce::Colour chainBackground();
+    // Shows inner, the editor of one lane (its index), over this one under bar, with this
+    // editor's background, value bounds and shape; the container lays them out anew.
+    void showInnerEditor(DralEditor* inner, const juce::String& caption, int index,
+                         juce::Component* bar);
     // The data objects of all-buffers mode, null buffers skipped.
     juce::Array<void*> collectBuffers();
     // How many buffers all-buffers mode names: every buffer of the object, or the listed ones.

@@ -33,22 +33,16 @@ void DrawTool::mouseExit(const juce::MouseEvent& e)
 
 void DrawTool::mouseDown(const juce::MouseEvent& e)
 {
-    DralEditor* v = viewOf(e);
-    if (v == nullptr)
+    const Press p = press(e);
+    if (p.view == nullptr)
         return;
-    state = 0;
-    makeForemost(*v);
-    const int px = e.getMouseDownX();
-    const int py = e.getMouseDownY();
-    const bool shift = DralModifiers::isShiftDown(e.mods);
-    const bool alt = DralModifiers::isAltDown(e.mods);
-    if (v->clickOnData(px, py))
-        startDrag(*v, e, shift, alt);
+    if (p.view->clickOnData(p.x, p.y))
+        startDrag(*p.view, e, p.shift, p.alt);
     else
-        addAt(*v, px, py, shift, alt);
+        addAt(*p.view, p.x, p.y, p.shift, p.alt);
     state = 2;
     container->refresh();
-    report(*v, DralTypes::mouse_down, px, py);
+    report(*p.view, DralTypes::mouse_down, p.x, p.y);
 }
 
 void DrawTool::mouseDrag(const juce::MouseEvent& e)
@@ -57,11 +51,7 @@ void DrawTool::mouseDrag(const juce::MouseEvent& e)
     if (v == nullptr)
         return;
     state = 0;
-    if (v->isMovingSelection())
-        moveSelection(*v, e);
-    else
-        v->dragWithCommand(e.getMouseDownX(), e.getMouseDownY(), e.getDistanceFromDragStartX(),
-                           e.getDistanceFromDragStartY());
+    continueEdit(*v, e, true);
     container->refresh();
     report(*v, DralTypes::mouse_drag, e.x, e.y);
     state = 2;
@@ -72,20 +62,8 @@ void DrawTool::mouseUp(const juce::MouseEvent& e)
     DralEditor* v = viewOf(e);
     if (v == nullptr)
         return;
-    state = 0;
-    if (v->isDrawing())
-    {
-        v->endDrawing();
-        state = 2;
-    }
-    if (v->isMovingSelection())
-    {
-        v->endMovingSelection();
-        state = 2;
-    }
-    takeKeyboardFocus(e);
-    container->refresh();
-    report(*v, DralTypes::mouse_up, e.x, e.y);
+    state = endEdit(*v) ? 2 : 0;
+    finishRelease(*v, e);
 }
 
 void DrawTool::mouseDoubleClick(const juce::MouseEvent& e)

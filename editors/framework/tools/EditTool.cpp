@@ -51,15 +51,12 @@ void EditTool::mouseExit(const juce::MouseEvent& e)
 
 void EditTool::mouseDown(const juce::MouseEvent& e)
 {
-    DralEditor* v = viewOf(e);
+    const Press p = press(e);
+    DralEditor* v = p.view;
     if (v == nullptr)
         return;
-    state = 0;
-    makeForemost(*v);
-    const int px = e.getMouseDownX();
-    const int py = e.getMouseDownY();
-    const bool shift = DralModifiers::isShiftDown(e.mods);
-    const bool alt = DralModifiers::isAltDown(e.mods);
+    const int px = p.x, py = p.y;
+    const bool shift = p.shift, alt = p.alt;
     if (toolListener->isMouseOnCursor(px, py, e.eventComponent))
     {
         toolListener->setCursorSelected(true);
@@ -123,16 +120,8 @@ void EditTool::mouseDrag(const juce::MouseEvent& e)
         toolListener->setRegionSelection(timeAt(*v, px, py), timeAt(*v, e.x, e.y));
         state = 1;
     }
-    else if (v->isMovingSelection())
-    {
-        moveSelection(*v, e);
+    else if (continueEdit(*v, e, DralModifiers::isCommandDown(e.mods)))
         state = 2;
-    }
-    else if (DralModifiers::isCommandDown(e.mods))
-    {
-        v->dragWithCommand(px, py, dx, dy);
-        state = 2;
-    }
     container->refresh();
     report(*v, DralTypes::mouse_drag, e.x, e.y);
 }
@@ -166,19 +155,9 @@ void EditTool::mouseUp(const juce::MouseEvent& e)
         v->endSelectingRegion();
         state = 1;
     }
-    else if (v->isMovingSelection())
-    {
-        v->endMovingSelection();
+    else if (endEdit(*v))
         state = 2;
-    }
-    else if (v->isDrawing())
-    {
-        v->endDrawing();
-        state = 2;
-    }
-    takeKeyboardFocus(e);
-    container->refresh();
-    report(*v, DralTypes::mouse_up, e.x, e.y);
+    finishRelease(*v, e);
 }
 
 void EditTool::mouseDoubleClick(const juce::MouseEvent& e)

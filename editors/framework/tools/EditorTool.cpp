@@ -63,6 +63,21 @@ void EditorTool::makeForemost(DralEditor& v)
     container->setForemost(container->getIndexOfView(&v));
 }
 
+EditorTool::Press EditorTool::press(const juce::MouseEvent& e)
+{
+    Press p;
+    p.view = viewOf(e);
+    if (p.view == nullptr)
+        return p;
+    state = 0;
+    makeForemost(*p.view);
+    p.x = e.getMouseDownX();
+    p.y = e.getMouseDownY();
+    p.shift = DralModifiers::isShiftDown(e.mods);
+    p.alt = DralModifiers::isAltDown(e.mods);
+    return p;
+}
+
 void EditorTool::startDrag(DralEditor& v, const juce::MouseEvent& e, bool shift, bool alt)
 {
     v.startDragging(e.getMouseDownX(), e.getMouseDownY(), e.getDistanceFromDragStartX(),
@@ -74,6 +89,41 @@ void EditorTool::moveSelection(DralEditor& v, const juce::MouseEvent& e)
     v.dragSelection(e.getMouseDownX(), e.getMouseDownY(), e.getDistanceFromDragStartX(),
                     e.getDistanceFromDragStartY(), DralModifiers::isShiftDown(e.mods),
                     DralModifiers::isAltDown(e.mods));
+}
+
+bool EditorTool::continueEdit(DralEditor& v, const juce::MouseEvent& e, bool stroke)
+{
+    if (v.isMovingSelection())
+        moveSelection(v, e);
+    else if (stroke)
+        v.dragWithCommand(e.getMouseDownX(), e.getMouseDownY(), e.getDistanceFromDragStartX(),
+                          e.getDistanceFromDragStartY());
+    else
+        return false;
+    return true;
+}
+
+bool EditorTool::endEdit(DralEditor& v)
+{
+    bool ended = false;
+    if (v.isDrawing())
+    {
+        v.endDrawing();
+        ended = true;
+    }
+    if (v.isMovingSelection())
+    {
+        v.endMovingSelection();
+        ended = true;
+    }
+    return ended;
+}
+
+void EditorTool::finishRelease(DralEditor& v, const juce::MouseEvent& e)
+{
+    takeKeyboardFocus(e);
+    container->refresh();
+    report(v, DralTypes::mouse_up, e.x, e.y);
 }
 
 void EditorTool::addAt(DralEditor& v, int x, int y, bool shift, bool alt)

@@ -21,9 +21,24 @@ protected:
     double valueAt(DralEditor& v, int x, int y) const;
     void report(DralEditor& v, DralTypes::mouse_interaction code, int x, int y);
     void makeForemost(DralEditor& v);
+    // A press of the draw and edit tools: its view, made the foremost one (null when the
+    // event comes from no editor), the press point and its modifiers; the state is reset.
+    struct Press
+    {
+        DralEditor* view = nullptr;
+        int x = 0, y = 0;
+        bool shift = false, alt = false;
+    };
+    Press press(const juce::MouseEvent& e);
     // Press and drag steps the draw and edit tools share; points and distances from the event.
     static void startDrag(DralEditor& v, const juce::MouseEvent& e, bool shift, bool alt);
     static void moveSelection(DralEditor& v, const juce::MouseEvent& e);
+    // A drag that moves the selection being moved, else draws when stroke: true when it did.
+    static bool continueEdit(DralEditor& v, const juce::MouseEvent& e, bool stroke);
+    // Ends a move of the selection and a stroke in progress: true when one was.
+    static bool endEdit(DralEditor& v);
+    // The last steps of a release: keyboard focus, refresh, the report.
+    void finishRelease(DralEditor& v, const juce::MouseEvent& e);
     // A press that adds at the point; alt asks the view's own command-alt action instead.
     static void addAt(DralEditor& v, int x, int y, bool shift, bool alt);
     DralEditorListener* output() const;

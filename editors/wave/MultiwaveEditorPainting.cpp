@@ -143,18 +143,6 @@ void MultiwaveEditor::paintEditorForeground(juce::Graphics& g, void* object)
     }
 }
 
-juce::String MultiwaveEditor::getDrawingValueString()
-{
-    return juce::String::formatted("%.7g - %.7g", editorGetInvX(drawingPoint.x),
-                                   editorGetInvY(drawingPoint.y));
-}
-
-juce::String MultiwaveEditor::getMovingCoordinatesString()
-{
-    return juce::String::formatted("%.7g - %.7g", editorGetInvX(mousePosition.x),
-                                   editorGetInvY(mousePosition.y));
-}
-
 // ---------------------------------------------------------------- lanes
 
 template <typename Draw>

@@ -143,15 +143,3 @@ void WaveEditor::drawRangeRulerGrid(juce::Graphics& g)
     WaveValueRuler::drawGrid(g, valueAxis(), viewMin, viewMax, viewRange, getWidth(), getHeight(),
                              chainBackground().contrasting(0.2f));
 }
-
-juce::String WaveEditor::getDrawingValueString()
-{
-    return juce::String::formatted("%.7g - %.7g", editorGetInvX(lastDrawPosition.x),
-                                   editorGetInvY(lastDrawPosition.y));
-}
-
-juce::String WaveEditor::getMovingCoordinatesString()
-{
-    return juce::String::formatted("%.7g - %.7g", editorGetInvX(mousePosition.x),
-                                   editorGetInvY(mousePosition.y));
-}
