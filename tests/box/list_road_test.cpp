@@ -3,6 +3,7 @@
 #include "tests/box/box_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace boxtest
@@ -292,6 +293,98 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
         free(x);
         h->outlets();
         console();
+    }
+}
+
+// The filterbank histories of all the streams of a box are bounded. A list of
+// more streams, or an analysis value or frame rate that would pass the bound
+// with the streams there are, is refused on the console, naming it, and
+// nothing changes: the next list of the old length runs as before.
+TEST_F(ListRoad, FilterbankHistoryIsBounded)
+{
+    // What one stream holds after these messages, on a box of its own.
+    auto perStream = [this](const std::vector<std::string>& messages)
+    {
+        MorvaneSt* probe = make({}, "probe");
+        for (const std::string& m : messages)
+            EXPECT_TRUE(send(probe, m));
+        EXPECT_TRUE(send(probe, "mode magnitude")); // a rebuild takes them
+        const std::size_t bytes = morvane_data(probe)->getFilterBanks().front().streamBytes();
+        free(probe);
+        console();
+        return bytes;
+    };
+    auto refusal = [](const std::string& what, long streams, std::size_t bytes)
+    {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "morvane: error: %s refused: %ld streams would hold %.0f MB of filterbank "
+                      "history (at most 1000 MB)",
+                      what.c_str(), streams, static_cast<double>(bytes) * streams / 1e6);
+        return std::string(text);
+    };
+    auto ones = [](long n)
+    {
+        std::string text = "list";
+        for (long i = 0; i < n; ++i)
+            text += " 1";
+        return text;
+    };
+    const std::size_t delayed = perStream({"delay 100"});
+    // The smallest list past the bound.
+    const long many = static_cast<long>(WaveletDataContainer::MaxHistoryBytes / delayed) + 1;
+    ASSERT_LE(many, 4096) << "the list limit would refuse it first";
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> before; // accepted
+        long streams;                    // after those
+        std::string message;             // refused
+        std::string console;
+        const char* attribute;           // unchanged by the refusal, or null
+    };
+    const Case cases[] = {
+        {"a list past the bound", {"delay 100", "list 1"}, 1, ones(many),
+         refusal("list of " + std::to_string(many) + " elements", many, delayed), nullptr},
+        {"delay", {ones(64)}, 64, "delay 100", refusal("delay 100", 64, delayed), "delay"},
+        {"minimum frequency", {ones(64)}, 64, "minfreq 0.001",
+         refusal("minfreq 0.001", 64, perStream({"minfreq 0.001"})), "minfreq"},
+        {"frame rate", {ones(64)}, 64, "framerate 20000",
+         refusal("framerate 20000", 64, perStream({"framerate 20000"})), "framerate"},
+        // The aggressive optimisation keeps one ring of each decimated history.
+        {"optimisation", {"optimisation aggressive", "delay 100", ones(64)}, 64,
+         "optimisation standard", refusal("optimisation standard", 64, delayed), "optimisation"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* x = make();
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(x, m));
+        WaveletDataContainer* data = morvane_data(x);
+        ASSERT_EQ(data->getFilterBanks().size(), static_cast<std::size_t>(c.streams));
+        ASSERT_TRUE(console().empty());
+        const std::string attribute =
+            c.attribute != nullptr ? host::atoms_text(attribute_value(x, c.attribute)) : "";
+        const float delay = data->delay, minimum = data->frequencyMin;
+        const double rate = data->getFrameRate();
+        const auto optimisation = data->getOptimisation();
+        h->outlets();
+        ASSERT_TRUE(send(x, c.message));
+        EXPECT_EQ(console(), std::vector<std::string>{c.console});
+        EXPECT_TRUE(h->outlets().empty());
+        if (c.attribute != nullptr)
+            EXPECT_EQ(host::atoms_text(attribute_value(x, c.attribute)), attribute);
+        EXPECT_EQ(data->delay, delay);
+        EXPECT_EQ(data->frequencyMin, minimum);
+        EXPECT_EQ(data->getFrameRate(), rate);
+        EXPECT_EQ(data->getOptimisation(), optimisation);
+        EXPECT_EQ(data->getFilterBanks().size(), static_cast<std::size_t>(c.streams));
+        ASSERT_TRUE(send(x, ones(c.streams)));
+        EXPECT_EQ(h->outlets().size(), 2u);
+        EXPECT_TRUE(console().empty());
+        free(x);
     }
 }
 
