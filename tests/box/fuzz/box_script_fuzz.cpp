@@ -1,0 +1,130 @@
+// Fuzz target: a script of box messages, as the headless host program reads
+// them, run by its script runner against one morvane box without a panel.
+// Any script runs without harm; afterwards every outlet message has the shape
+// its outlet sends, and the model holds one filterbank per input stream, all
+// of one band count, within the box's bound on filterbank history.
+#include "box/morvane.h"
+#include "host/program/script.h"
+#include "host/testing.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Limits that keep one run small for the fuzzer, not limits of the box: this
+// many words on a line (a list of this many streams) ...
+constexpr std::size_t kMostWords = 24;
+// ... views of at most this side (a canvas is allocated per view) ...
+constexpr double kLargestSide = 64;
+// ... and this many outlet messages checked: a long script sends alike ones.
+constexpr std::size_t kMostChecked = 512;
+
+void check(bool condition, const char* what)
+{
+    if (!condition)
+    {
+        std::fprintf(stderr, "box script fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+std::vector<std::string> words_of(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+bool small(const std::string& word)
+{
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    return end != word.c_str() && *end == '\0' ? !(v > kLargestSide) : true;
+}
+
+// The line as the fuzzer runs it, or empty. Files are left alone: the box's
+// file messages would write wherever a script points (reading an envelope file
+// has its own tests), and so would snapshots. Only the one box is made.
+std::string confine(const std::string& line)
+{
+    const std::vector<std::string> w = words_of(line);
+    if (w.empty())
+        return line;
+    if (w.size() > kMostWords || line.find("rect") != std::string::npos ||
+        line.find("file") != std::string::npos || line.find("weights") != std::string::npos)
+        return {};
+    const std::string& first = w[0];
+    if (first == ":box" || first == ":free" || first == ":to" || first == ":connect" ||
+        first == ":open" || first == ":save" || first == ":search")
+        return {};
+    if (first == ":resize" && ((w.size() > 1 && !small(w[1])) || (w.size() > 2 && !small(w[2]))))
+        return {};
+    if (first == ":snapshot")
+        return ":snapshot /dev/null";
+    return line;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool ready = []
+    {
+        // The box runs without a panel, as it does in a build without the editors.
+        morvane_set_panel_factory([](MorvaneSt*, SpectrumGUIListener*, SpectrumDataOwner*)
+                                  { return static_cast<SpectrumPanel*>(nullptr); });
+        host::run_setup_once(morvane_class_setup);
+        return true;
+    }();
+    check(ready, "no class");
+    host::testing::TestHost h;
+    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    std::string script = ":box a morvane 48 48\n";
+    for (std::string line; std::getline(input, line);)
+        script += confine(line) + '\n';
+    std::ostringstream out;
+    std::ostringstream err;
+    {
+        host::ScriptRunner runner(out, err);
+        std::istringstream in(script);
+        runner.run(in);
+    }
+    auto* x = reinterpret_cast<MorvaneSt*>(host::find_box("a"));
+    check(x != nullptr, "the box is gone");
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        WaveletDataContainer* model = morvane_data(x);
+        const auto& banks = model->getFilterBanks();
+        check(banks.size() == static_cast<std::size_t>(model->getInputSize()),
+              "not one filterbank per stream");
+        std::size_t bytes = 0;
+        for (const auto& f : banks)
+        {
+            check(f.size() == banks.front().size(), "filterbanks of different band counts");
+            bytes += f.streamBytes();
+        }
+        check(banks.front().size() == model->getVectorSize(), "a spectrum of another size");
+        check(model->getWeights().size() == model->getVectorSize(), "weights of another size");
+        check(static_cast<double>(bytes) <= WaveletDataContainer::MaxHistoryBytes,
+              "filterbank history past the bound");
+    }
+    const std::vector<host::OutletMessage> sent = host::take_outlets();
+    for (std::size_t i = 0; i < sent.size() && i < kMostChecked; ++i)
+    {
+        const host::OutletMessage& m = sent[i];
+        check(m.box == "a" && m.selector == "list", "an outlet message that is no list");
+        check(m.outlet != 1 || m.atoms.size() == 1, "a filtered value of other than one float");
+        check(!m.atoms.empty(), "an empty spectrum");
+        for (const atom& a : m.atoms)
+            check(a.type == ARG_FLOAT, "an outlet atom that is no float");
+    }
+    return 0;
+}
