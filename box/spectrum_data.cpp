@@ -364,13 +364,18 @@ bool WaveletDataContainer::admit(std::size_t perStream, long streams, const char
     return false;
 }
 
-bool WaveletDataContainer::admitAnalysis(const char* what)
+bool WaveletDataContainer::admitAt(double rate, const char* what)
 {
-    const std::size_t perStream = measureStream(frameRate);
+    const std::size_t perStream = measureStream(rate);
     if (!admit(perStream, inputSize, what))
         return false;
     pendingStreamBytes = perStream;
     return true;
+}
+
+bool WaveletDataContainer::admitAnalysis(const char* what)
+{
+    return admitAt(frameRate, what);
 }
 
 bool WaveletDataContainer::admitsFrameRate(double rate)
@@ -379,11 +384,7 @@ bool WaveletDataContainer::admitsFrameRate(double rate)
         return true;
     char what[64];
     std::snprintf(what, sizeof what, "framerate %g", rate);
-    const std::size_t perStream = measureStream(rate);
-    if (!admit(perStream, inputSize, what))
-        return false;
-    pendingStreamBytes = perStream;
-    return true;
+    return admitAt(rate, what);
 }
 
 bool WaveletDataContainer::admitStreams(long streams)

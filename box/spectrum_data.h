@@ -180,6 +180,9 @@ private:
     // 0 when the library or the band bound refuses them (the rebuild says so).
     std::size_t measureStream(double rate) const;
     bool admit(std::size_t perStream, long streams, const char* what) const;
+    // admit for the streams of the current input at this frame rate; an admitted
+    // figure becomes the one the list road checks.
+    bool admitAt(double rate, const char* what);
 
     int inputSize = 1;
     MorvaneSt* box;

@@ -382,10 +382,10 @@ TEST_F(Multibpf, DeletionReportsComeBeforeTheRefresh)
     {
         FakeContainer* c = nullptr;
         std::vector<int> refreshes; // the container's refreshes at each report
-        void outputChangedValues(int view, int n, EditorAtom* atoms) override
+        void outputChangedValues(int view, int n, EditorAtom* report) override
         {
             refreshes.push_back(c->refreshCount);
-            RecordingListener::outputChangedValues(view, n, atoms);
+            RecordingListener::outputChangedValues(view, n, report);
         }
     };
     Order order;

@@ -410,7 +410,8 @@ TEST_F(TracesFixture, FarBoundsDrawWithinJuceCoordinates)
     {
         SCOPED_TRACE(c.name);
         auto& e = make(60, 40, 6.0);
-        ASSERT_TRUE(e.setShape(c.shape));
+        e.setShape(c.shape);
+        ASSERT_EQ(e.getShape(), c.shape);
         e.setViewBounds(c.min, c.max);
         JuceAssertionWatch watch;
         paintData();
