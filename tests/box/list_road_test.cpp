@@ -320,7 +320,8 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         std::snprintf(text, sizeof text,
                       "morvane: error: %s refused: %ld streams would hold %.0f MB of filterbank "
                       "history (at most 1000 MB)",
-                      what.c_str(), streams, static_cast<double>(bytes) * streams / 1e6);
+                      what.c_str(), streams,
+                      static_cast<double>(bytes) * static_cast<double>(streams) / 1e6);
         return std::string(text);
     };
     auto ones = [](long n)
@@ -332,7 +333,8 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
     };
     const std::size_t delayed = perStream({"delay 100"});
     // The smallest list past the bound.
-    const long many = static_cast<long>(WaveletDataContainer::MaxHistoryBytes / delayed) + 1;
+    const long many =
+        static_cast<long>(WaveletDataContainer::MaxHistoryBytes / static_cast<double>(delayed)) + 1;
     ASSERT_LE(many, 4096) << "the list limit would refuse it first";
 
     struct Case
@@ -375,7 +377,9 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         EXPECT_EQ(console(), std::vector<std::string>{c.console});
         EXPECT_TRUE(h->outlets().empty());
         if (c.attribute != nullptr)
+        {
             EXPECT_EQ(host::atoms_text(attribute_value(x, c.attribute)), attribute);
+        }
         EXPECT_EQ(data->delay, delay);
         EXPECT_EQ(data->frequencyMin, minimum);
         EXPECT_EQ(data->getFrameRate(), rate);
