@@ -110,8 +110,9 @@ class WaveletDataContainer : public SpectrumData
 {
 public:
     static constexpr int MaxBands = 2048;
-    // What the filterbank histories of all the streams of a box may hold.
-    static constexpr double MaxHistoryBytes = 1e9;
+    // What the filterbank histories of all the streams of a box may hold: the
+    // longest list at the default analysis values takes some 1.2 GB.
+    static constexpr double MaxHistoryBytes = 2e9;
 
     WaveletDataContainer(MorvaneSt* box, SpectrumDataListener* listener);
     ~WaveletDataContainer() override = default;

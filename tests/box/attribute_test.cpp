@@ -57,7 +57,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"framerate 0", "framerate", "44100.", "morvane: error: invalid arguments for framerate", ""},
         {"framerate -3", "framerate", "44100.", "morvane: error: invalid arguments for framerate", ""},
         {"framerate 1000", "framerate", "1000.", "", "setFrameRate 1000"},
-        {"framerate 1000000", "framerate", "1000000.", "", "setFrameRate 1e+06"},
+        {"framerate 1000000", "framerate", "1e+06", "", "setFrameRate 1e+06"},
         {"framerate 1e30", "framerate", "44100.", "morvane: error: invalid arguments for framerate", ""},
         {"framerate 0.0001", "framerate", "44100.", "morvane: error: invalid arguments for framerate", ""},
         {"bandsperoctave 2.5", "bandsperoctave", "2.", "", ""},

@@ -319,7 +319,7 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         char text[256];
         std::snprintf(text, sizeof text,
                       "morvane: error: %s refused: %ld streams would hold %.0f MB of filterbank "
-                      "history (at most 1000 MB)",
+                      "history (at most 2000 MB)",
                       what.c_str(), streams,
                       static_cast<double>(bytes) * static_cast<double>(streams) / 1e6);
         return std::string(text);
@@ -336,6 +336,8 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
     const long many =
         static_cast<long>(WaveletDataContainer::MaxHistoryBytes / static_cast<double>(delayed)) + 1;
     ASSERT_LE(many, 4096) << "the list limit would refuse it first";
+    // Streams that keep within the bound at the default values, not after the changes below.
+    const long crowd = 128;
 
     struct Case
     {
@@ -349,14 +351,14 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
     const Case cases[] = {
         {"a list past the bound", {"delay 100", "list 1"}, 1, ones(many),
          refusal("list of " + std::to_string(many) + " elements", many, delayed), nullptr},
-        {"delay", {ones(64)}, 64, "delay 100", refusal("delay 100", 64, delayed), "delay"},
-        {"minimum frequency", {ones(64)}, 64, "minfreq 0.001",
-         refusal("minfreq 0.001", 64, perStream({"minfreq 0.001"})), "minfreq"},
-        {"frame rate", {ones(64)}, 64, "framerate 20000",
-         refusal("framerate 20000", 64, perStream({"framerate 20000"})), "framerate"},
+        {"delay", {ones(crowd)}, crowd, "delay 100", refusal("delay 100", crowd, delayed), "delay"},
+        {"minimum frequency", {ones(crowd)}, crowd, "minfreq 0.001",
+         refusal("minfreq 0.001", crowd, perStream({"minfreq 0.001"})), "minfreq"},
+        {"frame rate", {ones(crowd)}, crowd, "framerate 20000",
+         refusal("framerate 20000", crowd, perStream({"framerate 20000"})), "framerate"},
         // The aggressive optimisation keeps one ring of each decimated history.
-        {"optimisation", {"optimisation aggressive", "delay 100", ones(64)}, 64,
-         "optimisation standard", refusal("optimisation standard", 64, delayed), "optimisation"},
+        {"optimisation", {"optimisation aggressive", "delay 100", ones(crowd)}, crowd,
+         "optimisation standard", refusal("optimisation standard", crowd, delayed), "optimisation"},
     };
     for (const Case& c : cases)
     {
