@@ -36,6 +36,11 @@ TEST_F(DisplayWindow, BoundsMinMaxRangeAndReset)
         {"displaywindow min 3 5", 3.0, 8.0},           // the second value is a width
         {"displaywindow max " + std::to_string(top * 2), 3.0, top}, // held at the range maximum
         {"displaywindow min 4", 4.0, top},
+        // Windows wholly past either end close up at that end.
+        {"displaywindow bounds " + std::to_string(top + 10) + " " + std::to_string(top + 20), top, top},
+        {"displaywindow bounds 3.4e38 1e308", top, top},
+        {"displaywindow bounds -5 -2", 0.0, 0.0},
+        {"displaywindow min -1 0.5", 0.0, 0.0},
     };
     for (const Case& c : cases)
     {
