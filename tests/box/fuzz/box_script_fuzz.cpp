@@ -6,6 +6,7 @@
 #include "box/morvane.h"
 #include "host/program/script.h"
 #include "host/testing.h"
+#include "tests/host/fuzz/script_lines.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,11 +18,10 @@
 namespace
 {
 
-// Limits that keep one run small for the fuzzer, not limits of the box: this
-// many words on a line (a list of this many streams) ...
+// Limits that keep one run small for the fuzzer, not limits of the box (the
+// view size is in script_lines.h): this many words on a line (a list of this
+// many streams) ...
 constexpr std::size_t kMostWords = 24;
-// ... views of at most this side (a canvas is allocated per view) ...
-constexpr double kLargestSide = 64;
 // ... and this many outlet messages checked: a long script sends alike ones.
 constexpr std::size_t kMostChecked = 512;
 
@@ -34,28 +34,12 @@ void check(bool condition, const char* what)
     }
 }
 
-std::vector<std::string> words_of(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-bool small(const std::string& word)
-{
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    return end != word.c_str() && *end == '\0' ? !(v > kLargestSide) : true;
-}
-
 // The line as the fuzzer runs it, or empty. Files are left alone: the box's
 // file messages would write wherever a script points (reading an envelope file
 // has its own tests), and so would snapshots. Only the one box is made.
 std::string confine(const std::string& line)
 {
-    const std::vector<std::string> w = words_of(line);
+    const std::vector<std::string> w = fuzz::words_of(line);
     if (w.empty())
         return line;
     if (w.size() > kMostWords || line.find("rect") != std::string::npos ||
@@ -65,7 +49,7 @@ std::string confine(const std::string& line)
     if (first == ":box" || first == ":free" || first == ":to" || first == ":connect" ||
         first == ":open" || first == ":save" || first == ":search")
         return {};
-    if (first == ":resize" && ((w.size() > 1 && !small(w[1])) || (w.size() > 2 && !small(w[2]))))
+    if (first == ":resize" && !fuzz::small_view(w, 1))
         return {};
     if (first == ":snapshot")
         return ":snapshot /dev/null";
