@@ -315,6 +315,8 @@ bool WaveletDataContainer::replaceEnvelope(const std::vector<double>& times,
     return true;
 }
 
+double WaveletDataContainer::historyBoundBytes = WaveletDataContainer::MaxHistoryBytes;
+
 bool WaveletDataContainer::countBands(double* bands) const
 {
     if (!(frequencyMin > 0.0f && frequencyMax > frequencyMin && bandsPerOctave >= 1.0f))
@@ -357,10 +359,10 @@ std::size_t WaveletDataContainer::measureStream(double rate) const
 bool WaveletDataContainer::admit(std::size_t perStream, long streams, const char* what) const
 {
     const double bytes = static_cast<double>(perStream) * static_cast<double>(streams);
-    if (bytes <= MaxHistoryBytes)
+    if (bytes <= historyBoundBytes)
         return true;
     object_error(box, "%s refused: %ld streams would hold %.0f MB of filterbank history (at most %.0f MB)",
-                 what, streams, bytes / 1e6, MaxHistoryBytes / 1e6);
+                 what, streams, bytes / 1e6, historyBoundBytes / 1e6);
     return false;
 }
 

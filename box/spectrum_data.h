@@ -113,6 +113,11 @@ public:
     // What the filterbank histories of all the streams of a box may hold: the
     // longest list at the default analysis values takes some 1.2 GB.
     static constexpr double MaxHistoryBytes = 2e9;
+    // The bound the boxes apply, MaxHistoryBytes unless lowered (the fuzzer
+    // lowers it, so that a run stays small and still meets refusals); set it
+    // before any box runs.
+    static double historyBound() { return historyBoundBytes; }
+    static void setHistoryBound(double bytes) { historyBoundBytes = bytes; }
 
     WaveletDataContainer(MorvaneSt* box, SpectrumDataListener* listener);
     ~WaveletDataContainer() override = default;
@@ -125,12 +130,12 @@ public:
     void clear() override;
     void inputFrame(float* values, int count) override;
 
-    // Whether the streams of the current input keep within MaxHistoryBytes
+    // Whether the streams of the current input keep within historyBound()
     // with the analysis values as they now stand; else `what` (the attribute
     // and its value) is refused on the console. The caller gives the model
     // its old values back on a refusal.
     bool admitAnalysis(const char* what);
-    // Whether a list of `streams` elements keeps within MaxHistoryBytes; else
+    // Whether a list of `streams` elements keeps within historyBound(); else
     // it is refused on the console. Reads the figures kept, allocates nothing.
     bool admitStreams(long streams);
 
@@ -199,4 +204,5 @@ private:
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;
     std::size_t pendingStreamBytes = 0;
+    static double historyBoundBytes;
 };

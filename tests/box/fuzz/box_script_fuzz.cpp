@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,8 +23,41 @@ namespace
 // view size is in script_lines.h): this many words on a line (a list of this
 // many streams) ...
 constexpr std::size_t kMostWords = 24;
-// ... and this many outlet messages checked: a long script sends alike ones.
+// ... this many outlet messages checked: a long script sends alike ones ...
 constexpr std::size_t kMostChecked = 512;
+// ... this much filterbank history in a box: refusals come as they do at the
+// box's own bound, and a run that rebuilds stays quick ...
+constexpr double kMostHistoryBytes = 2e6;
+// ... and analysis values within these. Past them the kernels of an analysis
+// take seconds to build in this build, and the box builds them once more to
+// measure an analysis before it takes it. The unit tests meet those values.
+struct Range
+{
+    const char* selector;
+    double lowest, highest;
+};
+constexpr double kNone = std::numeric_limits<double>::infinity();
+constexpr Range kAnalysisRanges[] = {{"minfreq", 5.0, kNone},       {"delay", -kNone, 2.0},
+                                     {"framerate", -kNone, 48000.0}, {"bandsperoctave", -kNone, 8.0},
+                                     {"omega0", -kNone, 8.0}};
+
+// Whether every number among the words is within the selector's range.
+bool moderate(const std::vector<std::string>& words)
+{
+    for (const Range& r : kAnalysisRanges)
+    {
+        if (words[0] != r.selector)
+            continue;
+        for (std::size_t i = 1; i < words.size(); ++i)
+        {
+            char* end = nullptr;
+            const double v = std::strtod(words[i].c_str(), &end);
+            if (end != words[i].c_str() && !(v >= r.lowest && v <= r.highest))
+                return false;
+        }
+    }
+    return true;
+}
 
 void check(bool condition, const char* what)
 {
@@ -49,7 +83,7 @@ std::string confine(const std::string& line)
     if (first == ":box" || first == ":free" || first == ":to" || first == ":connect" ||
         first == ":open" || first == ":save" || first == ":search")
         return {};
-    if (first == ":resize" && !fuzz::small_view(w, 1))
+    if ((first == ":resize" && !fuzz::small_view(w, 1)) || !moderate(w))
         return {};
     if (first == ":snapshot")
         return ":snapshot /dev/null";
@@ -66,12 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         morvane_set_panel_factory([](MorvaneSt*, SpectrumGUIListener*, SpectrumDataOwner*)
                                   { return static_cast<SpectrumPanel*>(nullptr); });
         host::run_setup_once(morvane_class_setup);
+        WaveletDataContainer::setHistoryBound(kMostHistoryBytes);
         return true;
     }();
     check(ready, "no class");
     host::testing::TestHost h;
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
-    std::string script = ":box a morvane 48 48\n";
+    // A short analysis to start with keeps most runs quick; lines change it.
+    std::string script = ":box a morvane 48 48 @minfreq 5\n";
     for (std::string line; std::getline(input, line);)
         script += confine(line) + '\n';
     std::ostringstream out;
@@ -97,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(banks.front().size() == model->getVectorSize(), "a spectrum of another size");
         check(model->getWeights().size() == model->getVectorSize(), "weights of another size");
-        check(static_cast<double>(bytes) <= WaveletDataContainer::MaxHistoryBytes,
+        check(static_cast<double>(bytes) <= WaveletDataContainer::historyBound(),
               "filterbank history past the bound");
     }
     const std::vector<host::OutletMessage> sent = host::take_outlets();
