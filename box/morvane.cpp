@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -76,11 +77,20 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDat
     value = std::max(value, lower);
     if (value == *field)
         return 0;
-    *field = whole ? std::trunc(value) : value;
+    const float next = whole ? std::trunc(value) : value;
     VectorHistoryDataLock lock(&x->vh);
     WaveletDataContainer* data = morvane_data(x);
-    if (data->*model != *field)
-        data->*model = *field;
+    const float before = data->*model;
+    data->*model = next;
+    // The streams there are must keep within the history bound with it.
+    char what[64];
+    std::snprintf(what, sizeof what, "%s %g", name, static_cast<double>(next));
+    if (!data->admitAnalysis(what))
+    {
+        data->*model = before;
+        return 0;
+    }
+    *field = next;
     return 0;
 }
 
@@ -398,12 +408,15 @@ void morvane_free(MorvaneSt* x)
     jbox_free(&x->vh.box);
 }
 
-void morvane_set_input_size(MorvaneSt* x, int n)
+bool morvane_set_input_size(MorvaneSt* x, int n)
 {
     VectorHistoryDataLock lock(&x->vh);
+    if (!morvane_data(x)->admitStreams(n))
+        return false;
     vectorhistory_reallocInputVector(&x->vh, static_cast<unsigned>(n));
     morvane_data(x)->setInputSize(n);
     rebuild_filterbanks(x);
+    return true;
 }
 
 void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
@@ -415,8 +428,8 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     }
     VectorHistoryDataLock lock(&x->vh);
     VectorHistoryInput& input = x->vh.input;
-    if (argc > 0 && argc != input.size)
-        morvane_set_input_size(x, static_cast<int>(argc));
+    if (argc > 0 && argc != input.size && !morvane_set_input_size(x, static_cast<int>(argc)))
+        return;
     const long n = input.size;
     const long given = std::min(argc, n);
     bool invalid = false;
@@ -525,8 +538,16 @@ void morvane_set_optimisation(MorvaneSt* x, symbol* word)
         o = wavelet::Filterbank::AGGRESSIVE;
     {
         VectorHistoryDataLock lock(&x->vh);
+        WaveletDataContainer* data = morvane_data(x);
+        const wavelet::Filterbank::Optimisation before = data->getOptimisation();
+        data->setOptimisation(o);
+        const std::string what = std::string("optimisation ") + word->name;
+        if (!data->admitAnalysis(what.c_str()))
+        {
+            data->setOptimisation(before);
+            return;
+        }
         x->optimisation = word;
-        morvane_data(x)->setOptimisation(o);
         rebuild_filterbanks(x);
     }
     morvane_panel_update(x, "optimisation");

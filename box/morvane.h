@@ -61,7 +61,9 @@ void morvane_reset(MorvaneSt* x, symbol* s, long argc, atom* argv);
 void morvane_assist(MorvaneSt* x, void* b, long io, long index, char* text);
 void morvane_set_mode(MorvaneSt* x, symbol* word);
 void morvane_set_optimisation(MorvaneSt* x, symbol* word);
-void morvane_set_input_size(MorvaneSt* x, int n);
+// False, with the list refused on the console, when n streams would not keep
+// within the box's bound on filterbank history.
+bool morvane_set_input_size(MorvaneSt* x, int n);
 void morvane_set_filter_active(MorvaneSt* x, bool on);
 // Samples the drawn envelope into the weights and the "weigths" track (main thread).
 void morvane_envelope_step(MorvaneSt* x);

@@ -1,6 +1,7 @@
 #include "box/region_scrollbar.h"
 
 #include "editors/framework/container/EditorFactoryTable.h"
+#include "editors/framework/core/DralUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,8 +118,10 @@ void RegionScrollbar::edgesFromTimes()
 {
     if (backgroundEditor == nullptr)
         return;
-    leftEdge = backgroundEditor->editorGetX(startTime);
-    rightEdge = backgroundEditor->editorGetX(endTime);
+    // A window far off the track would give edges near the ends of int, where
+    // JUCE's rectangles overflow and fill outside the strip.
+    leftEdge = DralUtilities::limitPixel(backgroundEditor->editorGetX(startTime));
+    rightEdge = DralUtilities::limitPixel(backgroundEditor->editorGetX(endTime));
     selection = {leftEdge, 0, rightEdge - leftEdge, getHeight()};
     startIndex = static_cast<int>(backgroundEditor->editorGetInvXIndex(leftEdge));
     endIndex = static_cast<int>(backgroundEditor->editorGetInvXIndex(rightEdge));
@@ -216,7 +219,8 @@ void RegionScrollbar::scaleTimes(double factor)
     if (endTime < startTime)
         endTime = startTime;
     snapTimes();
-    const int middle = backgroundEditor->editorGetX((startTime + endTime) / 2.0);
+    const int middle =
+        DralUtilities::limitPixel(backgroundEditor->editorGetX((startTime + endTime) / 2.0));
     leftEdge = rightEdge = middle;
 }
 

@@ -62,8 +62,11 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
         else if (count >= 2)
             hi = values[1];
         const juce::MessageManagerLock lock;
-        const double top = std::min(std::max(lo, hi), v->getRangeMax());
-        const double bottom = std::max(std::min(lo, hi), 0.0);
+        // Both ends within 0 .. the range maximum: a window wholly past either
+        // end would come out reversed, and the region strip with it.
+        const double rangeMax = std::max(v->getRangeMax(), 0.0);
+        const double top = std::max(std::min(std::max(lo, hi), rangeMax), 0.0);
+        const double bottom = std::min(std::max(std::min(lo, hi), 0.0), top);
         v->setDomainBounds(bottom, top);
         h->setViewBounds(-1, bottom, top);
         if (regionScrollbarVisible && regionScrollbar != nullptr &&

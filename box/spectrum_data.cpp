@@ -315,33 +315,103 @@ bool WaveletDataContainer::replaceEnvelope(const std::vector<double>& times,
     return true;
 }
 
+double WaveletDataContainer::historyBoundBytes = WaveletDataContainer::MaxHistoryBytes;
+
+bool WaveletDataContainer::countBands(double* bands) const
+{
+    if (!(frequencyMin > 0.0f && frequencyMax > frequencyMin && bandsPerOctave >= 1.0f))
+        return false;
+    *bands = std::floor(static_cast<double>(bandsPerOctave) *
+                        std::log2(static_cast<double>(frequencyMax) /
+                                  static_cast<double>(frequencyMin))) +
+             1.0;
+    return true;
+}
+
+wavelet::Filterbank WaveletDataContainer::makeTemplate(double rate) const
+{
+    wavelet::Filterbank prototype(static_cast<float>(rate), frequencyMin, frequencyMax,
+                                  bandsPerOctave);
+    prototype.setAttribute<float>("bands_per_octave", bandsPerOctave);
+    prototype.setAttribute<float>("frequency_min", frequencyMin);
+    prototype.setAttribute<float>("frequency_max", frequencyMax);
+    prototype.setAttribute<float>("omega0", omega0);
+    prototype.setAttribute<float>("delay", delay);
+    prototype.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", optimisation);
+    return prototype;
+}
+
+std::size_t WaveletDataContainer::measureStream(double rate) const
+{
+    double bands = 0.0;
+    if (countBands(&bands) && !(bands <= static_cast<double>(MaxBands)))
+        return 0;
+    try
+    {
+        return makeTemplate(rate).streamBytes();
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+}
+
+bool WaveletDataContainer::admit(std::size_t perStream, long streams, const char* what) const
+{
+    const double bytes = static_cast<double>(perStream) * static_cast<double>(streams);
+    if (bytes <= historyBoundBytes)
+        return true;
+    object_error(box, "%s refused: %ld streams would hold %.0f MB of filterbank history (at most %.0f MB)",
+                 what, streams, bytes / 1e6, historyBoundBytes / 1e6);
+    return false;
+}
+
+bool WaveletDataContainer::admitAt(double rate, const char* what)
+{
+    const std::size_t perStream = measureStream(rate);
+    if (!admit(perStream, inputSize, what))
+        return false;
+    pendingStreamBytes = perStream;
+    return true;
+}
+
+bool WaveletDataContainer::admitAnalysis(const char* what)
+{
+    return admitAt(frameRate, what);
+}
+
+bool WaveletDataContainer::admitsFrameRate(double rate)
+{
+    if (rate == frameRate)
+        return true;
+    char what[64];
+    std::snprintf(what, sizeof what, "framerate %g", rate);
+    return admitAt(rate, what);
+}
+
+bool WaveletDataContainer::admitStreams(long streams)
+{
+    // A rebuild the library refuses copies the filterbanks built: either
+    // figure may come to hold.
+    char what[64];
+    std::snprintf(what, sizeof what, "list of %ld elements", streams);
+    return admit(std::max(builtStreamBytes, pendingStreamBytes), streams, what);
+}
+
 bool WaveletDataContainer::rebuild(int count)
 {
     // Counted before anything is built: the library would allocate first.
-    if (frequencyMin > 0.0f && frequencyMax > frequencyMin && bandsPerOctave >= 1.0f)
+    double bands = 0.0;
+    if (countBands(&bands) && !(bands <= static_cast<double>(MaxBands)))
     {
-        const double bands =
-            std::floor(static_cast<double>(bandsPerOctave) *
-                       std::log2(static_cast<double>(frequencyMax) / static_cast<double>(frequencyMin))) +
-            1.0;
-        if (!(bands <= static_cast<double>(MaxBands)))
-        {
-            object_error(box, "analysis of %.0f bands refused (at most %d)", bands, MaxBands);
-            return false;
-        }
+        object_error(box, "analysis of %.0f bands refused (at most %d)", bands, MaxBands);
+        return false;
     }
     try
     {
         // Every value goes to one template; the filterbanks are copies of it,
         // so none is left half set.
-        wavelet::Filterbank prototype(static_cast<float>(frameRate), frequencyMin, frequencyMax,
-                                      bandsPerOctave);
-        prototype.setAttribute<float>("bands_per_octave", bandsPerOctave);
-        prototype.setAttribute<float>("frequency_min", frequencyMin);
-        prototype.setAttribute<float>("frequency_max", frequencyMax);
-        prototype.setAttribute<float>("omega0", omega0);
-        prototype.setAttribute<float>("delay", delay);
-        prototype.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", optimisation);
+        const wavelet::Filterbank prototype = makeTemplate(frameRate);
         std::vector<wavelet::Filterbank> next;
         next.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
@@ -385,6 +455,7 @@ int WaveletDataContainer::initFilterBank(int count)
     omega0 = first.getAttribute<float>("omega0");
     delay = first.getAttribute<float>("delay");
     optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
+    builtStreamBytes = pendingStreamBytes = first.streamBytes();
     return static_cast<int>(first.size());
 }
 

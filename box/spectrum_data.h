@@ -8,6 +8,7 @@
 #include "trackdata/owners/ovu_track_reference.h"
 #include "wavelet/core/filterbank.h"
 
+#include <cstddef>
 #include <vector>
 
 class SpectrumDataOwner
@@ -27,6 +28,8 @@ public:
                                      double offset) = 0;
     virtual void setVectorSize(unsigned size) = 0;
     virtual void setFrameRate(double framesPerSecond) = 0;
+    // Whether the model takes this frame rate; a model that refuses it says why.
+    virtual bool admitsFrameRate(double) { return true; }
     virtual void clear() = 0;
     virtual void inputFrame(float* values, int count) = 0;
 };
@@ -107,6 +110,14 @@ class WaveletDataContainer : public SpectrumData
 {
 public:
     static constexpr int MaxBands = 2048;
+    // What the filterbank histories of all the streams of a box may hold: the
+    // longest list at the default analysis values takes some 1.2 GB.
+    static constexpr double MaxHistoryBytes = 2e9;
+    // The bound the boxes apply, MaxHistoryBytes unless lowered (the fuzzer
+    // lowers it, so that a run stays small and still meets refusals); set it
+    // before any box runs.
+    static double historyBound() { return historyBoundBytes; }
+    static void setHistoryBound(double bytes) { historyBoundBytes = bytes; }
 
     WaveletDataContainer(MorvaneSt* box, SpectrumDataListener* listener);
     ~WaveletDataContainer() override = default;
@@ -115,8 +126,18 @@ public:
                            double frameRate, double offset) override;
     void setVectorSize(unsigned size) override;
     void setFrameRate(double framesPerSecond) override;
+    bool admitsFrameRate(double rate) override;
     void clear() override;
     void inputFrame(float* values, int count) override;
+
+    // Whether the streams of the current input keep within historyBound()
+    // with the analysis values as they now stand; else `what` (the attribute
+    // and its value) is refused on the console. The caller gives the model
+    // its old values back on a refusal.
+    bool admitAnalysis(const char* what);
+    // Whether a list of `streams` elements keeps within historyBound(); else
+    // it is refused on the console. Reads the figures kept, allocates nothing.
+    bool admitStreams(long streams);
 
     // Rebuilds the filterbanks for count input streams from the model's
     // values; answers the number of bands.
@@ -156,6 +177,18 @@ private:
     // when the library refuses.
     bool rebuild(int count);
     void resetWeightsTrack();
+    // The band count of the analysis values, when they make sense to count.
+    bool countBands(double* bands) const;
+    // A filterbank on the analysis values and this frame rate; throws what the
+    // library refuses.
+    wavelet::Filterbank makeTemplate(double rate) const;
+    // What one stream would hold with the analysis values and this frame rate;
+    // 0 when the library or the band bound refuses them (the rebuild says so).
+    std::size_t measureStream(double rate) const;
+    bool admit(std::size_t perStream, long streams, const char* what) const;
+    // admit for the streams of the current input at this frame rate; an admitted
+    // figure becomes the one the list road checks.
+    bool admitAt(double rate, const char* what);
 
     int inputSize = 1;
     MorvaneSt* box;
@@ -167,4 +200,9 @@ private:
     std::vector<wavelet::Filterbank> filterbanks;
     std::vector<float> frame;
     bool filterActive = true;
+    // Bytes of one stream's histories: of the filterbanks built, and with the
+    // analysis values that the next rebuild takes.
+    std::size_t builtStreamBytes = 0;
+    std::size_t pendingStreamBytes = 0;
+    static double historyBoundBytes;
 };

@@ -9,6 +9,9 @@
 #include "editors/framework/core/DralRouting.h"
 #include "editors/framework/widgets/EditorResizerBar.h"
 
+#include <algorithm>
+#include <cmath>
+
 juce::ModifierKeys spectrum_juce_modifiers(long host)
 {
     // Raw 8 is command on every system (JUCE folds it into ctrl off the Mac);
@@ -113,9 +116,17 @@ juce::MouseEvent SpectrumGUI::madeEvent(juce::Component* target, juce::Point<flo
                             target->getLocalPoint(this, downPanelPoint), downTime, 1, dragged);
 }
 
-bool SpectrumGUI::routeMouse(SpectrumMouse what, double x, double y, long modifiers, double dx,
-                             double dy, const SpectrumMouseFlags& boxFlags)
+bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long modifiers,
+                             double dx, double dy, const SpectrumMouseFlags& boxFlags)
 {
+    // Pixels far off the panel are held where JUCE's coordinates (and int) reach.
+    auto limited = [](double v)
+    {
+        const double far = DralUtilities::pixelLimit;
+        return std::isnan(v) ? 0.0 : std::max(-far, std::min(v, far));
+    };
+    const double x = limited(boxX);
+    const double y = limited(boxY);
     const juce::ModifierKeys mods = spectrum_juce_modifiers(modifiers);
     const juce::Point<float> point(static_cast<float>(x), static_cast<float>(y));
     const int ix = static_cast<int>(x);

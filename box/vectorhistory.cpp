@@ -20,6 +20,11 @@ constexpr int OutputAtomStep = 64;
 constexpr atom_long MaxVectorSize = 2048;
 constexpr float MinDisplayUpdate = 40.0f;
 constexpr double ReboundDelay = 250.0;
+// Frames per second of an input stream: from a frame every thousand seconds to
+// a million a second, well past audio rates. Beyond, the views' frame periods
+// and the analysis leave what they can map.
+constexpr double MinFrameRate = 1e-3;
+constexpr double MaxFrameRate = 1e6;
 
 const double InitialBackground[4] = {74.0 / 255.0, 79.0 / 255.0, 77.0 / 255.0, 1.0};
 const double InitialVector[4] = {205.0 / 255.0, 229.0 / 255.0, 232.0 / 255.0, 1.0};
@@ -316,19 +321,21 @@ long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
     double rate = 0.0;
     if (!vectorhistory_one_number(x, "framerate", argc, argv, &rate))
         return 0;
-    if (rate <= 0.0)
+    if (!(rate >= MinFrameRate && rate <= MaxFrameRate))
     {
         vectorhistory_invalid_arguments(x, "framerate");
         return 0;
     }
     if (rate == x->framerate)
         return 0;
-    x->framerate = rate;
-    x->frameperiod = 1000.0 / rate;
     {
         VectorHistoryDataLock lock(x);
+        if (!x->data->admitsFrameRate(rate))
+            return 0;
         x->data->setFrameRate(rate);
     }
+    x->framerate = rate;
+    x->frameperiod = 1000.0 / rate;
     vectorhistory_panel_update(x, gensym("framerate"));
     qelem_set(x->qelemRepaint);
     return 0;

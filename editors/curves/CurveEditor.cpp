@@ -423,9 +423,8 @@ void CurveEditor::sendReport(EditorAtom* atoms, int count)
         l->outputChangedValues(container->getIndexOfView(this), count, atoms);
 }
 
-void CurveEditor::deleteViewSelection()
+int CurveEditor::removeSelection(EditorAtom* atoms)
 {
-    std::array<EditorAtom, reportCapacity> atoms;
     atoms[0] = EditorAtom::fromText("delete");
     int count = 1;
     {
@@ -438,10 +437,17 @@ void CurveEditor::deleteViewSelection()
                 continue;
             removePoints(k, 1);
             if (count < reportCapacity)
-                atoms[static_cast<size_t>(count++)] = EditorAtom::fromInteger(k);
+                atoms[count++] = EditorAtom::fromInteger(k);
         }
     }
     selection.clearQuick();
+    return count;
+}
+
+void CurveEditor::deleteViewSelection()
+{
+    std::array<EditorAtom, reportCapacity> atoms;
+    const int count = removeSelection(atoms.data());
     objectChanged(DralTypes::change_other);
     if (container != nullptr)
         container->refresh();
@@ -563,43 +569,53 @@ bool CurveEditor::clickOnData(int x, int y)
     return getPointAt(x, y, &px, &py) >= 0;
 }
 
+int CurveEditor::insertAtMouse(int x, int y, bool shift, double* t, double* v)
+{
+    dataAt(pixelMap(), x, y, t, v);
+    const int before = pointCount();
+    const int i = insertPoint(*t, *v);
+    const int n = pointCount();
+    // A refused insertion (negative index, or no new point) changes nothing.
+    if (!(i >= 0 && n > before && i < n))
+        return -1;
+    if (!shift)
+        editorDeselectAll();
+    else
+        for (int& k : selection)
+            if (k >= i)
+                ++k;
+    addSelected(i);
+    pointInserted(i, *t, *v, n);
+    updateSelectionRect();
+    if (i == n - 1)
+        updateLengthAndZoomToKeepDomain();
+    return i;
+}
+
+void CurveEditor::reportAdded(double t, double v)
+{
+    EditorAtom atoms[4];
+    int count = reportHead(atoms, "add");
+    atoms[count++] = EditorAtom::fromNumber(t);
+    atoms[count++] = EditorAtom::fromNumber(v);
+    sendReport(atoms, count);
+}
+
 void CurveEditor::addToLocation(int x, int y, bool shift)
 {
     double t = 0.0, v = 0.0;
-    bool inserted = false;
+    int i = -1;
     {
         RecordLock lock(*this);
-        dataAt(pixelMap(), x, y, &t, &v);
-        const int before = pointCount();
-        const int i = insertPoint(t, v);
-        const int n = pointCount();
-        // A refused insertion (negative index, or no new point) changes nothing.
-        inserted = i >= 0 && n > before && i < n;
-        if (inserted)
-        {
-            if (!shift)
-                editorDeselectAll();
-            else
-                for (int& k : selection)
-                    if (k >= i)
-                        ++k;
-            addSelected(i);
-            pointInserted(i, t, v, n);
-            updateSelectionRect();
-            if (i == n - 1)
-                updateLengthAndZoomToKeepDomain();
+        i = insertAtMouse(x, y, shift, &t, &v);
+        if (i >= 0)
             startMoveOfSelection(i);
-        }
     }
     axisLockRequested = false;
-    if (inserted)
+    if (i >= 0)
     {
         objectChanged(DralTypes::change_other);
-        EditorAtom atoms[4];
-        int count = reportHead(atoms, "add");
-        atoms[count++] = EditorAtom::fromNumber(t);
-        atoms[count++] = EditorAtom::fromNumber(v);
-        sendReport(atoms, count);
+        reportAdded(t, v);
     }
     if (container != nullptr)
         container->refresh();

@@ -274,6 +274,13 @@ protected:
     void addValuePairs(int curve, int first, int count, EditorAtom* atoms);
     // The first atoms of an edit report ("add", "set"); returns how many were written.
     virtual int reportHead(EditorAtom* atoms, const char* word);
+    // addToLocation's insertion, under the record lock: the new point selected (the
+    // selection shifted over it with shift); its index, or -1 when refused.
+    int insertAtMouse(int x, int y, bool shift, double* t, double* v);
+    void reportAdded(double t, double v);
+    // deleteViewSelection's removal: the selected points removed, the selection emptied,
+    // the "delete" report written into atoms (reportCapacity of them); its atom count.
+    int removeSelection(EditorAtom* atoms);
     // The curves whose values the value range spans, and the one whose ends give the extent.
     virtual int rangeCurveCount(void*) { return 1; }
     virtual int rangeCurve(int) { return dataOnset; }

@@ -35,7 +35,11 @@ void CurveEditor::paint(juce::Graphics& g)
     {
         g.setOpacity(0.3f);
         const CurvePixelMap m = pixelMap();
-        const int a = m.domainPixel(selectionStart), b = m.domainPixel(selectionEnd);
+        // Cut to the view: ends held at farPixel on both sides would span more
+        // than JUCE's rectangles take.
+        const int extent = vertical ? getHeight() : getWidth();
+        const int a = juce::jlimit(-1, extent + 1, m.domainPixel(selectionStart));
+        const int b = juce::jlimit(-1, extent + 1, m.domainPixel(selectionEnd));
         if (!vertical)
             g.fillRect(std::min(a, b), 0, std::abs(b - a), getHeight());
         else

@@ -3,6 +3,7 @@
 #include "editors/framework/core/DralLanes.h"
 #include "editors/framework/widgets/EditorInnerBar.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -242,7 +243,33 @@ void MultibpfEditor::addToLocation(int x, int y, bool shift)
         return;
     if (layoutSuperposed == 0)
         viewForemost = curveUnderMouse(x, y);
-    CurveEditor::addToLocation(x, y, shift);
+    double t = 0.0, v = 0.0;
+    int i = -1;
+    {
+        RecordLock lock(*this);
+        i = insertAtMouse(x, y, shift, &t, &v);
+    }
+    if (i >= 0)
+    {
+        reportAdded(t, v);
+        objectChanged(DralTypes::change_other);
+        // The new point is grabbed as a press on it grabs: with shift, that press
+        // takes it out of the selection again.
+        startDragging(x, y, 0, 0, shift, false);
+    }
+    if (container != nullptr)
+        container->refresh();
+}
+
+void MultibpfEditor::deleteViewSelection()
+{
+    // Here the report goes out before the views learn of the change.
+    std::array<EditorAtom, reportCapacity> atoms;
+    const int count = removeSelection(atoms.data());
+    sendReport(atoms.data(), count);
+    objectChanged(DralTypes::change_other);
+    if (container != nullptr)
+        container->refresh();
 }
 
 void MultibpfEditor::startDragging(int x, int y, int dx, int dy, bool shift, bool alt)

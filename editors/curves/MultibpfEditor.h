@@ -50,6 +50,7 @@ public:
     void setViewValues(int count, EditorAtom* atoms) override;
     void addViewValues(int count, EditorAtom* atoms) override;
     void addToLocation(int x, int y, bool shift) override;
+    void deleteViewSelection() override;
     bool clickOnData(int x, int y) override;
     void startDragging(int x, int y, int dx, int dy, bool shift, bool alt) override;
     void doubleClick(int x, int y, bool command, bool shift) override;

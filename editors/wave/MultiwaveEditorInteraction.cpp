@@ -1,5 +1,6 @@
 #include "editors/wave/MultiwaveEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- mouse selection
@@ -133,7 +134,8 @@ void MultiwaveEditor::dragWithCommand(int downX, int downY, int dx, int dy)
     {
         const double value = v ? m + (q.x - laneOffset) * span / laneSize
                                : m + (laneOffset + laneSize - q.y) * span / laneSize;
-        return juce::jlimit(viewMin, viewMax, value);
+        // A view text may set the bounds upside down.
+        return juce::jlimit(std::min(viewMin, viewMax), std::max(viewMin, viewMax), value);
     };
     lock();
     if (record != nullptr && record->interpolate != nullptr)

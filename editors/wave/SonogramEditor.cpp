@@ -398,7 +398,8 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
         if (L > 0.0 && axis.usable() && record->get_values != nullptr)
         {
             const int i0 = toInt(editorGetInvXIndex(0.0));
-            const int i1 = toInt(editorGetInvXIndex(L)) + 1;
+            // The index saturates at INT_MAX for far views: one past it is taken in 64 bits.
+            const int i1 = DralUtilities::clampToInt(static_cast<int64_t>(toInt(editorGetInvXIndex(L))) + 1);
             const double fpp = (static_cast<double>(i1) - (static_cast<double>(i0) - 1.0)) / L;
             int frames = 0, size = 0;
             float* values = nullptr;

@@ -17,14 +17,21 @@ public:
     double editorGetInvXIndex(double pixel) override { return indexAxis().indexAt(pixel); }
     int editorGetXFromIndex(double index) { return indexAxis().pixel(index); }
 
-    // Pixel along the time axis of a domain value, and back.
-    int timePixel(double value) { return vertical() ? editorGetY(value) : editorGetX(value); }
+    // Pixel along the time axis of a domain value, and back. Pixels are held
+    // where JUCE's drawing reaches: far views draw off the image, not at INT_MAX.
+    int timePixel(double value)
+    {
+        return DralUtilities::limitPixel(vertical() ? editorGetY(value) : editorGetX(value));
+    }
     double timeValue(double pixel)
     {
         return vertical() ? editorGetInvY(pixel) : editorGetInvX(pixel);
     }
     // Pixel across the time axis of a value, and back.
-    int valuePixel(double value) { return vertical() ? editorGetX(value) : editorGetY(value); }
+    int valuePixel(double value)
+    {
+        return DralUtilities::limitPixel(vertical() ? editorGetX(value) : editorGetY(value));
+    }
     double valueAt(double pixel) { return vertical() ? editorGetInvX(pixel) : editorGetInvY(pixel); }
 
     // Whether paint starts with an opaque layer over the whole view (the

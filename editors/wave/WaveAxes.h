@@ -10,7 +10,7 @@ namespace WaveAxes
 {
 // Pixel coordinates handed to juce::Graphics stay well inside what its edge tables can
 // hold; a huge (but finite) value lands just outside any image instead of overflowing.
-constexpr double pixelLimit = 4194304.0;
+constexpr double pixelLimit = DralUtilities::pixelLimit;
 
 inline int wholePixel(double v)
 {

@@ -1,5 +1,6 @@
 #include "editors/wave/WaveEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- selection
@@ -72,7 +73,8 @@ void WaveEditor::dragWithCommand(int downX, int downY, int distanceX, int distan
     auto valueAt = [&](juce::Point<int> p)
     {
         const double value = v ? editorGetInvX(p.x) : editorGetInvY(p.y);
-        return juce::jlimit(viewMin, viewMax, value);
+        // A view text may set the bounds upside down.
+        return juce::jlimit(std::min(viewMin, viewMax), std::max(viewMin, viewMax), value);
     };
 
     lock();

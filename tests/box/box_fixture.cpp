@@ -8,6 +8,16 @@ namespace boxtest
 
 namespace
 {
+// The host runs its quit tasks when it quits; so does the test program when it
+// ends. The box's task shuts JUCE down, and JUCE's leak checks at exit then
+// find nothing of it left.
+class HostQuits : public ::testing::Environment
+{
+public:
+    void TearDown() override { host::run_quit_tasks(); }
+};
+::testing::Environment* const hostQuits = ::testing::AddGlobalTestEnvironment(new HostQuits);
+
 RecordingPanel* lastPanel = nullptr;
 bool panelsOn = false;
 std::thread::id testThread;

@@ -1,5 +1,6 @@
 // The "displaywindow" message on a panel with real editors: the vector
 // container's domain, the history view's bounds and the region selection.
+#include "testing/editors/JuceAssertions.h"
 #include "tests/box/panel_fixture.h"
 
 #include <cmath>
@@ -35,6 +36,11 @@ TEST_F(DisplayWindow, BoundsMinMaxRangeAndReset)
         {"displaywindow min 3 5", 3.0, 8.0},           // the second value is a width
         {"displaywindow max " + std::to_string(top * 2), 3.0, top}, // held at the range maximum
         {"displaywindow min 4", 4.0, top},
+        // Windows wholly past either end close up at that end.
+        {"displaywindow bounds " + std::to_string(top + 10) + " " + std::to_string(top + 20), top, top},
+        {"displaywindow bounds 3.4e38 1e308", top, top},
+        {"displaywindow bounds -5 -2", 0.0, 0.0},
+        {"displaywindow min -1 0.5", 0.0, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -71,6 +77,27 @@ TEST_F(DisplayWindow, BoundsMinMaxRangeAndReset)
     for (const std::string& line : console())
         reported = reported || line.find("undefined displaywindow property 'sideways'") != std::string::npos;
     EXPECT_TRUE(reported);
+}
+
+// Windows from the whole double range down to a few denormal-sized units, in a
+// row, with a region selected on the sonogram: every paint hands JUCE only
+// rectangles it takes (in a debug build a JUCE assertion would be logged).
+TEST_F(DisplayWindow, ExtremeWindowsInARowPaintWithinJuceCoordinates)
+{
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.4)) + " 0.25"));
+    h->advance(300);
+    gui->getEditor(1)->setSelectionBounds(2.0, 6.0);
+    JuceAssertionWatch watch;
+    for (const char* window : {"-1e308 1e308", "5 1", "0 0", "0 0.01", "1e-300 2e-300"})
+    {
+        SCOPED_TRACE(window);
+        ASSERT_TRUE(send(x, std::string("displaywindow ") + window));
+        host::run_main();
+        h->paint(reinterpret_cast<object*>(x));
+        const std::vector<std::string> failures = watch.failures();
+        ASSERT_TRUE(failures.empty()) << failures.front();
+    }
 }
 
 TEST_F(DisplayWindow, VisibilityPropertiesReachBothContainers)

@@ -3,6 +3,7 @@
 #include "tests/box/box_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace boxtest
@@ -292,6 +293,124 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
         free(x);
         h->outlets();
         console();
+    }
+}
+
+// The filterbank histories of all the streams of a box are bounded. A list of
+// more streams, or an analysis value or frame rate that would pass the bound
+// with the streams there are, is refused on the console, naming it, and
+// nothing changes: the next list of the old length runs as before.
+TEST_F(ListRoad, FilterbankHistoryIsBounded)
+{
+    // What one stream holds after these messages, on a box of its own.
+    auto perStream = [this](const std::vector<std::string>& messages)
+    {
+        MorvaneSt* probe = make({}, "probe");
+        for (const std::string& m : messages)
+            EXPECT_TRUE(send(probe, m));
+        EXPECT_TRUE(send(probe, "mode magnitude")); // a rebuild takes them
+        const std::size_t bytes = morvane_data(probe)->getFilterBanks().front().streamBytes();
+        free(probe);
+        console();
+        return bytes;
+    };
+    auto refusal = [](const std::string& what, long streams, std::size_t bytes, double bound)
+    {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "morvane: error: %s refused: %ld streams would hold %.0f MB of filterbank "
+                      "history (at most %.0f MB)",
+                      what.c_str(), streams,
+                      static_cast<double>(bytes) * static_cast<double>(streams) / 1e6, bound / 1e6);
+        return std::string(text);
+    };
+    auto ones = [](long n)
+    {
+        std::string text = "list";
+        for (long i = 0; i < n; ++i)
+            text += " 1";
+        return text;
+    };
+
+    // A list past the real bound, after one stream at delay 100 tells what
+    // each would hold.
+    {
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, "delay 100"));
+        ASSERT_TRUE(send(x, "list 1"));
+        WaveletDataContainer* data = morvane_data(x);
+        const std::size_t delayed = data->getFilterBanks().front().streamBytes();
+        const long many =
+            static_cast<long>(WaveletDataContainer::MaxHistoryBytes / static_cast<double>(delayed)) + 1;
+        ASSERT_LE(many, 4096) << "the list limit would refuse it first";
+        h->outlets();
+        ASSERT_TRUE(send(x, ones(many)));
+        EXPECT_EQ(console(),
+                  std::vector<std::string>{refusal("list of " + std::to_string(many) + " elements", many,
+                                                   delayed, WaveletDataContainer::MaxHistoryBytes)});
+        EXPECT_TRUE(h->outlets().empty());
+        EXPECT_EQ(data->getFilterBanks().size(), 1u);
+        ASSERT_TRUE(send(x, "list 1"));
+        EXPECT_EQ(h->outlets().size(), 2u);
+        EXPECT_TRUE(console().empty());
+        free(x);
+    }
+
+    // The attribute cases lower the bound to what their streams hold before
+    // the change: a few streams show what many would at the real bound.
+    struct BoundBack
+    {
+        ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
+    } boundBack;
+    const long crowd = 4;
+    const std::size_t longer = perStream({"delay 10"});
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> before; // accepted
+        std::string message;             // refused
+        std::size_t perStream;           // what it would make of each stream
+        const char* attribute;           // unchanged by the refusal
+    };
+    const Case cases[] = {
+        {"delay", {ones(crowd)}, "delay 10", longer, "delay"},
+        {"minimum frequency", {ones(crowd)}, "minfreq 0.05", perStream({"minfreq 0.05"}), "minfreq"},
+        {"frame rate", {ones(crowd)}, "framerate 2000", perStream({"framerate 2000"}), "framerate"},
+        // The aggressive optimisation keeps one ring of each decimated history.
+        {"optimisation", {"optimisation aggressive", "delay 10", ones(crowd)}, "optimisation standard",
+         longer, "optimisation"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* x = make();
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(x, m));
+        WaveletDataContainer* data = morvane_data(x);
+        ASSERT_EQ(data->getFilterBanks().size(), static_cast<std::size_t>(crowd));
+        ASSERT_TRUE(console().empty());
+        const double bound =
+            static_cast<double>(crowd) * static_cast<double>(data->getFilterBanks().front().streamBytes());
+        WaveletDataContainer::setHistoryBound(bound);
+        const std::string attribute = host::atoms_text(attribute_value(x, c.attribute));
+        const float delay = data->delay, minimum = data->frequencyMin;
+        const double rate = data->getFrameRate();
+        const auto optimisation = data->getOptimisation();
+        h->outlets();
+        ASSERT_TRUE(send(x, c.message));
+        EXPECT_EQ(console(), std::vector<std::string>{refusal(c.message, crowd, c.perStream, bound)});
+        EXPECT_TRUE(h->outlets().empty());
+        EXPECT_EQ(host::atoms_text(attribute_value(x, c.attribute)), attribute);
+        EXPECT_EQ(data->delay, delay);
+        EXPECT_EQ(data->frequencyMin, minimum);
+        EXPECT_EQ(data->getFrameRate(), rate);
+        EXPECT_EQ(data->getOptimisation(), optimisation);
+        EXPECT_EQ(data->getFilterBanks().size(), static_cast<std::size_t>(crowd));
+        ASSERT_TRUE(send(x, ones(crowd)));
+        EXPECT_EQ(h->outlets().size(), 2u);
+        EXPECT_TRUE(console().empty());
+        free(x);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
     }
 }
 

@@ -1,9 +1,12 @@
 #include "box/gui_interfaces.h"
 #include "box/region_scrollbar.h"
+#include "editors/framework/core/DralUtilities.h"
 #include "tests/box/box_fixture.h"
 #include "trackdata/core/vost_container.h"
 #include "trackdata/core/vost_track.h"
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace boxtest
@@ -191,6 +194,41 @@ TEST_F(Strip, SelectionSetFromOutside)
     // A new layout keeps the times and moves the edges.
     strip->setSize(400, 20);
     EXPECT_EQ(strip->getSelectionRectangle(), juce::Rectangle<int>(40, 0, 80, 20));
+}
+
+// A region far off the strip's track (a display window at 1e308) keeps its
+// edges where JUCE's int rectangles reach: painting the strip inside a larger
+// picture touches nothing outside the strip.
+TEST_F(Strip, FarSelectionsPaintOnlyWithinTheStrip)
+{
+    const struct
+    {
+        double start, end;
+    } cases[] = {{1e300, 2e300}, {150.0, 1e308}, {-1e308, 1e308}, {-1e308, 50.0},
+                 {2147483000.0, 2147484000.0}, {1e12, 1e12}};
+    const juce::Colour paper = juce::Colours::green;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.start) + " " + juce::String(c.end));
+        strip->setSelection(c.start, c.end);
+        for (int edge : {strip->getLeftEdge(), strip->getRightEdge()})
+            EXPECT_LE(std::llabs(edge), DralUtilities::pixelLimit);
+        juce::Image picture(juce::Image::ARGB, 260, 40, false);
+        picture.clear(picture.getBounds(), paper);
+        {
+            juce::Graphics g(picture);
+            g.reduceClipRegion(30, 10, 200, 20);
+            g.setOrigin(30, 10);
+            strip->paint(g);
+        }
+        int touched = 0;
+        for (int py = 0; py < 40; ++py)
+            for (int px = 0; px < 260; ++px)
+                if (!juce::Rectangle<int>(30, 10, 200, 20).contains(px, py) &&
+                    picture.getPixelAt(px, py) != paper)
+                    ++touched;
+        EXPECT_EQ(touched, 0);
+    }
 }
 
 TEST_F(Strip, KindsWithoutAStripEditor)

@@ -1,3 +1,4 @@
+#include "testing/editors/JuceAssertions.h"
 #include "tests/editors_curves/CurveFixture.h"
 
 #include <limits>
@@ -64,6 +65,50 @@ TEST_F(CurvePaint, ZeroLineBandAndPasteCursor)
     EXPECT_EQ(e.getSelectionBounds(), juce::Rectangle<double>());
     for (int x = 0; x < 100; ++x)
         ASSERT_TRUE(near(image.getPixelAt(x, 20), bg)) << x;
+}
+
+// A selection far wider than the view (the domain narrowed to almost nothing
+// inside it, or ends at +-1e300) fills the part of the view it covers, and hands
+// JUCE only rectangles it takes (a debug build would log an assertion).
+TEST_F(CurvePaint, FarSelectionBandsFillTheirPartOfTheView)
+{
+    struct Case
+    {
+        const char* name;
+        bool vertical;
+        double domainMin, domainMax, start, width;
+        int from, to; // domain pixels inside the band
+    };
+    const Case cases[] = {
+        {"narrow domain inside", false, 30.0, 30.000001, 20.0, 20.0, 0, 100},
+        {"narrow domain inside, vertical", true, 30.0, 30.000001, 20.0, 20.0, 0, 100},
+        {"both ends far", false, 0.0, 100.0, -1e300, 2e300, 0, 100},
+        {"far end", false, 0.0, 100.0, 50.0, 1e300, 51, 100},
+        {"far end, vertical", true, 0.0, 100.0, 50.0, 1e300, 51, 100},
+    };
+    setBpfPoints({{10, 10}, {90, -10}});
+    const juce::Colour bg = container.background;
+    const juce::Colour band =
+        bg.interpolatedWith(juce::Colour::contrasting(bg, juce::Colours::black), 0.3f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        container.vertical = c.vertical;
+        auto& e = makeBpf(100, 100, -50, 50);
+        container.domainMin = c.domainMin;
+        container.domainMax = c.domainMax;
+        e.setSelectionBounds(c.start, c.width);
+        JuceAssertionWatch watch;
+        const juce::Image image = paintOf(e);
+        for (int p = c.from; p < c.to; p += 7)
+        {
+            const juce::Colour at = c.vertical ? image.getPixelAt(5, p) : image.getPixelAt(p, 5);
+            EXPECT_TRUE(near(at, band, 4)) << p << " " << at.toString();
+        }
+        const std::vector<std::string> failures = watch.failures();
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        container.views.clear();
+    }
 }
 
 TEST_F(CurvePaint, SuperposedViewsBehindTheForemostAreTransparent)

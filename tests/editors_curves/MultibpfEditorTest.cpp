@@ -343,6 +343,76 @@ TEST_F(Multibpf, AddAndMoveStayInTheLane)
     expectCleanRecordUse(data);
 }
 
+// A command-click ends as a press on the new point: without shift it is the
+// selection and moves with the drag; with shift the press takes it out again.
+TEST_F(Multibpf, AddingEndsWithAPressOnTheNewPoint)
+{
+    struct Case
+    {
+        bool shift;
+        juce::Array<int> selection;
+        bool moving;
+    };
+    const Case cases[] = {
+        {false, {3}, true},
+        {true, {2, 6}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shift ? "shift" : "plain");
+        setMultiPoints({0, 20, 40, 60, 80, 100}, {{1}, {2}, {3}, {4}, {5}, {6}});
+        listener.changedValues.clear();
+        auto& e = makeMulti(100, 100, 0, 10);
+        e.setSelection({2, 5}, false);
+        e.addToLocation(e.editorGetX(50.0), 50, c.shift);
+        ASSERT_EQ(data.size(), 7);
+        EXPECT_DOUBLE_EQ(data.times[3], 50.0);
+        EXPECT_TRUE(lastReport().startsWith("add 0 50")) << lastReport();
+        EXPECT_EQ(e.getSelection(), c.selection);
+        EXPECT_EQ(e.isMovingSelection(), c.moving);
+        expectCleanRecordUse();
+    }
+}
+
+// A deletion is reported before the container refreshes the views, in the
+// multi-curve editor; the break-point editor reports after its refresh.
+TEST_F(Multibpf, DeletionReportsComeBeforeTheRefresh)
+{
+    struct Order : RecordingListener
+    {
+        FakeContainer* c = nullptr;
+        std::vector<int> refreshes; // the container's refreshes at each report
+        void outputChangedValues(int view, int n, EditorAtom* report) override
+        {
+            refreshes.push_back(c->refreshCount);
+            RecordingListener::outputChangedValues(view, n, report);
+        }
+    };
+    Order order;
+    order.c = &container;
+    container.listener = &order;
+    setMultiPoints({0, 20, 40, 60}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    auto& multiCurve = makeMulti();
+    multiCurve.setSelection({1, 3}, false);
+    container.clearLog();
+    multiCurve.deleteViewSelection();
+    ASSERT_EQ(order.refreshes, std::vector<int>({0}));
+    EXPECT_GE(container.refreshCount, 1);
+    ASSERT_EQ(order.changedValues.size(), 1u);
+    EXPECT_EQ(order.changedValues[0].size(), 3u); // "delete", 3, 1
+    EXPECT_EQ(data.size(), 2);
+    EXPECT_TRUE(multiCurve.getSelection().isEmpty());
+
+    setBpfPoints({{0, 1}, {20, 2}, {40, 3}});
+    auto& single = makeBpf();
+    single.setSelection({1}, false);
+    container.clearLog();
+    order.refreshes.clear();
+    single.deleteViewSelection();
+    EXPECT_EQ(order.refreshes, std::vector<int>({1}));
+    container.listener = &listener;
+}
+
 TEST_F(Multibpf, InsertionsThatFailChangeNothing)
 {
     static _dral_guiInterfaceMultibpf refusing = *FakeRecords::multibpf();

@@ -3,6 +3,8 @@
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "testing/editors/RoutingByClassName.h"
 
+#include <climits>
+
 namespace
 {
 juce::String xy(juce::Point<int> p)
@@ -157,6 +159,32 @@ TEST_F(ContainerEvents, PressDragsAndReleaseReachTheComponentUnderThePress)
                                  "drag 20,10 from 10,10 x1", "drag 150,100 from 10,10 x1",
                                  "drag 21,11 from 10,10 x1", "up 12,11 from 12,11 x1"}));
     EXPECT_EQ(container->getPressedComponent(), &probe);
+}
+
+// Saturated deltas (a host's huge drag) add up in 64 bits and stop where JUCE's
+// coordinates reach; a drag back from there moves from that edge.
+TEST_F(ContainerEvents, SaturatedDragDeltasStopAtTheCoordinateLimit)
+{
+    auto& probe = addProbe({100, 50, 50, 40});
+    const int far = DralUtilities::pixelLimit;
+    struct Case
+    {
+        int dx, dy;
+        int x, y; // where the container puts the pointer
+    };
+    const Case cases[] = {
+        {INT_MAX, INT_MIN, far, -far},
+        {INT_MAX, INT_MIN, far, -far},
+        {-5, 3, far - 5, -far + 3},
+        {INT_MIN, INT_MAX, -far, far},
+    };
+    EXPECT_EQ(container->setMouseDown(110, 60, none), 1);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(container->setMouseDragDelta(c.dx, c.dy, none), 1);
+        EXPECT_EQ(probe.log[probe.log.size() - 1],
+                  "drag " + xy({c.x - 100, c.y - 50}) + " from 10,10 x1");
+    }
 }
 
 TEST_F(ContainerEvents, DoubleClickWheelEnterAndExitOnAComponent)

@@ -3,12 +3,14 @@
 #include "editors/wave/WaveEditors.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeSpectra.h"
+#include "testing/editors/JuceAssertions.h"
 #include "testing/editors/RecordingListener.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -586,4 +588,52 @@ TEST_F(SonogramFixture, InsertAtTheHeadColoursOneNewLine)
     editor->setDepth({0.0, 5.0}); // a new look colours everything again
     paintData();
     EXPECT_EQ(editor->getRenderedRowCount() - first, 101);
+}
+
+// ---------------------------------------------------------------- far views
+
+// Views far from the data (a frame step of 1e-27 ms, as a frame rate of 1e30
+// gives; display windows from -1e308 to 1e308 or of 1e-300 wide) keep their
+// pixel sums in range and hand JUCE only rectangles it takes.
+TEST_F(SonogramFixture, FarViewsPaintWithinJuceCoordinates)
+{
+    struct Case
+    {
+        const char* name;
+        double step, min, max;
+    };
+    const Case cases[] = {
+        {"tiny step", 1e-27, 0.0, 4.0},
+        {"huge window", 1.0, -1e308, 1e308},
+        {"inverted window", 1.0, 5.0, 1.0},
+        {"empty window", 1.0, 0.0, 0.0},
+        {"narrow window", 1.0, 0.0, 0.01},
+        {"tiny window", 1.0, 1e-300, 2e-300},
+    };
+    setFrames(8, 3, [](int f, int b) { return 0.1 * (f + b); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        make(40, 30, 8.0);
+        editor->setStep(c.step);
+        container.domainMin = c.min;
+        container.domainMax = c.max;
+        editor->setSelectionBounds(0.5, 3.0);
+        JuceAssertionWatch watch;
+        paintData();
+        juce::Image whole(juce::Image::ARGB, 40, 30, true);
+        {
+            juce::Graphics g(whole);
+            data.lockDepth++;
+            editor->paint(g);
+            data.lockDepth--;
+        }
+        for (double t : {0.5, 4.0, -1e300, 1e300})
+        {
+            EXPECT_LE(std::abs(editor->timePixel(t)), DralUtilities::pixelLimit) << t;
+            EXPECT_LE(std::abs(editor->valuePixel(t)), DralUtilities::pixelLimit) << t;
+        }
+        const std::vector<std::string> failures = watch.failures();
+        EXPECT_TRUE(failures.empty()) << failures.front();
+    }
 }

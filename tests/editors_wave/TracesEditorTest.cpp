@@ -3,10 +3,12 @@
 #include "editors/wave/WaveEditors.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeSpectra.h"
+#include "testing/editors/JuceAssertions.h"
 #include "testing/editors/RecordingListener.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -382,4 +384,39 @@ TEST_F(TracesFixture, RegisteredUnderItsKind)
         factory(&data, nullptr, FakeSpectraRecords::traces(), &container, &listener));
     EXPECT_NE(dynamic_cast<TracesEditor*>(made.get()), nullptr);
     EXPECT_EQ(made->getViewName(), "traces");
+}
+
+// ---------------------------------------------------------------- far views
+
+// Value bounds far from the data put every trace millions of pixels away: the
+// segments reach JUCE held within its coordinates, not at the int limits.
+TEST_F(TracesFixture, FarBoundsDrawWithinJuceCoordinates)
+{
+    struct Case
+    {
+        const char* name;
+        double min, max;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"lines far below", 3.4e38, 3.4e38 + 0.5, "lines"},
+        {"steps far below", 3.4e38, 3.4e38 + 0.5, "steps"},
+        {"lines far above", -3.4e38, -3.0e38, "lines"},
+        {"lines of a tiny span", 0.0, 1e-300, "lines"},
+    };
+    setFrames(6, 2, {"value", "color", "thickness"},
+              [](int f, int t, int c) { return c == 0 ? 0.2 * f + t : c == 2 ? 0.5 : 0.1; });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto& e = make(60, 40, 6.0);
+        e.setShape(c.shape);
+        ASSERT_EQ(e.getShape(), c.shape);
+        e.setViewBounds(c.min, c.max);
+        JuceAssertionWatch watch;
+        paintData();
+        EXPECT_LE(std::abs(e.valuePixel(0.5)), DralUtilities::pixelLimit);
+        const std::vector<std::string> failures = watch.failures();
+        EXPECT_TRUE(failures.empty()) << failures.front();
+    }
 }

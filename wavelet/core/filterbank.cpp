@@ -750,6 +750,13 @@ std::vector<int> Filterbank::delaysInSamples() const
     return delays;
 }
 
+std::size_t Filterbank::streamBytes() const
+{
+    return samples.size() * sizeof(float) + histories.size() * sizeof(HistoryState) +
+           lowpass.size() * sizeof(LowpassState) +
+           outputs.size() * sizeof(std::complex<double>) + norms.size() * sizeof(double);
+}
+
 std::string Filterbank::info() const
 {
     std::ostringstream out;

@@ -17,6 +17,7 @@
 #include <boost/any.hpp>
 
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -108,6 +109,9 @@ public:
     void reset();
     // The delay of each band's kernel centre, in input samples.
     std::vector<int> delaysInSamples() const;
+    // Bytes of the state that each stream (each copy) holds of its own: the
+    // histories, low-pass states and outputs; the layout is shared.
+    std::size_t streamBytes() const;
     std::string info() const;
 
     std::vector<std::complex<double>> outputs;

@@ -145,8 +145,10 @@ int EditorContainer::setMouseDragDelta(int dx, int dy, juce::ModifierKeys mods)
 {
     const juce::MessageManagerLock lock;
     const juce::Time now = juce::Time::getCurrentTime();
-    const int x = lastMouseX + dx;
-    const int y = lastMouseY + dy;
+    // Deltas may come saturated: the sum is taken in 64 bits and held where
+    // JUCE's coordinates reach.
+    const int x = DralUtilities::limitPixel(static_cast<int64_t>(lastMouseX) + dx);
+    const int y = DralUtilities::limitPixel(static_cast<int64_t>(lastMouseY) + dy);
     const int result = dragTo(x, y, mods, now);
     lastMouseX = x;
     lastMouseY = y;

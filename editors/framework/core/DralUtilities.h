@@ -27,6 +27,13 @@ public:
     static int clampToInt(int64_t v);
     // (int)(v + 0.5), saturated: the pixel rounding of the rulers and editors.
     static int roundPixel(double v) { return saturateToInt(v + 0.5); }
+    // Pixel coordinates handed to JUCE stay within this: its edge tables and
+    // rectangles take a few million pixels, not the whole int range.
+    static constexpr int pixelLimit = 1 << 22;
+    static int limitPixel(int64_t v)
+    {
+        return static_cast<int>(v < -pixelLimit ? -pixelLimit : (v > pixelLimit ? pixelLimit : v));
+    }
 
     // The visible lanes of a multi-lane editor: every index below `count` when
     // `all`, else the listed ones below `count`, once each, in order. A list

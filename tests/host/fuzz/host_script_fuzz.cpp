@@ -5,6 +5,7 @@
 #include "host/program/script.h"
 #include "host/testing.h"
 #include "tests/host/fuzz/atoms_read_back.h"
+#include "tests/host/fuzz/script_lines.h"
 #include "tests/host/test_box.h"
 
 #include <cstdint>
@@ -16,34 +17,13 @@
 namespace
 {
 
-// Limits that keep one run small for the fuzzer, not limits of the host: views
-// of at most this side (a canvas is allocated per view) ...
-constexpr double kLargestSide = 64;
-// ... and this many patch cords (a loop of cords runs up to the host's depth
-// limit for every message that enters it).
+// Limits that keep one run small for the fuzzer, not limits of the host (the
+// view size is in script_lines.h): this many patch cords (a loop of cords runs
+// up to the host's depth limit for every message that enters it) ...
 constexpr int kMostCords = 2;
-// The outlet messages of one run that are read back: a loop sends hundreds of
-// alike ones.
+// ... and this many outlet messages of one run read back: a loop sends hundreds
+// of alike ones.
 constexpr std::size_t kMostChecked = 512;
-
-std::vector<std::string> words_of(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    std::string w;
-    while (in >> w)
-    {
-        words.push_back(w);
-    }
-    return words;
-}
-
-bool small(const std::string& word)
-{
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    return end != word.c_str() && *end == '\0' ? !(v > kLargestSide) : true;
-}
 
 // The line as the fuzzer runs it: empty when it would leave those limits; a
 // snapshot is written to nowhere.
@@ -62,16 +42,16 @@ std::string confine(const std::string& line, int* cords)
     {
         return {};
     }
-    const std::vector<std::string> w = words_of(line);
+    const std::vector<std::string> w = fuzz::words_of(line);
     if (w.empty())
     {
         return line;
     }
-    if (w[0] == ":box" && ((w.size() > 3 && !small(w[3])) || (w.size() > 4 && !small(w[4]))))
+    if (w[0] == ":box" && !fuzz::small_view(w, 3))
     {
         return {};
     }
-    if (w[0] == ":resize" && ((w.size() > 1 && !small(w[1])) || (w.size() > 2 && !small(w[2]))))
+    if (w[0] == ":resize" && !fuzz::small_view(w, 1))
     {
         return {};
     }
