@@ -45,10 +45,9 @@ MultibpfEditor::~MultibpfEditor()
     if (innerEditor != nullptr)
     {
         removeChildComponent(innerEditor);
-        delete innerEditor;
+        deleteInnerEditor(innerEditor);
         innerEditor = nullptr;
     }
-    retiredEditors.clear();
 }
 
 void MultibpfEditor::init_color_mode()
@@ -640,28 +639,13 @@ void MultibpfEditor::openEditorForBpf(int curve)
                     createEditorInnerBar(this, inner));
 }
 
-void MultibpfEditor::retireInnerEditor(DralEditor* editor)
-{
-    if (editor == nullptr)
-        return;
-    retiredEditors.add(editor);
-    juce::Component::SafePointer<MultibpfEditor> self(this);
-    juce::MessageManager::callAsync(
-        [self]
-        {
-            if (self != nullptr)
-                self->retiredEditors.clear();
-        });
-}
-
 void MultibpfEditor::replaceInnerEditor(juce::Component* oldEditor, juce::Component* newEditor)
 {
     if (innerEditor == nullptr || dynamic_cast<DralEditor*>(oldEditor) != innerEditor)
         return;
     const juce::String name = innerEditor->getViewName();
+    // The old editor stays the caller's (among the new one's alternatives).
     removeChildComponent(innerEditor);
-    // The caller may still be inside the old editor: it is deleted once the call returned.
-    retireInnerEditor(innerEditor);
     innerEditor = dynamic_cast<DralEditor*>(newEditor);
     if (innerEditor != nullptr)
     {
@@ -686,10 +670,9 @@ void MultibpfEditor::closeInnerEditor()
     {
         innerEditor->setParentEditor(nullptr);
         removeChildComponent(innerEditor);
-        delete innerEditor;
+        deleteInnerEditor(innerEditor);
         innerEditor = nullptr;
     }
-    retiredEditors.clear();
     if (container != nullptr)
         container->updateContainer(true, false);
     resized();

@@ -142,7 +142,6 @@ private:
     void domainMove(int delta);
     void moveAcrossValues(bool larger, bool shift);
     void stepForemost(int direction);
-    void retireInnerEditor(DralEditor* editor);
 
     _dral_guiInterfaceMultibpf* guiInterface;
     juce::Colour zeroLineColour;
@@ -154,8 +153,6 @@ private:
     bool drawNames = false;
     juce::Image laneImage;
     std::vector<juce::Point<double>> listedPoints;
-    // Replaced inner editors: their caller may still be inside them, so they go later.
-    juce::OwnedArray<DralEditor> retiredEditors;
 };
 
 MultibpfEditor* createMultibpfEditor(void* dataObject, void* dataHandle,

@@ -219,7 +219,7 @@ void MatrixEditor::discardInnerEditor()
     inner->setParentEditor(nullptr);
     removeChildComponent(inner);
     innerEditor = nullptr;
-    delete inner;
+    deleteInnerEditor(inner);
 }
 
 void MatrixEditor::closeInnerEditor()

@@ -73,7 +73,7 @@ MultiwaveEditor::~MultiwaveEditor()
     {
         innerEditor->setParentEditor(nullptr);
         removeChildComponent(innerEditor);
-        delete innerEditor;
+        deleteInnerEditor(innerEditor);
         innerEditor = nullptr;
     }
 }
@@ -689,7 +689,7 @@ void MultiwaveEditor::openEditorForWave(int wave)
         // Only one inner editor at a time: the earlier one goes.
         innerEditor->setParentEditor(nullptr);
         removeChildComponent(innerEditor);
-        delete innerEditor;
+        deleteInnerEditor(innerEditor);
     }
     showInnerEditor(inner, juce::String::fromUTF8(caption), wave,
                     createEditorInnerBar(this, inner));
@@ -726,7 +726,7 @@ void MultiwaveEditor::closeInnerEditor()
         innerEditor = nullptr;
         inner->setParentEditor(nullptr);
         removeChildComponent(inner);
-        delete inner;
+        deleteInnerEditor(inner);
     }
     if (container != nullptr)
         container->updateContainer(true, false);

@@ -570,16 +570,28 @@ TEST_F(Multibpf, InnerEditorOpensReplacesAndCloses)
     ASSERT_NE(e.getInnerEditor(), nullptr);
     EXPECT_EQ(e.getInnerEditor()->getDataOnset(), 0);
 
-    // A replaced editor outlives the call and goes at close.
-    juce::Component::SafePointer<juce::Component> replaced(e.getInnerEditor());
+    // A replaced editor stays among its replacement's alternatives, as the box's
+    // interface swap links them, and can be swapped back in after the messages ran;
+    // both go at close.
+    auto* original = e.getInnerEditor();
+    juce::Component::SafePointer<juce::Component> replaced(original);
     auto* replacement = container.createEditor(&data, &owner, FakeRecords::bpf());
-    e.replaceInnerEditor(e.getInnerEditor(), replacement);
+    original->setReplacement(replacement, "bpf");
+    replacement->setReplacement(original, "multibpf");
+    juce::Component::SafePointer<juce::Component> replacing(replacement);
+    e.replaceInnerEditor(original, replacement);
     EXPECT_EQ(e.getInnerEditor(), replacement);
     EXPECT_EQ(replacement->getViewName(), "bpf 0");
     EXPECT_NE(replaced.getComponent(), nullptr);
     EXPECT_EQ(replaced->getParentComponent(), nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_NE(replaced.getComponent(), nullptr);
+    e.replaceInnerEditor(replacement, original);
+    EXPECT_EQ(e.getInnerEditor(), original);
+    EXPECT_EQ(original->getParentComponent(), &e);
     e.closeInnerEditor();
     EXPECT_EQ(replaced.getComponent(), nullptr);
+    EXPECT_EQ(replacing.getComponent(), nullptr);
     EXPECT_EQ(e.getInnerEditor(), nullptr);
     EXPECT_EQ(e.getInnerBar(), nullptr);
 

@@ -753,4 +753,32 @@ TEST(MultiwaveInContainer, CommandDoubleClickOpensAnEditorForTheLaneWave)
     EXPECT_EQ(s.data.lockDepth, 0);
     EXPECT_EQ(s.data.badIndexes, 0);
 }
+
+// The box swaps an inner editor's kind by linking the two as each other's alternatives;
+// the one swapped out is kept there, swapped back in later, and goes with the other at close.
+TEST(MultiwaveInContainer, SwappedInnerEditorsGoTogetherAtClose)
+{
+    ContainerSetup s;
+    ASSERT_NE(s.editor, nullptr);
+    MultiwaveEditor& mw = *s.editor;
+    mw.doubleClick(10, mw.getHeight() / 6, true, false);
+    DralEditor* original = mw.getInnerEditor();
+    ASSERT_NE(original, nullptr);
+    DralEditor* replacement = s.container->createEditor(&s.data, &s.owner, FakeMultiwaveRecord::record());
+    ASSERT_NE(replacement, nullptr);
+    original->setReplacement(replacement, "multiwave");
+    replacement->setReplacement(original, "wave");
+    juce::Component::SafePointer<juce::Component> first(original), second(replacement);
+
+    mw.replaceInnerEditor(original, replacement);
+    EXPECT_EQ(mw.getInnerEditor(), replacement);
+    EXPECT_EQ(original->getParentComponent(), nullptr);
+    mw.replaceInnerEditor(replacement, original);
+    EXPECT_EQ(mw.getInnerEditor(), original);
+    EXPECT_NE(second.getComponent(), nullptr);
+
+    mw.closeInnerEditor();
+    EXPECT_EQ(first.getComponent(), nullptr);
+    EXPECT_EQ(second.getComponent(), nullptr);
+}
 } // namespace

@@ -334,6 +334,9 @@ protected:
     // editor's background, value bounds and shape; the container lays them out anew.
     void showInnerEditor(DralEditor* inner, const juce::String& caption, int index,
                          juce::Component* bar);
+    // Deletes an inner editor that was closed, and the editors it was swapped with: a
+    // replaced inner editor is kept among its replacement's alternatives, not deleted.
+    static void deleteInnerEditor(DralEditor* inner);
     // The data objects of all-buffers mode, null buffers skipped.
     juce::Array<void*> collectBuffers();
     // How many buffers all-buffers mode names: every buffer of the object, or the listed ones.

@@ -97,6 +97,14 @@ void DralEditor::setReplacement(juce::Component* component, juce::String name)
     replacementNames.add(name);
 }
 
+void DralEditor::deleteInnerEditor(DralEditor* inner)
+{
+    if (inner == nullptr)
+        return;
+    inner->deleteReplacements();
+    delete inner;
+}
+
 void DralEditor::deleteReplacements()
 {
     while (!replacementComponents.isEmpty())
