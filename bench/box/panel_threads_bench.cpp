@@ -52,6 +52,8 @@ struct StreamRun
     double cpuPerList = 0.0;  // seconds of the list thread's CPU time
     double worstLag = 0.0;    // µs behind the pace at the start of a list
     double longestWait = 0.0; // µs waiting for the data lock at the start of a list
+    double longestHeldUp = 0.0; // µs, the same where the lock was taken by another thread
+    long contended = 0;         // lists that found the lock taken
     long frames = 0;          // refreshes the main thread ran
 };
 
@@ -92,11 +94,20 @@ StreamRun stream(bool painting)
                 std::this_thread::sleep_until(due);
                 const auto start = Clock::now();
                 run.worstLag = std::max(run.worstLag, microseconds(start - due));
-                // How long the list would wait for the data lock now.
-                critical_enter(x->vh.datalock);
+                // How long the list would wait for the data lock now; a wait
+                // is counted as held up by the lock only where the lock was
+                // taken (the rest is the thread's own time off the processor).
+                const bool free = critical_tryenter(x->vh.datalock) == 0;
+                if (!free)
+                    critical_enter(x->vh.datalock);
                 const auto entered = Clock::now();
                 critical_exit(x->vh.datalock);
                 waited = std::max(waited, microseconds(entered - start));
+                if (!free)
+                {
+                    ++run.contended;
+                    run.longestHeldUp = std::max(run.longestHeldUp, microseconds(entered - start));
+                }
                 for (int i = 0; i < Streams; ++i)
                     atom_setfloat(&list[static_cast<std::size_t>(i)],
                                   std::sin(0.002 * static_cast<double>(n) * (i + 1)));
@@ -159,6 +170,8 @@ StreamRun median(std::vector<StreamRun> runs)
         m.lists = std::min(m.lists, r.lists);
         m.worstLag = std::max(m.worstLag, r.worstLag);
         m.longestWait = std::max(m.longestWait, r.longestWait);
+        m.longestHeldUp = std::max(m.longestHeldUp, r.longestHeldUp);
+        m.contended = std::max(m.contended, r.contended);
     }
     return m;
 }
@@ -173,6 +186,8 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
     state.counters[p + " longest us"] = r.longest;
     state.counters[p + " worst lag us"] = r.worstLag;
     state.counters[p + " lock wait us"] = r.longestWait;
+    state.counters[p + " lock taken wait us"] = r.longestHeldUp;
+    state.counters[p + " lock taken lists"] = static_cast<double>(r.contended);
     state.counters[p + " frames"] = static_cast<double>(r.frames);
 }
 

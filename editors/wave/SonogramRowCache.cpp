@@ -102,6 +102,11 @@ void SonogramRowCache::paste(juce::Image& target, const juce::PixelARGB* line, i
         std::min(look.across, look.vertical ? target.getWidth() : target.getHeight());
     juce::Image::BitmapData data(target, blend ? juce::Image::BitmapData::readWrite
                                                : juce::Image::BitmapData::writeOnly);
+    if (target.getFormat() == juce::Image::RGB)
+    {
+        pasteOpaque(data, line, a0, a1, across);
+        return;
+    }
     for (int t = a0; t < a1; ++t)
     {
         if (!blend && look.vertical)
@@ -119,6 +124,27 @@ void SonogramRowCache::paste(juce::Image& target, const juce::PixelARGB* line, i
             const juce::uint8 alpha = src.getAlpha();
             if (!blend || alpha == 255)
                 *d = src;
+            else if (alpha != 0)
+                d->blend(src);
+        }
+    }
+}
+
+void SonogramRowCache::pasteOpaque(const juce::Image::BitmapData& data, const juce::PixelARGB* line,
+                                   int a0, int a1, int across)
+{
+    // A picture without alpha: translucent pixels blend over what it holds.
+    for (int t = a0; t < a1; ++t)
+    {
+        juce::uint8* p = look.vertical ? data.getLinePointer(t) : data.getPixelPointer(t, 0);
+        const int step = look.vertical ? data.pixelStride : data.lineStride;
+        for (int k = 0; k < across; ++k, p += step)
+        {
+            auto* d = reinterpret_cast<juce::PixelRGB*>(p);
+            const juce::PixelARGB src = line[k];
+            const juce::uint8 alpha = src.getAlpha();
+            if (alpha == 255)
+                d->set(src);
             else if (alpha != 0)
                 d->blend(src);
         }

@@ -63,6 +63,8 @@ public:
 
 private:
     static constexpr char opaqueLine = 2; // valid, every pixel opaque
+    void pasteOpaque(const juce::Image::BitmapData& data, const juce::PixelARGB* line, int a0,
+                     int a1, int across);
 
     Look look;
     bool hasLook = false;

@@ -115,6 +115,11 @@ bool SpectraEditorBase::paintsOpaqueLayer()
     return !underOthers() && backgroundColor.isOpaque() && opacity >= 1.0f;
 }
 
+juce::Image::PixelFormat SpectraEditorBase::backgroundImageFormat()
+{
+    return paintsOpaqueLayer() ? juce::Image::RGB : juce::Image::ARGB;
+}
+
 juce::Colour SpectraEditorBase::backgroundImageBase()
 {
     pictureOverOpaqueLayer = paintsOpaqueLayer();

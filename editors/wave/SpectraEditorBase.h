@@ -40,6 +40,8 @@ public:
     // The opaque opacity layer goes into the cached picture, which then
     // covers the view alone.
     juce::Colour backgroundImageBase() override;
+    // Over the opaque layer the picture has no alpha to keep.
+    juce::Image::PixelFormat backgroundImageFormat() override;
 
     // The rainbow of the depth range: hue 0 (red) at top, 0.78 at top - span.
     static juce::Colour rainbow(double top, double span, double v, float alpha);

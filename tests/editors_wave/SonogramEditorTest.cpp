@@ -524,7 +524,16 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
         plain->setViewAutoBounds(DralTypes::autobounds_minmax);
         plain->setRowCacheEnabled(false);
         for (auto* e : {editor.get(), plain.get()})
+        {
             e->setViewOpacity(view.opacity);
+            // Opaque bins over a full opacity layer of an opaque background:
+            // the view paints an opaque layer under them.
+            if (view.opacity >= 1.0f)
+            {
+                e->setBackgroundColor(juce::Colour(0xff303438));
+                e->setOpacity(1.0f);
+            }
+        }
         container.foremost = 99; // no frame around either view
         for (int round = 0; round < 40; ++round)
         {
@@ -559,9 +568,30 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
                 juce::Graphics g(*image);
                 e->paint(g);
             }
+            // An opaque view keeps its picture without alpha; drawn, it gives
+            // what its layers give painted straight over its background.
+            const bool opaque = editor->paintsOpaqueLayer();
+            ASSERT_EQ(opaque, view.opacity >= 1.0f);
+            ASSERT_EQ(editor->getBackgroundImage().getFormat(),
+                      opaque ? juce::Image::RGB : juce::Image::ARGB);
+            juce::Image layered(juce::Image::ARGB, view.w, view.h, true);
+            if (opaque)
+            {
+                juce::Graphics g(layered);
+                g.fillAll(plain->getBackgroundColor());
+                data.lockDepth++;
+                plain->paintEditor(g);
+                data.lockDepth--;
+            }
             for (int y = 0; y < view.h; ++y)
                 for (int x = 0; x < view.w; ++x)
                 {
+                    if (opaque)
+                    {
+                        ASSERT_EQ(argb(whole, x, y), argb(layered, x, y))
+                            << view.w << "x" << view.h << " round " << round << " at " << x
+                            << "," << y;
+                    }
                     ASSERT_EQ(argb(cached, x, y), argb(direct, x, y))
                         << view.w << "x" << view.h << " round " << round << " at " << x << ","
                         << y;

@@ -90,6 +90,9 @@ public:
     // What the cached picture starts from before paintEditor: transparent, or
     // the opaque layer a view paints under it anyway.
     virtual juce::Colour backgroundImageBase() { return juce::Colours::white.withAlpha(0.0f); }
+    // The cached picture's pixel format: a picture with no translucent pixel
+    // may be kept without alpha, which is copied, not blended, when drawn.
+    virtual juce::Image::PixelFormat backgroundImageFormat() { return juce::Image::ARGB; }
     virtual void setBackgroundColor(juce::Colour c);
     virtual void backgroundColorChanged() = 0;
     virtual void setForegroundColor(juce::Colour c);

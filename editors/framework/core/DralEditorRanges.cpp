@@ -195,8 +195,9 @@ void DralEditor::updateBackgroundOffscreens()
     const int dw = std::abs(old.getWidth() - w);
     const int dh = std::abs(old.getHeight() - h);
     const bool oldEmpty = old.getWidth() == 0 || old.getHeight() == 0;
-    if (dw > 2 || dh > 2 || !old.isValid())
-        backgroundImage = juce::Image(juce::Image::ARGB, w, h, true);
+    const juce::Image::PixelFormat format = backgroundImageFormat();
+    if (dw > 2 || dh > 2 || !old.isValid() || old.getFormat() != format)
+        backgroundImage = juce::Image(format, w, h, true);
     backgroundImage.clear(backgroundImage.getBounds(), backgroundImageBase());
 
     juce::Graphics g(backgroundImage);
