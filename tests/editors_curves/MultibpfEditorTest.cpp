@@ -370,7 +370,7 @@ TEST_F(Multibpf, AddingEndsWithAPressOnTheNewPoint)
         EXPECT_TRUE(lastReport().startsWith("add 0 50")) << lastReport();
         EXPECT_EQ(e.getSelection(), c.selection);
         EXPECT_EQ(e.isMovingSelection(), c.moving);
-        expectCleanRecordUse();
+        expectCleanRecordUse(data);
     }
 }
 
