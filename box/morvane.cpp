@@ -608,7 +608,8 @@ void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int tr
     // properties) recomputes the weights on the main thread, once the change
     // is complete: an edit or a file read changes several points in a row.
     auto* x = static_cast<MorvaneSt*>(object);
-    if (x != nullptr && trackIndex == 2 && flags != 0x1000 && flags != 0x2000 &&
+    if (x != nullptr && trackIndex == SpectrumDataOwner::FilterTrack &&
+        flags != VostTrackInfoChanged && flags != VostTrackSamplePropertiesChanged &&
         x->envelopeStep != nullptr)
         qelem_set(x->envelopeStep);
     vectorhistory_track_callback(object, track, buffer, trackIndex, flags);

@@ -19,6 +19,15 @@ public:
         VectorOutlet = 0,
         FilteredOutlet = 1
     };
+    // The model's tracks in buffer 0, by index; the panel numbers its views
+    // the same way.
+    enum TrackIndexes
+    {
+        VectorTrack = 0,
+        HistoryTrack = 1,
+        FilterTrack = 2,
+        WeightsTrack = 3
+    };
 
     virtual ~SpectrumDataOwner() = default;
     virtual VostContainerSt* getVostContainer() = 0;

@@ -22,6 +22,16 @@ constexpr int ToolbarHeight = 13;
 constexpr int MinContainerHeight = 10;
 constexpr int TallPanel = 61;
 constexpr auto FullChange = DralTypes::change_other;
+// The box's change records reach the editors as their change types.
+constexpr bool sameChange(VectorHistoryChange record, DralTypes::change_type type)
+{
+    return static_cast<int>(record) == static_cast<int>(type);
+}
+static_assert(sameChange(VECTORHISTORY_CHANGE_APPENDED, DralTypes::change_appended) &&
+                  sameChange(VECTORHISTORY_CHANGE_INSERTED, DralTypes::change_inserted) &&
+                  sameChange(VECTORHISTORY_CHANGE_REMOVED, DralTypes::change_removed) &&
+                  sameChange(VECTORHISTORY_CHANGE_ALL, DralTypes::change_other),
+              "change records numbered as the editors' change types");
 
 juce::Colour colourOf(const SpectrumColour& c)
 {

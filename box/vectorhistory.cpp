@@ -1083,7 +1083,7 @@ void vectorhistory_update_track_change_append(vectorhistorySt* x, int view, int 
 {
     if (view < 0 || view >= vectorhistory_num_editors(x))
         return;
-    x->trackChangeType[view].store(1, std::memory_order_release);
+    x->trackChangeType[view].store(VECTORHISTORY_CHANGE_APPENDED, std::memory_order_release);
     if (x->trackAppendIndex[view].load() < 0)
         x->trackAppendIndex[view].store(start, std::memory_order_release);
     x->trackAppendSize[view].fetch_add(count);
@@ -1102,42 +1102,42 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
         flags &= ~VostTrackElementsRemoved;
     switch (flags)
     {
-    case 2:
+    case VostTrackElementsAppended:
     {
         const int grown = track->writtenSize - track->size;
         if (grown <= 0)
         {
-            set_change_type(x, trackIndex, 5);
+            set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
             return;
         }
         vectorhistory_update_track_change_append(x, trackIndex, track->size, grown);
         mark(x);
         region_check(x, trackIndex);
-        set_change_type(x, trackIndex, 1);
+        set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_APPENDED);
         return;
     }
-    case 4:
+    case VostTrackElementsInserted:
         mark(x);
         region_check(x, trackIndex);
-        set_change_type(x, trackIndex, 2);
+        set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_INSERTED);
         return;
-    case 8:
+    case VostTrackElementsRemoved:
         mark(x);
         region_check(x, trackIndex);
-        set_change_type(x, trackIndex, 3);
+        set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_REMOVED);
         return;
-    case 0x1000:
+    case VostTrackInfoChanged:
         vectorhistory_gui_info_changed(x, track, trackIndex);
         mark(x);
-        set_change_type(x, trackIndex, 5);
+        set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
-    case 0x2000:
-        set_change_type(x, trackIndex, 5);
+    case VostTrackSamplePropertiesChanged:
+        set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
     default:
         mark(x);
         region_check(x, trackIndex);
-        set_change_type(x, trackIndex, 5);
+        set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
     }
 }
@@ -1191,7 +1191,7 @@ void vectorhistory_reset_track_change(vectorhistorySt* x, int view)
 {
     if (view < 0 || view >= VECTORHISTORY_MAX_TRACKS)
         return;
-    x->trackChangeType[view].store(0);
+    x->trackChangeType[view].store(VECTORHISTORY_CHANGE_NONE);
     x->trackAppendIndex[view].store(-1);
     x->trackAppendSize[view].store(0);
 }
@@ -1201,7 +1201,7 @@ void vectorhistory_set_all_tracks_changed(vectorhistorySt* x)
     const int editors = vectorhistory_num_editors(x);
     for (int i = 0; i < editors; ++i)
     {
-        x->trackChangeType[i].store(5);
+        x->trackChangeType[i].store(VECTORHISTORY_CHANGE_ALL);
         x->trackAppendIndex[i].store(-1);
         x->trackAppendSize[i].store(0);
     }

@@ -100,6 +100,17 @@ enum
     VECTORHISTORY_OUTLET_VECTOR = 2
 };
 
+// The kind of a track's last change in its change record, numbered as the
+// editors' change types, which the panel hands them.
+enum VectorHistoryChange
+{
+    VECTORHISTORY_CHANGE_NONE = 0,
+    VECTORHISTORY_CHANGE_APPENDED = 1,
+    VECTORHISTORY_CHANGE_INSERTED = 2,
+    VECTORHISTORY_CHANGE_REMOVED = 3,
+    VECTORHISTORY_CHANGE_ALL = 5
+};
+
 // The panel's way back into the box.
 class SpectrumGUIListener
 {
