@@ -1,7 +1,5 @@
 #include "box/spectrum_data.h"
 
-#include "box/morvane.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -200,6 +200,7 @@ private:
     bool admitAt(double rate, const char* what);
 
     int inputSize = 1;
+    // The owning box, only as the source of its console lines.
     MorvaneSt* box;
     OvuTrackReference filter;
     OvuTrackReference weightsRef;
