@@ -1,8 +1,6 @@
 #include "box/morvane.h"
 
 #include "box/spectrum_symbols.h"
-#include "trackdata/core/vost_textfile.h"
-#include "trackdata/owners/mm_file.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,16 +10,11 @@
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 hostclass* morvaneClass = nullptr;
 
 namespace
 {
-// Room for a path, and for the volume form's longer rewrite of it.
-constexpr long PathChars = HOST_PATH_CHARS;
-constexpr std::size_t VolumeRoom = 8;
-
 MorvanePanelFactory& panelFactory()
 {
     static MorvanePanelFactory factory;
@@ -48,15 +41,6 @@ void morvane_panel_apply(MorvaneSt* x, symbol* what, long, atom*)
         p->setFilterActive(x->filterActive != 0);
 }
 
-void morvane_panel_update(MorvaneSt* x, const char* what)
-{
-    if (x->vh.panel == nullptr)
-        return;
-    if (vectorhistory_on_main_thread())
-        morvane_panel_apply(x, gensym(what), 0, nullptr);
-    else
-        defer_low(x, as_method(morvane_panel_apply), gensym(what), 0, nullptr);
-}
 
 long morvane_set_attribute_vector_size(MorvaneSt*, void*, long, atom*)
 {
@@ -147,112 +131,17 @@ void rebuild_filterbanks(MorvaneSt* x)
     data->setVectorSize(static_cast<unsigned>(data->initFilterBank(data->getInputSize())));
 }
 
-enum class PathResult
-{
-    Found,
-    Cancelled,
-    Failed,
-    BadArguments
-};
-
-// The file of a file message: the word given, looked up in the search path
-// (a new file to write goes to the default folder), else the dialog's answer.
-// The path may then be rewritten from the volume form, which needs the
-// buffer's extra room.
-PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, bool toWrite,
-                     char* buffer, std::string* shown)
-{
-    char* path = nullptr;
-    if (argc > 0)
-    {
-        if (argc != 1 || argv[0].type != ARG_SYM || argv[0].value.s == nullptr)
-        {
-            vectorhistory_invalid_arguments(&x->vh, message);
-            return PathResult::BadArguments;
-        }
-        const char* name = argv[0].value.s->name;
-        *shown = name;
-        path = mmFile_findInMaxPath(name, buffer, PathChars);
-        if (path == nullptr && toWrite && mmFile_pathIsAbsolute(name) == 0)
-            path = mmFile_extendNameWithMaxPath(name, buffer, PathChars);
-        if (path == nullptr)
-            return PathResult::Failed;
-    }
-    else
-    {
-        path = toWrite ? mmFile_getPathFromSavePanel(buffer, PathChars)
-                       : mmFile_getPathFromOpenPanel(buffer, PathChars);
-        if (path == nullptr)
-            return PathResult::Cancelled;
-    }
-    // Only the volume form is rewritten; any other path stays as it is.
-    char* converted = buffer;
-    mmFile_fixMacosxVolume(&converted, static_cast<std::size_t>(PathChars) + VolumeRoom);
-    *shown = buffer;
-    return PathResult::Found;
-}
-
-void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, bool weights)
-{
-    if (x->filterActive == 0)
-    {
-        object_error(x, weights ? "Can't write filter weights, filtering is off!"
-                                : "Can't write weights, filtering is off!");
-        return;
-    }
-    const char* failure =
-        weights ? "cannot write filter weights to file %s" : "cannot write filter config to file %s";
-    char buffer[PathChars + VolumeRoom] = "";
-    std::string shown;
-    const PathResult found = file_path(x, message, argc, argv, true, buffer, &shown);
-    if (found == PathResult::Failed)
-        object_error(x, failure, shown.c_str());
-    if (found != PathResult::Found)
-        return;
-    int written = 0;
-    {
-        VectorHistoryDataLock lock(&x->vh);
-        WaveletDataContainer* data = morvane_data(x);
-        OvuTrackReference& track = weights ? data->weightsTrack() : data->filterTrack();
-        written = track.getTrack() != nullptr ? track.writeTextFile(buffer, 0.001) : -1;
-    }
-    if (written < 1)
-        object_error(x, failure, buffer);
-}
-
-// Reads an envelope file aside: every line the time in seconds and the five
-// values of a point. False when the file is not such a file.
-bool read_envelope(const char* path, int capacity, std::vector<double>* times,
-                   std::vector<float>* values)
-{
-    VostTextFileSt* reader = nullptr;
-    if (vostTextFile_openRead(path, &reader, 0, 1000.0) != 0 || reader == nullptr)
-        return false;
-    int lines = 0;
-    vostTextFile_getDimensions(reader, &lines, nullptr);
-    bool good = lines >= 1 && lines <= capacity;
-    constexpr int Values = 5;
-    for (int i = 0; good && i < lines; ++i)
-    {
-        // Room for one value more shows a line that has too many.
-        float point[Values + 1];
-        int count = Values + 1;
-        double time = 0.0;
-        const int fields = vostTextFile_readLine(reader, &time, point, &count, nullptr);
-        good = fields == Values + 1 && count == Values && std::isfinite(time);
-        for (int k = 0; good && k < Values; ++k)
-            good = std::isfinite(point[k]);
-        if (good)
-        {
-            times->push_back(time);
-            values->insert(values->end(), point, point + Values);
-        }
-    }
-    vostTextFile_close(reader);
-    return good;
-}
-
 } // namespace
+
+void morvane_panel_update(MorvaneSt* x, const char* what)
+{
+    if (x->vh.panel == nullptr)
+        return;
+    if (vectorhistory_on_main_thread())
+        morvane_panel_apply(x, gensym(what), 0, nullptr);
+    else
+        defer_low(x, as_method(morvane_panel_apply), gensym(what), 0, nullptr);
+}
 
 WaveletDataContainer* morvane_data(MorvaneSt* x)
 {
@@ -554,103 +443,3 @@ void morvane_set_optimisation(MorvaneSt* x, symbol* word)
     qelem_set(x->vh.qelemRepaint);
 }
 
-void morvane_set_filter_active(MorvaneSt* x, bool on)
-{
-    {
-        VectorHistoryDataLock lock(&x->vh);
-        x->filterActive = on ? 1 : 0;
-        morvane_data(x)->setFilterActive(x->filterActive == 1);
-    }
-    morvane_panel_update(x, "filter");
-    vectorhistory_set_dirty(&x->vh);
-}
-
-void WaveletGuiListener::setFilterActive(bool active)
-{
-    morvane_set_filter_active(morvane, active);
-}
-
-void morvane_envelope_step(MorvaneSt* x)
-{
-    SpectrumPanel* panel = x->vh.panel;
-    WaveletDataContainer* data = morvane_data(x);
-    if (panel == nullptr || data == nullptr)
-        return;
-    // The envelope's editor samples its own curve: it learns the track's
-    // changes first (a file read replaces every point).
-    vectorhistory_refresh(&x->vh);
-    VectorHistoryDataLock lock(&x->vh);
-    const unsigned bands = data->getVectorSize();
-    const int half = static_cast<int>(bands / 2);
-    std::vector<float> samples;
-    if (!panel->sampleEnvelope(half, data->getVectorTrackEndTime(), samples) || samples.empty())
-        return;
-    const std::size_t n = std::min(samples.size(), static_cast<std::size_t>(half));
-    std::vector<float>& weights = data->getWeights();
-    if (bands >= 2 && weights.size() >= n)
-    {
-        const auto [low, high] = std::minmax_element(samples.begin(),
-                                                     samples.begin() + static_cast<std::ptrdiff_t>(n));
-        const float min = *low;
-        const float max = *high;
-        // A flat envelope gives non-finite weights, which the sum leaves out.
-        for (std::size_t i = 0; i < n; ++i)
-            weights[i] = (samples[i] - min) / (max - min);
-    }
-    OvuTrackReference& track = data->weightsTrack();
-    track.clear(false, true);
-    track.appendSampledFrames(samples.data(), 1, static_cast<unsigned>(n));
-}
-
-void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int trackIndex, int flags)
-{
-    // Every change of the envelope's points (not its information or sample
-    // properties) recomputes the weights on the main thread, once the change
-    // is complete: an edit or a file read changes several points in a row.
-    auto* x = static_cast<MorvaneSt*>(object);
-    if (x != nullptr && trackIndex == SpectrumDataOwner::FilterTrack &&
-        flags != VostTrackInfoChanged && flags != VostTrackSamplePropertiesChanged &&
-        x->envelopeStep != nullptr)
-        qelem_set(x->envelopeStep);
-    vectorhistory_track_callback(object, track, buffer, trackIndex, flags);
-}
-
-void writeFilterMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
-{
-    write_track_file(x, "writefilter", argc, argv, false);
-}
-
-void writeWeightsMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
-{
-    write_track_file(x, "writeweights", argc, argv, true);
-}
-
-void readFilterMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
-{
-    const char* failure = "cannot load filer config from file %s";
-    char buffer[PathChars + VolumeRoom] = "";
-    std::string shown;
-    const PathResult found = file_path(x, "readfilter", argc, argv, false, buffer, &shown);
-    if (found == PathResult::Failed)
-        object_error(x, failure, shown.c_str());
-    if (found != PathResult::Found)
-        return;
-    WaveletDataContainer* data = morvane_data(x);
-    int capacity = 0;
-    {
-        VectorHistoryDataLock lock(&x->vh);
-        capacity = data->filterTrack().getMaxSize();
-    }
-    // Read aside first: a file that does not fit leaves the envelope and the
-    // weights as they were.
-    std::vector<double> times;
-    std::vector<float> values;
-    bool replaced = false;
-    if (read_envelope(buffer, capacity, &times, &values))
-    {
-        VectorHistoryDataLock lock(&x->vh);
-        replaced = data->replaceEnvelope(times, values);
-    }
-    if (!replaced)
-        object_error(x, failure, buffer);
-}

@@ -65,6 +65,9 @@ void morvane_set_optimisation(MorvaneSt* x, symbol* word);
 // within the box's bound on filterbank history.
 bool morvane_set_input_size(MorvaneSt* x, int n);
 void morvane_set_filter_active(MorvaneSt* x, bool on);
+// The panel side of "mode", "optimisation" or "filter" from the values in the
+// record: now on the main thread, else later on it.
+void morvane_panel_update(MorvaneSt* x, const char* what);
 // Samples the drawn envelope into the weights and the "weigths" track (main thread).
 void morvane_envelope_step(MorvaneSt* x);
 void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int trackIndex,

@@ -417,16 +417,3 @@ bool SpectrumGUI::routeKey(long code, long modifiers, long character)
         return true;
     return historyContainer->setKeyPressed(key, character, mods);
 }
-
-bool SpectrumGUI::sampleEnvelope(int count, double end, std::vector<float>& samples)
-{
-    // The envelope is the second view of the vector container.
-    if (vectorContainer == nullptr || vectorContainer->getNumEditors() < 2)
-        return false;
-    DralEditor* editor = vectorContainer->getEditor(1);
-    if (editor == nullptr)
-        return false;
-    const juce::Array<float> got = editor->getSamples(count, false, 0.0, end);
-    samples.assign(got.begin(), got.end());
-    return true;
-}
