@@ -64,6 +64,9 @@ void morvane_set_optimisation(MorvaneSt* x, symbol* word);
 // False, with the list refused on the console, when n streams would not keep
 // within the box's bound on filterbank history.
 bool morvane_set_input_size(MorvaneSt* x, int n);
+// Rebuilds the filterbanks with the model's values for its input size; the
+// caller holds the data lock.
+void morvane_rebuild_filterbanks(MorvaneSt* x);
 void morvane_set_filter_active(MorvaneSt* x, bool on);
 // The panel side of "mode", "optimisation" or "filter" from the values in the
 // record: now on the main thread, else later on it.

@@ -1,0 +1,100 @@
+// The list road: each list a frame of input values, one filterbank per
+// element, the averaged spectrum and the filtered value out of the outlets.
+#include "box/morvane.h"
+
+#include "box/spectrum_symbols.h"
+
+#include <algorithm>
+#include <cmath>
+
+void morvane_rebuild_filterbanks(MorvaneSt* x)
+{
+    WaveletDataContainer* data = morvane_data(x);
+    data->setVectorSize(static_cast<unsigned>(data->initFilterBank(data->getInputSize())));
+}
+
+bool morvane_set_input_size(MorvaneSt* x, int n)
+{
+    VectorHistoryDataLock lock(&x->vh);
+    if (!morvane_data(x)->admitStreams(n))
+        return false;
+    vectorhistory_reallocInputVector(&x->vh, static_cast<unsigned>(n));
+    morvane_data(x)->setInputSize(n);
+    morvane_rebuild_filterbanks(x);
+    return true;
+}
+
+void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
+{
+    if (argc > MORVANE_MAX_LIST)
+    {
+        object_error(x, "list of %ld elements refused (at most %ld)", argc, MORVANE_MAX_LIST);
+        return;
+    }
+    VectorHistoryDataLock lock(&x->vh);
+    VectorHistoryInput& input = x->vh.input;
+    if (argc > 0 && argc != input.size && !morvane_set_input_size(x, static_cast<int>(argc)))
+        return;
+    const long n = input.size;
+    const long given = std::min(argc, n);
+    bool invalid = false;
+    for (long i = 0; i < given; ++i)
+    {
+        // A word, NaN or infinity leaves the previous value.
+        if (argv[i].type == ARG_LONG)
+            input.values[i] = static_cast<float>(argv[i].value.l);
+        else if (argv[i].type == ARG_FLOAT)
+        {
+            const double v = argv[i].value.f;
+            if (std::isfinite(v))
+                input.values[i] = static_cast<float>(v);
+            else
+                invalid = true;
+        }
+    }
+    for (long i = std::max(argc, 0L); i < n; ++i)
+        input.values[i] = 0.0f;
+    if (invalid)
+        vectorhistory_invalid_arguments(&x->vh, "list");
+    morvane_data(x)->inputFrame(input.values, static_cast<int>(n));
+}
+
+void morvane_floatMethod(MorvaneSt* x, double f)
+{
+    atom a;
+    atom_setfloat(&a, f);
+    morvane_listMethod(x, nullptr, 1, &a);
+}
+
+void morvane_intMethod(MorvaneSt* x, atom_long n)
+{
+    atom a;
+    atom_setlong(&a, n);
+    morvane_listMethod(x, nullptr, 1, &a);
+}
+
+void morvane_outputData(MorvaneSt* x, float* values, int count, int id)
+{
+    vectorhistory_assureOutputListSize(&x->vh, count);
+    if (id == SpectrumDataOwner::FilteredOutlet)
+    {
+        if (x->filtered == nullptr || count < 1)
+            return;
+        atom_setfloat(x->filtered, static_cast<double>(values[0]));
+        outlet_list(x->vh.outlets[VECTORHISTORY_OUTLET_FILTERED], spectrum_s_list, 1, x->filtered);
+    }
+    else if (id == SpectrumDataOwner::VectorOutlet)
+        vectorhistory_outputData(&x->vh, values, count, id);
+}
+
+void WaveletDataListener::sendData(float* values, int count, SpectrumDataOwner::DataOutletIds id)
+{
+    morvane_outputData(morvane, values, count, id);
+}
+
+void WaveletDataListener::reallocInputVector(unsigned)
+{
+    // One input value per filterbank, whatever the number of bands.
+    const WaveletDataContainer* data = morvane_data(morvane);
+    vectorhistory_reallocInputVector(box, static_cast<unsigned>(data != nullptr ? data->getInputSize() : 1));
+}
