@@ -1,3 +1,5 @@
+// The morvane class: its set-up, creation and freeing, analysis attributes and
+// messages, on top of the vector-history framework.
 #include "box/morvane.h"
 
 #include "box/spectrum_symbols.h"
