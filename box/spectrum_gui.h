@@ -209,6 +209,9 @@ protected:
     juce::Colour defaultVectorColour{juce::Colours::white};
 
 private:
+    // One host mouse message on its way through the panel, with the gesture
+    // table that routes it.
+    struct MouseRoute;
     juce::MouseEvent madeEvent(juce::Component* target, juce::Point<float> panelPoint,
                                juce::ModifierKeys mods, juce::Time eventTime,
                                juce::Point<float> downPanelPoint, juce::Time downTime,

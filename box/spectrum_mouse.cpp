@@ -116,6 +116,378 @@ juce::MouseEvent SpectrumGUI::madeEvent(juce::Component* target, juce::Point<flo
                             target->getLocalPoint(this, downPanelPoint), downTime, 1, dragged);
 }
 
+// A host mouse message as the panel routes it: where it is, what holds the
+// press, and what each gesture does.
+struct SpectrumGUI::MouseRoute
+{
+    SpectrumGUI& panel;
+    const SpectrumMouseFlags& flags;
+    juce::ModifierKeys mods;
+    juce::Point<float> point;
+    int ix;
+    int iy;
+    double dx;
+    double dy;
+    // Above the split bar: the vector container's side.
+    bool vectorSide;
+    EditorContainer* side;
+    juce::Component* strip;
+    // The part of the panel under the pointer, for the messages that look.
+    juce::Component* part = nullptr;
+
+    // Which parts a row of the table is for: a kind of part, no part at all,
+    // or whatever is there (the message follows the press and looks at none).
+    enum class Under
+    {
+        kind,
+        nothing,
+        anything
+    };
+    struct Gesture
+    {
+        SpectrumMouse what;
+        Under under;
+        Kind kind;
+        bool (MouseRoute::*act)();
+    };
+    static const Gesture gestures[];
+
+    // Messages for a part that has no row of its own go to the containers
+    // (the row of Kind::other); with nothing under the pointer and no row,
+    // nothing happens.
+    bool route(SpectrumMouse what)
+    {
+        if (const Gesture* g = find(what, Under::anything, Kind::other))
+            return (this->*g->act)();
+        part = panel.getComponentAt(ix, iy);
+        const Gesture* g = part == nullptr ? find(what, Under::nothing, Kind::other)
+                                           : find(what, Under::kind, kindOf(part));
+        if (g == nullptr && part != nullptr)
+            g = find(what, Under::kind, Kind::other);
+        const bool changed = g != nullptr && (this->*g->act)();
+        // A press remembers its part, for a release outside the panel.
+        if (what == SpectrumMouse::down && part != nullptr)
+            panel.pressedComponent = part;
+        return changed;
+    }
+
+    static const Gesture* find(SpectrumMouse what, Under under, Kind kind);
+
+    juce::MouseEvent event(juce::Component* target, juce::Time time, juce::Time downTime,
+                           bool dragged = false) const
+    {
+        return panel.madeEvent(target, point, mods, time, point, downTime, dragged);
+    }
+    // Times of the last press that the panel delivered itself.
+    juce::MouseEvent pressEvent(juce::Component* target, bool dragged = false) const
+    {
+        return event(target, panel.pressTime, panel.pressTime, dragged);
+    }
+    juce::MouseEvent nowEvent(juce::Component* target) const
+    {
+        const juce::Time now = juce::Time::getCurrentTime();
+        return event(target, now, now);
+    }
+    // A drag or release of a held press: now, from where the press was.
+    juce::MouseEvent heldEvent(juce::Component* target, bool dragged) const
+    {
+        const juce::Point<float> pressPoint(static_cast<float>(panel.pressX),
+                                            static_cast<float>(panel.pressY));
+        return panel.madeEvent(target, point, mods, juce::Time::getCurrentTime(), pressPoint,
+                               panel.pressTime, dragged);
+    }
+    juce::Point<int> local(juce::Component* c) const
+    {
+        return c->getLocalPoint(&panel, point).toInt();
+    }
+    int clampedY(int ly) const { return juce::jlimit(0, panel.vectorContainer->getHeight(), ly); }
+    void recordPress()
+    {
+        panel.pressX = ix;
+        panel.pressY = iy;
+        panel.pressTime = juce::Time::getCurrentTime();
+    }
+
+    bool nothing() { return false; }
+
+    // ---- presses
+    bool pressControl()
+    {
+        part->mouseDown(pressEvent(part));
+        return false;
+    }
+    bool pressToolbar()
+    {
+        recordPress();
+        panel.toolbar->mouseDown(pressEvent(panel.toolbar.get()));
+        return true;
+    }
+    bool pressResizer()
+    {
+        recordPress();
+        *flags.resizerPressed = 1;
+        panel.resizerBar->mouseDown(pressEvent(panel.resizerBar.get()));
+        return true;
+    }
+    bool pressRegion()
+    {
+        *flags.regionHovered = 1;
+        panel.regionPressed = true;
+        recordPress();
+        strip->mouseDown(pressEvent(strip));
+        return true;
+    }
+    bool pressContainer()
+    {
+        const juce::Point<int> p = local(side);
+        if (!vectorSide)
+            side->setCursorVisible(1);
+        const bool taken = side->setMouseDown(p.x, p.y, mods) != 0;
+        if (vectorSide && taken)
+            *flags.vectorPressed = 1;
+        return taken;
+    }
+
+    // ---- what follows a press
+    bool drag()
+    {
+        if (panel.regionPressed && strip != nullptr)
+        {
+            strip->mouseDrag(heldEvent(strip, false));
+            return true;
+        }
+        if (*flags.resizerPressed != 0)
+        {
+            panel.resizerBar->mouseDrag(heldEvent(panel.resizerBar.get(), true));
+            return true;
+        }
+        if (*flags.vectorPressed != 0 || vectorSide)
+        {
+            const juce::Point<int> p = local(panel.vectorContainer.get());
+            return panel.vectorContainer->setMouseDrag(p.x, clampedY(p.y), mods) != 0;
+        }
+        const juce::Point<int> p = local(panel.historyContainer.get());
+        return panel.historyContainer->setMouseDrag(p.x, p.y, mods) != 0;
+    }
+    bool release()
+    {
+        if (panel.regionPressed)
+        {
+            if (strip != nullptr)
+                strip->mouseUp(heldEvent(strip, false));
+            panel.regionPressed = false;
+            return true;
+        }
+        juce::Component* c = panel.getComponentAt(ix, iy);
+        if (c == nullptr)
+            c = panel.pressedComponent.getComponent();
+        bool changed = false;
+        if (c != nullptr)
+        {
+            const Kind kind = kindOf(c);
+            if (kind == Kind::chooser || kind == Kind::toggle || kind == Kind::resizer)
+            {
+                c->mouseUp(pressEvent(c));
+                changed = true;
+            }
+            else if (*flags.vectorPressed != 0 || vectorSide)
+            {
+                *flags.vectorPressed = 0;
+                const juce::Point<int> p = local(panel.vectorContainer.get());
+                changed = panel.vectorContainer->setMouseUp(p.x, clampedY(p.y), mods) != 0;
+            }
+            else
+            {
+                panel.historyContainer->setCursorVisible(0);
+                const juce::Point<int> p = local(panel.historyContainer.get());
+                changed = panel.historyContainer->setMouseUp(p.x, p.y, mods) != 0;
+            }
+        }
+        *flags.resizerPressed = 0;
+        *flags.vectorPressed = 0;
+        panel.pressedComponent = nullptr;
+        return changed;
+    }
+    // The deltas go to the container that holds the press.
+    bool dragDelta()
+    {
+        EditorContainer* holder = *flags.vectorPressed != 0 ? panel.vectorContainer.get()
+                                                             : panel.historyContainer.get();
+        return holder->setMouseDragDelta(ix, iy, mods) != 0;
+    }
+
+    // ---- hovering
+    bool enterControl()
+    {
+        part->mouseEnter(pressEvent(part));
+        return true;
+    }
+    bool enterRegion()
+    {
+        part->mouseEnter(nowEvent(part));
+        *flags.regionHovered = 1;
+        return true;
+    }
+    bool enterContainer()
+    {
+        const juce::Point<int> p = local(side);
+        return side->setMouseEnter(p.x, p.y, mods) != 0;
+    }
+    // Off the panel: only a hovered split bar hears of it.
+    bool leavePanel()
+    {
+        if (*flags.resizerHovered == 0)
+            return false;
+        panel.resizerBar->mouseExit(pressEvent(panel.resizerBar.get()));
+        *flags.resizerHovered = 0;
+        return true;
+    }
+    bool leaveControl()
+    {
+        part->mouseExit(pressEvent(part));
+        return true;
+    }
+    bool leaveRegion()
+    {
+        part->mouseExit(nowEvent(part));
+        return true;
+    }
+    // On the history side only the container itself hears of it, not a view in it.
+    bool leaveContainer()
+    {
+        if (vectorSide)
+        {
+            const juce::Point<int> p = local(panel.vectorContainer.get());
+            return panel.vectorContainer->setMouseExit(p.x, p.y, mods) != 0;
+        }
+        if (part == panel.historyContainer.get())
+        {
+            const juce::Point<int> p = local(panel.historyContainer.get());
+            return panel.historyContainer->setMouseExit(p.x, p.y, mods) != 0;
+        }
+        return false;
+    }
+    // The first move onto the split bar enters it.
+    bool moveOnResizer()
+    {
+        if (*flags.resizerHovered == 0)
+        {
+            panel.resizerBar->mouseEnter(pressEvent(part));
+            *flags.resizerHovered = 1;
+        }
+        else
+            part->mouseMove(pressEvent(part));
+        return true;
+    }
+    bool moveOnRegion()
+    {
+        part->mouseMove(nowEvent(part));
+        *flags.regionHovered = 1;
+        return true;
+    }
+    // Leaving the region strip is all that move does; leaving the split bar
+    // goes on to the containers.
+    bool moveOnContainer()
+    {
+        if (*flags.regionHovered != 0)
+        {
+            if (strip != nullptr)
+                strip->mouseExit(nowEvent(strip));
+            *flags.regionHovered = 0;
+            return false;
+        }
+        bool left = false;
+        if (*flags.resizerHovered != 0)
+        {
+            panel.resizerBar->mouseExit(pressEvent(part));
+            *flags.resizerHovered = 0;
+            left = true;
+        }
+        const juce::Point<int> p = local(side);
+        return side->setMouseMove(p.x, p.y, mods) != 0 || left;
+    }
+
+    // ---- wheel and double click
+    bool wheelRegion()
+    {
+        juce::MouseWheelDetails wheel;
+        wheel.deltaX = static_cast<float>(dx);
+        wheel.deltaY = static_cast<float>(dy);
+        wheel.isReversed = false;
+        wheel.isSmooth = true;
+        wheel.isInertial = false;
+        part->mouseWheelMove(nowEvent(part), wheel);
+        return true;
+    }
+    bool wheelContainer()
+    {
+        const juce::Point<int> p = local(side);
+        return side->setMouseWheel(p.x, p.y, mods, dx, dy) != 0;
+    }
+    bool doubleClickControl()
+    {
+        part->mouseDoubleClick(pressEvent(part));
+        return true;
+    }
+    bool doubleClickRegion()
+    {
+        panel.pressTime = juce::Time::getCurrentTime();
+        part->mouseDoubleClick(pressEvent(part));
+        return true;
+    }
+    bool doubleClickContainer()
+    {
+        const juce::Point<int> p = local(side);
+        return side->setMouseDblClick(p.x, p.y, mods) != 0;
+    }
+};
+
+// What each host message does to each kind of part under the pointer.
+const SpectrumGUI::MouseRoute::Gesture SpectrumGUI::MouseRoute::gestures[] = {
+    // A press, its drags and its release go where the press went.
+    {SpectrumMouse::down, Under::kind, Kind::chooser, &MouseRoute::pressControl},
+    {SpectrumMouse::down, Under::kind, Kind::toggle, &MouseRoute::pressControl},
+    {SpectrumMouse::down, Under::kind, Kind::toolbar, &MouseRoute::pressToolbar},
+    {SpectrumMouse::down, Under::kind, Kind::resizer, &MouseRoute::pressResizer},
+    {SpectrumMouse::down, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
+    {SpectrumMouse::down, Under::kind, Kind::region, &MouseRoute::pressRegion},
+    {SpectrumMouse::down, Under::kind, Kind::other, &MouseRoute::pressContainer},
+    {SpectrumMouse::drag, Under::anything, Kind::other, &MouseRoute::drag},
+    {SpectrumMouse::up, Under::anything, Kind::other, &MouseRoute::release},
+    {SpectrumMouse::dragDelta, Under::anything, Kind::other, &MouseRoute::dragDelta},
+    // Hovering.
+    {SpectrumMouse::enter, Under::kind, Kind::resizer, &MouseRoute::enterControl},
+    {SpectrumMouse::enter, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
+    {SpectrumMouse::enter, Under::kind, Kind::region, &MouseRoute::enterRegion},
+    {SpectrumMouse::enter, Under::kind, Kind::other, &MouseRoute::enterContainer},
+    {SpectrumMouse::exit, Under::nothing, Kind::other, &MouseRoute::leavePanel},
+    {SpectrumMouse::exit, Under::kind, Kind::resizer, &MouseRoute::leaveControl},
+    {SpectrumMouse::exit, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
+    {SpectrumMouse::exit, Under::kind, Kind::region, &MouseRoute::leaveRegion},
+    {SpectrumMouse::exit, Under::kind, Kind::other, &MouseRoute::leaveContainer},
+    {SpectrumMouse::move, Under::kind, Kind::resizer, &MouseRoute::moveOnResizer},
+    {SpectrumMouse::move, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
+    {SpectrumMouse::move, Under::kind, Kind::region, &MouseRoute::moveOnRegion},
+    {SpectrumMouse::move, Under::kind, Kind::other, &MouseRoute::moveOnContainer},
+    // Wheel and double click.
+    {SpectrumMouse::wheel, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
+    {SpectrumMouse::wheel, Under::kind, Kind::region, &MouseRoute::wheelRegion},
+    {SpectrumMouse::wheel, Under::kind, Kind::other, &MouseRoute::wheelContainer},
+    {SpectrumMouse::doubleClick, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
+    {SpectrumMouse::doubleClick, Under::kind, Kind::resizer, &MouseRoute::doubleClickControl},
+    {SpectrumMouse::doubleClick, Under::kind, Kind::region, &MouseRoute::doubleClickRegion},
+    {SpectrumMouse::doubleClick, Under::kind, Kind::other, &MouseRoute::doubleClickContainer},
+};
+
+const SpectrumGUI::MouseRoute::Gesture* SpectrumGUI::MouseRoute::find(SpectrumMouse what,
+                                                                    Under under, Kind kind)
+{
+    for (const Gesture& g : gestures)
+        if (g.what == what && g.under == under && (under != Under::kind || g.kind == kind))
+            return &g;
+    return nullptr;
+}
+
 bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long modifiers,
                              double dx, double dy, const SpectrumMouseFlags& boxFlags)
 {
@@ -127,286 +499,20 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
     };
     const double x = limited(boxX);
     const double y = limited(boxY);
-    const juce::ModifierKeys mods = spectrum_juce_modifiers(modifiers);
-    const juce::Point<float> point(static_cast<float>(x), static_cast<float>(y));
-    const int ix = static_cast<int>(x);
     const int iy = static_cast<int>(y);
-    const juce::Point<float> pressPoint(static_cast<float>(pressX), static_cast<float>(pressY));
-    auto event = [&](juce::Component* target, juce::Time time, juce::Time downTime,
-                     bool dragged = false)
-    { return madeEvent(target, point, mods, time, point, downTime, dragged); };
-    auto pressEvent = [&](juce::Component* target, bool dragged = false)
-    { return event(target, pressTime, pressTime, dragged); };
-    auto nowEvent = [&](juce::Component* target)
-    {
-        const juce::Time now = juce::Time::getCurrentTime();
-        return event(target, now, now);
-    };
-    juce::Component* strip = regionScrollbar != nullptr ? regionScrollbar->getScrollbar() : nullptr;
     const bool vectorSide = resizerBar == nullptr || iy < resizerBar->getY();
-    EditorContainer* side = vectorSide ? vectorContainer.get() : historyContainer.get();
-    auto local = [&](juce::Component* c) { return c->getLocalPoint(this, point).toInt(); };
-    auto clampedY = [&](int ly)
-    { return juce::jlimit(0, vectorContainer->getHeight(), ly); };
-    auto recordPress = [&]()
-    {
-        pressX = ix;
-        pressY = iy;
-        pressTime = juce::Time::getCurrentTime();
-    };
-
-    switch (what)
-    {
-    case SpectrumMouse::down:
-    {
-        juce::Component* c = getComponentAt(ix, iy);
-        if (c == nullptr)
-            return false;
-        bool changed = false;
-        switch (kindOf(c))
-        {
-        case Kind::chooser:
-        case Kind::toggle: c->mouseDown(pressEvent(c)); break;
-        case Kind::toolbar:
-            recordPress();
-            toolbar->mouseDown(pressEvent(toolbar.get()));
-            changed = true;
-            break;
-        case Kind::resizer:
-            recordPress();
-            *boxFlags.resizerPressed = 1;
-            resizerBar->mouseDown(pressEvent(resizerBar.get()));
-            changed = true;
-            break;
-        case Kind::regionContainer: break;
-        case Kind::region:
-            *boxFlags.regionHovered = 1;
-            regionPressed = true;
-            recordPress();
-            strip->mouseDown(pressEvent(strip));
-            changed = true;
-            break;
-        case Kind::other:
-        {
-            const juce::Point<int> p = local(side);
-            if (!vectorSide)
-                side->setCursorVisible(1);
-            changed = side->setMouseDown(p.x, p.y, mods) != 0;
-            if (vectorSide && changed)
-                *boxFlags.vectorPressed = 1;
-            break;
-        }
-        }
-        pressedComponent = c;
-        return changed;
-    }
-    case SpectrumMouse::drag:
-    {
-        const juce::Time now = juce::Time::getCurrentTime();
-        if (regionPressed && strip != nullptr)
-        {
-            strip->mouseDrag(madeEvent(strip, point, mods, now, pressPoint, pressTime, false));
-            return true;
-        }
-        if (*boxFlags.resizerPressed != 0)
-        {
-            resizerBar->mouseDrag(
-                madeEvent(resizerBar.get(), point, mods, now, pressPoint, pressTime, true));
-            return true;
-        }
-        if (*boxFlags.vectorPressed != 0 || vectorSide)
-        {
-            const juce::Point<int> p = local(vectorContainer.get());
-            return vectorContainer->setMouseDrag(p.x, clampedY(p.y), mods) != 0;
-        }
-        const juce::Point<int> p = local(historyContainer.get());
-        return historyContainer->setMouseDrag(p.x, p.y, mods) != 0;
-    }
-    case SpectrumMouse::up:
-    {
-        if (regionPressed)
-        {
-            if (strip != nullptr)
-            {
-                const juce::Time now = juce::Time::getCurrentTime();
-                strip->mouseUp(madeEvent(strip, point, mods, now, pressPoint, pressTime, false));
-            }
-            regionPressed = false;
-            return true;
-        }
-        juce::Component* c = getComponentAt(ix, iy);
-        if (c == nullptr)
-            c = pressedComponent.getComponent();
-        bool changed = false;
-        if (c != nullptr)
-        {
-            const Kind kind = kindOf(c);
-            if (kind == Kind::chooser || kind == Kind::toggle || kind == Kind::resizer)
-            {
-                c->mouseUp(pressEvent(c));
-                changed = true;
-            }
-            else if (*boxFlags.vectorPressed != 0 || vectorSide)
-            {
-                *boxFlags.vectorPressed = 0;
-                const juce::Point<int> p = local(vectorContainer.get());
-                changed = vectorContainer->setMouseUp(p.x, clampedY(p.y), mods) != 0;
-            }
-            else
-            {
-                historyContainer->setCursorVisible(0);
-                const juce::Point<int> p = local(historyContainer.get());
-                changed = historyContainer->setMouseUp(p.x, p.y, mods) != 0;
-            }
-        }
-        *boxFlags.resizerPressed = 0;
-        *boxFlags.vectorPressed = 0;
-        pressedComponent = nullptr;
-        return changed;
-    }
-    case SpectrumMouse::enter:
-    {
-        juce::Component* c = getComponentAt(ix, iy);
-        if (c == nullptr)
-            return false;
-        switch (kindOf(c))
-        {
-        case Kind::resizer: c->mouseEnter(pressEvent(c)); return true;
-        case Kind::regionContainer: return false;
-        case Kind::region:
-            c->mouseEnter(nowEvent(c));
-            *boxFlags.regionHovered = 1;
-            return true;
-        default:
-        {
-            const juce::Point<int> p = local(side);
-            return side->setMouseEnter(p.x, p.y, mods) != 0;
-        }
-        }
-    }
-    case SpectrumMouse::exit:
-    {
-        juce::Component* c = getComponentAt(ix, iy);
-        if (c == nullptr)
-        {
-            if (*boxFlags.resizerHovered == 0)
-                return false;
-            resizerBar->mouseExit(pressEvent(resizerBar.get()));
-            *boxFlags.resizerHovered = 0;
-            return true;
-        }
-        switch (kindOf(c))
-        {
-        case Kind::resizer: c->mouseExit(pressEvent(c)); return true;
-        case Kind::regionContainer: return false;
-        case Kind::region: c->mouseExit(nowEvent(c)); return true;
-        default:
-            if (vectorSide)
-            {
-                const juce::Point<int> p = local(vectorContainer.get());
-                return vectorContainer->setMouseExit(p.x, p.y, mods) != 0;
-            }
-            if (c == historyContainer.get())
-            {
-                const juce::Point<int> p = local(historyContainer.get());
-                return historyContainer->setMouseExit(p.x, p.y, mods) != 0;
-            }
-            return false;
-        }
-    }
-    case SpectrumMouse::move:
-    {
-        juce::Component* c = getComponentAt(ix, iy);
-        if (c == nullptr)
-            return false;
-        switch (kindOf(c))
-        {
-        case Kind::resizer:
-            if (*boxFlags.resizerHovered == 0)
-            {
-                resizerBar->mouseEnter(pressEvent(c));
-                *boxFlags.resizerHovered = 1;
-            }
-            else
-                c->mouseMove(pressEvent(c));
-            return true;
-        case Kind::regionContainer: return false;
-        case Kind::region:
-            c->mouseMove(nowEvent(c));
-            *boxFlags.regionHovered = 1;
-            return true;
-        default:
-        {
-            if (*boxFlags.regionHovered != 0)
-            {
-                if (strip != nullptr)
-                    strip->mouseExit(nowEvent(strip));
-                *boxFlags.regionHovered = 0;
-                return false;
-            }
-            bool left = false;
-            if (*boxFlags.resizerHovered != 0)
-            {
-                resizerBar->mouseExit(pressEvent(c));
-                *boxFlags.resizerHovered = 0;
-                left = true;
-            }
-            const juce::Point<int> p = local(side);
-            return side->setMouseMove(p.x, p.y, mods) != 0 || left;
-        }
-        }
-    }
-    case SpectrumMouse::wheel:
-    {
-        juce::Component* c = getComponentAt(ix, iy);
-        if (c == nullptr)
-            return false;
-        const Kind kind = kindOf(c);
-        if (kind == Kind::regionContainer)
-            return false;
-        if (kind == Kind::region)
-        {
-            juce::MouseWheelDetails wheel;
-            wheel.deltaX = static_cast<float>(dx);
-            wheel.deltaY = static_cast<float>(dy);
-            wheel.isReversed = false;
-            wheel.isSmooth = true;
-            wheel.isInertial = false;
-            c->mouseWheelMove(nowEvent(c), wheel);
-            return true;
-        }
-        const juce::Point<int> p = local(side);
-        return side->setMouseWheel(p.x, p.y, mods, dx, dy) != 0;
-    }
-    case SpectrumMouse::doubleClick:
-    {
-        juce::Component* c = getComponentAt(ix, iy);
-        if (c == nullptr)
-            return false;
-        switch (kindOf(c))
-        {
-        case Kind::regionContainer: return false;
-        case Kind::resizer: c->mouseDoubleClick(pressEvent(c)); return true;
-        case Kind::region:
-            pressTime = juce::Time::getCurrentTime();
-            c->mouseDoubleClick(pressEvent(c));
-            return true;
-        default:
-        {
-            const juce::Point<int> p = local(side);
-            return side->setMouseDblClick(p.x, p.y, mods) != 0;
-        }
-        }
-    }
-    case SpectrumMouse::dragDelta:
-    {
-        // The deltas go to the container that holds the press.
-        EditorContainer* holder =
-            *boxFlags.vectorPressed != 0 ? vectorContainer.get() : historyContainer.get();
-        return holder->setMouseDragDelta(ix, iy, mods) != 0;
-    }
-    }
-    return false;
+    MouseRoute r{*this,
+                 boxFlags,
+                 spectrum_juce_modifiers(modifiers),
+                 juce::Point<float>(static_cast<float>(x), static_cast<float>(y)),
+                 static_cast<int>(x),
+                 iy,
+                 dx,
+                 dy,
+                 vectorSide,
+                 vectorSide ? vectorContainer.get() : historyContainer.get(),
+                 regionScrollbar != nullptr ? regionScrollbar->getScrollbar() : nullptr};
+    return r.route(what);
 }
 
 bool SpectrumGUI::routeKey(long code, long modifiers, long character)
