@@ -1,8 +1,8 @@
 // The list road: each list a frame of input values, one filterbank per
 // element, the averaged spectrum and the filtered value out of the outlets.
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 
-#include "box/spectrum_symbols.h"
+#include "box/box_symbols.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The panel's side of the filter envelope: the curve of the envelope's view
 // sampled for the weights.
-#include "box/spectrum_gui.h"
+#include "box/panel_gui.h"
 
 bool SpectrumGUI::sampleEnvelope(int count, double end, std::vector<float>& samples)
 {

@@ -1,6 +1,6 @@
 // The filter envelope drawn over the spectrum and the weights sampled from it:
 // the envelope step, the filter switch and the envelope and weights files.
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 
 #include "trackdata/core/vost_textfile.h"
 #include "trackdata/owners/mm_file.h"

@@ -2,8 +2,8 @@
 
 // Shared by the box's record adapters: tracks seen as strided sample runs.
 
+#include "box/data_snapshot.h"
 #include "box/gui_interfaces.h"
-#include "box/track_snapshot.h"
 #include "trackdata/core/vost_track.h"
 
 #include <algorithm>

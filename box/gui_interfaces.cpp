@@ -1,6 +1,6 @@
 #include "box/gui_interfaces.h"
 
-#include "box/spectrum_symbols.h"
+#include "box/box_symbols.h"
 
 #include "trackdata/core/vost_container.h"
 #include "trackdata/core/vost_track.h"

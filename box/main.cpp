@@ -1,5 +1,5 @@
 // The bundle's entry: the host calls it once when it loads the bundle.
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 
 int main()
 {

@@ -1,6 +1,6 @@
 // A build without the editor families (the sanitizer builds): boxes run
 // without a panel.
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 
 MorvanePanelFactory morvane_default_panel_factory()
 {

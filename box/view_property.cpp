@@ -2,7 +2,7 @@
 // container that shows the view, by the editors' table of view properties.
 #include "box/view_property.h"
 
-#include "box/spectrum_gui.h"
+#include "box/panel_gui.h"
 #include "editors/framework/container/EditorContainer.h"
 #include "editors/framework/core/DralViewProperties.h"
 

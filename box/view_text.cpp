@@ -1,7 +1,7 @@
 #include "box/view_text.h"
 
+#include "box/box_symbols.h"
 #include "box/gui_interfaces.h"
-#include "box/spectrum_symbols.h"
 
 #include <algorithm>
 #include <climits>

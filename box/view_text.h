@@ -4,8 +4,8 @@
 // in a change of a view's interface.
 #pragma once
 
-#include "box/spectrum_panel.h"
-#include "box/vectorhistory.h"
+#include "box/box_framework.h"
+#include "box/panel_interface.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // and the reference the panel's figures are measured against.
 #pragma once
 
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 #include "host/runtime.h"
 
 #include <juce_graphics/juce_graphics.h>

@@ -4,7 +4,7 @@
 // nothing to draw.
 #include "bench/box/bench_host.h"
 
-#include "box/spectrum_gui.h"
+#include "box/panel_gui.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // painting; and a drag routed to the filter view up to its painted frame.
 #include "bench/box/bench_host.h"
 
-#include "box/spectrum_gui.h"
+#include "box/panel_gui.h"
 
 #include <benchmark/benchmark.h>
 

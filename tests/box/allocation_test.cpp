@@ -1,6 +1,6 @@
 // Lists of one length allocate nothing, in the box and in the host's outlets.
 // This program's operator new is replaced to count (morvane_allocation_counter).
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 #include "host/runtime.h"
 #include "testing/allocation/allocation_counter.h"
 

@@ -2,7 +2,7 @@
 // a recording panel, and readers of what the outlets sent.
 #pragma once
 
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 #include "host/testing.h"
 
 #include <gtest/gtest.h>

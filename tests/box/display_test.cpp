@@ -1,6 +1,6 @@
 #include "tests/box/panel_fixture.h"
 
-#include "box/spectrum_toolbar.h"
+#include "box/panel_toolbar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The host's mouse and key messages, in box pixels, routed through the panel.
 #include "tests/box/panel_fixture.h"
 
-#include "box/spectrum_mouse.h"
-#include "box/spectrum_toolbar.h"
+#include "box/mouse_routing.h"
+#include "box/panel_toolbar.h"
 #include "box/view_property.h"
 #include "editors/framework/widgets/EditorResizerBar.h"
 

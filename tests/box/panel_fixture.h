@@ -1,7 +1,7 @@
 // A box with its own panel, the real editor families behind it.
 #pragma once
 
-#include "box/spectrum_gui.h"
+#include "box/panel_gui.h"
 #include "tests/box/box_fixture.h"
 
 #include "trackdata/core/vost_container.h"

@@ -4,9 +4,9 @@
 // field and the toolbar never created in the box.
 #include "tests/box/panel_fixture.h"
 
-#include "box/region_scrollbar.h"
-#include "box/spectrum_mouse.h"
-#include "box/spectrum_toolbar.h"
+#include "box/mouse_routing.h"
+#include "box/panel_region_scrollbar.h"
+#include "box/panel_toolbar.h"
 #include "editors/framework/container/EditorContainer.h"
 #include "editors/framework/container/EditorFactoryTable.h"
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"

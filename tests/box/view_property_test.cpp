@@ -3,7 +3,7 @@
 // the box's setters and messages, and the toolbar's choosers.
 #include "tests/box/panel_fixture.h"
 
-#include "box/spectrum_toolbar.h"
+#include "box/panel_toolbar.h"
 #include "box/view_property.h"
 #include "testing/editors/AtomShorthands.h"
 

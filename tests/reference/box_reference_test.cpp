@@ -1,8 +1,8 @@
 // The box in fixed states, each after the main job's signal and envelope drawing played on
 // the deterministic host, painted as the host paints it and compared with its reference.
-#include "box/morvane.h"
-#include "box/spectrum_gui.h"
-#include "box/spectrum_toolbar.h"
+#include "box/box_morvane.h"
+#include "box/panel_gui.h"
+#include "box/panel_toolbar.h"
 #include "host/program/default_job.h"
 #include "host/testing.h"
 #include "testing/images/ReferenceImages.h"

@@ -3,7 +3,7 @@
 // Any script runs without harm; afterwards every outlet message has the shape
 // its outlet sends, and the model holds one filterbank per input stream, all
 // of one band count, within the box's bound on filterbank history.
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 #include "host/program/script.h"
 #include "host/testing.h"
 #include "tests/host/fuzz/script_lines.h"

@@ -1,4 +1,4 @@
-#include "box/spectrum_toolbar.h"
+#include "box/panel_toolbar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // A build without JUCE (the sanitizer builds): no GUI side to start or serve,
 // and no colour names.
-#include "box/juce_glue.h"
+#include "box/box_juce.h"
 
 void morvane_juce_setup() {}
 void morvane_juce_quit() {}

@@ -1,4 +1,4 @@
-#include "box/region_scrollbar.h"
+#include "box/panel_region_scrollbar.h"
 
 #include "editors/framework/container/EditorFactoryTable.h"
 #include "editors/framework/core/DralUtilities.h"

@@ -1,8 +1,8 @@
 // The morvane class: its set-up, creation and freeing, analysis attributes and
 // messages, on top of the vector-history framework.
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 
-#include "box/spectrum_symbols.h"
+#include "box/box_symbols.h"
 
 #include <algorithm>
 #include <cfloat>

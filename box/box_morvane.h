@@ -2,8 +2,8 @@
 // vector-history framework.
 #pragma once
 
-#include "box/spectrum_data.h"
-#include "box/vectorhistory.h"
+#include "box/box_framework.h"
+#include "box/data_model.h"
 
 #include <functional>
 

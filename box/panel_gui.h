@@ -2,12 +2,12 @@
 // split bar and the toolbar, painted off screen into the box.
 #pragma once
 
-#include "box/region_scrollbar.h"
-#include "box/spectrum_data.h"
-#include "box/spectrum_panel.h"
-#include "box/spectrum_toolbar.h"
-#include "box/track_snapshot.h"
-#include "box/vectorhistory.h"
+#include "box/box_framework.h"
+#include "box/data_model.h"
+#include "box/data_snapshot.h"
+#include "box/panel_interface.h"
+#include "box/panel_region_scrollbar.h"
+#include "box/panel_toolbar.h"
 #include "editors/framework/container/EditorContainer.h"
 
 #include <atomic>

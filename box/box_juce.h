@@ -3,7 +3,7 @@
 // colour names.
 #pragma once
 
-#include "box/spectrum_panel.h"
+#include "box/panel_interface.h"
 
 // Starts JUCE's GUI side on the calling thread (the host's main thread) and
 // installs the idle routine that serves JUCE's pending messages.

@@ -1,4 +1,4 @@
-#include "box/spectrum_data.h"
+#include "box/data_model.h"
 
 #include <algorithm>
 #include <cmath>

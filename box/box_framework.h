@@ -3,8 +3,8 @@
 // messages and attributes to the class it is given.
 #pragma once
 
-#include "box/spectrum_data.h"
-#include "box/spectrum_panel.h"
+#include "box/data_model.h"
+#include "box/panel_interface.h"
 #include "host/host_api.h"
 #include "trackdata/core/vost_container.h"
 #include "trackdata/core/vost_track.h"

@@ -1,7 +1,7 @@
 // The display window and the container-wide visibility properties.
-#include "box/spectrum_gui.h"
+#include "box/panel_gui.h"
 
-#include "box/region_scrollbar.h"
+#include "box/panel_region_scrollbar.h"
 #include "editors/framework/container/EditorContainer.h"
 
 #include <algorithm>

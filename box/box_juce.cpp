@@ -1,4 +1,4 @@
-#include "box/juce_glue.h"
+#include "box/box_juce.h"
 
 #include "host/host_api.h"
 

@@ -1,7 +1,7 @@
 // The host's mouse and key messages: the panel is drawn at (1, 1) inside the
 // box's border, so box pixels are shifted by that border before the panel
 // routes them.
-#include "box/vectorhistory.h"
+#include "box/box_framework.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "box/vectorhistory.h"
+#include "box/box_framework.h"
 
+#include "box/box_juce.h"
+#include "box/box_symbols.h"
 #include "box/gui_interfaces.h"
-#include "box/juce_glue.h"
-#include "box/spectrum_symbols.h"
 #include "box/view_text.h"
 
 #include <algorithm>

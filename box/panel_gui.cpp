@@ -1,6 +1,6 @@
-#include "box/spectrum_gui.h"
+#include "box/panel_gui.h"
 
-#include "box/morvane.h"
+#include "box/box_morvane.h"
 #include "editors/curves/CurveEditors.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/markers/MarkersEditors.h"

@@ -1,6 +1,6 @@
 // The panel's side of view texts: the interface of a view's editor, its
 // change, and the items that become view properties.
-#include "box/spectrum_gui.h"
+#include "box/panel_gui.h"
 #include "box/view_property.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "box/spectrum_toolbar.h"
-#include "tests/box/panel_fixture.h"
+#include "box/panel_toolbar.h"
 #include "testing/editors/JuceTestEnvironment.h"
+#include "tests/box/panel_fixture.h"
 
 #include <algorithm>
 #include <cmath>

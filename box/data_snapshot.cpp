@@ -1,4 +1,4 @@
-#include "box/track_snapshot.h"
+#include "box/data_snapshot.h"
 
 #include <algorithm>
 #include <cstring>

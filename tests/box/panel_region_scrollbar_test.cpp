@@ -1,5 +1,5 @@
 #include "box/gui_interfaces.h"
-#include "box/region_scrollbar.h"
+#include "box/panel_region_scrollbar.h"
 #include "editors/framework/core/DralUtilities.h"
 #include "tests/box/box_fixture.h"
 #include "trackdata/core/vost_container.h"

@@ -1,10 +1,10 @@
 // Mouse and key events from the host: the panel is never a window, so the box
 // hands it the host's events and it finds the component under the point.
-#include "box/spectrum_gui.h"
-#include "box/spectrum_mouse.h"
+#include "box/mouse_routing.h"
+#include "box/panel_gui.h"
 
-#include "box/region_scrollbar.h"
-#include "box/spectrum_toolbar.h"
+#include "box/panel_region_scrollbar.h"
+#include "box/panel_toolbar.h"
 #include "editors/framework/container/EditorContainer.h"
 #include "editors/framework/core/DralRouting.h"
 #include "editors/framework/widgets/EditorResizerBar.h"

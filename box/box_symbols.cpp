@@ -1,4 +1,4 @@
-#include "box/spectrum_symbols.h"
+#include "box/box_symbols.h"
 
 #include <mutex>
 
