@@ -75,33 +75,7 @@ void MultiwaveEditor::paint(juce::Graphics& g)
         g.drawImageAt(backgroundImage, 0, 0);
 
     paintMultiwaveSelection(g);
-
-    if (container != nullptr && container->getIndexOfView(this) == container->getForemost() &&
-        !container->isLayoutSuperposed() && container->isForemostSelectionVisible())
-    {
-        g.setColour(backgroundColor.contrasting(0.2f));
-        g.drawRect(getLocalBounds(), 2);
-    }
-
-    if (!vertical())
-    {
-        juce::String text;
-        if (selecting || keyBurst.isMoving())
-            text = juce::String(selectionStart) + " - " + juce::String(selectionEnd);
-        else if (drawing)
-            text = getDrawingValueString();
-        else if (changingPosition)
-            text = getMovingCoordinatesString();
-        if (text.isNotEmpty())
-        {
-            g.setFont(statusFont);
-            g.setColour(foregroundColor);
-            g.drawText(text, 2, 2, getWidth() - 4, 10, juce::Justification::centredLeft, true);
-        }
-    }
-
-    if (container != nullptr && container->doRegionSelection(this))
-        drawRegionSelection(g);
+    paintOverlays(g, statusFont, juce::Justification::centredLeft);
 }
 
 void MultiwaveEditor::paintMultiwaveSelection(juce::Graphics& g)

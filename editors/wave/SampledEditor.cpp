@@ -73,6 +73,38 @@ void SampledEditor::unlock()
     WaveInteraction::unlockRecord(getInterface(), dataObject, dataHandle);
 }
 
+void SampledEditor::paintOverlays(juce::Graphics& g, const juce::Font& statusFont,
+                                  juce::Justification statusPlace)
+{
+    if (container != nullptr && !container->isLayoutSuperposed() &&
+        container->isForemostSelectionVisible() &&
+        container->getIndexOfView(this) == container->getForemost())
+    {
+        g.setColour(backgroundColor.contrasting(0.2f));
+        g.drawRect(getLocalBounds(), 2);
+    }
+
+    if (!vertical())
+    {
+        juce::String text;
+        if (selecting || keyBurst.isMoving())
+            text = juce::String(selectionStart) + " - " + juce::String(selectionEnd);
+        else if (drawing)
+            text = getDrawingValueString();
+        else if (changingPosition)
+            text = getMovingCoordinatesString();
+        if (text.isNotEmpty())
+        {
+            g.setFont(statusFont);
+            g.setColour(foregroundColor);
+            g.drawText(text, 2, 2, getWidth() - 4, 10, statusPlace, true);
+        }
+    }
+
+    if (container != nullptr && container->doRegionSelection(this))
+        drawRegionSelection(g);
+}
+
 void SampledEditor::refreshOutermost()
 {
     if (auto* c = getLastInnerEditor()->getContainer())

@@ -130,6 +130,10 @@ protected:
     Stroke strokeTo(juce::Point<int> current, int n);
     // Refresh through the outermost editor's container.
     void refreshOutermost();
+    // What lies over the data: the foremost view's frame, the status text of a selection,
+    // a stroke or a move (horizontal views only), and the region selection.
+    void paintOverlays(juce::Graphics& g, const juce::Font& statusFont,
+                       juce::Justification statusPlace);
     // The data lock, without exclusivity.
     void lock();
     void unlock();

@@ -61,34 +61,7 @@ void WaveEditor::paint(juce::Graphics& g)
     }
 
     paintWaveSelection(g);
-
-    if (container != nullptr && !container->isLayoutSuperposed() &&
-        container->isForemostSelectionVisible() &&
-        container->getIndexOfView(this) == container->getForemost())
-    {
-        g.setColour(backgroundColor.contrasting(0.2f));
-        g.drawRect(getLocalBounds(), 2);
-    }
-
-    if (!vertical())
-    {
-        juce::String text;
-        if (selecting || keyBurst.isMoving())
-            text = juce::String(selectionStart) + " - " + juce::String(selectionEnd);
-        else if (drawing)
-            text = getDrawingValueString();
-        else if (changingPosition)
-            text = getMovingCoordinatesString();
-        if (text.isNotEmpty())
-        {
-            g.setFont(font);
-            g.setColour(foregroundColor);
-            g.drawText(text, 2, 2, getWidth() - 4, 10, juce::Justification::topLeft, true);
-        }
-    }
-
-    if (container != nullptr && container->doRegionSelection(this))
-        drawRegionSelection(g);
+    paintOverlays(g, font, juce::Justification::topLeft);
 }
 
 void WaveEditor::paintWaveSelection(juce::Graphics& g)
