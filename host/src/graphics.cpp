@@ -528,9 +528,11 @@ extern "C"
                     continue;
                 }
                 // Canvas columns whose source column lies in the surface and the source rectangle.
-                const long from = std::max<long>({x0, -dx, static_cast<long>(src.x) - dx});
+                // Saturated: a source rectangle may lie far off with its destination.
+                const auto ddx = static_cast<double>(dx);
+                const long from = std::max<long>({x0, -dx, saturate<long>(src.x - ddx)});
                 const long to = std::min<long>(
-                    {x1, s->width - dx, static_cast<long>(std::ceil(src.x + src.width - 0.5)) - dx});
+                    {x1, s->width - dx, saturate<long>(std::ceil(src.x + src.width - 0.5) - ddx)});
                 const unsigned char* row = s->data + py * s->stride;
                 std::uint32_t* out = c.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width);
                 const auto at = [&](long x)

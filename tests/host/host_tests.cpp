@@ -1394,6 +1394,9 @@ TEST(Drawing, CoordinatesBeyondTheCanvasOrNotANumberStayOff)
         nullptr);
     jgraphics_image_surface_draw(g, s, rect{0, 0, 2, 2}, rect{huge, 0, huge, huge});
     jgraphics_image_surface_draw(g, s, rect{0, 0, 2, 2}, rect{nan, nan, 5, 5});
+    // Unscaled at whole pixels, with source and destination equally far off.
+    jgraphics_image_surface_draw(g, s, rect{huge, 0, 2, 2}, rect{huge, 0, 2, 2});
+    jgraphics_image_surface_draw(g, s, rect{-huge, 0, 2, 2}, rect{-huge, 0, 2, 2});
     jgraphics_surface_destroy(s);
     EXPECT_EQ(c.pixels, filled);
     // A colour of NaN counts as 0.
