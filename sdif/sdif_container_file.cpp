@@ -461,14 +461,14 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
     double t = SdifFCurrTime(file) * 1000.0;
     const bool firstInFrame = data->MatrixInFrame == 0;
     ++data->MatrixInFrame;
-    if (!std::isfinite(t) || !vostSdifTimeFits(track, std::max(lastTime(track), t)))
+    const double last = lastTime(track);
+    if (!std::isfinite(t) || !vostSdifTimeFits(track, std::max(last, t)))
     {
         vostSdifNote(data->LastMessage, &data->MessageCount,
                      "skipping frame of stream %u: time %g s beyond what a track can hold", SdifFCurrID(file),
                      SdifFCurrTime(file));
         return 1;
     }
-    const double last = lastTime(track);
     if (track->size == 0 && track->timeTags == nullptr && t != track->sampleOffset)
     {
         vostSdifNote(data->LastMessage, &data->MessageCount, "sample offset missmatch (by %g) for track %d of buffer %d",

@@ -512,7 +512,11 @@ void* SdifFGetUserData(const SdifFileSt* file, int index)
 FILE* SdifFGetFILE_SwitchVerbose(SdifFileSt* file, int verbose)
 {
     if (verbose == 's')
+    {
+        // Whoever reads or moves the stream now leaves the readers' count behind.
+        SdifFForgetPosition(file);
         return file->Stream;
+    }
     if (verbose == 't')
         return file->TextFile;
     FILE* stream = SdifStdErr.load();

@@ -453,15 +453,6 @@ Sink textSink(SdifFileSt* file)
 {
     return Sink{nullptr, file->TextFile};
 }
-
-// The stream of a verbose selector, or null after its message.
-FILE* streamOf(SdifFileSt* file, int verbose)
-{
-    // Text read from the binary stream moves it past the readers' count.
-    if (verbose == 's')
-        SdifFForgetPosition(file);
-    return SdifFGetFILE_SwitchVerbose(file, verbose);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -865,7 +856,7 @@ int SdifFGetOneStreamIDfromSdifString(SdifFileSt* file, SdifStringSt* string)
 
 int SdifFGetOneNameValue(SdifFileSt* file, int verbose, size_t* counter)
 {
-    FILE* stream = streamOf(file, verbose);
+    FILE* stream = SdifFGetFILE_SwitchVerbose(file, verbose);
     if (!stream)
         return eSdifEof;
     char line[kSdifMaxNameLength + 2];
@@ -960,7 +951,7 @@ size_t SdifFGetNameValueLCurrNVT(SdifFileSt* file, int verbose)
         }
         return bytes;
     }
-    FILE* stream = streamOf(file, verbose);
+    FILE* stream = SdifFGetFILE_SwitchVerbose(file, verbose);
     if (!stream)
         return 0;
     if (verbose == 's')
@@ -987,7 +978,7 @@ size_t SdifFGetNameValueLCurrNVT(SdifFileSt* file, int verbose)
 
 size_t SdifFGetAllType(SdifFileSt* file, int verbose)
 {
-    FILE* stream = streamOf(file, verbose);
+    FILE* stream = SdifFGetFILE_SwitchVerbose(file, verbose);
     if (!stream)
         return 0;
     if (verbose != 't')
@@ -1030,7 +1021,7 @@ size_t SdifFGetAllType(SdifFileSt* file, int verbose)
 
 size_t SdifFGetOneFrameType(SdifFileSt* file, int verbose)
 {
-    FILE* stream = streamOf(file, verbose);
+    FILE* stream = SdifFGetFILE_SwitchVerbose(file, verbose);
     if (!stream)
         return 0;
     StreamIn in{stream};
@@ -1040,7 +1031,7 @@ size_t SdifFGetOneFrameType(SdifFileSt* file, int verbose)
 
 size_t SdifFGetOneMatrixType(SdifFileSt* file, int verbose)
 {
-    FILE* stream = streamOf(file, verbose);
+    FILE* stream = SdifFGetFILE_SwitchVerbose(file, verbose);
     if (!stream)
         return 0;
     StreamIn in{stream};
@@ -1051,7 +1042,7 @@ size_t SdifFGetOneMatrixType(SdifFileSt* file, int verbose)
 int SdifFGetOneComponent(SdifFileSt* file, int verbose, SdifSignature* matrixSignature, char* name,
                          size_t* counter)
 {
-    FILE* stream = streamOf(file, verbose);
+    FILE* stream = SdifFGetFILE_SwitchVerbose(file, verbose);
     if (!stream)
         return eSdifEof;
     StreamIn in{stream};
@@ -1063,7 +1054,7 @@ int SdifFGetOneComponent(SdifFileSt* file, int verbose, SdifSignature* matrixSig
 
 int SdifFGetOneStreamID(SdifFileSt* file, int verbose, size_t* counter)
 {
-    FILE* stream = streamOf(file, verbose);
+    FILE* stream = SdifFGetFILE_SwitchVerbose(file, verbose);
     if (!stream)
         return eSdifEof;
     StreamIn in{stream};
@@ -1075,7 +1066,7 @@ int SdifFGetOneStreamID(SdifFileSt* file, int verbose, size_t* counter)
 
 size_t SdifFGetAllStreamID(SdifFileSt* file, int verbose)
 {
-    FILE* stream = streamOf(file, verbose);
+    FILE* stream = SdifFGetFILE_SwitchVerbose(file, verbose);
     if (!stream)
         return 0;
     if (verbose != 't')

@@ -334,7 +334,10 @@ TEST(SdifFile, VerboseSwitchAndAccessors)
     startLibrary();
     TempFile temp;
     SdifFileSt* file = temp.file();
+    // Whoever takes the binary stream may move it: the readers' kept position goes.
+    file->ReadPosition = 20;
     EXPECT_EQ(SdifFGetFILE_SwitchVerbose(file, 's'), file->Stream);
+    EXPECT_EQ(file->ReadPosition, -1);
     StdErrCapture capture;
     EXPECT_EQ(SdifFGetFILE_SwitchVerbose(file, 'x'), nullptr);
     const std::string text = capture.text();
