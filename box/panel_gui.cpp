@@ -1091,16 +1091,13 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
 void SpectrumGUI::prepareFrame()
 {
     // Every track a view, a replaced view or the region strip may read.
-    VostTrackSt* tracks[16];
-    int n = 0;
+    frameTracks.clear();
     if (VostContainerSt* c = dataContainer())
-        for (int i = 0; i < c->numTracks && n < 8; ++i)
-            tracks[n++] = vostContainer_getTrackByIndex(c, 0, i);
-    for (VostTrackSt* t : heldTracks)
-        if (n < 15)
-            tracks[n++] = t;
-    tracks[n++] = regionTrack;
-    snapshot.take(tracks, n);
+        for (int i = 0; i < c->numTracks; ++i)
+            frameTracks.push_back(vostContainer_getTrackByIndex(c, 0, i));
+    frameTracks.insert(frameTracks.end(), heldTracks.begin(), heldTracks.end());
+    frameTracks.push_back(regionTrack);
+    snapshot.take(frameTracks.data(), static_cast<int>(frameTracks.size()));
 }
 
 juce::RectangleList<int> SpectrumGUI::getPendingRepaint() const

@@ -255,6 +255,8 @@ private:
     bool layoutMoved();
     std::vector<Placement> placed, placing;
     TrackSnapshot snapshot;
+    // The tracks copied for a frame; kept so that frames allocate nothing.
+    std::vector<VostTrackSt*> frameTracks;
     juce::Image image;
     int imageAllocations = 0;
     int emptyFontMeasures = 0;
