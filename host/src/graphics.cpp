@@ -144,8 +144,8 @@ void paint_mask(jgraphics* g, const Mask& mask)
     }
 }
 
-// The canvas pixels a path's points reach, grown by a margin.
-Mask path_mask(const jgraphics* g, double margin)
+// The canvas pixels a path's points reach.
+Mask path_mask(const jgraphics* g)
 {
     const host::Canvas& c = *g->canvas;
     double lx = 0, ly = 0, hx = -1, hy = -1;
@@ -170,8 +170,8 @@ Mask path_mask(const jgraphics* g, double margin)
     {
         return Mask(0, 0, 0, 0);
     }
-    return Mask(pixel(std::floor(lx - margin) - 1, 0, c.width), pixel(std::floor(ly - margin) - 1, 0, c.height),
-                pixel(std::ceil(hx + margin) + 2, 0, c.width), pixel(std::ceil(hy + margin) + 2, 0, c.height));
+    return Mask(pixel(std::floor(lx) - 1, 0, c.width), pixel(std::floor(ly) - 1, 0, c.height),
+                pixel(std::ceil(hx) + 2, 0, c.width), pixel(std::ceil(hy) + 2, 0, c.height));
 }
 
 double segment_distance(Point p, Point a, Point b)
@@ -652,8 +652,7 @@ extern "C"
         {
             return;
         }
-        host::Canvas& c = *g->canvas;
-        Mask mask = path_mask(g, 0.0);
+        Mask mask = path_mask(g);
         // Even-odd rule at pixel centres; rows outside the path's box cross nothing.
         std::vector<double> crossings;
         for (int y = mask.y0; y < mask.y0 + mask.height; ++y)
@@ -689,7 +688,6 @@ extern "C"
                 }
             }
         }
-        (void)c;
         paint_mask(g, mask);
         g->path.clear();
     }
