@@ -339,14 +339,29 @@ wavelet::Filterbank WaveletDataContainer::makeTemplate(double rate) const
     return prototype;
 }
 
-std::size_t WaveletDataContainer::measureStream(double rate) const
+bool WaveletDataContainer::TemplateValues::operator==(const TemplateValues& o) const
 {
+    return rate == o.rate && bandsPerOctave == o.bandsPerOctave &&
+           frequencyMin == o.frequencyMin && frequencyMax == o.frequencyMax &&
+           omega0 == o.omega0 && delay == o.delay && optimisation == o.optimisation;
+}
+
+WaveletDataContainer::TemplateValues WaveletDataContainer::valuesAt(double rate) const
+{
+    return {rate, bandsPerOctave, frequencyMin, frequencyMax, omega0, delay, optimisation};
+}
+
+std::size_t WaveletDataContainer::measureStream(double rate)
+{
+    measured.reset();
     double bands = 0.0;
     if (countBands(&bands) && !(bands <= static_cast<double>(MaxBands)))
         return 0;
     try
     {
-        return makeTemplate(rate).streamBytes();
+        measured.emplace(makeTemplate(rate));
+        measuredValues = valuesAt(rate);
+        return measured->streamBytes();
     }
     catch (const std::exception&)
     {
@@ -368,7 +383,10 @@ bool WaveletDataContainer::admitAt(double rate, const char* what)
 {
     const std::size_t perStream = measureStream(rate);
     if (!admit(perStream, inputSize, what))
+    {
+        measured.reset();
         return false;
+    }
     pendingStreamBytes = perStream;
     return true;
 }
@@ -409,7 +427,10 @@ bool WaveletDataContainer::rebuild(int count)
     {
         // Every value goes to one template; the filterbanks are copies of it,
         // so none is left half set.
-        const wavelet::Filterbank prototype = makeTemplate(frameRate);
+        const wavelet::Filterbank prototype = measured && measuredValues == valuesAt(frameRate)
+                                                  ? std::move(*measured)
+                                                  : makeTemplate(frameRate);
+        measured.reset();
         std::vector<wavelet::Filterbank> next;
         next.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)

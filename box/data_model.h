@@ -9,6 +9,7 @@
 #include "wavelet/core/filterbank.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 class SpectrumDataOwner
@@ -189,11 +190,21 @@ private:
     // The band count of the analysis values, when they make sense to count.
     bool countBands(double* bands) const;
     // A filterbank on the analysis values and this frame rate; throws what the
-    // library refuses.
+    // library refuses. The one built to measure an admitted change serves the
+    // rebuild that follows, while the values stay.
     wavelet::Filterbank makeTemplate(double rate) const;
+    struct TemplateValues
+    {
+        double rate;
+        float bandsPerOctave, frequencyMin, frequencyMax, omega0, delay;
+        wavelet::Filterbank::Optimisation optimisation;
+        bool operator==(const TemplateValues& o) const;
+    };
+    TemplateValues valuesAt(double rate) const;
     // What one stream would hold with the analysis values and this frame rate;
     // 0 when the library or the band bound refuses them (the rebuild says so).
-    std::size_t measureStream(double rate) const;
+    // Keeps the filterbank it measured as the next rebuild's template.
+    std::size_t measureStream(double rate);
     bool admit(std::size_t perStream, long streams, const char* what) const;
     // admit for the streams of the current input at this frame rate; an admitted
     // figure becomes the one the list road checks.
@@ -214,5 +225,7 @@ private:
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;
     std::size_t pendingStreamBytes = 0;
+    std::optional<wavelet::Filterbank> measured;
+    TemplateValues measuredValues{};
     static double historyBoundBytes;
 };
