@@ -2,6 +2,7 @@
 
 #include "box/box_morvane.h"
 #include "editors/curves/CurveEditors.h"
+#include "editors/framework/core/DirectCanvas.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/markers/MarkersEditors.h"
 #include "editors/plots/PlotEditors.h"
@@ -1132,7 +1133,7 @@ void SpectrumGUI::markOpaqueLayers()
             tabs->setOpaque(tabs->coversItsBounds());
         for (int i = 0; i < c->getNumEditors(); ++i)
             if (auto* view = dynamic_cast<SpectraEditorBase*>(c->getEditor(i)))
-                view->setOpaque(view->paintsOpaqueLayer());
+                view->setOpaque(view->paintsOpaqueLayer() || view->paintsEveryPixel());
     }
     // The spectrum changes with every list: its view keeps no picture.
     if (vectorContainer != nullptr && vectorContainer->getNumEditors() > 0)
@@ -1183,7 +1184,8 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     if (!painting.isEmpty())
     {
         // The rest of the image keeps what a full paint gave it.
-        juce::Graphics g(image);
+        DirectCanvasRenderer renderer(image);
+        juce::Graphics g(renderer);
         if (!all)
             g.reduceClipRegion(painting);
         clearing = painting;

@@ -1,4 +1,5 @@
 #include "box/panel_region_scrollbar.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/framework/container/EditorFactoryTable.h"
 #include "editors/framework/core/DralUtilities.h"
@@ -267,7 +268,7 @@ void RegionScrollbar::paint(juce::Graphics& g)
             needsRedraw = false;
         }
         if (backgroundImage.isValid())
-            g.drawImageAt(backgroundImage, 0, 0);
+            DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
     }
     g.setColour(juce::Colours::black.withAlpha(0.5f));
     g.drawLine(0.0f, static_cast<float>(h), static_cast<float>(w), static_cast<float>(h));

@@ -1,4 +1,5 @@
 #include "editors/curves/CurveEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ void CurveEditor::paint(juce::Graphics& g)
     if (!(superposed && !progressive && !foremost) && showsOpacityImage())
         paintOpacityBackground(g);
     if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
+        DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
 
     paintForemostFrame(g);
 

@@ -1,4 +1,5 @@
 #include "editors/curves/MultibpfEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include <cmath>
 
@@ -163,7 +164,7 @@ void MultibpfEditor::drawLanes(juce::Graphics& g, void* object, LaneShape laneSh
             juce::Graphics lg(laneImage);
             drawLane(lg, object, curve, k, 0, size, laneShape, withPoints);
         }
-        g.drawImageAt(laneImage, vertical ? laneStart : 0, vertical ? 0 : laneStart);
+        DirectCanvas::drawImageAt(g, laneImage, vertical ? laneStart : 0, vertical ? 0 : laneStart);
     }
 }
 

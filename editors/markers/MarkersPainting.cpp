@@ -1,4 +1,5 @@
 #include "editors/markers/MarkersEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,9 +98,9 @@ void MarkersEditor::paint(juce::Graphics& g)
 
     const bool progressive = container != nullptr && container->getOpacityProgressive();
     if ((!isSuperposedView() || progressive || foremost) && opacityImage.isValid())
-        g.drawImageAt(opacityImage, 0, 0);
+        DirectCanvas::drawImageAt(g, opacityImage, 0, 0);
     if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
+        DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
 
     // The container shows highlights itself only when it keeps a picture of them.
     if (isHighlighted() && (container == nullptr || !container->isHighlightDisplayOptimized()))

@@ -1,4 +1,5 @@
 #include "editors/markers/ScoreEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/markers/DralEditorData.h"
 
@@ -87,7 +88,7 @@ void picture(juce::Graphics& g, const unsigned char* data, int size, int64_t x, 
 {
     const juce::Image image = juce::ImageCache::getFromMemory(data, size);
     if (visiblePart(g, x, y, image.getWidth(), image.getHeight()))
-        g.drawImageAt(image, static_cast<int>(x), static_cast<int>(y));
+        DirectCanvas::drawImageAt(g, image, static_cast<int>(x), static_cast<int>(y));
 }
 
 void hLine(juce::Graphics& g, int64_t y, int64_t x1, int64_t x2)
@@ -118,9 +119,9 @@ void ScoreEditor::paint(juce::Graphics& g)
 
     const bool progressive = container != nullptr && container->getOpacityProgressive();
     if (!(isSuperposedView() && !progressive && !foremost) && opacityImage.isValid())
-        g.drawImageAt(opacityImage, 0, 0);
+        DirectCanvas::drawImageAt(g, opacityImage, 0, 0);
     if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
+        DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
 
     paintForemostFrame(g);
 
@@ -152,13 +153,13 @@ void ScoreEditor::paintEditorBackground(juce::Graphics& g)
     {
         createAndDrawStavesBackgroundImages();
         if (stavesImage.isValid())
-            g.drawImageAt(stavesImage, 0, 0);
+            DirectCanvas::drawImageAt(g, stavesImage, 0, 0);
     }
     else
     {
         createAndDrawPianorollBackgroundImages();
         if (pianorollImage.isValid())
-            g.drawImageAt(pianorollImage, 0, 0);
+            DirectCanvas::drawImageAt(g, pianorollImage, 0, 0);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "editors/plots/PixelsEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/plots/PixelsRecord.h"
 
@@ -37,9 +38,9 @@ void PixelsEditor::paint(juce::Graphics& g)
     const bool hiddenBehind =
         isSuperposedView() && !container->getOpacityProgressive() && !foremost;
     if (!hiddenBehind && opacityImage.isValid())
-        g.drawImageAt(opacityImage, 0, 0);
+        DirectCanvas::drawImageAt(g, opacityImage, 0, 0);
     if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
+        DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
     paintForemostFrame(g);
     if (movingSelection)
         drawDragOverlay(g);

@@ -1,4 +1,5 @@
 #include "editors/plots/ScatterplotEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,9 +88,9 @@ void ScatterplotEditor::paint(juce::Graphics& g)
         opacityImageDirty = false;
     }
     if (!(isSuperposedLike() && container->getOpacityProgressive()) && opacityImage.isValid())
-        g.drawImageAt(opacityImage, 0, 0);
+        DirectCanvas::drawImageAt(g, opacityImage, 0, 0);
     if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
+        DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
     if (!selectedNodes.isEmpty() || !selectedConnections.isEmpty())
         drawSelection(g);
     paintForemostFrame(g);

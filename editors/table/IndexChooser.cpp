@@ -1,4 +1,5 @@
 #include "editors/table/IndexChooser.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/table/MatrixEditor.h"
 
@@ -478,7 +479,7 @@ void IndexChooser::paint(juce::Graphics& g)
         initBackgroundOffscreen();
         needsRefresh = false;
     }
-    g.drawImageAt(backgroundImage, 0, 0);
+    DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
 }
 
 void IndexChooser::initBackgroundOffscreen()

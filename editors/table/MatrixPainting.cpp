@@ -1,4 +1,5 @@
 #include "editors/table/MatrixEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/table/TableText.h"
@@ -123,7 +124,7 @@ void MatrixEditor::MatrixDisplay::paint(juce::Graphics& g)
 {
     if (!editor->backgroundImage.isValid() || editor->backgroundImageDirty)
         editor->updateBackgroundOffscreens();
-    g.drawImageAt(editor->backgroundImage, 0, 0);
+    DirectCanvas::drawImageAt(g, editor->backgroundImage, 0, 0);
 
     DralContainer* c = editor->container;
     if (editor->isForemostView() && c != nullptr && !c->isLayoutSuperposed())

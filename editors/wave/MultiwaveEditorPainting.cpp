@@ -1,4 +1,5 @@
 #include "editors/wave/MultiwaveEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include <cmath>
 
@@ -70,9 +71,9 @@ void MultiwaveEditor::paint(juce::Graphics& g)
     const bool hidden = superposedLike() && container != nullptr &&
                         !container->getOpacityProgressive() && !foremost;
     if (opacityImage.isValid() && innerEditor == nullptr && !hidden)
-        g.drawImageAt(opacityImage, 0, 0);
+        DirectCanvas::drawImageAt(g, opacityImage, 0, 0);
     if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
+        DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
 
     paintMultiwaveSelection(g);
     paintOverlays(g, statusFont, juce::Justification::centredLeft);
@@ -169,7 +170,7 @@ void MultiwaveEditor::laneLoop(juce::Graphics& g, void* object, bool throughImag
             juce::Graphics lane(laneImage);
             drawLane(lane, object, shown[k], k, 0, size, draw);
         }
-        g.drawImageAt(laneImage, v ? at : 0, v ? 0 : at, false);
+        DirectCanvas::drawImageAt(g, laneImage, v ? at : 0, v ? 0 : at);
     }
 }
 

@@ -1,4 +1,6 @@
 #include "editors/wave/SonogramEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
+#include "editors/framework/core/DralRecordCalls.h"
 
 #include <cfloat>
 #include <cmath>
@@ -353,13 +355,100 @@ juce::String SonogramEditor::getConfigAsString()
 
 // ---------------------------------------------------------------- painting
 
+SonogramEditor::TimeLines SonogramEditor::timeLines(int frames)
+{
+    TimeLines t;
+    const double L = indexAxis().length;
+    const int i0 = toInt(editorGetInvXIndex(0.0));
+    // The index saturates at INT_MAX for far views: one past it is taken in 64 bits.
+    const int i1 = DralUtilities::clampToInt(static_cast<int64_t>(toInt(editorGetInvXIndex(L))) + 1);
+    t.fpp = (static_cast<double>(i1) - (static_cast<double>(i0) - 1.0)) / L;
+    t.first = i0 > 0 ? i0 - 1 : 0;
+    t.last = i1 < frames ? i1 : frames - 1;
+    t.strided = t.fpp > 1.5;
+    // Strided: one line a pixel from the first frame's pixel to the last one's.
+    t.from = editorGetXFromIndex(t.first);
+    t.to = t.strided ? editorGetXFromIndex(t.last) + 1 : editorGetXFromIndex(t.last + 1.0);
+    return t;
+}
+
+bool SonogramEditor::paintsEveryPixel()
+{
+    if (allBuffersVisible || !rowCacheEnabled || !visible || record == nullptr ||
+        record->get_values == nullptr || viewOpacity < 1.0f || getWidth() < 1 ||
+        getHeight() < 1 || !isVectorTrack(dataObject))
+        return false;
+    const WaveAxes::IndexAxis axis = indexAxis();
+    if (!(axis.length > 0.0) || !axis.usable())
+        return false;
+    const DralRecordLock lock(getInterface(), dataObject, dataHandle);
+    int frames = 0, size = 0;
+    float* values = nullptr;
+    record->get_values(dataObject, dataHandle, &frames, &size, &values);
+    bool every = false;
+    if (frames > 0 && size > 0 && values != nullptr)
+    {
+        // Lines side by side over the whole time axis, each with opaque bins across the
+        // whole view: the bins fall where they do whatever the values.
+        const TimeLines lines = timeLines(frames);
+        const int across = vertical() ? getWidth() : getHeight();
+        long long covered = 0;
+        binSpans(0, size, static_cast<long long>(size), values,
+                 [&](int from, int to, juce::Colour)
+                 { covered += std::max(0, std::min(to, across) - std::max(from, 0)); });
+        every = lines.from <= 0 && lines.to >= timeLength() && lines.first <= lines.last &&
+                covered == across;
+    }
+    if (record->release_values != nullptr)
+        record->release_values(dataObject, dataHandle);
+    return every;
+}
+
+bool SonogramEditor::paintRowsDirect(juce::Graphics& g)
+{
+    juce::Image target;
+    juce::Rectangle<int> area;
+    if (!paintsEveryPixel() || !DirectCanvas::regionFor(g, getLocalBounds(), target, area))
+        return false;
+    // Opaque lines over every pixel: nothing under them shows, so the layers under the
+    // lines are left out and the lines are written into the target itself.
+    if (backgroundImageDirty)
+    {
+        createAndDrawRangeRulerBackground();
+        redrawPending = false;
+    }
+    pictureBehind = true;
+    directTarget = &target;
+    directArea = area;
+    {
+        const DralRecordLock lock(getInterface(), dataObject, dataHandle);
+        paintEditorForeground(g, dataObject);
+        drawViewName(g);
+        drawViewBounds(g);
+    }
+    directTarget = nullptr;
+    directArea = {};
+    return true;
+}
+
 void SonogramEditor::paint(juce::Graphics& g)
 {
-    // The background picture is painted without transform or clip: the cached lines may be
-    // written into it directly (not in all-buffers mode, where buffers go through a scratch).
-    directTarget = allBuffersVisible ? nullptr : &backgroundImage;
-    paintLayers(g);
-    directTarget = nullptr;
+    if (!paintRowsDirect(g))
+    {
+        // The picture was left behind while the lines went to the target.
+        if (pictureBehind)
+        {
+            pictureBehind = false;
+            backgroundImageDirty = true;
+            updateBackgroundOffscreens();
+        }
+        // The background picture is painted without transform or clip: the cached lines may
+        // be written into it directly (not in all-buffers mode, where buffers go through a
+        // scratch).
+        directTarget = allBuffersVisible ? nullptr : &backgroundImage;
+        paintLayers(g);
+        directTarget = nullptr;
+    }
 
     if (selectionStart != selectionEnd)
         paintSonogramSelection(g);
@@ -394,25 +483,25 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
     if (isVectorTrack(object))
     {
         const WaveAxes::IndexAxis axis = indexAxis();
-        const double L = axis.length;
-        if (L > 0.0 && axis.usable() && record->get_values != nullptr)
+        if (axis.length > 0.0 && axis.usable() && record->get_values != nullptr)
         {
-            const int i0 = toInt(editorGetInvXIndex(0.0));
-            // The index saturates at INT_MAX for far views: one past it is taken in 64 bits.
-            const int i1 = DralUtilities::clampToInt(static_cast<int64_t>(toInt(editorGetInvXIndex(L))) + 1);
-            const double fpp = (static_cast<double>(i1) - (static_cast<double>(i0) - 1.0)) / L;
             int frames = 0, size = 0;
             float* values = nullptr;
             record->get_values(object, dataHandle, &frames, &size, &values);
             if (frames > 0 && size > 0 && values != nullptr)
             {
                 const long long total = static_cast<long long>(frames) * size;
-                const int first = i0 > 0 ? i0 - 1 : 0;
-                const int last = i1 < frames ? i1 : frames - 1;
+                const TimeLines lines = timeLines(frames);
+                const int first = lines.first, last = lines.last;
+                const double fpp = lines.fpp;
                 // Frame i over the time pixels a0 .. a1: from its cached line, or bin by bin.
                 std::function<void(int, int, int)> band;
-                // Painting the cached background picture: the lines go straight into it.
+                // Painting the cached background picture or the target itself: the lines go
+                // straight into it.
                 juce::Image* direct = object == dataObject ? directTarget : nullptr;
+                const juce::Rectangle<int> area =
+                    direct == nullptr ? juce::Rectangle<int>()
+                                      : (directArea.isEmpty() ? direct->getBounds() : directArea);
                 if (rowCacheEnabled)
                 {
                     rowCache.sync(currentLook(size), values, frames, size);
@@ -435,7 +524,7 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                                          });
                             });
                         if (direct != nullptr)
-                            rowCache.paste(*direct, i, line, a0, a1);
+                            rowCache.paste(*direct, area, i, line, a0, a1);
                         else
                             rowCache.paste(line, a0, a1);
                     };
@@ -447,17 +536,15 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                                                           static_cast<long long>(i) * size, size,
                                                           total, values);
                     };
-                if (fpp <= 1.5)
+                if (!lines.strided)
                 {
                     for (int i = first; i <= last; ++i)
                         band(i, editorGetXFromIndex(i), editorGetXFromIndex(i + 1.0));
                 }
                 else
                 {
-                    const int x0 = editorGetXFromIndex(first);
-                    const int x1 = editorGetXFromIndex(last);
                     double p = first;
-                    for (int x = x0; x <= x1; ++x)
+                    for (int x = lines.from; x < lines.to; ++x)
                     {
                         p += fpp;
                         // The stride runs past the data before the last pixels: they show
@@ -466,7 +553,7 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                     }
                 }
                 if (rowCacheEnabled && direct == nullptr)
-                    g.drawImageAt(rowCache.canvas(0, 0, false), 0, 0);
+                    DirectCanvas::drawImageAt(g, rowCache.canvas(0, 0, false), 0, 0);
             }
             if (record->release_values != nullptr)
                 record->release_values(object, dataHandle);
@@ -616,8 +703,12 @@ SonogramRowCache::Look SonogramEditor::currentLook(int size)
     look.viewMin = viewMin;
     look.viewMax = viewMax;
     look.dataMax = dataMax;
-    look.depthLow = depthLow();
-    look.depthHigh = depthHigh();
+    // What the colours read of the depth: the rainbow only its top and span, so a bottom
+    // that moves within the rounding of the span (a history whose smallest value creeps up
+    // from nothing) keeps every line; the foreground blend reads the bottom itself.
+    const double d0 = depthLow(), d1 = depthHigh();
+    look.depthLow = colourMode == colourForeground ? d0 : d1 - d0;
+    look.depthHigh = d1;
     look.colourMode = colourMode;
     look.opacity = viewOpacity;
     look.background = backgroundColor.getARGB();

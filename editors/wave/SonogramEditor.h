@@ -110,6 +110,9 @@ public:
     // Indexed frames are drawn from cached coloured lines (on by default); off, bin by bin.
     void setRowCacheEnabled(bool on) { rowCacheEnabled = on; }
     int getRenderedRowCount() const { return rowCache.renderedRows(); }
+    // Whether paint covers every pixel of the view with opaque bins (so nothing under the
+    // view shows): indexed frames from cached lines, opaque, over both axes.
+    bool paintsEveryPixel() override;
 
     // ---- state read by the tests and the host
     double getSelectionStart() const { return selectionStart; }
@@ -133,6 +136,18 @@ private:
     template <typename Span>
     void binSpans(long long start, int size, long long total, const float* values, Span&& span);
     SonogramRowCache::Look currentLook(int size);
+    // The frames drawn along the time axis and the pixels [from, to) their lines take: one
+    // line a frame, or one frame a pixel (strided) when frames outnumber pixels.
+    struct TimeLines
+    {
+        int first = 0, last = -1;
+        double fpp = 0.0;
+        bool strided = false;
+        int from = 0, to = 0;
+    };
+    TimeLines timeLines(int frames);
+    // The cached lines go straight into the target when they cover the view.
+    bool paintRowsDirect(juce::Graphics& g);
 
     _dral_guiInterfaceSono* record;
     juce::Colour foregroundAlpha;
@@ -144,6 +159,8 @@ private:
     double cursorPosition = -1.0;
     bool rowCacheEnabled = true;
     juce::Image* directTarget = nullptr;
+    juce::Rectangle<int> directArea; // where the view lies in directTarget (empty: all of it)
+    bool pictureBehind = false;      // lines went to the target, not into the picture
     SonogramRowCache rowCache;
 };
 

@@ -90,18 +90,20 @@ juce::Image& SonogramRowCache::canvas(int w, int h, bool clear)
     return image;
 }
 
-void SonogramRowCache::paste(juce::Image& target, const juce::PixelARGB* line, int a0, int a1,
-                             bool blend)
+void SonogramRowCache::paste(juce::Image& target, juce::Rectangle<int> area,
+                             const juce::PixelARGB* line, int a0, int a1, bool blend)
 {
-    const int length = look.vertical ? target.getHeight() : target.getWidth();
+    area = area.getIntersection(target.getBounds());
+    const int length = look.vertical ? area.getHeight() : area.getWidth();
     a0 = std::max(a0, 0);
     a1 = std::min(a1, length);
     if (a0 >= a1)
         return;
-    const int across =
-        std::min(look.across, look.vertical ? target.getWidth() : target.getHeight());
-    juce::Image::BitmapData data(target, blend ? juce::Image::BitmapData::readWrite
-                                               : juce::Image::BitmapData::writeOnly);
+    const int across = std::min(look.across, look.vertical ? area.getWidth() : area.getHeight());
+    juce::Image::BitmapData data(target, area.getX(), area.getY(), area.getWidth(),
+                                 area.getHeight(),
+                                 blend ? juce::Image::BitmapData::readWrite
+                                       : juce::Image::BitmapData::writeOnly);
     if (target.getFormat() == juce::Image::RGB)
     {
         pasteOpaque(data, line, a0, a1, across);

@@ -18,6 +18,7 @@ public:
         int across = 0; // pixels across the time axis
         bool vertical = false;
         int size = 0;
+        // depthLow: the bottom of the depth, or its span where the colours read only that.
         double viewMin = 0, viewMax = 0, dataMax = 0, depthLow = 0, depthHigh = 0;
         int colourMode = 0;
         float opacity = 1.0f;
@@ -49,12 +50,18 @@ public:
     juce::Image& canvas(int w, int h, bool clear = true);
     // Lays a line over the time pixels a0 .. a1 - 1 of the canvas, or of a picture that
     // already holds a background (the line is then blended over it).
-    void paste(const juce::PixelARGB* line, int a0, int a1) { paste(image, line, a0, a1, false); }
-    void paste(juce::Image& target, const juce::PixelARGB* line, int a0, int a1, bool blend);
-    // Opaque lines are copied whatever lies under them.
-    void paste(juce::Image& target, int f, const juce::PixelARGB* line, int a0, int a1)
+    void paste(const juce::PixelARGB* line, int a0, int a1)
     {
-        paste(target, line, a0, a1, !isOpaque(f));
+        paste(image, image.getBounds(), line, a0, a1, false);
+    }
+    // The view lies at `area` of the target.
+    void paste(juce::Image& target, juce::Rectangle<int> area, const juce::PixelARGB* line, int a0,
+               int a1, bool blend);
+    // Opaque lines are copied whatever lies under them.
+    void paste(juce::Image& target, juce::Rectangle<int> area, int f, const juce::PixelARGB* line,
+               int a0, int a1)
+    {
+        paste(target, area, line, a0, a1, !isOpaque(f));
     }
 
     int renderedRows() const { return rendered; }

@@ -1,4 +1,5 @@
 #include "editors/wave/SpectraEditorBase.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include <cmath>
 
@@ -137,7 +138,7 @@ void SpectraEditorBase::paintLayers(juce::Graphics& g)
     if (!underOthers() && !inPicture)
         paintOpacityBackground(g);
     if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
+        DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
 }
 
 void SpectraEditorBase::paintOverlays(juce::Graphics& g)

@@ -37,6 +37,8 @@ public:
     // Whether paint starts with an opaque layer over the whole view (the
     // opacity layer of a view not under others), so that nothing under it shows.
     bool paintsOpaqueLayer();
+    // Whether paint covers every pixel with opaque colours whatever lies under the view.
+    virtual bool paintsEveryPixel() { return false; }
     // The opaque opacity layer goes into the cached picture, which then
     // covers the view alone.
     juce::Colour backgroundImageBase() override;

@@ -1,4 +1,5 @@
 #include "editors/wave/WaveEditor.h"
+#include "editors/framework/core/DirectCanvas.h"
 #include "editors/framework/core/DralRecordCalls.h"
 #include "editors/wave/WaveValueRuler.h"
 
@@ -57,7 +58,7 @@ void WaveEditor::paint(juce::Graphics& g)
         if (!liesUnderOthers())
             paintOpacityBackground(g);
         if (backgroundImage.isValid())
-            g.drawImageAt(backgroundImage, 0, 0);
+            DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
     }
 
     paintWaveSelection(g);

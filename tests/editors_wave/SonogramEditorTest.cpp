@@ -1,4 +1,5 @@
 #include "editors/framework/container/EditorFactoryTable.h"
+#include "editors/framework/core/DirectCanvas.h"
 #include "editors/wave/SonogramEditor.h"
 #include "editors/wave/WaveEditors.h"
 #include "testing/editors/FakeContainer.h"
@@ -513,6 +514,9 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
             return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
         };
         setFrames(100, view.bins, [&](int, int) { return next(); });
+        // Zeros lie under a bottom near nothing: clamped to it, they keep their colour.
+        for (size_t i = 0; i < data.values.size(); i += 13)
+            data.values[i] = 0.0f;
         FakeSpectra plainData;
         std::unique_ptr<SonogramEditor> plain;
         make(view.w, view.h, 100.0, view.vertical);
@@ -535,6 +539,7 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
             }
         }
         container.foremost = 99; // no frame around either view
+        int coveringRounds = 0;
         for (int round = 0; round < 40; ++round)
         {
             const int what = round % 5;
@@ -545,9 +550,11 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
                 for (int b = 0; b < view.bins; ++b)
                     data.values[static_cast<size_t>(b)] = static_cast<float>(next());
             }
-            else if (what == 3) // a new depth
+            else if (what == 3) // a new depth; every other time a bottom near nothing that moves
             {
-                const juce::Array<double> depth{0.2 * next(), 0.5 + next()};
+                const double top = 0.5 + next();
+                const juce::Array<double> depth{(round / 5) % 2 == 0 ? 0.2 * next() : 1e-17 * next(),
+                                                (round / 5) % 2 == 0 ? top : 1.0};
                 editor->setDepth(depth);
                 plain->setDepth(depth);
             }
@@ -568,6 +575,15 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
                 juce::Graphics g(*image);
                 e->paint(g);
             }
+            // On a target whose pixels it may write, a view whose opaque lines cover it
+            // writes them there: the same pixels as through its picture.
+            juce::Image onTarget(juce::Image::ARGB, view.w, view.h, true);
+            {
+                DirectCanvasRenderer renderer(onTarget);
+                juce::Graphics g(renderer);
+                editor->paint(g);
+            }
+            coveringRounds += editor->paintsEveryPixel() ? 1 : 0;
             // An opaque view keeps its picture without alpha; drawn, it gives
             // what its layers give painted straight over its background.
             const bool opaque = editor->paintsOpaqueLayer();
@@ -598,8 +614,16 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
                     ASSERT_EQ(argb(whole, x, y), argb(wholePlain, x, y))
                         << view.w << "x" << view.h << " round " << round << " at " << x << ","
                         << y;
+                    ASSERT_EQ(argb(onTarget, x, y), argb(whole, x, y))
+                        << view.w << "x" << view.h << " round " << round << " at " << x << ","
+                        << y;
                 }
         }
+        // Opaque bins over both axes take the straight road; translucent ones never.
+        if (view.opacity >= 1.0f)
+            EXPECT_GT(coveringRounds, 0) << view.w << "x" << view.h;
+        else
+            EXPECT_EQ(coveringRounds, 0) << view.w << "x" << view.h;
     }
 }
 
@@ -618,6 +642,16 @@ TEST_F(SonogramFixture, InsertAtTheHeadColoursOneNewLine)
     editor->setDepth({0.0, 5.0}); // a new look colours everything again
     paintData();
     EXPECT_EQ(editor->getRenderedRowCount() - first, 101);
+    // A bottom that moves within the rounding of the span changes no colour.
+    editor->setDepth({1e-17, 5.0});
+    paintData();
+    EXPECT_EQ(editor->getRenderedRowCount() - first, 101);
+    editor->setColorMode({"fgcolor"}); // which reads the bottom itself
+    paintData();
+    const int blended = editor->getRenderedRowCount();
+    editor->setDepth({2e-17, 5.0});
+    paintData();
+    EXPECT_EQ(editor->getRenderedRowCount() - blended, 100);
 }
 
 // ---------------------------------------------------------------- far views

@@ -1,4 +1,5 @@
 #include "editors/framework/widgets/EditorDomainRuler.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/framework/core/DralEditor.h"
 
@@ -125,7 +126,7 @@ void EditorDomainRuler::initOffscreen()
 void EditorDomainRuler::paint(juce::Graphics& g)
 {
     if (offscreen.isValid())
-        g.drawImageAt(offscreen, 0, 0, false);
+        DirectCanvas::drawImageAt(g, offscreen, 0, 0);
 }
 
 void EditorDomainRuler::resized()

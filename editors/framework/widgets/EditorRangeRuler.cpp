@@ -1,4 +1,5 @@
 #include "editors/framework/widgets/EditorRangeRuler.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
@@ -108,7 +109,7 @@ void EditorRangeRuler::drawForemost(juce::Graphics& g)
             line(g, y - 1, edge);
             line(g, y, shadow);
         }
-        g.drawImageAt(image, 0, y);
+        DirectCanvas::drawImageAt(g, image, 0, y);
         line(g, y + v->getHeight() - 1, highlight);
         line(g, y + v->getHeight(), shadow);
         return;
@@ -119,7 +120,7 @@ void EditorRangeRuler::drawForemost(juce::Graphics& g)
         line(g, x + v->getWidth() + 1, highlight);
         line(g, x + v->getWidth(), shadow);
     }
-    g.drawImageAt(image, x, 0);
+    DirectCanvas::drawImageAt(g, image, x, 0);
     line(g, x + 1, highlight);
     line(g, x, shadow);
 }
@@ -133,7 +134,7 @@ void EditorRangeRuler::drawJuxtaposed(juce::Graphics& g, DralEditor* view, bool 
         {
             juce::Graphics::ScopedSaveState state(g);
             g.reduceClipRegion(0, top, getWidth(), view->getHeight());
-            g.drawImageAt(imageOf(view), 0, top);
+            DirectCanvas::drawImageAt(g, imageOf(view), 0, top);
         }
         if (first)
         {
@@ -149,7 +150,7 @@ void EditorRangeRuler::drawJuxtaposed(juce::Graphics& g, DralEditor* view, bool 
     {
         juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(left, 0, view->getWidth(), getHeight());
-        g.drawImageAt(imageOf(view), left, 0);
+        DirectCanvas::drawImageAt(g, imageOf(view), left, 0);
     }
     if (first)
     {

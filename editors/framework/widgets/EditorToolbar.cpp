@@ -1,4 +1,5 @@
 #include "editors/framework/widgets/EditorToolbar.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include <cstring>
 
@@ -320,7 +321,7 @@ void EditorToolbar::paint(juce::Graphics& g)
         backgroundImage.getHeight() != getHeight() || dragging)
         initBackgroundOffscreen();
     if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, 0, 0);
+        DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
 
     auto highlight = [&](int i, bool fill)
     {
