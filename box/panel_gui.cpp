@@ -1141,6 +1141,23 @@ void SpectrumGUI::markOpaqueLayers()
             wave->setPaintedDirect(true);
 }
 
+void SpectrumGUI::subtractOpaque(const juce::Component& parent, juce::Point<int> origin,
+                                 juce::Rectangle<int> within, juce::RectangleList<int>& region)
+{
+    for (const juce::Component* c : parent.getChildren())
+    {
+        if (!c->isVisible() || c->getAlpha() < 1.0f || c->isTransformed())
+            continue;
+        const juce::Rectangle<int> r = (c->getBounds() + origin).getIntersection(within);
+        if (r.isEmpty())
+            continue;
+        if (c->isOpaque())
+            region.subtract(r);
+        else
+            subtractOpaque(*c, origin + c->getPosition(), r, region);
+    }
+}
+
 bool SpectrumGUI::layoutMoved()
 {
     placing.clear();
@@ -1189,9 +1206,7 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
         if (!all)
             g.reduceClipRegion(painting);
         clearing = painting;
-        for (const juce::Component* c : getChildren())
-            if (c->isVisible() && c->isOpaque())
-                clearing.subtract(c->getBounds());
+        subtractOpaque(*this, {}, getLocalBounds(), clearing);
         for (const juce::Rectangle<int>& r : clearing)
             image.clear(r, juce::Colours::transparentBlack);
         clearing.clear();

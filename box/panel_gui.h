@@ -251,6 +251,10 @@ private:
     // Components that cover their bounds say so, so that nothing under them
     // is painted (nor cleared) only to be covered.
     void markOpaqueLayers();
+    // Takes out of `region` what opaque components cover, each within its parents (`origin`:
+    // the parent's position in the panel).
+    static void subtractOpaque(const juce::Component& parent, juce::Point<int> origin,
+                               juce::Rectangle<int> within, juce::RectangleList<int>& region);
     juce::RectangleList<int> clearing;
     bool layoutMoved();
     std::vector<Placement> placed, placing;

@@ -100,6 +100,8 @@ void RegionScrollbar::setBackgroundObject(void* track, void* handle, _dral_guiIn
 void RegionScrollbar::setBackgroundColour(juce::Colour c)
 {
     backgroundColour = c;
+    // On an opaque colour the strip covers its bounds (paint fills them first).
+    setOpaque(c.isOpaque());
     if (backgroundEditor != nullptr)
         backgroundEditor->setBackgroundColor(c);
     needsRedraw = true;

@@ -56,6 +56,11 @@ void refresh_after_one_list(benchmark::State& state, bool withHostPaint)
     long n = 1024;
     void* pixels = nullptr;
     long moved = 0;
+    // How much of the picture one list changes (over the first frames, untimed): what a
+    // refresh must write however it goes about it.
+    std::vector<juce::uint32> before;
+    double changed = 0.0;
+    int compared = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -69,8 +74,35 @@ void refresh_after_one_list(benchmark::State& state, bool withHostPaint)
         if (pixels != nullptr && now != pixels)
             ++moved;
         pixels = now;
+        if (compared < 32 && x->vh.panel != nullptr)
+        {
+            state.PauseTiming();
+            if (auto* gui = dynamic_cast<SpectrumGUI*>(x->vh.panel))
+            {
+                const juce::Image::BitmapData data(gui->getImage(), juce::Image::BitmapData::readOnly);
+                const size_t count = static_cast<size_t>(data.width) * static_cast<size_t>(data.height);
+                long differing = 0;
+                if (before.size() == count)
+                    for (int y = 0, k = 0; y < data.height; ++y)
+                        for (int px = 0; px < data.width; ++px, ++k)
+                            differing += before[static_cast<size_t>(k)] !=
+                                         reinterpret_cast<const juce::uint32*>(data.getLinePointer(y))[px];
+                if (before.size() == count)
+                {
+                    changed += static_cast<double>(differing) / static_cast<double>(count);
+                    ++compared;
+                }
+                before.resize(count);
+                for (int y = 0, k = 0; y < data.height; ++y)
+                    for (int px = 0; px < data.width; ++px, ++k)
+                        before[static_cast<size_t>(k)] =
+                            reinterpret_cast<const juce::uint32*>(data.getLinePointer(y))[px];
+            }
+            state.ResumeTiming();
+        }
     }
     state.counters["image moves"] = static_cast<double>(moved);
+    state.counters["pixels changed %"] = compared > 0 ? 100.0 * changed / compared : 0.0;
     state.counters["editors"] = x->vh.panel != nullptr ? x->vh.panel->getNumEditors() : 0;
     host::run_main();
     host::free_box(box);
