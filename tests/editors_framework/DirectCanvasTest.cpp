@@ -95,6 +95,16 @@ TEST(DirectCanvas, LaysPicturesAsJuceDrawsThem)
          }},
         {"inside a transparency layer", juce::Image::ARGB, 1, 1, {}, {},
          [](juce::Graphics& g) { g.beginTransparencyLayer(0.6f); }},
+        // Fills before the picture: a transparent one leaves the target as it is.
+        {"after transparent fills", juce::Image::ARGB, 2, 3, {}, {},
+         [](juce::Graphics& g)
+         {
+             g.fillAll(juce::Colours::transparentBlack);
+             g.fillAll(juce::Colour(0x00ff8040));
+             g.setColour(juce::Colours::transparentWhite);
+             g.fillRect(4, 4, 20, 10);
+             g.fillAll(juce::Colour(0x40204060));
+         }},
     };
     for (const DrawCase& c : cases)
     {

@@ -11,6 +11,14 @@ DirectCanvasRenderer::DirectCanvasRenderer(const juce::Image& target)
 {
 }
 
+void DirectCanvasRenderer::fillRect(const juce::Rectangle<int>& r, bool replaceExistingContents)
+{
+    const juce::FillType& fill = stack->fillType;
+    if (!replaceExistingContents && fill.isColour() && fill.colour.getPixelARGB().getNativeARGB() == 0)
+        return;
+    juce::LowLevelGraphicsSoftwareRenderer::fillRect(r, replaceExistingContents);
+}
+
 bool DirectCanvasRenderer::drawImageAt(const juce::Image& image, int x, int y)
 {
     using State = juce::RenderingHelpers::SoftwareRendererSavedState;

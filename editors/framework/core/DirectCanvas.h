@@ -12,6 +12,9 @@ class DirectCanvasRenderer : public juce::LowLevelGraphicsSoftwareRenderer
 public:
     explicit DirectCanvasRenderer(const juce::Image& target);
 
+    // A fill with a fully transparent colour blends nothing: it is not walked pixel by pixel.
+    void fillRect(const juce::Rectangle<int>& r, bool replaceExistingContents) override;
+
     // Draws an ARGB or RGB image at (x, y) of the current origin, as drawImageAt would.
     // False when the current state is not one the rows can be laid in (nothing drawn).
     bool drawImageAt(const juce::Image& image, int x, int y);
