@@ -860,6 +860,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
 
     // Set before the saved attributes, which may change them.
     x->reboundPending = 0;
+    x->learning = 0;
     x->resizerPressed = 0;
     x->vectorPressed = 0;
     x->resizerHovered = 0;
@@ -1039,27 +1040,33 @@ void vectorhistory_refresh(vectorhistorySt* x)
         return;
     if (x->panel != nullptr)
     {
-        // The list road writes the tracks and the flags under this lock, so
-        // clearing the flags at the end loses none of its changes; only the
-        // panel's own requests made during this frame are dropped.
+        // The list road writes the tracks, the change records and the flags
+        // under this lock, so taking them with the copy loses none of its
+        // changes; the lock is held for the copy only.
+        bool geometry = false, region = false;
         {
             VectorHistoryDataLock lock(x);
-            if (x->geometryChanged.load() != 0)
-            {
-                const bool changed = x->panel->objectChanged();
-                x->panel->applyDisplayWindow(x->displayWindow, changed);
-            }
-            if (x->regionRefresh.load() != 0)
-                x->panel->refreshRegionScrollbar();
-            // The copy of the tracks the frame is painted from, in step
-            // with what the editors just learnt.
+            geometry = x->geometryChanged.load() != 0;
+            region = x->regionRefresh.load() != 0;
+            if (geometry)
+                x->panel->takeTrackChanges();
             x->panel->prepareFrame();
             x->geometryChanged.store(0);
             x->dirty.store(0);
             x->regionRefresh.store(0);
         }
-        // Painted outside the lock: lists that come in meanwhile set the
-        // flags for the next refresh.
+        // The editors learn the changes from the copy and the frame is
+        // painted from it, while lists that come in meanwhile set the flags
+        // for the next refresh.
+        x->learning = 1;
+        if (geometry)
+        {
+            const bool changed = x->panel->objectChanged();
+            x->panel->applyDisplayWindow(x->displayWindow, changed);
+        }
+        if (region)
+            x->panel->refreshRegionScrollbar();
+        x->learning = 0;
         if (x->imagelock != nullptr)
             render_prepared(x);
     }
@@ -1272,7 +1279,9 @@ long vectorhistory_stdargs(dictionary* d, symbol*, long argc, atom* argv)
 // The panel's calls.
 void VectorHistoryGuiListener::forceRefresh()
 {
-    mark(box);
+    // While a refresh lets the editors learn, the paint that follows is the one asked for.
+    if (box->learning == 0)
+        mark(box);
 }
 
 int VectorHistoryGuiListener::getTrackChangeType(int view)

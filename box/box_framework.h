@@ -81,6 +81,9 @@ struct vectorhistorySt
     atom* outputAtoms;
     std::int32_t outputAtomCount;
     char reboundPending;
+    // The refresh is letting the editors learn a frame's changes (main thread):
+    // the panel's own requests for a refresh are that refresh's.
+    char learning;
     char resizerPressed;
     char vectorPressed;
     char resizerHovered;

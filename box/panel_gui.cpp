@@ -324,7 +324,9 @@ void SpectrumGUI::refreshRegionScrollbar()
 {
     if (!regionScrollbarVisible || regionScrollbar == nullptr)
         return;
-    VostTrackSt* track = dataTrack(static_cast<int>(regionTrackIndex));
+    // The copy of the last frame: the list road may be writing the track.
+    const TrackSnapshotScope scope(&snapshot);
+    VostTrackSt* track = spectrum_painted_track(dataTrack(static_cast<int>(regionTrackIndex)));
     if (track == nullptr)
         return;
     regionScrollbar->refresh(vostTrack_getSamplePeriod(track), vostTrack_getEndTime(track));
@@ -334,8 +336,9 @@ void SpectrumGUI::refreshRegionScrollbar()
 
 void SpectrumGUI::checkIfEmpty()
 {
-    VostTrackSt* vector = dataTrack(0);
-    VostTrackSt* history = dataTrack(1);
+    // The copies while a frame is prepared or painted.
+    VostTrackSt* vector = spectrum_painted_track(dataTrack(0));
+    VostTrackSt* history = spectrum_painted_track(dataTrack(1));
     const bool was = empty;
     empty = vector == nullptr || history == nullptr || (vector->size == 0 && history->size == 0);
     if (empty != was)
@@ -762,35 +765,44 @@ void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* cont
     R->objectChanged(FullChange);
 }
 
+void SpectrumGUI::takeTrackChanges()
+{
+    if (listener == nullptr)
+        return;
+    for (int view = 0; view < 3; ++view)
+    {
+        // The latest record stands, as it does in the listener.
+        const int type = listener->getTrackChangeType(view);
+        if (type != 0)
+            takenChanges[view] = type;
+        listener->resetTrackChange(view);
+    }
+}
+
 bool SpectrumGUI::objectChanged()
 {
+    // The editors read the copy taken with the change records.
+    const TrackSnapshotScope scope(&snapshot);
     checkIfEmpty();
-    if (vectorContainer == nullptr || historyContainer == nullptr || listener == nullptr)
+    const int t0 = takenChanges[0], t1 = takenChanges[1], t2 = takenChanges[2];
+    takenChanges[0] = takenChanges[1] = takenChanges[2] = 0;
+    if (vectorContainer == nullptr || historyContainer == nullptr)
         return false;
     const juce::MessageManagerLock lock;
     bool changed = false;
-    const int t0 = listener->getTrackChangeType(0);
     if (t0 >= 1 && vectorContainer->getNumEditors() > 0)
     {
         vectorContainer->objectChanged(0, static_cast<DralTypes::change_type>(t0));
         changed = vectorContainer->alignEditors(true);
     }
-    listener->resetTrackChange(0);
-    if (vectorContainer->getNumEditors() >= 2)
-    {
-        const int t2 = listener->getTrackChangeType(2);
-        if (t2 > 0)
-            vectorContainer->objectChanged(1, static_cast<DralTypes::change_type>(t2));
-        listener->resetTrackChange(2);
-    }
-    const int t1 = listener->getTrackChangeType(1);
+    if (t2 > 0 && vectorContainer->getNumEditors() >= 2)
+        vectorContainer->objectChanged(1, static_cast<DralTypes::change_type>(t2));
     if (t1 > 0 && historyContainer->getNumEditors() > 0)
     {
         historyContainer->objectChanged(0, static_cast<DralTypes::change_type>(t1));
         if (!changed)
             changed = historyContainer->alignEditors(true);
     }
-    listener->resetTrackChange(1);
     return changed;
 }
 
@@ -1059,6 +1071,7 @@ void SpectrumGUI::trackNameChanged(int track)
 
 void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
 {
+    const TrackSnapshotScope scope(&snapshot);
     EditorContainer* v = vectorContainer.get();
     const bool selected = !isRegionScrollbarSelectionEmpty();
     // A window that displaywindow set stays while no region is selected.

@@ -144,6 +144,7 @@ public:
     void clear() override;
     void createMultiEditors(int count, const char* const* kinds) override;
     void trackNameChanged(int track) override;
+    void takeTrackChanges() override;
     bool objectChanged() override;
     void applyDisplayWindow(double* window, bool extentChanged) override;
     void prepareFrame() override;
@@ -259,6 +260,8 @@ private:
     bool layoutMoved();
     std::vector<Placement> placed, placing;
     TrackSnapshot snapshot;
+    // Change records of the vector, history and filter tracks, taken with the copy.
+    int takenChanges[3] = {0, 0, 0};
     // The tracks copied for a frame; kept so that frames allocate nothing.
     std::vector<VostTrackSt*> frameTracks;
     juce::Image image;

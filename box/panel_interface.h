@@ -134,15 +134,18 @@ public:
     // A track's name changed.
     virtual void trackNameChanged(int track) = 0;
 
-    // The refresh, on the main thread with the data lock held: the editors
-    // learn the recorded changes (true when a domain extent moved), then the
+    // The refresh, on the main thread. With the data lock held, it takes the
+    // change records the list road left (clearing them) and the copy of the
+    // tracks (prepareFrame). Then, without the lock and from that copy, the
+    // editors learn the changes taken (true when a domain extent moved), the
     // views follow the display window (min, max), which the region selection
-    // may set; the region scroll bar redraws its background on request.
+    // may set, and the region scroll bar redraws its background on request.
+    virtual void takeTrackChanges() {}
     virtual bool objectChanged() = 0;
     virtual void applyDisplayWindow(double* window, bool extentChanged) = 0;
     virtual void refreshRegionScrollbar() = 0;
-    // With the data lock held: copies what the next render reads of the
-    // tracks, so that render runs without the lock while lists go on.
+    // With the data lock held: copies what the editors and the next render
+    // read of the tracks, so that both run without the lock while lists go on.
     virtual void prepareFrame() {}
     // Paints the panel off screen into premultiplied 0xAARRGGBB pixels that
     // stay put until the next render that changes the panel's size, or the

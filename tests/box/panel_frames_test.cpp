@@ -199,7 +199,11 @@ TEST_F(PanelFrames, OneListRepaintsWhatChanged)
     vectorhistory_set_dirty(&x->vh);
     {
         // The editors learn the new list as the refresh would make them.
-        VectorHistoryDataLock lock(&x->vh);
+        {
+            VectorHistoryDataLock lock(&x->vh);
+            gui->takeTrackChanges();
+            gui->prepareFrame();
+        }
         gui->objectChanged();
     }
     const juce::RectangleList<int> pending = gui->getPendingRepaint();

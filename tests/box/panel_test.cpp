@@ -461,16 +461,38 @@ protected:
     std::unique_ptr<VectorHistoryDataGUI> panel;
 };
 
-TEST_F(PanelAlone, ObjectChangedReadsAndResetsTheChangeRecords)
+TEST_F(PanelAlone, ObjectChangedLearnsTheTakenChangeRecords)
 {
     vostTrack_setSize(vostContainer_getTrackByIndex(owner.container, 0, 0), 32);
     listener.types[0] = 5;
+    panel->takeTrackChanges();
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"reset 0", "reset 1", "reset 2"}));
+    panel->prepareFrame();
     panel->objectChanged();
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"reset 0", "reset 2", "reset 1"}));
     EXPECT_DOUBLE_EQ(panel->getVectorContainer()->getRangeMax(), 31 * 20.0) << "the extent grew: 32 frames";
     listener.calls.clear();
     EXPECT_FALSE(panel->objectChanged()) << "nothing changed";
+    EXPECT_TRUE(listener.calls.empty()) << "the records are left to the next take";
     EXPECT_FALSE(panel->isEmpty());
+}
+
+// The editors learn from the copy taken with the records: a track written
+// after the copy is not seen until the next one.
+TEST_F(PanelAlone, ObjectChangedReadsTheCopyNotTheTracks)
+{
+    VostTrackSt* vector = vostContainer_getTrackByIndex(owner.container, 0, 0);
+    vostTrack_setSize(vector, 32);
+    listener.types[0] = 5;
+    panel->takeTrackChanges();
+    panel->prepareFrame();
+    vostTrack_setSize(vector, 64); // after the copy
+    panel->objectChanged();
+    EXPECT_DOUBLE_EQ(panel->getVectorContainer()->getRangeMax(), 31 * 20.0);
+    listener.types[0] = 5;
+    panel->takeTrackChanges();
+    panel->prepareFrame();
+    panel->objectChanged();
+    EXPECT_DOUBLE_EQ(panel->getVectorContainer()->getRangeMax(), 63 * 20.0);
 }
 
 TEST_F(PanelAlone, SelectionChangedSetsTheDomain)
