@@ -288,3 +288,21 @@ struct VectorHistoryDataLock
     VectorHistoryDataLock& operator=(const VectorHistoryDataLock&) = delete;
     critical_region* region;
 };
+
+// The list road's way into the data lock. The main thread holds the lock for a
+// copy of the tracks at most, so a list that finds it taken spins for it a
+// while before sleeping on it: a thread put to sleep may be woken milliseconds
+// late on a busy machine, and the scheduler thread must not wait that long.
+void vectorhistory_enter_for_list(critical_region* region);
+
+struct VectorHistoryListLock
+{
+    explicit VectorHistoryListLock(vectorhistorySt* x) : region(x->datalock)
+    {
+        vectorhistory_enter_for_list(region);
+    }
+    ~VectorHistoryListLock() { critical_exit(region); }
+    VectorHistoryListLock(const VectorHistoryListLock&) = delete;
+    VectorHistoryListLock& operator=(const VectorHistoryListLock&) = delete;
+    critical_region* region;
+};

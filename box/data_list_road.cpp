@@ -5,7 +5,41 @@
 #include "box/box_symbols.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace
+{
+// A hint to the processor that this thread waits on another.
+inline void spin_pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+} // namespace
+
+void vectorhistory_enter_for_list(critical_region* region)
+{
+    if (critical_tryenter(region) == 0)
+        return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2);
+    do
+    {
+        for (int i = 0; i < 32; ++i)
+            spin_pause();
+        if (critical_tryenter(region) == 0)
+            return;
+    } while (Clock::now() < until);
+    critical_enter(region);
+}
 
 void morvane_rebuild_filterbanks(MorvaneSt* x)
 {
@@ -31,7 +65,7 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
         object_error(x, "list of %ld elements refused (at most %ld)", argc, MORVANE_MAX_LIST);
         return;
     }
-    VectorHistoryDataLock lock(&x->vh);
+    VectorHistoryListLock lock(&x->vh);
     VectorHistoryInput& input = x->vh.input;
     if (argc > 0 && argc != input.size && !morvane_set_input_size(x, static_cast<int>(argc)))
         return;

@@ -99,7 +99,7 @@ StreamRun stream(bool painting)
                 // taken (the rest is the thread's own time off the processor).
                 const bool free = critical_tryenter(x->vh.datalock) == 0;
                 if (!free)
-                    critical_enter(x->vh.datalock);
+                    vectorhistory_enter_for_list(x->vh.datalock);
                 const auto entered = Clock::now();
                 critical_exit(x->vh.datalock);
                 waited = std::max(waited, microseconds(entered - start));
