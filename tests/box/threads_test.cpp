@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace boxtest
@@ -65,6 +66,38 @@ TEST_F(Threads, TwoThreadsSendListsWhileTheMainThreadWorks)
     }
     EXPECT_FALSE(panel->calledFromOtherThread());
     EXPECT_TRUE(console().empty());
+}
+
+// A list that finds the data lock taken gets it once it is let go, whether
+// that comes while it spins or after it has gone to sleep on it.
+TEST_F(Threads, AListWaitsForTheDataLockHeldElsewhere)
+{
+    MorvaneSt* x = make();
+    object* o = reinterpret_cast<object*>(x);
+    atom values[2];
+    atom_setfloat(values, 0.5);
+    atom_setfloat(values + 1, 0.25);
+    host::send(o, 0, gensym("list"), 2, values); // builds the filterbanks
+    h->outlets();
+    for (const int heldMs : {0, 1, 10})
+    {
+        SCOPED_TRACE(heldMs);
+        std::atomic<bool> held{false}, sent{false};
+        std::thread holder(
+            [&]
+            {
+                VectorHistoryDataLock lock(&x->vh);
+                held.store(true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+                EXPECT_FALSE(sent.load()) << "the list went through a held lock";
+            });
+        while (!held.load())
+            std::this_thread::yield();
+        host::send(o, 0, gensym("list"), 2, values);
+        sent.store(true);
+        holder.join();
+        EXPECT_EQ(h->outlets().size(), 2u);
+    }
 }
 
 TEST_F(Threads, PanelWorkOffTheMainThreadWaitsForIt)
