@@ -240,6 +240,55 @@ void BM_PanelMemory(benchmark::State& state)
 }
 BENCHMARK(BM_PanelMemory)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// What the refresh does under the data lock after one list: the change
+// records and the copy of the tracks, for a history of the given frames and
+// bands per octave, full.
+void BM_LockedPartOfARefresh(benchmark::State& state)
+{
+    const long frames = state.range(0);
+    const long bands = state.range(1);
+    start_bench_host();
+    host::BoxRequest request;
+    request.name = "held";
+    request.classname = "morvane";
+    request.width = 640;
+    request.height = 360;
+    request.attributes = {"historysize " + std::to_string(frames),
+                          "bandsperoctave " + std::to_string(bands), "displayupdate 0"};
+    auto* x = reinterpret_cast<MorvaneSt*>(host::create_box(request));
+    for (long n = 0; n < frames; ++n)
+        send_list(x, n);
+    host::take_outlets();
+    vectorhistory_refresh(&x->vh);
+    long n = frames;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        send_list(x, n++);
+        host::take_outlets();
+        state.ResumeTiming();
+        {
+            VectorHistoryDataLock lock(&x->vh);
+            x->vh.panel->takeTrackChanges();
+            x->vh.panel->prepareFrame();
+        }
+        state.PauseTiming();
+        // The rest of the refresh, so that the next list finds the panel as it would.
+        vectorhistory_set_dirty(&x->vh);
+        vectorhistory_refresh(&x->vh);
+        state.ResumeTiming();
+    }
+    state.counters["floats"] = static_cast<double>(
+        x->vh.panel != nullptr && morvane_data(x) != nullptr ? morvane_data(x)->getVectorSize() : 0) *
+        static_cast<double>(frames);
+    host::run_main();
+    host::free_box(reinterpret_cast<object*>(x));
+}
+BENCHMARK(BM_LockedPartOfARefresh)
+    ->Args({1024, 4})
+    ->Args({4096, 24})
+    ->Unit(benchmark::kMicrosecond);
+
 // One polling period of an idle box: the clock, the refresh queue element and
 // the main loop's turn, with nothing to draw.
 void BM_IdleRefresh(benchmark::State& state)
