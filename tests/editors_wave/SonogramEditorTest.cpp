@@ -627,6 +627,56 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
     }
 }
 
+// A paint that may not write the whole view (a clip cutting it, an offset
+// target) takes the picture, which catches up on the lines written straight
+// meanwhile; an offset target gets the lines at the view's place.
+TEST_F(SonogramFixture, LinesWrittenStraightAndPicturesAgree)
+{
+    setFrames(60, 12, [](int f, int b) { return (f * 3 + b * 5) % 11; });
+    make(48, 40, 60.0, true);
+    editor->setDepth({0.0, 10.0});
+    editor->setViewOpacity(1.0f);
+    ASSERT_TRUE(editor->paintsEveryPixel());
+    auto plain = [&]
+    {
+        juce::Image image(juce::Image::ARGB, 48, 40, true);
+        juce::Graphics g(image);
+        editor->paint(g);
+        return image;
+    };
+    auto onTarget = [&](juce::Point<int> at, juce::Rectangle<int> clip)
+    {
+        juce::Image image(juce::Image::ARGB, 64, 56, true);
+        DirectCanvasRenderer renderer(image);
+        juce::Graphics g(renderer);
+        g.setOrigin(at);
+        if (!clip.isEmpty())
+            g.reduceClipRegion(clip);
+        editor->paint(g);
+        return image;
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        // A new frame at the head, then the straight road, then a cut one.
+        std::memmove(data.values.data() + 12, data.values.data(), (data.values.size() - 12) * sizeof(float));
+        for (int b = 0; b < 12; ++b)
+            data.values[static_cast<size_t>(b)] = static_cast<float>((round * 7 + b) % 11);
+        editor->objectChanged(DralTypes::change_other);
+        const juce::Image straight = onTarget({5, 9}, {});
+        const juce::Image cut = onTarget({5, 9}, {0, 0, 48, 17});
+        const juce::Image want = plain();
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x)
+            {
+                ASSERT_EQ(argb(straight, x + 5, y + 9), argb(want, x, y)) << x << "," << y;
+                if (y < 17)
+                    ASSERT_EQ(argb(cut, x + 5, y + 9), argb(want, x, y)) << x << "," << y;
+            }
+        EXPECT_EQ(argb(straight, 4, 8), 0u) << "nothing outside the view";
+    }
+}
+
 TEST_F(SonogramFixture, InsertAtTheHeadColoursOneNewLine)
 {
     setFrames(100, 8, [](int f, int b) { return (f * 7 + b) % 10; });
