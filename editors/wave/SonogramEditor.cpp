@@ -4,7 +4,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace
@@ -494,55 +493,15 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                 const TimeLines lines = timeLines(frames);
                 const int first = lines.first, last = lines.last;
                 const double fpp = lines.fpp;
-                // Frame i over the time pixels a0 .. a1: from its cached line, or bin by bin.
-                std::function<void(int, int, int)> band;
-                // Painting the cached background picture or the target itself: the lines go
-                // straight into it.
-                juce::Image* direct = object == dataObject ? directTarget : nullptr;
-                const juce::Rectangle<int> area =
-                    direct == nullptr ? juce::Rectangle<int>()
-                                      : (directArea.isEmpty() ? direct->getBounds() : directArea);
-                if (rowCacheEnabled)
+                // Every line along the time axis with its frame: band(frame i, pixels a0 .. a1).
+                auto eachLine = [&](auto&& band)
                 {
-                    rowCache.sync(currentLook(size), values, frames, size);
-                    if (direct == nullptr)
-                        rowCache.canvas(getWidth(), getHeight());
-                    band = [&](int i, int a0, int a1)
+                    if (!lines.strided)
                     {
-                        const juce::PixelARGB* line = rowCache.row(
-                            i,
-                            [&](juce::PixelARGB* out)
-                            {
-                                const int across = vertical() ? getWidth() : getHeight();
-                                binSpans(static_cast<long long>(i) * size, size, total, values,
-                                         [&](int from, int to, juce::Colour c)
-                                         {
-                                             const juce::PixelARGB px = c.getPixelARGB();
-                                             for (int k = std::max(from, 0);
-                                                  k < std::min(to, across); ++k)
-                                                 out[k] = px;
-                                         });
-                            });
-                        if (direct != nullptr)
-                            rowCache.paste(*direct, area, i, line, a0, a1);
-                        else
-                            rowCache.paste(line, a0, a1);
-                    };
-                }
-                else
-                    band = [&](int i, int a0, int a1)
-                    {
-                        spectro_draw_monodimensional_fmat(g, a0, a1,
-                                                          static_cast<long long>(i) * size, size,
-                                                          total, values);
-                    };
-                if (!lines.strided)
-                {
-                    for (int i = first; i <= last; ++i)
-                        band(i, editorGetXFromIndex(i), editorGetXFromIndex(i + 1.0));
-                }
-                else
-                {
+                        for (int i = first; i <= last; ++i)
+                            band(i, editorGetXFromIndex(i), editorGetXFromIndex(i + 1.0));
+                        return;
+                    }
                     double p = first;
                     for (int x = lines.from; x < lines.to; ++x)
                     {
@@ -551,7 +510,51 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                         // the last frame rather than nothing.
                         band(std::min(toInt(p + 0.5), frames - 1), x, x + 1);
                     }
+                };
+                // Painting the cached background picture or the target itself: the lines go
+                // straight into it.
+                juce::Image* direct = object == dataObject ? directTarget : nullptr;
+                const juce::Rectangle<int> area =
+                    direct == nullptr ? juce::Rectangle<int>()
+                                      : (directArea.isEmpty() ? direct->getBounds() : directArea);
+                if (rowCacheEnabled)
+                {
+                    // From each frame's cached line.
+                    rowCache.sync(currentLook(size), values, frames, size);
+                    if (direct == nullptr)
+                        rowCache.canvas(getWidth(), getHeight());
+                    eachLine(
+                        [&](int i, int a0, int a1)
+                        {
+                            const juce::PixelARGB* line = rowCache.row(
+                                i,
+                                [&](juce::PixelARGB* out)
+                                {
+                                    const int across = vertical() ? getWidth() : getHeight();
+                                    binSpans(static_cast<long long>(i) * size, size, total, values,
+                                             [&](int from, int to, juce::Colour c)
+                                             {
+                                                 const juce::PixelARGB px = c.getPixelARGB();
+                                                 for (int k = std::max(from, 0);
+                                                      k < std::min(to, across); ++k)
+                                                     out[k] = px;
+                                             });
+                                });
+                            if (direct != nullptr)
+                                rowCache.paste(*direct, area, i, line, a0, a1);
+                            else
+                                rowCache.paste(line, a0, a1);
+                        });
                 }
+                else
+                    // Bin by bin.
+                    eachLine(
+                        [&](int i, int a0, int a1)
+                        {
+                            spectro_draw_monodimensional_fmat(g, a0, a1,
+                                                              static_cast<long long>(i) * size,
+                                                              size, total, values);
+                        });
                 if (rowCacheEnabled && direct == nullptr)
                     DirectCanvas::drawImageAt(g, rowCache.canvas(0, 0, false), 0, 0);
             }
