@@ -76,6 +76,17 @@ protected:
         return image();
     }
 
+    // The same state painted by JUCE alone, on a plain Graphics: no picture laid
+    // by rows, no line written straight.
+    juce::Image plainPaint()
+    {
+        const juce::MessageManagerLock lock;
+        juce::Image plain(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);
+        juce::Graphics g(plain);
+        gui->paintEntireComponent(g, true);
+        return plain;
+    }
+
     void resize(int width, int height)
     {
         host::resize_box(box(), width, height);
@@ -127,8 +138,8 @@ protected:
 };
 
 // After every refresh, the image the host draws is the image a full repaint
-// gives, whatever the size, the views shown, the region and the mode, and
-// however many lists came between two refreshes.
+// gives, and the one JUCE alone paints, whatever the size, the views shown,
+// the region and the mode, and however many lists came between two refreshes.
 TEST_F(PanelFrames, RefreshesGiveTheFullRepaintsPixels)
 {
     struct Case
@@ -173,6 +184,7 @@ TEST_F(PanelFrames, RefreshesGiveTheFullRepaintsPixels)
             refresh();
             const juce::Image kept = image();
             EXPECT_EQ(difference(kept, fullRepaint()), "") << "after " << lists << " lists";
+            EXPECT_EQ(difference(kept, plainPaint()), "") << "JUCE alone, after " << lists << " lists";
         }
         // Back to the plain state for the next case.
         for (const char* reset : {"historyvisible 1", "mode power", "toolbar 1", "scrollbarvisible 1"})
