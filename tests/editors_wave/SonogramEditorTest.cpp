@@ -671,7 +671,9 @@ TEST_F(SonogramFixture, LinesWrittenStraightAndPicturesAgree)
             {
                 ASSERT_EQ(argb(straight, x + 5, y + 9), argb(want, x, y)) << x << "," << y;
                 if (y < 17)
+                {
                     ASSERT_EQ(argb(cut, x + 5, y + 9), argb(want, x, y)) << x << "," << y;
+                }
             }
         EXPECT_EQ(argb(straight, 4, 8), 0u) << "nothing outside the view";
     }
