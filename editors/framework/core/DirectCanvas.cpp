@@ -19,16 +19,22 @@ void DirectCanvasRenderer::fillRect(const juce::Rectangle<int>& r, bool replaceE
     juce::LowLevelGraphicsSoftwareRenderer::fillRect(r, replaceExistingContents);
 }
 
-bool DirectCanvasRenderer::drawImageAt(const juce::Image& image, int x, int y)
+const juce::RectangleList<int>* DirectCanvasRenderer::wholePixelClip() const
 {
     using State = juce::RenderingHelpers::SoftwareRendererSavedState;
     using Rectangles = juce::RenderingHelpers::ClipRegions<State>::RectangleListRegion;
-    State& state = *stack;
+    const State& state = *stack;
+    const auto* rectangles = dynamic_cast<const Rectangles*>(state.clip.get());
+    return rectangles != nullptr && state.transform.isOnlyTranslated ? &rectangles->clip : nullptr;
+}
+
+bool DirectCanvasRenderer::drawImageAt(const juce::Image& image, int x, int y)
+{
+    const auto& state = *stack;
     if (state.clip == nullptr || state.fillType.colour.isTransparent())
         return true; // JUCE draws nothing either
-    const auto* rectangles = dynamic_cast<const Rectangles*>(state.clip.get());
-    if (!state.transform.isOnlyTranslated || state.fillType.colour.getAlpha() != 255 ||
-        rectangles == nullptr || !image.isValid())
+    const juce::RectangleList<int>* clipRectangles = wholePixelClip();
+    if (clipRectangles == nullptr || state.fillType.colour.getAlpha() != 255 || !image.isValid())
         return false;
     juce::Image target = state.image;
     const juce::Image::PixelFormat format = image.getFormat();
@@ -44,7 +50,7 @@ bool DirectCanvasRenderer::drawImageAt(const juce::Image& image, int x, int y)
         return true;
     const juce::Image::BitmapData dst(target, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData src(image, juce::Image::BitmapData::readOnly);
-    for (const juce::Rectangle<int>& clip : rectangles->clip)
+    for (const juce::Rectangle<int>& clip : *clipRectangles)
     {
         const juce::Rectangle<int> r = clip.getIntersection(area);
         for (int row = r.getY(); row < r.getBottom(); ++row)
@@ -63,16 +69,13 @@ bool DirectCanvasRenderer::drawImageAt(const juce::Image& image, int x, int y)
 bool DirectCanvasRenderer::regionFor(juce::Rectangle<int> local, juce::Image& target,
                                      juce::Rectangle<int>& area) const
 {
-    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-    using Rectangles = juce::RenderingHelpers::ClipRegions<State>::RectangleListRegion;
-    const State& state = *stack;
-    const auto* rectangles = dynamic_cast<const Rectangles*>(state.clip.get());
-    if (rectangles == nullptr || !state.transform.isOnlyTranslated || local.isEmpty())
+    const juce::RectangleList<int>* clipRectangles = wholePixelClip();
+    if (clipRectangles == nullptr || local.isEmpty())
         return false;
-    const juce::Rectangle<int> moved = local + state.transform.offset;
-    if (!state.image.getBounds().contains(moved) || !rectangles->clip.containsRectangle(moved))
+    const juce::Rectangle<int> moved = local + stack->transform.offset;
+    if (!stack->image.getBounds().contains(moved) || !clipRectangles->containsRectangle(moved))
         return false;
-    target = state.image;
+    target = stack->image;
     area = moved;
     return true;
 }

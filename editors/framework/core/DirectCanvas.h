@@ -22,6 +22,11 @@ public:
     // Where the pixels of `local` (current coordinates) lie in the target, when every one of
     // them may be written straight: moved by whole pixels, inside the clip and the target.
     bool regionFor(juce::Rectangle<int> local, juce::Image& target, juce::Rectangle<int>& area) const;
+
+private:
+    // The clip, in target pixels, when it is made of rectangles and the drawing is only moved
+    // by whole pixels; else null.
+    const juce::RectangleList<int>* wholePixelClip() const;
 };
 
 namespace DirectCanvas
