@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -207,38 +208,97 @@ long resident_kilobytes()
     return kb;
 }
 
-// What a box of 4096 x 4096 adds to the process's resident memory once it
-// has painted, taken a list, refreshed and been drawn by the host.
+// What the heap has handed out and not taken back: unlike the resident size, not
+// lowered by pages that an earlier box freed.
+double heap_megabytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// What a box adds to the process's resident memory once it has painted, taken
+// its lists, refreshed and been drawn by the host: lists 0 leaves the default
+// history with four lists, else the history holds that many frames, full, and
+// the panel has refreshed after each of the last 128 (every frame has passed
+// under the view's pixel lines).
+struct PanelMemory
+{
+    double added = 0.0;   // MB resident
+    double heap = 0.0;    // MB in use on the heap
+    double history = 0.0; // MB of the history track's values (one float a band a frame)
+};
+
+PanelMemory panel_memory(int side, long lists)
+{
+    start_bench_host();
+    const long before = resident_kilobytes();
+    const double heap = heap_megabytes();
+    host::BoxRequest request;
+    request.name = "large";
+    request.classname = "morvane";
+    request.width = side;
+    request.height = side;
+    request.attributes = {"displayupdate 0"};
+    if (lists > 0)
+        request.attributes.push_back("historysize " + std::to_string(lists));
+    auto* x = reinterpret_cast<MorvaneSt*>(host::create_box(request));
+    auto* box = reinterpret_cast<object*>(x);
+    host::paint(box);
+    const long count = lists > 0 ? lists : 4;
+    constexpr long Refreshed = 128;
+    for (long n = 0; n < count; ++n)
+    {
+        send_list(x, n);
+        if (lists > 0 && n >= count - Refreshed)
+        {
+            host::run_main();
+            host::take_outlets();
+            vectorhistory_refresh(&x->vh);
+        }
+    }
+    host::take_outlets();
+    vectorhistory_refresh(&x->vh);
+    full_redraw(x);
+    host::paint(box);
+    PanelMemory m;
+    m.added = static_cast<double>(resident_kilobytes() - before) / 1024.0;
+    m.heap = heap_megabytes() - heap;
+    if (morvane_data(x) != nullptr)
+        m.history = static_cast<double>(morvane_data(x)->getVectorSize()) *
+                    static_cast<double>(lists) * sizeof(float) / (1024.0 * 1024.0);
+    host::run_main();
+    host::free_box(box);
+    return m;
+}
+
+// A box of 4096 x 4096 with the default history.
 void BM_PanelMemory(benchmark::State& state)
 {
-    const int side = static_cast<int>(state.range(0));
-    start_bench_host();
-    double added = 0.0;
+    PanelMemory m;
     for (auto _ : state)
-    {
-        const long before = resident_kilobytes();
-        host::BoxRequest request;
-        request.name = "large";
-        request.classname = "morvane";
-        request.width = side;
-        request.height = side;
-        request.attributes = {"displayupdate 0"};
-        auto* x = reinterpret_cast<MorvaneSt*>(host::create_box(request));
-        auto* box = reinterpret_cast<object*>(x);
-        host::paint(box);
-        for (long n = 0; n < 4; ++n)
-            send_list(x, n);
-        host::take_outlets();
-        vectorhistory_refresh(&x->vh);
-        full_redraw(x);
-        host::paint(box);
-        added = static_cast<double>(resident_kilobytes() - before) / 1024.0;
-        host::run_main();
-        host::free_box(box);
-    }
-    state.counters["added MB"] = added;
+        m = panel_memory(static_cast<int>(state.range(0)), 0);
+    state.counters["added MB"] = m.added;
+    state.counters["heap MB"] = m.heap;
 }
 BENCHMARK(BM_PanelMemory)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same with a full history of the given frames: what the panel adds
+// beyond the history's own values ("history MB") should not grow with it
+// (against 1024 frames in the same run).
+void BM_PanelMemoryFullHistory(benchmark::State& state)
+{
+    PanelMemory m;
+    for (auto _ : state)
+        m = panel_memory(static_cast<int>(state.range(0)), state.range(1));
+    state.counters["added MB"] = m.added;
+    state.counters["heap MB"] = m.heap;
+    state.counters["history MB"] = m.history;
+}
+BENCHMARK(BM_PanelMemoryFullHistory)
+    ->Args({4096, 65536})
+    ->Args({4096, 1024})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // What the refresh does under the data lock after one list: the change
 // records and the copy of the tracks, for a history of the given frames and

@@ -21,7 +21,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int Streams = 64;
 constexpr double ListsPerSecond = 1000.0;
 constexpr double RunSeconds = 2.0;
 constexpr auto RefreshPeriod = std::chrono::milliseconds(40);
@@ -31,7 +30,8 @@ double microseconds(Clock::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-MorvaneSt* make_box(const char* name, int width, int height)
+MorvaneSt* make_box(const char* name, int width, int height,
+                    const std::vector<std::string>& attributes = {})
 {
     start_bench_host();
     host::BoxRequest request;
@@ -40,7 +40,23 @@ MorvaneSt* make_box(const char* name, int width, int height)
     request.width = width;
     request.height = height;
     request.attributes = {"framerate 1000", "displayupdate 0"};
+    request.attributes.insert(request.attributes.end(), attributes.begin(), attributes.end());
     return reinterpret_cast<MorvaneSt*>(host::create_box(request));
+}
+
+// What the list road carries: streams a list, the box's attributes, and the
+// lists that fill the history before the run.
+struct Load
+{
+    int streams = 64;
+    std::vector<std::string> attributes;
+    long history = 0;
+};
+
+void set_list(std::vector<atom>& list, long n)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        atom_setfloat(&list[i], std::sin(0.002 * static_cast<double>(n) * static_cast<double>(i + 1)));
 }
 
 struct StreamRun
@@ -57,21 +73,32 @@ struct StreamRun
     long frames = 0;          // refreshes the main thread ran
 };
 
-// 64 streams at 1 kHz for 2 s from a second thread; the main thread refreshes
-// and paints every 40 ms when asked to, else only serves its queue.
-StreamRun stream(bool painting)
+// The load's lists at 1 kHz for 2 s from a second thread; the main thread
+// refreshes and paints every 40 ms when asked to, else only serves its queue.
+StreamRun stream(bool painting, const Load& load)
 {
-    MorvaneSt* x = make_box(painting ? "painted" : "unpainted", 1280, 800);
+    MorvaneSt* x = make_box(painting ? "painted" : "unpainted", 1280, 800, load.attributes);
     auto* box = reinterpret_cast<object*>(x);
     host::paint(box);
     std::atomic<long> spectra{0};
     host::connect_outlet(box, 0, [&spectra](symbol*, long, atom*) { spectra.fetch_add(1); });
-    std::vector<atom> list(Streams);
+    std::vector<atom> list(static_cast<std::size_t>(load.streams));
     for (atom& a : list)
         atom_setfloat(&a, 0.0);
     // The first list of this length builds the filterbanks.
-    morvane_listMethod(x, nullptr, Streams, list.data());
+    morvane_listMethod(x, nullptr, load.streams, list.data());
+    for (long n = 1; n < load.history; ++n)
+    {
+        set_list(list, -n);
+        morvane_listMethod(x, nullptr, load.streams, list.data());
+    }
     host::run_main();
+    // A full history is learnt before the run, as a panel that has been open a while.
+    if (painting && load.history > 1)
+    {
+        vectorhistory_refresh(&x->vh);
+        host::paint(box);
+    }
     host::take_outlets();
     spectra.store(0);
 
@@ -108,10 +135,8 @@ StreamRun stream(bool painting)
                     ++run.contended;
                     run.longestHeldUp = std::max(run.longestHeldUp, microseconds(entered - start));
                 }
-                for (int i = 0; i < Streams; ++i)
-                    atom_setfloat(&list[static_cast<std::size_t>(i)],
-                                  std::sin(0.002 * static_cast<double>(n) * (i + 1)));
-                host::send(box, 0, gensym("list"), Streams, list.data());
+                set_list(list, n);
+                host::send(box, 0, gensym("list"), load.streams, list.data());
                 // From its start, the wait for the lock included.
                 durations[static_cast<std::size_t>(n)] = microseconds(Clock::now() - start);
                 run.inOrder = run.inOrder && spectra.load() == n + 1;
@@ -198,7 +223,7 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
 // The two kinds of run alternate, three of each, so that the machine's
 // drifts touch both; medians of each kind are compared, the lags and waits
 // are the worst of all runs.
-void BM_StreamsWhilePainting(benchmark::State& state)
+void streams_while_painting(benchmark::State& state, const Load& load)
 {
     constexpr int Pairs = 3;
     StreamRun plain, painted;
@@ -207,8 +232,8 @@ void BM_StreamsWhilePainting(benchmark::State& state)
         std::vector<StreamRun> plainRuns, paintedRuns;
         for (int i = 0; i < Pairs; ++i)
         {
-            plainRuns.push_back(stream(false));
-            paintedRuns.push_back(stream(true));
+            plainRuns.push_back(stream(false, load));
+            paintedRuns.push_back(stream(true, load));
         }
         plain = median(plainRuns);
         painted = median(paintedRuns);
@@ -223,7 +248,27 @@ void BM_StreamsWhilePainting(benchmark::State& state)
     if (plain.lists != total || !plain.inOrder || painted.lists != total || !painted.inOrder)
         state.SkipWithError("lists were lost or out of order");
 }
+
+// 64 streams over the default history.
+void BM_StreamsWhilePainting(benchmark::State& state)
+{
+    streams_while_painting(state, Load{});
+}
 BENCHMARK(BM_StreamsWhilePainting)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Two streams at 48 bands per octave over a full history of 65536 frames:
+// what a refresh holds and paints must not grow with the history.
+void BM_StreamsWhilePaintingLongHistory(benchmark::State& state)
+{
+    const long frames = state.range(0);
+    streams_while_painting(
+        state, Load{2, {"historysize " + std::to_string(frames), "bandsperoctave 48"}, frames});
+}
+BENCHMARK(BM_StreamsWhilePaintingLongHistory)
+    ->Arg(65536)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // A drag on the filter view with command held (the edit tool draws), routed
 // by the host's mouse message, up to the painted frame of the box. Goals: the
