@@ -519,29 +519,28 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                                       : (directArea.isEmpty() ? direct->getBounds() : directArea);
                 if (rowCacheEnabled)
                 {
-                    // From each frame's cached line.
-                    rowCache.sync(currentLook(size), values, frames, size);
+                    // From each frame's kept colours. The stride may reach a frame or two
+                    // past the last one in view.
+                    const int reach =
+                        lines.strided
+                            ? toInt(std::min(frames - 1.0,
+                                             std::ceil(first + (lines.to - lines.from) * fpp) + 1.0))
+                            : last;
+                    rowCache.sync(currentLook(size), values, frames, first, reach);
                     if (direct == nullptr)
                         rowCache.canvas(getWidth(), getHeight());
                     eachLine(
                         [&](int i, int a0, int a1)
                         {
-                            const juce::PixelARGB* line = rowCache.row(
+                            const SonogramRowCache::Line line = rowCache.row(
                                 i,
-                                [&](juce::PixelARGB* out)
+                                [&](auto&& span)
                                 {
-                                    const int across = vertical() ? getWidth() : getHeight();
                                     binSpans(static_cast<long long>(i) * size, size, total, values,
-                                             [&](int from, int to, juce::Colour c)
-                                             {
-                                                 const juce::PixelARGB px = c.getPixelARGB();
-                                                 for (int k = std::max(from, 0);
-                                                      k < std::min(to, across); ++k)
-                                                     out[k] = px;
-                                             });
+                                             span);
                                 });
                             if (direct != nullptr)
-                                rowCache.paste(*direct, area, i, line, a0, a1);
+                                rowCache.paste(*direct, area, line, a0, a1);
                             else
                                 rowCache.paste(line, a0, a1);
                         });

@@ -107,9 +107,13 @@ public:
     double getNextEventTime(double t);
     void* trackGetEventAt(void* object, int pixel, int other, double* time, double* duration);
 
-    // Indexed frames are drawn from cached coloured lines (on by default); off, bin by bin.
+    // Indexed frames are drawn from each frame's cached colours (on by default); off, bin by
+    // bin.
     void setRowCacheEnabled(bool on) { rowCacheEnabled = on; }
     int getRenderedRowCount() const { return rowCache.renderedRows(); }
+    // Frames whose colours the cache keeps, and the bytes it holds for them.
+    int getKeptRowCount() const { return rowCache.keptRows(); }
+    size_t getRowCacheBytes() const { return rowCache.storedBytes(); }
     // Whether paint covers every pixel of the view with opaque bins (so nothing under the
     // view shows): indexed frames from cached lines, opaque, over both axes.
     bool paintsEveryPixel() override;

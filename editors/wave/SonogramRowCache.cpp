@@ -1,6 +1,7 @@
 #include "editors/wave/SonogramRowCache.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 bool SonogramRowCache::Look::operator==(const Look& o) const
@@ -11,72 +12,163 @@ bool SonogramRowCache::Look::operator==(const Look& o) const
            opacity == o.opacity && background == o.background && foreground == o.foreground;
 }
 
-void SonogramRowCache::sync(const Look& newLook, const float* block, int newFrames, int size)
+void SonogramRowCache::sync(const Look& newLook, const float* frameValues, int newFrames,
+                            int newFirst, int newLast)
 {
-    const size_t n = static_cast<size_t>(size);
     const bool sameLook = hasLook && look == newLook;
-    // The shift k by which the old block reappears: new frame k + i is old frame i.
-    int shift = -1;
-    if (sameLook && block != nullptr && frames > 0)
-        for (int k = 0; k < newFrames; ++k)
+    const long long oldFirst = first;
+    look = newLook;
+    hasLook = true;
+    block = frameValues;
+    frames = newFrames;
+    first = newFirst;
+    last = std::max(newLast, newFirst - 1);
+    const size_t window = static_cast<size_t>(last - first + 1);
+    if (!sameLook || frameValues == nullptr)
+    {
+        // Other places or colours: every frame is coloured again.
+        laidOut = false;
+        slots = 0;
+        freeSlots.clear();
+        slotOf.assign(window, -1);
+        return;
+    }
+    // The shift k by which the kept frames reappear (new frame i + k is old frame i): the
+    // first kept frame's values found again, and the last one's where it is still there.
+    // Each frame is checked against its values when asked for, so a wrong guess costs
+    // only colouring.
+    const size_t n = static_cast<size_t>(look.size);
+    long long lo = -1, hi = -1;
+    for (size_t j = 0; j < slotOf.size(); ++j)
+        if (slotOf[j] >= 0)
         {
-            const int overlap = std::min(frames, newFrames - k);
-            const float* moved = block + static_cast<size_t>(k) * n;
-            if (std::memcmp(moved, values.data(), n * sizeof(float)) == 0 &&
-                std::memcmp(moved, values.data(), static_cast<size_t>(overlap) * n * sizeof(float)) == 0)
+            hi = static_cast<long long>(j);
+            if (lo < 0)
+                lo = hi;
+        }
+    auto sameAt = [&](long long j, long long k)
+    {
+        const long long f = oldFirst + j + k;
+        return f >= frames ||
+               std::memcmp(frameValues + static_cast<size_t>(f) * n,
+                           valuesOf(slotOf[static_cast<size_t>(j)]), n * sizeof(float)) == 0;
+    };
+    long long shift = -1;
+    if (lo >= 0)
+        for (long long k = 0; oldFirst + lo + k < frames; ++k)
+            if (sameAt(lo, k) && sameAt(hi, k))
             {
                 shift = k;
                 break;
             }
-        }
-    look = newLook;
-    hasLook = true;
-
-    const size_t slots = std::max(slotOf.size(), static_cast<size_t>(newFrames));
-    if (pixels.size() < slots * static_cast<size_t>(look.across))
-        pixels.resize(slots * static_cast<size_t>(look.across));
-    if (valid.size() < slots)
+    // Kept frames move to their new places; those the paint cannot reach are let go.
+    shifted.assign(window, -1);
+    for (size_t j = 0; j < slotOf.size(); ++j)
     {
-        for (size_t s = slotOf.size(); s < slots; ++s)
-            slotOf.push_back(static_cast<int>(s));
-        valid.resize(slots, 0);
+        const int slot = slotOf[j];
+        if (slot < 0)
+            continue;
+        const long long f = shift < 0 ? -1 : oldFirst + static_cast<long long>(j) + shift;
+        if (f >= first && f <= last)
+            shifted[static_cast<size_t>(f - first)] = slot;
+        else
+            freeSlots.push_back(slot);
     }
-    if (shift < 0)
+    slotOf.swap(shifted);
+}
+
+SonogramRowCache::Line SonogramRowCache::keep(long at, const float* source)
+{
+    if (!laidOut || !sameSpans())
+        layOut();
+    juce::PixelARGB* out = nullptr;
+    int slot = -1;
+    if (at >= 0)
     {
-        std::fill(valid.begin(), valid.end(), 0);
-        for (size_t s = 0; s < slots; ++s)
-            slotOf[s] = static_cast<int>(s);
+        int& kept = slotOf[static_cast<size_t>(at)];
+        if (kept < 0)
+            kept = takeSlot();
+        slot = kept;
+        out = coloursOf(slot);
+        std::memcpy(valuesOf(slot), source, static_cast<size_t>(look.size) * sizeof(float));
     }
     else
     {
-        // Moved frames keep their slots; the others take the slots left over.
-        const int overlap = std::min(frames, newFrames - shift);
-        used.assign(slots, 0);
-        for (int i = 0; i < overlap; ++i)
-            used[static_cast<size_t>(slotOf[static_cast<size_t>(i)])] = 1;
-        spare.clear();
-        for (size_t s = 0; s < slots; ++s)
-            if (!used[s])
-                spare.push_back(static_cast<int>(s));
-        // Shift the map in place: from the end when moving towards later frames.
-        std::vector<int>& map = slotOf;
-        if (shift > 0)
-            std::memmove(map.data() + shift, map.data(), static_cast<size_t>(overlap) * sizeof(int));
-        size_t next = 0;
-        for (int i = 0; i < static_cast<int>(slots); ++i)
-            if (i < shift || i >= shift + overlap)
-            {
-                const int s = spare[next++];
-                map[static_cast<size_t>(i)] = s;
-                valid[static_cast<size_t>(s)] = 0;
-            }
+        // A frame out of the paint's reach is coloured without being kept.
+        loose.resize(spanCount);
+        out = loose.data();
     }
-    frames = newFrames;
-    const size_t count = static_cast<size_t>(newFrames) * n;
-    if (values.size() < count)
-        values.resize(count);
-    if (block != nullptr && count > 0)
-        std::memcpy(values.data(), block, count * sizeof(float));
+    bool solid = true;
+    for (size_t i = 0; i < spanCount; ++i)
+    {
+        out[i] = made[i].colour;
+        solid = solid && (showing[i] == 0 || out[i].getAlpha() == 255);
+    }
+    if (slot < 0)
+        return {out, covered && solid};
+    opaque[static_cast<size_t>(slot)] = solid ? 1 : 0;
+    return lineOf(slot);
+}
+
+bool SonogramRowCache::sameSpans() const
+{
+    if (made.size() != spanCount)
+        return false;
+    for (size_t i = 0; i < spanCount; ++i)
+        if (made[i].from != spans[i].from || made[i].to != spans[i].to)
+            return false;
+    return true;
+}
+
+void SonogramRowCache::layOut()
+{
+    spans = made;
+    spanCount = made.size();
+    const int across = std::max(look.across, 0);
+    owners.assign(static_cast<size_t>(across), -1);
+    for (size_t i = 0; i < spanCount; ++i)
+        for (int k = std::max(spans[i].from, 0); k < std::min(spans[i].to, across); ++k)
+            owners[static_cast<size_t>(k)] = static_cast<int>(i);
+    runs.clear();
+    showing.assign(spanCount, 0);
+    covered = true;
+    for (int k = 0; k < across;)
+    {
+        const int owner = owners[static_cast<size_t>(k)];
+        int end = k + 1;
+        while (end < across && owners[static_cast<size_t>(end)] == owner)
+            ++end;
+        runs.push_back({k, end, owner});
+        if (owner < 0)
+            covered = false;
+        else
+            showing[static_cast<size_t>(owner)] = 1;
+        k = end;
+    }
+    laidOut = true;
+    // Colours kept for other places are of no use.
+    slots = 0;
+    freeSlots.clear();
+    std::fill(slotOf.begin(), slotOf.end(), -1);
+}
+
+int SonogramRowCache::takeSlot()
+{
+    if (!freeSlots.empty())
+    {
+        const int slot = freeSlots.back();
+        freeSlots.pop_back();
+        return slot;
+    }
+    const int slot = slots++;
+    const size_t count = static_cast<size_t>(slots);
+    if (colours.size() < count * spanCount)
+        colours.resize(count * spanCount);
+    if (values.size() < count * static_cast<size_t>(look.size))
+        values.resize(count * static_cast<size_t>(look.size));
+    if (opaque.size() < count)
+        opaque.resize(count);
+    return slot;
 }
 
 juce::Image& SonogramRowCache::canvas(int w, int h, bool clear)
@@ -97,58 +189,48 @@ void SonogramRowCache::paste(juce::Image& target, juce::Rectangle<int> area,
     const int length = look.vertical ? area.getHeight() : area.getWidth();
     a0 = std::max(a0, 0);
     a1 = std::min(a1, length);
-    if (a0 >= a1)
+    if (a0 >= a1 || line == nullptr)
         return;
     const int across = std::min(look.across, look.vertical ? area.getWidth() : area.getHeight());
     juce::Image::BitmapData data(target, area.getX(), area.getY(), area.getWidth(),
                                  area.getHeight(),
                                  blend ? juce::Image::BitmapData::readWrite
                                        : juce::Image::BitmapData::writeOnly);
-    if (target.getFormat() == juce::Image::RGB)
-    {
-        pasteOpaque(data, line, a0, a1, across);
-        return;
-    }
-    for (int t = a0; t < a1; ++t)
-    {
-        if (!blend && look.vertical)
-        {
-            std::memcpy(data.getLinePointer(t), line, static_cast<size_t>(across) * sizeof(juce::PixelARGB));
-            continue;
-        }
-        // Along the line: pixels of one image row (vertical) or of one column.
-        juce::uint8* p = look.vertical ? data.getLinePointer(t) : data.getPixelPointer(t, 0);
-        const int step = look.vertical ? data.pixelStride : data.lineStride;
-        for (int k = 0; k < across; ++k, p += step)
-        {
-            auto* d = reinterpret_cast<juce::PixelARGB*>(p);
-            const juce::PixelARGB src = line[k];
-            const juce::uint8 alpha = src.getAlpha();
-            if (!blend || alpha == 255)
-                *d = src;
-            else if (alpha != 0)
-                d->blend(src);
-        }
-    }
-}
-
-void SonogramRowCache::pasteOpaque(const juce::Image::BitmapData& data, const juce::PixelARGB* line,
-                                   int a0, int a1, int across)
-{
     // A picture without alpha: translucent pixels blend over what it holds.
+    const bool rgb = target.getFormat() == juce::Image::RGB;
+    // Along the line: pixels of one image row (vertical) or of one column.
+    const int step = look.vertical ? data.pixelStride : data.lineStride;
     for (int t = a0; t < a1; ++t)
     {
-        juce::uint8* p = look.vertical ? data.getLinePointer(t) : data.getPixelPointer(t, 0);
-        const int step = look.vertical ? data.pixelStride : data.lineStride;
-        for (int k = 0; k < across; ++k, p += step)
+        juce::uint8* start = look.vertical ? data.getLinePointer(t) : data.getPixelPointer(t, 0);
+        for (const Run& run : runs)
         {
-            auto* d = reinterpret_cast<juce::PixelRGB*>(p);
-            const juce::PixelARGB src = line[k];
+            if (run.from >= across)
+                break;
+            const int count = std::min(run.to, across) - run.from;
+            const juce::PixelARGB src = run.span >= 0 ? line[run.span] : juce::PixelARGB(0, 0, 0, 0);
             const juce::uint8 alpha = src.getAlpha();
-            if (alpha == 255)
-                d->set(src);
+            juce::uint8* p = start + static_cast<std::ptrdiff_t>(run.from) * step;
+            if (rgb)
+            {
+                if (alpha == 255)
+                    for (int k = 0; k < count; ++k, p += step)
+                        reinterpret_cast<juce::PixelRGB*>(p)->set(src);
+                else if (alpha != 0)
+                    for (int k = 0; k < count; ++k, p += step)
+                        reinterpret_cast<juce::PixelRGB*>(p)->blend(src);
+            }
+            else if (!blend || alpha == 255)
+            {
+                if (look.vertical)
+                    std::fill_n(reinterpret_cast<juce::PixelARGB*>(p), count, src);
+                else
+                    for (int k = 0; k < count; ++k, p += step)
+                        *reinterpret_cast<juce::PixelARGB*>(p) = src;
+            }
             else if (alpha != 0)
-                d->blend(src);
+                for (int k = 0; k < count; ++k, p += step)
+                    reinterpret_cast<juce::PixelARGB*>(p)->blend(src);
         }
     }
 }

@@ -706,6 +706,81 @@ TEST_F(SonogramFixture, InsertAtTheHeadColoursOneNewLine)
     EXPECT_EQ(editor->getRenderedRowCount() - blended, 100);
 }
 
+// The cache keeps a few colours a frame (one a bin here), not a line of pixels, and only for
+// the frames within the view's reach, however long the history; a new frame at the head
+// colours one frame once the view has seen its frames, however many lines it has; the
+// pictures stay those drawn bin by bin.
+TEST_F(SonogramFixture, KeptColoursFollowTheViewNotTheHistory)
+{
+    struct Case
+    {
+        const char* name;
+        int frames;
+        double from, to; // the domain shown
+        int length;      // pixel lines along the time axis
+    };
+    const Case cases[] = {
+        {"a band a frame", 120, 0.0, 120.0, 150},
+        {"window into a long history", 4000, 1000.0, 1100.0, 150},
+        // About four and six frames a line: after a new frame came in, the lines show
+        // frames that lay between those shown before.
+        {"one frame a line", 400, 0.0, 400.0, 100},
+        {"one frame a line from the middle on", 1000, 400.0, 1000.0, 100},
+    };
+    unsigned seed = 11;
+    auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    constexpr int bins = 12, across = 300;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setFrames(c.frames, bins, [&](int, int) { return next(); });
+        make(across, c.length, c.frames, true);
+        SonogramEditor plain(&data, nullptr, FakeSpectraRecords::sono(), &container, &listener);
+        plain.setStep(1.0);
+        plain.setSize(across, c.length);
+        plain.setRowCacheEnabled(false);
+        container.domainMin = c.from;
+        container.domainMax = c.to;
+        container.zoom = c.frames / (c.to - c.from);
+        for (SonogramEditor* e : {editor.get(), &plain})
+            e->setDepth({0.0, 1.0});
+        // The frames of the view's domain, and the few the stride reaches past it.
+        const double perLine = (c.to - c.from) / c.length;
+        const double reach = (c.to - c.from) + 2.0 * std::ceil(perLine) + 3.0;
+        for (int round = 0; round < 24; ++round)
+        {
+            SCOPED_TRACE(round);
+            std::memmove(data.values.data() + bins, data.values.data(),
+                         (data.values.size() - bins) * sizeof(float));
+            for (int b = 0; b < bins; ++b)
+                data.values[static_cast<size_t>(b)] = next();
+            const int rendered = editor->getRenderedRowCount();
+            const juce::Image cached = paintData();
+            juce::Image binByBin(juce::Image::ARGB, across, c.length, true);
+            {
+                juce::Graphics g(binByBin);
+                plain.paintEditorForeground(g, &data);
+            }
+            for (int y = 0; y < c.length; ++y)
+                for (int x = 0; x < across; ++x)
+                    ASSERT_EQ(argb(cached, x, y), argb(binByBin, x, y)) << x << "," << y;
+            // Once the frames in view have passed under the lines (six frames a line at
+            // most here).
+            if (round > 10)
+            {
+                EXPECT_EQ(editor->getRenderedRowCount() - rendered, 1);
+            }
+            EXPECT_LE(editor->getKeptRowCount(), reach);
+            EXPECT_LE(static_cast<double>(editor->getRowCacheBytes()),
+                      reach * (2.0 * bins * sizeof(float) + 16.0));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- far views
 
 // Views far from the data (a frame step of 1e-27 ms, as a frame rate of 1e30
