@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -124,14 +125,56 @@ TEST_F(SonogramFixture, StackedViewIsTransparentAndBinsCarryTheViewOpacity)
     EXPECT_EQ(bins.getPixelAt(5, 5).getAlpha(), 128);
 }
 
+// More than one and a half frames a pixel line: each line shows one frame, the nearest to a
+// position that starts at the frame before the first one in view and moves on by the
+// frames per line (i1 - i0 + 1 over the length) before each line.
 TEST_F(SonogramFixture, DenseFramesDrawOneFramePerPixel)
 {
-    setFrames(100, 1, [](int f, int) { return f; });
-    make(50, 10, 100.0);
-    editor->setDepth({0.0, 99.0});
-    const juce::Image image = paintData(juce::Colours::white);
-    for (int x : {0, 1, 2})
-        EXPECT_EQ(argb(image, x, 5), editor->sonogram_valuecolor(2.0 * (x + 1)).getARGB()) << x;
+    struct Case
+    {
+        const char* name;
+        int frames, length;
+        double from, to; // the domain shown
+        bool vertical;
+        std::vector<int> shown; // by the first lines
+    };
+    const Case cases[] = {
+        // 102 / 50 = 2.04 frames a line: 2.04, 4.08, 6.12.
+        {"near whole", 100, 50, 0.0, 100.0, false, {2, 4, 6}},
+        // 102 / 40 = 2.55: 2.55, 5.1, 7.65, 10.2, nearest, not the frame passed.
+        {"halves", 100, 40, 0.0, 100.0, false, {3, 5, 8, 10}},
+        {"halves down a vertical view", 100, 40, 0.0, 100.0, true, {3, 5, 8, 10}},
+        // From frame 29, the one before frame 30 at the view's start: 31.55, 34.1, 36.65.
+        {"scrolled", 200, 40, 30.0, 130.0, false, {32, 34, 37, 39}},
+    };
+    for (const bool cached : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(cached ? "cached lines" : "bin by bin");
+            setFrames(c.frames, 1, [](int f, int) { return f; });
+            if (c.vertical)
+                make(10, c.length, c.frames, true);
+            else
+                make(c.length, 10, c.frames);
+            container.domainMin = c.from;
+            container.domainMax = c.to;
+            container.zoom = c.frames / (c.to - c.from);
+            editor->setRowCacheEnabled(cached);
+            editor->setDepth({0.0, c.frames - 1.0});
+            const juce::Image image = paintData(juce::Colours::white);
+            for (int line = 0; line < static_cast<int>(c.shown.size()); ++line)
+            {
+                const int f = c.shown[static_cast<size_t>(line)];
+                const juce::uint32 p = c.vertical ? argb(image, 5, line) : argb(image, line, 5);
+                // Neighbouring frames differ, so the colour names the frame.
+                ASSERT_NE(editor->sonogram_valuecolor(f - 1.0).getARGB(),
+                          editor->sonogram_valuecolor(f).getARGB());
+                ASSERT_NE(editor->sonogram_valuecolor(f + 1.0).getARGB(),
+                          editor->sonogram_valuecolor(f).getARGB());
+                EXPECT_EQ(p, editor->sonogram_valuecolor(f).getARGB()) << "line " << line;
+            }
+        }
 }
 
 // More frames than pixels: the stride passes the data's end before the view's last pixels,
