@@ -1,6 +1,7 @@
 #include "box/box_framework.h"
 
 #include "box/box_juce.h"
+#include "box/box_limits.h"
 #include "box/box_symbols.h"
 #include "box/gui_interfaces.h"
 #include "box/view_text.h"
@@ -20,11 +21,6 @@ constexpr int OutputAtomStep = 64;
 constexpr atom_long MaxVectorSize = 2048;
 constexpr float MinDisplayUpdate = 40.0f;
 constexpr double ReboundDelay = 250.0;
-// Frames per second of an input stream: from a frame every thousand seconds to
-// a million a second, well past audio rates. Beyond, the views' frame periods
-// and the analysis leave what they can map.
-constexpr double MinFrameRate = 1e-3;
-constexpr double MaxFrameRate = 1e6;
 
 const double InitialBackground[4] = {74.0 / 255.0, 79.0 / 255.0, 77.0 / 255.0, 1.0};
 const double InitialVector[4] = {205.0 / 255.0, 229.0 / 255.0, 232.0 / 255.0, 1.0};
@@ -321,11 +317,10 @@ long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
     double rate = 0.0;
     if (!vectorhistory_one_number(x, "framerate", argc, argv, &rate))
         return 0;
-    if (!(rate >= MinFrameRate && rate <= MaxFrameRate))
-    {
-        vectorhistory_invalid_arguments(x, "framerate");
+    // Beyond its limits the views' frame periods and the analysis leave what
+    // they can map.
+    if (!vectorhistory_within_limit(x, "framerate", rate))
         return 0;
-    }
     if (rate == x->framerate)
         return 0;
     {
@@ -485,11 +480,8 @@ long set_historysize(vectorhistorySt* x, void*, long argc, atom* argv)
     atom_long n = 0;
     if (!one_integer(x, "historysize", argc, argv, &n))
         return 0;
-    if (n <= 0 || n > 65536)
-    {
-        vectorhistory_invalid_arguments(x, "historysize");
+    if (!vectorhistory_within_limit(x, "historysize", static_cast<double>(n)))
         return 0;
-    }
     if (n == x->historysize)
         return 0;
     x->historysize = n;
@@ -507,12 +499,8 @@ long set_autobounds(vectorhistorySt* x, void*, long argc, atom* argv)
     atom_long n = 0;
     if (!one_integer(x, "autobounds", argc, argv, &n))
         return 0;
-    // off, minmax, reminmax, meanstddev, mainminmax
-    if (n < 0 || n > 4)
-    {
-        vectorhistory_invalid_arguments(x, "autobounds");
+    if (!vectorhistory_within_limit(x, "autobounds", static_cast<double>(n)))
         return 0;
-    }
     if (n == x->autobounds)
         return 0;
     x->autobounds = n;
@@ -664,6 +652,15 @@ bool vectorhistory_on_main_thread()
 void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name)
 {
     object_error(x, "invalid arguments for %s", name);
+}
+
+bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value)
+{
+    const BoxLimit* limit = box_limit(name);
+    if (limit == nullptr || (value >= limit->lowest && value <= limit->highest))
+        return true;
+    box_refuse_out_of_range(x, *limit, value);
+    return false;
 }
 
 bool vectorhistory_one_number(vectorhistorySt* x, const char* name, long argc, atom* argv,

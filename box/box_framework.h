@@ -269,6 +269,9 @@ bool vectorhistory_one_number(vectorhistorySt* x, const char* name, long argc, a
 bool vectorhistory_one_word(vectorhistorySt* x, const char* name, long argc, atom* argv,
                             symbol** word);
 void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name);
+// False, with the refusal posted, for a value outside the attribute's fixed
+// limit (box_limits.h).
+bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value);
 
 // Adds a saved attribute with a custom setter over a field of the record.
 long vectorhistory_register_attribute(hostclass* c, const char* name, const char* type, long offset,

@@ -2,6 +2,7 @@
 // messages, on top of the vector-history framework.
 #include "box/box_morvane.h"
 
+#include "box/box_limits.h"
 #include "box/box_symbols.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ long morvane_set_attribute_vector_size(MorvaneSt*, void*, long, atom*)
 }
 
 // The analysis rule: one number, raised to the lower limit; the model takes it
-// too and the filterbanks at their next rebuild.
+// too and the filterbanks at their next rebuild. A value the analysis cannot
+// stand with is refused at once.
 long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDataContainer::*model,
                   float lower, bool whole, long argc, atom* argv)
 {
@@ -67,11 +69,11 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDat
     VectorHistoryDataLock lock(&x->vh);
     WaveletDataContainer* data = morvane_data(x);
     const float before = data->*model;
-    data->*model = next;
+    if (!morvane_admit_analysis(x, *data, name, static_cast<double>(next), box_number(v)))
+        return 0;
     // The streams there are must keep within the history bound with it.
-    char what[64];
-    std::snprintf(what, sizeof what, "%s %g", name, static_cast<double>(next));
-    if (!data->admitAnalysis(what))
+    const std::string what = std::string(name) + " " + box_number(v);
+    if (!data->admitAnalysis(what.c_str()))
     {
         data->*model = before;
         return 0;
@@ -339,7 +341,8 @@ void morvane_set_optimisation(MorvaneSt* x, symbol* word)
         VectorHistoryDataLock lock(&x->vh);
         WaveletDataContainer* data = morvane_data(x);
         const wavelet::Filterbank::Optimisation before = data->getOptimisation();
-        data->setOptimisation(o);
+        if (!morvane_admit_analysis(x, *data, "optimisation", o, word->name))
+            return;
         const std::string what = std::string("optimisation ") + word->name;
         if (!data->admitAnalysis(what.c_str()))
         {

@@ -1,5 +1,7 @@
 #include "box/data_model.h"
 
+#include "box/box_limits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -328,14 +330,14 @@ bool WaveletDataContainer::countBands(double* bands) const
 
 wavelet::Filterbank WaveletDataContainer::makeTemplate(double rate) const
 {
-    wavelet::Filterbank prototype(static_cast<float>(rate), frequencyMin, frequencyMax,
+    // Each attribute set builds again: from no band (both frequencies at the
+    // top) to the whole, so that no step asks for more than the analysis does.
+    wavelet::Filterbank prototype(static_cast<float>(rate), frequencyMax, frequencyMax,
                                   bandsPerOctave);
-    prototype.setAttribute<float>("bands_per_octave", bandsPerOctave);
-    prototype.setAttribute<float>("frequency_min", frequencyMin);
-    prototype.setAttribute<float>("frequency_max", frequencyMax);
+    prototype.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", optimisation);
     prototype.setAttribute<float>("omega0", omega0);
     prototype.setAttribute<float>("delay", delay);
-    prototype.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", optimisation);
+    prototype.setAttribute<float>("frequency_min", frequencyMin);
     return prototype;
 }
 
@@ -400,6 +402,8 @@ bool WaveletDataContainer::admitsFrameRate(double rate)
 {
     if (rate == frameRate)
         return true;
+    if (!morvane_admit_analysis(box, *this, "framerate", rate, box_number(rate)))
+        return false;
     char what[64];
     std::snprintf(what, sizeof what, "framerate %g", rate);
     return admitAt(rate, what);

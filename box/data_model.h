@@ -163,6 +163,9 @@ public:
     bool isFilterActive() const { return filterActive; }
     void setFilterActive(bool active) { filterActive = active; }
 
+    // The band count of the analysis values, when they make sense to count.
+    bool countBands(double* bands) const;
+
     // Analysis values taken by the next rebuild.
     float bandsPerOctave = 4.0f;
     float frequencyMin = 0.1f;
@@ -187,8 +190,6 @@ private:
     // when the library refuses.
     bool rebuild(int count);
     void resetWeightsTrack();
-    // The band count of the analysis values, when they make sense to count.
-    bool countBands(double* bands) const;
     // A filterbank on the analysis values and this frame rate; throws what the
     // library refuses. The one built to measure an admitted change serves the
     // rebuild that follows, while the values stay.

@@ -2,7 +2,11 @@
 // reaches the model and the panel.
 #include "tests/box/box_fixture.h"
 
+#include "box/box_limits.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace boxtest
 {
@@ -39,11 +43,11 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"shape points", "shape", "points", "", "setVectorShape points"},
         {"shape 3", "shape", "lines", "morvane: error: invalid arguments for shape", ""},
         {"historymode grayscale", "historymode", "grayscale", "", "setHistoryMode grayscale"},
-        {"historysize 0", "historysize", "128", "morvane: error: invalid arguments for historysize", ""},
-        {"historysize 70000", "historysize", "128", "morvane: error: invalid arguments for historysize", ""},
+        {"historysize 0", "historysize", "128", "morvane: error: historysize 0 refused: out of range; historysize takes 1 to 65536", ""},
+        {"historysize 70000", "historysize", "128", "morvane: error: historysize 70000 refused: out of range; historysize takes 1 to 65536", ""},
         {"historysize 16.7", "historysize", "16", "", ""},
         {"autobounds 3", "autobounds", "3", "", "setAutoBounds 3"},
-        {"autobounds 9", "autobounds", "1", "morvane: error: invalid arguments for autobounds", ""},
+        {"autobounds 9", "autobounds", "1", "morvane: error: autobounds 9 refused: out of range; autobounds takes 0 to 4", ""},
         {"historyvisible 0", "historyvisible", "0", "", "setHistoryVisible 0"},
         {"toolbar 0", "toolbar", "0", "", "setToolbarVisible 0"},
         {"scrollbar 0", "scrollbar", "0", "", "setRegionScrollbarVisible 0"},
@@ -54,16 +58,14 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"toolbar_visible 1", "toolbar_visible", "1", "", "setToolbarProperty visible 1"},
         {"domainruler_visible 1", "domainruler_visible", "1", "", "setDomainRulerProperty visible 1"},
         {"rangeruler_visible 1", "rangeruler_visible", "1", "", "setRangeRulerProperty visible 1"},
-        {"framerate 0", "framerate", "44100.", "morvane: error: invalid arguments for framerate", ""},
-        {"framerate -3", "framerate", "44100.", "morvane: error: invalid arguments for framerate", ""},
+        {"framerate 0", "framerate", "44100.", "morvane: error: framerate 0 refused: out of range; framerate takes 0.001 to 1000000", ""},
+        {"framerate -3", "framerate", "44100.", "morvane: error: framerate -3 refused: out of range; framerate takes 0.001 to 1000000", ""},
         {"framerate 1000", "framerate", "1000.", "", "setFrameRate 1000"},
-        {"framerate 1000000", "framerate", "1e+06", "", "setFrameRate 1e+06"},
-        {"framerate 1e30", "framerate", "44100.", "morvane: error: invalid arguments for framerate", ""},
-        {"framerate 0.0001", "framerate", "44100.", "morvane: error: invalid arguments for framerate", ""},
+        {"framerate 1e30", "framerate", "44100.", "morvane: error: framerate 1e+30 refused: out of range; framerate takes 0.001 to 1000000", ""},
+        {"framerate 0.0001", "framerate", "44100.", "morvane: error: framerate 0.0001 refused: out of range; framerate takes 0.001 to 1000000", ""},
         {"bandsperoctave 2.5", "bandsperoctave", "2.", "", ""},
         {"bandsperoctave 0", "bandsperoctave", "1.", "", ""},
         {"minfreq 0.5", "minfreq", "0.5", "", ""},
-        {"minfreq -2", "minfreq", "0.", "", ""},
         {"omega0 6", "omega0", "6.", "", ""},
         {"delay x", "delay", "1.5", "morvane: error: invalid arguments for delay", ""},
         {"mode magnitude", "mode", "magnitude", "", "showMode magnitude"},
@@ -95,6 +97,200 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {
             EXPECT_NE(std::find(calls.begin(), calls.end(), c.panel), calls.end());
         }
+        free(x);
+    }
+}
+
+// What a box holds of its analysis: the attributes, the model's values and
+// its filterbanks.
+struct AnalysisState
+{
+    std::vector<std::string> attributes;
+    double rate;
+    float values[5];
+    wavelet::Filterbank::Optimisation optimisation;
+    std::size_t banks, bands;
+    bool operator==(const AnalysisState& o) const
+    {
+        return attributes == o.attributes && rate == o.rate &&
+               std::equal(values, values + 5, o.values) && optimisation == o.optimisation &&
+               banks == o.banks && bands == o.bands;
+    }
+};
+
+AnalysisState analysis_state(MorvaneSt* x)
+{
+    WaveletDataContainer* d = morvane_data(x);
+    AnalysisState s{{},
+                    d->getFrameRate(),
+                    {d->bandsPerOctave, d->frequencyMin, d->frequencyMax, d->omega0, d->delay},
+                    d->getOptimisation(),
+                    d->getFilterBanks().size(),
+                    d->getFilterBanks().front().size()};
+    for (const char* a : {"framerate", "historysize", "autobounds", "bandsperoctave", "minfreq",
+                          "maxfreq", "omega0", "delay", "optimisation", "mode"})
+        s.attributes.push_back(host::atoms_text(attribute_value(x, a)));
+    return s;
+}
+
+// Whether the text reads as the pattern, where "{n}" stands for a number (one
+// the wavelet library's size limits decide); the numbers go to *numbers.
+bool reads_as(const std::string& text, const std::string& pattern, std::vector<double>* numbers)
+{
+    std::size_t t = 0;
+    std::size_t p = 0;
+    while (p < pattern.size())
+    {
+        const std::size_t hole = pattern.find("{n}", p);
+        const std::string literal = pattern.substr(p, hole == std::string::npos ? hole : hole - p);
+        if (text.compare(t, literal.size(), literal) != 0)
+            return false;
+        t += literal.size();
+        if (hole == std::string::npos)
+            return t == text.size();
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str() + t, &end);
+        if (end == text.c_str() + t)
+            return false;
+        numbers->push_back(v);
+        t = static_cast<std::size_t>(end - text.c_str());
+        p = hole + 3;
+    }
+    return t == text.size();
+}
+
+// Each refusal names the attribute, the value given, why, and the values the
+// attribute takes; nothing changes, and the next list runs as before.
+TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
+{
+    struct Refusal
+    {
+        std::vector<std::string> before; // taken first
+        const char* message;
+        std::string text; // after "morvane: error: "
+    };
+    const char* const library = "its filterbank would pass a size limit of the wavelet library "
+                                "(Attribute value out of range. Range: ";
+    const std::string others = " with the other analysis values";
+    const Refusal cases[] = {
+        {{}, "framerate 50",
+         "framerate 50 refused: maxfreq 50 is above half the frame rate 50; framerate takes 100 to "
+         "{n}"},
+        {{}, "framerate 0.001",
+         "framerate 0.001 refused: maxfreq 50 is above half the frame rate 0.001; framerate takes "
+         "100 to {n}"},
+        {{"framerate 1000", "maxfreq 400"}, "framerate 500",
+         "framerate 500 refused: maxfreq 400 is above half the frame rate 500; framerate takes 800 "
+         "to {n}"},
+        {{}, "framerate 1e6",
+         "framerate 1000000 refused: " + std::string(library) +
+             "[1 ; 16777216]); framerate takes 100 to {n}"},
+        {{}, "framerate 0.0005",
+         "framerate 0.0005 refused: out of range; framerate takes 0.001 to 1000000"},
+        {{}, "minfreq 0", "minfreq 0 refused: minfreq 0 is not above 0; minfreq takes {n} to 50"},
+        {{}, "minfreq -2",
+         "minfreq -2 refused: minfreq 0 is not above 0; minfreq takes {n} to 50"},
+        {{}, "minfreq 80",
+         "minfreq 80 refused: minfreq 80 is above maxfreq 50; minfreq takes {n} to 50"},
+        {{}, "maxfreq 150",
+         "maxfreq 150 refused: maxfreq 150 is above half the frame rate 200; maxfreq takes 0.1 to "
+         "100"},
+        {{}, "bandsperoctave 229",
+         "bandsperoctave 229 refused: the analysis would have 2054 bands (at most 2048); "
+         "bandsperoctave takes 1 to 228"},
+        {{}, "delay 1e9",
+         "delay 1000000000 refused: " + std::string(library) +
+             "[1 ; 16777216]); delay takes 0 to {n}"},
+        // Without decimation the kernels' taps pass the library's bound.
+        {{"optimisation agressive", "bandsperoctave 64", "delay 100"}, "optimisation none",
+         "optimisation none refused: " + std::string(library) +
+             "[0 ; 33554432]); optimisation takes standard, agressive"},
+        {{}, "historysize 70000",
+         "historysize 70000 refused: out of range; historysize takes 1 to 65536"},
+        {{}, "historysize 0", "historysize 0 refused: out of range; historysize takes 1 to 65536"},
+        {{}, "autobounds 9", "autobounds 9 refused: out of range; autobounds takes 0 to 4"},
+    };
+    for (const Refusal& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        MorvaneSt* x = make();
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_TRUE(send(x, "list 1 2"));
+        ASSERT_TRUE(console().empty());
+        const AnalysisState before = analysis_state(x);
+        h->outlets();
+        ASSERT_TRUE(send(x, c.message));
+        const auto lines = console();
+        ASSERT_EQ(lines.size(), 1u);
+        const bool analysis = c.text.find("out of range;") == std::string::npos;
+        const std::string pattern =
+            "morvane: error: " + c.text + (analysis ? others : std::string());
+        std::vector<double> numbers;
+        EXPECT_TRUE(reads_as(lines[0], pattern, &numbers)) << lines[0];
+        EXPECT_TRUE(analysis_state(x) == before);
+        EXPECT_TRUE(h->outlets().empty());
+        ASSERT_TRUE(send(x, "list 1 2"));
+        const auto out = h->outlets();
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[1].atoms.size(), before.bands);
+        EXPECT_TRUE(console().empty());
+
+        // A bound the library decides is the last value the analysis stands with.
+        const std::string attribute = std::string(c.message).substr(0, std::strcspn(c.message, " "));
+        const bool lowerHole = pattern.find("takes {n}") != std::string::npos;
+        for (double bound : numbers)
+        {
+            WaveletDataContainer* d = morvane_data(x);
+            const double outside = lowerHole ? bound * (1.0 - 1e-4) : bound * (1.0 + 1e-4);
+            for (const auto& [value, stands] : {std::pair{bound, true}, std::pair{outside, false}})
+            {
+                SCOPED_TRACE(value);
+                const AnalysisState kept = analysis_state(x);
+                const float keptValue = attribute == "minfreq" ? d->frequencyMin : d->delay;
+                const bool taken = morvane_admit_analysis(x, *d, attribute.c_str(), value, "probe");
+                EXPECT_EQ(taken, stands);
+                EXPECT_EQ(console().size(), stands ? 0u : 1u);
+                // Put back what a probe that stood gave the model.
+                if (attribute == "minfreq")
+                    d->frequencyMin = keptValue;
+                else if (attribute == "delay")
+                    d->delay = keptValue;
+                EXPECT_TRUE(analysis_state(x) == kept);
+            }
+        }
+        free(x);
+    }
+}
+
+// The frame rate's limits are taken, with an analysis that stands there.
+TEST_F(Attributes, FrameRateLimitsAreTaken)
+{
+    struct Edge
+    {
+        std::vector<std::string> before;
+        const char* message;
+        const char* stored;
+    };
+    const Edge edges[] = {
+        {{"maxfreq 0.5", "framerate 1", "minfreq 0.0001", "maxfreq 0.0005"}, "framerate 0.001",
+         "0.001"},
+        {{"framerate 10000", "maxfreq 4000", "minfreq 1000"}, "framerate 1000000", "1e+06"},
+    };
+    for (const Edge& e : edges)
+    {
+        SCOPED_TRACE(e.message);
+        MorvaneSt* x = make();
+        for (const std::string& m : e.before)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_TRUE(send(x, e.message));
+        EXPECT_TRUE(console().empty());
+        EXPECT_EQ(host::atoms_text(attribute_value(x, "framerate")), e.stored);
+        EXPECT_EQ(morvane_data(x)->getFrameRate(), std::atof(e.stored));
+        h->outlets();
+        ASSERT_TRUE(send(x, "list 1 2"));
+        EXPECT_EQ(h->outlets().size(), 2u);
+        EXPECT_TRUE(console().empty());
         free(x);
     }
 }

@@ -249,20 +249,26 @@ TEST_F(ListRoad, ResetEmptiesTheFilterbankHistories)
 }
 
 // A rebuild the library refuses keeps the old filterbanks, one per stream,
-// and one band count everywhere.
+// and one band count everywhere. The setters refuse such values at once; a
+// value in the model that the library refuses reaches the rebuild only
+// behind their backs, as here.
 TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
 {
     struct Case
     {
         const char* name;
         const char* attribute;
+        float WaveletDataContainer::*field;
+        float value;
         const char* error;
     };
     const Case cases[] = {
-        {"max above half the frame rate", "maxfreq 150", "Attribute value out of range"},
-        {"min above max", "minfreq 80", "Attribute value out of range"},
-        {"bands counted first", "bandsperoctave 1000",
-         "analysis of 8966 bands refused (at most 2048)"},
+        {"max above half the frame rate", "maxfreq 150", &WaveletDataContainer::frequencyMax,
+         150.0f, "Attribute value out of range"},
+        {"min above max", "minfreq 80", &WaveletDataContainer::frequencyMin, 80.0f,
+         "Attribute value out of range"},
+        {"bands counted first", "bandsperoctave 1000", &WaveletDataContainer::bandsPerOctave,
+         1000.0f, "analysis of 8966 bands refused (at most 2048)"},
     };
     for (const Case& c : cases)
     {
@@ -272,8 +278,13 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
         ASSERT_TRUE(send(x, "list 1 2"));
         console();
         ASSERT_TRUE(send(x, c.attribute));
+        auto lines = console();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string(c.attribute) + " refused: "), std::string::npos)
+            << lines[0];
+        data->*(c.field) = c.value;
         ASSERT_TRUE(send(x, "list 1 2 3"));
-        const auto lines = console();
+        lines = console();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
         ASSERT_EQ(data->getFilterBanks().size(), 3u);

@@ -686,4 +686,48 @@ TEST(FilterbankBounds, RefusedRebuildKeepsTheLayout)
     bank.update(0.5f);
 }
 
+// The size check answers what building a filterbank of the same attributes
+// would, without building it: nothing, or the same refusal.
+TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
+{
+    struct Case
+    {
+        float rate, minimum, maximum, perOctave, omega0, delay;
+        Filterbank::Optimisation optimisation;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {200.0f, 0.1f, 50.0f, 4.0f, 5.0f, 1.5f, Filterbank::STANDARD, ""},
+        {200.0f, 0.1f, 50.0f, 4.0f, 5.0f, 1.5f, Filterbank::NONE, ""},
+        {100.0f, 1e-9f, 10.0f, 4.0f, 5.0f, 1.5f, Filterbank::NONE, range("1", "16777216")},
+        {100.0f, 1.0f, 10.0f, 1e5f, 5.0f, 1.5f, Filterbank::NONE, range("0", "4096")},
+        {200.0f, 0.1f, 50.0f, 64.0f, 5.0f, 100.0f, Filterbank::NONE, range("0", "33554432")},
+        {200.0f, 0.1f, 50.0f, 64.0f, 5.0f, 100.0f, Filterbank::AGGRESSIVE, ""},
+        {1e6f, 0.1f, 50.0f, 4.0f, 5.0f, 1.5f, Filterbank::STANDARD, range("1", "16777216")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.rate) + " " + std::to_string(c.minimum) + " " +
+                     std::to_string(c.perOctave) + " " + std::to_string(c.delay) + " " +
+                     std::to_string(static_cast<int>(c.optimisation)));
+        MorletWavelet prototype(c.rate);
+        prototype.setAttribute("omega0", c.omega0);
+        prototype.setAttribute("delay", c.delay);
+        EXPECT_EQ(messageOf([&] { Filterbank::checkSizes(prototype, c.minimum, c.maximum,
+                                                         c.perOctave, c.optimisation); }),
+                  c.refusal);
+        // Built from no band up, so that only the whole can be refused.
+        const std::string built = messageOf(
+            [&]
+            {
+                Filterbank bank(c.rate, c.maximum, c.maximum, c.perOctave);
+                bank.setAttribute("optimisation", c.optimisation);
+                bank.setAttribute("omega0", c.omega0);
+                bank.setAttribute("delay", c.delay);
+                bank.setAttribute("frequency_min", c.minimum);
+            });
+        EXPECT_EQ(built, c.refusal);
+    }
+}
+
 } // namespace

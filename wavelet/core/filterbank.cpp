@@ -233,6 +233,85 @@ boost::any Filterbank::getAttribute_internal(std::string name) const
 // ---------------------------------------------------------------------------
 // Layout
 
+// The bands, their decimation and the sizes they would take, checked against
+// the bounds before anything is allocated.
+Filterbank::BandPlan Filterbank::planBands(const Wavelet& prototype, float frequencyMin,
+                                           float frequencyMax, float bandsPerOctave,
+                                           Optimisation optimisation)
+{
+    const float rateFloat = prototype.samplerate.value;
+    const double rate = static_cast<double>(rateFloat);
+    const double perOctave = static_cast<double>(bandsPerOctave);
+    const bool decimated = optimisation != NONE;
+
+    // Band steps, in double so that absurd attributes are refused, not
+    // converted out of range.
+    const double s0 = 2.0 / rate;
+    const double kmin = std::trunc(
+        std::log2(prototype.frequency2scale(static_cast<double>(frequencyMax)) / s0) *
+        perOctave);
+    const double kmax = std::trunc(
+        std::log2(prototype.frequency2scale(static_cast<double>(frequencyMin)) / s0) *
+        perOctave);
+    const double count = kmax - kmin;
+    if (!(count >= 0.0 && count <= static_cast<double>(MAX_BANDS)))
+        refuseSize(0, MAX_BANDS);
+    const auto n = static_cast<std::size_t>(count);
+
+    BandPlan plan;
+    plan.scales.resize(n);
+    plan.frequencies.resize(n);
+    plan.factors.resize(decimated ? n : 0);
+    plan.rates.assign(n, rateFloat);
+
+    // Sizes foreseen before any kernel or history is allocated. The e-folding
+    // time is proportional to the scale in both families.
+    const double eFoldingPerScale = prototype.eFoldingTime() / prototype.scale.value;
+    const double delay = static_cast<double>(prototype.delay.value);
+    const double padding = static_cast<double>(prototype.padding.value);
+    const double windowLimit = static_cast<double>(MAX_WINDOW_SIZE) + 1.0;
+    const float quarterRate = rateFloat * 0.25f;
+    double totalTaps = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        plan.scales[i] = std::pow(2.0, (kmin + 1.0 + static_cast<double>(i)) / perOctave) * s0;
+        plan.frequencies[i] = prototype.scale2frequency(plan.scales[i]);
+        double factor = 1.0;
+        if (decimated)
+        {
+            factor = std::trunc(static_cast<double>(quarterRate) / plan.frequencies[i]);
+            if (!(factor >= 1.0)) // also a NaN quotient
+                factor = 1.0;
+            if (!(factor * 3.0 <= static_cast<double>(MAX_HISTORY_SIZE)))
+                refuseSize(1, MAX_HISTORY_SIZE);
+            plan.factors[i] = static_cast<int>(factor);
+            plan.rates[i] = static_cast<float>(rate / factor);
+        }
+        const double bandRate = static_cast<double>(plan.rates[i]);
+        const double eFolding = plan.scales[i] * eFoldingPerScale;
+        const double window = bandRate * (eFolding * (delay * 2.0));
+        if (!(window < windowLimit))
+            refuseSize(1, MAX_WINDOW_SIZE);
+        if (!(bandRate * (eFolding * padding) < windowLimit))
+            refuseSize(0, MAX_WINDOW_SIZE);
+        double taps = std::max(3.0, std::trunc(window));
+        if (std::fmod(taps, 2.0) == 0.0)
+            taps += 1.0;
+        if (factor * taps > static_cast<double>(MAX_HISTORY_SIZE))
+            refuseSize(1, MAX_HISTORY_SIZE);
+        totalTaps += taps;
+    }
+    if (totalTaps > static_cast<double>(MAX_TOTAL_TAPS))
+        refuseSize(0, MAX_TOTAL_TAPS);
+    return plan;
+}
+
+void Filterbank::checkSizes(const Wavelet& prototype, float frequencyMin, float frequencyMax,
+                            float bandsPerOctave, Optimisation optimisation)
+{
+    planBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation);
+}
+
 void Filterbank::init()
 {
     layoutCurrent = false;
@@ -250,69 +329,14 @@ void Filterbank::init()
         useLayout(std::move(known));
         return;
     }
-    const float rateFloat = prototype->samplerate.value;
-    const double rate = static_cast<double>(rateFloat);
-    const double perOctave = static_cast<double>(bands_per_octave.value);
+    BandPlan plan = planBands(*prototype, frequency_min.value, frequency_max.value,
+                              bands_per_octave.value, optimisation.value);
+    const std::size_t n = plan.scales.size();
     const bool decimated = optimisation.value != NONE;
-
-    // Band steps, in double so that absurd attributes are refused, not
-    // converted out of range.
-    const double s0 = 2.0 / rate;
-    const double kmin = std::trunc(
-        std::log2(prototype->frequency2scale(static_cast<double>(frequency_max.value)) / s0) *
-        perOctave);
-    const double kmax = std::trunc(
-        std::log2(prototype->frequency2scale(static_cast<double>(frequency_min.value)) / s0) *
-        perOctave);
-    const double count = kmax - kmin;
-    if (!(count >= 0.0 && count <= static_cast<double>(MAX_BANDS)))
-        refuseSize(0, MAX_BANDS);
-    const auto n = static_cast<std::size_t>(count);
-
-    std::vector<double> nextScales(n);
-    std::vector<double> nextFrequencies(n);
-    std::vector<int> nextFactors(decimated ? n : 0);
-    std::vector<float> bandRates(n, rateFloat);
-
-    // Sizes foreseen before any kernel or history is allocated. The e-folding
-    // time is proportional to the scale in both families.
-    const double eFoldingPerScale = prototype->eFoldingTime() / prototype->scale.value;
-    const double delay = static_cast<double>(prototype->delay.value);
-    const double padding = static_cast<double>(prototype->padding.value);
-    const double windowLimit = static_cast<double>(MAX_WINDOW_SIZE) + 1.0;
-    const float quarterRate = rateFloat * 0.25f;
-    double totalTaps = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        nextScales[i] = std::pow(2.0, (kmin + 1.0 + static_cast<double>(i)) / perOctave) * s0;
-        nextFrequencies[i] = prototype->scale2frequency(nextScales[i]);
-        double factor = 1.0;
-        if (decimated)
-        {
-            factor = std::trunc(static_cast<double>(quarterRate) / nextFrequencies[i]);
-            if (!(factor >= 1.0)) // also a NaN quotient
-                factor = 1.0;
-            if (!(factor * 3.0 <= static_cast<double>(MAX_HISTORY_SIZE)))
-                refuseSize(1, MAX_HISTORY_SIZE);
-            nextFactors[i] = static_cast<int>(factor);
-            bandRates[i] = static_cast<float>(rate / factor);
-        }
-        const double bandRate = static_cast<double>(bandRates[i]);
-        const double eFolding = nextScales[i] * eFoldingPerScale;
-        const double window = bandRate * (eFolding * (delay * 2.0));
-        if (!(window < windowLimit))
-            refuseSize(1, MAX_WINDOW_SIZE);
-        if (!(bandRate * (eFolding * padding) < windowLimit))
-            refuseSize(0, MAX_WINDOW_SIZE);
-        double taps = std::max(3.0, std::trunc(window));
-        if (std::fmod(taps, 2.0) == 0.0)
-            taps += 1.0;
-        if (factor * taps > static_cast<double>(MAX_HISTORY_SIZE))
-            refuseSize(1, MAX_HISTORY_SIZE);
-        totalTaps += taps;
-    }
-    if (totalTaps > static_cast<double>(MAX_TOTAL_TAPS))
-        refuseSize(0, MAX_TOTAL_TAPS);
+    std::vector<double>& nextScales = plan.scales;
+    std::vector<double>& nextFrequencies = plan.frequencies;
+    std::vector<int>& nextFactors = plan.factors;
+    const std::vector<float>& bandRates = plan.rates;
 
     // Band wavelets.
     std::vector<std::shared_ptr<Wavelet>> nextFilters(n);

@@ -114,6 +114,12 @@ public:
     std::size_t streamBytes() const;
     std::string info() const;
 
+    // Whether a filterbank of these attributes, over a prototype of the
+    // family (its sample rate, delay and shape set), keeps within the size
+    // bounds above: throws what building it would, without building it.
+    static void checkSizes(const Wavelet& prototype, float frequencyMin, float frequencyMax,
+                           float bandsPerOctave, Optimisation optimisation);
+
     std::vector<std::complex<double>> outputs;
     std::vector<double> norms;
 
@@ -205,6 +211,18 @@ private:
         std::size_t sampleCount = 0;    // a stream's sample arena
         Optimisation level = NONE;
     };
+
+    // The bands `init` builds: their scales, frequencies, decimation factors
+    // (none without optimisation) and sample rates.
+    struct BandPlan
+    {
+        std::vector<double> scales;
+        std::vector<double> frequencies;
+        std::vector<int> factors;
+        std::vector<float> rates;
+    };
+    static BandPlan planBands(const Wavelet& prototype, float frequencyMin, float frequencyMax,
+                              float bandsPerOctave, Optimisation optimisation);
 
     struct LayoutCache;
     // The attributes a layout is built from.

@@ -1,0 +1,268 @@
+#include "box/box_limits.h"
+
+#include "box/box_morvane.h"
+#include "box/data_model.h"
+#include "wavelet/wavelets/morlet.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+
+const BoxLimit box_limits[] = {
+    // Frames per second of an input stream: from a frame every thousand
+    // seconds to a million a second, well past audio rates.
+    {"framerate", 1e-3, 1e6},
+    {"historysize", 1, static_cast<double>(MORVANE_MAX_HISTORY)},
+    // off, minmax, reminmax, meanstddev, mainminmax
+    {"autobounds", 0, 4},
+};
+const std::size_t box_limit_count = sizeof box_limits / sizeof box_limits[0];
+
+const BoxLimit* box_limit(const char* attribute)
+{
+    for (const BoxLimit& l : box_limits)
+        if (std::strcmp(l.attribute, attribute) == 0)
+            return &l;
+    return nullptr;
+}
+
+std::string box_number(double value, int digits)
+{
+    char text[64];
+    const double size = std::fabs(value);
+    if (std::isfinite(value) && value == std::trunc(value) && size < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else if (size >= 1e-9 && size < 1e-4)
+    {
+        // Small numbers in full too ("0.00003869"), trailing zeros dropped.
+        const int decimals = digits - 1 - static_cast<int>(std::floor(std::log10(size)));
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        std::string t = text;
+        t.erase(t.find_last_not_of('0') + 1);
+        return t;
+    }
+    else
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
+
+std::string box_range(double lowest, double highest)
+{
+    return box_number(lowest) + " to " + box_number(highest);
+}
+
+std::string box_refusal(const char* attribute, const std::string& value, const std::string& reason,
+                        const std::string& range)
+{
+    return std::string(attribute) + " " + value + " refused: " + reason + "; " + attribute +
+           " takes " + range;
+}
+
+void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value)
+{
+    object_error(box, "%s",
+                 box_refusal(limit.attribute, box_number(value), "out of range",
+                             box_range(limit.lowest, limit.highest))
+                     .c_str());
+}
+
+namespace
+{
+
+using Optimisation = wavelet::Filterbank::Optimisation;
+
+std::string floatText(float v)
+{
+    return box_number(static_cast<double>(v), 7);
+}
+
+// The analysis attributes by name, as the model holds them.
+struct AnalysisField
+{
+    const char* attribute;
+    float WaveletDataContainer::*field;
+    double lowest;  // raised to it by the setter
+    double highest; // the search for the accepted values ends here
+    bool whole;
+};
+
+const AnalysisField analysisFields[] = {
+    {"bandsperoctave", &WaveletDataContainer::bandsPerOctave, 1.0, 16777216.0, true},
+    // The library's lowest frequency; 0 is no frequency.
+    {"minfreq", &WaveletDataContainer::frequencyMin, 1e-12, FLT_MAX, false},
+    {"maxfreq", &WaveletDataContainer::frequencyMax, 1e-12, FLT_MAX, false},
+    {"omega0", &WaveletDataContainer::omega0, 0.0, FLT_MAX, false},
+    {"delay", &WaveletDataContainer::delay, 0.0, FLT_MAX, false},
+};
+
+const AnalysisField* analysisField(const char* attribute)
+{
+    for (const AnalysisField& f : analysisFields)
+        if (std::strcmp(f.attribute, attribute) == 0)
+            return &f;
+    return nullptr;
+}
+
+// The values of one attribute that keep the analysis standing, from a value
+// that does (`good`) out to `end`: the last one that does, made short for the
+// console without leaving them.
+double lastStanding(double good, double end, bool whole, const std::function<bool(double)>& stands)
+{
+    if (stands(end))
+        return end;
+    double in = good;
+    double out = end;
+    for (int i = 0; i < 200; ++i)
+    {
+        // Halved in proportion where both are above 0: the ends may lie decades apart.
+        double mid = whole                   ? std::trunc(in / 2.0 + out / 2.0)
+                     : in > 0.0 && out > 0.0 ? std::sqrt(in) * std::sqrt(out)
+                                             : in / 2.0 + out / 2.0;
+        if (mid == in || mid == out)
+            break;
+        (stands(mid) ? in : out) = mid;
+    }
+    // Rounded toward the standing side, to as few digits as still stand.
+    for (int digits = 4; digits <= 17 && !whole; ++digits)
+    {
+        const double scale = std::pow(10.0, digits - 1 - std::floor(std::log10(std::fabs(in))));
+        const double shorter = (out > in ? std::floor(in * scale) : std::ceil(in * scale)) / scale;
+        if (std::isfinite(shorter) && stands(shorter))
+            return shorter;
+    }
+    return in;
+}
+
+// The accepted values of `attribute` with the others as the model holds them,
+// or empty when even its present value does not stand.
+std::string standingRange(WaveletDataContainer& model, double rate, const char* attribute,
+                          double present)
+{
+    std::function<bool(double)> stands;
+    double lowest = 0.0;
+    double highest = 0.0;
+    bool whole = false;
+    std::string (*text)(double) = [](double v) { return box_number(v); };
+    if (std::strcmp(attribute, "framerate") == 0)
+    {
+        const BoxLimit* limit = box_limit("framerate");
+        lowest = limit->lowest;
+        highest = limit->highest;
+        stands = [&model](double r) { return morvane_analysis_fault(model, r).empty(); };
+    }
+    else if (const AnalysisField* f = analysisField(attribute))
+    {
+        lowest = f->lowest;
+        highest = f->highest;
+        whole = f->whole;
+        text = [](double v) { return floatText(static_cast<float>(v)); };
+        stands = [&model, f, rate](double v)
+        {
+            const float kept = model.*(f->field);
+            model.*(f->field) = static_cast<float>(v);
+            const bool ok = morvane_analysis_fault(model, rate).empty();
+            model.*(f->field) = kept;
+            return ok;
+        };
+    }
+    else
+        return {};
+    if (!stands(present))
+        return {};
+    const double low = lastStanding(present, lowest, whole, stands);
+    const double high = lastStanding(present, highest, whole, stands);
+    return text(low) + " to " + text(high);
+}
+
+} // namespace
+
+std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate)
+{
+    const float fmin = m.frequencyMin;
+    const float fmax = m.frequencyMax;
+    if (!(fmin > 0.0f))
+        return "minfreq " + floatText(fmin) + " is not above 0";
+    if (!(fmin <= fmax))
+        return "minfreq " + floatText(fmin) + " is above maxfreq " + floatText(fmax);
+    // As the library holds it: half the rate, in single precision.
+    if (!(fmax <= static_cast<float>(rate) * 0.5f))
+        return "maxfreq " + floatText(fmax) + " is above half the frame rate " + box_number(rate);
+    double bands = 0.0;
+    if (m.countBands(&bands) && !(bands <= WaveletDataContainer::MaxBands))
+        return "the analysis would have " + box_number(bands) + " bands (at most " +
+               box_number(WaveletDataContainer::MaxBands) + ")";
+    try
+    {
+        wavelet::MorletWavelet prototype(static_cast<float>(rate));
+        prototype.setAttribute<float>("omega0", m.omega0);
+        prototype.setAttribute<float>("delay", m.delay);
+        wavelet::Filterbank::checkSizes(prototype, fmin, fmax, m.bandsPerOctave,
+                                        m.getOptimisation());
+    }
+    catch (const std::exception& e)
+    {
+        return std::string("its filterbank would pass a size limit of the wavelet library (") +
+               e.what() + ")";
+    }
+    return {};
+}
+
+bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* attribute,
+                            double value, const std::string& given)
+{
+    const bool isRate = std::strcmp(attribute, "framerate") == 0;
+    const bool isOptimisation = std::strcmp(attribute, "optimisation") == 0;
+    const AnalysisField* f = analysisField(attribute);
+    const Optimisation keptLevel = model.getOptimisation();
+    const float keptValue = f != nullptr ? model.*(f->field) : 0.0f;
+    // The model takes the value; a frame rate is only given to the check.
+    auto put = [&](double v)
+    {
+        if (isOptimisation)
+            model.setOptimisation(static_cast<Optimisation>(static_cast<int>(v)));
+        else if (f != nullptr)
+            model.*(f->field) = static_cast<float>(v);
+    };
+    put(value);
+    const std::string fault = morvane_analysis_fault(model, isRate ? value : model.getFrameRate());
+    if (fault.empty())
+        return true;
+    model.setOptimisation(keptLevel);
+    if (f != nullptr)
+        model.*(f->field) = keptValue;
+
+    std::string range;
+    if (isOptimisation)
+    {
+        // The words whose filterbank would stand.
+        static const struct
+        {
+            const char* word;
+            Optimisation level;
+        } words[] = {{"none", wavelet::Filterbank::NONE},
+                     {"standard", wavelet::Filterbank::STANDARD},
+                     {"agressive", wavelet::Filterbank::AGGRESSIVE}};
+        for (const auto& w : words)
+        {
+            put(w.level);
+            if (morvane_analysis_fault(model, model.getFrameRate()).empty())
+                range += (range.empty() ? "" : ", ") + std::string(w.word);
+        }
+        model.setOptimisation(keptLevel);
+    }
+    else
+    {
+        // Searched from the value that stands, the one kept.
+        range = standingRange(model, model.getFrameRate(), attribute,
+                              isRate ? model.getFrameRate() : static_cast<double>(keptValue));
+    }
+    object_error(box, "%s",
+                 box_refusal(attribute, given, fault,
+                             (range.empty() ? std::string("no value") : range) +
+                                 " with the other analysis values")
+                     .c_str());
+    return false;
+}

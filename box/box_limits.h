@@ -1,0 +1,50 @@
+// The limits of the box's attributes, and how a refusal reads on the console:
+// "<attribute> <value> refused: <reason>; <attribute> takes <range>".
+#pragma once
+
+#include "wavelet/core/filterbank.h"
+
+#include <cstddef>
+#include <string>
+
+class WaveletDataContainer;
+
+// The values an attribute takes whatever the others hold.
+struct BoxLimit
+{
+    const char* attribute;
+    double lowest;
+    double highest;
+};
+
+// Every fixed limit of the box's attributes.
+extern const BoxLimit box_limits[];
+extern const std::size_t box_limit_count;
+// The limit of an attribute; null for one without a fixed limit.
+const BoxLimit* box_limit(const char* attribute);
+
+// A number as the console writes it: whole numbers in full ("1000000"), others
+// with up to `digits` significant digits ("0.001", "217391.3").
+std::string box_number(double value, int digits = 10);
+// "<lowest> to <highest>"
+std::string box_range(double lowest, double highest);
+
+// The refusal's text.
+std::string box_refusal(const char* attribute, const std::string& value, const std::string& reason,
+                        const std::string& range);
+// Posts a value outside its attribute's fixed limit as refused.
+void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value);
+
+// Why the model's analysis values, at this frame rate, cannot make a
+// filterbank; empty when they can. The rules, in this order: minfreq above 0,
+// minfreq at most maxfreq, maxfreq at most half the frame rate, at most
+// WaveletDataContainer::MaxBands bands, the wavelet library's size limits.
+std::string morvane_analysis_fault(const WaveletDataContainer& model, double rate);
+
+// Gives the model the new value of `attribute` (an analysis attribute, or
+// "optimisation" with the level as a number) when the analysis stands with
+// it; a "framerate" is only checked, the caller sets it. Else the model keeps
+// its value and the refusal of `given` is posted, with the values of the
+// attribute that the other values leave.
+bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* attribute,
+                            double value, const std::string& given);
