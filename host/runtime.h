@@ -52,6 +52,10 @@ struct ConsoleLine
 };
 void set_console_echo(bool on);
 std::vector<ConsoleLine> take_console();
+// Called for every console line, in the poster's thread, before the echo; a
+// line it answers true for it has shown its own way, and is not echoed. It
+// must not post to the console.
+void set_console_listener(std::function<bool(const ConsoleLine&)> listener);
 
 // What left an outlet of a box made by create_box.
 struct OutletMessage

@@ -59,6 +59,16 @@ std::string own_path(const std::string& program)
     return program;
 }
 
+// The absolute path of a file in the working folder.
+std::string in_working_folder(const std::string& name)
+{
+    std::vector<char> buffer(4096);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr)
+        return name;
+    const std::string folder = buffer.data();
+    return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
 // At 3 s the filter view's envelope is drawn: with command held, each press
 // and short drag adds a point (box pixels, inside the vector view of a
 // 640 x 360 box).
@@ -175,7 +185,7 @@ int run_default_job(const std::string& program, std::ostream& out, std::ostream&
     // The box as it ends, for a look at what the run drew.
     std::string why;
     if (write_png(paint(box), default_job_picture, &why))
-        err << "morvane-host: wrote " << default_job_picture << '\n';
+        err << "morvane-host: wrote " << in_working_folder(default_job_picture) << '\n';
     else
         err << "morvane-host: " << why << '\n';
     free_box(box);

@@ -2,10 +2,13 @@
 #include "host/program/default_job.h"
 #include "host/program/script.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -15,7 +18,53 @@ void usage(std::ostream& out)
 {
     out << "usage: morvane-host [--search FOLDER]... [--open PATH] [--save PATH] BUNDLE "
            "[SCRIPT|-]\n"
-           "Loads BUNDLE, calls its main, then runs SCRIPT (standard input when absent or -).\n";
+           "       morvane-host\n";
+}
+
+void help(std::ostream& out)
+{
+    usage(out);
+    out << "\n"
+           "Loads BUNDLE (a shared module exporting main), calls its main, then runs SCRIPT\n"
+           "one line at a time (standard input when SCRIPT is absent or -). What leaves the\n"
+           "boxes' outlets goes to standard output, one message a line; the console and the\n"
+           "bad lines (\"line N: ...\") go to standard error.\n"
+           "\n"
+           "With no arguments it runs its default job: the morvane bundle next to the\n"
+           "program (or in ../box) gets eight built-in test channels for six seconds, and\n"
+           "the box's picture is written to morvane-main.png in the working folder.\n"
+           "\n"
+           "  --search FOLDER  adds a folder to the search path (again for more)\n"
+           "  --open PATH      open dialogs answer PATH\n"
+           "  --save PATH      save dialogs answer PATH\n"
+           "  --help, -h       prints this\n"
+           "\n"
+           "The script's lines (messages, :box, :wait, :snapshot and the other commands)\n"
+           "are described in host/README.md, the morvane box's messages and attributes in\n"
+           "docs/box.md (both in the source tree).\n"
+           "\n"
+           "Exit status: 0 when every line was good; 1 when a line was bad (the program\n"
+           "could not run it, or a box or the host reported an error while it ran); 2 when\n"
+           "the arguments are wrong or the bundle or the script cannot be read.\n";
+}
+
+// Whether the script can be read as a file of lines; a folder opens but reads nothing.
+bool readable_file(const std::string& path, std::string* why)
+{
+    struct stat s
+    {
+    };
+    if (::stat(path.c_str(), &s) != 0)
+    {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(s.st_mode))
+    {
+        *why = "it is a folder";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -36,12 +85,12 @@ int main(int argc, char** argv)
         const bool has_value = i + 1 < argc;
         if (a == "--help" || a == "-h")
         {
-            usage(std::cout);
+            help(std::cout);
             return 0;
         }
         if ((a == "--search" || a == "--open" || a == "--save") && !has_value)
         {
-            std::cerr << a << " needs a value\n";
+            std::cerr << "morvane-host: " << a << " needs a value\n";
             return 2;
         }
         if (a == "--search")
@@ -58,7 +107,7 @@ int main(int argc, char** argv)
         }
         else if (a.size() > 1 && a[0] == '-' && a != "-")
         {
-            std::cerr << "unknown option " << a << '\n';
+            std::cerr << "morvane-host: unknown option " << a << '\n';
             usage(std::cerr);
             return 2;
         }
@@ -69,7 +118,16 @@ int main(int argc, char** argv)
     }
     if (positional.empty() || positional.size() > 2)
     {
+        std::cerr << (positional.empty() ? "morvane-host: no BUNDLE given\n"
+                                         : "morvane-host: more than BUNDLE and SCRIPT given\n");
         usage(std::cerr);
+        return 2;
+    }
+
+    std::string why;
+    if (positional.size() == 2 && positional[1] != "-" && !readable_file(positional[1], &why))
+    {
+        std::cerr << "morvane-host: cannot read " << positional[1] << ": " << why << '\n';
         return 2;
     }
 
@@ -90,6 +148,7 @@ int main(int argc, char** argv)
         return 2;
     }
     int bad = 0;
+    bool read_failed = false;
     {
         host::ScriptRunner runner(std::cout, std::cerr);
         if (positional.size() == 1 || positional[1] == "-")
@@ -106,6 +165,11 @@ int main(int argc, char** argv)
                 return 2;
             }
             bad = runner.run(script);
+            if (script.bad())
+            {
+                std::cerr << "morvane-host: cannot read " << positional[1] << " to its end\n";
+                read_failed = true;
+            }
         }
         host::run_main();
     }
@@ -118,5 +182,5 @@ int main(int argc, char** argv)
     }
     host::run_quit_tasks();
     host::stop();
-    return bad == 0 ? 0 : 1;
+    return read_failed ? 2 : bad == 0 ? 0 : 1;
 }

@@ -2,10 +2,10 @@
 
 #include "host/png_writer.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <sstream>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace host
@@ -16,50 +16,91 @@ namespace
 
 // Only a box of a UI class has a view to paint and a size to change.
 const char* const kNotUi = "the box's class is not a UI class";
+const char* const kNoCurrentBox = "no current box (make one with :box, or choose one with :to)";
 
-std::vector<std::string> split(const std::string& text)
+// A command's words as a message's are read: quotes keep white space inside one word.
+bool words_of(const std::string& text, std::vector<atom>* words)
 {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    std::string w;
-    while (in >> w)
-    {
-        words.push_back(w);
-    }
-    return words;
-}
-
-bool to_number(const std::string& text, double* value)
-{
-    if (text.empty())
+    long argc = 0;
+    atom* argv = nullptr;
+    if (atom_setparse(&argc, &argv, text.c_str()) != 0)
     {
         return false;
     }
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
-    {
-        return false;
-    }
-    *value = v;
+    words->assign(argv, argv + argc);
+    sysmem_freeptr(argv);
     return true;
 }
 
-bool to_long(const std::string& text, long* value)
+bool is_word(const atom& a, std::string* word = nullptr)
 {
-    if (text.empty())
+    if (a.type != ARG_SYM || !a.value.s)
     {
         return false;
     }
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + text.size() || errno == ERANGE)
+    if (word)
+    {
+        *word = a.value.s->name;
+    }
+    return true;
+}
+
+std::string word_of(const atom& a)
+{
+    std::string w;
+    return is_word(a, &w) ? w : atom_text(a);
+}
+
+bool to_number(const atom& a, double* value)
+{
+    if (a.type != ARG_LONG && a.type != ARG_FLOAT)
     {
         return false;
     }
-    *value = v;
+    *value = atom_getfloat(&a);
+    return std::isfinite(*value);
+}
+
+bool to_long(const atom& a, long* value)
+{
+    if (a.type != ARG_LONG)
+    {
+        return false;
+    }
+    *value = static_cast<long>(a.value.l);
+    return true;
+}
+
+// A number as a refusal names it: whole ones without a point.
+std::string number_text(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, v == std::trunc(v) && std::fabs(v) < 1e15 ? "%.0f" : "%g", v);
+    return text;
+}
+
+// A view's width and height: false, with the refusal in *error, when a
+// number is out of range; the usage is for what is no number.
+bool view_size(const std::string& command, const atom& w, const atom& h, double* width,
+               double* height, std::string* error)
+{
+    const char* sides[] = {"width", "height"};
+    const atom* given[] = {&w, &h};
+    double* into[] = {width, height};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!to_number(*given[i], into[i]))
+        {
+            return false;
+        }
+        if (!(*into[i] > 0 && *into[i] <= kLargestViewSide))
+        {
+            *error = ":" + command + " " + sides[i] + " " + number_text(*into[i]) +
+                     " refused: out of range; :" + command +
+                     " takes a width and a height above 0, up to 16384 pixels";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -102,10 +143,23 @@ ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err) : out_(out), er
     set_outlet_listener([this](const OutletMessage& m)
                         { out_ << m.format() << '\n'
                                << std::flush; });
+    set_console_listener(
+        [this](const ConsoleLine& line)
+        {
+            const int number = running_.load();
+            if (!line.error || number == 0 || std::this_thread::get_id() != thread_)
+            {
+                return false;
+            }
+            refused_.store(true);
+            err_ << "line " << number << ": " << line.format() << '\n' << std::flush;
+            return true;
+        });
 }
 
 ScriptRunner::~ScriptRunner()
 {
+    set_console_listener(nullptr);
     set_outlet_listener(nullptr);
 }
 
@@ -117,6 +171,11 @@ int ScriptRunner::run(std::istream& in)
     while (std::getline(in, line))
     {
         ++number;
+        // An editor's byte-order mark is no part of the first line.
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+        {
+            line.erase(0, 3);
+        }
         if (!run_line(line, number))
         {
             ++bad;
@@ -138,6 +197,8 @@ bool ScriptRunner::run_line(const std::string& raw, int number)
     {
         return true;
     }
+    running_.store(number);
+    refused_.store(false);
     std::string error;
     bool ok = false;
     if (line[0] == ':')
@@ -146,7 +207,7 @@ bool ScriptRunner::run_line(const std::string& raw, int number)
     }
     else if (!current_)
     {
-        error = "no box to send to: make one with :box";
+        error = kNoCurrentBox;
     }
     else
     {
@@ -157,59 +218,75 @@ bool ScriptRunner::run_line(const std::string& raw, int number)
         err_ << "line " << number << ": " << error << '\n' << std::flush;
     }
     settle();
-    return ok;
+    running_.store(0);
+    return ok && !refused_.load();
 }
 
 bool ScriptRunner::command(const std::string& line, std::string* error)
 {
-    const std::vector<std::string> w = split(line);
     auto fail = [error](const std::string& why)
     {
         *error = why;
         return false;
     };
-    if (w.empty())
+    std::vector<atom> w;
+    if (!words_of(line, &w))
+    {
+        return fail("unbalanced quote");
+    }
+    std::string c;
+    if (w.empty() || !is_word(w[0], &c))
     {
         return fail("empty command");
     }
-    const std::string& c = w[0];
+    const std::size_t n = w.size();
     auto need_box = [&]() -> bool { return current_ != nullptr; };
 
     if (c == "box")
     {
+        // Until a box is made, lines have no box to go to.
+        current_ = nullptr;
         double width = 0;
         double height = 0;
-        if (w.size() < 5 || !to_number(w[3], &width) || !to_number(w[4], &height) || width <= 0 ||
-            height <= 0 || width > 16384 || height > 16384)
+        std::string name;
+        std::string classname;
+        if (n < 5 || !is_word(w[1], &name) || !is_word(w[2], &classname))
         {
             return fail("usage: :box NAME CLASS WIDTH HEIGHT [ARGUMENTS] [@ATTRIBUTE VALUES]...");
         }
-        if (find_box(w[1]))
+        if (!view_size(c, w[3], w[4], &width, &height, error))
         {
-            return fail("a box named " + w[1] + " exists already");
+            return error->empty() ? fail("usage: :box NAME CLASS WIDTH HEIGHT [ARGUMENTS] "
+                                         "[@ATTRIBUTE VALUES]...")
+                                  : false;
+        }
+        if (find_box(name))
+        {
+            return fail("a box named " + name + " exists already");
         }
         BoxRequest request;
-        request.name = w[1];
-        request.classname = w[2];
+        request.name = name;
+        request.classname = classname;
         request.width = width;
         request.height = height;
-        for (std::size_t i = 5; i < w.size(); ++i)
+        for (std::size_t i = 5; i < n; ++i)
         {
-            if (w[i].size() > 1 && w[i][0] == '@')
+            std::string word;
+            if (is_word(w[i], &word) && word.size() > 1 && word[0] == '@')
             {
-                request.attributes.push_back(w[i].substr(1));
+                request.attributes.push_back(word.substr(1));
             }
-            else if (w[i][0] == '@')
+            else if (is_word(w[i], &word) && word == "@")
             {
                 return fail("an attribute name follows @");
             }
             else if (!request.attributes.empty())
             {
-                request.attributes.back() += " " + w[i];
+                request.attributes.back() += " " + atom_text(w[i]);
             }
             else
             {
-                request.arguments += (request.arguments.empty() ? "" : " ") + w[i];
+                request.arguments += (request.arguments.empty() ? "" : " ") + atom_text(w[i]);
             }
         }
         object* box = create_box(request);
@@ -222,7 +299,7 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     }
     if (c == "to")
     {
-        object* box = w.size() == 2 ? find_box(w[1]) : nullptr;
+        object* box = n == 2 ? find_box(word_of(w[1])) : nullptr;
         if (!box)
         {
             return fail("usage: :to NAME (an existing box)");
@@ -232,7 +309,11 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     }
     if (c == "free")
     {
-        object* box = w.size() == 2 ? find_box(w[1]) : (w.size() == 1 ? current_ : nullptr);
+        if (n == 1 && !need_box())
+        {
+            return fail(kNoCurrentBox);
+        }
+        object* box = n == 2 ? find_box(word_of(w[1])) : (n == 1 ? current_ : nullptr);
         if (!box)
         {
             return fail("usage: :free [NAME] (an existing box)");
@@ -247,9 +328,14 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     if (c == "wait")
     {
         double ms = 0;
-        if (w.size() != 2 || !to_number(w[1], &ms) || ms < 0 || ms > 3.6e6)
+        if (n != 2 || !to_number(w[1], &ms))
         {
             return fail("usage: :wait MILLISECONDS");
+        }
+        if (!(ms >= 0 && ms <= kLongestWait))
+        {
+            return fail(":wait " + number_text(ms) +
+                        " refused: out of range; :wait takes 0 to 3600000 milliseconds (an hour)");
         }
         if (mode() == Mode::RealTime)
         {
@@ -262,126 +348,12 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         }
         return true;
     }
-    if (c == "inlet")
-    {
-        long inlet = 0;
-        if (!need_box() || w.size() < 3 || !to_long(w[1], &inlet) || inlet < 0 ||
-            inlet >= inlet_count(current_))
-        {
-            return fail("usage: :inlet NUMBER MESSAGE (an inlet of the current box)");
-        }
-        return send_text(current_, inlet, rest_after(line, 2), error);
-    }
-    if (c == "snapshot")
-    {
-        if (!need_box() || w.size() != 2)
-        {
-            return fail("usage: :snapshot FILE.png (of the current box)");
-        }
-        if (!is_ui_box(current_))
-        {
-            return fail(kNotUi);
-        }
-        const std::string path = rest_after(line, 1);
-        std::string why;
-        if (!write_png(paint(current_), path, &why))
-        {
-            return fail(why);
-        }
-        return true;
-    }
-    if (c == "mousedown" || c == "mousedrag" || c == "mouseup" || c == "mouseenter" ||
-        c == "mouseleave" || c == "mousemove" || c == "mousedoubleclick")
-    {
-        double x = 0;
-        double y = 0;
-        long m = 0;
-        if (!need_box() || w.size() < 3 || w.size() > 4 || !to_number(w[1], &x) ||
-            !to_number(w[2], &y) || (w.size() == 4 && !to_long(w[3], &m)))
-        {
-            return fail("usage: :" + c + " X Y [MODIFIERS]");
-        }
-        if (!mouse(current_, c.c_str(), x, y, m))
-        {
-            return fail("the box has no " + c + " method");
-        }
-        return true;
-    }
-    if (c == "mousewheel")
-    {
-        double v[5] = {};
-        long m = 0;
-        if (!need_box() || w.size() != 6 || !to_number(w[1], &v[0]) || !to_number(w[2], &v[1]) ||
-            !to_long(w[3], &m) || !to_number(w[4], &v[3]) || !to_number(w[5], &v[4]))
-        {
-            return fail("usage: :mousewheel X Y MODIFIERS DX DY");
-        }
-        if (!mousewheel(current_, v[0], v[1], m, v[3], v[4]))
-        {
-            return fail("the box has no mousewheel method");
-        }
-        return true;
-    }
-    if (c == "mousedragdelta")
-    {
-        double dx = 0;
-        double dy = 0;
-        long m = 0;
-        if (!need_box() || w.size() < 3 || w.size() > 4 || !to_number(w[1], &dx) ||
-            !to_number(w[2], &dy) || (w.size() == 4 && !to_long(w[3], &m)))
-        {
-            return fail("usage: :mousedragdelta DX DY [MODIFIERS]");
-        }
-        if (!mousedragdelta(current_, dx, dy, m))
-        {
-            return fail("the box has no mousedragdelta method");
-        }
-        return true;
-    }
-    if (c == "key")
-    {
-        long code = 0;
-        long m = 0;
-        long character = 0;
-        bool ok = need_box() && w.size() >= 2 && w.size() <= 4 && to_long(w[1], &code) &&
-                  (w.size() < 3 || to_long(w[2], &m));
-        if (ok && w.size() == 4 && !to_long(w[3], &character))
-        {
-            ok = w[3].size() == 1;
-            character = ok ? static_cast<unsigned char>(w[3][0]) : 0;
-        }
-        if (!ok)
-        {
-            return fail("usage: :key CODE [MODIFIERS] [CHARACTER]");
-        }
-        if (!key(current_, code, m, character))
-        {
-            return fail("the box has no key method");
-        }
-        return true;
-    }
-    if (c == "resize")
-    {
-        double width = 0;
-        double height = 0;
-        if (!need_box() || w.size() != 3 || !to_number(w[1], &width) || !to_number(w[2], &height) ||
-            width <= 0 || height <= 0 || width > 16384 || height > 16384)
-        {
-            return fail("usage: :resize WIDTH HEIGHT");
-        }
-        if (!is_ui_box(current_))
-        {
-            return fail(kNotUi);
-        }
-        resize_box(current_, width, height);
-        return true;
-    }
     if (c == "connect")
     {
         long outlet = 0;
         long inlet = 0;
-        object* from = w.size() == 5 ? find_box(w[1]) : nullptr;
-        object* to = w.size() == 5 ? find_box(w[3]) : nullptr;
+        object* from = n == 5 ? find_box(word_of(w[1])) : nullptr;
+        object* to = n == 5 ? find_box(word_of(w[3])) : nullptr;
         if (!from || !to || !to_long(w[2], &outlet) || !to_long(w[4], &inlet) || outlet < 0 ||
             outlet >= outlet_count(from) || inlet < 0 || inlet >= inlet_count(to))
         {
@@ -392,11 +364,11 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     }
     if (c == "open" || c == "save")
     {
-        if (w.size() < 2)
+        std::string path;
+        if (n != 2 || !is_word(w[1], &path))
         {
-            return fail("usage: :" + c + " PATH|cancel");
+            return fail("usage: :" + c + " PATH|cancel (quote a path that holds spaces)");
         }
-        const std::string path = rest_after(line, 1);
         std::optional<std::string> answer;
         if (path != "cancel")
         {
@@ -414,14 +386,137 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     }
     if (c == "search")
     {
-        if (w.size() < 2)
+        std::string folder;
+        if (n != 2 || !is_word(w[1], &folder))
         {
-            return fail("usage: :search FOLDER");
+            return fail("usage: :search FOLDER (quote a folder that holds spaces)");
         }
-        add_search_folder(rest_after(line, 1));
+        add_search_folder(folder);
         return true;
     }
-    return fail("unknown command :" + c);
+
+    // The rest act on the current box.
+    const bool known = c == "inlet" || c == "snapshot" || c == "mousedown" || c == "mousedrag" ||
+                       c == "mouseup" || c == "mouseenter" || c == "mouseleave" ||
+                       c == "mousemove" || c == "mousedoubleclick" || c == "mousewheel" ||
+                       c == "mousedragdelta" || c == "key" || c == "resize";
+    if (!known)
+    {
+        return fail("unknown command :" + c);
+    }
+    if (!need_box())
+    {
+        return fail(kNoCurrentBox);
+    }
+    if (c == "inlet")
+    {
+        long inlet = 0;
+        if (n < 3 || !to_long(w[1], &inlet) || inlet < 0 || inlet >= inlet_count(current_))
+        {
+            return fail("usage: :inlet NUMBER MESSAGE (an inlet of the current box)");
+        }
+        return send_text(current_, inlet, rest_after(line, 2), error);
+    }
+    if (c == "snapshot")
+    {
+        std::string path;
+        if (n != 2 || !is_word(w[1], &path))
+        {
+            return fail("usage: :snapshot FILE.png (quote a name that holds spaces)");
+        }
+        if (!is_ui_box(current_))
+        {
+            return fail(kNotUi);
+        }
+        std::string why;
+        if (!write_png(paint(current_), path, &why))
+        {
+            return fail(why);
+        }
+        return true;
+    }
+    if (c == "mousewheel")
+    {
+        double v[5] = {};
+        long m = 0;
+        if (n != 6 || !to_number(w[1], &v[0]) || !to_number(w[2], &v[1]) || !to_long(w[3], &m) ||
+            !to_number(w[4], &v[3]) || !to_number(w[5], &v[4]))
+        {
+            return fail("usage: :mousewheel X Y MODIFIERS DX DY");
+        }
+        if (!mousewheel(current_, v[0], v[1], m, v[3], v[4]))
+        {
+            return fail("the box has no mousewheel method");
+        }
+        return true;
+    }
+    if (c == "mousedragdelta")
+    {
+        double dx = 0;
+        double dy = 0;
+        long m = 0;
+        if (n < 3 || n > 4 || !to_number(w[1], &dx) || !to_number(w[2], &dy) ||
+            (n == 4 && !to_long(w[3], &m)))
+        {
+            return fail("usage: :mousedragdelta DX DY [MODIFIERS]");
+        }
+        if (!mousedragdelta(current_, dx, dy, m))
+        {
+            return fail("the box has no mousedragdelta method");
+        }
+        return true;
+    }
+    if (c == "key")
+    {
+        long code = 0;
+        long m = 0;
+        long character = 0;
+        std::string one;
+        bool ok = n >= 2 && n <= 4 && to_long(w[1], &code) && (n < 3 || to_long(w[2], &m));
+        if (ok && n == 4 && !to_long(w[3], &character))
+        {
+            ok = is_word(w[3], &one) && one.size() == 1;
+            character = ok ? static_cast<unsigned char>(one[0]) : 0;
+        }
+        if (!ok)
+        {
+            return fail("usage: :key CODE [MODIFIERS] [CHARACTER]");
+        }
+        if (!key(current_, code, m, character))
+        {
+            return fail("the box has no key method");
+        }
+        return true;
+    }
+    if (c == "resize")
+    {
+        double width = 0;
+        double height = 0;
+        if (n != 3 || !view_size(c, w[1], w[2], &width, &height, error))
+        {
+            return error->empty() ? fail("usage: :resize WIDTH HEIGHT") : false;
+        }
+        if (!is_ui_box(current_))
+        {
+            return fail(kNotUi);
+        }
+        resize_box(current_, width, height);
+        return true;
+    }
+    // The mouse buttons and moves.
+    double x = 0;
+    double y = 0;
+    long m = 0;
+    if (n < 3 || n > 4 || !to_number(w[1], &x) || !to_number(w[2], &y) ||
+        (n == 4 && !to_long(w[3], &m)))
+    {
+        return fail("usage: :" + c + " X Y [MODIFIERS]");
+    }
+    if (!mouse(current_, c.c_str(), x, y, m))
+    {
+        return fail("the box has no " + c + " method");
+    }
+    return true;
 }
 
 } // namespace host

@@ -57,6 +57,7 @@ struct Console
 {
     std::mutex mutex;
     bool echo = false;
+    std::function<bool(const host::ConsoleLine&)> listener;
     std::vector<host::ConsoleLine> lines;
 };
 
@@ -96,7 +97,8 @@ void console_add(bool error, void* source, const std::string& text)
     line.text = text;
     auto& c = console();
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (c.echo)
+    const bool told = c.listener && c.listener(line);
+    if (c.echo && !told)
     {
         std::cerr << line.format() << '\n' << std::flush;
     }
@@ -123,6 +125,13 @@ void set_console_echo(bool on)
     auto& c = console();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.echo = on;
+}
+
+void set_console_listener(std::function<bool(const ConsoleLine&)> listener)
+{
+    auto& c = console();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.listener = std::move(listener);
 }
 
 std::vector<ConsoleLine> take_console()

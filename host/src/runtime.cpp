@@ -164,10 +164,13 @@ namespace host
 
 std::string OutletMessage::format() const
 {
-    // The selector prints as a word would, so that the line reads back as sent.
+    // The box's name and the selector print as words would, so that the line
+    // reads back as sent.
+    atom name{};
+    atom_setsym(&name, gensym(box.c_str()));
     atom word{};
     atom_setsym(&word, gensym(selector.c_str()));
-    std::string text = box + " " + std::to_string(outlet) + " " + atom_text(word);
+    std::string text = atom_text(name) + " " + std::to_string(outlet) + " " + atom_text(word);
     if (!atoms.empty())
     {
         text += " " + atoms_text(atoms);
@@ -288,6 +291,8 @@ object* create_box(const BoxRequest& request)
     atom_setfloat(r + 2, request.width);
     atom_setfloat(r + 3, request.height);
     dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    const std::vector<std::string> attributes = class_attribute_names(c);
+    std::vector<symbol*> unknown;
     for (const std::string& text : request.attributes)
     {
         long argc = 0;
@@ -298,6 +303,11 @@ object* create_box(const BoxRequest& request)
             object_free(d);
             object_error(nullptr, "bad saved attribute \"%s\"", text.c_str());
             return nullptr;
+        }
+        if (std::find(attributes.begin(), attributes.end(), argv[0].value.s->name) ==
+            attributes.end())
+        {
+            unknown.push_back(argv[0].value.s);
         }
         dictionary_appendatoms(d, argv[0].value.s, argc - 1, argv + 1);
         sysmem_freeptr(argv);
@@ -330,6 +340,11 @@ object* create_box(const BoxRequest& request)
     {
         object_error(nullptr, "could not make a box of class \"%s\"", request.classname.c_str());
         return nullptr;
+    }
+    // Saved attributes the class does not have would go unseen.
+    for (symbol* name : unknown)
+    {
+        object_error(box, "no attribute named \"%s\"", name->name);
     }
     if (Instance* inst = instance(box))
     {

@@ -29,6 +29,7 @@ TEST(DefaultJob, SendsTwelveHundredPairsOfFilteredValueAndSpectrum)
     double energy = 0.0;
     double filtered = 0.0;
     int reweighted = 0;
+    std::size_t firstReweighted = 0;
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         std::istringstream words(lines[i]);
@@ -57,19 +58,25 @@ TEST(DefaultJob, SendsTwelveHundredPairsOfFilteredValueAndSpectrum)
             sum += s;
         }
         energy += sum;
-        // Unit weights until the envelope is drawn at 3 s; then they differ.
+        // Unit weights until the envelope drawn before list 600 reaches the
+        // weights, on the main loop after that list; then they differ.
         const std::size_t frame = i / 2;
-        if (frame < 600)
-            ASSERT_NEAR(filtered, sum, 1e-4 * sum + 1e-6) << frame;
-        else if (std::fabs(filtered - sum) > 0.05 * sum)
+        const bool plain = std::fabs(filtered - sum) <= 1e-4 * sum + 1e-6;
+        if (!plain && firstReweighted == 0)
+            firstReweighted = frame;
+        if (std::fabs(filtered - sum) > 0.05 * sum)
             ++reweighted;
     }
+    EXPECT_EQ(firstReweighted, 601u);
     EXPECT_GT(energy, 0.0);
     EXPECT_GT(reweighted, 500);
     EXPECT_NE(slurp(err).find("morvane, version (12/2015)"), std::string::npos);
 
-    // The picture of the box at the end, named on standard error.
-    EXPECT_NE(slurp(err).find("wrote morvane-main.png"), std::string::npos) << slurp(err);
+    // The picture of the box at the end, named on standard error by its whole path.
+    const std::string picture =
+        (std::filesystem::canonical(folder.path()) / "morvane-main.png").string();
+    EXPECT_NE(slurp(err).find("morvane-host: wrote " + picture + "\n"), std::string::npos)
+        << slurp(err);
     Picture image;
     std::string why;
     ASSERT_TRUE(read_picture(folder.file("morvane-main.png"), &image, &why)) << why;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -164,25 +165,58 @@ TEST(EndToEnd, ACordDeliversDepthFirst)
     }
 }
 
-// Bad arguments are refused on the console and change nothing: the lists
-// after them come out as before.
+// Bad arguments are refused on the console, after the number of their line,
+// and change nothing: the lists after them come out as before. Such a line
+// is bad: the run ends with status 1.
 TEST(EndToEnd, BadArgumentsAreRefusedOnTheConsole)
 {
     const ScratchFolder folder("end_to_end_refused");
     const ScriptRun r = run_script(
-        folder, std::vector<std::string>{":box a morvane 320 200"} + sweep_lists(5) +
+        folder, std::vector<std::string>{":box a morvane 320 200 @nosuchattr 5"} +
+                    sweep_lists(5) +
                     std::vector<std::string>{"displaywindow reset", "domainruler visible",
-                                             "domainruler visible yes", "bandsperoctave nine"} +
+                                             "domainruler visible yes", "bandsperoctave nine",
+                                             "framerate 50", "bandsperoctave 229", "nosuchmessage"} +
                     sweep_lists(5, 5));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     for (const char* text :
-         {"morvane: error: invalid arguments for displaywindow\n",
-          "morvane: error: invalid arguments for domainruler\n",
-          "morvane: error: invalid arguments for domainruler property 'visible'\n"})
+         {"line 1: morvane: error: no attribute named \"nosuchattr\"\n",
+          "line 7: morvane: error: invalid arguments for displaywindow\n",
+          "line 8: morvane: error: invalid arguments for domainruler\n",
+          "line 9: morvane: error: invalid arguments for domainruler property 'visible'\n",
+          "line 10: morvane: error: invalid arguments for bandsperoctave\n",
+          "line 11: morvane: error: framerate 50 refused: maxfreq 50 is above half the frame "
+          "rate 50; framerate takes 100 to ",
+          "line 12: morvane: error: bandsperoctave 229 refused: the analysis would have 2054 "
+          "bands (at most 2048); bandsperoctave takes 1 to 228 with the other analysis values\n",
+          "line 13: morvane: error: doesn't understand \"nosuchmessage\"\n"})
         EXPECT_NE(r.err.find(text), std::string::npos) << text << r.err;
     ASSERT_EQ(r.lines.size(), 20u);
     for (std::size_t i = 0; i < r.lines.size(); ++i)
         EXPECT_EQ(outlet_of(r.lines[i]).values.size(), i % 2 == 0 ? 1u : 36u) << r.lines[i];
+}
+
+// Quoted names reach the box's files: the save and open dialogs' answers,
+// the search path, a file named in a message and a picture.
+TEST(EndToEnd, QuotedPathsReachTheBoxsFiles)
+{
+    namespace fs = std::filesystem;
+    const ScratchFolder folder("end_to_end_quoted");
+    const std::string sub = folder.file("sub folder");
+    fs::create_directories(sub);
+    std::FILE* f = std::fopen((sub + "/env in.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0. 0.5 0.1 0.5 0.1 0.5\n", f);
+    std::fclose(f);
+    const std::string dir = folder.path();
+    const ScriptRun r = run_script(
+        folder, {":box a morvane 320 200", ":save \"" + dir + "/filter out.txt\"", "writefilter",
+                 "writefilter \"" + dir + "/named one.txt\"",
+                 ":open \"" + dir + "/filter out.txt\"", "readfilter", ":search \"" + sub + "\"",
+                 "readfilter \"env in.txt\"", ":snapshot \"" + dir + "/box picture.png\""});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"filter out.txt", "named one.txt", "box picture.png"})
+        EXPECT_TRUE(fs::is_regular_file(folder.file(name))) << name;
 }
 
 // Pixels of the pictures.

@@ -153,7 +153,7 @@ TEST(AtomText, WordsWithWhiteSpaceStayOnOneLineAndReadBack)
 TEST(AtomText, OutletLineReadsBackAsSent)
 {
     host::OutletMessage m;
-    m.box = "b";
+    m.box = "my b";
     m.outlet = 1;
     m.selector = "two\nwords";
     atom a[2];
@@ -161,11 +161,12 @@ TEST(AtomText, OutletLineReadsBackAsSent)
     atom_setfloat(a + 1, 0.25);
     m.atoms.assign(a, a + 2);
     const std::string line = m.format();
-    EXPECT_EQ(line, "b 1 \"two\\nwords\" \"x\\ny\" 0.25");
-    const auto read = parse(line.c_str() + 2);
-    ASSERT_EQ(read.size(), 4u);
-    EXPECT_EQ(read[1].value.s, gensym("two\nwords"));
-    EXPECT_EQ(read[2].value.s, gensym("x\ny"));
+    EXPECT_EQ(line, "\"my b\" 1 \"two\\nwords\" \"x\\ny\" 0.25");
+    const auto read = parse(line.c_str());
+    ASSERT_EQ(read.size(), 5u);
+    EXPECT_EQ(read[0].value.s, gensym("my b"));
+    EXPECT_EQ(read[2].value.s, gensym("two\nwords"));
+    EXPECT_EQ(read[3].value.s, gensym("x\ny"));
 }
 
 TEST(AtomGetLong, SaturatesAndNanGivesZero)

@@ -86,11 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptBadLines,
     ::testing::Values(
         BadLine{":wait soon", "usage: :wait MILLISECONDS"},
-        BadLine{":wait -5", "usage: :wait MILLISECONDS"},
-        BadLine{":box b nosuch 10 10", "cannot make box b of class nosuch"},
-        BadLine{":box a hosttest 10 10", "a box named a exists already"},
-        BadLine{":box b hosttest 0 10",
-                "usage: :box NAME CLASS WIDTH HEIGHT [ARGUMENTS] [@ATTRIBUTE VALUES]..."},
+        BadLine{":wait -5", ":wait -5 refused: out of range; :wait takes 0 to 3600000 "
+                            "milliseconds (an hour)"},
+        BadLine{":wait 4e6", ":wait 4000000 refused: out of range; :wait takes 0 to 3600000 "
+                             "milliseconds (an hour)"},
+        BadLine{":resize 20000 10", ":resize width 20000 refused: out of range; :resize takes a "
+                                    "width and a height above 0, up to 16384 pixels"},
+        BadLine{":resize 10 0.", ":resize height 0 refused: out of range; :resize takes a width "
+                                 "and a height above 0, up to 16384 pixels"},
+        BadLine{":snapshot a b.png", "usage: :snapshot FILE.png (quote a name that holds spaces)"},
+        BadLine{":save a b.txt", "usage: :save PATH|cancel (quote a path that holds spaces)"},
+        // The box's own refusal is the line's.
+        BadLine{"bogus 1", "hosttest: error: doesn't understand \"bogus\""},
         BadLine{":inlet 5 list 1", "usage: :inlet NUMBER MESSAGE (an inlet of the current box)"},
         BadLine{":mousedown 1", "usage: :mousedown X Y [MODIFIERS]"},
         BadLine{":mousedown 1 2 0", "the box has no mousedown method"},
@@ -99,10 +106,149 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"\"unterminated", "unbalanced quote"},
         BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png"}));
 
+// Words are read alike in messages and commands: quotes keep a name with
+// spaces whole. Lines after a :box that failed have no box until one is made.
+struct Reading
+{
+    const char* name;
+    std::string script; // "<dir>" stands for a scratch folder whose name holds a space
+    int bad;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+void PrintTo(const Reading& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScriptReadings : public Script, public ::testing::WithParamInterface<Reading>
+{
+protected:
+    void SetUp() override
+    {
+        Script::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("script readings " + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "env.txt") << "0 1\n";
+    }
+    void TearDown() override
+    {
+        host::clear_search_path();
+        host::set_open_dialog_answer(std::nullopt);
+        host::set_save_dialog_answer(std::nullopt);
+        std::filesystem::remove_all(dir);
+    }
+    std::string with_dir(std::string text) const
+    {
+        for (auto at = text.find("<dir>"); at != std::string::npos; at = text.find("<dir>"))
+        {
+            text.replace(at, 5, dir.string());
+        }
+        return text;
+    }
+    std::filesystem::path dir;
+};
+
+const std::string kNoCurrentBox = "no current box (make one with :box, or choose one with :to)";
+
+TEST_P(ScriptReadings, ReadAsWritten)
+{
+    const Reading& c = GetParam();
+    EXPECT_EQ(run(with_dir(c.script)), c.bad);
+    EXPECT_EQ(lines_of(out.str()), c.out);
+    EXPECT_EQ(err.str(), with_dir(c.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptReadings,
+    ::testing::Values(
+        Reading{"QuotedBoxNames",
+                ":box \"my box\" hosttest 40 30\nlist 1\n:box other hosttest 40 30\n"
+                ":to \"my box\"\nlist 2\n:free \"my box\"\nlist 3\n",
+                1,
+                {"\"my box\" 2 list 0", "\"my box\" 0 list 1", "\"my box\" 2 list 0",
+                 "\"my box\" 0 list 2"},
+                "line 7: " + kNoCurrentBox + "\n"},
+        Reading{"QuotedNamesInACord",
+                ":box \"a b\" hosttest 40 30\n:box \"c d\" hosttest 40 30\n"
+                ":connect \"a b\" 0 \"c d\" 1\n:to \"a b\"\nlist 5\n",
+                0,
+                {"\"a b\" 2 list 0", "\"a b\" 0 list 5", "\"c d\" 2 list 1",
+                 "\"c d\" 0 list 5"},
+                ""},
+        Reading{"ByteOrderMark", "\xEF\xBB\xBF:box a hosttest 20 10\nlist 1\n", 0,
+                {"a 2 list 0", "a 0 list 1"}, ""},
+        Reading{"FailedBoxLeavesNoCurrentBox",
+                ":box a hosttest 20 10\n:box b nosuch 10 10\nlist 1\n:snapshot x.png\n"
+                ":inlet 1 list 1\n:to a\nlist 2\n:box c hosttest 20 10\nlist 3\n",
+                4,
+                {"a 2 list 0", "a 0 list 2", "c 2 list 0", "c 0 list 3"},
+                "line 2: error: no class named \"nosuch\"\n"
+                "line 2: cannot make box b of class nosuch\n"
+                "line 3: " + kNoCurrentBox + "\n" +
+                "line 4: " + kNoCurrentBox + "\n" +
+                "line 5: " + kNoCurrentBox + "\n"},
+        Reading{"BoxOfTakenNameOrSizeFails",
+                ":box a hosttest 20 10\n:box a hosttest 20 10\nlist 1\n"
+                ":box b hosttest 20000 10\nlist 2\n",
+                4,
+                {},
+                "line 2: a box named a exists already\n"
+                "line 3: " + kNoCurrentBox + "\n" +
+                "line 4: :box width 20000 refused: out of range; :box takes a width and a "
+                "height above 0, up to 16384 pixels\n" +
+                "line 5: " + kNoCurrentBox + "\n"},
+        Reading{"NoCurrentBox", ":snapshot x.png\n:free\n:key 1\nlist 1\n", 4, {},
+                "line 1: " + kNoCurrentBox + "\nline 2: " + kNoCurrentBox + "\nline 3: " +
+                    kNoCurrentBox + "\nline 4: " + kNoCurrentBox + "\n"},
+        Reading{"UnknownAttributeAtCreation", ":box a hosttest 20 10 @nosuchattr 5\nlist 1\n", 1,
+                {"a 2 list 0", "a 0 list 1"},
+                "line 1: hosttest: error: no attribute named \"nosuchattr\"\n"},
+        Reading{"QuotedPaths",
+                ":box a hosttest 20 10\n:snapshot \"<dir>/with space.png\"\n"
+                ":open \"<dir>/in put.txt\"\n:save \"<dir>/out put.txt\"\n:search \"<dir>\"\n",
+                0, {}, ""}));
+
+// What the quoted paths above reached: the file, the dialogs' answers, the search path.
+TEST_F(ScriptReadings, QuotedPathsReachTheirFiles)
+{
+    ASSERT_EQ(run(with_dir(":box a hosttest 20 10\n:snapshot \"<dir>/with space.png\"\n"
+                           ":open \"<dir>/in put.txt\"\n:save \"<dir>/out put.txt\"\n"
+                           ":search \"<dir>\"\n")),
+              0)
+        << err.str();
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "with space.png"));
+    char chosen[HOST_FILENAME_CHARS] = "";
+    char full[HOST_PATH_CHARS] = "";
+    short path = 0;
+    fourcc type = 0;
+    ASSERT_EQ(open_dialog(chosen, &path, &type, nullptr, 0), 0);
+    EXPECT_STREQ(chosen, "in put.txt");
+    ASSERT_EQ(saveas_dialog(chosen, &path, nullptr), 0);
+    ASSERT_EQ(path_topotentialname(path, chosen, full, 0), 0);
+    EXPECT_EQ(std::string(full), (dir / "out put.txt").string());
+    char name[HOST_FILENAME_CHARS] = "env.txt";
+    ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), 0);
+    ASSERT_EQ(path_topathname(path, name, full), 0);
+    EXPECT_EQ(std::string(full), (dir / "env.txt").string());
+}
+
+// A quoted attribute value reaches the box as one word.
+TEST_F(Script, QuotedAttributeValueStaysOneWord)
+{
+    ASSERT_EQ(run(":box a hosttest 40 30 @mode \"very fancy\" @count 3\n"), 0) << err.str();
+    const auto* box = reinterpret_cast<const TestBox*>(host::find_box("a"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->mode->name, "very fancy");
+    EXPECT_EQ(box->count, 3);
+}
+
 TEST_F(Script, NoBoxYet)
 {
     EXPECT_EQ(run("list 1\n"), 1);
-    EXPECT_EQ(err.str(), "line 1: no box to send to: make one with :box\n");
+    EXPECT_EQ(err.str(), "line 1: " + kNoCurrentBox + "\n");
 }
 
 // Runs the program on the test bundle, without a shell.
@@ -175,7 +321,7 @@ TEST(Program, LoadsABundleRunsAScriptAndPrintsOutlets)
     EXPECT_EQ(o.status, 1);
     EXPECT_THAT(lines_of(o.out), ElementsAre("e 0 list 0.1 0.2 0.3", "e 0 clock done"));
     EXPECT_THAT(o.err, HasSubstr("echo loaded\n"));
-    EXPECT_THAT(o.err, HasSubstr("echo: error: doesn't understand \"bogus\"\n"));
+    EXPECT_THAT(o.err, HasSubstr("line 4: echo: error: doesn't understand \"bogus\"\n"));
     EXPECT_THAT(o.err, HasSubstr("echo: shout\n"));
     EXPECT_THAT(o.err, HasSubstr("line 7: unknown command :nonsense\n"));
 }
@@ -248,10 +394,57 @@ TEST(Program, FreesBoxesWhileTheSchedulerDeliversIntoThem)
     EXPECT_THAT(o.err, ::testing::Not(HasSubstr("line ")));
 }
 
+struct Refused
+{
+    std::vector<std::string> args;
+    std::string err; // a part of standard error
+};
+
+// What cannot be read or run exits with 2 and says why.
 TEST(Program, RefusesWhatItCannotLoad)
 {
-    EXPECT_EQ(run_program({"/nonexistent-folder/bundle.so"}, "").status, 2);
-    EXPECT_EQ(run_program({"--search"}, "").status, 2);
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const Refused cases[] = {
+        {{"/nonexistent-folder/bundle.so"}, "/nonexistent-folder/bundle.so: "},
+        {{"--search"}, "morvane-host: --search needs a value\n"},
+        {{"--search", "x"}, "morvane-host: no BUNDLE given\nusage: morvane-host"},
+        {{"--frobnicate", TEST_BUNDLE}, "morvane-host: unknown option --frobnicate\n"},
+        {{TEST_BUNDLE, "a", "b"}, "morvane-host: more than BUNDLE and SCRIPT given\n"},
+        {{TEST_BUNDLE, folder}, "morvane-host: cannot read " + folder + ": it is a folder\n"},
+        {{TEST_BUNDLE, "/nonexistent-folder/script.txt"},
+         "morvane-host: cannot read /nonexistent-folder/script.txt: No such file or directory\n"},
+    };
+    for (const Refused& c : cases)
+    {
+        SCOPED_TRACE(c.args.front());
+        const Outcome o = run_program(c.args, "");
+        EXPECT_EQ(o.status, 2);
+        EXPECT_THAT(o.err, HasSubstr(c.err));
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST(Program, HelpSaysBothFormsTheDefaultJobTheLanguageAndTheExitStatus)
+{
+    const Outcome o = run_program({"--help"}, "");
+    EXPECT_EQ(o.status, 0);
+    for (const char* part :
+         {"usage: morvane-host [--search FOLDER]... [--open PATH] [--save PATH] BUNDLE [SCRIPT|-]\n"
+          "       morvane-host\n",
+          "default job", "morvane-main.png", "host/README.md", "docs/box.md", "Exit status: 0",
+          "1 when a line was bad", "2 when"})
+    {
+        EXPECT_THAT(o.out, HasSubstr(part));
+    }
+}
+
+// A box's error alone makes its line bad.
+TEST(Program, ABoxErrorMakesTheLineBad)
+{
+    const Outcome o = run_program({TEST_BUNDLE, "-"}, ":box e echo 20 20\nbogus\nlist 1\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_THAT(o.err, HasSubstr("line 2: echo: error: doesn't understand \"bogus\"\n"));
+    EXPECT_THAT(lines_of(o.out), ElementsAre("e 0 list 1"));
 }
 
 } // namespace

@@ -69,13 +69,12 @@ std::string confine(const std::string& line, int* cords)
 void check_reads_back(const host::OutletMessage& m)
 {
     const std::string line = m.format();
-    const std::size_t space = line.find(' ');
     std::vector<atom> read;
-    if (!fuzz::one_line(line) || space == std::string::npos || line.substr(0, space) != m.box ||
-        !fuzz::parse(line.c_str() + space + 1, &read) || read.size() < 2 ||
-        read[0].type != ARG_LONG || read[0].value.l != m.outlet || read[1].type != ARG_SYM ||
-        m.selector != read[1].value.s->name ||
-        !fuzz::same_atoms(m.atoms, std::vector<atom>(read.begin() + 2, read.end())))
+    if (!fuzz::one_line(line) || !fuzz::parse(line.c_str(), &read) || read.size() < 3 ||
+        read[0].type != ARG_SYM || m.box != read[0].value.s->name || read[1].type != ARG_LONG ||
+        read[1].value.l != m.outlet || read[2].type != ARG_SYM ||
+        m.selector != read[2].value.s->name ||
+        !fuzz::same_atoms(m.atoms, std::vector<atom>(read.begin() + 3, read.end())))
     {
         std::abort();
     }

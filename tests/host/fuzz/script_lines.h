@@ -2,6 +2,8 @@
 // small for the fuzzer; they are not limits of the host or of a box.
 #pragma once
 
+#include "host/runtime.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <sstream>
@@ -14,10 +16,25 @@ namespace fuzz
 // Views of at most this side: a canvas is allocated per view.
 constexpr double kLargestSide = 64;
 
+// The words of a line as the script runner reads them (quotes keep a word
+// whole; numbers as the host prints them); split at white space when the
+// quotes do not balance, as the runner then refuses the line.
 inline std::vector<std::string> words_of(const std::string& line)
 {
-    std::istringstream in(line);
     std::vector<std::string> words;
+    long argc = 0;
+    atom* argv = nullptr;
+    if (atom_setparse(&argc, &argv, line.c_str()) == 0)
+    {
+        for (long i = 0; i < argc; ++i)
+        {
+            words.push_back(argv[i].type == ARG_SYM ? std::string(argv[i].value.s->name)
+                                                    : host::atom_text(argv[i]));
+        }
+        sysmem_freeptr(argv);
+        return words;
+    }
+    std::istringstream in(line);
     std::string w;
     while (in >> w)
     {
