@@ -583,7 +583,7 @@ long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
         atom_long n = 0;
         if (!one_integer(x, "toolbar_visible", argc, argv, &n))
             return 0;
-        x->toolbarVisibility = static_cast<std::int32_t>(std::max<atom_long>(INT32_MIN, std::min<atom_long>(n, INT32_MAX)));
+        x->toolbarVisibility = std::max<atom_long>(INT32_MIN, std::min<atom_long>(n, INT32_MAX));
     }
     vectorhistory_panel_update(x, gensym("toolbar_visible"));
     qelem_set(x->qelemRepaint);
@@ -1313,7 +1313,7 @@ bool VectorHistoryGuiListener::isTabsVisible()
 
 int VectorHistoryGuiListener::getToolbarVisible()
 {
-    return box->toolbarVisibility;
+    return static_cast<int>(box->toolbarVisibility);
 }
 
 void VectorHistoryGuiListener::refresh()

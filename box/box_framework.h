@@ -61,7 +61,8 @@ struct vectorhistorySt
     std::atomic<std::int32_t> trackChangeType[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendIndex[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendSize[VECTORHISTORY_MAX_TRACKS];
-    std::int32_t toolbarVisibility;
+    // Read through a "long" attribute, as the other visibility fields.
+    atom_long toolbarVisibility;
     atom_long tabsVisible;
     atom_long domainRulerVisible;
     atom_long rangeRulerVisible;

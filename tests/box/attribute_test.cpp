@@ -56,6 +56,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"toolbar_visible invisible", "toolbar_visible", "0", "", "setToolbarProperty visible 0"},
         {"toolbar_visible retractable", "toolbar_visible", "2", "", "setToolbarProperty visible 2"},
         {"toolbar_visible 1", "toolbar_visible", "1", "", "setToolbarProperty visible 1"},
+        {"toolbar_visible -1", "toolbar_visible", "-1", "", "setToolbarProperty visible -1"},
         {"domainruler_visible 1", "domainruler_visible", "1", "", "setDomainRulerProperty visible 1"},
         {"rangeruler_visible 1", "rangeruler_visible", "1", "", "setRangeRulerProperty visible 1"},
         {"framerate 0", "framerate", "44100.", "morvane: error: framerate 0 refused: out of range; framerate takes 0.001 to 1000000", ""},
