@@ -78,6 +78,11 @@ void run_setup_once(void (*setup)());
 hostclass* find_class(const char* name);
 method find_method(hostclass* c, const char* name);
 long method_kind(hostclass* c, const char* name);
+// The methods of a class, by name, each with its kind (method_kind).
+std::vector<std::string> class_method_names(hostclass* c);
+// An attribute's type ("long", "float32", "symbol"; "float64[4]" for an array),
+// empty for none.
+std::string class_attribute_type(hostclass* c, const char* name);
 // Attributes of a class in the order added, and a sub-attribute's values.
 std::vector<std::string> class_attribute_names(hostclass* c);
 std::vector<atom> class_subattribute(hostclass* c, const char* attr, const char* sub);

@@ -978,6 +978,34 @@ long method_kind(hostclass* c, const char* name)
     return it->second.kinds.front();
 }
 
+std::vector<std::string> class_method_names(hostclass* c)
+{
+    std::vector<std::string> names;
+    if (c)
+    {
+        for (const auto& entry : class_data(c)->methods)
+        {
+            // Names starting with # are the host's own entries (#new, #free).
+            if (!entry.first.empty() && entry.first[0] != '#')
+            {
+                names.push_back(entry.first);
+            }
+        }
+    }
+    return names;
+}
+
+std::string class_attribute_type(hostclass* c, const char* name)
+{
+    Attribute* a = class_attribute(c, name);
+    if (!a || !a->type)
+    {
+        return {};
+    }
+    return a->size > 1 ? std::string(a->type->name) + "[" + std::to_string(a->size) + "]"
+                       : std::string(a->type->name);
+}
+
 std::vector<std::string> class_attribute_names(hostclass* c)
 {
     std::vector<std::string> names;

@@ -722,6 +722,15 @@ bool DralViewProperties::isBoxKey(const juce::String& key)
     return false;
 }
 
+juce::StringArray DralViewProperties::boxKeys()
+{
+    juce::StringArray keys;
+    for (const DralViewProperty& row : table)
+        if (row.fromAtoms != nullptr)
+            keys.addIfNotAlreadyThere(row.key);
+    return keys;
+}
+
 const DralViewProperty* DralViewProperties::readAtoms(const juce::String& key,
                                                       const DralPropertyValues& values,
                                                       DralPropertyValue& value,

@@ -118,6 +118,8 @@ namespace DralViewProperties
 const DralViewProperty* readAtoms(const juce::String& key, const DralPropertyValues& values,
                                   DralPropertyValue& value, DralPropertyForm& form);
 bool isBoxKey(const juce::String& key);
+// Every key the box knows, once each, in table order.
+juce::StringArray boxKeys();
 // Applies one item of configuration text ("key values") to an editor; unknown keys and
 // malformed items change nothing.
 void applyText(DralEditor& editor, const juce::String& item);

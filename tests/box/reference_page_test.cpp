@@ -1,0 +1,290 @@
+// The box's reference page (docs/box.md) against the box itself: its
+// attributes, messages, help texts, view-property and display-window words,
+// console texts and the example envelope file, so that neither can change
+// without the other.
+#include "tests/box/panel_fixture.h"
+
+#include "box/box_limits.h"
+#include "editors/framework/core/DralViewProperties.h"
+#include "tests/box/host_program.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+namespace boxtest
+{
+namespace
+{
+
+using Row = std::vector<std::string>;
+
+std::string page()
+{
+    const std::string text = slurp(MORVANE_BOX_PAGE);
+    EXPECT_FALSE(text.empty()) << MORVANE_BOX_PAGE;
+    return text;
+}
+
+// The lines under a heading ("## Attributes"), up to the next heading of its level.
+std::vector<std::string> section(const std::string& text, const std::string& heading)
+{
+    const std::string level = heading.substr(0, heading.find(' ') + 1);
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const std::string& line : lines_of(text))
+    {
+        if (line == heading)
+            inside = true;
+        else if (inside && line.rfind(level, 0) == 0)
+            break;
+        else if (inside)
+            lines.push_back(line);
+    }
+    EXPECT_TRUE(inside) << heading;
+    return lines;
+}
+
+std::string trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(' ');
+    const auto e = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// The rows of the first table of a section, without its head.
+std::vector<Row> table(const std::vector<std::string>& lines)
+{
+    std::vector<Row> rows;
+    bool head = true;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("|", 0) != 0)
+        {
+            if (!rows.empty() || !head)
+                break;
+            continue;
+        }
+        if (head || line.rfind("|---", 0) == 0)
+        {
+            head = line.rfind("|---", 0) != 0;
+            continue;
+        }
+        Row row;
+        std::size_t at = 1;
+        for (std::size_t bar = line.find(" |", at); bar != std::string::npos;
+             bar = line.find(" |", at))
+        {
+            row.push_back(trim(line.substr(at, bar - at)));
+            at = bar + 2;
+        }
+        rows.push_back(row);
+    }
+    EXPECT_FALSE(rows.empty());
+    return rows;
+}
+
+// The names in backquotes of a cell.
+std::vector<std::string> names(const std::string& cell)
+{
+    std::vector<std::string> out;
+    for (std::size_t a = cell.find('`'); a != std::string::npos; a = cell.find('`', a))
+    {
+        const std::size_t b = cell.find('`', a + 1);
+        if (b == std::string::npos)
+            break;
+        out.push_back(cell.substr(a + 1, b - a - 1));
+        a = b + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+class ReferencePage : public PanelTest
+{
+protected:
+    hostclass* morvane() { return host::find_class("morvane"); }
+    object* box() { return reinterpret_cast<object*>(x); }
+};
+
+TEST_F(ReferencePage, InletsAndOutletsWithTheirHelpTexts)
+{
+    const std::vector<Row> rows = table(section(page(), "## Inlets and outlets"));
+    long inlets = 0;
+    long outlets = 0;
+    for (const Row& r : rows)
+    {
+        ASSERT_GE(r.size(), 3u);
+        SCOPED_TRACE(r[0]);
+        const bool inlet = r[0].rfind("inlet ", 0) == 0;
+        ASSERT_TRUE(inlet || r[0].rfind("outlet ", 0) == 0);
+        const long index = std::atol(r[0].c_str() + (inlet ? 6 : 7));
+        EXPECT_EQ(index, inlet ? inlets : outlets);
+        (inlet ? inlets : outlets)++;
+        const std::string help = r[1] == "(none)" ? "" : r[1].substr(1, r[1].size() - 2);
+        EXPECT_EQ(host::assist(box(), inlet ? ASSIST_INLET : ASSIST_OUTLET, index), help);
+    }
+    EXPECT_EQ(inlets, host::inlet_count(box()));
+    EXPECT_EQ(outlets, host::outlet_count(box()));
+}
+
+TEST_F(ReferencePage, EveryMessageOfTheClass)
+{
+    const std::string text = page();
+    std::set<std::string> own, hosts;
+    for (const Row& r : table(section(text, "## Messages")))
+        for (const std::string& n : names(r[0]))
+            own.insert(n);
+    // The host's table follows the first one in the section.
+    std::vector<std::string> rest = section(text, "## Messages");
+    rest.erase(rest.begin(), std::find_if(rest.begin(), rest.end(),
+                                          [](const std::string& l)
+                                          { return l.rfind("| host message", 0) == 0; }));
+    for (const Row& r : table(rest))
+        for (const std::string& n : names(r[0]))
+            hosts.insert(n);
+    std::set<std::string> ownMethods, hostMethods;
+    for (const std::string& m : host::class_method_names(morvane()))
+        (host::method_kind(morvane(), m.c_str()) == ARG_CANT ? hostMethods : ownMethods).insert(m);
+    EXPECT_EQ(own, ownMethods);
+    EXPECT_EQ(hosts, hostMethods);
+}
+
+TEST_F(ReferencePage, EveryAttributeWithItsTypeDefaultAndLimits)
+{
+    const std::vector<Row> rows = table(section(page(), "## Attributes"));
+    std::vector<std::string> documented;
+    for (const Row& r : rows)
+    {
+        ASSERT_EQ(r.size(), 5u);
+        const std::string name = names(r[0]).at(0);
+        SCOPED_TRACE(name);
+        documented.push_back(name);
+        const bool hidden =
+            host::atoms_text(host::class_subattribute(morvane(), name.c_str(), "invisible")) == "1";
+        EXPECT_EQ(r[0].find("(hidden)") != std::string::npos, hidden);
+        EXPECT_EQ(r[1], host::class_attribute_type(morvane(), name.c_str()));
+        // The default as the box holds it; numbers to the page's four decimals.
+        const std::string shown = trim(r[2].substr(0, r[2].find(" (")));
+        if (shown.empty()) // no default to speak of ("(none)")
+            continue;
+        const std::vector<atom> value = attribute_value(x, name.c_str());
+        const std::vector<std::string> expected = words(shown);
+        ASSERT_EQ(expected.size(), value.size()) << host::atoms_text(value);
+        for (std::size_t i = 0; i < value.size(); ++i)
+        {
+            if (value[i].type == ARG_SYM)
+                EXPECT_EQ(expected[i], value[i].value.s->name);
+            else
+                EXPECT_NEAR(std::atof(expected[i].c_str()), atom_getfloat(&value[i]), 1e-4)
+                    << host::atoms_text(value);
+        }
+    }
+    EXPECT_EQ(documented, host::class_attribute_names(morvane()));
+    // Every fixed limit is on the page as the console gives it.
+    for (std::size_t i = 0; i < box_limit_count; ++i)
+    {
+        const BoxLimit& limit = box_limits[i];
+        const auto row =
+            std::find_if(rows.begin(), rows.end(),
+                         [&](const Row& r) { return names(r[0]).at(0) == limit.attribute; });
+        ASSERT_NE(row, rows.end()) << limit.attribute;
+        EXPECT_NE((*row)[3].find(box_range(limit.lowest, limit.highest)), std::string::npos)
+            << limit.attribute << ": " << (*row)[3];
+    }
+}
+
+TEST_F(ReferencePage, ConsoleTextsAreTheBoxs)
+{
+    for (const Row& r : table(section(page(), "## Console texts")))
+    {
+        const std::string message = names(r[0]).at(0);
+        SCOPED_TRACE(message);
+        MorvaneSt* fresh = make({}, "fresh");
+        console();
+        ASSERT_TRUE(send(fresh, message));
+        host::run_main();
+        EXPECT_EQ(console(), std::vector<std::string>{r[1]});
+        free(fresh);
+    }
+}
+
+TEST_F(ReferencePage, DisplayWindowWords)
+{
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.4)) + " 0.25"));
+    h->advance(300);
+    console();
+    std::vector<std::string> words;
+    for (const Row& r : table(section(page(), "## Display window")))
+        words.push_back(names(r[0]).at(0));
+    words.push_back("nosuchword"); // shows that the box tells the words apart
+    for (const std::string& w : words)
+    {
+        SCOPED_TRACE(w);
+        ASSERT_TRUE(send(x, "displaywindow " + w + " 2 10"));
+        host::run_main();
+        const std::vector<std::string> refused{
+            "morvane: error: undefined displaywindow property 'nosuchword'"};
+        EXPECT_EQ(console(), w == "nosuchword" ? refused : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ReferencePage, ViewPropertyWords)
+{
+    std::set<std::string> documented;
+    for (const Row& r : table(section(page(), "## View properties")))
+        for (const std::string& n : names(r[0]))
+            documented.insert(n);
+    std::set<std::string> known{"config"};
+    for (const juce::String& key : DralViewProperties::boxKeys())
+        known.insert(key.toStdString());
+    EXPECT_EQ(documented, known);
+}
+
+// The example envelope file reads in and writes out as it stands.
+TEST_F(ReferencePage, ExampleEnvelopeFileReadsAndWritesBack)
+{
+    const std::vector<std::string> lines = section(page(), "## Filter and weights files");
+    std::string example;
+    bool inside = false;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("```", 0) == 0)
+        {
+            if (inside)
+                break;
+            inside = true;
+        }
+        else if (inside)
+            example += line + "\n";
+    }
+    ASSERT_FALSE(example.empty());
+    const ScratchFolder folder("reference_page_envelope");
+    const std::string in = folder.file("in.txt");
+    const std::string out = folder.file("out.txt");
+    std::FILE* f = std::fopen(in.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(example.c_str(), f);
+    std::fclose(f);
+    ASSERT_TRUE(send(x, "readfilter " + in));
+    host::run_main();
+    EXPECT_EQ(morvane_data(x)->filterTrack().getSize(), 3);
+    ASSERT_TRUE(send(x, "writefilter " + out));
+    EXPECT_TRUE(console().empty());
+    EXPECT_EQ(slurp(out), example);
+}
+
+} // namespace
+} // namespace boxtest
