@@ -48,6 +48,7 @@ const DomainWindow& FakeContainer::domainWindow()
     window.moveTo(domainMin, domainMax);
     window.transposition = -domainMin;
     window.zoom = zoom;
+    window.zooming = zooming;
     return window;
 }
 
@@ -107,9 +108,9 @@ void FakeContainer::deselectRegion()
     log.add("deselectRegion");
 }
 
-void FakeContainer::setZooming(bool zooming, bool notify)
+void FakeContainer::setZooming(bool isZoomingNow, bool notify)
 {
-    log.add("setZooming " + juce::String(int(zooming)) + " " + juce::String(int(notify)));
+    log.add("setZooming " + juce::String(int(isZoomingNow)) + " " + juce::String(int(notify)));
 }
 
 void FakeContainer::scrollBarMoved(double start)

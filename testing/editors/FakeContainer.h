@@ -32,6 +32,7 @@ public:
     juce::Colour regionColour{juce::Colours::blue};
     double domainMin = 0.0, domainMax = 1000.0;
     double zoom = 1.0;
+    bool zooming = false;
     double rangeMax = 1000.0;
     double hMin = 0.0;
     bool rulerOnTop = false;
@@ -116,7 +117,7 @@ public:
     void setRegionSelection(double start, double end) override;
     void endSelectionRegion() override;
     void deselectRegion() override;
-    void setZooming(bool zooming, bool notify) override;
+    void setZooming(bool isZoomingNow, bool notify) override;
     void scrollBarMoved(double start) override;
     void ZoomChanged(double z) override;
     void incrementXZoom(int steps) override;

@@ -170,7 +170,8 @@ TEST_F(MarkersPaint, ThickLinesWidenTheBar)
 }
 
 // A marker at the very end of the view (its pixel is the far edge) is drawn on the last
-// pixel, in both walks and both shapes; one beyond the end is not pulled in.
+// pixel, in both walks and both shapes, while zooming too (when lines are not rounded);
+// one beyond the end is not pulled in.
 TEST_F(MarkersPaint, MarkerAtTheEndOfTheViewIsDrawnOnTheLastPixel)
 {
     struct Case
@@ -178,28 +179,31 @@ TEST_F(MarkersPaint, MarkerAtTheEndOfTheViewIsDrawnOnTheLastPixel)
         double time;
         bool drawn; // on column 99 of a view 0 .. 100, 100 pixels wide
     };
-    for (Mode mode : {Mode::index, Mode::list})
-        for (const char* shape : {"slight", "solid"})
-            for (const Case c :
-                 {Case{100.0, true}, Case{100.4, true}, Case{99.0, true}, Case{101.0, false}})
-            {
-                data.clear();
-                data.vector = mode == Mode::index;
-                data.add(40.0);
-                data.add(c.time);
-                container.views.clear();
-                auto& e = make();
-                e.setShape(shape);
-                const juce::Image image = paintOf(e);
-                const auto name =
-                    juce::String(modeName(mode)) + " " + shape + " " + juce::String(c.time);
-                EXPECT_FALSE(isWhite(image.getPixelAt(40, 25))) << name;
-                EXPECT_EQ(!isWhite(image.getPixelAt(99, 25)), c.drawn) << name;
-                EXPECT_TRUE(isWhite(image.getPixelAt(97, 25))) << name;
-                expectCleanRecordUse(data);
-            }
+    for (bool zooming : {false, true})
+        for (Mode mode : {Mode::index, Mode::list})
+            for (const char* shape : {"slight", "solid"})
+                for (const Case c :
+                     {Case{100.0, true}, Case{100.4, true}, Case{99.0, true}, Case{101.0, false}})
+                {
+                    container.zooming = zooming;
+                    data.clear();
+                    data.vector = mode == Mode::index;
+                    data.add(40.0);
+                    data.add(c.time);
+                    container.views.clear();
+                    auto& e = make();
+                    e.setShape(shape);
+                    const juce::Image image = paintOf(e);
+                    const auto name = juce::String(modeName(mode)) + " " + shape + " " +
+                                      juce::String(c.time) + (zooming ? " zooming" : "");
+                    EXPECT_FALSE(isWhite(image.getPixelAt(40, 25))) << name;
+                    EXPECT_EQ(!isWhite(image.getPixelAt(99, 25)), c.drawn) << name;
+                    EXPECT_TRUE(isWhite(image.getPixelAt(97, 25))) << name;
+                    expectCleanRecordUse(data);
+                }
 
     // Vertical: the last row.
+    container.zooming = false;
     container.vertical = true;
     data.clear();
     data.vector = true;
