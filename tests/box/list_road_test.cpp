@@ -423,6 +423,47 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         free(x);
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
     }
+
+    // Between an admitted analysis change and the rebuild that takes it, a
+    // longer list is measured by what its rebuild may make of each stream: the
+    // new values, or copies of the filterbanks built when the library refuses
+    // the new values. A bound just under that for the list refuses it.
+    struct Pending
+    {
+        const char* name;
+        std::string change;
+        bool libraryRefuses;
+    };
+    const Pending pendings[] = {
+        {"new values that hold more", "delay 10", false},
+        {"new values the library refuses", "minfreq 80", true},
+    };
+    for (const Pending& p : pendings)
+    {
+        SCOPED_TRACE(p.name);
+        const std::size_t changed = p.libraryRefuses ? 0 : perStream({p.change});
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, "list 1"));
+        WaveletDataContainer* data = morvane_data(x);
+        const std::size_t built = data->getFilterBanks().front().streamBytes();
+        ASSERT_TRUE(send(x, p.change));
+        ASSERT_TRUE(console().empty()) << "admitted";
+        ASSERT_EQ(data->getFilterBanks().front().streamBytes(), built) << "not rebuilt yet";
+        ASSERT_NE(changed, built);
+        const std::size_t held = p.libraryRefuses ? built : changed;
+        const double bound = static_cast<double>(crowd) * static_cast<double>(held) - 1.0;
+        WaveletDataContainer::setHistoryBound(bound);
+        h->outlets();
+        ASSERT_TRUE(send(x, ones(crowd)));
+        EXPECT_EQ(console(),
+                  std::vector<std::string>{refusal("list of " + std::to_string(crowd) + " elements",
+                                                   crowd, held, bound)});
+        EXPECT_TRUE(h->outlets().empty());
+        EXPECT_EQ(data->getFilterBanks().size(), 1u);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+        free(x);
+        console();
+    }
 }
 
 TEST_F(ListRoad, AnalysisValuesReachTheFilterbanksAtTheNextRebuild)
