@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 namespace boxtest
 {
@@ -47,6 +48,51 @@ void drawEnvelope(MorvaneSt* x, WaveletDataGUI* gui)
         host::mouse(ob(x), "mouseup", b.x + 1, b.y, 1 | 16);
     }
 }
+
+// A part laid over a whole container, topmost: the container hands it what it
+// routes to the part under the point, and it tells what it heard.
+class Probe : public juce::Component
+{
+public:
+    explicit Probe(EditorContainer* c) : container(c)
+    {
+        const juce::MessageManagerLock lock;
+        container->addAndMakeVisible(this);
+        setBounds(container->getLocalBounds());
+    }
+    ~Probe() override
+    {
+        const juce::MessageManagerLock lock;
+        container->removeChildComponent(this);
+    }
+
+    void mouseEnter(const juce::MouseEvent&) override { heard.push_back("enter"); }
+    void mouseExit(const juce::MouseEvent&) override { heard.push_back("exit"); }
+    void mouseMove(const juce::MouseEvent&) override { heard.push_back("move"); }
+    void mouseDown(const juce::MouseEvent&) override { heard.push_back("down"); }
+    void mouseDrag(const juce::MouseEvent& e) override
+    {
+        heard.push_back("drag");
+        dragY = e.y;
+    }
+    void mouseUp(const juce::MouseEvent& e) override
+    {
+        heard.push_back("up");
+        upY = e.y;
+    }
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override
+    {
+        heard.push_back("wheel");
+    }
+    void mouseDoubleClick(const juce::MouseEvent&) override { heard.push_back("double click"); }
+
+    std::vector<std::string> take() { return std::exchange(heard, {}); }
+
+    EditorContainer* container;
+    std::vector<std::string> heard;
+    int dragY = -1;
+    int upY = -1;
+};
 
 } // namespace
 
@@ -191,6 +237,118 @@ TEST_F(Mouse, VectorPressKeepsItsDragsAndReleaseAboveTheBar)
     host::mouse(ob(x), "mouseup", below.x, below.y, 1 | 16);
     EXPECT_EQ(x->vh.vectorPressed, 0);
     EXPECT_FALSE(hc->isCursorVisible());
+}
+
+// Drags and the release of a press the vector container took stay inside it,
+// however far below they go: the part pressed hears them at its bottom edge.
+TEST_F(Mouse, VectorPressHoldsItsDragsAndReleaseInsideTheContainer)
+{
+    h->advance(300);
+    EditorContainer* v = vector();
+    Probe probe(v);
+    const auto down = boxPoint(v, {v->getWidth() / 2, v->getHeight() / 2}, gui);
+    EditorContainer* hc = history();
+    const auto onHistory = boxPoint(hc, {hc->getWidth() / 2, hc->getHeight() / 2}, gui);
+    const double belowPanel = gui->getHeight() + 40.0;
+    host::mouse(ob(x), "mousedown", down.x, down.y, 16);
+    ASSERT_EQ(x->vh.vectorPressed, 1);
+    for (const double y : {onHistory.y, belowPanel})
+    {
+        host::mouse(ob(x), "mousedrag", down.x, y, 16);
+        EXPECT_EQ(probe.dragY, v->getHeight()) << y;
+    }
+    host::mouse(ob(x), "mouseup", down.x, belowPanel, 16);
+    EXPECT_EQ(probe.upY, v->getHeight());
+    EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "drag", "drag", "up"}));
+    EXPECT_EQ(x->vh.vectorPressed, 0);
+}
+
+// Moves, wheels and double clicks on the toolbar's controls, and the wheel on
+// the split bar, have no route of their own: the container on their side gets
+// them, the history container, at a point outside its views.
+TEST_F(Mouse, PartsWithoutTheirOwnRouteGiveTheirEventsToTheContainers)
+{
+    h->advance(300);
+    auto* bar = dynamic_cast<ChooserToolbar*>(gui->getToolbar());
+    ASSERT_NE(bar, nullptr);
+    EditorContainer* hc = history();
+    Probe probe(hc);
+    const auto onProbe = boxPoint(hc, {hc->getWidth() / 2, hc->getHeight() / 2}, gui);
+    auto middle = [this](juce::Component* c)
+    { return boxPoint(c, {c->getWidth() / 2, c->getHeight() / 2}, gui); };
+    struct Case
+    {
+        const char* name;
+        juce::Component* part;
+        const char* gesture;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        // Off the part hovered in the container: it hears its exit.
+        {"move on the first chooser", bar->getFirstChooser(), "mousemove", {"exit"}},
+        {"move on the second chooser", bar->getSecondChooser(), "mousemove", {"exit"}},
+        {"move on the filter button", bar->getFilterButton(), "mousemove", {"exit"}},
+        // The part that holds the container's press gets the wheel.
+        {"wheel on the first chooser", bar->getFirstChooser(), "mousewheel", {"wheel"}},
+        {"wheel on the filter button", bar->getFilterButton(), "mousewheel", {"wheel"}},
+        {"wheel on the split bar", gui->getResizerBar(), "mousewheel", {"wheel"}},
+        // The container takes a double click as a press on what is there, itself:
+        // a wheel that follows no longer reaches the part pressed before.
+        {"double click on the second chooser", bar->getSecondChooser(), "mousedoubleclick", {}},
+        {"double click on the filter button", bar->getFilterButton(), "mousedoubleclick", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.part, nullptr);
+        const auto at = middle(c.part);
+        ASSERT_EQ(gui->getComponentAt(static_cast<int>(at.x) - 1, static_cast<int>(at.y) - 1),
+                  c.part);
+        // The probe holds the history container's press and its hover.
+        host::mouse(ob(x), "mousedown", onProbe.x, onProbe.y, 16);
+        host::mouse(ob(x), "mouseup", onProbe.x, onProbe.y, 16);
+        host::mouse(ob(x), "mousemove", onProbe.x, onProbe.y, 0);
+        const std::vector<std::string> setUp = probe.take();
+        ASSERT_GE(setUp.size(), 3u);
+        ASSERT_EQ(setUp[0], "down");
+        ASSERT_EQ(setUp[1], "up");
+        ASSERT_EQ(setUp.back(), "move");
+        const std::string gesture = c.gesture;
+        if (gesture == "mousewheel")
+            host::mousewheel(ob(x), at.x, at.y, 0, 0.0, 1.0);
+        else
+            host::mouse(ob(x), c.gesture, at.x, at.y, 0);
+        if (gesture == "mousedoubleclick")
+            host::mousewheel(ob(x), onProbe.x, onProbe.y, 0, 0.0, 1.0);
+        EXPECT_EQ(probe.take(), c.heard);
+    }
+}
+
+// A release outside the panel goes where the press went: to the part the
+// vector container gave it, held inside that container, and on the history
+// side it hides the edit cursor the press showed.
+TEST_F(Mouse, ReleaseOutsideThePanelReachesThePressedPart)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(i % 5) + " 1"));
+    h->advance(300);
+    {
+        EditorContainer* v = vector();
+        Probe probe(v);
+        const auto down = boxPoint(v, {v->getWidth() / 2, v->getHeight() / 2}, gui);
+        host::mouse(ob(x), "mousedown", down.x, down.y, 16);
+        host::mouse(ob(x), "mouseup", -20.0, down.y, 16);
+        EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "up"}));
+        EXPECT_EQ(probe.upY, v->getHeight() / 2);
+    }
+    EditorContainer* hc = history();
+    const auto down = boxPoint(hc, {hc->getWidth() / 3, hc->getHeight() / 2}, gui);
+    hc->setCursorVisible(0);
+    host::mouse(ob(x), "mousedown", down.x, down.y, 16);
+    ASSERT_TRUE(hc->isCursorVisible());
+    host::mouse(ob(x), "mouseup", down.x, gui->getHeight() + 40.0, 16);
+    EXPECT_FALSE(hc->isCursorVisible());
+    h->advance(200);
 }
 
 TEST_F(Mouse, SplitBarHoverAndDrag)
