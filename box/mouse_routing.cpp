@@ -5,6 +5,7 @@
 
 #include "box/panel_region_scrollbar.h"
 #include "box/panel_toolbar.h"
+#include "box/route_kinds.h"
 #include "editors/framework/container/EditorContainer.h"
 #include "editors/framework/core/DralRouting.h"
 #include "editors/framework/widgets/EditorResizerBar.h"

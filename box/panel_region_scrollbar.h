@@ -3,7 +3,7 @@
 // the container of its one, unzoomed background editor.
 #pragma once
 
-#include "box/mouse_routing.h"
+#include "box/route_kinds.h"
 #include "editors/framework/core/DomainWindow.h"
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/widgets/EditorDomainRuler.h"

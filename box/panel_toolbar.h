@@ -2,7 +2,7 @@
 // hand. The controls tell the box's mouse routing what they are.
 #pragma once
 
-#include "box/mouse_routing.h"
+#include "box/route_kinds.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

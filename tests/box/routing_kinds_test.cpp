@@ -4,7 +4,7 @@
 // field and the toolbar never created in the box.
 #include "tests/box/panel_fixture.h"
 
-#include "box/mouse_routing.h"
+#include "box/route_kinds.h"
 #include "box/panel_region_scrollbar.h"
 #include "box/panel_toolbar.h"
 #include "editors/framework/container/EditorContainer.h"
