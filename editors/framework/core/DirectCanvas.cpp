@@ -22,7 +22,7 @@ void DirectCanvasRenderer::fillRect(const juce::Rectangle<int>& r, bool replaceE
 const juce::RectangleList<int>* DirectCanvasRenderer::wholePixelClip() const
 {
     using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-    using Rectangles = juce::RenderingHelpers::ClipRegions<State>::RectangleListRegion;
+    using Rectangles = State::RectangleListRegionType;
     const State& state = *stack;
     const auto* rectangles = dynamic_cast<const Rectangles*>(state.clip.get());
     return rectangles != nullptr && state.transform.isOnlyTranslated ? &rectangles->clip : nullptr;
