@@ -1,6 +1,7 @@
 #include "tests/box/panel_fixture.h"
 
 #include "box/panel_toolbar.h"
+#include "editors/framework/core/DirectCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +103,35 @@ TEST_F(Display, PanelAtOneOneWithAGreyBorder)
         const auto* row = reinterpret_cast<const std::uint32_t*>(data.getLinePointer(iy));
         EXPECT_EQ(at(c, ix + 1, iy + 1), row[ix]) << ix << "," << iy;
     }
+}
+
+// The box's pictures are laid on its image by rows and the sonogram's lines
+// written straight, none left to JUCE's blending, whether the whole panel is
+// painted or only what a list changed: the roads read JUCE's renderer state,
+// and a JUCE that still compiles but changed that state must show here.
+TEST_F(Display, PicturesTakeTheRowsInAFullPaintAndARefresh)
+{
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(send(x, list_text({std::sin(0.1 * i), 0.5})));
+    h->advance(400);
+    auto expectRows = [](const DirectCanvas::Roads& before, const char* paint)
+    {
+        const DirectCanvas::Roads after = DirectCanvas::roadsTaken();
+        EXPECT_GT(after.rowPictures, before.rowPictures) << paint;
+        EXPECT_EQ(after.jucePictures, before.jucePictures) << paint;
+        EXPECT_GT(after.straightRegions, before.straightRegions) << paint;
+    };
+    DirectCanvas::Roads before = DirectCanvas::roadsTaken();
+    {
+        const juce::MessageManagerLock lock;
+        gui->repaint();
+    }
+    vectorhistory_update_offscreen(&x->vh);
+    expectRows(before, "full paint");
+    before = DirectCanvas::roadsTaken();
+    ASSERT_TRUE(send(x, "list 0.3 0.7"));
+    h->advance(130);
+    expectRows(before, "refresh");
 }
 
 TEST_F(Display, ImageKeepsItsPixelsAcrossFrames)

@@ -1,5 +1,6 @@
 // Pictures laid by rows on a DirectCanvasRenderer give the pixels of JUCE's own
-// drawImageAt, in the states the rows handle and in those they leave to JUCE.
+// drawImageAt, in the states the rows handle and in those they leave to JUCE; each state
+// takes the road it is meant to.
 #include "editors/framework/core/DirectCanvas.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ struct DrawCase
     juce::Point<int> origin;     // setOrigin before drawing
     std::vector<juce::Rectangle<int>> clip; // reduceClipRegion, in the moved coordinates
     std::function<void(juce::Graphics&)> state; // anything else set before drawing
+    bool byRows = true; // laid by rows, not left to JUCE
 };
 
 juce::Image paint(const DrawCase& c, bool direct)
@@ -81,20 +83,21 @@ TEST(DirectCanvas, LaysPicturesAsJuceDrawsThem)
          {{0, 0, 20, 10}, {25, 12, 30, 30}}, {}},
         {"clip with a hole", juce::Image::ARGB, 0, 0, {}, {},
          [](juce::Graphics& g) { g.excludeClipRegion({10, 10, 8, 8}); }},
+        // Laid on the layer's own image, which JUCE then blends.
+        {"inside a transparency layer", juce::Image::ARGB, 1, 1, {}, {},
+         [](juce::Graphics& g) { g.beginTransparencyLayer(0.6f); }},
         // States the rows leave to JUCE: the pixels must still be JUCE's.
         {"translucent", juce::Image::ARGB, 3, 3, {}, {},
-         [](juce::Graphics& g) { g.setOpacity(0.5f); }},
+         [](juce::Graphics& g) { g.setOpacity(0.5f); }, false},
         {"scaled", juce::Image::ARGB, 2, 2, {}, {},
-         [](juce::Graphics& g) { g.addTransform(juce::AffineTransform::scale(1.5f)); }},
+         [](juce::Graphics& g) { g.addTransform(juce::AffineTransform::scale(1.5f)); }, false},
         {"path clip", juce::Image::ARGB, 0, 0, {}, {},
          [](juce::Graphics& g)
          {
              juce::Path p;
              p.addEllipse(5.0f, 5.0f, 30.0f, 20.0f);
              g.reduceClipRegion(p);
-         }},
-        {"inside a transparency layer", juce::Image::ARGB, 1, 1, {}, {},
-         [](juce::Graphics& g) { g.beginTransparencyLayer(0.6f); }},
+         }, false},
         // Fills before the picture: a transparent one leaves the target as it is.
         {"after transparent fills", juce::Image::ARGB, 2, 3, {}, {},
          [](juce::Graphics& g)
@@ -110,7 +113,11 @@ TEST(DirectCanvas, LaysPicturesAsJuceDrawsThem)
     {
         SCOPED_TRACE(c.name);
         const juce::Image want = paint(c, false);
+        const DirectCanvas::Roads before = DirectCanvas::roadsTaken();
         const juce::Image got = paint(c, true);
+        const DirectCanvas::Roads after = DirectCanvas::roadsTaken();
+        EXPECT_EQ(after.rowPictures - before.rowPictures, c.byRows ? 1u : 0u);
+        EXPECT_EQ(after.jucePictures - before.jucePictures, c.byRows ? 0u : 1u);
         int differing = 0;
         for (int y = 0; y < want.getHeight(); ++y)
             for (int x = 0; x < want.getWidth(); ++x)

@@ -1,5 +1,6 @@
 #include "editors/framework/core/DirectCanvas.h"
 
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -83,18 +84,45 @@ bool DirectCanvasRenderer::regionFor(juce::Rectangle<int> local, juce::Image& ta
 namespace DirectCanvas
 {
 
+namespace
+{
+std::atomic<std::uint64_t> rowPictures{0}, jucePictures{0}, straightRegions{0};
+
+void count(std::atomic<std::uint64_t>& road)
+{
+    road.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+Roads roadsTaken()
+{
+    Roads r;
+    r.rowPictures = rowPictures.load(std::memory_order_relaxed);
+    r.jucePictures = jucePictures.load(std::memory_order_relaxed);
+    r.straightRegions = straightRegions.load(std::memory_order_relaxed);
+    return r;
+}
+
 bool regionFor(juce::Graphics& g, juce::Rectangle<int> local, juce::Image& target,
                juce::Rectangle<int>& area)
 {
     const auto* direct = dynamic_cast<const DirectCanvasRenderer*>(&g.getInternalContext());
-    return direct != nullptr && direct->regionFor(local, target, area);
+    if (direct == nullptr || !direct->regionFor(local, target, area))
+        return false;
+    count(straightRegions);
+    return true;
 }
 
 void drawImageAt(juce::Graphics& g, const juce::Image& image, int x, int y)
 {
     auto* direct = dynamic_cast<DirectCanvasRenderer*>(&g.getInternalContext());
-    if (direct == nullptr || !direct->drawImageAt(image, x, y))
-        g.drawImageAt(image, x, y);
+    if (direct != nullptr && direct->drawImageAt(image, x, y))
+    {
+        count(rowPictures);
+        return;
+    }
+    count(jucePictures);
+    g.drawImageAt(image, x, y);
 }
 
 void blendRow(juce::PixelARGB* dst, const juce::PixelARGB* src, int width)

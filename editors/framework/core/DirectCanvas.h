@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+
 // A software renderer whose target pixels a paint may reach: where the drawing is only
 // moved by whole pixels, at full opacity and clipped by rectangles, a cached picture is
 // laid on the target row by row instead of through JUCE's edge tables, which blend every
@@ -36,6 +38,17 @@ void drawImageAt(juce::Graphics& g, const juce::Image& image, int x, int y);
 // The target pixels of `local`, when g is on a DirectCanvasRenderer that lets them be written.
 bool regionFor(juce::Graphics& g, juce::Rectangle<int> local, juce::Image& target,
                juce::Rectangle<int>& area);
+
+// What the painting through these two took since the process started: pictures laid by
+// rows, pictures left to JUCE, and regions given to be written straight. A JUCE change
+// that still compiles but keeps the rows from the renderer's state shows here.
+struct Roads
+{
+    std::uint64_t rowPictures = 0;
+    std::uint64_t jucePictures = 0;
+    std::uint64_t straightRegions = 0;
+};
+Roads roadsTaken();
 
 // One row: src laid over dst as JUCE blends premultiplied ARGB (an opaque pixel is copied,
 // a fully transparent one leaves dst as it is).
