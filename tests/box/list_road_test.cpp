@@ -446,7 +446,17 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         ASSERT_TRUE(send(x, "list 1"));
         WaveletDataContainer* data = morvane_data(x);
         const std::size_t built = data->getFilterBanks().front().streamBytes();
-        ASSERT_TRUE(send(x, p.change));
+        if (p.libraryRefuses)
+        {
+            // The box refuses such values when they are set; reach the state
+            // where the rebuild would refuse them through the model itself.
+            data->frequencyMin = 80.0f;
+            ASSERT_TRUE(data->admitAnalysis(p.change.c_str()));
+        }
+        else
+        {
+            ASSERT_TRUE(send(x, p.change));
+        }
         ASSERT_TRUE(console().empty()) << "admitted";
         ASSERT_EQ(data->getFilterBanks().front().streamBytes(), built) << "not rebuilt yet";
         ASSERT_NE(changed, built);
