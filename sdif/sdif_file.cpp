@@ -123,6 +123,7 @@ SdifFileSt* openFile(const char* name, int mode, bool exactPath)
         return nullptr;
     }
     file->Seekable = SdifStreamIsSeekable(file->Stream);
+    SdifFStartPosition(file);
     // One real seek lets the C library know the offset, so that the many
     // position queries of the readers need no system call.
     if (file->Seekable)

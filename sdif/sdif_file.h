@@ -65,7 +65,9 @@ struct SdifFileSt
     // Position of the binary stream as the library's readers moved it, -1
     // when not known (taken again from the stream). Bounds checks use it
     // instead of asking the stream per frame and matrix; reading the stream
-    // other than through the library's readers must set it to -1.
+    // other than through the library's readers must forget it
+    // (SdifFForgetPosition). A stream that cannot seek cannot tell it: there
+    // it counts from the start of reading, and again from 0 once forgotten.
     int64_t ReadPosition;
     // The binary stream's buffer when the library gave it one (released
     // after the stream is closed).

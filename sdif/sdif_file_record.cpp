@@ -15,12 +15,12 @@ SdifFileSt* SdifFCreateOnStream(FILE* stream, const char* name, int mode)
     }
     file->Mode = mode;
     file->KnownFileSize = -1;
-    file->ReadPosition = -1;
     file->FittedMatrix.Position = -1;
     file->Seekable = stream ? SdifStreamIsSeekable(stream) : 0;
     file->FormatVersion = 3;
     file->TypeDefVersion = 1;
     file->Stream = stream;
+    SdifFStartPosition(file);
     file->NameValues = SdifCreateNameValuesL(kSdifNameValueBuckets);
     file->MatrixTypesTable =
         SdifCreateHashTable(kSdifTypeTableBuckets, eSdifHashInt4, SdifKillMatrixTypeEntry);

@@ -112,7 +112,7 @@ __attribute__((noinline)) int64_t fileSize(SdifFileSt* file)
 // from the stream (and kept from then on); -1 when it has none.
 int64_t readPosition(SdifFileSt* file)
 {
-    if (file->ReadPosition < 0 && file->Stream)
+    if (file->ReadPosition < 0 && file->Stream && file->Seekable)
         file->ReadPosition = ftello(file->Stream);
     return file->ReadPosition;
 }
@@ -123,7 +123,7 @@ bool fits(SdifFileSt* file, uint64_t bytes)
 {
     if (bytes == 0)
         return true;
-    const int64_t at = file->Seekable ? readPosition(file) : -1;
+    const int64_t at = readPosition(file);
     if (at < 0)
         return bytes <= kSdifMaxBlockBytes;
     const auto position = static_cast<uint64_t>(at);
@@ -134,6 +134,8 @@ bool fits(SdifFileSt* file, uint64_t bytes)
         if (position > end || bytes > end - position)
             return false;
     }
+    if (!file->Seekable)
+        return bytes <= kSdifMaxBlockBytes;
     if (file->KnownFileSize < 0 || position + bytes > static_cast<uint64_t>(file->KnownFileSize))
         fileSize(file);
     const auto size = static_cast<uint64_t>(file->KnownFileSize < 0 ? 0 : file->KnownFileSize);

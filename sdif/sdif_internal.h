@@ -54,10 +54,21 @@ inline void SdifFAdvance(SdifFileSt* file, uint64_t bytes)
     if (file && file->ReadPosition >= 0)
         file->ReadPosition += static_cast<int64_t>(bytes);
 }
-inline void SdifFForgetPosition(SdifFileSt* file)
+// Where the kept position starts: asked of the stream (-1) when it can seek;
+// else counted from here (0), since such a stream cannot tell it.
+inline void SdifFStartPosition(SdifFileSt* file)
 {
     if (file)
-        file->ReadPosition = -1;
+        file->ReadPosition = file->Stream && !file->Seekable ? 0 : -1;
+}
+inline void SdifFForgetPosition(SdifFileSt* file)
+{
+    if (!file)
+        return;
+    SdifFStartPosition(file);
+    // Counting starts again: the frame begun before is not compared with it.
+    if (file->Stream && !file->Seekable)
+        file->ChunkStartPos = -1;
 }
 
 // Bytes that the stream's buffer holds unread. A frame's headers and values

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -36,21 +37,21 @@ void closing(SdifFileSt* file, void* data)
     noteBlocks(file, static_cast<Outcome*>(data));
 }
 
-Outcome readAll(const TempPath& path)
+Outcome readAll(const char* path)
 {
     Outcome out;
     recorder::clear();
-    out.bytes = SdifReadFilePath(path.c_str(), nullptr, nullptr, nullptr, keepValue, closing, &out);
+    out.bytes = SdifReadFilePath(path, nullptr, nullptr, nullptr, keepValue, closing, &out);
     out.codes = recorder::codes();
     return out;
 }
 
 // Every matrix row by row, as a reader without the drivers does it.
-Outcome readByRows(const TempPath& path)
+Outcome readByRows(const char* path)
 {
     Outcome out;
     recorder::clear();
-    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+    SdifFileSt* file = SdifFOpenPath(path, eSdifReadFile);
     if (file && SdifFReadGeneralHeader(file) &&
         (SdifFReadAllASCIIChunks(file), !SdifFLastError(file)))
     {
@@ -102,6 +103,19 @@ std::string good()
     return Encoder().floatFrame("1FQ0", "1FQ0", 9, 0, {7}).bytes;
 }
 
+// A frame whose one matrix runs 16 bytes past its end.
+std::string matrixPastItsFrame()
+{
+    return Encoder()
+        .frame("1FQ0", 24, 0, 0, 1)
+        .matrix("1FQ0", 4, 1, 4)
+        .f32(1)
+        .f32(2)
+        .f32(3)
+        .f32(4)
+        .bytes;
+}
+
 // A frame of one matrix of any type, with the declared bytes and padding.
 std::string oddTypeFrame(uint32_t type, uint32_t columns)
 {
@@ -127,6 +141,9 @@ TEST(SdifHostile, EveryBadInputGetsAClearCode)
         std::string bytes;
         int code;                  // expected among the reports
         std::vector<float> values; // 1FQ0 values still read in step
+        // Read row by row through a pipe, when that differs: a stream without
+        // a size delivers the whole rows of a cut matrix before the cut.
+        std::optional<std::vector<float>> pipedRows = std::nullopt;
     } cases[] = {
         {"rows = columns = 0xFFFFFFFF",
          h + Encoder().frame("1TRC", 32, 0, 0, 1).matrix("1TRC", 4, all, all).bytes,
@@ -198,7 +215,8 @@ TEST(SdifHostile, EveryBadInputGetsAClearCode)
                  .f32(6)
                  .bytes,
          eSdifEof,
-         {5}},
+         {5},
+         std::vector<float>{5, 6}},
         {"frame size past the end, cut in its second matrix header",
          h + Encoder()
                  .frame("1FQ0", 1000, 0, 0, 2)
@@ -209,17 +227,14 @@ TEST(SdifHostile, EveryBadInputGetsAClearCode)
                  .bytes,
          eSdifEof,
          {5}},
-        {"matrix past its frame",
+        {"matrix past its frame", h + matrixPastItsFrame() + good(), eSdifEof, {}},
+        {"matrix past its frame after a name-value table read as text from the stream",
          h +
              Encoder()
-                 .frame("1FQ0", 24, 0, 0, 1)
-                 .matrix("1FQ0", 4, 1, 4)
-                 .f32(1)
-                 .f32(2)
-                 .f32(3)
-                 .f32(4)
+                 .frame("1NVT", all, kSdifASCIIChunkTime, kSdifNVTStreamID, 0)
+                 .raw("{\nkey\tvalue\n}")
                  .bytes +
-             good(),
+             matrixPastItsFrame() + good(),
          eSdifEof,
          {}},
         {"header chunk size -1", Encoder().header(3, all).bytes + good(), eSdifBadHeader, {}},
@@ -268,10 +283,23 @@ TEST(SdifHostile, EveryBadInputGetsAClearCode)
     {
         TempPath path(c.bytes);
         StdErrCapture quiet;
-        for (int byRows = 0; byRows < 2; ++byRows)
+        // Whole matrices or row by row, from the file or through a pipe
+        // (a stream that cannot seek and has no size): the same outcome.
+        std::vector<int> fileCodes[2];
+        for (int reading = 0; reading < 4; ++reading)
         {
-            const Outcome out = byRows ? readByRows(path) : readAll(path);
-            const std::string label = std::string(c.what) + (byRows ? " (by rows)" : "");
+            const bool byRows = reading % 2 == 1;
+            const bool piped = reading >= 2;
+            Outcome out;
+            if (piped)
+            {
+                PipedBytes pipe(c.bytes);
+                out = byRows ? readByRows(pipe.c_str()) : readAll(pipe.c_str());
+            }
+            else
+                out = byRows ? readByRows(path.c_str()) : readAll(path.c_str());
+            const std::string label = std::string(c.what) + (byRows ? " (by rows)" : "") +
+                                      (piped ? " (through a pipe)" : "");
             if (c.code >= 0)
             {
                 EXPECT_NE(std::find(out.codes.begin(), out.codes.end(), c.code), out.codes.end())
@@ -283,8 +311,15 @@ TEST(SdifHostile, EveryBadInputGetsAClearCode)
             }
             for (int code : out.codes)
                 EXPECT_TRUE(code >= 0 && code <= 32) << label;
-            EXPECT_EQ(out.firstValues, c.values) << label;
+            EXPECT_EQ(out.firstValues, piped && byRows && c.pipedRows ? *c.pipedRows : c.values)
+                << label;
             EXPECT_LE(out.largestBlock, uint64_t{1} << 20) << label;
+            if (piped)
+            {
+                EXPECT_EQ(out.codes, fileCodes[byRows]) << label;
+            }
+            else
+                fileCodes[byRows] = out.codes;
         }
     }
 }
@@ -296,7 +331,7 @@ TEST(SdifHostile, UnsupportedFourByteTypeReadsAsFloat4)
     Encoder e;
     e.header().frame("1FQ0", 16 + 24, 0, 0, 1).matrix("1FQ0", 0x0304, 1, 1).f32(2.5f).zeros(4);
     TempPath path(e.bytes);
-    const Outcome out = readAll(path);
+    const Outcome out = readAll(path.c_str());
     EXPECT_EQ(out.firstValues, std::vector<float>{2.5f});
     // Once from the header's test, once from the reader.
     EXPECT_EQ(out.codes, (std::vector<int>{eSdifTypeDataNotSupported, eSdifTypeDataNotSupported}));

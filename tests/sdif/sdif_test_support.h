@@ -215,7 +215,11 @@ public:
     FailAllocations& operator=(const FailAllocations&) = delete;
 };
 
+#include <pthread.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 // SDIF bytes built independently of the library's writers.
 struct Encoder
@@ -318,6 +322,52 @@ public:
 
 private:
     std::string path_;
+};
+
+// Bytes fed through a pipe by a thread of their own: a stream that cannot
+// seek, opened by its name ("/dev/fd/<n>") as a file would be.
+class PipedBytes
+{
+public:
+    explicit PipedBytes(const std::string& bytes)
+    {
+        if (pipe(fds_) != 0)
+            return;
+        name_ = "/dev/fd/" + std::to_string(fds_[0]);
+        writer_ = std::thread(
+            [fd = fds_[1], bytes]
+            {
+                // A reader that stops early must not end the process.
+                sigset_t pipeSignal;
+                sigemptyset(&pipeSignal);
+                sigaddset(&pipeSignal, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+                for (size_t done = 0; done < bytes.size();)
+                {
+                    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+                    if (n <= 0)
+                        break;
+                    done += static_cast<size_t>(n);
+                }
+                close(fd);
+            });
+    }
+    ~PipedBytes()
+    {
+        // What the reader left unread is dropped: the writer ends.
+        if (fds_[0] >= 0)
+            close(fds_[0]);
+        if (writer_.joinable())
+            writer_.join();
+    }
+    PipedBytes(const PipedBytes&) = delete;
+    PipedBytes& operator=(const PipedBytes&) = delete;
+    const char* c_str() const { return name_.c_str(); }
+
+private:
+    int fds_[2] = {-1, -1};
+    std::string name_;
+    std::thread writer_;
 };
 
 // Tests of files need the predefined types.
