@@ -702,7 +702,7 @@ size_t SdifFReadAndIgnore(SdifFileSt* file, uint64_t bytes)
             done += buffered;
             continue;
         }
-        const size_t got = fread_unlocked(piece, 1, want, file->Stream);
+        const size_t got = SdifStreamFread(piece, 1, want, file->Stream);
         SdifFAdvance(file, got);
         done += got;
         if (got == 0)

@@ -4,6 +4,7 @@
 
 #include "sdif/sdif_file.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +72,15 @@ inline void SdifFForgetPosition(SdifFileSt* file)
         file->ChunkStartPos = -1;
 }
 
+// Whether readers take bytes straight from the stream's buffer where the C
+// library lets them (below). On by default; off, every read goes through
+// fread, the road of every other C library, so that road is run here too.
+extern std::atomic<bool> gSdifStreamShortcut;
+inline void SdifSetStreamShortcut(bool on)
+{
+    gSdifStreamShortcut.store(on, std::memory_order_relaxed);
+}
+
 // Bytes that the stream's buffer holds unread. A frame's headers and values
 // are taken straight from there, as the C library's own getc_unlocked takes
 // a byte (the buffer pointers are glibc's public FILE fields); the stream
@@ -78,10 +88,21 @@ inline void SdifFForgetPosition(SdifFileSt* file)
 inline size_t SdifStreamBuffered(const FILE* stream)
 {
 #if defined(__GLIBC__)
-    return static_cast<size_t>(stream->_IO_read_end - stream->_IO_read_ptr);
-#else
+    if (gSdifStreamShortcut.load(std::memory_order_relaxed))
+        return static_cast<size_t>(stream->_IO_read_end - stream->_IO_read_ptr);
+#endif
     (void)stream;
     return 0;
+}
+
+// fread, without the stream's lock where the C library offers that (a file
+// record and its streams are used by one thread at a time).
+inline size_t SdifStreamFread(void* to, size_t size, size_t count, FILE* stream)
+{
+#if defined(__GLIBC__)
+    return fread_unlocked(to, size, count, stream);
+#else
+    return std::fread(to, size, count, stream);
 #endif
 }
 
@@ -108,7 +129,7 @@ inline size_t SdifStreamRead(FILE* stream, void* to, size_t bytes)
         std::memcpy(to, SdifStreamTake(stream, bytes), bytes);
         return bytes;
     }
-    return fread_unlocked(to, 1, bytes, stream);
+    return SdifStreamFread(to, 1, bytes, stream);
 }
 
 constexpr bool kSdifLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 
+std::atomic<bool> gSdifStreamShortcut{true};
+
 namespace
 {
 // Writers convert through a staging block of this size.
@@ -41,7 +43,7 @@ size_t readSwapped(void* values, size_t width, size_t count, SdifFileSt* file, S
     while (stream && done < count)
     {
         const size_t want = std::min(piece, count - done);
-        const size_t got = fread_unlocked(bytes + done * width, width, want, stream);
+        const size_t got = SdifStreamFread(bytes + done * width, width, want, stream);
         swap(bytes + done * width, bytes + done * width, got);
         SdifFAdvance(file, got * width);
         done += got;
@@ -120,7 +122,7 @@ size_t Sdiffread(void* buffer, size_t size, size_t count, SdifFileSt* file)
         got = count;
     }
     else if (stream)
-        got = fread_unlocked(buffer, size, count, stream);
+        got = SdifStreamFread(buffer, size, count, stream);
     SdifFAdvance(file, got * size);
     if (got < count)
         SDIF_ERRORF(file, eSdifEof, "Sdiffread %ld", positionOf(stream));

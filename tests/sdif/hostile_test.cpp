@@ -284,12 +284,15 @@ TEST(SdifHostile, EveryBadInputGetsAClearCode)
         TempPath path(c.bytes);
         StdErrCapture quiet;
         // Whole matrices or row by row, from the file or through a pipe
-        // (a stream that cannot seek and has no size): the same outcome.
+        // (a stream that cannot seek and has no size), bytes taken from the
+        // stream's buffer or all through fread: the same outcome.
         std::vector<int> fileCodes[2];
-        for (int reading = 0; reading < 4; ++reading)
+        for (int reading = 0; reading < 8; ++reading)
         {
             const bool byRows = reading % 2 == 1;
-            const bool piped = reading >= 2;
+            const bool piped = reading % 4 >= 2;
+            const bool shortcut = reading < 4;
+            const StreamShortcut road(shortcut);
             Outcome out;
             if (piped)
             {
@@ -299,7 +302,8 @@ TEST(SdifHostile, EveryBadInputGetsAClearCode)
             else
                 out = byRows ? readByRows(path.c_str()) : readAll(path.c_str());
             const std::string label = std::string(c.what) + (byRows ? " (by rows)" : "") +
-                                      (piped ? " (through a pipe)" : "");
+                                      (piped ? " (through a pipe)" : "") +
+                                      (shortcut ? "" : " (fread alone)");
             if (c.code >= 0)
             {
                 EXPECT_NE(std::find(out.codes.begin(), out.codes.end(), c.code), out.codes.end())
@@ -314,12 +318,12 @@ TEST(SdifHostile, EveryBadInputGetsAClearCode)
             EXPECT_EQ(out.firstValues, piped && byRows && c.pipedRows ? *c.pipedRows : c.values)
                 << label;
             EXPECT_LE(out.largestBlock, uint64_t{1} << 20) << label;
-            if (piped)
+            if (reading < 2)
+                fileCodes[byRows] = out.codes;
+            else
             {
                 EXPECT_EQ(out.codes, fileCodes[byRows]) << label;
             }
-            else
-                fileCodes[byRows] = out.codes;
         }
     }
 }

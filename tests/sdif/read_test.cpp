@@ -314,7 +314,8 @@ TEST(SdifRead, NoAllocationPerFrame)
 namespace
 {
 // Frames of many shapes and value types, long enough that the stream's buffer
-// is refilled inside frame headers, matrix headers, values and padding.
+// is refilled inside frame headers, matrix headers, values and padding; every
+// 50th is longer than a skip read through the buffer.
 struct MixedFrames
 {
     struct Matrix
@@ -344,8 +345,9 @@ struct MixedFrames
                 matrices.push_back({0x0004, 0, 0});
                 continue;
             }
-            const Matrix m{types[f % 5], static_cast<uint32_t>(1 + f % 9),
-                           static_cast<uint32_t>(1 + f % 5)};
+            const Matrix m = f % 50 == 49 ? Matrix{0x0008, 1200, 1}
+                                          : Matrix{types[f % 5], static_cast<uint32_t>(1 + f % 9),
+                                                   static_cast<uint32_t>(1 + f % 5)};
             const uint32_t width = m.type & 0xFF;
             const size_t data = size_t{m.rows} * m.columns * width;
             const size_t pad = data % 8 ? 8 - data % 8 : 0;
@@ -373,6 +375,7 @@ struct MixedRead
 {
     const MixedFrames* frames = nullptr;
     bool skipOdd = false;
+    bool skipOddFrames = false;
     size_t frame = 0;
     size_t checked = 0;
     std::vector<std::string> faults;
@@ -382,7 +385,7 @@ int nextMixedFrame(SdifFileSt* file, void* data)
 {
     auto* read = static_cast<MixedRead*>(data);
     read->frame = static_cast<size_t>(SdifFCurrTime(file));
-    return 1;
+    return read->skipOddFrames && read->frame % 2 == 1 ? 0 : 1;
 }
 
 int mixedMatrix(SdifFileSt*, int, void* data)
@@ -419,17 +422,28 @@ TEST(SdifRead, FramesAcrossTheStreamBufferReadWholeByRowsAndSkipped)
 
     struct Case
     {
-        const char* name;
+        std::string name;
         bool byRows;
         bool skipOdd;
+        bool skipOddFrames;
     };
-    for (const Case& c : {Case{"whole", false, false}, Case{"rows", true, false},
-                          Case{"every second skipped", false, true}})
+    std::vector<Case> cases;
+    // Bytes taken from the stream's buffer, or all through fread.
+    for (const bool shortcut : {true, false})
+        for (const Case& c : {Case{"whole", false, false, false}, Case{"rows", true, false, false},
+                              Case{"every second matrix skipped", false, true, false},
+                              Case{"every second frame skipped", false, false, true}})
+            cases.push_back({c.name + (shortcut ? "" : " (fread alone)"), c.byRows, c.skipOdd,
+                             c.skipOddFrames});
+    for (size_t k = 0; k < cases.size(); ++k)
     {
+        const Case& c = cases[k];
+        const StreamShortcut road(k < cases.size() / 2);
         recorder::clear();
         MixedRead read;
         read.frames = &frames;
         read.skipOdd = c.skipOdd;
+        read.skipOddFrames = c.skipOddFrames;
         if (!c.byRows)
         {
             EXPECT_EQ(SdifReadFilePath(path.c_str(), nullptr, nextMixedFrame, mixedMatrix,
@@ -467,7 +481,7 @@ TEST(SdifRead, FramesAcrossTheStreamBufferReadWholeByRowsAndSkipped)
         }
         EXPECT_EQ(read.faults, std::vector<std::string>{}) << c.name;
         EXPECT_EQ(recorder::codes(), std::vector<int>{}) << c.name;
-        if (c.skipOdd)
+        if (c.skipOdd || c.skipOddFrames)
             EXPECT_LT(read.checked, cells) << c.name;
         else
             EXPECT_EQ(read.checked, cells) << c.name;

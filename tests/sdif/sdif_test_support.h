@@ -324,6 +324,17 @@ private:
     std::string path_;
 };
 
+// For a scope, readers take bytes straight from the stream's buffer or not
+// (the road of C libraries without that shortcut).
+class StreamShortcut
+{
+public:
+    explicit StreamShortcut(bool on) { SdifSetStreamShortcut(on); }
+    ~StreamShortcut() { SdifSetStreamShortcut(true); }
+    StreamShortcut(const StreamShortcut&) = delete;
+    StreamShortcut& operator=(const StreamShortcut&) = delete;
+};
+
 // Bytes fed through a pipe by a thread of their own: a stream that cannot
 // seek, opened by its name ("/dev/fd/<n>") as a file would be.
 class PipedBytes
