@@ -360,6 +360,53 @@ TEST(SdifFrames, SkipPastTheEndIsShort)
     SdifFClose(file);
 }
 
+// Skips read through the stream's buffer (up to 8 KiB) and longer ones, which
+// seek where the stream can: the bytes after them are the right ones, the kept
+// position is the stream's, and a skip past the end reports the cut.
+TEST(SdifFrames, ShortAndLongSkipsInFilesAndPipes)
+{
+    startLibrary();
+    std::string bytes(30000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + i % 23);
+    struct Case
+    {
+        uint64_t skip;
+        uint64_t skipped;
+    } cases[] = {{5000, 5000},   {8192, 8192},   {20000, 20000}, {29992, 29992},
+                 {29996, 29996}, {29997, 29996}, {40000, 29996}, {uint64_t{1} << 40, 29996}};
+    for (const Case& c : cases)
+        for (int piped = 0; piped < 2; ++piped)
+        {
+            const std::string label = std::to_string(c.skip) + (piped ? " through a pipe" : "");
+            TempPath path(bytes);
+            PipedBytes pipe(bytes);
+            recorder::clear();
+            SdifFileSt* file = SdifFOpenPath(piped ? pipe.c_str() : path.c_str(), eSdifReadFile);
+            ASSERT_NE(file, nullptr) << label;
+            ASSERT_EQ(file->Seekable, piped ? 0 : 1) << label;
+            ASSERT_EQ(SdifFGetSignature(file, nullptr), 1u) << label;
+            EXPECT_EQ(SdifFSkip(file, c.skip), c.skipped) << label;
+            const uint64_t at = 4 + c.skipped;
+            EXPECT_EQ(recorder::codes(),
+                      c.skipped < c.skip ? std::vector<int>{eSdifEof} : std::vector<int>{})
+                << label;
+            if (!piped)
+            {
+                EXPECT_EQ(file->ReadPosition, ftello(file->Stream)) << label;
+                EXPECT_EQ(ftello(file->Stream), static_cast<off_t>(at)) << label;
+            }
+            if (at + 4 <= bytes.size())
+            {
+                EXPECT_EQ(SdifFGetSignature(file, nullptr), 1u) << label;
+                EXPECT_EQ(file->CurrSignature,
+                          _SdifStringToSignature(bytes.data() + static_cast<size_t>(at)))
+                    << label;
+            }
+            SdifFClose(file);
+        }
+}
+
 // The row buffer follows every header, also one that fails its test.
 TEST(SdifFrames, RowBufferFollowsEveryMatrixHeader)
 {

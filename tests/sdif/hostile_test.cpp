@@ -340,3 +340,57 @@ TEST(SdifHostile, UnsupportedFourByteTypeReadsAsFloat4)
     // Once from the header's test, once from the reader.
     EXPECT_EQ(out.codes, (std::vector<int>{eSdifTypeDataNotSupported, eSdifTypeDataNotSupported}));
 }
+
+namespace
+{
+int countFrame(SdifFileSt*, void* data)
+{
+    ++*static_cast<int*>(data);
+    return 1;
+}
+
+int skipMatrix(SdifFileSt*, int, void*)
+{
+    return 0;
+}
+} // namespace
+
+// Rows x columns x width that wrap around 64 bits to 0 bytes: a header that
+// cannot be, refused, not a matrix of no values after which reading goes on.
+TEST(SdifHostile, MatrixSizePastSixtyFourBitsIsRefusedNotEmpty)
+{
+    startLibrary();
+    struct Case
+    {
+        uint32_t type;
+        uint32_t rows;
+        uint32_t columns;
+    } cases[] = {{0x0004, 0x80000000u, 0x80000000u},
+                 {0x0008, 0x80000000u, 0x40000000u},
+                 {0x0104, 0x80000000u, 0x80000000u}};
+    for (const Case& c : cases)
+    {
+        const std::string label =
+            std::to_string(c.type) + " " + std::to_string(c.rows) + "x" + std::to_string(c.columns);
+        const std::string bytes =
+            Encoder().header().bytes +
+            Encoder().frame("1TRC", 32, 0, 0, 1).matrix("1TRC", c.type, c.rows, c.columns).bytes +
+            good();
+        TempPath path(bytes);
+        // Its values skipped: reading stops there.
+        recorder::clear();
+        int frames = 0;
+        SdifReadFilePath(path.c_str(), nullptr, countFrame, skipMatrix, nullptr, nullptr, &frames);
+        EXPECT_EQ(frames, 1) << label;
+        EXPECT_EQ(recorder::codes(), std::vector<int>{eSdifEof}) << label;
+        // The header alone is refused.
+        SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifReadFile);
+        ASSERT_NE(file, nullptr);
+        SdifFReadGeneralHeader(file);
+        SdifFReadAllASCIIChunks(file);
+        ASSERT_EQ(SdifFReadFrameHeader(file), 20u) << label;
+        EXPECT_EQ(SdifFReadMatrixHeader(file), 0u) << label;
+        EXPECT_EQ(SdifFCurrMatrixDiskBytes(file), UINT64_MAX) << label;
+        SdifFClose(file);
+    }
+}
