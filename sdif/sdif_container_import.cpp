@@ -478,6 +478,7 @@ void createTracks(vostSdifImportData* data, int buffer)
         const auto stream = static_cast<uint32_t>(frame.StreamID);
         if (frame.MatrixCountMax > 0)
         {
+            VostTrackSt* lastKind = nullptr;
             for (int m = f + 1; m < tree->NbNodes; ++m)
             {
                 const SdifQueryTreeNodeSt& node = tree->Nodes[m];
@@ -515,10 +516,14 @@ void createTracks(vostSdifImportData* data, int buffer)
                 if (known.type == VostValSymbol)
                     vostTrack_setInfo(track, vostSymId("SDIF.MatrixName"), &known);
                 putKind(data, key, track, node.Signature);
-                if (frame.MatrixCountMin == 0)
-                    putKind(data, kindKey(stream, frame.Signature, 0), track, 0);
+                lastKind = track;
                 ++data->DataTrackCount;
             }
+            // Empty frames of the stream land in its last kind's track. Put
+            // after the kinds' own keys, so that the track is placed (named,
+            // its columns named) by its own key.
+            if (frame.MatrixCountMin == 0 && lastKind != nullptr)
+                putKind(data, kindKey(stream, frame.Signature, 0), lastKind, 0);
         }
         else if (data->TrackIndex >= 0)
             total += frame.Count;

@@ -139,6 +139,28 @@ TEST(ContainerImportSdif, TablesBeforeDataLabelsEmptyFramesAndBackwardTimes)
     EXPECT_STREQ(vostTrack_getNonNumericSymbol(labels, 1), "de");
 }
 
+TEST(ContainerImportSdif, EmptyFramesJoinTheLastKindOfTheirStreamWhichKeepsItsNameAndColumns)
+{
+    TempDir dir;
+    const std::string path = dir.path("empty.sdif");
+    ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.0, {{"1GAI", 1, 1, {3.f}, ""}}},
+                                 {"1FQ0", 1, 0.5, {{"1FQ0", 1, 2, {1.f, 2.f}, ""}}},
+                                 {"1FQ0", 1, 1.0, {}}}));
+    ScopedContainer c;
+    VostTrackDescriptionSt d;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, sdifDescription(&d), 0), 0);
+    vostTrackDescription_deinit(&d);
+    ASSERT_EQ(c->numTracks, 2);
+    EXPECT_STREQ(nameOf(c.get(), 0), "SDIF-1-1FQ0-1GAI");
+    EXPECT_STREQ(nameOf(c.get(), 1), "SDIF-1-1FQ0-1FQ0");
+    ASSERT_EQ(vostContainer_getTrackNumMxColNames(c.get(), 1), 4);
+    EXPECT_STREQ(vostContainer_getTrackMxColName(c.get(), 1, 0), "Frequency");
+    const VostTrackSt* fq0 = vostContainer_getTrackByIndex(c.get(), 0, 1);
+    ASSERT_EQ(fq0->size, 2);
+    EXPECT_DOUBLE_EQ(fq0->timeTags[1], 1000.0);
+    EXPECT_EQ(vostContainer_getTrackByIndex(c.get(), 0, 0)->size, 1);
+}
+
 TEST(ContainerImportSdif, IntoOneTrackReplacingAndAppending)
 {
     TempDir dir;
