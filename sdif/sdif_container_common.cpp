@@ -218,6 +218,15 @@ bool vostSdifStartsWithReserved(const char* name)
     return std::strncmp(name, "SDIF.", 5) == 0 || std::strncmp(name, "Vost.", 5) == 0;
 }
 
+std::string vostSdifNameValueText(const char* text)
+{
+    // Tabs and line feeds are written as blanks: kept so from the start.
+    std::string out = text != nullptr ? text : "";
+    std::replace(out.begin(), out.end(), '\t', ' ');
+    std::replace(out.begin(), out.end(), '\n', ' ');
+    return out;
+}
+
 VostValSt vostSdifTypedValue(const char* text)
 {
     int i = 0;
@@ -226,11 +235,7 @@ VostValSt vostSdifTypedValue(const char* text)
         return vostIntVal(i);
     if (vostSdifParseDouble(text, &d))
         return vostFloatVal(static_cast<float>(d));
-    // Tabs and line feeds are written as blanks: kept so from the start.
-    std::string value = text != nullptr ? text : "";
-    std::replace(value.begin(), value.end(), '\t', ' ');
-    std::replace(value.begin(), value.end(), '\n', ' ');
-    return vostSymbolVal(vostSymId(value.c_str()));
+    return vostSymbolVal(vostSymId(vostSdifNameValueText(text).c_str()));
 }
 
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track)

@@ -44,6 +44,34 @@ const char* labelOf(const VostSdifExportMemberSt* m)
     return label != nullptr && label[0] != '\0' ? label : nullptr;
 }
 
+struct ElementMatrix
+{
+    SdifSignature Signature;
+    SdifDataTypeET Type;
+    uint32_t Rows;
+    uint32_t Columns;
+    const void* Values;
+};
+
+// The matrices that the member's current element writes (at most two).
+int elementMatrices(const VostSdifExportMemberSt* m, ElementMatrix* out)
+{
+    const VostTrackSt* track = m->Track;
+    const int e = m->ElementIndex;
+    int n = 0;
+    if (m->MatrixSignature != 0 && track->mxData != nullptr)
+        out[n++] = {m->MatrixSignature, eSdifFloat4, static_cast<uint32_t>(elementRows(track, e)),
+                    static_cast<uint32_t>(track->mxCols),
+                    track->mxData + static_cast<std::ptrdiff_t>(e) * track->mxRows * track->mxCols};
+    else if (m->MatrixSignature != 0 && !m->WithLabels && m->KeepsKind)
+        out[n++] = {m->MatrixSignature, eSdifFloat4, 0, 0, ""};
+    if (const char* label = labelOf(m))
+        out[n++] = {k1LAB, eSdifText, 1, static_cast<uint32_t>(std::strlen(label)), label};
+    else if (m->WithLabels && m->KeepsKind)
+        out[n++] = {k1LAB, eSdifText, 1, 0, ""};
+    return n;
+}
+
 // Four characters of a symbol information entry, else 0; *usable false when
 // the entry is there but not a signature the file can carry.
 SdifSignature signatureInfo(const VostTrackSt* track, const char* key, bool* usable)
@@ -154,18 +182,11 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
             if (m->NextTime != t)
                 continue;
             due.push_back(m);
-            const VostTrackSt* track = m->Track;
-            if (m->MatrixSignature != 0 && track->mxData != nullptr)
-            {
-                bytes += SdifSizeOfMatrix(eSdifFloat4, static_cast<uint32_t>(elementRows(track, m->ElementIndex)),
-                                          static_cast<uint32_t>(track->mxCols));
-                ++count;
-            }
-            if (const char* label = labelOf(m))
-            {
-                bytes += SdifSizeOfMatrix(eSdifText, 1, static_cast<uint32_t>(std::strlen(label)));
-                ++count;
-            }
+            ElementMatrix matrices[2];
+            const int n = elementMatrices(m, matrices);
+            for (int k = 0; k < n; ++k)
+                bytes += SdifSizeOfMatrix(matrices[k].Type, matrices[k].Rows, matrices[k].Columns);
+            count += static_cast<uint32_t>(n);
         }
         bytes += SdifSizeOfFrameHeader();
         if (bytes > 0xFFFFFFF0u)
@@ -182,14 +203,11 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         for (VostSdifExportMemberSt* m : due)
         {
             data->State = 4;
-            const VostTrackSt* track = m->Track;
-            const int e = m->ElementIndex;
-            if (m->MatrixSignature != 0 && track->mxData != nullptr)
-                SdifFWriteMatrix(file, m->MatrixSignature, eSdifFloat4,
-                                 static_cast<uint32_t>(elementRows(track, e)), static_cast<uint32_t>(track->mxCols),
-                                 track->mxData + static_cast<std::ptrdiff_t>(e) * track->mxRows * track->mxCols);
-            if (const char* label = labelOf(m))
-                SdifFWriteMatrix(file, k1LAB, eSdifText, 1, static_cast<uint32_t>(std::strlen(label)), label);
+            ElementMatrix matrices[2];
+            const int n = elementMatrices(m, matrices);
+            for (int k = 0; k < n; ++k)
+                SdifFWriteMatrix(file, matrices[k].Signature, matrices[k].Type, matrices[k].Rows, matrices[k].Columns,
+                                 matrices[k].Values);
             if (data->State == 1)
                 break;
             ++m->ElementIndex;
@@ -226,7 +244,9 @@ int copyInfoTableIntoNvtCallback(VostHashSt*, VostValSt* key, VostValSt* value, 
     auto* list = static_cast<SdifNameValuesLSt*>(user);
     if (key->type != VostValSymbol || key->value.s == nullptr || vostSdifStartsWithReserved(key->value.s))
         return 1;
-    const char* name = key->value.s;
+    // Every key as the symbol values' keys: tabs and line feeds as blanks.
+    const std::string written = vostSdifNameValueText(key->value.s);
+    const char* name = written.c_str();
     if (value->type == VostValSymbol || value->type == VostValString)
     {
         char text[256];
@@ -309,9 +329,12 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
                 s = s->NextStream;
             if (s == nullptr)
                 s = vostSdifExport_addStream(&data, stream, frame);
+            // A track without values that names its matrix writes matrices of
+            // none: its elements read back into its own kind.
+            const bool withoutValues = matrix != 0 && matrix != k1LAB && track->mxData == nullptr && !labels;
             if (matrix == 0)
                 matrix = frame;
-            const bool isMatrixMember = matrix == k1LAB ? labels : track->mxData != nullptr;
+            const bool isMatrixMember = matrix == k1LAB ? labels : track->mxData != nullptr || withoutValues;
             if (isMatrixMember)
             {
                 bool repeated = false;
@@ -325,12 +348,17 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
                     continue;
                 }
                 const int withLabels = matrix == k1LAB && labels ? 1 : 0;
-                vostSdifExport_addMember(&data, s, matrix, matrixName, withLabels, track);
+                vostSdifExport_addMember(&data, s, matrix, matrixName, withLabels, track)->KeepsKind = 1;
                 if (predefinedMatrixType(matrix) == nullptr && SdifGetMatrixType(file->MatrixTypesTable, matrix) == nullptr)
                 {
                     SdifMatrixTypeSt* type = SdifCreateMatrixType(matrix, nullptr);
                     VostSdifNameSet names;
-                    for (int c = 0; c < track->mxCols; ++c)
+                    // Without values: the columns its index names, at least one (a
+                    // type of none is not declared, and its frame could not name it).
+                    const int columns = track->mxData != nullptr
+                                            ? track->mxCols
+                                            : std::max(1, vostContainer_getTrackNumMxColNames(container, t));
+                    for (int c = 0; c < columns; ++c)
                         SdifMatrixTypeInsertTailColumnDef(type,
                                                           names.take(vostContainer_getTrackMxColName(container, t, c)).c_str());
                     SdifPutMatrixType(file->MatrixTypesTable, type);

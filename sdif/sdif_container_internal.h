@@ -5,6 +5,7 @@
 #include "sdif/sdif.h"
 #include "sdif/sdif_container.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -110,7 +111,8 @@ uint64_t vostSdifStorageBudget(int64_t fileSize);
 uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows);
 
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);
-// Calls fn(interned name, typed value) for each pair not named "SDIF." or "Vost.".
+// Calls fn(interned name, typed value) for each pair not named "SDIF." or
+// "Vost.", the name as the export writes it.
 template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn);
 // Four printable characters, none of them white space or reserved (",;{}:"):
 // what the type text can carry and read back.
@@ -131,6 +133,8 @@ int64_t vostSdifTrackStream(const VostTrackSt* track);
 bool vostSdifTimeFits(const VostTrackSt* track, double time);
 // What both open callbacks do first; the state before.
 int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data);
+// A name or value text as the export writes it: tabs and line feeds as blanks.
+std::string vostSdifNameValueText(const char* text);
 // The value of a name-value text as the track information types it.
 VostValSt vostSdifTypedValue(const char* text);
 // Whole text as an int or a double; false otherwise.
@@ -186,6 +190,10 @@ struct VostSdifExportMemberSt
     double NextTime;
     VostSdifExportMemberSt* NextInStream;
     VostSdifExportMemberSt* NextMember;
+    // An element without values (an empty label, a track of no matrix data)
+    // still writes its matrix, of none, so that it reads back into its own
+    // kind rather than as a frame without matrices of its stream.
+    int KeepsKind = 0;
 };
 
 struct VostSdifExportSt
@@ -237,6 +245,13 @@ bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success);
 
 template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn)
 {
+    struct Pair
+    {
+        uint32_t Bucket;
+        std::string Name;
+        const char* Value;
+    };
+    std::vector<Pair> pairs;
     SdifHashTableIteratorSt iterator{};
     SdifHashTableIteratorInitLoop(&iterator, table->Pairs);
     while (SdifHashTableIteratorIsNext(&iterator))
@@ -244,6 +259,15 @@ template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* tabl
         const auto* pair = static_cast<const SdifNameValueSt*>(SdifHashTableIteratorGetNext(&iterator));
         if (pair == nullptr || pair->Name == nullptr || vostSdifStartsWithReserved(pair->Name))
             continue;
-        fn(vostSymId(pair->Name), vostSdifTypedValue(pair->Value));
+        std::string name = vostSdifNameValueText(pair->Name);
+        const uint32_t bucket =
+            SdifHashChar(name.c_str(), static_cast<uint32_t>(name.size() + 1), table->Pairs->BucketCount);
+        pairs.push_back(Pair{bucket, std::move(name), pair->Value});
     }
+    // In the order the names as written read back in: by their buckets, the
+    // table's order kept within one (the table's own order when no name
+    // holds a tab or a line feed).
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.Bucket < b.Bucket; });
+    for (const Pair& pair : pairs)
+        fn(vostSymId(pair.Name.c_str()), vostSdifTypedValue(pair.Value));
 }

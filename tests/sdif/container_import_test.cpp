@@ -358,6 +358,103 @@ TEST(ContainerSdifRoundTrip, TabInANameValueReadsAsTheExportWritesIt)
     expectExportReadsBack(c.get(), dir);
 }
 
+TEST(ContainerSdifRoundTrip, NameValueKeysOfEveryValueTypeAreWrittenAsTheyReadBack)
+{
+    // Tabs and line feeds in keys become blanks whatever the value's type:
+    // a key with a tab must not split into another key and value.
+    TempDir dir;
+    ScopedContainer c;
+    VostTrackSt* table = vostTrack_createEmpty(0, 0, 0, 0, 0, 0);
+    setSym(table, "SDIF.FrameSignature", "1NVT");
+    setInt(table, "n\tm", 5);
+    setSym(table, "s\nt", "a\tb");
+    VostValSt f{};
+    f.type = VostValFloat;
+    f.value.f = 2.5f;
+    vostTrack_setInfo(table, vostSymId("f\tg\n"), &f);
+    vostContainer_addTrack(c.get(), 0, table, vostSymId("table"));
+    VostTrackSt* data = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+    setSym(data, "SDIF.FrameSignature", "1FQ0");
+    appendElement(data, 0.0, {1.f});
+    vostContainer_addTrack(c.get(), 0, data, vostSymId("data"));
+    const std::string out = dir.path("keys.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0);
+    const VostTrackSt* read = vostContainer_getTrackByIndex(back.get(), 0, 0);
+    ASSERT_NE(read, nullptr);
+    int n = 0;
+    EXPECT_TRUE(vostTrack_getInfoInt(read, vostSymId("n m"), &n));
+    EXPECT_EQ(n, 5);
+    const char* text = nullptr;
+    EXPECT_TRUE(vostTrack_getInfoSymbol(read, vostSymId("s t"), &text));
+    EXPECT_STREQ(text, "a b");
+    VostValSt got{};
+    ASSERT_TRUE(vostTrack_getInfo(read, vostSymId("f g "), &got));
+    EXPECT_EQ(got.type, VostValFloat);
+    EXPECT_EQ(got.value.f, 2.5f);
+    EXPECT_FALSE(vostTrack_getInfo(read, vostSymId("n"), &got));
+    EXPECT_FALSE(vostTrack_getInfo(read, vostSymId("f"), &got));
+}
+
+TEST(ContainerSdifRoundTrip, ImportExportImportChangesNothing)
+{
+    // Each file imported (one track per kind, named), exported and imported
+    // again: the same tracks, information, elements and values.
+    using Frames = std::vector<FrameIn>;
+    struct Case
+    {
+        const char* what;
+        Frames frames;
+        std::vector<TableIn> tables;
+    } cases[] = {
+        {"name-value keys holding line breaks",
+         {{"1FQ0", 1, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}}},
+         {TableIn{{{"a\nb", "text"}, {"c\n", "3"}, {"\nd", "2.5"}, {"e\rf", "x"}}}}},
+        {"a kind of matrices without values beside another kind in its stream",
+         {{"1FQ0", 1, 0.0, {{"1FQ0", 1, 1, {1.f}, ""}}},
+          {"1FQ0", 1, 0.5, {{"XZER", 0, 0, {}, ""}}},
+          {"1FQ0", 1, 1.0, {{"1FQ0", 1, 1, {2.f}, ""}, {"XZER", 0, 0, {}, ""}}}},
+         {}},
+        {"a kind of rows without columns beside another kind in its stream",
+         {{"1FQ0", 1, 0.0, {{"XZER", 3, 0, {}, ""}}},
+          {"1FQ0", 1, 0.5, {{"1FQ0", 1, 1, {1.f}, ""}}},
+          {"1FQ0", 1, 1.0, {{"XZER", 2, 0, {}, ""}}}},
+         {}},
+        {"empty labels beside values in their stream",
+         {{"1MRK", 3, 0.0, {{"1LAB", 1, 2, {}, "ab"}}},
+          {"1MRK", 3, 0.5, {{"1LAB", 1, 0, {}, ""}}},
+          {"1MRK", 3, 1.0, {{"1FQ0", 1, 1, {4.f}, ""}}},
+          {"1MRK", 3, 1.5, {{"1LAB", 1, 0, {}, ""}, {"1FQ0", 1, 1, {5.f}, ""}}}},
+         {}},
+        {"a kind of matrices without values alone in its stream, of its frame's signature",
+         {{"1GAI", 4, 0.0, {{"1GAI", 0, 0, {}, ""}}}, {"1GAI", 4, 1.0, {{"1GAI", 0, 0, {}, ""}}}},
+         {}},
+        {"frames without matrices beside two kinds in their stream",
+         {{"1FQ0", 1, 0.0, {{"1GAI", 1, 1, {3.f}, ""}}},
+          {"1FQ0", 1, 0.25, {{"1FQ0", 1, 1, {1.f}, ""}}},
+          {"1FQ0", 1, 0.5, {}},
+          {"1FQ0", 1, 1.0, {}}},
+         {}},
+        {"frames that never hold a matrix", {{"1MRK", 2, 0.0, {}}, {"1MRK", 2, 0.25, {}}}, {}},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("in.sdif");
+        ASSERT_TRUE(writeSdif(path, k.frames, k.tables)) << k.what;
+        VostTrackDescriptionSt d;
+        sdifDescription(&d);
+        ScopedContainer c, back;
+        const std::string out = dir.path("out.sdif");
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, &d, 0), 0) << k.what;
+        EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.what;
+        EXPECT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, &d, 0), 0) << k.what;
+        vostTrackDescription_deinit(&d);
+        EXPECT_EQ(describe(back.get(), false), describe(c.get(), false)) << k.what;
+    }
+}
+
 TEST(ContainerSdifRoundTrip, StreamIdsKeepAllThirtyTwoBits)
 {
     TempDir dir;

@@ -1,9 +1,9 @@
 // Fuzzes the SDIF round trip: the input is an SDIF file. When the container
 // imports it (one track per kind), the export of what was imported must
 // succeed and import again to the same data: the same tracks (in any order:
-// the export writes frames in time order), shapes, information, times,
-// labels, row counts, values and the names of the columns the data has; a
-// second round trip must then change nothing at all.
+// the export writes frames in time order), shapes, information, times (as
+// seconds can carry them), labels, row counts, values and the names of the
+// columns the data has; a second round trip must then change nothing at all.
 #include "fuzz_common.h"
 
 #include "sdif/sdif_container.h"
@@ -55,22 +55,21 @@ bool anyLabel(const VostTrackSt* k)
     return false;
 }
 
-// Matrices without values (0 rows or columns, or empty labels) are written
-// as frames without matrices: the kind loses its matrix signature, not its
-// data.
-bool withoutValues(const VostTrackSt* k)
+// A time as the file carries it: the ms that its seconds read back as. Times
+// shifted so as not to go back within a track may lie between those.
+double carried(double ms)
 {
-    return k->mxData == nullptr && !anyLabel(k);
+    return ms / 1000.0 * 1000.0;
 }
 
-// One track index of buffer 0 as text.
-std::string trackText(const VostContainerSt* c, int t)
+// One track index of buffer 0 as text; times as the file carries them, or
+// exactly.
+std::string trackText(const VostContainerSt* c, int t, bool asCarried)
 {
     const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t);
     if (k == nullptr)
         return "-";
     const bool labels = anyLabel(k);
-    const bool noValues = withoutValues(k);
     std::string s = "rows " + std::to_string(k->mxRows) + " cols " + std::to_string(k->mxCols) + " data " +
                     std::to_string(k->mxData != nullptr) + " var " + std::to_string(k->mxVarRows != nullptr) +
                     " labels " + std::to_string(labels) + " tt " + std::to_string(k->timeTags != nullptr) +
@@ -81,9 +80,6 @@ std::string trackText(const VostContainerSt* c, int t)
         if (!vostHash_getByIndex(&k->info, n, &key, &value))
             break;
         if (std::strcmp(key.value.s, "FileName") == 0)
-            continue;
-        if (noValues && (std::strcmp(key.value.s, "SDIF.MatrixSignature") == 0 ||
-                         std::strcmp(key.value.s, "SDIF.MatrixName") == 0))
             continue;
         s += std::string(" ") + key.value.s + "=" + valueText(value);
     }
@@ -99,7 +95,10 @@ std::string trackText(const VostContainerSt* c, int t)
     {
         s += "\n";
         if (k->timeTags != nullptr)
-            s += bitsOf(&k->timeTags[e], sizeof(double));
+        {
+            const double time = asCarried ? carried(k->timeTags[e]) : k->timeTags[e];
+            s += bitsOf(&time, sizeof(double));
+        }
         if (k->mxVarRows != nullptr)
             s += " r" + std::to_string(k->mxVarRows[e]);
         if (labels)
@@ -118,46 +117,12 @@ std::string trackText(const VostContainerSt* c, int t)
     return s;
 }
 
-// Stream and frame signature of a track ("" for other tracks).
-std::string streamOf(const VostTrackSt* k)
-{
-    VostValSt id{}, frame{};
-    if (k == nullptr || !vostTrack_getInfo(k, vostSymId("SDIF.StreamId"), &id) ||
-        !vostTrack_getInfo(k, vostSymId("SDIF.FrameSignature"), &frame))
-        return "";
-    return valueText(id) + " " + valueText(frame);
-}
-
-// Streams with a track without values beside others: a stream's frames
-// without matrices share the frames of its matrices at equal times and read
-// back into the matrices' track, and a stream writes one such track only.
-std::vector<std::string> mixedStreams(const VostContainerSt* c)
-{
-    std::vector<std::string> all, empty, mixed;
-    for (int t = 0; t < c->numTracks; ++t)
-        if (const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t))
-        {
-            all.push_back(streamOf(k));
-            if (withoutValues(k))
-                empty.push_back(streamOf(k));
-        }
-    for (const std::string& stream : empty)
-        if (!stream.empty() && std::count(all.begin(), all.end(), stream) > 1)
-            mixed.push_back(stream);
-    return mixed;
-}
-
-// The tracks as texts, sorted, but those of the streams left out.
-std::vector<std::string> tracksOf(const VostContainerSt* c, const std::vector<std::string>& leftOut)
+// The tracks as texts, sorted.
+std::vector<std::string> tracksOf(const VostContainerSt* c, bool asCarried)
 {
     std::vector<std::string> tracks;
     for (int t = 0; t < c->numTracks; ++t)
-    {
-        const VostTrackSt* k = vostContainer_getTrackByIndex(c, 0, t);
-        if (k != nullptr && std::find(leftOut.begin(), leftOut.end(), streamOf(k)) != leftOut.end())
-            continue;
-        tracks.push_back(trackText(c, t));
-    }
+        tracks.push_back(trackText(c, t, asCarried));
     std::sort(tracks.begin(), tracks.end());
     return tracks;
 }
@@ -232,7 +197,7 @@ void expectSame(const std::vector<std::string>& a, const std::vector<std::string
 } // namespace
 
 // The first round trip keeps everything but what the format cannot tell
-// apart; from then on everything is kept.
+// apart (times between those seconds carry); from then on everything is kept.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     sdif_fuzz::start();
@@ -243,10 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         VostContainerSt second{}, third{};
         exportAndReadBack(&first, &second);
-        const std::vector<std::string> mixed = mixedStreams(&first);
-        expectSame(tracksOf(&first, mixed), tracksOf(&second, mixed), "the import of the export differs");
+        expectSame(tracksOf(&first, true), tracksOf(&second, false), "the import of the export differs");
         exportAndReadBack(&second, &third);
-        expectSame(tracksOf(&second, {}), tracksOf(&third, {}), "a second round trip differs");
+        expectSame(tracksOf(&second, false), tracksOf(&third, false), "a second round trip differs");
         vostContainer_deinit(&third);
         vostContainer_deinit(&second);
     }
