@@ -11,7 +11,8 @@
 // or everything selected into one track (trackIndex >= 0). Kinds whose
 // signatures the export could not write back are not taken. -3 cannot open,
 // -4 not SDIF, -7 nothing to import or too big, -8 the file could not be read
-// whole or holds a time a track cannot hold (the container is then unchanged).
+// whole or its times span more than a track can hold (the container is then
+// unchanged). Frames at times that are not finite in ms are left out.
 int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                              const char* selection, VostTrackDescriptionSt* description, int append);
 

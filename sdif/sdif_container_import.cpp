@@ -151,8 +151,15 @@ const char* componentName(SdifFileSt* file, SdifSignature frame, SdifSignature m
     return vostSymId(vostSdifWritableName(component->Name).c_str());
 }
 
+// Whether the current frame's time is finite in ms. No track can hold one
+// that is not: such a frame is left out, and the rest of the file imported.
+bool frameTimeFinite(SdifFileSt* file)
+{
+    return std::isfinite(SdifFCurrTime(file) * 1000.0);
+}
+
 // The time (ms) of a new element of the track at the current frame, the
-// shared offset moved so that times never go back within a track. A time
+// shared offset moved so that times never go back within a track. A span
 // that the track cannot hold fails the import: leaving the frame out would
 // answer success with data missing.
 bool elementTime(vostSdifImportData* data, SdifFileSt* file, const VostTrackSt* track, double* time)
@@ -166,7 +173,7 @@ bool elementTime(vostSdifImportData* data, SdifFileSt* file, const VostTrackSt* 
     // With offsets far larger than the times, rounding must not take a time
     // back either.
     *time = std::max(t + offset, previous);
-    if (track->timeTags == nullptr || (std::isfinite(t) && vostSdifTimeFits(track, *time)))
+    if (track->timeTags == nullptr || vostSdifTimeFits(track, *time))
     {
         data->TimeOffset = offset;
         return true;
@@ -255,6 +262,14 @@ int countFrame(SdifFileSt* file, void* user)
                      vostSdifSignatureText(SdifFCurrFrameSignature(file)).c_str(), SdifFCurrID(file));
         return 0;
     }
+    if (!frameTimeFinite(file))
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "skipping frame %s of stream %u: time %g s beyond what a track can hold",
+                     vostSdifSignatureText(SdifFCurrFrameSignature(file)).c_str(), SdifFCurrID(file),
+                     SdifFCurrTime(file));
+        return 0;
+    }
     SdifQueryCountFrame(file, data->Query);
     return 1;
 }
@@ -305,7 +320,8 @@ int frameCallback(SdifFileSt* file, void* user)
         return 1;
     data->State = 5;
     data->MatrixInFrame = 0;
-    if (!vostSdifDataFrameSignature(SdifFCurrFrameSignature(file)))
+    // Left out, as the counting pass noted.
+    if (!vostSdifDataFrameSignature(SdifFCurrFrameSignature(file)) || !frameTimeFinite(file))
         return 0;
     if (SdifFCurrNbMatrix(file) > 0)
         return 1;

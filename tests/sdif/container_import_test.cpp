@@ -203,29 +203,38 @@ TEST(ContainerImportSdif, FewerColumnsStoredValueByValue)
     EXPECT_EQ(t->mxVarRows[1], 1);
 }
 
-TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
+TEST(ContainerImportSdif, FramesAtTimesNoTrackCanHoldAreSkippedSpansNoTrackCanHoldFail)
 {
-    // A track's times and their span must stay finite in ms; a file that
-    // would break that is refused whole and the container stays as it was.
-    // Times that are taken never go back within a track.
+    // A frame whose time is not finite in ms is left out (the others are
+    // imported); a file whose times would make a track's span overflow is
+    // refused whole and the container stays as it was. Times that are taken
+    // never go back within a track.
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<size_t> unchecked = {SIZE_MAX};
     struct Case
     {
         const char* what;
         std::vector<double> seconds; // frames of stream 1, in file order
         bool empty;                  // frames without matrices
-        int expected;
+        int expected[2];             // one track per kind (appended), into track 0
+        std::vector<size_t> kept;    // frames imported, when their times are unshifted
     } cases[] = {
-        {"not a number", {0.0, nan, 1.0}, false, -8},
-        {"-DBL_MAX s is -inf ms", {-DBL_MAX, 0.0}, false, -8},
-        {"1e306 s is inf ms", {0.0, 1e306}, true, -8},
-        {"span past the largest double", {-1.5e305, 0.0, 1.5e305}, false, -8},
-        {"span past the largest double, empty frames", {-1.5e305, 1.5e305}, true, -8},
-        {"backward time shifts past the largest double", {1.5e305, -1.5e305}, false, -8},
-        {"largest finite span", {-0.8e305, 0.0, 0.8e305}, false, 0},
-        {"backward jump far larger than the times", {0.5, -5.5e303, 1.0}, false, 0},
-        {"backward jump far larger than the times, empty frames", {0.5, -5.5e303}, true, 0},
-        {"not a number at the start", {nan}, true, -8},
+        {"not a number", {0.0, nan, 1.0}, false, {0, 0}, {0, 2}},
+        {"-DBL_MAX s is -inf ms", {-DBL_MAX, 0.0}, false, {0, 0}, {1}},
+        {"-inf ms after earlier frames of the track", {0.0, 1.0, -DBL_MAX, 2.0}, false, {0, 0}, {0, 1, 3}},
+        {"-inf ms after earlier frames of the track, empty frames", {0.0, 1.0, -DBL_MAX, 2.0}, true, {0, 0},
+         {0, 1, 3}},
+        {"1e306 s is inf ms", {0.0, 1e306}, true, {0, 0}, {0}},
+        {"infinite seconds between finite ones", {0.0, inf, 1.0, -inf}, false, {0, 0}, {0, 2}},
+        {"not a number at the start", {nan}, true, {-7, 0}, {}},
+        {"no finite time at all", {nan, inf, -inf}, false, {-7, 0}, {}},
+        {"span past the largest double", {-1.5e305, 0.0, 1.5e305}, false, {-8, -8}, {}},
+        {"span past the largest double, empty frames", {-1.5e305, 1.5e305}, true, {-8, -8}, {}},
+        {"backward time shifts past the largest double", {1.5e305, -1.5e305}, false, {-8, -8}, {}},
+        {"largest finite span", {-0.8e305, 0.0, 0.8e305}, false, {0, 0}, {0, 1, 2}},
+        {"backward jump far larger than the times", {0.5, -5.5e303, 1.0}, false, {0, 0}, unchecked},
+        {"backward jump far larger than the times, empty frames", {0.5, -5.5e303}, true, {0, 0}, unchecked},
     };
     for (const Case& k : cases)
         for (int mode = 0; mode < 2; ++mode)
@@ -233,9 +242,10 @@ TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
             TempDir dir;
             const std::string path = dir.path("times.sdif");
             std::vector<FrameIn> frames;
-            for (double t : k.seconds)
-                frames.push_back(k.empty ? FrameIn{"1FQ0", 1, t, {}}
-                                         : FrameIn{"1FQ0", 1, t, {{"1FQ0", 1, 1, {1.f}, ""}}});
+            for (size_t i = 0; i < k.seconds.size(); ++i)
+                frames.push_back(k.empty ? FrameIn{"1FQ0", 1, k.seconds[i], {}}
+                                         : FrameIn{"1FQ0", 1, k.seconds[i],
+                                                   {{"1FQ0", 1, 1, {static_cast<float>(i + 1)}, ""}}});
             ASSERT_TRUE(writeSdif(path, frames));
             ScopedContainer c;
             VostTrackSt* mine = vostTrack_createEmpty(10, 1, 1, 0, 1, 0);
@@ -245,7 +255,7 @@ TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
             const std::string label = std::string(k.what) + (mode == 0 ? " (track per kind)" : " (into track 0)");
             const int result = mode == 0 ? vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 1)
                                          : vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, 0);
-            EXPECT_EQ(result, k.expected) << label;
+            EXPECT_EQ(result, k.expected[mode]) << label;
             if (result != 0)
             {
                 EXPECT_EQ(describe(c.get()), before) << label;
@@ -262,6 +272,23 @@ TEST(ContainerImportSdif, TimesATrackCannotHoldFailTheImport)
                             EXPECT_LE(x->timeTags[e - 1], x->timeTags[e]) << label << " element " << e;
                     }
                 }
+            if (k.kept == unchecked)
+                continue;
+            // The imported track: in a buffer of its own beside "mine", or in its place.
+            const VostTrackSt* x =
+                mode == 0 ? vostContainer_getTrackByIndex(c.get(), 1, 1) : vostContainer_getTrackByIndex(c.get(), 0, 0);
+            ASSERT_NE(x, nullptr) << label;
+            ASSERT_EQ(x->size, static_cast<int>(k.kept.size())) << label;
+            for (size_t e = 0; e < k.kept.size(); ++e)
+            {
+                EXPECT_EQ(x->timeTags[e], k.seconds[k.kept[e]] * 1000.0) << label << " element " << e;
+                if (!k.empty)
+                {
+                    EXPECT_EQ(vostTrack_getMatrixElement(x, static_cast<int>(e), 0, 0),
+                              static_cast<float>(k.kept[e] + 1))
+                        << label << " element " << e;
+                }
+            }
         }
 }
 
