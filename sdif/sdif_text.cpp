@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -481,7 +482,11 @@ int SdifStringAppendBytes(SdifStringSt* string, const char* bytes, uint64_t leng
     const uint64_t n = bytes ? strnlen(bytes, static_cast<size_t>(length)) : 0;
     if (string->Capacity - string->Length < n + 1)
     {
-        const uint64_t grow = (string->Length + n - string->Capacity + 128) / 128 * 128;
+        // At least doubled: a text made of many small appends (the type text
+        // of a hundred thousand columns) is copied a few times, not once per
+        // 128 bytes.
+        const uint64_t grow =
+            std::max((string->Length + n - string->Capacity + 128) / 128 * 128, string->Capacity);
         const uint64_t capacity = string->Capacity + grow;
         // The read position is an int.
         void* grown = capacity <= uint64_t{INT_MAX}
