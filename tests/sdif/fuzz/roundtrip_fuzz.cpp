@@ -83,9 +83,12 @@ std::string trackText(const VostContainerSt* c, int t, bool asCarried)
             continue;
         s += std::string(" ") + key.value.s + "=" + valueText(value);
     }
-    // Names of the columns the data has.
+    // Names of the columns the data has; unnamed ones at the end are as none
+    // (the export declares a name for every column of the data).
     s += "\ncolumns";
-    const int named = std::min(vostContainer_getTrackNumMxColNames(c, t), k->mxCols);
+    int named = std::min(vostContainer_getTrackNumMxColNames(c, t), k->mxCols);
+    while (named > 0 && vostContainer_getTrackMxColName(c, t, named - 1) == nullptr)
+        --named;
     for (int col = 0; col < named; ++col)
     {
         const char* name = vostContainer_getTrackMxColName(c, t, col);
