@@ -1,5 +1,6 @@
 #include "box/box_juce.h"
 
+#include "editors/framework/core/DralUtilities.h"
 #include "host/host_api.h"
 
 #include <juce_events/juce_events.h>
@@ -48,7 +49,7 @@ bool morvane_colour_for_name(const char* name, SpectrumColour* colour)
     if (name == nullptr || colour == nullptr)
         return false;
     // An unknown name answers the fallback; two fallbacks tell it apart.
-    const juce::String text = juce::String::fromUTF8(name);
+    const juce::String text = DralUtilities::textFromUTF8(name);
     const juce::Colour a = juce::Colours::findColourForName(text, juce::Colour(0x01020304u));
     const juce::Colour b = juce::Colours::findColourForName(text, juce::Colour(0x05060708u));
     if (a != b)

@@ -569,7 +569,7 @@ void SpectrumGUI::setEditorName(DralEditor* editor, VostContainerSt* container,
 {
     const char* name = container != nullptr ? vostContainer_getTrackName(container, track) : nullptr;
     const juce::String text = name != nullptr && name[0] != '\0'
-                                  ? juce::String::fromUTF8(name)
+                                  ? DralUtilities::textFromUTF8(name)
                                   : "[" + juce::String(track + 1) + "]";
     setViewName(editor, text, editors, index);
 }
@@ -585,7 +585,7 @@ void SpectrumGUI::createMultiEditors(int count, const char* const* kinds)
 {
     juce::StringArray names;
     for (int i = 0; i < count; ++i)
-        names.add(kinds != nullptr && kinds[i] != nullptr ? juce::String(kinds[i]) : juce::String());
+        names.add(kinds != nullptr ? DralUtilities::textFromUTF8(kinds[i]) : juce::String());
     createMultiEditors(names);
 }
 
@@ -927,7 +927,7 @@ void SpectrumGUI::updateRegionScrollbar()
         listener != nullptr ? listener->getGuiInterface(regionInterfaceName.toRawUTF8()) : nullptr;
     strip->setBackgroundObject(T, dataContainer(), static_cast<_dral_guiInterface*>(record),
                                vostTrack_getSamplePeriod(T), vostTrack_getSampleOffset(T),
-                               vostTrack_getEndTime(T), juce::String::fromUTF8(gui));
+                               vostTrack_getEndTime(T), DralUtilities::textFromUTF8(gui));
     regionScrollbar->setForegroundColor(vectorColour);
     refreshRegionScrollbar();
     if (listener != nullptr)
@@ -1036,7 +1036,7 @@ void SpectrumGUI::showMode(const char* word)
 {
     if (auto* t = dynamic_cast<ChooserToolbar*>(toolbar.get()))
     {
-        t->getFirstChooser()->setCurrentItemByName(juce::String(word));
+        t->getFirstChooser()->setCurrentItemByName(DralUtilities::textFromUTF8(word));
         t->resized();
     }
 }
@@ -1045,7 +1045,7 @@ void SpectrumGUI::showOptimisation(const char* word)
 {
     if (auto* t = dynamic_cast<ChooserToolbar*>(toolbar.get()))
     {
-        t->getSecondChooser()->setCurrentItemByName(juce::String(word));
+        t->getSecondChooser()->setCurrentItemByName(DralUtilities::textFromUTF8(word));
         t->resized();
     }
 }

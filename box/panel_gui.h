@@ -119,8 +119,14 @@ public:
     void setVectorColor(const SpectrumColour& colour) override;
     SpectrumColour getDefaultBackgroundColor() const override;
     SpectrumColour getDefaultVectorColor() const override;
-    void setVectorShape(const char* shape) override { setVectorShape(juce::String(shape)); }
-    void setHistoryMode(const char* mode) override { setHistoryMode(juce::String(mode)); }
+    void setVectorShape(const char* shape) override
+    {
+        setVectorShape(DralUtilities::textFromUTF8(shape));
+    }
+    void setHistoryMode(const char* mode) override
+    {
+        setHistoryMode(DralUtilities::textFromUTF8(mode));
+    }
     void setAutoBounds(int mode) override;
     void setHistoryVisible(bool visible) override;
     void setToolbarVisible(bool visible) override;

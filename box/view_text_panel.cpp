@@ -19,8 +19,8 @@ void SpectrumGUI::changeViewInterface(int view, const char* kind, const char* cu
         return;
     const juce::MessageManagerLock lock;
     changeEditorInterfaceDelayed(editor, editor->getDataObject(), editor->getDataHandle(),
-                                 juce::String::fromUTF8(kind),
-                                 juce::String::fromUTF8(current != nullptr ? current : ""));
+                                 DralUtilities::textFromUTF8(kind),
+                                 DralUtilities::textFromUTF8(current));
 }
 
 int SpectrumGUI::applyViewProperty(int view, const char* key, int count,
@@ -44,11 +44,11 @@ int SpectrumGUI::applyViewProperty(int view, const char* key, int count,
             atoms[i].number = static_cast<double>(v.integer);
             break;
         case SpectrumViewValue::typeWord:
-            atoms[i] = EditorAtom::fromText(juce::String::fromUTF8(v.word != nullptr ? v.word : ""));
+            atoms[i] = EditorAtom::fromText(DralUtilities::textFromUTF8(v.word));
             break;
         default:
             break;
         }
     }
-    return setViewProperty(this, view, juce::String::fromUTF8(key), n, atoms);
+    return setViewProperty(this, view, DralUtilities::textFromUTF8(key), n, atoms);
 }

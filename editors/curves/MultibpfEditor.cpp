@@ -635,7 +635,7 @@ void MultibpfEditor::openEditorForBpf(int curve)
     // One inner editor at a time: a shown one is not lost, it goes first.
     if (innerEditor != nullptr)
         closeInnerEditor();
-    showInnerEditor(inner, juce::String::fromUTF8(caption), curve,
+    showInnerEditor(inner, DralUtilities::textFromUTF8(caption), curve,
                     createEditorInnerBar(this, inner));
 }
 

@@ -245,7 +245,7 @@ void MultibpfEditor::drawBpfNames(juce::Graphics& g, void* object, int curve, ju
         const char* raw = guiInterface->get_bpf_name(object, dataHandle, curve);
         if (raw == nullptr)
             return;
-        name = juce::String::fromUTF8(raw);
+        name = DralUtilities::textFromUTF8(raw);
     }
     juce::Font labelFont = namesFont;
     if (labelFont.getHeight() > static_cast<float>(laneSize))

@@ -97,7 +97,7 @@ MarkersEditor::MarkersEditor(void* object, void* handle, _dralGuiInterfaceMarker
     {
         const char* config = record->get_default_config(dataObject, dataHandle);
         if (config != nullptr && *config != 0)
-            setConfigByString(juce::String::fromUTF8(config));
+            setConfigByString(DralUtilities::textFromUTF8(config));
     }
 }
 

@@ -279,7 +279,7 @@ void MarkersEditor::drawMarkerTexts(juce::Graphics& g, const MarkerValues& m, bo
     Row rows[3];
     int count = 0;
     if (m.label != nullptr && !(s.skipEmptyLabel && *m.label == 0))
-        rows[count++] = {juce::String::fromUTF8(m.label), true};
+        rows[count++] = {DralUtilities::textFromUTF8(m.label), true};
     if (m.cue >= 0.0)
         rows[count++] = {juce::String(m.cue), false};
     if (m.cue2 >= 0.0)

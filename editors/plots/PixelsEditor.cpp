@@ -21,7 +21,7 @@ PixelsEditor::PixelsEditor(void* object, void* handle, _dral_guiInterfacePixels*
     colorModeIndex = 0;
     if (auto* toolListener = owner->getCurrentToolListener())
         addMouseListener(toolListener, false);
-    interfaceName = juce::String::fromUTF8(record->name != nullptr ? record->name : "");
+    interfaceName = DralUtilities::textFromUTF8(record->name);
     viewName = interfaceName;
 }
 

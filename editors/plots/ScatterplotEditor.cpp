@@ -52,7 +52,7 @@ ScatterplotEditor::ScatterplotEditor(void* object, void* handle,
     defaultEdge = defaultFill = defaultLabel = defaultConnection = foregroundColor;
     if (auto* toolListener = owner->getCurrentToolListener())
         addMouseListener(toolListener, false);
-    interfaceName = juce::String::fromUTF8(record->name != nullptr ? record->name : "");
+    interfaceName = DralUtilities::textFromUTF8(record->name);
     viewName = interfaceName;
     buildScatterplotModel();
 }

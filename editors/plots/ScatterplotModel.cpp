@@ -1,5 +1,7 @@
 #include "editors/plots/ScatterplotModel.h"
 
+#include "editors/framework/core/DralUtilities.h"
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -102,7 +104,7 @@ juce::String readLabel(const ReadContext& c, void* object, int row, RowValues& v
                               p.columnIndex[labelyoffset], p.columnIndex[labelposition],
                               p.columnIndex[labelcolor], p.columnIndex[labelopacity],
                               p.columnIndex[labelfontsize], p.columnIndex[labelfontstyle]);
-    return text != nullptr ? juce::String::fromUTF8(text) : juce::String();
+    return DralUtilities::textFromUTF8(text);
 }
 
 juce::Colour labelColourOf(const ReadContext& c, const RowValues& v)

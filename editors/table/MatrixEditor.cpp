@@ -77,7 +77,7 @@ MatrixEditor::MatrixEditor(void* object, void* data, _dralGuiInterfaceMatrix* re
     if (config != nullptr && config[0] != 0)
     {
         // Applied before the colours are fixed, so that it takes full effect.
-        setConfigByString(juce::String::fromUTF8(config));
+        setConfigByString(DralUtilities::textFromUTF8(config));
         fixedColors = true;
         fixedBackground = backgroundColor;
         fixedForeground = foregroundColor;

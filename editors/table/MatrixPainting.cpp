@@ -239,7 +239,7 @@ juce::String MatrixEditor::MatrixDisplay::columnName(int column)
     const char* name = record != nullptr && record->get_column_name != nullptr
                            ? record->get_column_name(editor->dataObject, editor->dataHandle, column)
                            : nullptr;
-    return name != nullptr ? juce::String::fromUTF8(name) : juce::String(column);
+    return name != nullptr ? DralUtilities::textFromUTF8(name) : juce::String(column);
 }
 
 void MatrixEditor::MatrixDisplay::paintHeaders(juce::Graphics& g)
@@ -401,10 +401,9 @@ juce::String MatrixEditor::MatrixDisplay::getTextForCell(int row, int column, in
     else if (valueKind == 2 || valueKind == 3)
     {
         if (text == buffer)
-            result = juce::String::fromUTF8(buffer,
-                                            static_cast<int>(strnlen(buffer, sizeof(buffer))));
+            result = DralUtilities::textFromUTF8(buffer, sizeof(buffer));
         else if (text != nullptr)
-            result = juce::String::fromUTF8(text);
+            result = DralUtilities::textFromUTF8(text);
     }
     return fitToWidth ? formatString(result, isNumber, width, font) : result;
 }

@@ -195,7 +195,7 @@ void MatrixEditor::openEditorForObject(int row, int column)
 
     discardInnerEditor();
     innerEditor = inner;
-    inner->setInterfaceName(juce::String::fromUTF8(caption, static_cast<int>(strnlen(caption, sizeof(caption) - 1))));
+    inner->setInterfaceName(DralUtilities::textFromUTF8(caption, sizeof(caption) - 1));
     inner->setOpacity(1.0f);
     inner->setParentEditor(this);
     addAndMakeVisible(inner);

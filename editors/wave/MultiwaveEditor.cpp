@@ -61,7 +61,7 @@ MultiwaveEditor::MultiwaveEditor(void* object, void* handle, _dralGuiInterfaceMu
     {
         const char* config = record->get_default_config(dataObject, dataHandle);
         if (config != nullptr && config[0] != 0)
-            setConfigByString(juce::String(config));
+            setConfigByString(DralUtilities::textFromUTF8(config));
     }
 }
 
@@ -691,7 +691,7 @@ void MultiwaveEditor::openEditorForWave(int wave)
         removeChildComponent(innerEditor);
         deleteInnerEditor(innerEditor);
     }
-    showInnerEditor(inner, juce::String::fromUTF8(caption), wave,
+    showInnerEditor(inner, DralUtilities::textFromUTF8(caption), wave,
                     createEditorInnerBar(this, inner));
 }
 

@@ -332,7 +332,7 @@ void MultiwaveEditor::drawWaveNames(juce::Graphics& g, void* object, int wave,
     if (record == nullptr || record->get_wave_name == nullptr)
         return;
     const char* text = record->get_wave_name(object, dataHandle, wave);
-    const juce::String name = text != nullptr ? juce::String::fromUTF8(text) : juce::String();
+    const juce::String name = DralUtilities::textFromUTF8(text);
     juce::Font f = namesFont;
     if (f.getHeight() > static_cast<float>(laneSize))
         f.setHeight(static_cast<float>(std::max(1, laneSize)));

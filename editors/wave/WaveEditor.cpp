@@ -67,7 +67,7 @@ WaveEditor::WaveEditor(void* object, void* handle, _dralGuiInterfaceWave* r,
     {
         const char* config = record->get_default_config(dataObject, dataHandle);
         if (config != nullptr && config[0] != 0)
-            setConfigByString(juce::String(config));
+            setConfigByString(DralUtilities::textFromUTF8(config));
     }
 }
 

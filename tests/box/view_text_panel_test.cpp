@@ -1,6 +1,7 @@
 // View texts on a panel with real editors: items reach the views, and
 // "interface" items and "gui" information swap a view's editor.
 #include "box/view_text.h"
+#include "testing/editors/MalformedText.h"
 #include "tests/box/panel_fixture.h"
 
 namespace boxtest
@@ -86,6 +87,40 @@ TEST_F(ViewTextPanel, GuiInformationSwapsTheEditor)
     // Painting after the swaps reaches no deleted editor.
     h->advance(300);
     EXPECT_EQ(kind(3), "wave");
+}
+
+// Track names, view texts and a track's "gui" text come from files and messages: whatever
+// their bytes, the views get checked text.
+TEST_F(ViewTextPanel, OutsideTextsAreReadAsCheckedUtf8)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(0.1 * i) + " 0.5"));
+    h->idle();
+    for (const MalformedText& c : malformedTexts())
+    {
+        SCOPED_TRACE(c.what);
+        apply(0, ("colormode " + c.bytes).c_str());
+        EXPECT_EQ(gui->getEditor(0)->getColorMode(), juce::StringArray(c.text)) << "view text";
+
+        TracksOwner owner(4, 1, true);
+        // The container keeps the name's pointer: the bytes past the zero stay behind it.
+        ASSERT_EQ(vostContainer_setTrackName(owner.container, 0, c.c_str()), 0);
+        VostValSt guiText{};
+        guiText.type = VostValSymbol;
+        guiText.value.s = vostSymId(("domainalign " + c.bytes).c_str());
+        vostTrack_setInfo(vostContainer_getTrackByIndex(owner.container, 0, 0), vostSymId("gui"),
+                          &guiText);
+        RecordingGuiListener listener;
+        VectorHistoryDataGUI panel(&listener, &owner, 0, "wave", "x");
+        const char* kinds[] = {"wave", "wave", "wave", "wave"};
+        panel.createMultiEditors(4, kinds);
+        EXPECT_EQ(panel.getVectorContainer()->getEditor(0)->getViewName(), c.text) << "track name";
+        panel.setRegionScrollbarVisible(true);
+        panel.updateRegionScrollbar();
+        const DralEditor* strip = panel.getRegionScrollbar()->getScrollbar()->getBackgroundEditor();
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->getDomainAlignGroup(), c.text) << "region track's gui text";
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "testing/editors/FakeCurveRecords.h"
+#include "testing/editors/MalformedText.h"
+#include "testing/images/ReferenceImages.h"
 #include "tests/editors_curves/CurveFixture.h"
 
+#include <cstdio>
 #include <limits>
 
 namespace
@@ -539,6 +542,45 @@ TEST_F(Multibpf, MouseTextReadsTheLaneUnderTheMouse)
     EXPECT_EQ(e.getMovingCoordinatesString(), "40 - 5");
     e.changePosition(40, 75, true);
     EXPECT_EQ(e.getMovingCoordinatesString(), "40 - 5");
+}
+
+namespace
+{
+// What the record below answers for names and captions.
+const std::string* outsideBytes = nullptr;
+void (*plainGetBpf)(void*, void*, int, void**, _dral_guiInterface**, char**) = nullptr;
+} // namespace
+
+TEST_F(Multibpf, OutsideTextsAreReadAsCheckedUtf8)
+{
+    _dral_guiInterfaceMultibpf record = *FakeRecords::multibpf();
+    plainGetBpf = record.get_bpf;
+    record.get_bpf_name = [](void*, void*, int) -> const char* { return outsideBytes->c_str(); };
+    record.get_bpf =
+        [](void* o, void* h, int curve, void** object, _dral_guiInterface** r, char** title)
+    {
+        plainGetBpf(o, h, curve, object, r, title);
+        std::snprintf(*title, 1024, "%s", outsideBytes->c_str());
+    };
+    threeCurves();
+    const auto paintNames = [&](const std::string& name)
+    {
+        outsideBytes = &name;
+        container.views.clear();
+        auto& e = makeMulti(200, 120, 0, 100, &record);
+        e.setDrawNames(true);
+        return foreground(e);
+    };
+    for (const MalformedText& c : malformedTexts())
+    {
+        SCOPED_TRACE(c.what);
+        const juce::Image names = paintNames(c.bytes);
+        multi->openEditorForBpf(1);
+        ASSERT_NE(multi->getInnerEditor(), nullptr);
+        EXPECT_EQ(multi->getInnerEditor()->getViewName(), c.text) << "caption";
+        const std::string text = c.text.toStdString();
+        EXPECT_EQ(compareImages(names, paintNames(text), 0).pixels, 0) << "names";
+    }
 }
 
 TEST_F(Multibpf, InnerEditorOpensReplacesAndCloses)

@@ -1,9 +1,12 @@
 #include "editors/framework/core/DralUtilities.h"
+#include "testing/editors/MalformedText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -189,6 +192,42 @@ TEST(DecimalDigits, CountsSignificantDecimals)
     for (const auto& c : cases)
         EXPECT_EQ(DralUtilities::getNumOfDigits(c.value), c.digits) << c.value;
     EXPECT_GE(DralUtilities::getNumOfDigits(std::nan("")), 0);
+}
+
+bool isValidUtf8(const juce::String& s)
+{
+    const char* raw = s.toRawUTF8();
+    return juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(std::strlen(raw)));
+}
+
+TEST(TextFromUTF8, MalformedSequencesAreReplaced)
+{
+    for (const MalformedText& c : malformedTexts())
+    {
+        SCOPED_TRACE(c.what);
+        const juce::String read = DralUtilities::textFromUTF8(c.c_str());
+        EXPECT_TRUE(isValidUtf8(read));
+        EXPECT_EQ(read, c.text);
+        EXPECT_EQ(read.length(), c.text.length());
+        // With a size the text ends there or at a zero byte, whichever comes first.
+        EXPECT_EQ(DralUtilities::textFromUTF8(c.bytes.data(), c.bytes.size()), c.text);
+    }
+    struct Sized
+    {
+        std::string bytes;
+        std::size_t size;
+        const char* text;
+    };
+    using namespace std::string_literals;
+    // A sequence cut by the size is as malformed as one cut by a zero byte.
+    for (const Sized& c :
+         {Sized{"\xe2\x82\xac"s, 2, "\xef\xbf\xbd"}, Sized{"\xe2\x82\xac"s, 3, "\xe2\x82\xac"},
+          Sized{"ab\xfa"s, 2, "ab"}, Sized{"ab"s, 0, ""}})
+        EXPECT_EQ(DralUtilities::textFromUTF8(c.bytes.data(), c.size),
+                  juce::String(juce::CharPointer_UTF8(c.text)))
+            << c.bytes << " " << c.size;
+    EXPECT_EQ(DralUtilities::textFromUTF8(nullptr), juce::String());
+    EXPECT_EQ(DralUtilities::textFromUTF8(nullptr, 4), juce::String());
 }
 
 TEST(Saturate, ConversionsStayDefined)

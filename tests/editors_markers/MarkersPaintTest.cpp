@@ -1,5 +1,7 @@
 #include "tests/editors_markers/EditorTestHelpers.h"
 #include "tests/editors_markers/MarkersFixture.h"
+#include "testing/editors/MalformedText.h"
+#include "testing/images/ReferenceImages.h"
 
 #include <cmath>
 
@@ -307,6 +309,30 @@ TEST_F(MarkersPaint, TextRowsSitInTheirBoxes)
     const juce::Image solid = paintOf(e);
     EXPECT_EQ(inkIn(solid, {23, 0, labelWidth, 4}), 0);
     EXPECT_GT(inkIn(solid, {22, 5, labelWidth + 2, fh}), 5);
+}
+
+TEST_F(MarkersPaint, OutsideTextsAreReadAsCheckedUtf8)
+{
+    // A labelled point marker: no duration, offset or cues.
+    const std::vector<double> values{0.0, 0.0, -1.0, -1.0, 0.0};
+    const auto paintLabel = [&](const std::string& label)
+    {
+        data.clear();
+        data.insert(20.0, values, label);
+        container.views.clear();
+        return paintOf(make(nullptr, 200, 50));
+    };
+    for (const MalformedText& c : malformedTexts())
+    {
+        SCOPED_TRACE(c.what);
+        owner.defaultConfig = "domainalign " + c.bytes;
+        const juce::Image label = paintLabel(c.bytes);
+        EXPECT_EQ(editor->getDomainAlignGroup(), c.text) << "configuration text";
+        // The label looks as the text it reads as.
+        EXPECT_EQ(compareImages(label, paintLabel(c.text.toStdString()), 0).pixels, 0) << "label";
+    }
+    container.views.clear();
+    editor.reset();
 }
 
 TEST_F(MarkersPaint, OverlappingLabelsGetOpaqueBoxes)

@@ -1,5 +1,6 @@
 #include "editors/plots/ScatterplotModel.h"
 #include "testing/editors/FakePlotRecords.h"
+#include "testing/editors/MalformedText.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,22 @@ TEST_F(ModelFixture, LabelsCopyTheTextAndTakeTheFontSize)
     EXPECT_TRUE(model.nodes[0]->labelFont.isBold());
     EXPECT_TRUE(model.nodes[1]->labelFont.isItalic());
     EXPECT_EQ(data.lockDepth, 0);
+}
+
+TEST_F(ModelFixture, LabelsAreReadAsCheckedUtf8)
+{
+    parameters.columnName[labeltext] = "x";
+    for (const MalformedText& c : malformedTexts())
+    {
+        SCOPED_TRACE(c.what);
+        data.rows.clear();
+        data.labels.clear();
+        data.addRow({0, 0, 0, 0, 20}, c.bytes);
+        lookUp();
+        build();
+        ASSERT_EQ(model.nodes.size(), 1);
+        EXPECT_EQ(model.nodes[0]->labelText, c.text);
+    }
 }
 
 TEST_F(ModelFixture, ColourRefreshUpdatesNodesInPlace)

@@ -1,6 +1,7 @@
 #include "TableFixture.h"
 
 #include "editors/framework/widgets/EditorToolbar.h"
+#include "testing/editors/MalformedText.h"
 
 namespace
 {
@@ -215,4 +216,42 @@ TEST_F(MatrixPaint, CachedImageKeepsItsPixelsAcrossFrames)
     displaySnapshot();
     juce::Image::BitmapData second(const_cast<juce::Image&>(e.getBackgroundImage()), juce::Image::BitmapData::readOnly);
     EXPECT_EQ(second.data, pixels);
+}
+
+TEST_F(MatrixPaint, OutsideTextsAreReadAsCheckedUtf8)
+{
+    const std::string longName = "a rather long name for one column ";
+    FakeTable cellTable;
+    for (const MalformedText& c : malformedTexts())
+    {
+        SCOPED_TRACE(c.what);
+        table.fillNumbers(2, 3);
+        table.at(0, 0) = FakeCell{2, 0.0, 0, c.bytes, false};
+        table.at(0, 1) = FakeCell{3, 0.0, 0, c.bytes, false};
+        table.columnNames = {std::string("a"), std::string("b"), longName + c.bytes};
+        table.defaultConfig = "domainalign " + c.bytes;
+        table.cellObject = &cellTable;
+        table.cellRecord = FakeTableRecords::record("matrix");
+        table.caption = c.bytes;
+        auto& e = make(300, 200);
+
+        EXPECT_EQ(e.getDomainAlignGroup(), c.text) << "configuration text";
+        for (int column : {0, 1})
+        {
+            int kind = -1;
+            EXPECT_EQ(
+                e.getDisplay()->getTextForCell(0, column, 1000, e.getCellFont(), &kind, false),
+                c.text)
+                << "cell of kind " << kind;
+        }
+        auto* d = e.getDisplay();
+        d->mouseMove(eventAt(d, d->getWidth() - 5, 5));
+        d->tooltipTimerCallback();
+        EXPECT_EQ(d->getTooltip()->getText(), juce::String(longName) + c.text) << "column name";
+        e.openEditorForObject(1, 2);
+        auto* inner = dynamic_cast<StubEditor*>(e.getInnerEditor());
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->getInterfaceName(), c.text) << "caption";
+        editor.reset();
+    }
 }

@@ -3,8 +3,12 @@
 #include "editors/framework/container/EditorContainer.h"
 #include "editors/wave/WaveEditor.h"
 #include "editors/wave/WaveEditors.h"
+#include "testing/editors/MalformedText.h"
+#include "testing/images/ReferenceImages.h"
+#include "testing/editors/StubEditor.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace
@@ -705,6 +709,54 @@ juce::Image lanesOf(MultiwaveEditor& editor, FakeData& data)
     editor.paintEditorForeground(g, &data);
     data.lockDepth--;
     return image;
+}
+
+namespace
+{
+// What the record below answers for names and captions.
+const std::string* outsideBytes = nullptr;
+void (*plainGetWave)(void*, void*, int, void**, _dral_guiInterface**, char**) = nullptr;
+} // namespace
+
+TEST_F(Multiwave, OutsideTextsAreReadAsCheckedUtf8)
+{
+    _dralGuiInterfaceMultiwave record = *FakeMultiwaveRecord::record();
+    plainGetWave = record.get_wave;
+    record.get_wave_name = [](void*, void*, int) -> const char* { return outsideBytes->c_str(); };
+    record.get_wave =
+        [](void* o, void* h, int wave, void** object, _dral_guiInterface** r, char** title)
+    {
+        plainGetWave(o, h, wave, object, r, title);
+        std::snprintf(*title, 256, "%s", outsideBytes->c_str());
+    };
+    container.editorMaker = [this](void* o, void* h, _dral_guiInterface* r)
+    { return new StubEditor(o, h, r, &listener, &container); };
+    setConstantWaves(2, 200, 0.5);
+    const auto paintNames = [&](const std::string& name)
+    {
+        outsideBytes = &name;
+        editor = std::make_unique<MultiwaveEditor>(&data, &owner, &record, &container, &listener);
+        editor->setSize(200, 100);
+        editor->setDrawNames(true);
+        return paintLanes();
+    };
+    for (const MalformedText& c : malformedTexts())
+    {
+        SCOPED_TRACE(c.what);
+        owner.defaultConfig = "domainalign " + c.bytes;
+        EXPECT_EQ(WaveEditor(&data, &owner, FakeRecords::wave(), &container, &listener)
+                      .getDomainAlignGroup(),
+                  c.text)
+            << "wave configuration text";
+        const juce::Image names = paintNames(c.bytes);
+        EXPECT_EQ(editor->getDomainAlignGroup(), c.text) << "multiwave configuration text";
+        editor->openEditorForWave(1);
+        ASSERT_NE(editor->getInnerEditor(), nullptr);
+        EXPECT_EQ(editor->getInnerEditor()->getViewName(), c.text) << "caption";
+        const std::string text = c.text.toStdString();
+        EXPECT_EQ(compareImages(names, paintNames(text), 0).pixels, 0) << "names";
+    }
+    editor.reset();
 }
 
 TEST(MultiwaveInContainer, CommandDoubleClickOpensAnEditorForTheLaneWave)

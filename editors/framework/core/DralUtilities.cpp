@@ -3,7 +3,9 @@
 #include "editors/framework/core/DralViewProperties.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 DralTypes::autobounds_mode DralTypes::getAutoBoundsMode(const juce::String& name)
 {
@@ -16,6 +18,97 @@ DralTypes::autobounds_mode DralTypes::getAutoBoundsMode(const juce::String& name
     if (name == "mainminmax")
         return autobounds_mainminmax;
     return autobounds_off;
+}
+
+namespace
+{
+// The length of the UTF-8 sequence `lead` starts (0 for a byte that starts none) and the
+// range of its second byte, which rules out overlong forms, surrogates and code points
+// past U+10FFFF.
+int sequenceLength(unsigned char lead, unsigned char& low, unsigned char& high)
+{
+    low = 0x80;
+    high = 0xbf;
+    if (lead < 0x80)
+        return 1;
+    if (lead < 0xc2)
+        return 0;
+    if (lead < 0xe0)
+        return 2;
+    if (lead < 0xf0)
+    {
+        if (lead == 0xe0)
+            low = 0xa0;
+        else if (lead == 0xed)
+            high = 0x9f;
+        return 3;
+    }
+    if (lead < 0xf5)
+    {
+        if (lead == 0xf0)
+            low = 0x90;
+        else if (lead == 0xf4)
+            high = 0x8f;
+        return 4;
+    }
+    return 0;
+}
+
+// How many bytes from `at` form a valid sequence; otherwise, as a negative count, the
+// bytes of its longest valid start (at least one), which one replacement character takes.
+std::ptrdiff_t validSequence(const unsigned char* at, const unsigned char* end)
+{
+    unsigned char low = 0, high = 0;
+    const int length = sequenceLength(*at, low, high);
+    if (length == 0)
+        return -1;
+    int k = 1;
+    for (; k < length && at + k < end; ++k)
+    {
+        const unsigned char next = at[k];
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+            break;
+    }
+    return k == length ? length : -k;
+}
+} // namespace
+
+juce::String DralUtilities::textFromUTF8(const char* bytes)
+{
+    return bytes != nullptr ? textFromUTF8(bytes, std::strlen(bytes)) : juce::String();
+}
+
+juce::String DralUtilities::textFromUTF8(const char* bytes, std::size_t size)
+{
+    if (bytes == nullptr)
+        return {};
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes);
+    const auto* end = begin + size;
+    if (const void* zero = std::memchr(begin, 0, size))
+        end = static_cast<const unsigned char*>(zero);
+
+    std::string repaired;
+    const unsigned char* copied = begin; // bytes before this are in `repaired`
+    for (const unsigned char* p = begin; p < end;)
+    {
+        const std::ptrdiff_t n = validSequence(p, end);
+        if (n > 0)
+        {
+            p += n;
+            continue;
+        }
+        repaired.append(reinterpret_cast<const char*>(copied),
+                        static_cast<std::size_t>(p - copied));
+        repaired.append("\xef\xbf\xbd"); // U+FFFD
+        p -= n;
+        copied = p;
+    }
+    if (copied == begin)
+        return juce::String(juce::CharPointer_UTF8(bytes),
+                            juce::CharPointer_UTF8(reinterpret_cast<const char*>(end)));
+    repaired.append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(end - copied));
+    return juce::String(juce::CharPointer_UTF8(repaired.data()),
+                        juce::CharPointer_UTF8(repaired.data() + repaired.size()));
 }
 
 juce::Colour DralUtilities::parseColor(const juce::String& text, int* endPosition)

@@ -2,6 +2,7 @@
 
 #include "editors/framework/core/DralTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Stateless text and number helpers shared by the parser, the rulers and the editors.
@@ -9,6 +10,12 @@ class DralUtilities
 {
 public:
     DralUtilities() = delete;
+
+    // Bytes from outside (files, tracks, messages, view texts) as text: read as UTF-8 up to
+    // the first zero byte (or `size`), each malformed sequence replaced by U+FFFD. JUCE
+    // walks its strings trusting every lead byte, so nothing unchecked may reach one.
+    static juce::String textFromUTF8(const char* bytes);
+    static juce::String textFromUTF8(const char* bytes, std::size_t size);
 
     static juce::Colour parseColor(const juce::String& text, int* endPosition);
     static bool stringIsInt(const juce::String& text);
