@@ -76,7 +76,7 @@ CellText classifyCellText(const juce::String& text, double& value)
     }
     if (digits == 0 || points > 1)
         return CellText::text;
-    value = text.getDoubleValue();
+    value = DralUtilities::readNumber(text);
     if (points == 0 && value >= std::numeric_limits<int>::min() &&
         value <= std::numeric_limits<int>::max())
         return CellText::integer;

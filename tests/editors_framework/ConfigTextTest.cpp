@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 class ConfigText : public ::testing::Test
@@ -288,6 +290,26 @@ TEST_F(ConfigText, DepthPairsAreReadInSinglePrecision)
     editor->setConfigByString("depth 0.1 1 ");
     EXPECT_EQ(editor->getDepthMinima(), juce::Array<double>({static_cast<double>(0.1f)}));
     EXPECT_EQ(editor->getDepthMaxima(), juce::Array<double>({1.0}));
+}
+
+TEST_F(ConfigText, NumbersBeyondTheirRangeReadAsTheirLimits)
+{
+    // Exponents past the int range once wrapped inside the reader: infinities became 0.
+    const double inf = std::numeric_limits<double>::infinity();
+    editor->setDepthLayers(2);
+    editor->setConfigByString("depth 1e3000000000 1e-3000000000 -1e32147483648 5");
+    EXPECT_EQ(editor->getDepthMinima(), juce::Array<double>({inf, -inf}));
+    EXPECT_EQ(editor->getDepthMaxima(), juce::Array<double>({0.0, 5.0}));
+    editor->setConfigByString("fgcolor 1 2 3 1e3000000000");
+    EXPECT_EQ(editor->getForegroundColor().getARGB(), 0xff010203u);
+    editor->setConfigByString("fgcolor 1 2 3 1e-3000000000");
+    EXPECT_EQ(editor->getForegroundColor().getARGB(), 0x00010203u);
+    // Integers past the int range are held at its limits, not wrapped.
+    editor->setConfigByString("bgcolor 4294967551 -4294967296 4294967297");
+    EXPECT_EQ(editor->getBackgroundColor().getARGB(), 0xffff00ffu);
+    editor->setConfigByString("paramcols 4294967297 -4294967297");
+    EXPECT_EQ(editor->parameterIndexesSet,
+              juce::Array<int>({std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}));
 }
 
 TEST_F(ConfigText, VisibleRelaysOutOnlyOnChange)

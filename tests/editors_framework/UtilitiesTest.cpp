@@ -230,6 +230,43 @@ TEST(TextFromUTF8, MalformedSequencesAreReplaced)
     EXPECT_EQ(DralUtilities::textFromUTF8(nullptr, 4), juce::String());
 }
 
+TEST(NumberReading, RangeErrorsSaturateWhereJuceWouldOverflow)
+{
+    const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    struct IntegerCase
+    {
+        const char* text;
+        int value;
+    };
+    for (const IntegerCase& c :
+         {IntegerCase{"12", 12}, IntegerCase{"  -7x", -7}, IntegerCase{"12.9", 12},
+          IntegerCase{"+5", 0}, IntegerCase{"-", 0}, IntegerCase{"", 0}, IntegerCase{"abc", 0},
+          IntegerCase{"2147483647", most}, IntegerCase{"2147483648", most},
+          IntegerCase{"-2147483648", least}, IntegerCase{"-99999999999999999999", least},
+          IntegerCase{"4294967297", most}})
+        EXPECT_EQ(DralUtilities::readInteger(c.text), c.value) << c.text;
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string hundredsOfDigits(400, '9');
+    struct NumberCase
+    {
+        std::string text;
+        double value;
+    };
+    for (const NumberCase& c :
+         {NumberCase{"2.5e3", 2500.0}, NumberCase{" -.5", -0.5}, NumberCase{"+4", 4.0},
+          NumberCase{"1e", 1.0}, NumberCase{"7 8", 7.0}, NumberCase{"--5", 0.0},
+          NumberCase{"x1", 0.0}, NumberCase{"0x10", 0.0}, NumberCase{"-inf", -inf},
+          NumberCase{"1e32147483648", inf}, NumberCase{"-1e32147483648", -inf},
+          NumberCase{"1e3000000000", inf}, NumberCase{"1e-32147483648", 0.0},
+          NumberCase{"-1e-3000000000", 0.0}, NumberCase{"1e400", inf},
+          NumberCase{hundredsOfDigits, inf}, NumberCase{"0." + hundredsOfDigits + "e-400", 0.0},
+          NumberCase{hundredsOfDigits + "e-400", 1.0}})
+        EXPECT_EQ(DralUtilities::readNumber(juce::String(c.text)), c.value) << c.text;
+    EXPECT_TRUE(std::isnan(DralUtilities::readNumber("nan")));
+    EXPECT_TRUE(std::signbit(DralUtilities::readNumber("-1e-400")));
+}
+
 TEST(Saturate, ConversionsStayDefined)
 {
     const double inf = std::numeric_limits<double>::infinity();

@@ -2,6 +2,8 @@
 
 #include "editors/framework/core/DralViewProperties.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -111,6 +113,89 @@ juce::String DralUtilities::textFromUTF8(const char* bytes, std::size_t size)
                         juce::CharPointer_UTF8(repaired.data() + repaired.size()));
 }
 
+namespace
+{
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+const char* skipBlanks(const char* p)
+{
+    while (isBlank(*p))
+        ++p;
+    return p;
+}
+
+// Whether a decimal number the double range cannot hold is too large rather than too
+// small: the power of ten of its first significant digit plus its exponent.
+bool exceedsDoubleRange(const char* p, const char* end)
+{
+    long long integerDigits = 0, leadingFractionZeros = 0;
+    bool significant = false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+    {
+        significant = significant || *p != '0';
+        if (significant)
+            ++integerDigits;
+    }
+    if (p < end && *p == '.')
+        for (++p; p < end && *p >= '0' && *p <= '9' && !significant; ++p)
+        {
+            significant = *p != '0';
+            if (!significant)
+                ++leadingFractionZeros;
+        }
+    long long exponent = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+        ++p;
+    if (p < end && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        // Held small: past a few hundred the answer no longer changes.
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 1000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    const long long lead = integerDigits > 0 ? integerDigits - 1 : -leadingFractionZeros - 1;
+    return lead + exponent > 0;
+}
+} // namespace
+
+int DralUtilities::readInteger(const juce::String& text)
+{
+    const char* p = skipBlanks(text.toRawUTF8());
+    const char* end = p + std::strlen(p);
+    int value = 0;
+    const auto r = std::from_chars(p, end, value);
+    if (r.ec == std::errc::result_out_of_range)
+        return *p == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return r.ec == std::errc() ? value : 0;
+}
+
+double DralUtilities::readNumber(const juce::String& text)
+{
+    const char* p = skipBlanks(text.toRawUTF8());
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    // One sign only: the standard reader would take a second minus.
+    if (*p == '-' || *p == '+')
+        return 0.0;
+    const char* end = p + std::strlen(p);
+    double value = 0.0;
+    const auto r = std::from_chars(p, end, value);
+    if (r.ec == std::errc::result_out_of_range)
+        value = exceedsDoubleRange(p, r.ptr) ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (r.ec != std::errc())
+        return 0.0;
+    return negative ? -value : value;
+}
+
 juce::Colour DralUtilities::parseColor(const juce::String& text, int* endPosition)
 {
     // Up to four numbers between single blanks, read leniently: the missing components are
@@ -123,22 +208,19 @@ juce::Colour DralUtilities::parseColor(const juce::String& text, int* endPositio
         end = b1;
     else
     {
-        numbers[0] = EditorAtom::fromInteger(text.substring(0, b1).trim().getIntValue());
+        numbers[0] = EditorAtom::fromInteger(readInteger(text.substring(0, b1)));
         const int b2 = text.indexOfChar(b1 + 1, ' ');
         if (b2 >= 0)
         {
-            numbers[1] = EditorAtom::fromInteger(text.substring(b1 + 1, b2).trim().getIntValue());
+            numbers[1] = EditorAtom::fromInteger(readInteger(text.substring(b1 + 1, b2)));
             const int b3 = text.indexOfChar(b2 + 1, ' ');
             numbers[2] = EditorAtom::fromInteger(
-                (b3 < 0 ? text.substring(b2 + 1) : text.substring(b2 + 1, b3))
-                    .trim()
-                    .getIntValue());
+                readInteger(b3 < 0 ? text.substring(b2 + 1) : text.substring(b2 + 1, b3)));
             if (b3 >= 0)
             {
                 const int b4 = text.indexOfChar(b3 + 1, ' ');
-                const float alpha = (b4 < 0 ? text.substring(b3 + 1) : text.substring(b3 + 1, b4))
-                                        .trim()
-                                        .getFloatValue();
+                const float alpha = static_cast<float>(
+                    readNumber(b4 < 0 ? text.substring(b3 + 1) : text.substring(b3 + 1, b4)));
                 // A NaN alpha is no alpha; others are held inside 0 ... 1 as the colour would.
                 numbers[3] = EditorAtom::fromNumber(
                     std::isnan(alpha) ? 1.0 : static_cast<double>(juce::jlimit(0.0f, 1.0f, alpha)));

@@ -16,6 +16,12 @@ public:
     // walks its strings trusting every lead byte, so nothing unchecked may reach one.
     static juce::String textFromUTF8(const char* bytes);
     static juce::String textFromUTF8(const char* bytes, std::size_t size);
+    // Numbers in outside text, read as JUCE's string readers do (leading blanks skipped,
+    // what follows the number ignored, 0 when there is none), but by the standard
+    // library's range-checked conversions: an integer beyond the int range is held at its
+    // limit, a float beyond the double range is infinite, one below it 0.
+    static int readInteger(const juce::String& text);
+    static double readNumber(const juce::String& text);
 
     static juce::Colour parseColor(const juce::String& text, int* endPosition);
     static bool stringIsInt(const juce::String& text);

@@ -429,14 +429,20 @@ void textWord(const juce::String& t, Value& v)
     v.word = t.trim();
 }
 
+// The numbers of a text, read in single precision as the editors keep them.
+double singlePrecision(const juce::String& t)
+{
+    return static_cast<double>(static_cast<float>(DralUtilities::readNumber(t)));
+}
+
 void textInteger(const juce::String& t, Value& v)
 {
-    v.integer = t.getIntValue();
+    v.integer = DralUtilities::readInteger(t);
 }
 
 void textFloat(const juce::String& t, Value& v)
 {
-    v.a = static_cast<double>(t.getFloatValue());
+    v.a = singlePrecision(t);
 }
 
 void textWords(const juce::String& t, Value& v)
@@ -451,15 +457,15 @@ void textBounds(const juce::String& t, Value& v)
     const int b = t.indexOfChar(' ');
     if (b < 0)
         return;
-    v.a = static_cast<double>(t.substring(0, b).getFloatValue());
+    v.a = singlePrecision(t.substring(0, b));
     const int c = t.indexOfChar(b + 1, ' ');
-    v.b = static_cast<double>((c < 0 ? t.substring(b + 1) : t.substring(b + 1, c)).getFloatValue());
+    v.b = singlePrecision(c < 0 ? t.substring(b + 1) : t.substring(b + 1, c));
 }
 
 void textNumbers(const juce::String& t, Value& v)
 {
     for (const auto& token : tokens(t))
-        v.numbers.add(static_cast<double>(token.getFloatValue()));
+        v.numbers.add(singlePrecision(token));
 }
 
 void textParameterColumns(const juce::String& t, Value& v)
@@ -470,7 +476,7 @@ void textParameterColumns(const juce::String& t, Value& v)
         {
             v.words.add("-");
             // "-" alone is how the editors write an unmapped column.
-            v.integers.add(token == "-" ? -1 : token.getIntValue());
+            v.integers.add(token == "-" ? -1 : DralUtilities::readInteger(token));
         }
         else
         {
