@@ -1,5 +1,7 @@
 #include "TableFixture.h"
 
+#include <string>
+
 namespace
 {
 void dispatch() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
@@ -248,11 +250,17 @@ TEST_F(MatrixEditing, NumericTableRejectsTextThatIsNoNumber)
 
 TEST_F(MatrixEditing, TextCommittedAfterItsRowWentAwayWritesAndReportsNothing)
 {
-    for (int numeric : {0, 1})
+    struct Case
     {
-        SCOPED_TRACE(numeric);
+        int numeric;
+        int rowsLeft; // rows left once the field is open on row 4 of 5
+    };
+    // With 4 left, the edited row is the row count: the last row went away.
+    for (const Case& c : {Case{0, 3}, Case{1, 3}, Case{0, 4}, Case{1, 4}})
+    {
+        SCOPED_TRACE(std::to_string(c.numeric) + " " + std::to_string(c.rowsLeft));
         table.fillNumbers(5, 3);
-        table.numericCells = numeric;
+        table.numericCells = c.numeric;
         make(400, 300);
         listener.log.clear();
         listener.changedValues.clear();
@@ -260,8 +268,7 @@ TEST_F(MatrixEditing, TextCommittedAfterItsRowWentAwayWritesAndReportsNothing)
         pressReturn();
         ASSERT_TRUE(display().isEditing());
         type("9");
-        // The rows from 3 on are removed while the field is open.
-        table.cells.resize(3);
+        table.cells.resize(static_cast<size_t>(c.rowsLeft));
         table.clearLog();
         pressReturn();
         dispatch();
