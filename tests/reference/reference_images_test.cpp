@@ -24,12 +24,23 @@ juce::Image picture()
     return image;
 }
 
-juce::Image shifted(const juce::Image& image, int x, int y, int red)
+enum Channel
+{
+    red,
+    green,
+    blue
+};
+
+// The pixel at (x, y) with one channel raised by `amount`.
+juce::Image shifted(const juce::Image& image, int x, int y, int amount, Channel channel = red)
 {
     juce::Image out = image.createCopy();
     const juce::Colour c = out.getPixelAt(x, y);
-    out.setPixelAt(
-        x, y, juce::Colour(static_cast<juce::uint8>(c.getRed() + red), c.getGreen(), c.getBlue()));
+    const auto raised = [&](juce::uint8 v, Channel which)
+    { return static_cast<juce::uint8>(v + (which == channel ? amount : 0)); };
+    out.setPixelAt(x, y,
+                   juce::Colour(raised(c.getRed(), red), raised(c.getGreen(), green),
+                                raised(c.getBlue(), blue)));
     return out;
 }
 
@@ -38,16 +49,20 @@ TEST(ImageComparison, CountsPixelsBeyondTheChannelTolerance)
     struct Case
     {
         int channelTolerance;
-        int red;
+        int amount;
+        Channel channel;
         int pixels, largest;
     };
     const juce::Image reference = picture();
-    for (const Case& c : {Case{2, 0, 0, 0}, Case{2, 2, 0, 2}, Case{2, 3, 1, 3}, Case{0, 1, 1, 1},
-                          Case{10, 40, 1, 40}})
+    for (const Case& c : {Case{2, 0, red, 0, 0}, Case{2, 2, red, 0, 2}, Case{2, 3, red, 1, 3},
+                          Case{0, 1, red, 1, 1}, Case{10, 40, red, 1, 40}, Case{2, 3, green, 1, 3},
+                          Case{2, 3, blue, 1, 3}, Case{0, 1, blue, 1, 1}, Case{10, 40, blue, 1, 40},
+                          Case{2, 2, blue, 0, 2}})
     {
-        SCOPED_TRACE(std::to_string(c.channelTolerance) + " " + std::to_string(c.red));
-        const ImageDifference d =
-            compareImages(shifted(reference, 25, 7, c.red), reference, c.channelTolerance);
+        SCOPED_TRACE(std::to_string(c.channelTolerance) + " " + std::to_string(c.amount) +
+                     " in channel " + std::to_string(c.channel));
+        const ImageDifference d = compareImages(shifted(reference, 25, 7, c.amount, c.channel),
+                                                reference, c.channelTolerance);
         EXPECT_EQ(d.pixels, c.pixels);
         EXPECT_EQ(d.largest, c.largest);
         if (c.pixels > 0)
@@ -138,6 +153,27 @@ TEST_F(ReferenceFolder, DifferencesBeyondTheToleranceLeaveAMapOfThem)
             const bool marked = (x == 3 && y == 4) || (x == 30 && y == 20);
             EXPECT_EQ(c.getRed() == 255 && c.getGreen() == 0, marked) << x << "," << y;
         }
+}
+
+TEST_F(ReferenceFolder, OnlyOneUpdatesTheReferences)
+{
+    const juce::Image image = picture();
+    const std::string reference = path("refs") + "/bar.png";
+    ASSERT_TRUE(writePng(image, reference));
+    // A picture that differs in blue alone fails as any other would.
+    const juce::Image changed = shifted(image, 30, 20, 30, blue);
+    for (const char* value : {"0", "", "yes"})
+    {
+        SCOPED_TRACE(std::string("MORVANE_UPDATE_REFERENCES=") + value);
+        setenv("MORVANE_UPDATE_REFERENCES", value, 1);
+        EXPECT_FALSE(ReferenceImages::updating());
+        EXPECT_FALSE(images().matches(changed, "bar"));
+        const juce::Image kept = readPng(reference);
+        ASSERT_TRUE(kept.isValid());
+        EXPECT_EQ(compareImages(kept, image, 0).pixels, 0) << "the reference was rewritten";
+    }
+    setenv("MORVANE_UPDATE_REFERENCES", "1", 1);
+    EXPECT_TRUE(ReferenceImages::updating());
 }
 
 TEST_F(ReferenceFolder, AnotherSizeFails)
