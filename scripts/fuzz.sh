@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs fuzz targets with libFuzzer: scripts/fuzz.sh <target|all> <seconds>
-# Builds them with clang in build-fuzz (BUILD_DIR overrides it), runs each for
-# the given time on its saved corpus folder, and adds to that folder the new
-# inputs that reach new code. Inputs that crash, leak or hang are saved in
-# <build>/crashes/<target>/: once mended, add them to the corpus, whose replay
-# is part of the tests.
+# Builds them with clang in build-fuzz (BUILD_DIR overrides it; the targets that
+# need JUCE in build-fuzz/juce), runs each for the given time on its saved
+# corpus folder, and adds to that folder the new inputs that reach new code.
+# Inputs that crash, leak or hang are saved in <build>/crashes/<target>/: once
+# mended, add them to the corpus, whose replay is part of the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,19 +32,38 @@ fi
 
 build=${BUILD_DIR:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMORVANE_FUZZ=ON -DMORVANE_WITH_JUCE=OFF -DMORVANE_BUILD_BENCH=OFF >/dev/null
+# Two configurations: without JUCE (the box runs panel-less, its parsers alone),
+# and, in <build>/juce, with JUCE, instrumented too, for the targets that need
+# it (those only that configuration declares).
+configure() { # <folder> <ON|OFF>
+  CC=clang CXX=clang++ cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMORVANE_FUZZ=ON -DMORVANE_WITH_JUCE="$2" -DMORVANE_BUILD_BENCH=OFF >/dev/null
+}
 
 # "<name> <corpus folder> [libFuzzer flags]" per line, written by cmake/Fuzz.cmake.
 declare -A corpus_of=()
 declare -A options_of=()
+declare -A build_of=()
 names=()
-while read -r name folder options; do
-  [ -n "$name" ] || continue
-  corpus_of[$name]=$folder
-  options_of[$name]=$options
-  names+=("$name")
-done <"$build/fuzz-targets.txt"
+read_targets() { # <folder>: adds the targets not known yet
+  local name folder options at
+  at=$(cd "$1" && pwd)
+  while read -r name folder options; do
+    [ -n "$name" ] || continue
+    [ -z "${corpus_of[$name]:-}" ] || continue
+    corpus_of[$name]=$folder
+    options_of[$name]=$options
+    build_of[$name]=$at
+    names+=("$name")
+  done <"$1/fuzz-targets.txt"
+}
+
+configure "$build" OFF
+read_targets "$build"
+if [ "$which_target" = all ] || [ -z "${corpus_of[$which_target]:-}" ]; then
+  configure "$build/juce" ON
+  read_targets "$build/juce"
+fi
 
 if [ "$which_target" != all ]; then
   if [ -z "${corpus_of[$which_target]:-}" ]; then
@@ -63,8 +82,8 @@ scratch="$build/scratch"
 failed=()
 for name in "${names[@]}"; do
   corpus=${corpus_of[$name]}
-  cmake --build "$build" --target "fuzz_$name" -j"$jobs"
-  program=$(find "$build" -type f -name "fuzz_$name" -perm -u+x | head -n 1)
+  cmake --build "${build_of[$name]}" --target "fuzz_$name" -j"$jobs"
+  program=$(find "${build_of[$name]}" -type f -name "fuzz_$name" -perm -u+x | head -n 1)
   crashes="$build/crashes/$name"
   fresh="$build/new-inputs/$name"
   mkdir -p "$corpus" "$crashes" "$fresh"

@@ -1,7 +1,8 @@
 // Fuzzes the view-property words: tracks hand the editors any configuration text, and the
 // box's view messages any typed values. The text goes to an editor whole; each of its
 // comma-separated items goes again, as typed values (an integer, a float or a word per
-// token), through the box's reading of the same table to a second editor.
+// token), through the box's reading of the same table to a second editor. The bytes are
+// split before they become text, as the box splits its view texts.
 #include "editors/framework/core/DralUtilities.h"
 #include "editors/framework/core/DralViewProperties.h"
 #include "testing/editors/FakeContainer.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -20,9 +22,9 @@ namespace
 EditorAtom typed(const juce::String& token)
 {
     if (DralUtilities::stringIsInt(token))
-        return EditorAtom::fromInteger(token.getIntValue());
+        return EditorAtom::fromInteger(DralUtilities::readInteger(token));
     if (DralUtilities::stringIsFloat(token))
-        return EditorAtom::fromNumber(token.getDoubleValue());
+        return EditorAtom::fromNumber(DralUtilities::readNumber(token));
     return EditorAtom::fromText(token);
 }
 
@@ -49,8 +51,8 @@ void applyAsAtoms(DralEditor& editor, const juce::String& item)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const juce::ScopedJuceInitialiser_GUI juce;
-    const juce::String text =
-        juce::String::fromUTF8(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    const char* const bytes = reinterpret_cast<const char*>(data);
+    const juce::String text = DralUtilities::textFromUTF8(bytes, size);
 
     FakeContainer container;
     RecordingListener listener;
@@ -67,9 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the editor writes of its configuration reads back.
     byText.setConfigByString(byText.getBasicConfigAsString());
 
-    juce::StringArray items;
-    items.addTokens(text, ",", "");
-    for (const juce::String& item : items)
-        applyAsAtoms(byAtoms, item.trim());
+    for (std::size_t from = 0; from < size;)
+    {
+        const void* comma = std::memchr(bytes + from, ',', size - from);
+        const std::size_t end =
+            comma != nullptr ? static_cast<std::size_t>(static_cast<const char*>(comma) - bytes)
+                             : size;
+        applyAsAtoms(byAtoms, DralUtilities::textFromUTF8(bytes + from, end - from).trim());
+        from = end + 1;
+    }
     return 0;
 }
