@@ -878,69 +878,75 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
 
 void vectorhistory_delete(vectorhistorySt* x)
 {
-    // What the clocks and queue elements use goes only after they are stopped.
-    for (queue_element* q : {x->qelemMouseRepaint, x->qelemRepaint, x->qelemRefresh,
-                             x->qelemRegionRefresh, x->qelemReinit})
-        if (q != nullptr)
-            qelem_unset(q);
-    for (queue_element** q : {&x->qelemMouseRepaint, &x->qelemRepaint, &x->qelemRefresh,
-                              &x->qelemRegionRefresh, &x->qelemReinit})
-    {
-        if (*q != nullptr)
-            qelem_free(*q);
-        *q = nullptr;
-    }
+    // The clocks first: freeing one waits for its callback, which takes no lock.
     for (hostclock** c : {&x->pollingClock, &x->reboundClock})
     {
         if (*c != nullptr)
             freeobject(*c);
         *c = nullptr;
     }
-
-    if (x->views != nullptr)
     {
-        for (long i = linklist_getsize(x->views) - 1; i >= 0; --i)
-            object_detach_byptr(x, linklist_getindex(x->views, i));
-    }
-
-    if (x->data != nullptr)
-    {
-        VostContainerSt* container = x->data->getVostContainer();
-        for (int t = 0; container != nullptr && t < container->numTracks; ++t)
+        // A list the scheduler delivered before the free may still be on its
+        // way through the filterbanks, the tracks, their listeners and the
+        // outlets: all of it goes once that list is through.
+        VectorHistoryDataLock lock(x);
+        for (queue_element* q : {x->qelemMouseRepaint, x->qelemRepaint, x->qelemRefresh,
+                                 x->qelemRegionRefresh, x->qelemReinit})
+            if (q != nullptr)
+                qelem_unset(q);
+        for (queue_element** q : {&x->qelemMouseRepaint, &x->qelemRepaint, &x->qelemRefresh,
+                                  &x->qelemRegionRefresh, &x->qelemReinit})
         {
-            VostTrackSt* track = vostContainer_getTrackByIndex(container, 0, t);
-            if (track != nullptr && vostTrack_containsListener(track, x) != 0)
-                vostTrack_removeListener(track, x);
+            if (*q != nullptr)
+                qelem_free(*q);
+            *q = nullptr;
         }
+
+        if (x->views != nullptr)
+        {
+            for (long i = linklist_getsize(x->views) - 1; i >= 0; --i)
+                object_detach_byptr(x, linklist_getindex(x->views, i));
+        }
+
+        if (x->data != nullptr)
+        {
+            VostContainerSt* container = x->data->getVostContainer();
+            for (int t = 0; container != nullptr && t < container->numTracks; ++t)
+            {
+                VostTrackSt* track = vostContainer_getTrackByIndex(container, 0, t);
+                if (track != nullptr && vostTrack_containsListener(track, x) != 0)
+                    vostTrack_removeListener(track, x);
+            }
+        }
+
+        if (x->surface != nullptr)
+            jgraphics_surface_destroy(x->surface);
+        x->surface = nullptr;
+        if (x->views != nullptr)
+            object_free(x->views);
+        x->views = nullptr;
+        if (x->imagelock != nullptr)
+            critical_free(x->imagelock);
+        x->imagelock = nullptr;
+
+        if (x->data != nullptr)
+            vostContainer_removeListener(x->data->getVostContainer(), x);
+
+        delete x->dataListener;
+        x->dataListener = nullptr;
+        delete x->data;
+        x->data = nullptr;
+        delete x->guiListener;
+        x->guiListener = nullptr;
+        delete x->panel;
+        x->panel = nullptr;
+
+        if (x->outputAtoms != nullptr)
+            sysmem_freeptr(x->outputAtoms);
+        x->outputAtoms = nullptr;
+        x->outputAtomCount = 0;
+        input_free(x->input);
     }
-
-    if (x->surface != nullptr)
-        jgraphics_surface_destroy(x->surface);
-    x->surface = nullptr;
-    if (x->views != nullptr)
-        object_free(x->views);
-    x->views = nullptr;
-    if (x->imagelock != nullptr)
-        critical_free(x->imagelock);
-    x->imagelock = nullptr;
-
-    if (x->data != nullptr)
-        vostContainer_removeListener(x->data->getVostContainer(), x);
-
-    delete x->dataListener;
-    x->dataListener = nullptr;
-    delete x->data;
-    x->data = nullptr;
-    delete x->guiListener;
-    x->guiListener = nullptr;
-    delete x->panel;
-    x->panel = nullptr;
-
-    if (x->outputAtoms != nullptr)
-        sysmem_freeptr(x->outputAtoms);
-    x->outputAtoms = nullptr;
-    x->outputAtomCount = 0;
-    input_free(x->input);
     if (x->datalock != nullptr)
         critical_free(x->datalock);
     x->datalock = nullptr;

@@ -285,6 +285,8 @@ void morvane_free(MorvaneSt* x)
 {
     if (x->envelopeStep != nullptr)
     {
+        // A list in progress may set it (a change of the envelope's track).
+        VectorHistoryDataLock lock(&x->vh);
         qelem_free(x->envelopeStep);
         x->envelopeStep = nullptr;
     }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 namespace boxtest
 {
@@ -98,6 +100,75 @@ TEST_F(Threads, AListWaitsForTheDataLockHeldElsewhere)
         holder.join();
         EXPECT_EQ(h->outlets().size(), 2u);
     }
+}
+
+// Analysis changes that rebuild the filterbanks (optimisation none among them,
+// where every band runs at the input rate), resets, clears and history sizes
+// on the main thread while a second thread streams lists whose length changes.
+TEST_F(Threads, AnalysisChangesWhileListsRun)
+{
+    MorvaneSt* x = make();
+    object* o = reinterpret_cast<object*>(x);
+    std::atomic<bool> stop{false};
+    std::atomic<long> lists{0};
+    std::thread road(
+        [&]
+        {
+            std::vector<atom> values(4);
+            for (long n = 0; !stop.load(); ++n)
+            {
+                const long count = 1 + (n / 37) % 4;
+                for (long i = 0; i < count; ++i)
+                    atom_setfloat(&values[static_cast<std::size_t>(i)],
+                                  std::sin(0.1 * static_cast<double>(n + i)));
+                host::send(o, 0, gensym("list"), count, values.data());
+                lists.fetch_add(1);
+            }
+        });
+    const char* const texts[] = {"optimisation none", "mode magnitude", "optimisation agressive",
+                                 "reset", "bandsperoctave 6", "optimisation standard", "clear",
+                                 "historysize 50", "mode power", "bandsperoctave 4",
+                                 "framerate 300", "historysize 128", "framerate 200"};
+    for (int turn = 0; turn < 200 || lists.load() < 1000; ++turn)
+    {
+        ASSERT_TRUE(send(x, texts[turn % 13]));
+        h->idle();
+    }
+    stop.store(true);
+    road.join();
+    h->idle();
+    h->outlets();
+    EXPECT_TRUE(console().empty());
+}
+
+// A box freed on the main thread while a list runs its filterbanks on the
+// scheduler thread (the host delivers it without waiting, as a scheduler may):
+// the free waits for that list, which ends whole. Without optimisation every
+// band runs at the input rate, so the list spends its time in the filterbanks.
+TEST_F(Threads, FreeingWaitsForTheListInProgress)
+{
+    MorvaneSt* x = make({"optimisation none"});
+    object* o = reinterpret_cast<object*>(x);
+    constexpr long Streams = 400;
+    std::vector<atom> values(Streams);
+    for (long i = 0; i < Streams; ++i)
+        atom_setfloat(&values[static_cast<std::size_t>(i)], std::sin(0.3 * static_cast<double>(i)));
+    host::send(o, 0, gensym("list"), Streams, values.data()); // builds the filterbanks
+    const std::size_t bands = h->outlets().back().atoms.size();
+    std::atomic<int> spectra{0};
+    host::connect_outlet(o, 0, [&](symbol*, long n, atom*)
+                         { spectra.fetch_add(static_cast<std::size_t>(n) == bands ? 1 : 0); });
+    critical_region* lock = x->vh.datalock;
+    std::thread scheduler([&] { morvane_listMethod(x, nullptr, Streams, values.data()); });
+    // Until the list holds the data lock.
+    while (critical_tryenter(lock) == 0)
+    {
+        critical_exit(lock);
+        std::this_thread::yield();
+    }
+    free(x);
+    scheduler.join();
+    EXPECT_EQ(spectra.load(), 1) << "the list went on after its box was freed";
 }
 
 TEST_F(Threads, PanelWorkOffTheMainThreadWaitsForIt)
