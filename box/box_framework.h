@@ -10,6 +10,7 @@
 #include "trackdata/core/vost_track.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 constexpr int VECTORHISTORY_MAX_TRACKS = 5;
@@ -298,6 +299,12 @@ struct VectorHistoryDataLock
 // while before sleeping on it: a thread put to sleep may be woken milliseconds
 // late on a busy machine, and the scheduler thread must not wait that long.
 void vectorhistory_enter_for_list(critical_region* region);
+// How long a list spins for the data lock before it sleeps on it: well past
+// what the main thread holds it for, short of the delay of a late wake-up.
+constexpr std::chrono::milliseconds VECTORHISTORY_LIST_SPIN_LIMIT{2};
+// Processor pauses between two tries of the lock: each try writes the lock's
+// line, which the holder then has to fetch back.
+constexpr int VECTORHISTORY_LIST_SPIN_PAUSES = 32;
 
 struct VectorHistoryListLock
 {

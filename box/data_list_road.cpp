@@ -30,10 +30,10 @@ void vectorhistory_enter_for_list(critical_region* region)
     if (critical_tryenter(region) == 0)
         return;
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2);
+    const Clock::time_point until = Clock::now() + VECTORHISTORY_LIST_SPIN_LIMIT;
     do
     {
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < VECTORHISTORY_LIST_SPIN_PAUSES; ++i)
             spin_pause();
         if (critical_tryenter(region) == 0)
             return;
