@@ -1,6 +1,8 @@
 // The list road on a second thread, paced by the clock, while the main thread
 // refreshes and paints the panel every 40 ms, against the same run without
-// painting; and a drag routed to the filter view up to its painted frame.
+// painting, with the default history and with the longest; how long a frame
+// holds the data lock for its copy of a long history; and a drag routed to
+// the filter view up to its painted frame.
 #include "bench/box/bench_host.h"
 
 #include "box/panel_gui.h"
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -59,6 +62,20 @@ void set_list(std::vector<atom>& list, long n)
         atom_setfloat(&list[i], std::sin(0.002 * static_cast<double>(n) * static_cast<double>(i + 1)));
 }
 
+// The first list of the load's length builds the filterbanks; the lists
+// after it fill the history.
+void fill_history(MorvaneSt* x, const Load& load, std::vector<atom>& list)
+{
+    for (atom& a : list)
+        atom_setfloat(&a, 0.0);
+    morvane_listMethod(x, nullptr, load.streams, list.data());
+    for (long n = 1; n < load.history; ++n)
+    {
+        set_list(list, -n);
+        morvane_listMethod(x, nullptr, load.streams, list.data());
+    }
+}
+
 struct StreamRun
 {
     long lists = 0;
@@ -83,15 +100,7 @@ StreamRun stream(bool painting, const Load& load)
     std::atomic<long> spectra{0};
     host::connect_outlet(box, 0, [&spectra](symbol*, long, atom*) { spectra.fetch_add(1); });
     std::vector<atom> list(static_cast<std::size_t>(load.streams));
-    for (atom& a : list)
-        atom_setfloat(&a, 0.0);
-    // The first list of this length builds the filterbanks.
-    morvane_listMethod(x, nullptr, load.streams, list.data());
-    for (long n = 1; n < load.history; ++n)
-    {
-        set_list(list, -n);
-        morvane_listMethod(x, nullptr, load.streams, list.data());
-    }
+    fill_history(x, load, list);
     host::run_main();
     // A full history is learnt before the run, as a panel that has been open a while.
     if (painting && load.history > 1)
@@ -256,19 +265,79 @@ void BM_StreamsWhilePainting(benchmark::State& state)
 }
 BENCHMARK(BM_StreamsWhilePainting)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Two streams at 48 bands per octave over a full history of 65536 frames:
-// what a refresh holds and paints must not grow with the history.
+// Two streams at 48 bands per octave over a full history of frames.
+Load long_history(long frames)
+{
+    return Load{2, {"historysize " + std::to_string(frames), "bandsperoctave 48"}, frames};
+}
+
+// Over a full history of 65536 frames: what a refresh holds and paints must
+// not grow with the history.
 void BM_StreamsWhilePaintingLongHistory(benchmark::State& state)
 {
-    const long frames = state.range(0);
-    streams_while_painting(
-        state, Load{2, {"historysize " + std::to_string(frames), "bandsperoctave 48"}, frames});
+    streams_while_painting(state, long_history(state.range(0)));
 }
 BENCHMARK(BM_StreamsWhilePaintingLongHistory)
     ->Arg(65536)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// How long a frame holds the data lock for its copy of the tracks over a
+// full history of 65536 frames, with 40 lists between frames (1 kHz painted
+// at 25 frames a second). The reference, timed in the same run: one copy of
+// the history's spectra (memcpy). Goal: the hold stays a small share of it,
+// in microseconds whatever the history size.
+void BM_FrameCopyHoldLongHistory(benchmark::State& state)
+{
+    const Load load = long_history(state.range(0));
+    MorvaneSt* x = make_box("hold", 1280, 800, load.attributes);
+    auto* box = reinterpret_cast<object*>(x);
+    std::vector<atom> list(static_cast<std::size_t>(load.streams));
+    fill_history(x, load, list);
+    host::run_main();
+    vectorhistory_refresh(&x->vh);
+    host::paint(box);
+    host::take_outlets();
+    VostTrackSt* history = morvane_data(x)->historyTrack().getTrack();
+    const std::size_t bytes = static_cast<std::size_t>(history->size) *
+                              static_cast<std::size_t>(history->mxRows * history->mxCols) *
+                              sizeof(float);
+    std::vector<char> reference(bytes);
+    std::vector<double> holds, copies;
+    long n = 0;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 40; ++k, ++n)
+        {
+            set_list(list, n);
+            morvane_listMethod(x, nullptr, load.streams, list.data());
+        }
+        const auto t0 = Clock::now();
+        {
+            VectorHistoryDataLock lock(&x->vh);
+            x->vh.panel->prepareFrame();
+        }
+        const auto t1 = Clock::now();
+        // The frame is painted, and the copies make room, as a refresh does.
+        vectorhistory_set_dirty(&x->vh);
+        vectorhistory_refresh(&x->vh);
+        const auto t2 = Clock::now();
+        std::memcpy(reference.data(), history->mxData, bytes);
+        const auto t3 = Clock::now();
+        benchmark::DoNotOptimize(reference.data());
+        holds.push_back(microseconds(t1 - t0));
+        copies.push_back(microseconds(t3 - t2));
+    }
+    const double copy = median_of(copies);
+    state.counters["hold median us"] = median_of(holds);
+    state.counters["hold longest us"] = *std::max_element(holds.begin(), holds.end());
+    state.counters["history copy us"] = copy;
+    state.counters["hold/history copy"] = copy > 0.0 ? median_of(holds) / copy : 0.0;
+    host::take_outlets();
+    host::free_box(box);
+}
+BENCHMARK(BM_FrameCopyHoldLongHistory)->Arg(65536)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // A drag on the filter view with command held (the edit tool draws), routed
 // by the host's mouse message, up to the painted frame of the box. Goals: the
