@@ -1,48 +1,64 @@
 // Copies of the tracks a frame shows, taken under the data lock, so that the
 // panel paints outside it: the list road goes on writing the tracks while the
 // record adapters read the copies. A copy is taken whole under the lock, so a
-// painted frame holds every list written before it and none after.
+// painted frame holds every list written before it and none after; each copy
+// follows its track, so a frame copies only what changed since the last one.
 #pragma once
 
 #include "trackdata/core/vost_track.h"
 
-#include <cstddef>
+#include <memory>
 #include <vector>
 
 class TrackSnapshot
 {
 public:
     TrackSnapshot() = default;
+    ~TrackSnapshot();
     TrackSnapshot(const TrackSnapshot&) = delete;
     TrackSnapshot& operator=(const TrackSnapshot&) = delete;
 
     // Copies the tracks (null ones are skipped); the caller holds the data
-    // lock. Storage grows to the largest tracks seen and is kept, so steady
-    // frames allocate nothing.
+    // lock. A track keeps the copy that followed it in the last take, and
+    // storage grows to the largest tracks seen and is kept, so steady frames
+    // allocate nothing.
     void take(VostTrackSt* const* tracks, int count);
+    // Makes room in front of the copies for the inserts the next takes copy;
+    // call it without the data lock, while no copy is read.
+    void makeRoom();
     // The copy of a track taken by the last take, else the track itself.
     VostTrackSt* find(VostTrackSt* track) const
     {
-        for (int i = 0; i < used; ++i)
-            if (copies[static_cast<std::size_t>(i)].live == track)
-                return &copies[static_cast<std::size_t>(i)].track;
+        for (const std::unique_ptr<Copy>& c : copies)
+            if (c->taken && c->live == track)
+                return &c->copy.track;
         return track;
     }
     int size() const { return used; }
+    // Whether the last take copied only the track's front inserts.
+    bool copiedInPart(const VostTrackSt* track) const
+    {
+        for (const std::unique_ptr<Copy>& c : copies)
+            if (c->taken && c->live == track)
+                return c->inPart;
+        return false;
+    }
 
 private:
     struct Copy
     {
+        Copy() { vostTrackCopy_init(&copy); }
+        ~Copy() { vostTrackCopy_free(&copy); }
+        Copy(const Copy&) = delete;
+        Copy& operator=(const Copy&) = delete;
         VostTrackSt* live = nullptr;
-        mutable VostTrackSt track{};
-        std::vector<float> data;
-        std::vector<int> varRows;
-        std::vector<double> times;
-        std::vector<void*> items;
+        bool taken = false;
+        bool inPart = false;
+        mutable VostTrackCopySt copy;
     };
-    static void copyTrack(Copy& c, VostTrackSt* live);
+    Copy& copyFor(VostTrackSt* track, VostTrackSt* const* tracks, int count);
 
-    std::vector<Copy> copies;
+    std::vector<std::unique_ptr<Copy>> copies;
     int used = 0;
 };
 

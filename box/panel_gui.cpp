@@ -1226,6 +1226,8 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
         paintEntireComponent(g, true);
     }
     painting.clear();
+    // The next frames' front inserts find room in the copies.
+    snapshot.makeRoom();
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
     pixels->data = data.data;
     pixels->width = w;

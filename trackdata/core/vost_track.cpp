@@ -18,6 +18,10 @@ std::atomic<int> numNonNumUserTypes{1};
 
 VostTrackListenerSt* listenersFreeList = nullptr;
 
+// Serials of the tracks made so far: copies tell tracks apart by them, also
+// one made where a freed one lay.
+std::atomic<unsigned long long> madeTracks{0};
+
 int packedTypeOf(const VostTrackSt* track)
 {
     return track->nonNumItems != nullptr ? (track->nonNumType & 0xffff) : 0;
@@ -267,6 +271,7 @@ VostTrackSt* vostTrack_create()
     track->samplePeriod = 1.0;
     track->bufferIndex = -1;
     track->trackIndex = -1;
+    track->serial = madeTracks.fetch_add(1, std::memory_order_relaxed) + 1;
     if (vostHash_init(&track->info, 1) == 0)
     {
         vostMem_free(track);

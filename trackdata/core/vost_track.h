@@ -74,6 +74,13 @@ struct VostTrackSt
     int headRoom;
     int headReserve;
     int ownsVectors;
+    // What copies that follow the track (VostTrackCopySt) go by: a number no
+    // other track had, the elements inserted at the front so far, and a count
+    // of every other change of the elements (writes that move or rewrite
+    // them, and notifications that tell of writes in place).
+    unsigned long long serial;
+    int frontInserts;
+    int edits;
 };
 
 // Hooks of a registered non-numeric user type, in slot order.
@@ -114,6 +121,41 @@ VostTrackSt* vostTrack_cloneModified(const VostTrackSt* source, int maxSize, int
 VostTrackSt* vostTrack_cloneEmpty(const VostTrackSt* source);
 VostTrackSt* vostTrack_cloneSegment(const VostTrackSt* source, double startTime, double duration);
 int vostTrack_checkKind(const VostTrackSt* a, const VostTrackSt* b);
+
+// A copy that follows a track, for readers that must not read the track while
+// another thread writes it. Each update, taken while nothing writes the
+// source, copies what changed since the last one: the elements inserted at
+// the front (the rest move back, those past the end are dropped), or
+// everything after any other change, another track or a first update.
+// Elements written in place are seen through the notification that follows
+// the writes (vostTrack_changed and its kin), except the ones just inserted
+// at the front: one notification should not tell both. The record holds the
+// source's fields with the copy's own vectors; nothing can free, grow or
+// notify through it. Its vectors keep free element slots in front of element
+// 0 for the front inserts, and grow to the largest track followed, so that
+// steady updates allocate nothing.
+struct VostTrackCopySt
+{
+    VostTrackSt track;
+    const VostTrackSt* source; // followed by the last update, not owned; NULL before
+    // Matrix data, row counts, time tags and items, and the entries each holds.
+    void* vectors[4];
+    unsigned long long entries[4];
+    int capacity; // elements the vectors hold, the free slots included
+    int room;     // free slots in front of element 0
+};
+
+void vostTrackCopy_init(VostTrackCopySt* copy);
+void vostTrackCopy_free(VostTrackCopySt* copy);
+// Follows the source (the caller keeps writers out meanwhile): 1 when only
+// the elements inserted at the front were copied, 0 when the whole track was,
+// VostFailed (the copy then shows no elements) when memory ran out.
+int vostTrackCopy_update(VostTrackCopySt* copy, const VostTrackSt* source);
+// Moves the elements back to the far end of the free slots when few are
+// left, so that the updates that follow find room in front of them. It
+// touches only the copy: call it while the source may be written, not while
+// the copy is read.
+void vostTrackCopy_makeRoom(VostTrackCopySt* copy);
 
 // Times and indices (read `size`; times in ms).
 double vostTrack_getStartTime(const VostTrackSt* track);

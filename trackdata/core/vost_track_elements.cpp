@@ -122,10 +122,6 @@ void blankSegment(VostTrackSt* track, int at, int n)
 // the far end of the reserve only when it is spent. User types keep their
 // items through their own hooks, and views borrow their vectors: neither gets
 // a reserve.
-int headReserveFor(const VostTrackSt* track)
-{
-    return std::max(track->maxSize / 4, 16);
-}
 
 // Gives every vector `reserve` free slots in front, keeping its contents;
 // false (nothing changed) when memory runs out.
@@ -197,7 +193,7 @@ bool insertBlankAtHead(VostTrackSt* track, int n, double timeOffset)
 {
     if (userTypeOf(track) != nullptr || track->ownsVectors == 0)
         return false;
-    if (track->headReserve == 0 && !makeHeadReserve(track, headReserveFor(track)))
+    if (track->headReserve == 0 && !makeHeadReserve(track, vostTrackHeadReserveFor(track->maxSize)))
         return false;
     if (n > track->headReserve)
         return false;
@@ -363,6 +359,7 @@ void vostTrackCopySegment(VostTrackSt* dest, int at, const VostTrackSt* source, 
                 dest->timeTags[at + k] += timeOffset;
     }
     vostTrackCopyItems(dest, at, source, from, n);
+    vostTrackEdited(dest);
     dest->size = std::max(dest->size, at + n);
     dest->writtenSize = std::max(dest->writtenSize, at + n);
 }
@@ -582,6 +579,11 @@ int vostTrack_append(VostTrackSt* track, int n)
     if (n <= 0)
         return 0;
     insertBlank(track, track->writtenSize, n, track->writtenSize, 0.0);
+    // Into an empty track, the elements come in front of none.
+    if (track->writtenSize == 0)
+        vostTrackInsertedInFront(track, n);
+    else
+        vostTrackEdited(track);
     track->changeFlags |= VostTrackElementsAppended;
     track->changeStart = track->writtenSize;
     track->changeCount = n;
@@ -600,6 +602,12 @@ int vostTrack_insert(VostTrackSt* track, int index, int n, double timeOffset)
         return 0;
     if (index != 0 || !insertBlankAtHead(track, n, timeOffset))
         insertBlank(track, index, n, track->writtenSize, timeOffset);
+    // Copies take elements inserted at the front as they come; an insert
+    // elsewhere, or one that shifts the later tags, moves what they hold.
+    if (index == 0 && (timeOffset == 0.0 || track->timeTags == nullptr))
+        vostTrackInsertedInFront(track, n);
+    else
+        vostTrackEdited(track);
     track->changeFlags |= VostTrackElementsInserted;
     track->changeStart = index;
     track->changeCount = n;
@@ -619,6 +627,7 @@ int vostTrack_insertBlankSpace(VostTrackSt* track, double time, double duration)
         first = std::min(first, size - 1);
         for (int i = first; i < size; ++i)
             track->timeTags[i] += duration;
+        vostTrackEdited(track);
         return 0;
     }
     const int p = roundedSample(track, time);
@@ -673,6 +682,10 @@ int vostTrack_remove(VostTrackSt* track, int index, int count, double timeOffset
                 track->timeTags[i] += timeOffset;
     }
     shiftItems(track, end, -count, w);
+    // Copies drop elements at the end as they go; a removal before the end
+    // moves what they hold.
+    if (tail > 0)
+        vostTrackEdited(track);
     track->changeFlags |= VostTrackElementsRemoved;
     track->changeStart = index;
     track->changeCount = count;
@@ -741,6 +754,7 @@ int vostTrack_move(VostTrackSt* track, int to, int from, int count, double timeO
         return 0;
     if (to < 0 || from < 0 || to == from)
         return count;
+    vostTrackEdited(track);
     // Source elements outside the destination range are cleared afterwards.
     const int clearFirst = from < to ? from : std::max(from, to + count);
     const int clearEnd = from < to ? std::min(from + count, to) : from + count;
@@ -812,6 +826,8 @@ int vostTrack_setSize(VostTrackSt* track, int n)
     }
     else
     {
+        if (target > w)
+            vostTrackEdited(track);
         track->changeFlags |= VostTrackElementsAppended;
         track->changeStart = w;
         track->changeCount = target - w;
@@ -859,6 +875,7 @@ int vostTrack_rewrite(VostTrackSt* track, int n)
     const int w = track->writtenSize;
     if (n > w && track->mxData != nullptr)
         std::fill(track->mxData + w * stride(track), track->mxData + n * stride(track), 0.0f);
+    vostTrackEdited(track);
     track->changeFlags |= VostTrackElementsRemoved;
     if (n > 0)
         track->changeFlags |= VostTrackElementsAppended;
@@ -909,6 +926,7 @@ int vostTrack_setSegment(VostTrackSt* track, int at, int count, const VostTrackS
     {
         const int blanks = static_cast<int>(std::min<long long>(-s, count));
         blankSegment(track, at, blanks);
+        vostTrackEdited(track);
         at += blanks;
         count -= blanks;
         s = 0;
@@ -917,6 +935,7 @@ int vostTrack_setSegment(VostTrackSt* track, int at, int count, const VostTrackS
     {
         const int available = static_cast<int>(std::max<long long>(source->size - s, 0));
         blankSegment(track, at + available, count - available);
+        vostTrackEdited(track);
         count = available;
     }
     if (count > 0)

@@ -2,6 +2,7 @@
 
 #include "trackdata/core/vost_track.h"
 
+#include <algorithm>
 #include <cstddef>
 
 // Shared between the track source files; not part of the interface.
@@ -42,6 +43,28 @@ template <typename T>
 T* vostTrackVectorBase(const VostTrackSt* track, T* vector, std::ptrdiff_t width)
 {
     return vector != nullptr ? vector - track->headRoom * width : nullptr;
+}
+
+// Free element slots kept in front of element 0 by a track that grows at the
+// front, and by a copy that follows one.
+inline int vostTrackHeadReserveFor(int maxSize)
+{
+    return std::max(maxSize / 4, 16);
+}
+
+// Counts a change of the elements that copies following the track take whole
+// (VostTrackCopySt); the counts wrap.
+inline void vostTrackEdited(VostTrackSt* track)
+{
+    track->edits = static_cast<int>(static_cast<unsigned>(track->edits) + 1u);
+}
+
+// Counts elements inserted in front of the others, which copies following the
+// track take as they come.
+inline void vostTrackInsertedInFront(VostTrackSt* track, int n)
+{
+    track->frontInserts =
+        static_cast<int>(static_cast<unsigned>(track->frontInserts) + static_cast<unsigned>(n));
 }
 
 // Entries per element of the items vector.

@@ -10,6 +10,18 @@
 
 namespace
 {
+// A notification tells of the writes since the last one. Inserts, removals
+// and appends count for copies as they are made; any other record, or none,
+// tells of elements written in place (through the vectors, a matrix element,
+// a tag or a label), which copies take whole.
+void countWritesInPlace(VostTrackSt* track)
+{
+    constexpr int counted = VostTrackElementsInserted | VostTrackElementsRemoved |
+                            VostTrackElementsAppended;
+    if (track->changeFlags == 0 || (track->changeFlags & ~counted) != 0)
+        vostTrackEdited(track);
+}
+
 void bringCountsTogether(VostTrackSt* track)
 {
     const int n = std::max(track->size, track->writtenSize);
@@ -87,6 +99,7 @@ void vostTrackRebuildLabelTable(VostTrackSt* track)
 int vostTrack_changed(VostTrackSt* track)
 {
     const int oldSize = track->size;
+    countWritesInPlace(track);
     if (callListeners(track))
         vostTrackClearChangeRecord(track);
     bringCountsTogether(track);
@@ -117,6 +130,7 @@ int vostTrack_changedElements(VostTrackSt* track, int start, int count)
 int vostTrack_changedSilently(VostTrackSt* track)
 {
     const int oldSize = track->size;
+    countWritesInPlace(track);
     bringCountsTogether(track);
     vostTrackClearChangeRecord(track);
     return oldSize;
@@ -124,6 +138,7 @@ int vostTrack_changedSilently(VostTrackSt* track)
 
 void vostTrack_changedReset(VostTrackSt* track)
 {
+    countWritesInPlace(track);
     track->changeFlags = 0;
 }
 
@@ -138,6 +153,7 @@ void vostTrack_setSilent(VostTrackSt* track, int silent)
     track->silent = silent != 0;
     if (silent != 0 || !wasSilent)
         return;
+    countWritesInPlace(track);
     callListeners(track);
     bringCountsTogether(track);
     vostTrackClearChangeRecord(track);
