@@ -4,6 +4,9 @@
 #include "testing/editors/MalformedText.h"
 #include "tests/box/panel_fixture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace boxtest
 {
 namespace
@@ -43,6 +46,40 @@ TEST_F(ViewTextPanel, ItemsReachTheViews)
     EXPECT_DOUBLE_EQ(filter->getViewMax(), 3.5);
     apply(3, "visible 1");
     EXPECT_TRUE(gui->getEditor(3)->isViewVisible());
+}
+
+// Editors kept aside by interface changes follow the view to the track that
+// replaces its own (a new band count reshapes the tracks), however they were
+// linked: one swapped back to may not know those made after it.
+TEST_F(ViewTextPanel, EditorsKeptAsideFollowANewTrack)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(0.1 * i) + " 0.5"));
+    h->idle();
+    for (const char* text : {"interface matrix", "interface sonogram", "interface multiwave",
+                             "interface wave"})
+        apply(0, text);
+    ASSERT_EQ(kind(0), "wave");
+    VostTrackSt* before = track(0);
+    ASSERT_TRUE(send(x, "bandsperoctave 6"));
+    ASSERT_TRUE(send(x, "list 0.1 0.2 0.3"));
+    h->idle();
+    ASSERT_NE(track(0), before) << "the tracks were not reshaped";
+    std::vector<DralEditor*> alternatives{gui->getEditor(0)};
+    for (std::size_t i = 0; i < alternatives.size(); ++i)
+        for (juce::Component* r : alternatives[i]->getReplacementComponents())
+            if (auto* e = dynamic_cast<DralEditor*>(r))
+                if (std::find(alternatives.begin(), alternatives.end(), e) == alternatives.end())
+                    alternatives.push_back(e);
+    EXPECT_EQ(alternatives.size(), 4u);
+    for (DralEditor* e : alternatives)
+        EXPECT_EQ(e->getDataObject(), track(0)) << e->getInterface()->name;
+    // Each of them shows the new track when swapped in.
+    for (const char* text : {"interface matrix", "interface sonogram", "interface multiwave"})
+    {
+        apply(0, text);
+        EXPECT_EQ(gui->getEditor(0)->getDataObject(), track(0)) << text;
+    }
 }
 
 TEST_F(ViewTextPanel, InterfaceItemsSwapTheEditor)
