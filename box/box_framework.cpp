@@ -163,11 +163,13 @@ void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
         vectorhistory_apply_view_texts(x);
         mark(x);
     }
+    const VectorHistoryFrameReads frame(x);
     x->panel->updateGuiConfig();
 }
 
 void vectorhistory_forceredraw_delayed(vectorhistorySt* x, symbol*, long, atom*)
 {
+    const VectorHistoryFrameReads frame(x);
     if (x->panel != nullptr)
         x->panel->forceRedraw();
     qelem_set(x->qelemRepaint);
@@ -180,6 +182,7 @@ void vectorhistory_clear_tracks_delayed(vectorhistorySt* x, symbol*, long, atom*
 
 void vectorhistory_track_renamed_delayed(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
+    const VectorHistoryFrameReads frame(x);
     if (x->panel != nullptr && argc > 0)
         x->panel->trackNameChanged(static_cast<int>(atom_getlong(argv)));
     x->dirty.store(1);
@@ -206,6 +209,7 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
         }
         values[count++] = atom_getfloat(argv + i);
     }
+    const VectorHistoryFrameReads frame(x);
     if (x->panel != nullptr && x->panel->hasVectorData())
     {
         double min = 0.0;
@@ -250,6 +254,7 @@ void vectorhistory_set_domainruler_property_delayed(vectorhistorySt* x, symbol* 
         return;
     }
     x->domainRulerVisible = atom_getlong(argv);
+    const VectorHistoryFrameReads frame(x);
     const int code = x->panel != nullptr ? x->panel->setDomainRulerProperty("visible") : 1;
     qelem_set(x->qelemRepaint);
     if (code < 0)
@@ -274,6 +279,7 @@ void panel_apply(vectorhistorySt* x, symbol* attribute, long, atom*)
     SpectrumPanel* p = x->panel;
     if (p == nullptr || attribute == nullptr)
         return;
+    const VectorHistoryFrameReads frame(x);
     const std::string name = attribute->name;
     if (name == "framerate")
         p->setFrameRate(x->framerate);
@@ -1021,6 +1027,22 @@ void VectorHistoryDataListener::reallocInputVector(unsigned size)
 {
     vectorhistory_reallocInputVector(box, size);
 }
+
+namespace
+{
+const TrackSnapshot* frame_copies(vectorhistorySt* x)
+{
+    if (spectrumPaintedSnapshot != nullptr || x->panel == nullptr)
+        return spectrumPaintedSnapshot;
+    {
+        VectorHistoryDataLock lock(x);
+        x->panel->prepareFrame();
+    }
+    return x->panel->frameCopies();
+}
+} // namespace
+
+VectorHistoryFrameReads::VectorHistoryFrameReads(vectorhistorySt* x) : scope(frame_copies(x)) {}
 
 void vectorhistory_set_dirty(vectorhistorySt* x)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "box/data_model.h"
+#include "box/data_snapshot.h"
 #include "box/panel_interface.h"
 #include "host/host_api.h"
 #include "trackdata/core/vost_container.h"
@@ -292,6 +293,22 @@ struct VectorHistoryDataLock
     VectorHistoryDataLock(const VectorHistoryDataLock&) = delete;
     VectorHistoryDataLock& operator=(const VectorHistoryDataLock&) = delete;
     critical_region* region;
+};
+
+// Panel work on the main thread outside a refresh that reads tracks (attribute
+// and view-text changes, the configuration after a rebuild): the frame's
+// copies are brought up to date under the data lock, and the panel reads them
+// while it lives, not the tracks the list road writes. Inside a frame already
+// read (a refresh, a paint, such work itself) the copies stay as they are.
+class VectorHistoryFrameReads
+{
+public:
+    explicit VectorHistoryFrameReads(vectorhistorySt* x);
+    VectorHistoryFrameReads(const VectorHistoryFrameReads&) = delete;
+    VectorHistoryFrameReads& operator=(const VectorHistoryFrameReads&) = delete;
+
+private:
+    TrackSnapshotScope scope;
 };
 
 // The list road's way into the data lock. The main thread holds the lock for a

@@ -35,6 +35,7 @@ void morvane_panel_apply(MorvaneSt* x, symbol* what, long, atom*)
     SpectrumPanel* p = x->vh.panel;
     if (p == nullptr || what == nullptr)
         return;
+    const VectorHistoryFrameReads frame(&x->vh);
     const std::string name = what->name;
     if (name == "mode")
         p->showMode(x->mode->name);

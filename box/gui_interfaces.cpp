@@ -1,6 +1,7 @@
 #include "box/gui_interfaces.h"
 
 #include "box/box_symbols.h"
+#include "box/data_snapshot.h"
 
 #include "trackdata/core/vost_container.h"
 #include "trackdata/core/vost_track.h"
@@ -89,7 +90,8 @@ int spectrum_is_interface_possible_for_track(const VostTrackSt* track, symbol* k
 void spectrum_get_possible_interfaces(void* object, void*, int* count, const char** names,
                                       const char** secondNames)
 {
-    auto* track = static_cast<const VostTrackSt*>(object);
+    // The frame's copy while one is read: the list road moves the live vectors.
+    const VostTrackSt* track = spectrum_painted_track(static_cast<VostTrackSt*>(object));
     if (!track || !count || !names || !secondNames)
         return;
     auto append = [&](const char* kind) {

@@ -137,6 +137,11 @@ VostContainerSt* SpectrumGUI::dataContainer() const
 
 VostTrackSt* SpectrumGUI::dataTrack(int index) const
 {
+    // The list road replaces tracks of the table when a list's length
+    // changes: only the frame reads it, under the data lock.
+    if (frameTableSize >= 0)
+        return index >= 0 && index < frameTableSize ? frameTracks[static_cast<std::size_t>(index)]
+                                                    : nullptr;
     VostContainerSt* c = dataContainer();
     if (c == nullptr || index < 0 || index >= c->numTracks)
         return nullptr;
@@ -913,27 +918,45 @@ void SpectrumGUI::updateRegionScrollbar()
 {
     if (!regionScrollbarVisible || regionScrollbar == nullptr)
         return;
+    // Before any frame the table stands still; after, the frame follows it.
+    if (frameTableSize >= 0 || !followRegionTrack())
+        showRegionTrack();
+}
+
+bool SpectrumGUI::followRegionTrack()
+{
     VostTrackSt* T = dataTrack(static_cast<int>(regionTrackIndex));
-    RegionScrollbar* strip = regionScrollbar->getScrollbar();
-    if (T != regionTrack)
-    {
-        // The strip's own reference, apart from the views'.
-        if (regionTrack != nullptr)
-            vostTrack_release(regionTrack);
-        regionTrack = T;
-        if (T != nullptr)
-            vostTrack_retain(T);
-    }
+    if (T == nullptr || T == regionTrack || regionScrollbar == nullptr)
+        return false;
+    // The strip's own reference, apart from the views'. The list road lets go
+    // of a replaced track, so the counts move under the data lock; the old
+    // track goes once the strip no longer shows it.
+    vostTrack_retain(T);
+    VostTrackSt* old = regionTrack;
+    regionTrack = T;
+    showRegionTrack();
+    if (old != nullptr)
+        vostTrack_release(old);
+    return true;
+}
+
+void SpectrumGUI::showRegionTrack()
+{
+    // The strip reads the copy of the last frame.
+    const TrackSnapshotScope scope(&snapshot);
+    VostTrackSt* T = regionTrack;
     if (T == nullptr)
         return;
+    RegionScrollbar* strip = regionScrollbar->getScrollbar();
+    const VostTrackSt* read = spectrum_painted_track(T);
     const char* gui = nullptr;
-    if (vostTrack_getInfoSymbol(T, vostSymId("gui"), &gui) == 0 || gui == nullptr)
+    if (vostTrack_getInfoSymbol(read, vostSymId("gui"), &gui) == 0 || gui == nullptr)
         gui = "";
     void* record =
         listener != nullptr ? listener->getGuiInterface(regionInterfaceName.toRawUTF8()) : nullptr;
     strip->setBackgroundObject(T, dataContainer(), static_cast<_dral_guiInterface*>(record),
-                               vostTrack_getSamplePeriod(T), vostTrack_getSampleOffset(T),
-                               vostTrack_getEndTime(T), DralUtilities::textFromUTF8(gui));
+                               vostTrack_getSamplePeriod(read), vostTrack_getSampleOffset(read),
+                               vostTrack_getEndTime(read), DralUtilities::textFromUTF8(gui));
     regionScrollbar->setForegroundColor(vectorColour);
     refreshRegionScrollbar();
     if (listener != nullptr)
@@ -1115,9 +1138,11 @@ void SpectrumGUI::prepareFrame()
     if (VostContainerSt* c = dataContainer())
         for (int i = 0; i < c->numTracks; ++i)
             frameTracks.push_back(vostContainer_getTrackByIndex(c, 0, i));
+    frameTableSize = static_cast<int>(frameTracks.size());
     frameTracks.insert(frameTracks.end(), heldTracks.begin(), heldTracks.end());
     frameTracks.push_back(regionTrack);
     snapshot.take(frameTracks.data(), static_cast<int>(frameTracks.size()));
+    followRegionTrack();
 }
 
 juce::RectangleList<int> SpectrumGUI::getPendingRepaint() const

@@ -56,6 +56,11 @@ public:
     void checkIfEmpty();
     void initEmptyFont();
     void updateRegionScrollbar();
+    // Points the strip at the table's track when it changed (data lock held,
+    // or before any frame); true when it did.
+    bool followRegionTrack();
+    // The strip's background from its track.
+    void showRegionTrack();
 
     // ---- EditorResizerListener
     int getBarCurrentPosition(EditorResizerBar* bar) override;
@@ -154,6 +159,7 @@ public:
     bool objectChanged() override;
     void applyDisplayWindow(double* window, bool extentChanged) override;
     void prepareFrame() override;
+    const TrackSnapshot* frameCopies() const override { return &snapshot; }
     bool render(SpectrumPixels* pixels) override;
     bool routeMouse(SpectrumMouse what, double x, double y, long modifiers, double dx, double dy,
                     const SpectrumMouseFlags& flags) override;
@@ -224,7 +230,8 @@ private:
                                juce::Point<float> downPanelPoint, juce::Time downTime,
                                bool dragged);
     VostContainerSt* dataContainer() const;
-    // A track of buffer 0, or null.
+    // A track of buffer 0 as the last frame found it (the table as it stands
+    // before any frame), or null.
     VostTrackSt* dataTrack(int index) const;
     // One reference to a track a view now shows.
     void hold(VostTrackSt* track);
@@ -268,8 +275,10 @@ private:
     TrackSnapshot snapshot;
     // Change records of the vector, history and filter tracks, taken with the copy.
     int takenChanges[3] = {0, 0, 0};
-    // The tracks copied for a frame; kept so that frames allocate nothing.
+    // The tracks copied for a frame, the container's first, by index; kept so
+    // that frames allocate nothing.
     std::vector<VostTrackSt*> frameTracks;
+    int frameTableSize = -1;
     juce::Image image;
     int imageAllocations = 0;
     int emptyFontMeasures = 0;

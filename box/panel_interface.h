@@ -26,6 +26,7 @@ struct SpectrumPixels
 };
 
 struct VostTrackSt;
+class TrackSnapshot;
 
 // One typed value of a view-text item, numbered as the editors number them.
 struct SpectrumViewValue
@@ -147,6 +148,9 @@ public:
     // With the data lock held: copies what the editors and the next render
     // read of the tracks, so that both run without the lock while lists go on.
     virtual void prepareFrame() {}
+    // The copies prepareFrame took: what the panel's work on the main thread
+    // reads in place of the tracks (null: the panel reads no track).
+    virtual const TrackSnapshot* frameCopies() const { return nullptr; }
     // Paints the panel off screen into premultiplied 0xAARRGGBB pixels that
     // stay put until the next render that changes the panel's size, or the
     // panel's end; only what changed since the last render is painted again.

@@ -145,6 +145,7 @@ void vectorhistory_set_view_config_from_string(vectorhistorySt* x, int view, sym
 {
     if (x == nullptr || x->panel == nullptr || text == nullptr)
         return;
+    const VectorHistoryFrameReads frame(x);
     symbol* const interfaceKey = gensym("interface");
     for (const ViewTextItem& item : view_text_parse(text->name))
     {
@@ -179,13 +180,22 @@ void vectorhistory_change_interface(vectorhistorySt* x, int view, symbol* kind)
     // No editor shows the view: nothing to change.
     if (current == nullptr || std::strcmp(current, kind->name) == 0)
         return;
-    VostContainerSt* c = data_container(x);
-    VostTrackSt* track = c != nullptr && view >= 0 ? vostContainer_getTrackByIndex(c, 0, view) : nullptr;
-    if (track == nullptr || spectrum_is_interface_possible_for_track(track, kind) == 0)
+    bool possible = false;
+    {
+        // The list road replaces the table's tracks when a list's length changes.
+        VectorHistoryDataLock lock(x);
+        VostContainerSt* c = data_container(x);
+        VostTrackSt* track =
+            c != nullptr && view >= 0 ? vostContainer_getTrackByIndex(c, 0, view) : nullptr;
+        possible = track != nullptr && spectrum_is_interface_possible_for_track(track, kind) != 0;
+    }
+    if (!possible)
     {
         object_error(x, "track doesn't support %s interface", kind->name);
         return;
     }
+    // The new editor reads its track as it is built: from the frame's copy.
+    const VectorHistoryFrameReads frame(x);
     x->panel->changeViewInterface(view, kind->name, current);
     qelem_set(x->qelemRepaint);
 }

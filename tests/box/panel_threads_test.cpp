@@ -2,6 +2,7 @@
 // the panel, and frees a box the road feeds; run under ThreadSanitizer.
 #include "tests/box/panel_fixture.h"
 
+#include "box/view_text.h"
 #include "editors/framework/widgets/EditorResizerBar.h"
 
 #include <algorithm>
@@ -197,6 +198,55 @@ TEST_F(PanelThreads, MouseGesturesWhileListsRun)
     h->outlets();
     EXPECT_GT(track(2)->size, 0);
     EXPECT_TRUE(console().empty());
+}
+
+// The road changes the length of its lists now and then, which rebuilds the
+// filterbanks with the bands per octave the main thread set meanwhile: a new
+// band count reshapes the tracks, which the container replaces. Meanwhile the
+// main thread sends the texts and attributes that make the panel read tracks
+// outside a refresh: interface changes (a new editor reads its track as it is
+// made), the history's visibility (the views lay out and learn anew), auto
+// bounds (the views measure their data), the rebuild of the views after a
+// reshape with its region strip, and the refresh's own learning.
+TEST_F(PanelThreads, PanelReadsTracksOnlyFromTheFrameWhileListsChangeLength)
+{
+    auto* box = reinterpret_cast<object*>(x);
+    host::resize_box(box, 420, 320);
+    h->paint(box);
+    std::atomic<bool> stop{false};
+    std::atomic<long> lists{0};
+    std::thread road(
+        [&]
+        {
+            atom list[5];
+            for (long n = 0; !stop.load(); ++n)
+            {
+                const int count = (n / 40) % 2 == 0 ? 3 : 5;
+                for (int i = 0; i < count; ++i)
+                    atom_setfloat(list + i, std::sin(0.05 * static_cast<double>(n) * (i + 1)));
+                morvane_listMethod(x, nullptr, count, list);
+                lists.fetch_add(1);
+            }
+        });
+    const char* const texts[] = {"historyvisible 0", "bandsperoctave 6", "autobounds 2",
+                                 "historyvisible 1", "bandsperoctave 4", "autobounds 1"};
+    const char* const kinds[] = {"interface matrix", "interface sonogram",
+                                 "interface multiwave", "interface wave"};
+    for (int turn = 0; turn < 40 || lists.load() < 800; ++turn)
+    {
+        ASSERT_TRUE(send(x, texts[turn % 6]));
+        vectorhistory_set_view_config_from_string(&x->vh, turn % 2, gensym(kinds[turn % 4]));
+        vectorhistory_set_dirty(&x->vh);
+        vectorhistory_refresh(&x->vh);
+        h->paint(box);
+        h->idle();
+    }
+    stop.store(true);
+    road.join();
+    h->advance(300);
+    h->outlets();
+    for (const std::string& line : console())
+        EXPECT_NE(line.find("doesn't support"), std::string::npos) << line;
 }
 
 // Box "box" sends its spectra through a patch cord into box "down", so that
