@@ -195,6 +195,15 @@ TEST(TrackCopy, EachWriteIsCopiedInPartOrWhole)
              vostTrack_changed(f.t);
          },
          1},
+        // Fields of the record, which every update copies.
+        {"sample rate and information", [](Followed& f)
+         {
+             vostTrack_setSampleRate(f.t, 250.0);
+             const VostValSt v = vostIntVal(3);
+             vostTrack_setInfo(f.t, vostSymId("k"), &v);
+             vostTrack_changed(f.t);
+         },
+         1},
         {"front inserts past the room in front of the copy",
          [](Followed& f) { f.pushFront(60); }, 0},
         {"clear", [](Followed& f)

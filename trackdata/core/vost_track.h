@@ -143,6 +143,10 @@ struct VostTrackCopySt
     unsigned long long entries[4];
     int capacity; // elements the vectors hold, the free slots included
     int room;     // free slots in front of element 0
+    // Slots from here on have been written (memory the system has handed
+    // over), and `room` as the last room making found it.
+    int touched;
+    int roomMade;
 };
 
 void vostTrackCopy_init(VostTrackCopySt* copy);
@@ -152,9 +156,11 @@ void vostTrackCopy_free(VostTrackCopySt* copy);
 // VostFailed (the copy then shows no elements) when memory ran out.
 int vostTrackCopy_update(VostTrackCopySt* copy, const VostTrackSt* source);
 // Moves the elements back to the far end of the free slots when few are
-// left, so that the updates that follow find room in front of them. It
-// touches only the copy: call it while the source may be written, not while
-// the copy is read.
+// left, so that the updates that follow find room in front of them, and
+// writes ahead into the free slots that the next updates will fill (twice
+// what the last ones did), so that the system hands their memory over now
+// rather than during an update. It touches only the copy: call it while the
+// source may be written, not while the copy is read.
 void vostTrackCopy_makeRoom(VostTrackCopySt* copy);
 
 // Times and indices (read `size`; times in ms).

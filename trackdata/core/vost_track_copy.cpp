@@ -172,6 +172,8 @@ int vostTrackCopy_update(VostTrackCopySt* copy, const VostTrackSt* source)
         return VostFailed;
     }
     copy->room = reserve;
+    copy->touched = reserve;
+    copy->roomMade = reserve;
     copyElements(copy, source, std::min(std::max(source->size, 0), source->maxSize));
     takeRecord(copy, source, true);
     return 0;
@@ -180,14 +182,28 @@ int vostTrackCopy_update(VostTrackCopySt* copy, const VostTrackSt* source)
 void vostTrackCopy_makeRoom(VostTrackCopySt* copy)
 {
     const VostTrackSt& t = copy->track;
+    if (copy->source == nullptr)
+        return;
     const int reserve = vostTrackHeadReserveFor(t.maxSize);
     const int size = std::max(t.size, 0);
-    if (copy->source == nullptr || copy->room >= reserve / 2 || copy->capacity < reserve + size)
-        return;
+    const int inserted = std::max(copy->roomMade - copy->room, 0);
     const TrackVectors had = vectorsOf(t);
-    for (int k = 0; k < Vectors; ++k)
-        if (had.at[k] != nullptr)
-            std::memmove(slotOf(copy, t, k, reserve), had.at[k], bytesOf(t, k, size));
-    copy->room = reserve;
-    pointAtRoom(copy, true);
+    if (copy->room < reserve / 2 && copy->capacity >= reserve + size)
+    {
+        for (int k = 0; k < Vectors; ++k)
+            if (had.at[k] != nullptr)
+                std::memmove(slotOf(copy, t, k, reserve), had.at[k], bytesOf(t, k, size));
+        copy->room = reserve;
+        pointAtRoom(copy, true);
+    }
+    const int ahead = std::max(copy->room - std::max(2 * inserted, 64), 0);
+    if (ahead < copy->touched)
+    {
+        for (int k = 0; k < Vectors; ++k)
+            if (had.at[k] != nullptr)
+                std::memset(slotOf(copy, t, k, ahead), 0,
+                            bytesOf(t, k, copy->touched - ahead));
+        copy->touched = ahead;
+    }
+    copy->roomMade = copy->room;
 }

@@ -11,13 +11,15 @@
 namespace
 {
 // A notification tells of the writes since the last one. Inserts, removals
-// and appends count for copies as they are made; any other record, or none,
-// tells of elements written in place (through the vectors, a matrix element,
-// a tag or a label), which copies take whole.
+// and appends count for copies as they are made, and the information and
+// sample properties are fields that copies take every time; any other record,
+// or none, tells of elements written in place (through the vectors, a matrix
+// element, a tag or a label), which copies take whole.
 void countWritesInPlace(VostTrackSt* track)
 {
     constexpr int counted = VostTrackElementsInserted | VostTrackElementsRemoved |
-                            VostTrackElementsAppended;
+                            VostTrackElementsAppended | VostTrackInfoChanged |
+                            VostTrackSamplePropertiesChanged;
     if (track->changeFlags == 0 || (track->changeFlags & ~counted) != 0)
         vostTrackEdited(track);
 }
