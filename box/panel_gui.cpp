@@ -754,12 +754,18 @@ void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* cont
         // No editor of that kind: nothing to swap.
         if (R == nullptr)
             return;
+        // Every editor of the view knows every other, so that whichever is
+        // shown deletes them all when the view goes.
         E->setReplacement(R, newKind);
         R->setReplacement(E, oldKind);
         const juce::Array<juce::Component*> others = E->getReplacementComponents();
         for (int i = 0; i < names.size(); ++i)
             if (names[i] != newKind && names[i] != oldKind)
+            {
                 R->setReplacement(others[i], names[i]);
+                if (auto* other = dynamic_cast<DralEditor*>(others[i]))
+                    other->setReplacement(R, newKind);
+            }
     }
     if (index < 0)
     {

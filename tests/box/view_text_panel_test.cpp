@@ -48,9 +48,9 @@ TEST_F(ViewTextPanel, ItemsReachTheViews)
     EXPECT_TRUE(gui->getEditor(3)->isViewVisible());
 }
 
-// Editors kept aside by interface changes follow the view to the track that
-// replaces its own (a new band count reshapes the tracks), however they were
-// linked: one swapped back to may not know those made after it.
+// Editors kept aside by interface changes know one another and follow the
+// view to the track that replaces its own (a new band count reshapes the
+// tracks), also the one swapped back to, which came before the others.
 TEST_F(ViewTextPanel, EditorsKeptAsideFollowANewTrack)
 {
     for (int i = 0; i < 20; ++i)
@@ -71,9 +71,13 @@ TEST_F(ViewTextPanel, EditorsKeptAsideFollowANewTrack)
             if (auto* e = dynamic_cast<DralEditor*>(r))
                 if (std::find(alternatives.begin(), alternatives.end(), e) == alternatives.end())
                     alternatives.push_back(e);
-    EXPECT_EQ(alternatives.size(), 4u);
+    ASSERT_EQ(alternatives.size(), 4u);
     for (DralEditor* e : alternatives)
+    {
         EXPECT_EQ(e->getDataObject(), track(0)) << e->getInterface()->name;
+        // Each knows the others: whichever is shown deletes them all.
+        EXPECT_EQ(e->getReplacementComponents().size(), 3) << e->getInterface()->name;
+    }
     // Each of them shows the new track when swapped in.
     for (const char* text : {"interface matrix", "interface sonogram", "interface multiwave"})
     {
