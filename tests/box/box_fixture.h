@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace boxtest
@@ -110,6 +113,49 @@ protected:
     std::vector<std::string> console();
 
     std::unique_ptr<host::testing::TestHost> h;
+};
+
+// A second thread that sends list n by `send(n)`, n = 0, 1, ..., until
+// stopped, keeping within `perTurn` lists of the main thread's turns: the
+// changes of each turn meet lists, and no turn waits behind thousands.
+class PacedRoad
+{
+public:
+    PacedRoad(long perTurn, std::function<void(long)> send)
+        : thread(
+              [this, perTurn, send]
+              {
+                  for (long n = 0; !stopped.load(); ++n)
+                  {
+                      while (!stopped.load() && n >= (turns.load() + 1) * perTurn)
+                          std::this_thread::yield();
+                      if (stopped.load())
+                          break;
+                      send(n);
+                      sent.fetch_add(1);
+                  }
+              })
+    {
+    }
+    ~PacedRoad() { stop(); }
+    PacedRoad(const PacedRoad&) = delete;
+    PacedRoad& operator=(const PacedRoad&) = delete;
+
+    // The main thread ended a turn.
+    void turn() { turns.fetch_add(1); }
+    long lists() const { return sent.load(); }
+    void stop()
+    {
+        stopped.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stopped{false};
+    std::atomic<long> turns{0};
+    std::atomic<long> sent{0};
+    std::thread thread;
 };
 
 // The floats of an outlet message.

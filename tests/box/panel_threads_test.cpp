@@ -213,26 +213,21 @@ TEST_F(PanelThreads, PanelReadsTracksOnlyFromTheFrameWhileListsChangeLength)
     auto* box = reinterpret_cast<object*>(x);
     host::resize_box(box, 420, 320);
     h->paint(box);
-    std::atomic<bool> stop{false};
-    std::atomic<long> lists{0};
-    std::thread road(
-        [&]
-        {
-            atom list[5];
-            for (long n = 0; !stop.load(); ++n)
-            {
-                const int count = (n / 40) % 2 == 0 ? 3 : 5;
-                for (int i = 0; i < count; ++i)
-                    atom_setfloat(list + i, std::sin(0.05 * static_cast<double>(n) * (i + 1)));
-                morvane_listMethod(x, nullptr, count, list);
-                lists.fetch_add(1);
-            }
-        });
+    atom list[5];
+    PacedRoad road(20,
+                   [&](long n)
+                   {
+                       const int count = (n / 40) % 2 == 0 ? 3 : 5;
+                       for (int i = 0; i < count; ++i)
+                           atom_setfloat(list + i,
+                                         std::sin(0.05 * static_cast<double>(n) * (i + 1)));
+                       morvane_listMethod(x, nullptr, count, list);
+                   });
     const char* const texts[] = {"historyvisible 0", "bandsperoctave 6", "autobounds 2",
                                  "historyvisible 1", "bandsperoctave 4", "autobounds 1"};
     const char* const kinds[] = {"interface matrix", "interface sonogram",
                                  "interface multiwave", "interface wave"};
-    for (int turn = 0; turn < 40 || lists.load() < 800; ++turn)
+    for (int turn = 0; turn < 40 || road.lists() < 800; ++turn, road.turn())
     {
         ASSERT_TRUE(send(x, texts[turn % 6]));
         vectorhistory_set_view_config_from_string(&x->vh, turn % 2, gensym(kinds[turn % 4]));
@@ -241,8 +236,7 @@ TEST_F(PanelThreads, PanelReadsTracksOnlyFromTheFrameWhileListsChangeLength)
         h->paint(box);
         h->idle();
     }
-    stop.store(true);
-    road.join();
+    road.stop();
     h->advance(300);
     h->outlets();
     for (const std::string& line : console())

@@ -109,33 +109,26 @@ TEST_F(Threads, AnalysisChangesWhileListsRun)
 {
     MorvaneSt* x = make();
     object* o = reinterpret_cast<object*>(x);
-    std::atomic<bool> stop{false};
-    std::atomic<long> lists{0};
-    std::thread road(
-        [&]
-        {
-            std::vector<atom> values(4);
-            for (long n = 0; !stop.load(); ++n)
-            {
-                const long count = 1 + (n / 37) % 4;
-                for (long i = 0; i < count; ++i)
-                    atom_setfloat(&values[static_cast<std::size_t>(i)],
-                                  std::sin(0.1 * static_cast<double>(n + i)));
-                host::send(o, 0, gensym("list"), count, values.data());
-                lists.fetch_add(1);
-            }
-        });
+    std::vector<atom> values(4);
+    PacedRoad road(5,
+                   [&](long n)
+                   {
+                       const long count = 1 + (n / 37) % 4;
+                       for (long i = 0; i < count; ++i)
+                           atom_setfloat(&values[static_cast<std::size_t>(i)],
+                                         std::sin(0.1 * static_cast<double>(n + i)));
+                       host::send(o, 0, gensym("list"), count, values.data());
+                   });
     const char* const texts[] = {"optimisation none", "mode magnitude", "optimisation agressive",
                                  "reset", "bandsperoctave 6", "optimisation standard", "clear",
                                  "historysize 50", "mode power", "bandsperoctave 4",
                                  "framerate 300", "historysize 128", "framerate 200"};
-    for (int turn = 0; turn < 200 || lists.load() < 1000; ++turn)
+    for (int turn = 0; turn < 200 || road.lists() < 1000; ++turn, road.turn())
     {
         ASSERT_TRUE(send(x, texts[turn % 13]));
         h->idle();
     }
-    stop.store(true);
-    road.join();
+    road.stop();
     h->idle();
     h->outlets();
     EXPECT_TRUE(console().empty());
