@@ -166,4 +166,36 @@ TEST_F(DomainRuler, UnchangedOwnerOnlyRepaints)
     ruler->containerChanged();
     EXPECT_FLOAT_EQ(ruler->getCachedZoom(), 2.0f);
 }
+
+// The bounds a ruler shows follow the domain, also when the window lands on a new extent
+// with the zoom, offset and extent it had when the ruler last drew (a shorter spectrum:
+// first the extent, then the window).
+TEST_F(DomainRuler, BoundsFollowTheDomainAtAnUnchangedZoom)
+{
+    auto boundsRuler = [this]
+    {
+        std::unique_ptr<EditorDomainRuler> r(createEditorDomainRuler(&owner));
+        r->setShowJustBounds(true);
+        r->setSize(1000, 20);
+        return r;
+    };
+    owner.domainMax = owner.rangeMax = 35.0;
+    const std::unique_ptr<EditorDomainRuler> bounds = boundsRuler();
+    owner.rangeMax = 34.0;
+    bounds->containerChanged();
+    const juce::Image stale = bounds->getOffscreen().createCopy();
+    owner.domainMax = 34.0;
+    bounds->containerChanged();
+    const juce::Image now = bounds->getOffscreen().createCopy();
+    auto differ = [](const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(differ(stale, now)) << "the ruler still shows 35";
+    EXPECT_FALSE(differ(boundsRuler()->getOffscreen(), now));
+}
 } // namespace

@@ -92,6 +92,9 @@ void EditorDomainRuler::initRuler()
     const double t0 = owner->getDomainMin();
     const double t1 = lengthAlong() / ppm() + t0;
     cachedOnTop = owner->isDomainRulerOnTop();
+    cachedDomainMin = owner->getDomainMin();
+    cachedDomainMax = owner->getDomainMax();
+    cachedGround = owner->getBackgroundColor();
     if (t1 > t0 && finiteAsFloat(t0) && finiteAsFloat(t1))
     {
         cachedRangeMax = toFloat(owner->getRangeMax());
@@ -137,7 +140,11 @@ void EditorDomainRuler::resized()
 
 void EditorDomainRuler::containerChanged()
 {
-    if (owner->getRangeMax() == static_cast<double>(cachedRangeMax) &&
+    // The labels are the domain's (a window moved to a new extent at the same zoom draws
+    // new ones), the colours the container's.
+    if (owner->getDomainMin() == cachedDomainMin && owner->getDomainMax() == cachedDomainMax &&
+        owner->getBackgroundColor() == cachedGround &&
+        owner->getRangeMax() == static_cast<double>(cachedRangeMax) &&
         owner->getZoom() == static_cast<double>(cachedZoom) &&
         owner->getTransposition() == static_cast<double>(cachedTransposition) &&
         owner->isDomainRulerOnTop() == cachedOnTop)

@@ -62,6 +62,8 @@ private:
     float cachedZoom = 1.0f;
     float cachedTransposition = 0.0f;
     float cachedRangeMax = 0.0f;
+    double cachedDomainMin = 0.0, cachedDomainMax = 0.0;
+    juce::Colour cachedGround;
     double step = 1.0;
     DralTypes::time_unit_type timeUnit = DralTypes::time_milliseconds;
     bool zooming = false;
