@@ -99,20 +99,20 @@ void MarkersEditor::paint(juce::Graphics& g)
     const bool progressive = container != nullptr && container->getOpacityProgressive();
     if ((!isSuperposedView() || progressive || foremost) && opacityImage.isValid())
         DirectCanvas::drawImageAt(g, opacityImage, 0, 0);
+    const int w = getWidth();
+    const int h = getHeight();
+    // The frame goes under the markers: one at either end of the view stands on it.
+    if (foremost && container != nullptr && container->isLayoutSuperposed())
+    {
+        g.setColour(backgroundColor.contrasting(0.2f));
+        g.drawRect(0, 0, w, h, 2);
+    }
     if (backgroundImage.isValid())
         DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
 
     // The container shows highlights itself only when it keeps a picture of them.
     if (isHighlighted() && (container == nullptr || !container->isHighlightDisplayOptimized()))
         paintHighlight(g, 1.0f, 0, 0, shape == 1);
-
-    const int w = getWidth();
-    const int h = getHeight();
-    if (foremost && container != nullptr && container->isLayoutSuperposed())
-    {
-        g.setColour(backgroundColor.contrasting(0.2f));
-        g.drawRect(0, 0, w, h, 2);
-    }
 
     if (selecting || selectionStart != selectionEnd)
     {

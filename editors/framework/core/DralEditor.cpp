@@ -257,10 +257,11 @@ void DralEditor::setForemost(bool value)
         return;
     foremost = value;
     if (!value && !isSelecting())
-    {
         editorDeselectAll();
-        refreshChain();
-    }
+    // The picture shows whether the view is foremost (its bounds, its frame): it is made
+    // again.
+    refreshChain();
+    repaint();
 }
 
 void DralEditor::setViewMin(double value)

@@ -196,7 +196,9 @@ void DralEditor::updateBackgroundOffscreens()
     const int dh = std::abs(old.getHeight() - h);
     const bool oldEmpty = old.getWidth() == 0 || old.getHeight() == 0;
     const juce::Image::PixelFormat format = backgroundImageFormat();
-    if (dw > 2 || dh > 2 || !old.isValid() || old.getFormat() != format)
+    // Always the editor's size: a picture a pixel or two short would leave the view's last
+    // rows and columns to whatever lay there.
+    if (dw != 0 || dh != 0 || !old.isValid() || old.getFormat() != format)
         backgroundImage = juce::Image(format, w, h, true);
     backgroundImage.clear(backgroundImage.getBounds(), backgroundImageBase());
 
@@ -341,18 +343,28 @@ void DralEditor::drawViewBounds(juce::Graphics& g)
     const juce::String minText(viewMin);
     const juce::String maxText(viewMax);
     const float fh = std::floor(font.getHeight());
-    if (container != nullptr && container->isVertical())
+    const bool vertical = container != nullptr && container->isVertical();
+    // Across the value axis the two labels take a line each: where they would overlap,
+    // only the one at the near edge is drawn, and none where not even it fits.
+    // (Turned, the far label stands a line's height in from the far edge.)
+    const float across = static_cast<float>(vertical ? getWidth() : getHeight());
+    const bool both = across >= fh + (vertical ? 2.0f : 1.0f) * font.getHeight() + 2.0f;
+    if (!both && across < font.getHeight())
+        return;
+    if (vertical)
     {
         drawRotatedText(g, minText, font, colour,
                         static_cast<float>(font.getStringWidth(minText) + 2), fh, 2.0f);
-        drawRotatedText(g, maxText, font, colour,
-                        static_cast<float>(font.getStringWidth(maxText) + 2),
-                        static_cast<float>(getWidth()) - font.getHeight() - 2.0f, 2.0f);
+        if (both)
+            drawRotatedText(g, maxText, font, colour,
+                            static_cast<float>(font.getStringWidth(maxText) + 2),
+                            static_cast<float>(getWidth()) - font.getHeight() - 2.0f, 2.0f);
     }
     else
     {
         g.drawSingleLineText(maxText, 2, static_cast<int>(fh), juce::Justification::left);
-        g.drawSingleLineText(minText, 2, getHeight() - 2, juce::Justification::left);
+        if (both)
+            g.drawSingleLineText(minText, 2, getHeight() - 2, juce::Justification::left);
     }
 }
 

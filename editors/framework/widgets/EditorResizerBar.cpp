@@ -12,8 +12,20 @@ EditorResizerBar::~EditorResizerBar() = default;
 
 void EditorResizerBar::setColor(bool onlyWhenActive, juce::Colour c)
 {
+    if (onlyWhenActive == fillOnlyWhenActive && c == colour)
+        return;
     fillOnlyWhenActive = onlyWhenActive;
     colour = c;
+    repaint();
+}
+
+void EditorResizerBar::setActive(bool on)
+{
+    // Routed events reach the handlers without JUCE's own repaint on mouse activity.
+    if (on == active)
+        return;
+    active = on;
+    repaint();
 }
 
 void EditorResizerBar::setOrientation(bool isVertical)
@@ -25,26 +37,26 @@ void EditorResizerBar::setOrientation(bool isVertical)
 
 void EditorResizerBar::mouseEnter(const juce::MouseEvent&)
 {
-    active = true;
+    setActive(true);
     listener->cursorChanged(vertical ? juce::MouseCursor::LeftRightResizeCursor
                                      : juce::MouseCursor::UpDownResizeCursor);
 }
 
 void EditorResizerBar::mouseExit(const juce::MouseEvent&)
 {
-    active = false;
+    setActive(false);
     listener->cursorChanged(juce::MouseCursor::NormalCursor);
 }
 
 void EditorResizerBar::mouseDown(const juce::MouseEvent&)
 {
-    active = true;
+    setActive(true);
     pressPosition = listener->getBarCurrentPosition(this);
 }
 
 void EditorResizerBar::mouseDrag(const juce::MouseEvent& e)
 {
-    active = true;
+    setActive(true);
     const int d = vertical ? e.getDistanceFromDragStartX() : e.getDistanceFromDragStartY();
     listener->setBarPosition(this, pressPosition + d);
 }

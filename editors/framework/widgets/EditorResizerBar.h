@@ -30,6 +30,8 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
+    void setActive(bool on);
+
     EditorResizerListener* listener;
     juce::Component* first;
     juce::Component* second;
