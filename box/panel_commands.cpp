@@ -68,10 +68,14 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
         const double top = std::max(std::min(std::max(lo, hi), rangeMax), 0.0);
         const double bottom = std::min(std::max(std::min(lo, hi), 0.0), top);
         v->setDomainBounds(bottom, top);
-        h->setViewBounds(-1, bottom, top);
         if (regionScrollbarVisible && regionScrollbar != nullptr &&
             regionScrollbar->getScrollbar() != nullptr)
+        {
             regionScrollbar->getScrollbar()->setSelection(bottom, top);
+            historyFollowsDisplay();
+        }
+        else
+            historyFollowsWindow(bottom, top);
         hold();
         report();
         return 1;

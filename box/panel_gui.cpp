@@ -1088,6 +1088,9 @@ void SpectrumGUI::showOptimisation(const char* word)
 void SpectrumGUI::forceRedraw()
 {
     objectChanged(FullChange);
+    // The history's automatic bounds took the whole extent again: a region keeps its zoom.
+    const juce::MessageManagerLock lock;
+    historyFollowsDisplay();
 }
 
 bool SpectrumGUI::hasVectorData() const
@@ -1132,9 +1135,33 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
         v->setDomainBounds(window[0], window[1]);
         notifyEditorContainerListeners();
     }
-    if (selected && historyContainer->getNumEditors() > 0)
+    historyFollowsDisplay();
+}
+
+void SpectrumGUI::historyFollowsDisplay()
+{
+    // The history's values are the spectrum's frames: the region's frame indexes, or
+    // those of a window held while the strip is hidden.
+    if (historyContainer->getNumEditors() == 0)
+        return;
+    EditorContainer* v = vectorContainer.get();
+    if (!isRegionScrollbarSelectionEmpty())
         historyContainer->setViewBounds(-1, getRegionScrollbarSelectionMinIndex(),
                                         getRegionScrollbarSelectionMaxIndex());
+    else if (!regionScrollbarVisible && v->getAutoDomainBounds() == 0 &&
+             v->getDomainMin() != v->getDomainMax())
+        historyFollowsWindow(v->getDomainMin(), v->getDomainMax());
+}
+
+void SpectrumGUI::historyFollowsWindow(double min, double max)
+{
+    if (historyContainer->getNumEditors() == 0 || vectorContainer->getNumEditors() == 0)
+        return;
+    // Counted in bands.
+    const DralEditor* spectrum = vectorContainer->getEditor(0);
+    const double step = spectrum->getStep() > 0.0 ? spectrum->getStep() : 1.0;
+    historyContainer->setViewBounds(-1, std::trunc((min - spectrum->getOffset()) / step),
+                                    std::trunc((max - spectrum->getOffset()) / step));
 }
 
 void SpectrumGUI::prepareFrame()

@@ -115,6 +115,10 @@ public:
     int getRegionScrollbarSelectionMinIndex();
     int getRegionScrollbarSelectionMaxIndex();
     void updateDomainBounds();
+    // The history view shows the frames the spectrum shows of its extent: those of the
+    // region selection, or, while the strip is hidden, of a held window (domain values).
+    void historyFollowsDisplay();
+    void historyFollowsWindow(double min, double max);
 
     // ---- SpectrumPanel
     int getNumEditors() const override { return numEditors.load(); }

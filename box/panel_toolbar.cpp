@@ -6,7 +6,19 @@
 namespace
 {
 const float Sqrt3Half = std::sqrt(3.0f) / 2.0f;
+
+// Relative luminance of an sRGB colour, as contrast ratios are reckoned.
+double luminance(juce::Colour c)
+{
+    auto linear = [](juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) +
+           0.0722 * linear(c.getBlue());
 }
+} // namespace
 
 // ---- FilteringChooser
 
@@ -32,6 +44,14 @@ void FilteringChooser::setItems(juce::StringArray newItems)
     maxItemWidth = 0;
     maxItemWidth = getMaxItemLength();
     changeWidthToFitText();
+    repaint();
+}
+
+void FilteringChooser::setTextColor(juce::Colour c)
+{
+    if (c == textColour)
+        return;
+    textColour = c;
     repaint();
 }
 
@@ -129,6 +149,14 @@ void FilteringChooser::mouseUp(const juce::MouseEvent&)
 FilteringToggleButton::FilteringToggleButton(const juce::String& label, bool sphereStyle)
     : juce::ToggleButton(label), sphere(sphereStyle)
 {
+}
+
+void FilteringToggleButton::setTextColor(juce::Colour c)
+{
+    if (c == textColour)
+        return;
+    textColour = c;
+    repaint();
 }
 
 void FilteringToggleButton::paintButton(juce::Graphics& g, bool isMouseOver, bool isButtonDown)
@@ -274,6 +302,30 @@ ChooserToolbar::ChooserToolbar(juce::Button::Listener* buttonListener,
 ChooserToolbar::~ChooserToolbar()
 {
     removeAllChildren();
+}
+
+juce::Colour ChooserToolbar::getGroundColour() const
+{
+    return backgroundColour.overlaidWith(juce::Colours::lightgrey.withAlpha(0.3f));
+}
+
+juce::Colour ChooserToolbar::getTextColour() const
+{
+    // Black while it stands out from the ground by at least 4.5:1, else white, which then
+    // does (one of the two always reaches it). A translucent ground is taken for its colour
+    // alone: what the host draws under the box is not known here.
+    const double l = luminance(getGroundColour());
+    return (l + 0.05) / 0.05 >= 4.5 ? juce::Colours::black : juce::Colours::white;
+}
+
+void ChooserToolbar::setBackgroundColor(juce::Colour c)
+{
+    backgroundColour = c;
+    const juce::Colour text = getTextColour();
+    first->setTextColor(text);
+    second->setTextColor(text);
+    toggle->setTextColor(text);
+    repaint();
 }
 
 void ChooserToolbar::paint(juce::Graphics& g)

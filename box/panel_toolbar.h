@@ -33,7 +33,7 @@ public:
     const juce::StringArray& getItems() const { return items; }
     int getMaxItemLength();
     void changeWidthToFitText();
-    void setTextColor(juce::Colour c) { textColour = c; }
+    void setTextColor(juce::Colour c);
     juce::Colour getTextColor() const { return textColour; }
     bool isPressed() const { return pressed; }
 
@@ -73,7 +73,7 @@ public:
     static void drawGlassSphere(juce::Graphics& g, float x, float y, float diameter,
                                 const juce::Colour& colour, float outlineThickness);
     void changeWidthToFitText();
-    void setTextColor(juce::Colour c) { textColour = c; }
+    void setTextColor(juce::Colour c);
     juce::Colour getTextColor() const { return textColour; }
     bool isSphereStyle() const { return sphere; }
 
@@ -124,8 +124,12 @@ public:
     bool keyPressed(const juce::KeyPress&) override { return true; }
     bool keyStateChanged(bool) override { return false; }
 
-    void setBackgroundColor(juce::Colour c) override { backgroundColour = c; }
+    // The texts take black or white, whichever stands out more from the toolbar's ground.
+    void setBackgroundColor(juce::Colour c) override;
     juce::Colour getBackgroundColor() const { return backgroundColour; }
+    // The toolbar's ground: its background under a light grey veil.
+    juce::Colour getGroundColour() const;
+    juce::Colour getTextColour() const;
     void setComponentTextColor(const juce::String& name, juce::Colour c) override;
     FilteringToggleButton* getFilterButton() override { return toggle.get(); }
     void itemChanged(juce::Component*, juce::String, int) override { resized(); }
