@@ -114,6 +114,8 @@ public:
     // Frames whose colours the cache keeps, and the bytes it holds for them.
     int getKeptRowCount() const { return rowCache.keptRows(); }
     size_t getRowCacheBytes() const { return rowCache.storedBytes(); }
+    // Every cached line goes: the next paint makes each again from its frame.
+    void dropCachedLines() { rowCache = SonogramRowCache(); }
     // Whether paint covers every pixel of the view with opaque bins (so nothing under the
     // view shows): indexed frames from cached lines, opaque, over both axes.
     bool paintsEveryPixel() override;

@@ -1,0 +1,166 @@
+#include "tests/box/panel_picture.h"
+
+#include "editors/wave/SonogramEditor.h"
+#include "testing/images/ReferenceImages.h"
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+namespace boxtest
+{
+
+namespace
+{
+// Every component of a tree, parents before their children.
+void eachComponent(juce::Component& c, const std::function<void(juce::Component&)>& f)
+{
+    f(c);
+    for (juce::Component* child : c.getChildren())
+        eachComponent(*child, f);
+}
+} // namespace
+
+std::string pictureDifference(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return "sizes differ: " + a.getBounds().toString().toStdString() + " against " +
+               b.getBounds().toString().toStdString();
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db(b, juce::Image::BitmapData::readOnly);
+    int count = 0, fx = -1, fy = -1;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (da.getPixelColour(x, y) != db.getPixelColour(x, y) && count++ == 0)
+            {
+                fx = x;
+                fy = y;
+            }
+    if (count == 0)
+        return {};
+    std::ostringstream out;
+    out << count << " pixels differ, the first at (" << fx << ", " << fy << "): "
+        << a.getPixelAt(fx, fy).toDisplayString(true) << " against "
+        << b.getPixelAt(fx, fy).toDisplayString(true);
+    return out.str();
+}
+
+std::string writePictures(const juce::Image& actual, const juce::Image& expected,
+                          const std::string& name)
+{
+    std::string safe;
+    for (char c : name)
+        safe += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '-';
+    const std::string base = std::string(MORVANE_PICTURE_OUTPUT) + "/" + safe;
+    const bool wrote = writePng(actual, base + ".png") && writePng(expected, base + "-expected.png") &&
+                       (actual.getBounds() != expected.getBounds() ||
+                        writePng(differenceImage(actual, expected, 0), base + "-diff.png"));
+    if (!wrote)
+        return "the pictures could not be written to " + std::string(MORVANE_PICTURE_OUTPUT);
+    return "the picture is " + base + ".png, the expected one " + base +
+           "-expected.png, the differences (red) " + base + "-diff.png";
+}
+
+WaveletDataGUI* PanelPicture::panelOf(MorvaneSt* b)
+{
+    return dynamic_cast<WaveletDataGUI*>(b->vh.panel);
+}
+
+std::string PanelPicture::listText(long n, int length)
+{
+    std::vector<double> values;
+    for (int i = 0; i < length; ++i)
+        values.push_back(std::sin(0.09 * static_cast<double>(n) * (i + 1)) +
+                         0.3 * std::cos(0.013 * static_cast<double>(n) + i));
+    return list_text(values);
+}
+
+void PanelPicture::sendList(MorvaneSt* b, long n, int length)
+{
+    ASSERT_TRUE(send(b, listText(n, length)));
+}
+
+void PanelPicture::settle(MorvaneSt* b, double ms)
+{
+    h->advance(ms);
+    h->paint(boxOf(b));
+}
+
+juce::Image PanelPicture::picture(MorvaneSt* b)
+{
+    return panelOf(b)->getImage().createCopy();
+}
+
+juce::Image PanelPicture::fromNothing(MorvaneSt* b)
+{
+    WaveletDataGUI* gui = panelOf(b);
+    {
+        const juce::MessageManagerLock lock;
+        eachComponent(*gui,
+                      [](juce::Component& c)
+                      {
+                          // Laid out again at the same size: what is only worked out on a
+                          // resize is worked out now.
+                          c.resized();
+                          if (auto* sonogram = dynamic_cast<SonogramEditor*>(&c))
+                              sonogram->dropCachedLines();
+                          if (auto* editor = dynamic_cast<DralEditor*>(&c))
+                              editor->setRedrawPending(true);
+                      });
+        for (EditorContainer* c : {gui->getVectorContainer(), gui->getHistoryContainer()})
+            c->containerRefresh(-1, true, true);
+        gui->repaint();
+    }
+    vectorhistory_update_offscreen(&b->vh);
+    return picture(b);
+}
+
+juce::Image PanelPicture::plainPaint(MorvaneSt* b)
+{
+    WaveletDataGUI* gui = panelOf(b);
+    const juce::MessageManagerLock lock;
+    juce::Image plain(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);
+    juce::Graphics g(plain);
+    gui->paintEntireComponent(g, true);
+    return plain;
+}
+
+juce::Point<double> PanelPicture::at(juce::Component* c, int px, int py)
+{
+    const juce::Point<int> p = gui->getLocalPoint(c, juce::Point<int>(px, py));
+    return {p.x + 1.0, p.y + 1.0};
+}
+
+void PanelPicture::click(juce::Component* c)
+{
+    const auto p = at(c, c->getWidth() / 2, c->getHeight() / 2);
+    host::mouse(box(), "mousedown", p.x, p.y, 16);
+    host::mouse(box(), "mouseup", p.x, p.y, 16);
+    h->idle();
+}
+
+void PanelPicture::dragInStrip(double from, double to)
+{
+    RegionScrollbarContainer* strip = gui->getRegionScrollbar();
+    const int y = strip->getHeight() / 2;
+    const auto a = at(strip, static_cast<int>(strip->getWidth() * from), y);
+    const auto b = at(strip, static_cast<int>(strip->getWidth() * to), y);
+    host::mouse(box(), "mousedown", a.x, a.y, 16);
+    for (int step = 1; step <= 4; ++step)
+        host::mouse(box(), "mousedrag", a.x + (b.x - a.x) * step / 4.0, a.y, 16);
+    host::mouse(box(), "mouseup", b.x, b.y, 16);
+    h->idle();
+}
+
+::testing::AssertionResult PanelPicture::samePicture(const juce::Image& actual,
+                                                     const juce::Image& expected,
+                                                     const std::string& name)
+{
+    const std::string d = pictureDifference(actual, expected);
+    if (d.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": " << d << "; "
+                                         << writePictures(actual, expected, name);
+}
+
+} // namespace boxtest

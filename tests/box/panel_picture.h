@@ -1,0 +1,58 @@
+// The box's picture as a function of its state: what a box shows after any message,
+// compared with the same panel painted from nothing and with a new box brought to the
+// same state.
+#pragma once
+
+#include "tests/box/panel_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace boxtest
+{
+
+// Where two pictures differ, as a message; empty when they are the same pixel for pixel.
+std::string pictureDifference(const juce::Image& a, const juce::Image& b);
+
+// Both pictures and their difference image, written where the reference-image tests
+// write theirs; the names of the files, for the failure message.
+std::string writePictures(const juce::Image& actual, const juce::Image& expected,
+                          const std::string& name);
+
+class PanelPicture : public PanelTest
+{
+protected:
+    object* box() { return reinterpret_cast<object*>(x); }
+    object* boxOf(MorvaneSt* b) { return reinterpret_cast<object*>(b); }
+    static WaveletDataGUI* panelOf(MorvaneSt* b);
+
+    // A list of `length` values, the n-th of a steady signal.
+    static std::string listText(long n, int length);
+    void sendList(MorvaneSt* b, long n, int length);
+
+    // Clocks and the main queue for `ms` (the polling refresh, the re-bounding after a
+    // resize), then the host's paint.
+    void settle(MorvaneSt* b, double ms = 300.0);
+    void settle(double ms = 300.0) { settle(x, ms); }
+
+    // The panel's image as the box draws it now.
+    static juce::Image picture(MorvaneSt* b);
+    juce::Image picture() { return picture(x); }
+    // The same panel painted from nothing: every cached picture and line dropped, every
+    // pixel painted again.
+    static juce::Image fromNothing(MorvaneSt* b);
+    juce::Image fromNothing() { return fromNothing(x); }
+    // The same panel painted by JUCE alone on a plain Graphics: no line written straight.
+    static juce::Image plainPaint(MorvaneSt* b);
+
+    // Box pixels of a point of a panel component: the panel lies inside a one-pixel frame.
+    juce::Point<double> at(juce::Component* c, int px, int py);
+    void click(juce::Component* c);
+    void dragInStrip(double from, double to);
+
+    // Fails, with the pictures written, when the box's picture is not `expected`.
+    ::testing::AssertionResult samePicture(const juce::Image& actual, const juce::Image& expected,
+                                           const std::string& name);
+};
+
+} // namespace boxtest

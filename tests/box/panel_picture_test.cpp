@@ -1,0 +1,370 @@
+// What the box shows after messages other than lists: each row brings a box to a state
+// by a message that once left an old picture behind, and checks the picture.
+#include "tests/box/panel_picture.h"
+
+#include "editors/markers/MarkersEditor.h"
+#include "testing/editors/EditorTestInput.h"
+#include "testing/editors/FakeContainer.h"
+#include "testing/editors/FakeMarkersRecords.h"
+#include "testing/editors/RecordingListener.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace boxtest
+{
+namespace
+{
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(juce::Colour c)
+{
+    auto linear = [](juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) +
+           0.0722 * linear(c.getBlue());
+}
+
+double contrast(juce::Colour a, juce::Colour b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+class PictureCases : public PanelPicture
+{
+public:
+    void remake(const std::vector<std::string>& attributes, int width = 310, int height = 128)
+    {
+        free(x);
+        x = make(attributes);
+        ASSERT_NE(x, nullptr);
+        host::resize_box(box(), width, height);
+        gui = panelOf(x);
+    }
+
+    // The picture is the one of the same panel painted from nothing.
+    void expectAsFromNothing(const std::string& name)
+    {
+        const juce::Image live = picture();
+        EXPECT_TRUE(samePicture(live, fromNothing(), name));
+    }
+
+    // A new box made with `attributes` and given the lists `from` .. `to` - 1 of
+    // `length` values, after the same time.
+    juce::Image newBox(const std::vector<std::string>& attributes,
+                       const std::vector<std::pair<long, int>>& lists)
+    {
+        MorvaneSt* other = make(attributes, "other");
+        for (const auto& [n, length] : lists)
+            sendList(other, n, length);
+        settle(other);
+        juce::Image p = picture(other);
+        free(other);
+        return p;
+    }
+
+    // 1. The spectrum's ruler after the band count changes.
+    void rulerAfterBandCount()
+    {
+        remake({"mode magnitude"});
+        settle();
+        ASSERT_TRUE(send(x, "bandsperoctave 12"));
+        sendList(x, 0, 3);
+        settle();
+        EXPECT_TRUE(samePicture(picture(), newBox({"mode magnitude", "bandsperoctave 12"}, {{0, 3}}),
+                                "ruler-after-bandsperoctave"));
+    }
+
+    // 1. The ruler after a new frame rate and a change of the list length, and again
+    // after forceredraw. The new length rebuilds the analysis at the new rate, with one
+    // band less: the history starts again, as in a box made at that rate.
+    void rulerAfterFrameRateAndLength()
+    {
+        std::vector<std::pair<long, int>> lists;
+        for (long n = 20; n < 30; ++n)
+            lists.push_back({n, 3});
+        remake({});
+        for (long n = 0; n < 20; ++n)
+            sendList(x, n, 2);
+        settle();
+        ASSERT_TRUE(send(x, "framerate 1000"));
+        settle();
+        for (long n = 20; n < 30; ++n)
+            sendList(x, n, 3);
+        settle();
+        const juce::Image expected = newBox({"framerate 1000"}, lists);
+        EXPECT_TRUE(samePicture(picture(), expected, "ruler-after-framerate"));
+        ASSERT_TRUE(send(x, "forceredraw"));
+        settle();
+        EXPECT_TRUE(samePicture(picture(), expected, "ruler-after-framerate-forceredraw"));
+    }
+
+    void withLists(int count = 40, int length = 3)
+    {
+        for (long n = 0; n < count; ++n)
+            sendList(x, n, length);
+        settle();
+    }
+
+    // The history view's area: not blank, some of its pixels in a colour of the
+    // sonogram rather than the ground.
+    bool historyShows(const juce::Image& image)
+    {
+        DralEditor* sonogram = history()->getEditor(0);
+        const juce::Rectangle<int> area = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
+        const juce::Colour ground = gui->getBackgroundColour();
+        for (int py = area.getY(); py < area.getBottom(); ++py)
+            for (int px = area.getX(); px < area.getRight(); ++px)
+                if (image.getPixelAt(px, py) != ground)
+                    return true;
+        return false;
+    }
+
+    // 2. displaywindow zooms the history too, at once, with the strip shown or not; a
+    // refresh with nothing new then changes nothing.
+    void displayWindowZoomsHistory()
+    {
+        for (const char* strip : {"scrollbar 1", "scrollbar 0"})
+        {
+            remake({strip});
+            withLists();
+            ASSERT_TRUE(historyShows(picture()));
+            ASSERT_TRUE(send(x, "displaywindow 40 120"));
+            // The message's own repaint.
+            h->idle();
+            const juce::Image zoomed = picture();
+            EXPECT_TRUE(historyShows(zoomed)) << strip;
+            EXPECT_TRUE(samePicture(zoomed, fromNothing(), std::string("displaywindow-") + strip));
+            vectorhistory_set_dirty(&x->vh);
+            settle();
+            EXPECT_TRUE(samePicture(picture(), zoomed, std::string("displaywindow-refresh-") + strip));
+        }
+    }
+
+    // 3. forceredraw keeps the region selection's zoom of the sonogram.
+    void forceRedrawKeepsRegion()
+    {
+        withLists();
+        dragInStrip(0.3, 0.65);
+        settle();
+        const juce::Image selected = picture();
+        EXPECT_TRUE(samePicture(selected, fromNothing(), "region"));
+        ASSERT_TRUE(send(x, "forceredraw"));
+        settle();
+        EXPECT_TRUE(samePicture(picture(), selected, "region-forceredraw"));
+    }
+
+    // 4. With filtering off the spectrum shows its own value labels at once, also after
+    // an envelope was drawn.
+    void filterOffShowsSpectrumLabels()
+    {
+        remake({}, 640, 360);
+        withLists();
+        EditorContainer* v = vector();
+        const auto from = at(v, v->getWidth() / 5, v->getHeight() / 2);
+        host::mouse(box(), "mousedown", from.x, from.y, 1 | 16);
+        host::mouse(box(), "mousedrag", from.x + 5, from.y + 2, 1 | 16);
+        host::mouse(box(), "mouseup", from.x + 5, from.y + 2, 1 | 16);
+        settle();
+        click(gui->getToolbar()->getFilterButton());
+        settle();
+        EXPECT_FALSE(gui->isFilterActive());
+        expectAsFromNothing("filter-off-labels");
+    }
+
+    // 5. The toolbar's texts stand out from the toolbar, whatever the background.
+    void toolbarTextsContrast()
+    {
+        withLists(4);
+        auto* bar = dynamic_cast<WaveletToolbar*>(gui->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        for (const char* background :
+             {"bgcolor 0 0 0 1", "bgcolor 1 1 1 1", "bgcolor 0.5 0.5 0.5 1", "bgcolor 0.3 0.3 0.3 1",
+              "bgcolor 0.6 0.6 0.6 1", "bgcolor 0 0 0.5 1", "bgcolor 1 1 0 1", "bgcolor 0.2 0.6 0.2 1",
+              "bgcolor 0.5 0.5 0.5 0.3", "bgcolor default"})
+        {
+            ASSERT_TRUE(send(x, background));
+            settle();
+            const juce::Image image = picture();
+            FilteringToggleButton* toggle = bar->getFilterButton();
+            // The toggle's text begins after its sphere.
+            const int textStart =
+                static_cast<int>(1.1f * static_cast<float>(std::min(toggle->getHeight(), 15))) + 5;
+            const std::pair<const char*, juce::Rectangle<int>> texts[] = {
+                {"mode", gui->getLocalArea(bar->getFirstChooser(),
+                                           bar->getFirstChooser()->getLocalBounds())},
+                {"optimisation", gui->getLocalArea(bar->getSecondChooser(),
+                                                   bar->getSecondChooser()->getLocalBounds())},
+                {"filter", gui->getLocalArea(toggle, toggle->getLocalBounds().withTrimmedLeft(textStart))}};
+            for (const auto& [name, area] : texts)
+            {
+                // The ground is the area's commonest colour; the text its most distinct.
+                std::map<juce::uint32, int> counts;
+                for (int py = area.getY(); py < area.getBottom(); ++py)
+                    for (int px = area.getX(); px < area.getRight(); ++px)
+                        ++counts[image.getPixelAt(px, py).getARGB()];
+                ASSERT_FALSE(counts.empty());
+                const juce::Colour ground(
+                    std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; })
+                        ->first);
+                double best = 1.0;
+                for (const auto& [argb, n] : counts)
+                    best = std::max(best, contrast(ground, juce::Colour(argb)));
+                EXPECT_GE(best, 4.5) << background << ": " << name << " on " << ground.toString();
+            }
+        }
+    }
+
+    // 6. The vector view's bound labels never overlap, however low the view.
+    void boundLabelsNeverOverlap()
+    {
+        remake({}, 300, 80);
+        withLists();
+        EditorContainer* v = vector();
+        ASSERT_GT(v->getNumEditors(), 1);
+        for (int filter : {1, 0})
+        {
+            if (filter == 0)
+            {
+                click(gui->getToolbar()->getFilterButton());
+                settle();
+            }
+            // The labels of the foremost view alone: "1" over "0" (the filter's), or the
+            // spectrum's, each a band of ink rows of its own, or one of them, or none.
+            DralEditor* foremost = v->getEditor(filter);
+            EXPECT_LT(foremost->getHeight(), 25) << "a view too high to show the fault";
+            juce::Image labels(juce::Image::ARGB, foremost->getWidth(), foremost->getHeight(), true);
+            {
+                const juce::MessageManagerLock lock;
+                juce::Graphics g(labels);
+                foremost->drawViewBounds(g);
+            }
+            const int ascent =
+                static_cast<int>(std::ceil(juce::Font(10.0f, juce::Font::italic).getAscent()));
+            int bands = 0, longest = 0, run = 0;
+            for (int py = 0; py < labels.getHeight(); ++py)
+            {
+                bool ink = false;
+                for (int px = 0; px < labels.getWidth() && !ink; ++px)
+                    ink = labels.getPixelAt(px, py).getAlpha() > 0;
+                run = ink ? run + 1 : 0;
+                bands += run == 1 ? 1 : 0;
+                longest = std::max(longest, run);
+            }
+            EXPECT_LE(longest, ascent) << "filter " << filter << ": " << bands << " bands of ink";
+            EXPECT_LE(bands, 2) << "filter " << filter;
+        }
+    }
+
+    // 7. A marker at the end of the visible domain shows in the superposed layout too.
+    void markerAtTheEndSuperposed()
+    {
+        FakeContainer container;
+        RecordingListener listener;
+        FakeMarkersData data;
+        FakeMarkersOwner owner;
+        container.listener = &listener;
+        container.layout = DralTypes::layout_superposed;
+        container.domainMin = 0.0;
+        container.domainMax = container.rangeMax = 1000.0;
+        owner.buffers.push_back(&data);
+        for (double t : {100.0, 400.0, 700.0, 1000.0})
+            data.add(t);
+        std::unique_ptr<MarkersEditor> e(
+            createMarkersEditor(&data, &owner, FakeMarkersRecords::full(), &container, &listener));
+        e->setSize(300, 50);
+        container.views.add(e.get());
+        e->setForegroundColor(juce::Colours::black);
+        e->setForemost(true);
+        const juce::Image image = paintOf(*e);
+        int marker = 0;
+        for (int px = 296; px < 300; ++px)
+            for (int py = 5; py < 45; ++py)
+                marker += image.getPixelAt(px, py).getBrightness() < 0.2f ? 1 : 0;
+        EXPECT_GT(marker, 0) << "no marker pixel in the last four columns";
+    }
+
+    // 8. After filtering comes back on, a new background colour reaches every part.
+    void backgroundAfterFilterOn()
+    {
+        withLists();
+        click(gui->getToolbar()->getFilterButton());
+        settle();
+        click(gui->getToolbar()->getFilterButton());
+        settle();
+        ASSERT_TRUE(gui->isFilterActive());
+        ASSERT_TRUE(send(x, "bgcolor 0.2 0.1 0.4 1"));
+        settle();
+        expectAsFromNothing("bgcolor-after-filter");
+        for (long n = 40; n < 60; ++n)
+            sendList(x, n, 3);
+        settle(2000);
+        expectAsFromNothing("bgcolor-after-filter-lists");
+    }
+
+    // 9. A drag from the history view onto the split bar at 310 x 128, step by step: after
+    // each step the picture is the one JUCE alone paints (no line written straight where
+    // the cached picture has none), and at the end the one painted from nothing.
+    void dragOnHistory()
+    {
+        withLists(200, 8);
+        host::mouse(box(), "mousedown", 279, 66, 16);
+        for (int i = 1; i <= 8; ++i)
+        {
+            host::mouse(box(), "mousedrag", 279 - (279 - 125) * i / 8.0, 66 - 2 * i / 8.0, 16);
+            h->idle();
+            EXPECT_TRUE(samePicture(picture(), plainPaint(x), "history-drag-" + std::to_string(i)));
+        }
+        host::mouse(box(), "mouseup", 125, 64, 16);
+        settle();
+        const juce::Image live = picture();
+        EXPECT_TRUE(samePicture(live, plainPaint(x), "history-drag-plain"));
+        EXPECT_TRUE(samePicture(live, fromNothing(), "history-drag"));
+    }
+};
+
+struct PictureCase
+{
+    const char* name;
+    void (PictureCases::*play)();
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PictureCase_ : public PictureCases, public ::testing::WithParamInterface<PictureCase>
+{
+};
+
+const PictureCase pictureCases[] = {
+    {"RulerAfterBandCount", &PictureCases::rulerAfterBandCount},
+    {"RulerAfterFrameRateAndLength", &PictureCases::rulerAfterFrameRateAndLength},
+    {"DisplayWindowZoomsHistory", &PictureCases::displayWindowZoomsHistory},
+    {"ForceRedrawKeepsRegion", &PictureCases::forceRedrawKeepsRegion},
+    {"FilterOffShowsSpectrumLabels", &PictureCases::filterOffShowsSpectrumLabels},
+    {"ToolbarTextsContrast", &PictureCases::toolbarTextsContrast},
+    {"BoundLabelsNeverOverlap", &PictureCases::boundLabelsNeverOverlap},
+    {"MarkerAtTheEndSuperposed", &PictureCases::markerAtTheEndSuperposed},
+    {"BackgroundAfterFilterOn", &PictureCases::backgroundAfterFilterOn},
+    {"DragOnHistory", &PictureCases::dragOnHistory},
+};
+
+} // namespace
+
+TEST_P(PictureCase_, ShowsTheState)
+{
+    (this->*GetParam().play)();
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, PictureCase_, ::testing::ValuesIn(pictureCases),
+                         [](const ::testing::TestParamInfo<PictureCase>& p) { return std::string(p.param.name); });
+
+} // namespace boxtest
