@@ -370,8 +370,17 @@ void EditorContainer::objectChanged(int view, DralTypes::change_type change)
                 v->repaint();
     if (viewBoundsAligned == 1)
         unionViewBounds();
-    if (autoDomainBounds == 1 && alignEditors(false))
-        notifyEditorContainerListeners();
+    if (autoDomainBounds == 1)
+    {
+        // The window takes the extent: when it moves (also with the extent unchanged, from
+        // a window off it), every view, bar and ruler shows the new one.
+        const double min = window.min, max = window.max;
+        const bool extentChanged = alignEditors(false);
+        if (window.min != min || window.max != max)
+            domainWindowMoved();
+        else if (extentChanged)
+            notifyEditorContainerListeners();
+    }
 }
 
 void EditorContainer::updateContainer(bool relayout, bool keepDomain)

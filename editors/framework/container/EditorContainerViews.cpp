@@ -455,8 +455,13 @@ void EditorContainer::setViewAutoBounds(int index, DralTypes::autobounds_mode mo
 void EditorContainer::setAutoDomainBounds(int value)
 {
     autoDomainBounds = value;
-    if (value != 0)
-        alignEditors(false);
+    if (value == 0)
+        return;
+    const double min = window.min, max = window.max;
+    alignEditors(false);
+    // The window took the whole extent: the views and bars show it.
+    if (window.min != min || window.max != max)
+        domainWindowMoved();
 }
 
 // ---------------------------------------------------------------- drawing options
