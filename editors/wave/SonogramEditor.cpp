@@ -375,7 +375,7 @@ bool SonogramEditor::paintsEveryPixel()
 {
     if (allBuffersVisible || !rowCacheEnabled || !visible || record == nullptr ||
         record->get_values == nullptr || viewOpacity < 1.0f || getWidth() < 1 ||
-        getHeight() < 1 || !isVectorTrack(dataObject))
+        getHeight() < 1 || !isVectorTrack(dataObject) || drawsOverLines())
         return false;
     const WaveAxes::IndexAxis axis = indexAxis();
     if (!(axis.length > 0.0) || !axis.usable())
@@ -401,6 +401,17 @@ bool SonogramEditor::paintsEveryPixel()
     if (record->release_values != nullptr)
         record->release_values(dataObject, dataHandle);
     return every;
+}
+
+bool SonogramEditor::drawsOverLines()
+{
+    // Texts and grid lines over the lines blend as JUCE blends into the picture (whose
+    // pixels have no alpha), which the target's pixels need not give to the last unit: with
+    // them the view keeps to the picture.
+    const bool superposed = isSuperposedView();
+    return drawViewDomainBoundsFlag ||
+           (container != nullptr && container->isDomainRulerGridVisible()) ||
+           (drawViewNameFlag && !superposed) || (drawViewBoundsFlag && !(superposed && !foremost));
 }
 
 bool SonogramEditor::paintRowsDirect(juce::Graphics& g)

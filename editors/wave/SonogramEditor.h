@@ -154,6 +154,8 @@ private:
     TimeLines timeLines(int frames);
     // The cached lines go straight into the target when they cover the view.
     bool paintRowsDirect(juce::Graphics& g);
+    // Whether paint draws texts or grid lines over the lines.
+    bool drawsOverLines();
 
     _dral_guiInterfaceSono* record;
     juce::Colour foregroundAlpha;
