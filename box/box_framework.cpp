@@ -161,6 +161,10 @@ void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
         VectorHistoryDataLock lock(x);
         vectorhistory_reinit_editors(x);
         vectorhistory_apply_view_texts(x);
+        // Views made again, or given new tracks, take their data as wholly new at the next
+        // refresh, whatever changes were pending: their bounds then follow their data
+        // however the refreshes fell.
+        vectorhistory_set_all_tracks_changed(x);
         mark(x);
     }
     const VectorHistoryFrameReads frame(x);
@@ -548,6 +552,7 @@ long set_editorpercsize(vectorhistorySt* x, void*, long argc, atom* argv)
         return 0;
     x->editorSplit = static_cast<float>(std::max(-1e30, std::min(v, 1e30)));
     vectorhistory_panel_update(x, gensym("editorPercSize"));
+    qelem_set(x->qelemRepaint);
     return 0;
 }
 

@@ -105,8 +105,12 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
         const juce::MessageManagerLock lock;
         for (EditorContainer* c : {v, h})
         {
+            const double wasMin = c->getDomainMin(), wasMax = c->getDomainMax();
             c->alignEditors(false);
             c->setDefaultZoom(false);
+            // The realignment moved the window already: the views show the whole extent.
+            if (c->getDomainMin() != wasMin || c->getDomainMax() != wasMax)
+                c->containerRefresh(-1, true, false);
         }
         v->setAutoDomainBoundsFlag(1);
         report();

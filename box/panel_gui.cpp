@@ -491,8 +491,7 @@ void SpectrumGUI::endResizing(EditorResizerBar*)
         for (DralEditor* e : c->getEditors())
             if (e != nullptr)
                 e->setRedrawPending(true);
-    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
-        c->objectChanged(-1, FullChange);
+    forceRedraw();
     for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
         c->containerRefresh(-1, false, false);
     repaint();
@@ -908,6 +907,7 @@ void SpectrumGUI::setRegionScrollbarVisible(bool visible)
         return;
     regionScrollbarVisible = visible;
     resized();
+    endResizing(resizerBar.get());
 }
 
 void SpectrumGUI::setToolbarVisible(bool visible)
@@ -918,6 +918,7 @@ void SpectrumGUI::setToolbarVisible(bool visible)
     resized();
     if (toolbar != nullptr)
         toolbar->resized();
+    endResizing(resizerBar.get());
 }
 
 void SpectrumGUI::updateRegionScrollbar()
@@ -972,10 +973,12 @@ void SpectrumGUI::showRegionTrack()
 void SpectrumGUI::selectionChanged(double min, double max, double minIndex, double maxIndex)
 {
     EditorContainer* v = vectorContainer.get();
+    // Compared with the domain as it was: the whole extent selected already moves it there.
+    const double wasMin = v->getDomainMin(), wasMax = v->getDomainMax();
     v->setAutoDomainBounds(min == v->getRangeMin() && max == v->getRangeMax() ? 1 : 0);
     const double lo = std::max(0.0, min);
     const double hi = std::min(max, v->getRangeMax());
-    if (lo == v->getDomainMin() && hi == v->getDomainMax())
+    if (lo == wasMin && hi == wasMax)
         return;
     if (listener != nullptr)
         listener->setDisplayWindow(lo, hi);
@@ -1065,6 +1068,9 @@ void SpectrumGUI::setEditorSplit(float split)
 {
     editorPercSize = split;
     resized();
+    // The views stretched their pictures to the new split: they draw anew, as after a drag
+    // of the split bar.
+    endResizing(resizerBar.get());
 }
 
 void SpectrumGUI::showMode(const char* word)

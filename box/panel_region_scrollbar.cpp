@@ -165,6 +165,9 @@ void RegionScrollbar::setDuration(double step, double newDuration)
         // A new duration means new frames: the editor reads its track again.
         backgroundEditor->objectChanged(DralTypes::change_other);
         backgroundEditor->setViewBoundsToContent();
+        // The selection keeps its times; its edges stand where they fall on the new length.
+        if (!empty)
+            edgesFromTimes();
     }
     needsRedraw = true;
     repaint();
@@ -293,7 +296,7 @@ void RegionScrollbar::resized()
     if (backgroundEditor == nullptr)
         return;
     backgroundEditor->setBounds(getLocalBounds());
-    empty = startTime == endTime;
+    // A new size moves the edges, not the selection: a narrow one (its times equal) stays.
     edgesFromTimes();
     needsRedraw = true;
     repaint();

@@ -162,6 +162,8 @@ void vectorhistory_set_view_config_from_string(vectorhistorySt* x, int view, sym
         // The panel reports keys it does not know itself; its answer is not ours to post.
         x->panel->applyViewProperty(view, item.key->name, n, item.values.data());
     }
+    // The views asked for their repaint; the box paints when asked.
+    qelem_set(x->qelemRepaint);
 }
 
 void vectorhistory_set_view_config_from_string_delayed(vectorhistorySt* x, symbol*, long argc,
