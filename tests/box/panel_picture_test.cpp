@@ -195,15 +195,26 @@ public:
             // The toggle's text begins after its sphere.
             const int textStart =
                 static_cast<int>(1.1f * static_cast<float>(std::min(toggle->getHeight(), 15))) + 5;
-            const std::pair<const char*, juce::Rectangle<int>> texts[] = {
-                {"mode", gui->getLocalArea(bar->getFirstChooser(),
-                                           bar->getFirstChooser()->getLocalBounds())},
-                {"optimisation", gui->getLocalArea(bar->getSecondChooser(),
-                                                   bar->getSecondChooser()->getLocalBounds())},
-                {"filter", gui->getLocalArea(toggle, toggle->getLocalBounds().withTrimmedLeft(textStart))}};
-            for (const auto& [name, area] : texts)
+            struct Text
             {
-                // The ground is the area's commonest colour; the text its most distinct.
+                const char* name;
+                juce::Rectangle<int> area;
+                juce::Colour colour;
+            };
+            const Text texts[] = {
+                {"mode",
+                 gui->getLocalArea(bar->getFirstChooser(), bar->getFirstChooser()->getLocalBounds()),
+                 bar->getFirstChooser()->getTextColor()},
+                {"optimisation",
+                 gui->getLocalArea(bar->getSecondChooser(), bar->getSecondChooser()->getLocalBounds()),
+                 bar->getSecondChooser()->getTextColor()},
+                {"filter",
+                 gui->getLocalArea(toggle, toggle->getLocalBounds().withTrimmedLeft(textStart)),
+                 toggle->getTextColor()}};
+            for (const auto& [name, area, colour] : texts)
+            {
+                // The ground is the area's commonest colour. The text's colour stands out
+                // from it by 4.5:1; its pixels (thin strokes, smoothed) by 3:1 at least.
                 std::map<juce::uint32, int> counts;
                 for (int py = area.getY(); py < area.getBottom(); ++py)
                     for (int px = area.getX(); px < area.getRight(); ++px)
@@ -213,10 +224,13 @@ public:
                     std::max_element(counts.begin(), counts.end(),
                                      [](const auto& a, const auto& b) { return a.second < b.second; })
                         ->first);
+                EXPECT_GE(contrast(ground.withAlpha(1.0f), colour), 4.5)
+                    << background << ": " << name << " " << colour.toString() << " on "
+                    << ground.toString();
                 double best = 1.0;
                 for (const auto& [argb, n] : counts)
                     best = std::max(best, contrast(ground, juce::Colour(argb)));
-                EXPECT_GE(best, 4.5) << background << ": " << name << " on " << ground.toString();
+                EXPECT_GE(best, 3.0) << background << ": " << name << " on " << ground.toString();
             }
         }
     }
