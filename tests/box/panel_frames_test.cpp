@@ -2,6 +2,9 @@
 // of the image is what a full repaint would give.
 #include "tests/box/panel_fixture.h"
 
+#include "box/view_text.h"
+#include "editors/wave/SonogramEditor.h"
+
 #include "editors/framework/widgets/EditorResizerBar.h"
 
 #include <cmath>
@@ -158,6 +161,9 @@ TEST_F(PanelFrames, RefreshesGiveTheFullRepaintsPixels)
         {"region selected", 640, 360, {}, false, true, false},
         {"split moved", 640, 360, {}, false, false, true},
         {"no toolbar or strip", 500, 300, {"toolbar 0", "scrollbarvisible 0"}, true, false, false},
+        // Translucent containers (not opaque) hold opaque views away from the panel's
+        // origin: what the views cover is found at their place in the panel.
+        {"translucent background", 640, 360, {"bgcolor 0.3 0.3 0.3 0.5"}, false, false, false},
     };
     for (const Case& c : cases)
     {
@@ -187,7 +193,8 @@ TEST_F(PanelFrames, RefreshesGiveTheFullRepaintsPixels)
             EXPECT_EQ(difference(kept, plainPaint()), "") << "JUCE alone, after " << lists << " lists";
         }
         // Back to the plain state for the next case.
-        for (const char* reset : {"historyvisible 1", "mode power", "toolbar 1", "scrollbarvisible 1"})
+        for (const char* reset :
+             {"historyvisible 1", "mode power", "toolbar 1", "scrollbarvisible 1", "bgcolor default"})
             send(x, reset);
         send(x, "clear");
         h->idle();
@@ -271,6 +278,38 @@ TEST_F(PanelFrames, NewestHistoryRowAfterOneList)
     const bool atTop = changed.front() <= area.getY() + 2;
     const bool atBottom = changed.back() >= area.getBottom() - 3;
     EXPECT_TRUE(atTop || atBottom) << "rows " << changed.front() << " to " << changed.back();
+}
+
+// A translucent background leaves the containers and the strip see-through, while a view
+// whose opaque lines cover it lies inside them, away from the panel's origin (under the
+// vector container's ruler). What a refresh clears is found at the views' places in the
+// panel: every refresh gives the full repaint's pixels.
+TEST_F(PanelFrames, OpaqueViewsInsideTranslucentContainers)
+{
+    resize(640, 360);
+    ASSERT_TRUE(send(x, "bgcolor 0.3 0.3 0.3 0.5"));
+    h->idle();
+    long n = 0;
+    for (int i = 0; i < 40; ++i)
+        list(n++);
+    refresh();
+    vectorhistory_set_view_config_from_string(&x->vh, 0, gensym("interface sonogram"));
+    h->idle();
+    refresh();
+    DralEditor* spectrum = vector()->getEditor(0);
+    ASSERT_NE(dynamic_cast<SonogramEditor*>(spectrum), nullptr);
+    for (int lists : {1, 1, 3, 0, 1})
+    {
+        for (int i = 0; i < lists; ++i)
+            list(n++);
+        vectorhistory_set_dirty(&x->vh);
+        refresh();
+        ASSERT_FALSE(vector()->isOpaque());
+        ASSERT_TRUE(spectrum->isOpaque());
+        ASSERT_GT(gui->getLocalArea(spectrum, spectrum->getLocalBounds()).getY(), vector()->getY());
+        const juce::Image kept = image();
+        EXPECT_EQ(difference(kept, fullRepaint()), "") << "after " << lists << " lists";
+    }
 }
 
 } // namespace boxtest

@@ -722,6 +722,82 @@ TEST_F(SonogramFixture, LinesWrittenStraightAndPicturesAgree)
     }
 }
 
+// Under a clip that cuts the view, the lines reach the target through the picture, and no
+// pixel of the target outside the clip is written: every one keeps what it had.
+TEST_F(SonogramFixture, CutClipWritesNoPixelOutsideIt)
+{
+    setFrames(60, 12, [](int f, int b) { return (f * 3 + b * 5) % 11; });
+    make(48, 40, 60.0, true);
+    editor->setDepth({0.0, 10.0});
+    editor->setViewOpacity(1.0f);
+    ASSERT_TRUE(editor->paintsEveryPixel());
+    const juce::Colour sentinel(0xff123456);
+    const juce::Point<int> at(5, 9);
+    const juce::Rectangle<int> clips[] = {{0, 0, 48, 17}, {10, 0, 38, 40}, {-3, 30, 20, 30}};
+    for (const juce::Rectangle<int>& clip : clips)
+    {
+        SCOPED_TRACE(clip.toString());
+        editor->objectChanged(DralTypes::change_other);
+        juce::Image target(juce::Image::ARGB, 64, 56, false);
+        target.clear(target.getBounds(), sentinel);
+        {
+            DirectCanvasRenderer renderer(target);
+            juce::Graphics g(renderer);
+            g.setOrigin(at);
+            g.reduceClipRegion(clip);
+            editor->paint(g);
+        }
+        const juce::Rectangle<int> written = (clip + at).getIntersection(target.getBounds());
+        int inside = 0;
+        for (int y = 0; y < target.getHeight(); ++y)
+            for (int x = 0; x < target.getWidth(); ++x)
+            {
+                if (written.contains(x, y))
+                {
+                    inside += argb(target, x, y) != sentinel.getARGB() ? 1 : 0;
+                    continue;
+                }
+                ASSERT_EQ(argb(target, x, y), sentinel.getARGB()) << x << "," << y;
+            }
+        EXPECT_GT(inside, 0) << "the lines inside the clip";
+    }
+}
+
+// Frames that end before the view's end leave its rest unpainted: the view is not taken for
+// one that covers every pixel (a panel would then leave that rest as it was), and a paint
+// writes nothing there.
+TEST_F(SonogramFixture, FramesEndingBeforeTheViewsEndDoNotCoverIt)
+{
+    setFrames(30, 12, [](int f, int b) { return (f + b) % 11; });
+    make(48, 40, 60.0, true);
+    editor->setDepth({0.0, 10.0});
+    editor->setViewOpacity(1.0f);
+    // Superposed, with no opacity layer under the lines and no frame around the view:
+    // nothing but the lines is painted.
+    container.layout = DralTypes::layout_superposed;
+    editor->setOpacity(0.0f);
+    container.foremost = 99;
+    ASSERT_FALSE(editor->paintsOpaqueLayer());
+    EXPECT_FALSE(editor->paintsEveryPixel());
+    const juce::Colour sentinel(0xff123456);
+    juce::Image target(juce::Image::ARGB, 48, 40, false);
+    target.clear(target.getBounds(), sentinel);
+    {
+        DirectCanvasRenderer renderer(target);
+        juce::Graphics g(renderer);
+        editor->paint(g);
+    }
+    // Thirty frames of sixty: the first rows along the time axis, the rest untouched.
+    EXPECT_NE(argb(target, 24, 2), sentinel.getARGB());
+    for (int y = 22; y < 40; ++y)
+        for (int x = 0; x < 48; ++x)
+            ASSERT_EQ(argb(target, x, y), sentinel.getARGB()) << x << "," << y;
+    // With every frame the view is covered.
+    setFrames(60, 12, [](int f, int b) { return (f + b) % 11; });
+    editor->objectChanged(DralTypes::change_other);
+    EXPECT_TRUE(editor->paintsEveryPixel());
+}
+
 TEST_F(SonogramFixture, InsertAtTheHeadColoursOneNewLine)
 {
     setFrames(100, 8, [](int f, int b) { return (f * 7 + b) % 10; });
