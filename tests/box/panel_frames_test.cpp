@@ -1,54 +1,20 @@
 // The panel's frames: a refresh repaints only what changed, and what it keeps
 // of the image is what a full repaint would give.
-#include "tests/box/panel_fixture.h"
+#include "tests/box/panel_picture.h"
 
 #include "box/view_text.h"
+#include "editors/framework/widgets/EditorResizerBar.h"
 #include "editors/wave/SonogramEditor.h"
 
-#include "editors/framework/widgets/EditorResizerBar.h"
-
 #include <cmath>
-#include <sstream>
 #include <string>
 
 namespace boxtest
 {
 
-namespace
-{
-
-// Where two images differ, as a message; empty when they are the same.
-std::string difference(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return "sizes differ";
-    int count = 0, fx = -1, fy = -1;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-            {
-                if (count++ == 0)
-                {
-                    fx = x;
-                    fy = y;
-                }
-            }
-    if (count == 0)
-        return {};
-    std::ostringstream out;
-    out << count << " pixels differ, the first at (" << fx << ", " << fy << "): "
-        << a.getPixelAt(fx, fy).toDisplayString(true) << " against "
-        << b.getPixelAt(fx, fy).toDisplayString(true);
-    return out.str();
-}
-
-} // namespace
-
-class PanelFrames : public PanelTest
+class PanelFrames : public PanelPicture
 {
 protected:
-    object* box() { return reinterpret_cast<object*>(x); }
-
     void list(long n)
     {
         atom values[3];
@@ -79,29 +45,11 @@ protected:
         return image();
     }
 
-    // The same state painted by JUCE alone, on a plain Graphics: no picture laid
-    // by rows, no line written straight.
-    juce::Image plainPaint()
-    {
-        const juce::MessageManagerLock lock;
-        juce::Image plain(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);
-        juce::Graphics g(plain);
-        gui->paintEntireComponent(g, true);
-        return plain;
-    }
-
     void resize(int width, int height)
     {
         host::resize_box(box(), width, height);
         h->idle();
         refresh();
-    }
-
-    // Box pixels of a point of a component: the panel is drawn inside a one-pixel border.
-    juce::Point<double> at(juce::Component* c, int px, int py)
-    {
-        const juce::Point<int> p = gui->getLocalPoint(c, juce::Point<int>(px, py));
-        return {p.x + 1.0, p.y + 1.0};
     }
 
     void drawEnvelope()
@@ -189,8 +137,8 @@ TEST_F(PanelFrames, RefreshesGiveTheFullRepaintsPixels)
             vectorhistory_set_dirty(&x->vh);
             refresh();
             const juce::Image kept = image();
-            EXPECT_EQ(difference(kept, fullRepaint()), "") << "after " << lists << " lists";
-            EXPECT_EQ(difference(kept, plainPaint()), "") << "JUCE alone, after " << lists << " lists";
+            EXPECT_EQ(pictureDifference(kept, fullRepaint()), "") << "after " << lists << " lists";
+            EXPECT_EQ(pictureDifference(kept, plainPaint(x)), "") << "JUCE alone, after " << lists << " lists";
         }
         // Back to the plain state for the next case.
         for (const char* reset :
@@ -262,7 +210,7 @@ TEST_F(PanelFrames, NewestHistoryRowAfterOneList)
     morvane_listMethod(x, nullptr, 2, loud);
     refresh();
     const juce::Image after = image();
-    EXPECT_EQ(difference(after, fullRepaint()), "");
+    EXPECT_EQ(pictureDifference(after, fullRepaint()), "");
     // Rows along the time axis (vertical history: one row per frame): the
     // newest frame's rows, at one end, changed.
     const juce::Rectangle<int> area = sonogramArea();
@@ -308,7 +256,7 @@ TEST_F(PanelFrames, OpaqueViewsInsideTranslucentContainers)
         ASSERT_TRUE(spectrum->isOpaque());
         ASSERT_GT(gui->getLocalArea(spectrum, spectrum->getLocalBounds()).getY(), vector()->getY());
         const juce::Image kept = image();
-        EXPECT_EQ(difference(kept, fullRepaint()), "") << "after " << lists << " lists";
+        EXPECT_EQ(pictureDifference(kept, fullRepaint()), "") << "after " << lists << " lists";
     }
 }
 

@@ -17,24 +17,6 @@ namespace boxtest
 namespace
 {
 
-// WCAG 2 relative luminance and contrast ratio.
-double luminance(juce::Colour c)
-{
-    auto linear = [](juce::uint8 v)
-    {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) +
-           0.0722 * linear(c.getBlue());
-}
-
-double contrast(juce::Colour a, juce::Colour b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 class PictureCases : public PanelPicture
 {
 public:

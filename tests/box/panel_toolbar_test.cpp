@@ -27,24 +27,6 @@ struct Told : FilteringChooserListener
 using Toolbar = BoxTest;
 using ToolbarInTheBox = PanelTest;
 
-// WCAG 2 relative luminance and contrast ratio.
-double luminance(juce::Colour c)
-{
-    auto linear = [](juce::uint8 v)
-    {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) +
-           0.0722 * linear(c.getBlue());
-}
-
-double contrast(juce::Colour a, juce::Colour b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 void click(juce::Component& c)
 {
     const auto e = makeMouseEvent(&c, {2.0f, 2.0f}, {2.0f, 2.0f}, 16);
