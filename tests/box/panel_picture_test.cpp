@@ -166,13 +166,15 @@ public:
         auto* bar = dynamic_cast<WaveletToolbar*>(gui->getToolbar());
         ASSERT_NE(bar, nullptr);
         for (const char* background :
-             {"bgcolor 0 0 0 1", "bgcolor 1 1 1 1", "bgcolor 0.5 0.5 0.5 1", "bgcolor 0.3 0.3 0.3 1",
-              "bgcolor 0.6 0.6 0.6 1", "bgcolor 0 0 0.5 1", "bgcolor 1 1 0 1", "bgcolor 0.2 0.6 0.2 1",
+             {"bgcolor 0. 0. 0. 1.", "bgcolor 1. 1. 1. 1.", "bgcolor 0.5 0.5 0.5 1.",
+              "bgcolor 0.3 0.3 0.3 1.", "bgcolor 0.42 0.42 0.42 1.", "bgcolor 0.6 0.6 0.6 1.",
+              "bgcolor 0. 0. 0.5 1.", "bgcolor 1. 1. 0. 1.", "bgcolor 0.2 0.6 0.2 1.",
               "bgcolor 0.5 0.5 0.5 0.3", "bgcolor default"})
         {
             ASSERT_TRUE(send(x, background));
             settle();
-            const juce::Image image = picture();
+            // Every pixel painted again: the colours chosen, apart from their repaint.
+            const juce::Image image = fromNothing();
             FilteringToggleButton* toggle = bar->getFilterButton();
             // The toggle's text begins after its sphere.
             const int textStart =
