@@ -1,11 +1,14 @@
 // Seeded random sequences of the box's messages. After every step the picture is the one of
-// the same panel painted from nothing, and the one JUCE alone paints; at the end of a
+// the same panel painted from nothing, and the one JUCE alone paints. At the end of a
 // sequence of attributes, view texts and lists alone, it is the picture of a new box given
-// the same messages in the same order, view texts with no refresh between them.
+// the same messages in the same order, view texts with no refresh between them; and where
+// the attributes all came first, the picture of a new box made with them and given the
+// same view texts and lists.
 #include "tests/box/panel_picture.h"
 
 #include "box/view_text.h"
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -17,8 +20,17 @@ namespace
 {
 
 // Steps a sequence runs; the seeds run in CTest one test each.
-constexpr int mixedSteps = 40;
-constexpr int pureSteps = 20;
+constexpr int mixedSteps = 80;
+constexpr int pureSteps = 30;
+
+// Any message; attributes, view texts and lists alone; attributes first, then view texts
+// and lists.
+enum class Kind
+{
+    mixed,
+    pure,
+    made
+};
 
 template <typename T, std::size_t N> const T& pick(std::mt19937& random, const T (&list)[N])
 {
@@ -77,10 +89,12 @@ protected:
         timedStep.push_back(timed);
     }
 
-    void lists()
+    // Lists of the present length, or of a new one; of `atLeast` values at least.
+    void lists(int atLeast = 1)
     {
         if (below(random, 5) == 0)
             length = 1 + below(random, 6);
+        length = std::max(length, atLeast);
         const int count = 1 + below(random, 12);
         const long first = n;
         const int l = length;
@@ -239,10 +253,10 @@ protected:
         return plain && nothing;
     }
 
-    // One sequence on a new box; `pure`: attributes, view texts and lists only.
-    void sequence(unsigned seed, bool pure)
+    // One sequence on a new box.
+    void sequence(unsigned seed, Kind kind)
     {
-        random.seed(seed * 2 + (pure ? 1 : 0));
+        random.seed(seed * 3 + static_cast<unsigned>(kind));
         trail.clear();
         replay.clear();
         timedStep.clear();
@@ -250,32 +264,66 @@ protected:
         n = 0;
         const auto& s = sizes[below(random, 5)];
         free(x);
-        x = make({"minfreq 2", "maxfreq 40"});
+        x = make(created);
         ASSERT_NE(x, nullptr);
         gui = panelOf(x);
         host::resize_box(box(), s[0], s[1]);
         settle(600);
         trail.push_back("box " + std::to_string(s[0]) + " " + std::to_string(s[1]));
-        const std::string name = std::string(pure ? "pure-" : "mixed-") + std::to_string(seed);
-        const int count = pure ? pureSteps : mixedSteps;
+        static const char* const names[] = {"mixed-", "pure-", "made-"};
+        const std::string name = names[static_cast<int>(kind)] + std::to_string(seed);
+        // The attributes of the first steps, for a box made with them: the last value
+        // given to each.
+        std::vector<std::string> firstAttributes;
+        const int first = kind == Kind::made ? 1 + below(random, 6) : 0;
+        const int count = first + (kind == Kind::mixed ? mixedSteps : pureSteps);
         for (int i = 0; i < count; ++i)
         {
-            const int kind = below(random, pure ? 3 : 4);
-            if (kind == 0 || (kind == 3 && n == 0))
-                lists();
-            else if (kind == 1)
-                attribute();
-            else if (kind == 2)
-                viewText();
+            if (i < first)
+            {
+                // Given to the new box when it is made, not replayed. Not autobounds: with
+                // it off, a view keeps the bounds it had when it went off.
+                std::string text;
+                do
+                    text = pick(random, attributes);
+                while (text.rfind("autobounds", 0) == 0);
+                trail.push_back(text);
+                EXPECT_TRUE(send(x, text)) << text;
+                const std::string key = text.substr(0, text.find(' '));
+                firstAttributes.erase(std::remove_if(firstAttributes.begin(), firstAttributes.end(),
+                                                     [&key](const std::string& a)
+                                                     { return a.substr(0, a.find(' ')) == key; }),
+                                      firstAttributes.end());
+                firstAttributes.push_back(text);
+            }
             else
-                other();
+            {
+                const int step = below(random, kind == Kind::mixed ? 4 : kind == Kind::pure ? 3 : 2);
+                // The live box builds its filterbanks with the attributes at its next
+                // rebuild, as the box made with them does at its first list: lists of
+                // another length than the one a box starts with come first. They also come
+                // before any view text, since a view made again for a new band count keeps
+                // only its track's text.
+                if (kind == Kind::made && i == first)
+                    lists(2);
+                else if (step == 0 || (step == 3 && n == 0))
+                    lists();
+                else if (step == 1 && kind != Kind::made)
+                    attribute();
+                else if (step == 3)
+                    other();
+                else
+                    viewText();
+            }
             ++stepsRun;
             if (!check(name + "-step-" + std::to_string(i)))
                 return;
         }
-        if (!pure)
+        if (kind == Kind::mixed)
             return;
-        MorvaneSt* other = make({"minfreq 2", "maxfreq 40"}, "other");
+        std::vector<std::string> given = created;
+        given.insert(given.end(), firstAttributes.begin(), firstAttributes.end());
+        MorvaneSt* other = make(given, "other");
         ASSERT_NE(other, nullptr);
         host::resize_box(boxOf(other), s[0], s[1]);
         settle(other, 600);
@@ -299,6 +347,7 @@ protected:
         free(other);
     }
 
+    const std::vector<std::string> created{"minfreq 2", "maxfreq 40"};
     std::mt19937 random;
     std::vector<std::string> trail;
     std::vector<std::function<void(MorvaneSt*)>> replay;
@@ -313,8 +362,8 @@ protected:
 TEST_P(PictureDriver, EveryStepShowsTheState)
 {
     const unsigned seed = GetParam();
-    sequence(seed, false);
-    sequence(seed, true);
+    for (Kind kind : {Kind::mixed, Kind::pure, Kind::made})
+        sequence(seed, kind);
     RecordProperty("steps", stepsRun);
     std::cout << "seed " << seed << ": " << stepsRun << " steps\n";
     console();
