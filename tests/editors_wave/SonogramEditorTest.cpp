@@ -57,6 +57,16 @@ protected:
         return *editor;
     }
 
+    // A 48 x 40 vertical view of 60 frames' time, over `frames` frames of 12 bins, with
+    // opaque lines coloured over depth 0 to 10.
+    template <typename F> void makeOpaqueLines(int frames, F v)
+    {
+        setFrames(frames, 12, v);
+        make(48, 40, 60.0, true);
+        editor->setDepth({0.0, 10.0});
+        editor->setViewOpacity(1.0f);
+    }
+
     juce::Image paintData(juce::Colour background = juce::Colours::transparentBlack)
     {
         juce::Image image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
@@ -675,10 +685,7 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
 // meanwhile; an offset target gets the lines at the view's place.
 TEST_F(SonogramFixture, LinesWrittenStraightAndPicturesAgree)
 {
-    setFrames(60, 12, [](int f, int b) { return (f * 3 + b * 5) % 11; });
-    make(48, 40, 60.0, true);
-    editor->setDepth({0.0, 10.0});
-    editor->setViewOpacity(1.0f);
+    makeOpaqueLines(60, [](int f, int b) { return (f * 3 + b * 5) % 11; });
     ASSERT_TRUE(editor->paintsEveryPixel());
     auto plain = [&]
     {
@@ -726,10 +733,7 @@ TEST_F(SonogramFixture, LinesWrittenStraightAndPicturesAgree)
 // pixel of the target outside the clip is written: every one keeps what it had.
 TEST_F(SonogramFixture, CutClipWritesNoPixelOutsideIt)
 {
-    setFrames(60, 12, [](int f, int b) { return (f * 3 + b * 5) % 11; });
-    make(48, 40, 60.0, true);
-    editor->setDepth({0.0, 10.0});
-    editor->setViewOpacity(1.0f);
+    makeOpaqueLines(60, [](int f, int b) { return (f * 3 + b * 5) % 11; });
     ASSERT_TRUE(editor->paintsEveryPixel());
     const juce::Colour sentinel(0xff123456);
     const juce::Point<int> at(5, 9);
@@ -768,10 +772,7 @@ TEST_F(SonogramFixture, CutClipWritesNoPixelOutsideIt)
 // writes nothing there.
 TEST_F(SonogramFixture, FramesEndingBeforeTheViewsEndDoNotCoverIt)
 {
-    setFrames(30, 12, [](int f, int b) { return (f + b) % 11; });
-    make(48, 40, 60.0, true);
-    editor->setDepth({0.0, 10.0});
-    editor->setViewOpacity(1.0f);
+    makeOpaqueLines(30, [](int f, int b) { return (f + b) % 11; });
     // Superposed, with no opacity layer under the lines and no frame around the view:
     // nothing but the lines is painted.
     container.layout = DralTypes::layout_superposed;
