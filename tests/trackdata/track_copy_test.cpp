@@ -369,3 +369,31 @@ TEST(TrackCopy, ASampledTrackRewrittenInPlaceIsCopiedWhole)
     vostTrackCopy_free(&copy);
     vostTrack_delete(t);
 }
+
+// Copies are also taken outside a paint, which makes no room after them: front inserts
+// copied by several updates, then room made, keep their values (an empty track's first
+// spectrum among them).
+TEST(TrackCopy, RoomMadeAfterSeveralUpdatesKeepsTheirInserts)
+{
+    for (int start : {0, 1, 50})
+        for (int updates : {1, 2, 3})
+        {
+            SCOPED_TRACE(std::to_string(start) + " elements, " + std::to_string(updates) +
+                         " updates");
+            Followed f;
+            if (start > 0)
+                f.fill(start);
+            ASSERT_EQ(f.update(), 0);
+            for (int u = 0; u < updates; ++u)
+            {
+                f.pushFront(1 + u);
+                ASSERT_EQ(f.update(), 1);
+            }
+            vostTrackCopy_makeRoom(&f.copy);
+            expectShows(f.copy, f.t);
+            f.pushFront(2);
+            ASSERT_EQ(f.update(), 1);
+            vostTrackCopy_makeRoom(&f.copy);
+            expectShows(f.copy, f.t);
+        }
+}

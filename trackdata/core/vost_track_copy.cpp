@@ -197,12 +197,14 @@ void vostTrackCopy_makeRoom(VostTrackCopySt* copy)
         pointAtRoom(copy, true);
     }
     const int ahead = std::max(copy->room - std::max(2 * inserted, 64), 0);
-    if (ahead < copy->touched)
+    // Free slots only: inserts copied since room was last made lie in slots written ahead
+    // then.
+    const int freeEnd = std::min(copy->touched, copy->room);
+    if (ahead < freeEnd)
     {
         for (int k = 0; k < Vectors; ++k)
             if (had.at[k] != nullptr)
-                std::memset(slotOf(copy, t, k, ahead), 0,
-                            bytesOf(t, k, copy->touched - ahead));
+                std::memset(slotOf(copy, t, k, ahead), 0, bytesOf(t, k, freeEnd - ahead));
         copy->touched = ahead;
     }
     copy->roomMade = copy->room;
