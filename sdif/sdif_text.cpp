@@ -484,10 +484,11 @@ int SdifStringAppendBytes(SdifStringSt* string, const char* bytes, uint64_t leng
     {
         // At least doubled: a text made of many small appends (the type text
         // of a hundred thousand columns) is copied a few times, not once per
-        // 128 bytes.
-        const uint64_t grow =
-            std::max((string->Length + n - string->Capacity + 128) / 128 * 128, string->Capacity);
-        const uint64_t capacity = string->Capacity + grow;
+        // 128 bytes. The doubling stops at the largest size; what is needed
+        // does not.
+        const uint64_t need = (string->Length + n + 1 + 127) / 128 * 128;
+        const uint64_t capacity =
+            std::max(need, std::min(2 * string->Capacity, uint64_t{INT_MAX}));
         // The read position is an int.
         void* grown = capacity <= uint64_t{INT_MAX}
                           ? SdifRealloc(string->Text, static_cast<size_t>(capacity))

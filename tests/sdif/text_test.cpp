@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace
 {
 SdifStringSt* stringOf(const std::string& text)
@@ -51,6 +53,20 @@ TEST(SdifText, StringGrowth)
     const char raw[3] = {'c', 'd', 'e'};
     SdifStringAppendBytes(s, raw, 2);
     EXPECT_STREQ(s->Text, "abcd");
+    SdifStringFree(s);
+}
+
+TEST(SdifText, StringPastAGibibyteStillGrowsToWhatFits)
+{
+    // Doubled, it would pass the largest size; the byte appended fits.
+    SdifStringSt* s = SdifStringNew();
+    const uint64_t large = uint64_t{1} << 30 | uint64_t{1} << 28;
+    s->Capacity = large;
+    s->Length = large - 1;
+    ASSERT_EQ(SdifStringAppendBytes(s, "z", 1), 1);
+    EXPECT_GE(s->Capacity, large + 1);
+    EXPECT_LE(s->Capacity, uint64_t{INT_MAX});
+    EXPECT_EQ(s->Text[large], '\0');
     SdifStringFree(s);
 }
 
