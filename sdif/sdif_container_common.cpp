@@ -222,8 +222,7 @@ std::string vostSdifNameValueText(const char* text)
 {
     // Tabs and line feeds are written as blanks: kept so from the start.
     std::string out = text != nullptr ? text : "";
-    std::replace(out.begin(), out.end(), '\t', ' ');
-    std::replace(out.begin(), out.end(), '\n', ' ');
+    SdifStringToNV(out.data());
     return out;
 }
 

@@ -517,7 +517,7 @@ void createTracks(vostSdifImportData* data, int buffer)
                     continue;
                 }
                 const bool labels = node.Signature == SdifStringToSignature("1LAB");
-                // Empty frames of the kind land in the same track.
+                // Room for the stream's empty frames in every kind's track: they land in the last one's.
                 const double n = node.Count + (frame.MatrixCountMin == 0 ? frame.Count : 0);
                 const int rows = labels ? 0 : vostSaturatedInt(node.RowsMax);
                 const int cols = labels ? 0 : vostSaturatedInt(node.ColsMax);
