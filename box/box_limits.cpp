@@ -191,7 +191,7 @@ std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate)
     if (!(fmax <= static_cast<float>(rate) * 0.5f))
         return "maxfreq " + floatText(fmax) + " is above half the frame rate " + box_number(rate);
     double bands = 0.0;
-    if (m.countBands(&bands) && !(bands <= WaveletDataContainer::MaxBands))
+    if (m.tooManyBands(&bands))
         return "the analysis would have " + box_number(bands) + " bands (at most " +
                box_number(WaveletDataContainer::MaxBands) + ")";
     try

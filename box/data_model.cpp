@@ -317,7 +317,7 @@ bool WaveletDataContainer::replaceEnvelope(const std::vector<double>& times,
 
 double WaveletDataContainer::historyBoundBytes = WaveletDataContainer::MaxHistoryBytes;
 
-bool WaveletDataContainer::countBands(double* bands) const
+bool WaveletDataContainer::tooManyBands(double* bands) const
 {
     if (!(frequencyMin > 0.0f && frequencyMax > frequencyMin && bandsPerOctave >= 1.0f))
         return false;
@@ -325,7 +325,7 @@ bool WaveletDataContainer::countBands(double* bands) const
                         std::log2(static_cast<double>(frequencyMax) /
                                   static_cast<double>(frequencyMin))) +
              1.0;
-    return true;
+    return !(*bands <= static_cast<double>(MaxBands));
 }
 
 wavelet::Filterbank WaveletDataContainer::makeTemplate(double rate) const
@@ -357,7 +357,7 @@ std::size_t WaveletDataContainer::measureStream(double rate)
 {
     measured.reset();
     double bands = 0.0;
-    if (countBands(&bands) && !(bands <= static_cast<double>(MaxBands)))
+    if (tooManyBands(&bands))
         return 0;
     try
     {
@@ -422,7 +422,7 @@ bool WaveletDataContainer::rebuild(int count)
 {
     // Counted before anything is built: the library would allocate first.
     double bands = 0.0;
-    if (countBands(&bands) && !(bands <= static_cast<double>(MaxBands)))
+    if (tooManyBands(&bands))
     {
         object_error(box, "analysis of %.0f bands refused (at most %d)", bands, MaxBands);
         return false;

@@ -163,8 +163,9 @@ public:
     bool isFilterActive() const { return filterActive; }
     void setFilterActive(bool active) { filterActive = active; }
 
-    // The band count of the analysis values, when they make sense to count.
-    bool countBands(double* bands) const;
+    // Whether the analysis values count more than MaxBands bands (the count
+    // in *bands); false where they make no sense to count.
+    bool tooManyBands(double* bands) const;
 
     // Analysis values taken by the next rebuild.
     float bandsPerOctave = 4.0f;
