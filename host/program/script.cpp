@@ -97,7 +97,8 @@ bool view_size(const std::string& command, const atom& w, const atom& h, double*
         {
             *error = ":" + command + " " + sides[i] + " " + number_text(*into[i]) +
                      " refused: out of range; :" + command +
-                     " takes a width and a height above 0, up to 16384 pixels";
+                     " takes a width and a height above 0, up to " + number_text(kLargestViewSide) +
+                     " pixels";
             return false;
         }
     }
@@ -334,8 +335,8 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         }
         if (!(ms >= 0 && ms <= kLongestWait))
         {
-            return fail(":wait " + number_text(ms) +
-                        " refused: out of range; :wait takes 0 to 3600000 milliseconds (an hour)");
+            return fail(":wait " + number_text(ms) + " refused: out of range; :wait takes 0 to " +
+                        number_text(kLongestWait) + " milliseconds (an hour)");
         }
         if (mode() == Mode::RealTime)
         {
