@@ -676,16 +676,12 @@ void SpectrumGUI::replaceEditor(int track, VostTrackSt* data)
     DralEditor* editor = c->getEditor(index);
     if (editor == nullptr)
         return;
-    // Every editor the view's interface changes made: each knows only those
-    // made from it or before it, so they are reached through one another.
-    std::vector<DralEditor*> alternatives{editor};
-    for (std::size_t i = 0; i < alternatives.size(); ++i)
-        for (juce::Component* r : alternatives[i]->getReplacementComponents())
-            if (auto* other = dynamic_cast<DralEditor*>(r))
-                if (std::find(alternatives.begin(), alternatives.end(), other) == alternatives.end())
-                    alternatives.push_back(other);
-    for (DralEditor* e : alternatives)
-        e->replaceObject(data, e->getInterface());
+    // The editor shown and every other the view's interface changes made
+    // (each knows all the others).
+    editor->replaceObject(data, editor->getInterface());
+    for (juce::Component* r : editor->getReplacementComponents())
+        if (auto* other = dynamic_cast<DralEditor*>(r))
+            other->replaceObject(data, other->getInterface());
     setEditorName(editor, dataContainer(), c, track, index);
     setEditorStep(editor, data);
     editor->setOffset(vostTrack_getSampleOffset(data));

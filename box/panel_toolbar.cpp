@@ -7,6 +7,9 @@ namespace
 {
 const float Sqrt3Half = std::sqrt(3.0f) / 2.0f;
 
+// Laid over the toolbar's background: its ground.
+juce::Colour groundVeil() { return juce::Colours::lightgrey.withAlpha(0.3f); }
+
 // Relative luminance of an sRGB colour, as contrast ratios are reckoned.
 double luminance(juce::Colour c)
 {
@@ -306,7 +309,7 @@ ChooserToolbar::~ChooserToolbar()
 
 juce::Colour ChooserToolbar::getGroundColour() const
 {
-    return backgroundColour.overlaidWith(juce::Colours::lightgrey.withAlpha(0.3f));
+    return backgroundColour.overlaidWith(groundVeil());
 }
 
 juce::Colour ChooserToolbar::getTextColour() const
@@ -331,7 +334,7 @@ void ChooserToolbar::setBackgroundColor(juce::Colour c)
 void ChooserToolbar::paint(juce::Graphics& g)
 {
     g.fillAll(backgroundColour);
-    g.fillAll(juce::Colours::lightgrey.withAlpha(0.3f));
+    g.fillAll(groundVeil());
     g.setColour(juce::Colours::black.withAlpha(0.3f));
     g.drawLine(0.0f, 0.0f, static_cast<float>(getWidth()), 0.0f);
 }

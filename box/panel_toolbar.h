@@ -124,7 +124,7 @@ public:
     bool keyPressed(const juce::KeyPress&) override { return true; }
     bool keyStateChanged(bool) override { return false; }
 
-    // The texts take black or white, whichever stands out more from the toolbar's ground.
+    // The texts are black where that stands out from the toolbar's ground by 4.5:1, else white.
     void setBackgroundColor(juce::Colour c) override;
     juce::Colour getBackgroundColor() const { return backgroundColour; }
     // The toolbar's ground: its background under a light grey veil.
