@@ -83,7 +83,9 @@ failed=()
 for name in "${names[@]}"; do
   corpus=${corpus_of[$name]}
   cmake --build "${build_of[$name]}" --target "fuzz_$name" -j"$jobs"
-  program=$(find "${build_of[$name]}" -type f -name "fuzz_$name" -perm -u+x | head -n 1)
+  # Not from the JUCE build nested in the plain one, which may hold an old one.
+  program=$(find "${build_of[$name]}" -path "${build_of[$name]}/juce" -prune -o \
+    -type f -name "fuzz_$name" -perm -u+x -print | head -n 1)
   crashes="$build/crashes/$name"
   fresh="$build/new-inputs/$name"
   mkdir -p "$corpus" "$crashes" "$fresh"
