@@ -1,6 +1,7 @@
 // The list road on a second thread while the main thread refreshes and paints
 // the panel, and frees a box the road feeds; run under ThreadSanitizer.
 #include "tests/box/panel_fixture.h"
+#include "testing/threads/bounded_wait.h"
 
 #include "box/view_text.h"
 #include "editors/framework/widgets/EditorResizerBar.h"
@@ -125,7 +126,8 @@ TEST_F(PanelThreads, PaintedFramesAreWholeFrames)
             }
         });
     int torn = 0;
-    for (int frame = 0; frame < 60 || frames.load() < 200; ++frame)
+    morvane::testing::Deadline deadline;
+    for (int frame = 0; (frame < 60 || frames.load() < 200) && !deadline.passed(); ++frame)
     {
         vectorhistory_set_dirty(&x->vh);
         vectorhistory_refresh(&x->vh);
@@ -141,6 +143,7 @@ TEST_F(PanelThreads, PaintedFramesAreWholeFrames)
                 }
         }
     }
+    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
     stop.store(true);
     road.join();
     EXPECT_EQ(torn, 0) << "rows of two colours: a frame was painted half written";
@@ -177,7 +180,8 @@ TEST_F(PanelThreads, MouseGesturesWhileListsRun)
         const juce::Point<int> p = gui->getLocalPoint(c, juce::Point<int>(px, py));
         return juce::Point<double>(p.x + 1.0, p.y + 1.0);
     };
-    for (int gesture = 0; gesture < 20 || lists.load() < 200; ++gesture)
+    morvane::testing::Deadline deadline;
+    for (int gesture = 0; (gesture < 20 || lists.load() < 200) && !deadline.passed(); ++gesture)
     {
         const auto on = at(bar, bar->getWidth() / 2, bar->getHeight() / 2);
         const double shift = gesture % 2 == 0 ? -15.0 : 15.0;
@@ -192,6 +196,7 @@ TEST_F(PanelThreads, MouseGesturesWhileListsRun)
         h->paint(box);
         h->idle();
     }
+    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
     stop.store(true);
     road.join();
     h->advance(300);
@@ -227,7 +232,8 @@ TEST_F(PanelThreads, PanelReadsTracksOnlyFromTheFrameWhileListsChangeLength)
                                  "historyvisible 1", "bandsperoctave 4", "autobounds 1"};
     const char* const kinds[] = {"interface matrix", "interface sonogram",
                                  "interface multiwave", "interface wave"};
-    for (int turn = 0; turn < 40 || road.lists() < 800; ++turn, road.turn())
+    morvane::testing::Deadline deadline;
+    for (int turn = 0; (turn < 40 || road.lists() < 800) && !deadline.passed(); ++turn, road.turn())
     {
         ASSERT_TRUE(send(x, texts[turn % 6]));
         vectorhistory_set_view_config_from_string(&x->vh, turn % 2, gensym(kinds[turn % 4]));
@@ -236,6 +242,7 @@ TEST_F(PanelThreads, PanelReadsTracksOnlyFromTheFrameWhileListsChangeLength)
         h->paint(box);
         h->idle();
     }
+    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
     road.stop();
     h->advance(300);
     h->outlets();
@@ -275,13 +282,15 @@ TEST_F(PanelThreads, BoxFreedMidStream)
         h->paint(reinterpret_cast<object*>(box));
         h->idle();
     };
-    for (int n = 0; n < 20 || lists.load() < 50; ++n)
+    morvane::testing::Deadline deadline;
+    for (int n = 0; (n < 20 || lists.load() < 50) && !deadline.passed(); ++n)
         frame(down);
     free(down);
     std::vector<host::OutletMessage> before = h->outlets();
     const long atFree = lists.load();
-    for (int n = 0; n < 20 || lists.load() < atFree + 50; ++n)
+    for (int n = 0; (n < 20 || lists.load() < atFree + 50) && !deadline.passed(); ++n)
         frame(x);
+    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
     stop.store(true);
     road.join();
 

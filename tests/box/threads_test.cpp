@@ -1,5 +1,6 @@
 // Lists from two threads at once, and freeing with work still pending.
 #include "tests/box/box_fixture.h"
+#include "testing/threads/bounded_wait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,8 +28,8 @@ TEST_F(Threads, TwoThreadsSendListsWhileTheMainThreadWorks)
     std::atomic<bool> go{false};
     auto sender = [&](int length, double seed)
     {
-        while (!go.load())
-            std::this_thread::yield();
+        if (!morvane::testing::waitUntil([&] { return go.load(); }))
+            return;
         std::vector<atom> values(static_cast<std::size_t>(length));
         for (int n = 0; n < Lists; ++n)
         {
@@ -93,8 +94,8 @@ TEST_F(Threads, AListWaitsForTheDataLockHeldElsewhere)
                 std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
                 EXPECT_FALSE(sent.load()) << "the list went through a held lock";
             });
-        while (!held.load())
-            std::this_thread::yield();
+        EXPECT_TRUE(morvane::testing::waitUntil([&] { return held.load(); }))
+            << "the holder never took the lock";
         host::send(o, 0, gensym("list"), 2, values);
         sent.store(true);
         holder.join();
@@ -123,11 +124,13 @@ TEST_F(Threads, AnalysisChangesWhileListsRun)
                                  "reset", "bandsperoctave 6", "optimisation standard", "clear",
                                  "historysize 50", "mode power", "bandsperoctave 4",
                                  "framerate 300", "historysize 128", "framerate 200"};
-    for (int turn = 0; turn < 200 || road.lists() < 1000; ++turn, road.turn())
+    morvane::testing::Deadline deadline;
+    for (int turn = 0; (turn < 200 || road.lists() < 1000) && !deadline.passed(); ++turn, road.turn())
     {
         ASSERT_TRUE(send(x, texts[turn % 13]));
         h->idle();
     }
+    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
     road.stop();
     h->idle();
     h->outlets();
@@ -138,6 +141,9 @@ TEST_F(Threads, AnalysisChangesWhileListsRun)
 // scheduler thread (the host delivers it without waiting, as a scheduler may):
 // the free waits for that list, which ends whole. Without optimisation every
 // band runs at the input rate, so the list spends its time in the filterbanks.
+// The list says it is inside through the text its NaN element posts under the
+// data lock, before the filterbanks run; however the threads are scheduled,
+// the main thread hears it (or fails after a bound) and frees the box.
 TEST_F(Threads, FreeingWaitsForTheListInProgress)
 {
     MorvaneSt* x = make({"optimisation none"});
@@ -151,16 +157,24 @@ TEST_F(Threads, FreeingWaitsForTheListInProgress)
     std::atomic<int> spectra{0};
     host::connect_outlet(o, 0, [&](symbol*, long n, atom*)
                          { spectra.fetch_add(static_cast<std::size_t>(n) == bands ? 1 : 0); });
-    critical_region* lock = x->vh.datalock;
+    std::atomic<bool> inside{false};
+    host::set_console_listener(
+        [&](const host::ConsoleLine& line)
+        {
+            if (line.text.find("invalid arguments for list") != std::string::npos)
+                inside.store(true);
+            return false;
+        });
+    atom_setfloat(&values[0], std::nan(""));
     std::thread scheduler([&] { morvane_listMethod(x, nullptr, Streams, values.data()); });
-    // Until the list holds the data lock.
-    while (critical_tryenter(lock) == 0)
-    {
-        critical_exit(lock);
-        std::this_thread::yield();
-    }
+    const bool heard = morvane::testing::waitUntil([&] { return inside.load(); });
+    if (!heard)
+        scheduler.join(); // free only once the list is through, so a failure stays a failure
     free(x);
-    scheduler.join();
+    if (heard)
+        scheduler.join();
+    host::set_console_listener({});
+    ASSERT_TRUE(heard) << "the list never posted its text";
     EXPECT_EQ(spectra.load(), 1) << "the list went on after its box was freed";
 }
 

@@ -3,6 +3,7 @@
 #include "host/runtime.h"
 #include "host/testing.h"
 #include "tests/host/test_box.h"
+#include "testing/threads/bounded_wait.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -877,19 +878,15 @@ TEST(RealTime, UnsetWinsOverACallbackThatArmsAgain)
                                                              {
                                                                  ++s->fires;
                                                                  s->started = true;
-                                                                 while (!s->unsetting)
-                                                                 {
-                                                                     std::this_thread::yield();
-                                                                 }
+                                                                 morvane::testing::waitUntil(
+                                                                     [s] { return s->unsetting.load(); });
                                                                  std::this_thread::sleep_for(
                                                                      std::chrono::milliseconds(20));
                                                                  clock_fdelay(s->clock, 1);
                                                              }));
     clock_fdelay(state.clock, 0);
-    while (!state.started)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(morvane::testing::waitUntil([&] { return state.started.load(); }))
+        << "the clock never fired";
     state.unsetting = true;
     clock_unset(state.clock);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -941,10 +938,8 @@ TEST(RealTime, UnsetWaitsForARunningCallback)
                                                        s->finished = true;
                                                    }));
     clock_fdelay(c, 0);
-    while (!state.started)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(morvane::testing::waitUntil([&] { return state.started.load(); }))
+        << "the clock never fired";
     clock_unset(c);
     EXPECT_TRUE(state.finished);
     freeobject(c);
@@ -1015,10 +1010,8 @@ void slow_sink_setup()
                     reinterpret_cast<method>(+[](SlowSink*, symbol*, long, atom*)
                                              {
                                                  slow_sink_state->started = true;
-                                                 while (!slow_sink_state->freeing)
-                                                 {
-                                                     std::this_thread::yield();
-                                                 }
+                                                 morvane::testing::waitUntil(
+                                                     [] { return slow_sink_state->freeing.load(); });
                                                  std::this_thread::sleep_for(
                                                      std::chrono::milliseconds(20));
                                                  slow_sink_state->finished = true;
@@ -1040,10 +1033,8 @@ TEST(Races, FreeingABoxWaitsForADeliveryInFlight)
     // The clock's outlet (the middle one) feeds b on the scheduler thread.
     host::connect(&a->header.ob, 1, b, 0);
     clock_fdelay(a->clock, 0);
-    while (!state.started)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(morvane::testing::waitUntil([&] { return state.started.load(); }))
+        << "the clock never fired";
     state.freeing = true;
     host::free_box(b);
     EXPECT_TRUE(state.finished);

@@ -3,6 +3,7 @@
 #include "trackdata/processing/ovu_text_file_loader.h"
 
 #include "test_files.h"
+#include "testing/threads/bounded_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -92,13 +93,13 @@ struct GateModule : PassModule
         std::unique_lock<std::mutex> lock(mutex);
         entered = true;
         changed.notify_all();
-        changed.wait(lock, [this] { return open; });
+        morvane::testing::waitUntil(changed, lock, [this] { return open; });
         return PassModule::frames(time, weight, values, size, num);
     }
-    void waitUntilEntered()
+    bool waitUntilEntered()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return entered; });
+        return morvane::testing::waitUntil(changed, lock, [this] { return entered; });
     }
     void release()
     {
@@ -339,7 +340,7 @@ TEST(OvuLufaProc, RunIsRefusedWhileWorkingAndJoinedAfter)
     fill(c, "in", 8, false);
     GateModule gate;
     ASSERT_EQ(c.applyLufa(&gate, 4, 0, 0, "out", nullptr, 0.0), 1);
-    gate.waitUntilEntered();
+    ASSERT_TRUE(gate.waitUntilEntered()) << "the run never started";
     OvuLufaProc* first = c.getLufaThread();
     PassModule other;
     EXPECT_EQ(c.applyLufa(&other, 4, 0, 0, "out", nullptr, 0.0), VostFailed);
@@ -347,8 +348,8 @@ TEST(OvuLufaProc, RunIsRefusedWhileWorkingAndJoinedAfter)
     EXPECT_EQ(c.getLufaThread(), first);
     gate.release();
     // Finished but not waited for: the next run joins and replaces it.
-    while (first->isWorking())
-        std::this_thread::yield();
+    ASSERT_TRUE(morvane::testing::waitUntil([first] { return !first->isWorking(); }))
+        << "the run never finished";
     ASSERT_EQ(c.applyLufa(&other, 4, 0, 0, "out", nullptr, 0.0), 1);
     EXPECT_TRUE(c.waitForLufa());
     EXPECT_EQ(gate.nums, (std::vector<unsigned>{4, 4}));
