@@ -553,12 +553,15 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
         bool vertical;
         int bins;
         float opacity;
+        bool opaqueLayer; // an opaque background at full opacity under the bins
     };
     // Decimated frames with wide bins, averaged bins, one band per frame; both orientations;
-    // opaque and translucent bins.
+    // opaque and translucent bins, the translucent ones over a layer with alpha or without.
     for (const View& view :
-         {View{60, 30, true, 36, 1.0f}, View{20, 30, true, 36, 1.0f}, View{30, 200, false, 36, 1.0f},
-          View{40, 12, false, 36, 0.5f}, View{36, 150, true, 7, 0.5f}})
+         {View{60, 30, true, 36, 1.0f, true}, View{20, 30, true, 36, 1.0f, true},
+          View{30, 200, false, 36, 1.0f, true}, View{40, 12, false, 36, 0.5f, false},
+          View{36, 150, true, 7, 0.5f, false}, View{40, 12, false, 36, 0.5f, true},
+          View{36, 150, true, 7, 0.5f, true}})
     {
         unsigned seed = 3;
         auto next = [&seed]
@@ -583,9 +586,9 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
         for (auto* e : {editor.get(), plain.get()})
         {
             e->setViewOpacity(view.opacity);
-            // Opaque bins over a full opacity layer of an opaque background:
-            // the view paints an opaque layer under them.
-            if (view.opacity >= 1.0f)
+            // A full opacity layer of an opaque background: the view paints an opaque
+            // layer under the bins.
+            if (view.opaqueLayer)
             {
                 e->setBackgroundColor(juce::Colour(0xff303438));
                 e->setOpacity(1.0f);
@@ -640,7 +643,7 @@ TEST_F(SonogramFixture, CachedLinesMatchBinByBinDrawing)
             // An opaque view keeps its picture without alpha; drawn, it gives
             // what its layers give painted straight over its background.
             const bool opaque = editor->paintsOpaqueLayer();
-            ASSERT_EQ(opaque, view.opacity >= 1.0f);
+            ASSERT_EQ(opaque, view.opaqueLayer);
             ASSERT_EQ(editor->getBackgroundImage().getFormat(),
                       opaque ? juce::Image::RGB : juce::Image::ARGB);
             juce::Image layered(juce::Image::ARGB, view.w, view.h, true);
@@ -799,6 +802,111 @@ TEST_F(SonogramFixture, FramesEndingBeforeTheViewsEndDoNotCoverIt)
     EXPECT_TRUE(editor->paintsEveryPixel());
 }
 
+// View bounds that end inside a bin leave the last pixel rows across the view without one.
+// A line with such rows is laid over the view's picture (which has alpha here: the layer
+// under it is translucent), so they keep the background there, as drawn bin by bin. So is
+// a line the cache colours without keeping it, its frame out of the paint's reach: a
+// strided view that starts just past the data's end shows the last frame on its first line.
+TEST_F(SonogramFixture, RowsWithoutABinKeepTheBackground)
+{
+    struct Case
+    {
+        const char* name;
+        int frames;
+        double from, to, extent; // the domain shown, the container's whole domain
+        int length;              // pixel lines along the time axis
+        bool kept;               // whether the cache keeps the lines shown
+    };
+    const Case cases[] = {
+        {"a band a frame", 30, 0.0, 30.0, 30.0, 60, true},
+        // Four frames a line from frame 101.5 on: the first line shows frame 99.
+        {"strided, past the data's end", 100, 101.5, 501.5, 1000.0, 100, false},
+    };
+    const juce::Colour background(0xff203040), under(0xff123456);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setFrames(c.frames, 12, [](int f, int b) { return (f + b) % 11; });
+        make(c.length, 34, c.extent);
+        SonogramEditor plain(&data, nullptr, FakeSpectraRecords::sono(), &container, &listener);
+        plain.setStep(1.0);
+        plain.setSize(c.length, 34);
+        plain.setRowCacheEnabled(false);
+        container.domainMin = c.from;
+        container.domainMax = c.to;
+        container.zoom = c.extent / (c.to - c.from);
+        container.foremost = 99; // no frame around the views
+        for (SonogramEditor* e : {editor.get(), &plain})
+        {
+            e->setDepth({0.0, 10.0});
+            e->setViewOpacity(1.0f);
+            e->setBackgroundColor(background);
+            // Eight and a half bins over 34 rows: bins 0 to 7 take rows 0 to 31.
+            e->setViewBounds(0.0, 8.5);
+        }
+        ASSERT_FALSE(editor->paintsOpaqueLayer());
+        ASSERT_FALSE(editor->paintsEveryPixel());
+        std::vector<juce::Image> images;
+        for (SonogramEditor* e : {editor.get(), &plain})
+        {
+            juce::Image image(juce::Image::ARGB, c.length, 34, true);
+            image.clear(image.getBounds(), under);
+            juce::Graphics g(image);
+            e->paint(g);
+            images.push_back(image);
+        }
+        EXPECT_GT(editor->getRenderedRowCount(), 0);
+        EXPECT_EQ(editor->getKeptRowCount() > 0, c.kept);
+        EXPECT_NE(argb(images[0], 0, 16), background.getARGB()) << "a line";
+        for (int y = 0; y < 34; ++y)
+            for (int x = 0; x < c.length; ++x)
+            {
+                if (y >= 32)
+                {
+                    ASSERT_EQ(argb(images[0], x, y), background.getARGB()) << x << "," << y;
+                }
+                ASSERT_EQ(argb(images[0], x, y), argb(images[1], x, y)) << x << "," << y;
+            }
+    }
+}
+
+// Texts and grid lines drawn over the lines keep the view to its picture: while any of
+// them shows, a paint on a target it could write takes no straight region.
+TEST_F(SonogramFixture, DrawingOverTheLinesKeepsThemOffTheTarget)
+{
+    struct Case
+    {
+        const char* name;
+        void (*show)(SonogramEditor&, FakeContainer&);
+        bool straight;
+    };
+    const Case cases[] = {
+        {"nothing over the lines", [](SonogramEditor&, FakeContainer&) {}, true},
+        {"domain bounds", [](SonogramEditor& e, FakeContainer&) { e.setDrawViewDomainBounds(true); },
+         false},
+        {"domain ruler grid", [](SonogramEditor&, FakeContainer& c) { c.domainGridVisible = true; },
+         false},
+        {"view name", [](SonogramEditor& e, FakeContainer&) { e.setDrawViewName(true); }, false},
+        {"view bounds", [](SonogramEditor& e, FakeContainer&) { e.setDrawViewBounds(true); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        container.domainGridVisible = false;
+        makeOpaqueLines(60, [](int f, int b) { return (f * 3 + b * 5) % 11; });
+        c.show(*editor, container);
+        juce::Image target(juce::Image::ARGB, 48, 40, true);
+        const DirectCanvas::Roads before = DirectCanvas::roadsTaken();
+        {
+            DirectCanvasRenderer renderer(target);
+            juce::Graphics g(renderer);
+            editor->paint(g);
+        }
+        const DirectCanvas::Roads after = DirectCanvas::roadsTaken();
+        EXPECT_EQ(after.straightRegions - before.straightRegions, c.straight ? 1u : 0u);
+    }
+}
+
 TEST_F(SonogramFixture, InsertAtTheHeadColoursOneNewLine)
 {
     setFrames(100, 8, [](int f, int b) { return (f * 7 + b) % 10; });
@@ -828,8 +936,8 @@ TEST_F(SonogramFixture, InsertAtTheHeadColoursOneNewLine)
 
 // The cache keeps a few colours a frame (one a bin here), not a line of pixels, and only for
 // the frames within the view's reach, however long the history; a new frame at the head
-// colours one frame once the view has seen its frames, however many lines it has; the
-// pictures stay those drawn bin by bin.
+// colours one frame once the view has seen its frames, however many lines it has, even
+// where the first frames are all alike; the pictures stay those drawn bin by bin.
 TEST_F(SonogramFixture, KeptColoursFollowTheViewNotTheHistory)
 {
     struct Case
@@ -838,14 +946,18 @@ TEST_F(SonogramFixture, KeptColoursFollowTheViewNotTheHistory)
         int frames;
         double from, to; // the domain shown
         int length;      // pixel lines along the time axis
+        int silent;      // frames of silence at the head, where the new ones are silence too
     };
     const Case cases[] = {
-        {"a band a frame", 120, 0.0, 120.0, 150},
-        {"window into a long history", 4000, 1000.0, 1100.0, 150},
+        {"a band a frame", 120, 0.0, 120.0, 150, 0},
+        {"window into a long history", 4000, 1000.0, 1100.0, 150, 0},
         // About four and six frames a line: after a new frame came in, the lines show
         // frames that lay between those shown before.
-        {"one frame a line", 400, 0.0, 400.0, 100},
-        {"one frame a line from the middle on", 1000, 400.0, 1000.0, 100},
+        {"one frame a line", 400, 0.0, 400.0, 100, 0},
+        {"one frame a line from the middle on", 1000, 400.0, 1000.0, 100, 0},
+        // The first frames look the same whether the history moved or not: only the
+        // rest tells the shift.
+        {"silence at the head", 120, 0.0, 120.0, 150, 40},
     };
     unsigned seed = 11;
     auto next = [&seed]
@@ -857,7 +969,7 @@ TEST_F(SonogramFixture, KeptColoursFollowTheViewNotTheHistory)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        setFrames(c.frames, bins, [&](int, int) { return next(); });
+        setFrames(c.frames, bins, [&](int f, int) { return f < c.silent ? 0.0f : next(); });
         make(across, c.length, c.frames, true);
         SonogramEditor plain(&data, nullptr, FakeSpectraRecords::sono(), &container, &listener);
         plain.setStep(1.0);
@@ -877,7 +989,7 @@ TEST_F(SonogramFixture, KeptColoursFollowTheViewNotTheHistory)
             std::memmove(data.values.data() + bins, data.values.data(),
                          (data.values.size() - bins) * sizeof(float));
             for (int b = 0; b < bins; ++b)
-                data.values[static_cast<size_t>(b)] = next();
+                data.values[static_cast<size_t>(b)] = c.silent > 0 ? 0.0f : next();
             const int rendered = editor->getRenderedRowCount();
             const juce::Image cached = paintData();
             juce::Image binByBin(juce::Image::ARGB, across, c.length, true);
