@@ -57,16 +57,61 @@ std::string box_range(double lowest, double highest)
 std::string box_refusal(const char* attribute, const std::string& value, const std::string& reason,
                         const std::string& range)
 {
-    return std::string(attribute) + " " + value + " refused: " + reason + "; " + attribute +
-           " takes " + range;
+    return std::string(attribute) + (value.empty() ? "" : " ") + value + " refused: " + reason +
+           "; " + attribute + " takes " + range;
+}
+
+namespace
+{
+thread_local const void* heldBox = nullptr;
+} // namespace
+
+BoxRefusalsHeld::BoxRefusalsHeld(const void* box) : previous(heldBox)
+{
+    heldBox = box;
+}
+
+BoxRefusalsHeld::~BoxRefusalsHeld()
+{
+    heldBox = previous;
+}
+
+void box_error(void* box, const std::string& text)
+{
+    if (box == nullptr || box != heldBox)
+        object_error(box, "%s", text.c_str());
+}
+
+void box_refuse(void* box, const char* attribute, const std::string& value,
+                const std::string& reason, const std::string& range)
+{
+    box_error(box, box_refusal(attribute, value, reason, range));
 }
 
 void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value)
 {
-    object_error(box, "%s",
-                 box_refusal(limit.attribute, box_number(value), "out of range",
-                             box_range(limit.lowest, limit.highest))
-                     .c_str());
+    box_refuse(box, limit.attribute, box_number(value), "out of range",
+               box_range(limit.lowest, limit.highest));
+}
+
+std::string box_atoms_text(long argc, const atom* argv)
+{
+    std::string text;
+    for (long i = 0; i < argc; ++i)
+    {
+        if (i > 0)
+            text += ' ';
+        const atom& a = argv[i];
+        if (a.type == ARG_LONG)
+            text += box_number(static_cast<double>(a.value.l));
+        else if (a.type == ARG_FLOAT)
+            text += box_number(a.value.f);
+        else if (a.type == ARG_SYM && a.value.s != nullptr)
+            text += a.value.s->name;
+        else
+            text += "?";
+    }
+    return text;
 }
 
 namespace
@@ -177,6 +222,11 @@ std::string standingRange(WaveletDataContainer& model, double rate, const char* 
     return text(low) + " to " + text(high);
 }
 
+std::string withOthers(const std::string& range)
+{
+    return (range.empty() ? std::string("no value") : range) + " with the other analysis values";
+}
+
 } // namespace
 
 std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate)
@@ -259,10 +309,14 @@ bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* 
         range = standingRange(model, model.getFrameRate(), attribute,
                               isRate ? model.getFrameRate() : static_cast<double>(keptValue));
     }
-    object_error(box, "%s",
-                 box_refusal(attribute, given, fault,
-                             (range.empty() ? std::string("no value") : range) +
-                                 " with the other analysis values")
-                     .c_str());
+    box_refuse(box, attribute, given, fault, withOthers(range));
     return false;
+}
+
+std::string morvane_analysis_range(WaveletDataContainer& model, const char* attribute)
+{
+    const AnalysisField* f = analysisField(attribute);
+    const double present =
+        f != nullptr ? static_cast<double>(model.*(f->field)) : model.getFrameRate();
+    return withOthers(standingRange(model, model.getFrameRate(), attribute, present));
 }

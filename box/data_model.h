@@ -154,6 +154,8 @@ public:
     int initFilterBank(int count);
     void resetFilterBanks();
 
+    // Whether a frame has gone through the filterbanks since the box was made.
+    bool hasRun() const { return ran; }
     int getInputSize() const { return inputSize; }
     void setInputSize(int size) { inputSize = size; }
     int getMode() const { return mode; }
@@ -194,7 +196,7 @@ private:
     // A filterbank on the analysis values and this frame rate; throws what the
     // library refuses. The one built to measure an admitted change serves the
     // rebuild that follows, while the values stay.
-    wavelet::Filterbank makeTemplate(double rate) const;
+    void makeTemplate(std::optional<wavelet::Filterbank>& into, double rate) const;
     struct TemplateValues
     {
         double rate;
@@ -223,6 +225,7 @@ private:
     std::vector<wavelet::Filterbank> filterbanks;
     std::vector<float> frame;
     bool filterActive = true;
+    bool ran = false;
     // Bytes of one stream's histories: of the filterbanks built, and with the
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;
