@@ -4,12 +4,14 @@
 #include "box/data_model.h"
 #include "wavelet/wavelets/morlet.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 
 const BoxLimit box_limits[] = {
     // Frames per second of an input stream: from a frame every thousand
@@ -162,6 +164,9 @@ double lastStanding(double good, double end, bool whole, const std::function<boo
     double out = end;
     for (int i = 0; i < 200; ++i)
     {
+        // Closer than the console's fourth digit is close enough.
+        if (!whole && std::fabs(out - in) <= 1e-5 * std::max(std::fabs(in), std::fabs(out)))
+            break;
         // Halved in proportion where both are above 0: the ends may lie decades apart.
         double mid = whole                   ? std::trunc(in / 2.0 + out / 2.0)
                      : in > 0.0 && out > 0.0 ? std::sqrt(in) * std::sqrt(out)
@@ -170,11 +175,17 @@ double lastStanding(double good, double end, bool whole, const std::function<boo
             break;
         (stands(mid) ? in : out) = mid;
     }
-    // Rounded toward the standing side, to as few digits as still stand.
+    // Rounded toward the standing side, to as few digits as still stand: the
+    // last such value lies at or past the one nearest `in`, before `out`.
     for (int digits = 4; digits <= 17 && !whole; ++digits)
     {
         const double scale = std::pow(10.0, digits - 1 - std::floor(std::log10(std::fabs(in))));
-        const double shorter = (out > in ? std::floor(in * scale) : std::ceil(in * scale)) / scale;
+        auto toward = [&](double v)
+        { return (out > in ? std::floor(v * scale) : std::ceil(v * scale)) / scale; };
+        const double shorter = toward(in);
+        const double further = toward(out);
+        if (further != shorter && further != out && std::isfinite(further) && stands(further))
+            return further;
         if (std::isfinite(shorter) && stands(shorter))
             return shorter;
     }
@@ -222,6 +233,22 @@ std::string standingRange(WaveletDataContainer& model, double rate, const char* 
     return text(low) + " to " + text(high);
 }
 
+// The wavelet the size check plans with, kept between checks: a search for
+// the values that stand makes many, most changing one value.
+const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float delay)
+{
+    thread_local std::optional<wavelet::MorletWavelet> prototype;
+    const auto r = static_cast<float>(rate);
+    // A new rate makes a new one: its scale follows the rate.
+    if (!prototype || prototype->samplerate.value != r)
+        prototype.emplace(r);
+    if (prototype->omega0.value != omega0)
+        prototype->setAttribute<float>("omega0", omega0);
+    if (prototype->delay.value != delay)
+        prototype->setAttribute<float>("delay", delay);
+    return *prototype;
+}
+
 std::string withOthers(const std::string& range)
 {
     return (range.empty() ? std::string("no value") : range) + " with the other analysis values";
@@ -246,11 +273,8 @@ std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate)
                box_number(WaveletDataContainer::MaxBands) + ")";
     try
     {
-        wavelet::MorletWavelet prototype(static_cast<float>(rate));
-        prototype.setAttribute<float>("omega0", m.omega0);
-        prototype.setAttribute<float>("delay", m.delay);
-        wavelet::Filterbank::checkSizes(prototype, fmin, fmax, m.bandsPerOctave,
-                                        m.getOptimisation());
+        wavelet::Filterbank::checkSizes(checkPrototype(rate, m.omega0, m.delay), fmin, fmax,
+                                        m.bandsPerOctave, m.getOptimisation());
     }
     catch (const std::exception& e)
     {
