@@ -285,8 +285,10 @@ void WaveletDataContainer::setFrameRate(double framesPerSecond)
 
 void WaveletDataContainer::resetEnvelope()
 {
+    envelopeResetting = true;
     filter.clear(false, true);
     filter.insert(0.0, EnvelopeStart, EnvelopeValues, nullptr);
+    envelopeResetting = false;
 }
 
 void WaveletDataContainer::resetWeightsTrack()

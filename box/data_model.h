@@ -182,8 +182,11 @@ public:
     OvuTrackReference& filterTrack() { return filter; }
     OvuTrackReference& weightsTrack() { return weightsRef; }
 
-    // Empties the envelope to its one starting point.
+    // Empties the envelope to its one starting point. The weights stay as
+    // they are: the reset is no edit of the envelope.
     void resetEnvelope();
+    // Whether the envelope's changes now told are those of its reset.
+    bool resettingEnvelope() const { return envelopeResetting; }
     // Replaces the envelope by these points of five values each; false (and
     // nothing changed) when they do not fit the track.
     bool replaceEnvelope(const std::vector<double>& times, const std::vector<float>& values);
@@ -226,6 +229,7 @@ private:
     std::vector<float> frame;
     bool filterActive = true;
     bool ran = false;
+    bool envelopeResetting = false;
     // Bytes of one stream's histories: of the filterbanks built, and with the
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;
