@@ -261,6 +261,45 @@ TEST_F(ListRoad, TheFirstListBuildsWithTheValuesTakenBeforeIt)
     }
 }
 
+// A sample whose band powers pass the float range gives those bands as inf
+// while the filterbanks remember it, without a text; the filtered value
+// leaves them out. Smaller samples stay finite.
+TEST_F(ListRoad, HugeSamplesOverflowTheirBandsQuietly)
+{
+    for (const double sample : {1e18, 1e38})
+    {
+        SCOPED_TRACE(sample);
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, "list 0.5"));
+        char text[64];
+        std::snprintf(text, sizeof text, "list %g", sample);
+        ASSERT_TRUE(send(x, text));
+        h->outlets();
+        for (int n = 0; n < 3; ++n)
+        {
+            ASSERT_TRUE(send(x, "list 0.5"));
+            const auto out = h->outlets();
+            ASSERT_EQ(out.size(), 2u);
+            const std::vector<float> s = floats_of(out[1]);
+            double finite = 0.0;
+            int infinite = 0;
+            for (float v : s)
+            {
+                if (std::isfinite(v))
+                    finite += static_cast<double>(v);
+                else
+                    ++infinite;
+            }
+            EXPECT_EQ(infinite > 0, sample > 1e30);
+            const double filtered = atom_getfloat(&out[0].atoms[0]);
+            EXPECT_TRUE(std::isfinite(filtered));
+            EXPECT_NEAR(filtered, finite, 1e-6 * std::fabs(finite));
+        }
+        EXPECT_TRUE(console().empty());
+        free(x);
+    }
+}
+
 TEST_F(ListRoad, ListsOverTheLimitAreRefused)
 {
     MorvaneSt* x = make();
