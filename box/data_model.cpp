@@ -380,9 +380,10 @@ bool WaveletDataContainer::admit(std::size_t perStream, long streams, const char
     if (bytes <= historyBoundBytes)
         return true;
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "%s refused: %ld streams would hold %.0f MB of filterbank history (at most %.0f MB)",
-                  what, streams, bytes / 1e6, historyBoundBytes / 1e6);
+    std::snprintf(
+        text, sizeof text,
+        "%s refused: %ld streams would hold %.0f MB of filterbank history (at most %.0f MB)", what,
+        streams, bytes / 1e6, historyBoundBytes / 1e6);
     box_error(box, text);
     return false;
 }

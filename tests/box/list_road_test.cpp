@@ -190,8 +190,8 @@ TEST_F(ListRoad, ElementsThatAreNoSampleKeepTheirValueWithOnePost)
         SCOPED_TRACE(message);
         ASSERT_TRUE(send(x, message));
         const std::string selector(message, std::strchr(message, ' '));
-        EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: bad arguments for message \"" +
-                                                      selector + "\""});
+        EXPECT_EQ(console(), std::vector<std::string>{
+                                 "morvane: error: bad arguments for message \"" + selector + "\""});
         EXPECT_TRUE(h->outlets().empty());
         EXPECT_EQ(x->vh.input.size, 4);
     }

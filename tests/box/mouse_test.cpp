@@ -19,12 +19,27 @@ namespace boxtest
 namespace
 {
 
-using Mouse = PanelTest;
-
 object* ob(MorvaneSt* x)
 {
     return reinterpret_cast<object*>(x);
 }
+
+void drawEnvelope(MorvaneSt* x, WaveletDataGUI* gui);
+
+class Mouse : public PanelTest
+{
+protected:
+    // Lists of two streams, then three envelope points drawn: the weights they give.
+    std::vector<float> listsThenEnvelope()
+    {
+        for (int i = 0; i < 40; ++i)
+            EXPECT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.3)) + " 0.5"));
+        h->advance(300);
+        drawEnvelope(x, gui);
+        h->advance(200);
+        return morvane_data(x)->getWeights();
+    }
+};
 
 // A panel point in box pixels: the panel is drawn inside a one-pixel border.
 juce::Point<double> boxPoint(juce::Component* c, juce::Point<int> local, juce::Component* panel)
@@ -459,12 +474,7 @@ TEST_F(Mouse, WeightsAcrossRebuildsAndClear)
     EXPECT_EQ(morvane_data(x)->getWeights(), std::vector<float>(36, 1.0f));
     EXPECT_EQ(samplesFile("new.txt"), zeros);
 
-    for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.3)) + " 0.5"));
-    h->advance(300);
-    drawEnvelope(x, gui);
-    h->advance(200);
-    const std::vector<float> drawn = morvane_data(x)->getWeights();
+    const std::vector<float> drawn = listsThenEnvelope();
     ASSERT_NE(drawn, std::vector<float>(36, 1.0f));
     const int points = track(2)->size;
     ASSERT_GT(points, 1);
@@ -506,12 +516,7 @@ TEST_F(Mouse, WeightsAcrossRebuildsAndClear)
 
 TEST_F(Mouse, ReadFilterRestoresTheDrawnWeights)
 {
-    for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.3)) + " 0.5"));
-    h->advance(300);
-    drawEnvelope(x, gui);
-    h->advance(200);
-    const std::vector<float> drawn = morvane_data(x)->getWeights();
+    const std::vector<float> drawn = listsThenEnvelope();
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("mouse_filter_" + std::to_string(::getpid()) + ".txt"))
                                  .string();

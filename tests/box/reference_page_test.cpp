@@ -116,6 +116,26 @@ class ReferencePage : public PanelTest
 protected:
     hostclass* morvane() { return host::find_class("morvane"); }
     object* box() { return reinterpret_cast<object*>(x); }
+
+    // The message of a cell, on a new box after the messages of `after`
+    // (or with filtering off, where it says so), posts the one text.
+    void expectText(const std::string& messageCell, const std::string& after,
+                    const std::string& text)
+    {
+        const std::string message = names(messageCell).at(0);
+        SCOPED_TRACE(message);
+        MorvaneSt* fresh = make({}, "fresh");
+        if (after.find("filtering off") != std::string::npos)
+            fresh->vh.guiListener->setFilterActive(false);
+        for (const std::string& before : names(after))
+            ASSERT_TRUE(send(fresh, before));
+        h->advance(300);
+        console();
+        ASSERT_TRUE(send(fresh, message));
+        host::run_main();
+        EXPECT_EQ(console(), std::vector<std::string>{text});
+        free(fresh);
+    }
 };
 
 TEST_F(ReferencePage, InletsAndOutletsWithTheirHelpTexts)
@@ -208,16 +228,7 @@ TEST_F(ReferencePage, EveryAttributeWithItsTypeDefaultAndLimits)
 TEST_F(ReferencePage, ConsoleTextsAreTheBoxs)
 {
     for (const Row& r : table(section(page(), "## Console texts")))
-    {
-        const std::string message = names(r[0]).at(0);
-        SCOPED_TRACE(message);
-        MorvaneSt* fresh = make({}, "fresh");
-        console();
-        ASSERT_TRUE(send(fresh, message));
-        host::run_main();
-        EXPECT_EQ(console(), std::vector<std::string>{r[1]});
-        free(fresh);
-    }
+        expectText(r[0], "", r[1]);
 }
 
 // The texts that need other messages first: the page's "after" column names
@@ -227,19 +238,7 @@ TEST_F(ReferencePage, TextsAfterOtherMessages)
     for (const Row& r : table(section(page(), "### Texts after other messages")))
     {
         ASSERT_EQ(r.size(), 3u);
-        const std::string message = names(r[0]).at(0);
-        SCOPED_TRACE(message);
-        MorvaneSt* fresh = make({}, "fresh");
-        if (r[1].find("filtering off") != std::string::npos)
-            fresh->vh.guiListener->setFilterActive(false);
-        for (const std::string& before : names(r[1]))
-            ASSERT_TRUE(send(fresh, before));
-        h->advance(300);
-        console();
-        ASSERT_TRUE(send(fresh, message));
-        host::run_main();
-        EXPECT_EQ(console(), std::vector<std::string>{r[2]});
-        free(fresh);
+        expectText(r[0], r[1], r[2]);
     }
 }
 
