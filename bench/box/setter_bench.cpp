@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ void build_standing(MorvaneSt* x, const std::string& message, bool refused)
 void BM_SetterOverBuild(benchmark::State& state)
 {
     start_bench_host();
+    // Large blocks always fresh from the system: a build pays for touching
+    // its histories whatever the blocks freed before it, the setter's and the
+    // reference's alike.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const SetterCase& c = setterCases[state.range(0)];
     state.SetLabel(c.name);
     auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
