@@ -52,9 +52,9 @@ long morvane_set_attribute_vector_size(MorvaneSt*, void*, long, atom*)
     return 0;
 }
 
-// The analysis rule: one number, raised to the lower limit; the model takes it
-// too and the filterbanks at their next rebuild. A value the analysis cannot
-// stand with is refused at once.
+// The analysis rule: one number, raised to the lower limit (and whole where
+// it counts bands); the model takes it too and the filterbanks at their next
+// rebuild. A value the analysis cannot stand with is refused at once.
 long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDataContainer::*model,
                   float lower, bool whole, long argc, atom* argv)
 {
@@ -74,9 +74,8 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDat
     }
     if (value == *field)
         return 0;
-    const float next = value;
     const float before = data->*model;
-    if (!morvane_admit_analysis(x, *data, name, static_cast<double>(next), box_number(v)))
+    if (!morvane_admit_analysis(x, *data, name, static_cast<double>(value), box_number(v)))
         return 0;
     // The streams there are must keep within the history bound with it.
     const std::string what = std::string(name) + " " + box_number(v);
@@ -85,7 +84,7 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDat
         data->*model = before;
         return 0;
     }
-    *field = next;
+    *field = value;
     return 0;
 }
 
