@@ -388,7 +388,9 @@ long set_displayupdate(vectorhistorySt* x, void*, long argc, atom* argv)
 bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bool background,
                  SpectrumColour* out)
 {
-    if (argc == 1 && argv[0].type == ARG_SYM)
+    const char* const takes = "red, green and blue as integers 0 to 255 or floats 0 to 1, "
+                              "then an alpha 0 to 1; or a colour name, or default";
+    if (argc == 1 && argv[0].type == ARG_SYM && argv[0].value.s != nullptr)
     {
         symbol* word = argv[0].value.s;
         if (word == spectrum_s_default)
@@ -400,18 +402,15 @@ bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bo
                 *out = stored_colour(background ? InitialBackground : InitialVector);
             return true;
         }
-        if (!morvane_colour_for_name(word->name, out))
-        {
-            // Dark grey and white are the fallbacks.
-            const double grey = 0x55 / 255.0;
-            *out = background ? SpectrumColour{grey, grey, grey, 1.0} : SpectrumColour{1.0, 1.0, 1.0, 1.0};
-        }
-        return true;
+        if (morvane_colour_for_name(word->name, out))
+            return true;
+        box_refuse(x, name, word->name, "no colour of that name", takes);
+        return false;
     }
-    if (argc < 3 || !is_finite_number(argv[0]) || !is_finite_number(argv[1]) ||
-        !is_finite_number(argv[2]) || (argc > 3 && is_number(argv[3]) && !is_finite_number(argv[3])))
+    if (argc < 3 || argc > 4 || !is_finite_number(argv[0]) || !is_finite_number(argv[1]) ||
+        !is_finite_number(argv[2]) || (argc == 4 && !is_finite_number(argv[3])))
     {
-        vectorhistory_invalid_arguments(x, name);
+        box_refuse(x, name, box_atoms_text(argc, argv), "not a colour", takes);
         return false;
     }
     double c[3];
@@ -425,7 +424,7 @@ bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bo
     out->red = c[0];
     out->green = c[1];
     out->blue = c[2];
-    out->alpha = argc > 3 && is_number(argv[3]) ? atom_getfloat(argv + 3) : 1.0;
+    out->alpha = argc > 3 ? atom_getfloat(argv + 3) : 1.0;
     return true;
 }
 
@@ -454,10 +453,13 @@ long set_vectorcolor(vectorhistorySt* x, void*, long argc, atom* argv)
     return set_colour(x, "vectorcolor", x->vectorcolor, false, argc, argv);
 }
 
-long set_word(vectorhistorySt* x, const char* name, symbol** field, long argc, atom* argv)
+// One of the words a word attribute takes.
+long set_word(vectorhistorySt* x, const char* name, symbol** field,
+              std::initializer_list<const char*> takes, long argc, atom* argv)
 {
     symbol* word = nullptr;
-    if (!vectorhistory_one_word(x, name, argc, argv, &word) || word == *field)
+    if (!vectorhistory_one_word(x, name, argc, argv, &word) ||
+        !vectorhistory_known_word(x, name, word, takes) || word == *field)
         return 0;
     *field = word;
     vectorhistory_panel_update(x, gensym(name));
@@ -467,12 +469,14 @@ long set_word(vectorhistorySt* x, const char* name, symbol** field, long argc, a
 
 long set_shape(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    return set_word(x, "shape", &x->shape, argc, argv);
+    // The spectrum view's shapes.
+    return set_word(x, "shape", &x->shape, {"lines", "points", "peaks", "zeropeaks", "envelope"},
+                    argc, argv);
 }
 
 long set_historymode(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    return set_word(x, "historymode", &x->historymode, argc, argv);
+    return set_word(x, "historymode", &x->historymode, {"colors", "grayscale"}, argc, argv);
 }
 
 // A number truncated to an integer, NaN and infinity refused.
@@ -662,7 +666,7 @@ bool vectorhistory_on_main_thread()
 
 void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name)
 {
-    object_error(x, "invalid arguments for %s", name);
+    box_error(x, std::string("invalid arguments for ") + name);
 }
 
 bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value)
@@ -696,6 +700,20 @@ bool vectorhistory_one_word(vectorhistorySt* x, const char* name, long argc, ato
     }
     *word = argv[0].value.s;
     return true;
+}
+
+bool vectorhistory_known_word(vectorhistorySt* x, const char* name, symbol* word,
+                              std::initializer_list<const char*> takes)
+{
+    std::string words;
+    for (const char* w : takes)
+    {
+        if (std::strcmp(word->name, w) == 0)
+            return true;
+        words += (words.empty() ? "" : ", ") + std::string(w);
+    }
+    box_refuse(x, name, word->name, "not a word it knows", words);
+    return false;
 }
 
 void vectorhistory_panel_update(vectorhistorySt* x, symbol* attribute)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 
 constexpr int VECTORHISTORY_MAX_TRACKS = 5;
 
@@ -272,6 +273,9 @@ bool vectorhistory_one_number(vectorhistorySt* x, const char* name, long argc, a
 bool vectorhistory_one_word(vectorhistorySt* x, const char* name, long argc, atom* argv,
                             symbol** word);
 void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name);
+// False, with the word refused, for a word not among those the attribute takes.
+bool vectorhistory_known_word(vectorhistorySt* x, const char* name, symbol* word,
+                              std::initializer_list<const char*> takes);
 // False, with the refusal posted, for a value outside the attribute's fixed
 // limit (box_limits.h).
 bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value);

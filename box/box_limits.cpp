@@ -4,12 +4,14 @@
 #include "box/data_model.h"
 #include "wavelet/wavelets/morlet.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 
 const BoxLimit box_limits[] = {
     // Frames per second of an input stream: from a frame every thousand
@@ -57,16 +59,61 @@ std::string box_range(double lowest, double highest)
 std::string box_refusal(const char* attribute, const std::string& value, const std::string& reason,
                         const std::string& range)
 {
-    return std::string(attribute) + " " + value + " refused: " + reason + "; " + attribute +
-           " takes " + range;
+    return std::string(attribute) + (value.empty() ? "" : " ") + value + " refused: " + reason +
+           "; " + attribute + " takes " + range;
+}
+
+namespace
+{
+thread_local const void* heldBox = nullptr;
+} // namespace
+
+BoxRefusalsHeld::BoxRefusalsHeld(const void* box) : previous(heldBox)
+{
+    heldBox = box;
+}
+
+BoxRefusalsHeld::~BoxRefusalsHeld()
+{
+    heldBox = previous;
+}
+
+void box_error(void* box, const std::string& text)
+{
+    if (box == nullptr || box != heldBox)
+        object_error(box, "%s", text.c_str());
+}
+
+void box_refuse(void* box, const char* attribute, const std::string& value,
+                const std::string& reason, const std::string& range)
+{
+    box_error(box, box_refusal(attribute, value, reason, range));
 }
 
 void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value)
 {
-    object_error(box, "%s",
-                 box_refusal(limit.attribute, box_number(value), "out of range",
-                             box_range(limit.lowest, limit.highest))
-                     .c_str());
+    box_refuse(box, limit.attribute, box_number(value), "out of range",
+               box_range(limit.lowest, limit.highest));
+}
+
+std::string box_atoms_text(long argc, const atom* argv)
+{
+    std::string text;
+    for (long i = 0; i < argc; ++i)
+    {
+        if (i > 0)
+            text += ' ';
+        const atom& a = argv[i];
+        if (a.type == ARG_LONG)
+            text += box_number(static_cast<double>(a.value.l));
+        else if (a.type == ARG_FLOAT)
+            text += box_number(a.value.f);
+        else if (a.type == ARG_SYM && a.value.s != nullptr)
+            text += a.value.s->name;
+        else
+            text += "?";
+    }
+    return text;
 }
 
 namespace
@@ -117,6 +164,9 @@ double lastStanding(double good, double end, bool whole, const std::function<boo
     double out = end;
     for (int i = 0; i < 200; ++i)
     {
+        // Closer than the console's fourth digit is close enough.
+        if (!whole && std::fabs(out - in) <= 1e-5 * std::max(std::fabs(in), std::fabs(out)))
+            break;
         // Halved in proportion where both are above 0: the ends may lie decades apart.
         double mid = whole                   ? std::trunc(in / 2.0 + out / 2.0)
                      : in > 0.0 && out > 0.0 ? std::sqrt(in) * std::sqrt(out)
@@ -125,11 +175,17 @@ double lastStanding(double good, double end, bool whole, const std::function<boo
             break;
         (stands(mid) ? in : out) = mid;
     }
-    // Rounded toward the standing side, to as few digits as still stand.
+    // Rounded toward the standing side, to as few digits as still stand: the
+    // last such value lies at or past the one nearest `in`, before `out`.
     for (int digits = 4; digits <= 17 && !whole; ++digits)
     {
         const double scale = std::pow(10.0, digits - 1 - std::floor(std::log10(std::fabs(in))));
-        const double shorter = (out > in ? std::floor(in * scale) : std::ceil(in * scale)) / scale;
+        auto toward = [&](double v)
+        { return (out > in ? std::floor(v * scale) : std::ceil(v * scale)) / scale; };
+        const double shorter = toward(in);
+        const double further = toward(out);
+        if (further != shorter && further != out && std::isfinite(further) && stands(further))
+            return further;
         if (std::isfinite(shorter) && stands(shorter))
             return shorter;
     }
@@ -177,6 +233,27 @@ std::string standingRange(WaveletDataContainer& model, double rate, const char* 
     return text(low) + " to " + text(high);
 }
 
+// The wavelet the size check plans with, kept between checks: a search for
+// the values that stand makes many, most changing one value.
+const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float delay)
+{
+    thread_local std::optional<wavelet::MorletWavelet> prototype;
+    const auto r = static_cast<float>(rate);
+    // A new rate makes a new one: its scale follows the rate.
+    if (!prototype || prototype->samplerate.value != r)
+        prototype.emplace(r);
+    if (prototype->omega0.value != omega0)
+        prototype->setAttribute<float>("omega0", omega0);
+    if (prototype->delay.value != delay)
+        prototype->setAttribute<float>("delay", delay);
+    return *prototype;
+}
+
+std::string withOthers(const std::string& range)
+{
+    return (range.empty() ? std::string("no value") : range) + " with the other analysis values";
+}
+
 } // namespace
 
 std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate)
@@ -196,11 +273,8 @@ std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate)
                box_number(WaveletDataContainer::MaxBands) + ")";
     try
     {
-        wavelet::MorletWavelet prototype(static_cast<float>(rate));
-        prototype.setAttribute<float>("omega0", m.omega0);
-        prototype.setAttribute<float>("delay", m.delay);
-        wavelet::Filterbank::checkSizes(prototype, fmin, fmax, m.bandsPerOctave,
-                                        m.getOptimisation());
+        wavelet::Filterbank::checkSizes(checkPrototype(rate, m.omega0, m.delay), fmin, fmax,
+                                        m.bandsPerOctave, m.getOptimisation());
     }
     catch (const std::exception& e)
     {
@@ -259,10 +333,14 @@ bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* 
         range = standingRange(model, model.getFrameRate(), attribute,
                               isRate ? model.getFrameRate() : static_cast<double>(keptValue));
     }
-    object_error(box, "%s",
-                 box_refusal(attribute, given, fault,
-                             (range.empty() ? std::string("no value") : range) +
-                                 " with the other analysis values")
-                     .c_str());
+    box_refuse(box, attribute, given, fault, withOthers(range));
     return false;
+}
+
+std::string morvane_analysis_range(WaveletDataContainer& model, const char* attribute)
+{
+    const AnalysisField* f = analysisField(attribute);
+    const double present =
+        f != nullptr ? static_cast<double>(model.*(f->field)) : model.getFrameRate();
+    return withOthers(standingRange(model, model.getFrameRate(), attribute, present));
 }

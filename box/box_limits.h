@@ -2,6 +2,7 @@
 // "<attribute> <value> refused: <reason>; <attribute> takes <range>".
 #pragma once
 
+#include "host/host_api.h"
 #include "wavelet/core/filterbank.h"
 
 #include <cstddef>
@@ -34,12 +35,39 @@ std::string box_refusal(const char* attribute, const std::string& value, const s
                         const std::string& range);
 // Posts a value outside its attribute's fixed limit as refused.
 void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value);
+// Posts the refusal of a value.
+void box_refuse(void* box, const char* attribute, const std::string& value,
+                const std::string& reason, const std::string& range);
+// Posts an error of a box about a message or a value it refuses, unless the
+// box's refusals are held.
+void box_error(void* box, const std::string& text);
+// The atoms as the console writes them: numbers as box_number, words as they are.
+std::string box_atoms_text(long argc, const atom* argv);
+
+// While it lives, the refusals of this box on this thread go unsaid: a box's
+// saved attributes are set twice as it is made, and the second pass says
+// what it still refuses, once.
+class BoxRefusalsHeld
+{
+public:
+    explicit BoxRefusalsHeld(const void* box);
+    ~BoxRefusalsHeld();
+    BoxRefusalsHeld(const BoxRefusalsHeld&) = delete;
+    BoxRefusalsHeld& operator=(const BoxRefusalsHeld&) = delete;
+
+private:
+    const void* previous;
+};
 
 // Why the model's analysis values, at this frame rate, cannot make a
 // filterbank; empty when they can. The rules, in this order: minfreq above 0,
 // minfreq at most maxfreq, maxfreq at most half the frame rate, at most
 // WaveletDataContainer::MaxBands bands, the wavelet library's size limits.
 std::string morvane_analysis_fault(const WaveletDataContainer& model, double rate);
+
+// The values of an analysis attribute that the others, as the model holds
+// them, leave: "<lowest> to <highest> with the other analysis values".
+std::string morvane_analysis_range(WaveletDataContainer& model, const char* attribute);
 
 // Gives the model the new value of `attribute` (an analysis attribute, or
 // "optimisation" with the level as a number) when the analysis stands with

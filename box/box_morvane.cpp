@@ -52,9 +52,9 @@ long morvane_set_attribute_vector_size(MorvaneSt*, void*, long, atom*)
     return 0;
 }
 
-// The analysis rule: one number, raised to the lower limit; the model takes it
-// too and the filterbanks at their next rebuild. A value the analysis cannot
-// stand with is refused at once.
+// The analysis rule: one number, raised to the lower limit (and whole where
+// it counts bands); the model takes it too and the filterbanks at their next
+// rebuild. A value the analysis cannot stand with is refused at once.
 long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDataContainer::*model,
                   float lower, bool whole, long argc, atom* argv)
 {
@@ -64,13 +64,18 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDat
     float value = static_cast<float>(std::max(static_cast<double>(-FLT_MAX),
                                               std::min(v, static_cast<double>(FLT_MAX))));
     value = std::max(value, lower);
-    if (value == *field)
-        return 0;
-    const float next = whole ? std::trunc(value) : value;
     VectorHistoryDataLock lock(&x->vh);
     WaveletDataContainer* data = morvane_data(x);
+    if (whole && value != std::trunc(value))
+    {
+        box_refuse(x, name, box_number(v), "not a whole number",
+                   morvane_analysis_range(*data, name));
+        return 0;
+    }
+    if (value == *field)
+        return 0;
     const float before = data->*model;
-    if (!morvane_admit_analysis(x, *data, name, static_cast<double>(next), box_number(v)))
+    if (!morvane_admit_analysis(x, *data, name, static_cast<double>(value), box_number(v)))
         return 0;
     // The streams there are must keep within the history bound with it.
     const std::string what = std::string(name) + " " + box_number(v);
@@ -79,7 +84,7 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDat
         data->*model = before;
         return 0;
     }
-    *field = next;
+    *field = value;
     return 0;
 }
 
@@ -116,7 +121,9 @@ long morvane_set_attribute_delay(MorvaneSt* x, void*, long argc, atom* argv)
 long morvane_set_attribute_optimisation(MorvaneSt* x, void*, long argc, atom* argv)
 {
     symbol* word = nullptr;
-    if (vectorhistory_one_word(&x->vh, "optimisation", argc, argv, &word))
+    if (vectorhistory_one_word(&x->vh, "optimisation", argc, argv, &word) &&
+        vectorhistory_known_word(&x->vh, "optimisation", word,
+                                 {"none", "standard", "agressive", "aggressive"}))
         morvane_set_optimisation(x, word);
     return 0;
 }
@@ -263,8 +270,13 @@ void* morvane_new(symbol*, long argc, atom* argv)
         return nullptr;
     }
 
-    vectorhistory_init(&x->vh, gensym("morvane"), d, panel, guiListener, data, dataListener,
-                       morvane_track_callback);
+    {
+        // The saved attributes are set again below, after the analysis's
+        // defaults: what is still refused then is said once.
+        const BoxRefusalsHeld held(x);
+        vectorhistory_init(&x->vh, gensym("morvane"), d, panel, guiListener, data, dataListener,
+                           morvane_track_callback);
+    }
     morvane_set_mode(x, spectrum_s_power);
     morvane_set_optimisation(x, spectrum_s_standard);
     attr_dictionary_process(x, d);

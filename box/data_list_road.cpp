@@ -67,7 +67,10 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     }
     VectorHistoryListLock lock(&x->vh);
     VectorHistoryInput& input = x->vh.input;
-    if (argc > 0 && argc != input.size && !morvane_set_input_size(x, static_cast<int>(argc)))
+    // The first list builds with the analysis values as they then stand,
+    // whatever was admitted since the box was made.
+    if (argc > 0 && (argc != input.size || !morvane_data(x)->hasRun()) &&
+        !morvane_set_input_size(x, static_cast<int>(argc)))
         return;
     const long n = input.size;
     const long given = std::min(argc, n);
@@ -77,14 +80,10 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
         // A word, NaN or infinity leaves the previous value.
         if (argv[i].type == ARG_LONG)
             input.values[i] = static_cast<float>(argv[i].value.l);
-        else if (argv[i].type == ARG_FLOAT)
-        {
-            const double v = argv[i].value.f;
-            if (std::isfinite(v))
-                input.values[i] = static_cast<float>(v);
-            else
-                invalid = true;
-        }
+        else if (argv[i].type == ARG_FLOAT && std::isfinite(argv[i].value.f))
+            input.values[i] = static_cast<float>(argv[i].value.f);
+        else
+            invalid = true;
     }
     for (long i = std::max(argc, 0L); i < n; ++i)
         input.values[i] = 0.0f;

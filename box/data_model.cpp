@@ -285,8 +285,10 @@ void WaveletDataContainer::setFrameRate(double framesPerSecond)
 
 void WaveletDataContainer::resetEnvelope()
 {
+    envelopeResetting = true;
     filter.clear(false, true);
     filter.insert(0.0, EnvelopeStart, EnvelopeValues, nullptr);
+    envelopeResetting = false;
 }
 
 void WaveletDataContainer::resetWeightsTrack()
@@ -328,17 +330,17 @@ bool WaveletDataContainer::tooManyBands(double* bands) const
     return !(*bands <= static_cast<double>(MaxBands));
 }
 
-wavelet::Filterbank WaveletDataContainer::makeTemplate(double rate) const
+void WaveletDataContainer::makeTemplate(std::optional<wavelet::Filterbank>& into, double rate) const
 {
     // Each attribute set builds again: from no band (both frequencies at the
     // top) to the whole, so that no step asks for more than the analysis does.
-    wavelet::Filterbank prototype(static_cast<float>(rate), frequencyMax, frequencyMax,
-                                  bandsPerOctave);
+    // Built in place: a copy would hold a second stream's history.
+    into.emplace(static_cast<float>(rate), frequencyMax, frequencyMax, bandsPerOctave);
+    wavelet::Filterbank& prototype = *into;
     prototype.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", optimisation);
     prototype.setAttribute<float>("omega0", omega0);
     prototype.setAttribute<float>("delay", delay);
     prototype.setAttribute<float>("frequency_min", frequencyMin);
-    return prototype;
 }
 
 bool WaveletDataContainer::TemplateValues::operator==(const TemplateValues& o) const
@@ -361,12 +363,13 @@ std::size_t WaveletDataContainer::measureStream(double rate)
         return 0;
     try
     {
-        measured.emplace(makeTemplate(rate));
+        makeTemplate(measured, rate);
         measuredValues = valuesAt(rate);
         return measured->streamBytes();
     }
     catch (const std::exception&)
     {
+        measured.reset();
         return 0;
     }
 }
@@ -376,8 +379,12 @@ bool WaveletDataContainer::admit(std::size_t perStream, long streams, const char
     const double bytes = static_cast<double>(perStream) * static_cast<double>(streams);
     if (bytes <= historyBoundBytes)
         return true;
-    object_error(box, "%s refused: %ld streams would hold %.0f MB of filterbank history (at most %.0f MB)",
-                 what, streams, bytes / 1e6, historyBoundBytes / 1e6);
+    char text[256];
+    std::snprintf(
+        text, sizeof text,
+        "%s refused: %ld streams would hold %.0f MB of filterbank history (at most %.0f MB)", what,
+        streams, bytes / 1e6, historyBoundBytes / 1e6);
+    box_error(box, text);
     return false;
 }
 
@@ -431,19 +438,19 @@ bool WaveletDataContainer::rebuild(int count)
     {
         // Every value goes to one template; the filterbanks are copies of it,
         // so none is left half set.
-        const wavelet::Filterbank prototype = measured && measuredValues == valuesAt(frameRate)
-                                                  ? std::move(*measured)
-                                                  : makeTemplate(frameRate);
-        measured.reset();
+        if (!measured || !(measuredValues == valuesAt(frameRate)))
+            makeTemplate(measured, frameRate);
         std::vector<wavelet::Filterbank> next;
         next.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            next.push_back(prototype);
+            next.push_back(*measured);
+        measured.reset();
         filterbanks.swap(next);
         return true;
     }
     catch (const std::exception& e)
     {
+        measured.reset();
         object_error(box, "%s", e.what());
         return false;
     }
@@ -494,6 +501,7 @@ void WaveletDataContainer::inputFrame(float* values, int count)
     frame.assign(bands, 0.0f);
     const int streams = std::min(count, static_cast<int>(filterbanks.size()));
     const double divisor = static_cast<double>(count);
+    ran = ran || streams > 0;
     for (int i = 0; i < streams; ++i)
     {
         wavelet::Filterbank& f = filterbanks[static_cast<std::size_t>(i)];

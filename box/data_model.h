@@ -154,6 +154,8 @@ public:
     int initFilterBank(int count);
     void resetFilterBanks();
 
+    // Whether a frame has gone through the filterbanks since the box was made.
+    bool hasRun() const { return ran; }
     int getInputSize() const { return inputSize; }
     void setInputSize(int size) { inputSize = size; }
     int getMode() const { return mode; }
@@ -180,8 +182,11 @@ public:
     OvuTrackReference& filterTrack() { return filter; }
     OvuTrackReference& weightsTrack() { return weightsRef; }
 
-    // Empties the envelope to its one starting point.
+    // Empties the envelope to its one starting point. The weights stay as
+    // they are: the reset is no edit of the envelope.
     void resetEnvelope();
+    // Whether the envelope's changes now told are those of its reset.
+    bool resettingEnvelope() const { return envelopeResetting; }
     // Replaces the envelope by these points of five values each; false (and
     // nothing changed) when they do not fit the track.
     bool replaceEnvelope(const std::vector<double>& times, const std::vector<float>& values);
@@ -194,7 +199,7 @@ private:
     // A filterbank on the analysis values and this frame rate; throws what the
     // library refuses. The one built to measure an admitted change serves the
     // rebuild that follows, while the values stay.
-    wavelet::Filterbank makeTemplate(double rate) const;
+    void makeTemplate(std::optional<wavelet::Filterbank>& into, double rate) const;
     struct TemplateValues
     {
         double rate;
@@ -223,6 +228,8 @@ private:
     std::vector<wavelet::Filterbank> filterbanks;
     std::vector<float> frame;
     bool filterActive = true;
+    bool ran = false;
+    bool envelopeResetting = false;
     // Bytes of one stream's histories: of the filterbanks built, and with the
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;

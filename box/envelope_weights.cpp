@@ -177,11 +177,19 @@ void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int tr
     // Every change of the envelope's points (not its information or sample
     // properties) recomputes the weights on the main thread, once the change
     // is complete: an edit or a file read changes several points in a row.
+    // The envelope's reset (clear, a new band count) leaves the weights as
+    // they are, and an edit before it has no envelope left to give.
     auto* x = static_cast<MorvaneSt*>(object);
     if (x != nullptr && trackIndex == SpectrumDataOwner::FilterTrack &&
         flags != VostTrackInfoChanged && flags != VostTrackSamplePropertiesChanged &&
         x->envelopeStep != nullptr)
-        qelem_set(x->envelopeStep);
+    {
+        const WaveletDataContainer* data = morvane_data(x);
+        if (data != nullptr && data->resettingEnvelope())
+            qelem_unset(x->envelopeStep);
+        else
+            qelem_set(x->envelopeStep);
+    }
     vectorhistory_track_callback(object, track, buffer, trackIndex, flags);
 }
 

@@ -171,10 +171,15 @@ class GoalReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> ratios;
+    // The setters' cost over one build of their filterbank (setter_bench.cpp).
+    std::map<std::string, double> overBuild;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& r : runs)
         {
+            const auto over = r.counters.find("over_build");
+            if (over != r.counters.end())
+                overBuild[r.run_name.str() + " (" + r.report_label + ")"] = over->second.value;
             const auto ratio = r.counters.find("ratio");
             if (ratio == r.counters.end())
                 continue;
@@ -208,7 +213,14 @@ int main(int argc, char** argv)
         std::printf("%s  %s: box / bare = %.2f (<= %.1f)\n", ok ? "goal met   " : "goal MISSED",
                     name.c_str(), ratio, limit);
     }
-    if (!reporter.ratios.empty())
+    for (const auto& [name, over] : reporter.overBuild)
+    {
+        const bool ok = over <= 1.2;
+        all = all && ok;
+        std::printf("%s  %s: setter / build = %.2f (<= 1.2)\n", ok ? "goal met   " : "goal MISSED",
+                    name.c_str(), over);
+    }
+    if (!reporter.ratios.empty() || !reporter.overBuild.empty())
         std::printf(all ? "all goals met\n" : "some goals missed\n");
     benchmark::Shutdown();
     return 0;

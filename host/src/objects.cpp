@@ -220,6 +220,13 @@ long set_subattribute(hostclass* c, const char* attrname, const char* subname,
 void call_with_kind(void* x, const MethodEntry& m, symbol* s, long argc, atom* argv)
 {
     const long kind = m.kinds.empty() ? long{ARG_NOTHING} : m.kinds.front();
+    // A number method takes no word in the number's place.
+    if ((kind == ARG_LONG || kind == ARG_FLOAT) && argc > 0 && argv[0].type != ARG_LONG &&
+        argv[0].type != ARG_FLOAT)
+    {
+        object_error(x, "bad arguments for message \"%s\"", s ? s->name : "");
+        return;
+    }
     switch (kind)
     {
     case ARG_LONG:

@@ -21,10 +21,15 @@ struct Case
 {
     const char* message;  // sent to the box
     const char* attribute;
-    const char* stored;   // the attribute's value afterwards, as the host prints it
-    const char* console;  // the console line, or "" for none
+    std::string stored;   // the attribute's value afterwards, as the host prints it
+    std::string console;  // the console line, or "" for none
     const char* panel;    // a panel call that must follow, or ""
 };
+
+// What the colour attributes take, as their refusals say it.
+const std::string colourTakes = "red, green and blue as integers 0 to 255 or floats 0 to 1, then "
+                                "an alpha 0 to 1; or a colour name, or default";
+const std::string grey = "0.2901960784313726 0.30980392156862746 0.30196078431372547 1.";
 
 TEST_F(Attributes, ValueStoredConsoleAndPanel)
 {
@@ -39,10 +44,18 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"bgcolor 1. 0. 0. 0.5", "bgcolor", "1. 0. 0. 0.5", "", "setBackgroundColor 1 0 0 0.5"},
         {"bgcolor default", "bgcolor", "0.25 0.5 0.75 1.", "", "setBackgroundColor 0.25 0.5 0.75 1"},
         {"vectorcolor default", "vectorcolor", "1. 0.5 0. 1.", "", "setVectorColor 1 0.5 0 1"},
-        {"bgcolor 1 2", "bgcolor", "0.2901960784313726 0.30980392156862746 0.30196078431372547 1.", "morvane: error: invalid arguments for bgcolor", ""},
+        {"bgcolor 1 2", "bgcolor", grey, "morvane: error: bgcolor 1 2 refused: not a colour; bgcolor takes " + colourTakes, ""},
+        // A word is a colour's name; a fourth value is the alpha and there is no fifth.
+        {"bgcolor red", "bgcolor", "1. 0. 0. 1.", "", "setBackgroundColor 1 0 0 1"},
+        {"bgcolor foo", "bgcolor", grey, "morvane: error: bgcolor foo refused: no colour of that name; bgcolor takes " + colourTakes, ""},
+        {"vectorcolor 1 2 3 4 5 6", "vectorcolor", "0.803921568627451 0.8980392156862745 0.9098039215686274 1.", "morvane: error: vectorcolor 1 2 3 4 5 6 refused: not a colour; vectorcolor takes " + colourTakes, ""},
+        {"bgcolor 255 0 0 x", "bgcolor", grey, "morvane: error: bgcolor 255 0 0 x refused: not a colour; bgcolor takes " + colourTakes, ""},
         {"shape points", "shape", "points", "", "setVectorShape points"},
+        {"shape zeropeaks", "shape", "zeropeaks", "", "setVectorShape zeropeaks"},
         {"shape 3", "shape", "lines", "morvane: error: invalid arguments for shape", ""},
+        {"shape foo", "shape", "lines", "morvane: error: shape foo refused: not a word it knows; shape takes lines, points, peaks, zeropeaks, envelope", ""},
         {"historymode grayscale", "historymode", "grayscale", "", "setHistoryMode grayscale"},
+        {"historymode foo", "historymode", "colors", "morvane: error: historymode foo refused: not a word it knows; historymode takes colors, grayscale", ""},
         {"historysize 0", "historysize", "128", "morvane: error: historysize 0 refused: out of range; historysize takes 1 to 65536", ""},
         {"historysize 70000", "historysize", "128", "morvane: error: historysize 70000 refused: out of range; historysize takes 1 to 65536", ""},
         {"historysize 16.7", "historysize", "16", "", ""},
@@ -64,8 +77,10 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"framerate 1000", "framerate", "1000.", "", "setFrameRate 1000"},
         {"framerate 1e30", "framerate", "44100.", "morvane: error: framerate 1e+30 refused: out of range; framerate takes 0.001 to 1000000", ""},
         {"framerate 0.0001", "framerate", "44100.", "morvane: error: framerate 0.0001 refused: out of range; framerate takes 0.001 to 1000000", ""},
-        {"bandsperoctave 2.5", "bandsperoctave", "2.", "", ""},
+        {"bandsperoctave 2", "bandsperoctave", "2.", "", ""},
+        {"bandsperoctave 2.7", "bandsperoctave", "4.", "morvane: error: bandsperoctave 2.7 refused: not a whole number; bandsperoctave takes 1 to 228 with the other analysis values", ""},
         {"bandsperoctave 0", "bandsperoctave", "1.", "", ""},
+        {"bandsperoctave 0.5", "bandsperoctave", "1.", "", ""},
         {"minfreq 0.5", "minfreq", "0.5", "", ""},
         {"omega0 6", "omega0", "6.", "", ""},
         {"delay x", "delay", "1.5", "morvane: error: invalid arguments for delay", ""},
@@ -73,6 +88,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"mode other", "mode", "other", "", "showMode other"},
         {"optimisation aggressive", "optimisation", "aggressive", "", "showOptimisation aggressive"},
         {"optimisation 2", "optimisation", "standard", "morvane: error: invalid arguments for optimisation", ""},
+        {"optimisation foo", "optimisation", "standard", "morvane: error: optimisation foo refused: not a word it knows; optimisation takes none, standard, agressive, aggressive", ""},
     };
     use_recording_panel(true);
     for (const Case& c : cases)
@@ -85,7 +101,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         ASSERT_TRUE(send(x, c.message));
         EXPECT_EQ(host::atoms_text(attribute_value(x, c.attribute)), c.stored);
         const auto lines = console();
-        if (c.console[0] != '\0')
+        if (!c.console.empty())
         {
             EXPECT_EQ(lines, std::vector<std::string>{c.console});
         }
@@ -296,11 +312,46 @@ TEST_F(Attributes, FrameRateLimitsAreTaken)
     }
 }
 
+// Saved attributes are set twice as a box is made (before and after the
+// analysis's defaults): a refusal is said once, and a value the first pass
+// refused that the second takes is not refused at all.
+TEST_F(Attributes, SavedAttributesAreRefusedOnce)
+{
+    struct Saved
+    {
+        std::vector<std::string> attributes;
+        std::vector<std::string> console;
+        const char* attribute;
+        const char* stored;
+    };
+    const Saved cases[] = {
+        {{"historysize 0", "framerate 50"},
+         {"morvane: error: historysize 0 refused: out of range; historysize takes 1 to 65536",
+          "morvane: error: framerate 50 refused: maxfreq 50 is above half the frame rate 50; "
+          "framerate takes 100 to 516900 with the other analysis values"},
+         "framerate", "44100."},
+        {{"shape foo"},
+         {"morvane: error: shape foo refused: not a word it knows; shape takes lines, points, "
+          "peaks, zeropeaks, envelope"},
+         "shape", "lines"},
+        {{"maxfreq 150", "framerate 400"}, {}, "maxfreq", "150."},
+    };
+    for (const Saved& c : cases)
+    {
+        SCOPED_TRACE(c.attributes.front());
+        console();
+        MorvaneSt* x = make(c.attributes);
+        EXPECT_EQ(console(), c.console);
+        EXPECT_EQ(host::atoms_text(attribute_value(x, c.attribute)), c.stored);
+        free(x);
+    }
+}
+
 TEST_F(Attributes, AnalysisValuesReachTheModel)
 {
     MorvaneSt* x = make();
     WaveletDataContainer* data = morvane_data(x);
-    ASSERT_TRUE(send(x, "bandsperoctave 2.5"));
+    ASSERT_TRUE(send(x, "bandsperoctave 2"));
     EXPECT_FLOAT_EQ(data->bandsPerOctave, 2.0f);
     ASSERT_TRUE(send(x, "minfreq 0.5"));
     EXPECT_FLOAT_EQ(data->frequencyMin, 0.5f);
@@ -321,7 +372,7 @@ TEST_F(Attributes, AnalysisValuesReachTheModel)
                           {"optimisation none", 0, wavelet::Filterbank::NONE},
                           {"optimisation agressive", 0, wavelet::Filterbank::AGGRESSIVE},
                           {"optimisation aggressive", 0, wavelet::Filterbank::AGGRESSIVE},
-                          {"optimisation whatever", 0, wavelet::Filterbank::STANDARD}};
+                          {"optimisation standard", 0, wavelet::Filterbank::STANDARD}};
     for (const Word& w : words)
     {
         SCOPED_TRACE(w.message);

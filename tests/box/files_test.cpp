@@ -170,6 +170,40 @@ TEST_F(FilterFiles, FailedReadsKeepEnvelopeAndWeights)
     }
 }
 
+// An envelope holds as many points as its track: 128, or one per band where
+// there are more bands.
+TEST_F(FilterFiles, AnEnvelopeHoldsAsManyPointsAsItsTrack)
+{
+    ASSERT_EQ(data->getVectorSize(), 36u);
+    ASSERT_EQ(data->filterTrack().getMaxSize(), 128);
+    for (int points : {40, 128, 129})
+    {
+        SCOPED_TRACE(points);
+        std::string text;
+        for (int i = 0; i < points; ++i)
+            text += std::to_string(0.001 * i) + " 0.5 0.1 0.5 0.1 0.5\n";
+        write(path("many.txt"), text);
+        ASSERT_TRUE(send(x, "readfilter " + path("many.txt")));
+        if (points <= 128)
+        {
+            EXPECT_TRUE(console().empty());
+            EXPECT_EQ(envelopeTimes().size(), static_cast<std::size_t>(points));
+        }
+        else
+        {
+            EXPECT_EQ(console(), std::vector<std::string>{
+                                     "morvane: error: cannot load filer config from file " +
+                                     path("many.txt")});
+            EXPECT_EQ(envelopeTimes().size(), 128u);
+        }
+    }
+    // 16 bands to the octave: more than 128 bands, and as many points.
+    ASSERT_TRUE(send(x, "bandsperoctave 16"));
+    ASSERT_TRUE(send(x, "mode magnitude"));
+    ASSERT_GT(data->getVectorSize(), 128u);
+    EXPECT_EQ(data->filterTrack().getMaxSize(), static_cast<int>(data->getVectorSize()));
+}
+
 TEST_F(FilterFiles, OverlongPathsAreReported)
 {
     const std::string name(3000, 'a');

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace boxtest
@@ -152,42 +153,151 @@ TEST_F(ListRoad, ListLengthRebuildsFilterbanksAndWordsKeepTheirValue)
     ASSERT_TRUE(send(x, "list 6 7"));
     EXPECT_EQ(&data->getFilterBanks()[0], first) << "same length: no rebuild";
 
-    ASSERT_TRUE(send(x, "list 1 2 3"));
-    ASSERT_TRUE(send(x, "list 9 foo 8"));
-    EXPECT_FLOAT_EQ(x->vh.input.values[0], 9.0f);
-    EXPECT_FLOAT_EQ(x->vh.input.values[1], 2.0f);
-    EXPECT_FLOAT_EQ(x->vh.input.values[2], 8.0f);
-
-    // A number alone is a one-element list; an empty list zeroes the input.
+    // A number alone is a one-element list.
     ASSERT_TRUE(send(x, "0.5"));
     EXPECT_EQ(x->vh.input.size, 1);
     EXPECT_FLOAT_EQ(x->vh.input.values[0], 0.5f);
-    h->outlets();
-    ASSERT_TRUE(send(x, "list"));
-    EXPECT_FLOAT_EQ(x->vh.input.values[0], 0.0f);
-    EXPECT_EQ(h->outlets().size(), 2u);
     EXPECT_TRUE(console().empty());
 }
 
-TEST_F(ListRoad, NanOrInfiniteElementsKeepTheirValueWithOnePost)
+// Words, NaN and infinities keep their streams' last values, with one text
+// for the list.
+TEST_F(ListRoad, ElementsThatAreNoSampleKeepTheirValueWithOnePost)
 {
     MorvaneSt* x = make();
-    ASSERT_TRUE(send(x, "list 1 2 3"));
+    ASSERT_TRUE(send(x, "list 1 2 3 4"));
     console();
-    atom a[3];
+    atom a[4];
     atom_setfloat(a, std::numeric_limits<double>::quiet_NaN());
     atom_setfloat(a + 1, std::numeric_limits<double>::infinity());
-    atom_setfloat(a + 2, 7.0);
+    atom_setsym(a + 2, gensym("foo"));
+    atom_setfloat(a + 3, 7.0);
     h->outlets();
-    host::send(reinterpret_cast<object*>(x), 0, gensym("list"), 3, a);
+    host::send(reinterpret_cast<object*>(x), 0, gensym("list"), 4, a);
     EXPECT_FLOAT_EQ(x->vh.input.values[0], 1.0f);
     EXPECT_FLOAT_EQ(x->vh.input.values[1], 2.0f);
-    EXPECT_FLOAT_EQ(x->vh.input.values[2], 7.0f);
+    EXPECT_FLOAT_EQ(x->vh.input.values[2], 3.0f);
+    EXPECT_FLOAT_EQ(x->vh.input.values[3], 7.0f);
     EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: invalid arguments for list"});
     const auto out = h->outlets();
     ASSERT_EQ(out.size(), 2u);
     for (float v : floats_of(out[1]))
         EXPECT_TRUE(std::isfinite(v));
+
+    // A word alone is no number for the number messages: nothing is sent.
+    for (const char* message : {"float foo", "int foo"})
+    {
+        SCOPED_TRACE(message);
+        ASSERT_TRUE(send(x, message));
+        const std::string selector(message, std::strchr(message, ' '));
+        EXPECT_EQ(console(), std::vector<std::string>{
+                                 "morvane: error: bad arguments for message \"" + selector + "\""});
+        EXPECT_TRUE(h->outlets().empty());
+        EXPECT_EQ(x->vh.input.size, 4);
+    }
+}
+
+// An empty list is a frame of zeros through the filterbanks there are: the
+// same spectra as a list of zeros of the last length, without a rebuild.
+TEST_F(ListRoad, AnEmptyListIsAFrameOfZeros)
+{
+    MorvaneSt* x = make();
+    MorvaneSt* zeros = make({}, "zeros");
+    const auto frames = test_frames(40, 2);
+    std::vector<const wavelet::Filterbank*> built;
+    for (std::size_t n = 0; n < frames.size(); ++n)
+    {
+        const bool empty = n == 20 || n == 21;
+        ASSERT_TRUE(send(x, empty ? "list" : list_text(frames[n])));
+        ASSERT_TRUE(send(zeros, empty ? "list 0 0" : list_text(frames[n])));
+        if (n == 19 || n == 21)
+            built.push_back(morvane_data(x)->getFilterBanks().data());
+        const auto out = h->outlets();
+        ASSERT_EQ(out.size(), 4u);
+        EXPECT_EQ(floats_of(out[0]), floats_of(out[2])) << "frame " << n;
+        EXPECT_EQ(floats_of(out[1]), floats_of(out[3])) << "frame " << n;
+    }
+    EXPECT_EQ(built[0], built[1]);
+    EXPECT_EQ(morvane_data(x)->getFilterBanks().size(), 2u);
+    EXPECT_TRUE(console().empty());
+}
+
+// Analysis values taken before the first list are those its build uses,
+// whatever the order they came in.
+TEST_F(ListRoad, TheFirstListBuildsWithTheValuesTakenBeforeIt)
+{
+    struct Case
+    {
+        std::vector<std::string> made, then;
+    };
+    const Case cases[] = {
+        {{"maxfreq 99"}, {"bandsperoctave 12"}},
+        {{}, {"bandsperoctave 12"}},
+        {{"bandsperoctave 2"}, {"framerate 400", "maxfreq 150"}},
+        {{"minfreq 1"}, {"delay 3", "omega0 7"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> all = c.made;
+        all.insert(all.end(), c.then.begin(), c.then.end());
+        SCOPED_TRACE(::testing::PrintToString(all));
+        MorvaneSt* x = make(c.made);
+        for (const std::string& m : c.then)
+            ASSERT_TRUE(send(x, m));
+        MorvaneSt* fresh = make(all, "fresh");
+        h->outlets();
+        for (int n = 0; n < 30; ++n)
+        {
+            const std::string list = list_text({std::sin(0.3 * n)});
+            ASSERT_TRUE(send(x, list));
+            ASSERT_TRUE(send(fresh, list));
+            const auto out = h->outlets();
+            ASSERT_EQ(out.size(), 4u);
+            ASSERT_EQ(floats_of(out[1]), floats_of(out[3])) << "list " << n;
+        }
+        EXPECT_TRUE(console().empty());
+        free(x);
+        free(fresh);
+    }
+}
+
+// A sample whose band powers pass the float range gives those bands as inf
+// while the filterbanks remember it, without a text; the filtered value
+// leaves them out. Smaller samples stay finite.
+TEST_F(ListRoad, HugeSamplesOverflowTheirBandsQuietly)
+{
+    for (const double sample : {1e18, 1e38})
+    {
+        SCOPED_TRACE(sample);
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, "list 0.5"));
+        char text[64];
+        std::snprintf(text, sizeof text, "list %g", sample);
+        ASSERT_TRUE(send(x, text));
+        h->outlets();
+        for (int n = 0; n < 3; ++n)
+        {
+            ASSERT_TRUE(send(x, "list 0.5"));
+            const auto out = h->outlets();
+            ASSERT_EQ(out.size(), 2u);
+            const std::vector<float> s = floats_of(out[1]);
+            double finite = 0.0;
+            int infinite = 0;
+            for (float v : s)
+            {
+                if (std::isfinite(v))
+                    finite += static_cast<double>(v);
+                else
+                    ++infinite;
+            }
+            EXPECT_EQ(infinite > 0, sample > 1e30);
+            const double filtered = atom_getfloat(&out[0].atoms[0]);
+            EXPECT_TRUE(std::isfinite(filtered));
+            EXPECT_NEAR(filtered, finite, 1e-6 * std::fabs(finite));
+        }
+        EXPECT_TRUE(console().empty());
+        free(x);
+    }
 }
 
 TEST_F(ListRoad, ListsOverTheLimitAreRefused)

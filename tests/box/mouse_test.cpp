@@ -4,6 +4,7 @@
 #include "box/mouse_routing.h"
 #include "box/panel_toolbar.h"
 #include "box/view_property.h"
+#include "tests/box/host_program.h"
 #include "editors/framework/widgets/EditorResizerBar.h"
 
 #include <algorithm>
@@ -18,12 +19,27 @@ namespace boxtest
 namespace
 {
 
-using Mouse = PanelTest;
-
 object* ob(MorvaneSt* x)
 {
     return reinterpret_cast<object*>(x);
 }
+
+void drawEnvelope(MorvaneSt* x, WaveletDataGUI* gui);
+
+class Mouse : public PanelTest
+{
+protected:
+    // Lists of two streams, then three envelope points drawn: the weights they give.
+    std::vector<float> listsThenEnvelope()
+    {
+        for (int i = 0; i < 40; ++i)
+            EXPECT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.3)) + " 0.5"));
+        h->advance(300);
+        drawEnvelope(x, gui);
+        h->advance(200);
+        return morvane_data(x)->getWeights();
+    }
+};
 
 // A panel point in box pixels: the panel is drawn inside a one-pixel border.
 juce::Point<double> boxPoint(juce::Component* c, juce::Point<int> local, juce::Component* panel)
@@ -440,14 +456,67 @@ TEST_F(Mouse, ReleaseAfterTheEditorsWereReplacedReachesNothingDeleted)
     EXPECT_GT(gui->getNumEditors(), 0);
 }
 
+// The weights follow edits of the envelope only: a rebuild with as many
+// bands keeps them, a new band count puts them back to 1, and clear resets
+// the envelope and the samples the weights file holds but not the weights.
+TEST_F(Mouse, WeightsAcrossRebuildsAndClear)
+{
+    const ScratchFolder folder("mouse_weights");
+    auto samplesFile = [this, &folder](const std::string& name)
+    {
+        EXPECT_TRUE(send(x, "writeweights " + folder.file(name)));
+        return slurp(folder.file(name));
+    };
+    std::string zeros;
+    for (int i = 0; i < 18; ++i)
+        zeros += "0.00000\n";
+    // A new box: every weight 1, the samples all 0.
+    EXPECT_EQ(morvane_data(x)->getWeights(), std::vector<float>(36, 1.0f));
+    EXPECT_EQ(samplesFile("new.txt"), zeros);
+
+    const std::vector<float> drawn = listsThenEnvelope();
+    ASSERT_NE(drawn, std::vector<float>(36, 1.0f));
+    const int points = track(2)->size;
+    ASSERT_GT(points, 1);
+    const std::string sampled = samplesFile("drawn.txt");
+    ASSERT_NE(sampled, zeros);
+
+    for (const char* rebuild : {"mode magnitude", "optimisation none", "mode power"})
+    {
+        SCOPED_TRACE(rebuild);
+        ASSERT_TRUE(send(x, rebuild));
+        h->advance(200);
+        EXPECT_EQ(morvane_data(x)->getWeights(), drawn);
+        EXPECT_EQ(track(2)->size, points);
+    }
+
+    ASSERT_TRUE(send(x, "clear"));
+    h->advance(200);
+    EXPECT_EQ(track(2)->size, 1);
+    EXPECT_EQ(morvane_data(x)->getWeights(), drawn);
+    EXPECT_EQ(samplesFile("cleared.txt"), zeros);
+    h->outlets();
+    ASSERT_TRUE(send(x, "list 0.3 0.2"));
+    const auto out = h->outlets();
+    ASSERT_EQ(out.size(), 2u);
+    const std::vector<float> spectrum = floats_of(out[1]);
+    double weighted = 0.0;
+    for (std::size_t k = 0; k < spectrum.size(); ++k)
+        weighted += static_cast<double>(spectrum[k]) * static_cast<double>(drawn[k]);
+    EXPECT_NEAR(atom_getfloat(&out[0].atoms[0]), weighted, 1e-6 * std::fabs(weighted) + 1e-12);
+
+    ASSERT_TRUE(send(x, "bandsperoctave 8"));
+    ASSERT_TRUE(send(x, "mode magnitude"));
+    h->advance(200);
+    const std::size_t bands = morvane_data(x)->getVectorSize();
+    ASSERT_NE(bands, 36u);
+    EXPECT_EQ(morvane_data(x)->getWeights(), std::vector<float>(bands, 1.0f));
+    EXPECT_EQ(track(2)->size, 1);
+}
+
 TEST_F(Mouse, ReadFilterRestoresTheDrawnWeights)
 {
-    for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.3)) + " 0.5"));
-    h->advance(300);
-    drawEnvelope(x, gui);
-    h->advance(200);
-    const std::vector<float> drawn = morvane_data(x)->getWeights();
+    const std::vector<float> drawn = listsThenEnvelope();
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("mouse_filter_" + std::to_string(::getpid()) + ".txt"))
                                  .string();

@@ -116,6 +116,26 @@ class ReferencePage : public PanelTest
 protected:
     hostclass* morvane() { return host::find_class("morvane"); }
     object* box() { return reinterpret_cast<object*>(x); }
+
+    // The message of a cell, on a new box after the messages of `after`
+    // (or with filtering off, where it says so), posts the one text.
+    void expectText(const std::string& messageCell, const std::string& after,
+                    const std::string& text)
+    {
+        const std::string message = names(messageCell).at(0);
+        SCOPED_TRACE(message);
+        MorvaneSt* fresh = make({}, "fresh");
+        if (after.find("filtering off") != std::string::npos)
+            fresh->vh.guiListener->setFilterActive(false);
+        for (const std::string& before : names(after))
+            ASSERT_TRUE(send(fresh, before));
+        h->advance(300);
+        console();
+        ASSERT_TRUE(send(fresh, message));
+        host::run_main();
+        EXPECT_EQ(console(), std::vector<std::string>{text});
+        free(fresh);
+    }
 };
 
 TEST_F(ReferencePage, InletsAndOutletsWithTheirHelpTexts)
@@ -208,16 +228,116 @@ TEST_F(ReferencePage, EveryAttributeWithItsTypeDefaultAndLimits)
 TEST_F(ReferencePage, ConsoleTextsAreTheBoxs)
 {
     for (const Row& r : table(section(page(), "## Console texts")))
+        expectText(r[0], "", r[1]);
+}
+
+// The texts that need other messages first: the page's "after" column names
+// them in backquotes, or says that filtering is off.
+TEST_F(ReferencePage, TextsAfterOtherMessages)
+{
+    for (const Row& r : table(section(page(), "### Texts after other messages")))
     {
-        const std::string message = names(r[0]).at(0);
-        SCOPED_TRACE(message);
+        ASSERT_EQ(r.size(), 3u);
+        expectText(r[0], r[1], r[2]);
+    }
+}
+
+// Values the limits let through that make lists send nothing worth sending.
+TEST_F(ReferencePage, ValuesTakenThatGiveNothing)
+{
+    const std::vector<Row> rows = table(section(page(), "### Values taken that give nothing"));
+    ASSERT_EQ(rows.size(), 2u);
+    for (const Row& r : rows)
+    {
+        const std::string messages = r[0];
+        SCOPED_TRACE(messages);
         MorvaneSt* fresh = make({}, "fresh");
-        console();
-        ASSERT_TRUE(send(fresh, message));
-        host::run_main();
-        EXPECT_EQ(console(), std::vector<std::string>{r[1]});
+        for (const std::string& m : names(r[0]))
+            ASSERT_TRUE(send(fresh, m));
+        h->outlets();
+        ASSERT_TRUE(send(fresh, "list 0.5"));
+        ASSERT_TRUE(send(fresh, "list -0.25"));
+        EXPECT_TRUE(console().empty());
+        const auto out = h->outlets();
+        ASSERT_EQ(out.size(), 4u);
+        const std::vector<float> spectrum = floats_of(out[3]);
+        if (r[1].find("no band") != std::string::npos)
+        {
+            EXPECT_TRUE(spectrum.empty());
+            EXPECT_EQ(floats_of(out[2]), std::vector<float>{0.0f});
+        }
+        else
+        {
+            ASSERT_NE(r[1].find("every band 0"), std::string::npos);
+            EXPECT_FALSE(spectrum.empty());
+            EXPECT_EQ(spectrum, std::vector<float>(spectrum.size(), 0.0f));
+        }
         free(fresh);
     }
+}
+
+// The page's examples of the band axis, of the split's share and of the
+// float form of the background's default.
+TEST_F(ReferencePage, BandAxisSplitAndColourExamples)
+{
+    // 36 bands at 200 frames a second: 0 to 175, band k at 5 k.
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.4))));
+    h->advance(300);
+    ASSERT_EQ(morvane_data(x)->getVectorSize(), 36u);
+    EXPECT_DOUBLE_EQ(morvane_data(x)->getVectorTrackEndTime(), 175.0);
+    ASSERT_TRUE(send(x, "displaywindow 25 100"));
+    h->advance(300);
+    EXPECT_NEAR(vector()->getDomainMin(), 25.0, 1e-4);
+    EXPECT_NEAR(vector()->getDomainMax(), 100.0, 1e-4);
+
+    // The split's share, of the height inside the box's frame.
+    struct Split
+    {
+        double width, height;
+        const char* share;
+        int inside, spectrum, history;
+    };
+    const Split splits[] = {{310, 128, "0.5", 126, 63, 29},
+                            {310, 128, "0.73", 126, 91, 0},
+                            {640, 360, "0.5", 358, 179, 116},
+                            {640, 360, "0.83", 358, 297, 0}};
+    for (const Split& sp : splits)
+    {
+        SCOPED_TRACE(std::to_string(sp.height) + " " + sp.share);
+        object* box = h->create("morvane", sp.width, sp.height,
+                                {std::string("editorPercSize ") + sp.share}, "split");
+        ASSERT_NE(box, nullptr);
+        auto* panel = dynamic_cast<WaveletDataGUI*>(reinterpret_cast<MorvaneSt*>(box)->vh.panel);
+        ASSERT_NE(panel, nullptr);
+        h->paint(box);
+        EXPECT_EQ(panel->getHeight(), sp.inside);
+        EXPECT_EQ(panel->getVectorContainer()->getHeight(), sp.spectrum);
+        EXPECT_EQ(panel->getHistoryContainer()->getHeight(), sp.history);
+        host::free_box(box);
+    }
+    object* box = h->create("morvane", 640, 360, {}, "colour");
+    auto* panel = dynamic_cast<WaveletDataGUI*>(reinterpret_cast<MorvaneSt*>(box)->vh.panel);
+    ASSERT_NE(panel, nullptr);
+
+    // Floats are cut: 0.3098 gives 78, 0.3099 the default's 79.
+    struct Form
+    {
+        const char* message;
+        juce::Colour colour;
+    };
+    const Form forms[] = {{"bgcolor 74 79 77", juce::Colour(74, 79, 77)},
+                          {"bgcolor 0.2902 0.3098 0.3020 1", juce::Colour(74, 78, 77)},
+                          {"bgcolor 0.2902 0.3099 0.302 1", juce::Colour(74, 79, 77)}};
+    for (const Form& f : forms)
+    {
+        SCOPED_TRACE(f.message);
+        ASSERT_TRUE(h->send(box, f.message));
+        host::run_main();
+        EXPECT_EQ(panel->getBackgroundColour(), f.colour);
+    }
+    host::free_box(box);
+    EXPECT_TRUE(console().empty());
 }
 
 TEST_F(ReferencePage, DisplayWindowWords)
@@ -243,14 +363,50 @@ TEST_F(ReferencePage, DisplayWindowWords)
 
 TEST_F(ReferencePage, ViewPropertyWords)
 {
+    const std::vector<std::string> lines = section(page(), "## View properties");
     std::set<std::string> documented;
-    for (const Row& r : table(section(page(), "## View properties")))
+    for (const Row& r : table(lines))
         for (const std::string& n : names(r[0]))
             documented.insert(n);
     std::set<std::string> known{"config"};
     for (const juce::String& key : DralViewProperties::boxKeys())
         known.insert(key.toStdString());
     EXPECT_EQ(documented, known);
+
+    // No message takes them; those the box also has as attributes are named.
+    std::string prose;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("|", 0) == 0)
+            break;
+        prose += line + " ";
+    }
+    const std::size_t also = prose.find(" are also names of the box's own attributes");
+    ASSERT_NE(also, std::string::npos);
+    const std::size_t from = prose.rfind(". ", also);
+    ASSERT_NE(from, std::string::npos);
+    const std::vector<std::string> named = names(prose.substr(from, also - from));
+    std::set<std::string> attributes;
+    const std::vector<std::string> methods = host::class_method_names(morvane());
+    const std::vector<std::string> all = host::class_attribute_names(morvane());
+    for (const std::string& word : documented)
+    {
+        SCOPED_TRACE(word);
+        const bool own = std::find(methods.begin(), methods.end(), word) != methods.end() ||
+                         std::find(all.begin(), all.end(), word) != all.end();
+        if (own)
+        {
+            attributes.insert(word);
+            continue;
+        }
+        MorvaneSt* fresh = make({}, "fresh");
+        console();
+        ASSERT_TRUE(send(fresh, word + " 1"));
+        EXPECT_EQ(console(),
+                  std::vector<std::string>{"morvane: error: doesn't understand \"" + word + "\""});
+        free(fresh);
+    }
+    EXPECT_EQ(std::set<std::string>(named.begin(), named.end()), attributes);
 }
 
 // The example envelope file reads in and writes out as it stands.

@@ -3,6 +3,7 @@
 // the box's setters and messages, and the toolbar's choosers.
 #include "tests/box/panel_fixture.h"
 
+#include "box/box_limits.h"
 #include "box/panel_toolbar.h"
 #include "box/view_property.h"
 #include "testing/editors/AtomShorthands.h"
@@ -550,9 +551,16 @@ TEST_F(ViewProperty, BadArgumentsChangeNothing)
         else
             vectorhistory_domainruler(&x->vh, gensym(c.name), argc, argv);
         h->advance(100);
-        EXPECT_EQ(console(),
-                  std::vector<std::string>{std::string("morvane: error: invalid arguments for ") +
-                                           c.console});
+        // A colour's refusal says what the colour attributes take.
+        const bool colour =
+            c.console == std::string("bgcolor") || c.console == std::string("vectorcolor");
+        const std::string error =
+            colour ? c.console + (" " + box_atoms_text(argc, argv)) + " refused: not a colour; " +
+                         c.console +
+                         " takes red, green and blue as integers 0 to 255 or floats 0 to 1, then "
+                         "an alpha 0 to 1; or a colour name, or default"
+                   : std::string("invalid arguments for ") + c.console;
+        EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: " + error});
         EXPECT_EQ(state(), before);
     }
 }
