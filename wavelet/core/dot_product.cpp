@@ -31,6 +31,31 @@ void paddedGeneric(const float* x, const double* re, const double* im, std::size
     sumIm = sums[1];
 }
 
+// The filterbank gives windows of one pair to foldedBody when it lays out
+// its kernels; here the pair count decides.
+template <typename Isa>
+__attribute__((always_inline)) inline void paddedFoldedSums(const float* oldest, const float* end,
+                                                            const double* re, const double* im,
+                                                            std::size_t pairs, double& sumRe,
+                                                            double& sumIm)
+{
+    if (pairs < PADDED_FOLDED_MIN_PAIRS)
+    {
+        foldedBody<Isa>(oldest, end, re, im, pairs, sumRe, sumIm);
+        return;
+    }
+    Vec2 sums;
+    paddedFoldedBody<Isa>(oldest, end, re, im, pairs, sums);
+    sumRe = sums[0];
+    sumIm = sums[1];
+}
+
+void paddedFoldedGeneric(const float* oldest, const float* end, const double* re,
+                         const double* im, std::size_t pairs, double& sumRe, double& sumIm)
+{
+    paddedFoldedSums<PortableIsa>(oldest, end, re, im, pairs, sumRe, sumIm);
+}
+
 #ifdef WAVELET_HAVE_AVX2
 __attribute__((target("avx2"), flatten)) void fullAvx2(const float* x, const double* re,
                                                        const double* im, std::size_t n,
@@ -56,15 +81,23 @@ __attribute__((target("avx2"), flatten)) void paddedAvx2(const float* x, const d
     sumRe = sums[0];
     sumIm = sums[1];
 }
+
+__attribute__((target("avx2"), flatten)) void paddedFoldedAvx2(const float* oldest,
+                                                               const float* end, const double* re,
+                                                               const double* im, std::size_t pairs,
+                                                               double& sumRe, double& sumIm)
+{
+    paddedFoldedSums<Avx2Isa>(oldest, end, re, im, pairs, sumRe, sumIm);
+}
 #endif
 
 DotKernels choose()
 {
 #ifdef WAVELET_HAVE_AVX2
     if (hasAvx2())
-        return {fullAvx2, foldedAvx2, paddedAvx2};
+        return {fullAvx2, foldedAvx2, paddedAvx2, paddedFoldedAvx2};
 #endif
-    return {fullGeneric, foldedGeneric, paddedGeneric};
+    return {fullGeneric, foldedGeneric, paddedGeneric, paddedFoldedGeneric};
 }
 
 } // namespace
@@ -91,7 +124,8 @@ const DotKernels& dotKernels()
 
 const DotKernels& portableDotKernels()
 {
-    static const DotKernels kernels = {fullGeneric, foldedGeneric, paddedGeneric};
+    static const DotKernels kernels = {fullGeneric, foldedGeneric, paddedGeneric,
+                                       paddedFoldedGeneric};
     return kernels;
 }
 

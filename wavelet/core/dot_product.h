@@ -27,16 +27,22 @@ using FoldedDot = void (*)(const float* oldest, const float* end, const double* 
                            const double* im, std::size_t pairs, double& sumRe, double& sumIm);
 
 // A short kernel of n taps stored in groups of four, zero after its last
-// tap; reads up to three samples past the window (masked out, so any value
-// there is harmless, but they must be readable).
+// tap.
 using PaddedDot = void (*)(const float* x, const double* re, const double* im, std::size_t n,
                            double& sumRe, double& sumIm);
 
+// FoldedDot's sum over a short mirrored kernel whose first `pairs` taps are
+// stored in groups of four, zero after the last.
+using PaddedFoldedDot = FoldedDot;
+
+// Every one reads the samples of its window only, whatever its size: a
+// window may begin or end an allocation.
 struct DotKernels
 {
     FullDot full;
     FoldedDot folded;
     PaddedDot padded;
+    PaddedFoldedDot paddedFolded;
 };
 
 // Whether this processor runs the AVX2 versions.

@@ -403,7 +403,7 @@ void Filterbank::init()
 
     // Conjugated kernels: mirrored ones as their first half (which also
     // keeps the residue of a window of equal samples exact); short ones
-    // padded to groups of four.
+    // padded to groups of four, but for mirrored ones of three taps or fewer.
     std::size_t kernelSize = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -416,7 +416,8 @@ void Filterbank::init()
             mirrored = kernel[taps - 1 - t].real() == kernel[t].real() &&
                        kernel[taps - 1 - t].imag() == -kernel[t].imag();
         const std::size_t stored = mirrored ? taps / 2 : taps;
-        const bool short_ = taps <= PADDED_TAPS;
+        const bool short_ =
+            taps <= PADDED_TAPS && (!mirrored || stored >= detail::PADDED_FOLDED_MIN_PAIRS);
         if (mirrored)
             band.form = short_ ? KernelForm::SHORT_FOLDED : KernelForm::FOLDED;
         else
@@ -505,8 +506,8 @@ void Filterbank::startStream()
     std::vector<HistoryState> nextHistories(l.histories.size());
     for (std::size_t h = 0; h < nextHistories.size(); ++h)
         nextHistories[h].position = l.histories[h].offset;
-    // Room for the reads of a short kernel's last group past its window.
-    std::vector<float> nextSamples(l.sampleCount + 4, 0.0f);
+    // The inner loops read inside the bands' windows only: no margin.
+    std::vector<float> nextSamples(l.sampleCount, 0.0f);
     std::vector<std::complex<double>> nextOutputs(l.bands.size());
     std::vector<double> nextNorms(l.bands.size());
     lowpass.swap(nextLowpass);

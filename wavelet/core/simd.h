@@ -54,8 +54,9 @@ __attribute__((always_inline)) inline double sumLanes(const Vec4& v)
 
 // Four floats widened to doubles, read forwards from p or backwards from end
 // (end[-1], end[-2], end[-3], end[-4]); the masked loads zero the lanes
-// outside `mask` before widening, so that samples past a window never reach a
-// sum. sumPair gives (sumLanes(r), sumLanes(i)).
+// outside `mask` before widening, so that samples past the taps never reach a
+// sum (they read all four lanes: the caller keeps them inside the window).
+// sumPair gives (sumLanes(r), sumLanes(i)).
 struct PortableIsa
 {
     __attribute__((always_inline)) static void sumPair(const Vec4& r, const Vec4& i, Vec2& out)
@@ -89,6 +90,17 @@ struct PortableIsa
         __builtin_memcpy(&keep, mask, sizeof keep);
         const Vec4i reversed = reversed4(bits);
         out = __builtin_convertvector((Vec4f)(reversed & keep), Vec4);
+    }
+    // p[0] to p[count - 1] (count 1 to 3), zeros after; reads nothing else.
+    __attribute__((always_inline)) static void partial(const float* p, std::size_t count,
+                                                       Vec4& out)
+    {
+        Vec4f v = {p[0], 0.0f, 0.0f, 0.0f};
+        if (count > 1)
+            v[1] = p[1];
+        if (count > 2)
+            v[2] = p[2];
+        out = __builtin_convertvector(v, Vec4);
     }
 };
 
@@ -125,6 +137,14 @@ struct Avx2Isa
         const __m128 keep = _mm_load_ps(reinterpret_cast<const float*>(mask));
         const __m128 kept = _mm_and_ps(_mm_permute_ps(_mm_loadu_ps(end - 4), 0x1b), keep);
         out = reinterpret_cast<Vec4>(_mm256_cvtps_pd(kept));
+    }
+    // A masked load touches only the lanes it keeps.
+    __attribute__((target("avx2"))) static void partial(const float* p, std::size_t count,
+                                                        Vec4& out)
+    {
+        const __m128i keep =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(TAIL_MASKS[count]));
+        out = reinterpret_cast<Vec4>(_mm256_cvtps_pd(_mm_maskload_ps(p, keep)));
     }
 };
 #endif
@@ -223,15 +243,20 @@ __attribute__((always_inline)) inline void foldedBody(const float* oldest, const
 }
 
 
-// A short kernel of n taps stored as `chunks` = ceil(n / 4) groups of four,
-// zero after its last tap. The last group's loads may reach up to three
-// samples past the window: they must be readable, and are masked out.
+// A short kernel of n taps stored as ceil(n / 4) groups of four, zero after
+// its last tap. Reads the n samples from x and nothing else: the window may
+// begin or end an allocation.
 template <typename Isa>
 __attribute__((always_inline)) inline void paddedBody(const float* x, const double* re,
                                                       const double* im, std::size_t n, Vec2& sums)
 {
     Vec4 r = {0.0, 0.0, 0.0, 0.0};
     Vec4 i = r;
+    if (n == 0)
+    {
+        Isa::sumPair(r, i, sums);
+        return;
+    }
     const std::size_t last = (n - 1) & ~std::size_t{3};
     for (std::size_t t = 0; t < last; t += 4)
     {
@@ -241,17 +266,25 @@ __attribute__((always_inline)) inline void paddedBody(const float* x, const doub
         i += v * WAVELET_LOAD_D(im + t);
     }
     Vec4 v;
-    Isa::masked(x + last, TAIL_MASKS[n - last], v);
+    if (n - last == 4)
+        Isa::forward(x + last, v);
+    else
+        Isa::partial(x + last, n - last, v);
     r += v * WAVELET_LOAD_D(re + last);
     i += v * WAVELET_LOAD_D(im + last);
     Isa::sumPair(r, i, sums);
 }
 
-// A short mirrored kernel given by its first `pairs` taps, stored in groups of
-// four with zeros after the last: the folded sum of foldedBody without its
-// scalar tail (the middle tap of an odd window is left to the caller). The
-// last group reads up to three samples past the first half on either side,
-// inside the window, and masks them out.
+// The fewest pairs paddedFoldedBody takes: with one, its loads of four would
+// leave a window of two or three samples (foldedBody takes those).
+constexpr std::size_t PADDED_FOLDED_MIN_PAIRS = 2;
+
+// A short mirrored kernel given by its first `pairs` taps (at least
+// PADDED_FOLDED_MIN_PAIRS), stored in groups of four with zeros after the
+// last: the folded sum of foldedBody without its scalar tail (the middle tap
+// of an odd window is left to the caller). The last group's loads reach up to
+// three samples past either half, which stay inside the window, and mask them
+// out.
 template <typename Isa>
 __attribute__((always_inline)) inline void paddedFoldedBody(const float* oldest, const float* end,
                                                             const double* re, const double* im,
