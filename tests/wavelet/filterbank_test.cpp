@@ -488,6 +488,61 @@ TEST(FilterbankProcessing, ResetFillsWithTheFirstSample)
             << i;
 }
 
+// After reset a bank holds nothing of what it took before, not even of an
+// infinite or NaN sample that has gone through its low-pass filters: from the
+// next sample on it gives the bits of a new bank of the same attributes, on
+// both instruction-set paths. (Without optimisation a new bank starts from a
+// history of zeros, a reset one from its first sample: its match is a new
+// bank, reset.)
+class FilterbankReset : public ::testing::TestWithParam<Filterbank::Optimisation>
+{
+};
+
+TEST_P(FilterbankReset, GivesWhatANewBankGives)
+{
+    for (const bool portable : {false, true})
+    {
+        SCOPED_TRACE(portable ? "portable" : "best");
+        Filterbank used(200.0f, 0.1f, 50.0f, 4.0f);
+        used.setAttribute("optimisation", GetParam());
+        Filterbank fresh(used);
+        if (portable)
+        {
+            Probe::usePortableLoops(used);
+            Probe::usePortableLoops(fresh);
+        }
+        for (float x : noise(300, 31))
+            used.update(x);
+        used.update(std::numeric_limits<float>::infinity());
+        used.update(std::numeric_limits<float>::quiet_NaN());
+        for (float x : noise(300, 32))
+            used.update(x);
+        ASSERT_TRUE(std::any_of(used.norms.begin(), used.norms.end(),
+                                [](double n) { return std::isnan(n); }))
+            << "the NaN is in the histories or filters";
+
+        used.reset();
+        if (GetParam() == Filterbank::NONE)
+            fresh.reset();
+        const auto input = noise(3000, 33);
+        for (std::size_t k = 0; k < input.size(); ++k)
+        {
+            used.update(input[k]);
+            fresh.update(input[k]);
+            for (std::size_t i = 0; i < used.size(); ++i)
+            {
+                ASSERT_TRUE(std::isfinite(used.norms[i])) << "band " << i << " sample " << k;
+                ASSERT_EQ(used.outputs[i], fresh.outputs[i]) << "band " << i << " sample " << k;
+                ASSERT_EQ(used.norms[i], fresh.norms[i]) << "band " << i << " sample " << k;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FilterbankReset,
+                         ::testing::Values(Filterbank::NONE, Filterbank::STANDARD,
+                                           Filterbank::AGGRESSIVE));
+
 TEST(FilterbankProcessing, DecimatedHistoriesFillWithTheSettledFilterOutput)
 {
     for (auto level : {Filterbank::STANDARD, Filterbank::AGGRESSIVE})

@@ -522,8 +522,13 @@ void Filterbank::startStream()
 // ---------------------------------------------------------------------------
 // Processing
 
+// The next sample refills the histories and restarts their rings and phase
+// counts (fill). The low-pass states go back to zero first: the refill runs
+// through them, and a non-finite sample would otherwise leave them NaN for
+// good.
 void Filterbank::reset()
 {
+    std::fill(lowpass.begin(), lowpass.end(), LowpassState{});
     filled = false;
 }
 
