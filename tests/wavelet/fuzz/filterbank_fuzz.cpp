@@ -1,9 +1,9 @@
 // Fuzzes the filterbank over its analysis attributes and input: builds one
 // bank per stream on each instruction-set path, runs lists of samples with
-// spikes through them, and checks that the paths give the same bits, that
-// every norm belongs to its output, and that after a reset a bank gives the
-// bits of a new one. Under the sanitizers every read of a band's window is
-// checked too.
+// spikes through them, and checks that the paths give the same bits (NaN
+// alike), that every norm belongs to its output, and that after a reset a
+// bank gives the bits of a new one. Under the sanitizers every read of a
+// band's window is checked too.
 //
 // Input: twelve bytes of attributes, then the samples (two bytes each, one
 // per stream and list):
@@ -44,7 +44,7 @@ using Probe = wavelet::FilterbankProbe;
 
 // Kernel taps computed per input, over all banks: keeps a run within the
 // fuzzer's time (long windows get fewer lists). Not a limit of the library.
-constexpr double kMostTaps = 2e7;
+constexpr double kMostTaps = 5e6;
 // The lowest frequency at most this many times below the rate, which keeps
 // the longest kernel in the tens of thousands of taps and its build quick.
 constexpr double kMostRateOverMin = 2000.0;
@@ -86,9 +86,11 @@ float sample(unsigned bits)
     return static_cast<float>(static_cast<std::int16_t>(bits)) / 32768.0f;
 }
 
-bool sameBits(double a, double b)
+// The same bits, or NaN both: which NaN an operation with two of them gives
+// depends on the order of its operands, which a compiler may swap.
+bool same(double a, double b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
 // Outputs and norms of two banks, bit for bit.
@@ -96,9 +98,9 @@ void checkSame(const Filterbank& a, const Filterbank& b, const char* what)
 {
     check(a.size() == b.size(), what);
     for (std::size_t i = 0; i < a.size(); ++i)
-        check(sameBits(a.outputs[i].real(), b.outputs[i].real()) &&
-                  sameBits(a.outputs[i].imag(), b.outputs[i].imag()) &&
-                  sameBits(a.norms[i], b.norms[i]),
+        check(same(a.outputs[i].real(), b.outputs[i].real()) &&
+                  same(a.outputs[i].imag(), b.outputs[i].imag()) &&
+                  same(a.norms[i], b.norms[i]),
               what);
 }
 
