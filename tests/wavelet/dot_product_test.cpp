@@ -2,6 +2,7 @@
 // version (AVX2 where there is one) against the portable one.
 
 #include "wavelet/core/dot_product.h"
+#include "wavelet/core/simd.h"
 
 #include <gtest/gtest.h>
 
@@ -154,10 +155,16 @@ TEST(DotProduct, EveryFormReadsItsWindowOnly)
             std::copy(d.x.begin(), d.x.end(), x.get());
             if (folded && taps % 2 == 1)
                 x[taps / 2] = std::numeric_limits<float>::quiet_NaN();
+            // The given taps as the form stores them: the padded whole kernel
+            // with its last group ending with the last tap.
             const auto re = std::make_unique<double[]>(std::max<std::size_t>(stored, 1));
             const auto im = std::make_unique<double[]>(std::max<std::size_t>(stored, 1));
-            std::copy(d.re.begin(), d.re.begin() + static_cast<std::ptrdiff_t>(given), re.get());
-            std::copy(d.im.begin(), d.im.begin() + static_cast<std::ptrdiff_t>(given), im.get());
+            for (std::size_t t = 0; t < given; ++t)
+            {
+                const std::size_t at = form == Form::PADDED ? paddedTapIndex(t, taps) : t;
+                re[at] = d.re[t];
+                im[at] = d.im[t];
+            }
 
             // The plain loop: the whole kernel, taps in order.
             double plainRe = 0.0;
@@ -169,13 +176,13 @@ TEST(DotProduct, EveryFormReadsItsWindowOnly)
                 double ki = 0.0;
                 if (!folded || t < given)
                 {
-                    kr = re[t];
-                    ki = im[t];
+                    kr = d.re[t];
+                    ki = d.im[t];
                 }
                 else if (t >= taps - given)
                 {
-                    kr = re[taps - 1 - t];
-                    ki = -im[taps - 1 - t];
+                    kr = d.re[taps - 1 - t];
+                    ki = -d.im[taps - 1 - t];
                 }
                 else
                     continue; // the middle tap
@@ -185,8 +192,8 @@ TEST(DotProduct, EveryFormReadsItsWindowOnly)
                 scale += std::abs(v) * (std::abs(kr) + std::abs(ki));
             }
 
-            const Sums portable = runForm(portableDotKernels(), form, x.get(), taps, re.get(),
-                                          im.get());
+            const Sums portable =
+                runForm(portableDotKernels(), form, x.get(), taps, re.get(), im.get());
             const Sums best = runForm(dotKernels(), form, x.get(), taps, re.get(), im.get());
             EXPECT_NEAR(portable.re, plainRe, 1e-14 * scale + 1e-300);
             EXPECT_NEAR(portable.im, plainIm, 1e-14 * scale + 1e-300);

@@ -56,7 +56,8 @@ std::vector<PathCase> pathCases()
         cases.push_back({"box", 200.0f, 0.1f, 50.0f, 4.0f, level, none});
         cases.push_back({"paul", 1000.0f, 5.0f, 400.0f, 5.0f, level, paul});
         cases.push_back({"spectral", 1000.0f, 10.0f, 300.0f, 3.0f, level, spectral});
-        cases.push_back({"box_delay_0", 200.0f, 0.1f, 50.0f, 4.0f, level, shortWindows(0.0f, 5.0f)});
+        cases.push_back(
+            {"box_delay_0", 200.0f, 0.1f, 50.0f, 4.0f, level, shortWindows(0.0f, 5.0f)});
         cases.push_back(
             {"box_delay_0_1", 200.0f, 0.1f, 50.0f, 4.0f, level, shortWindows(0.1f, 5.0f)});
         cases.push_back(

@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, FilterbankDecimatedLayout,
 // Morlet kernels mirror their halves exactly and are stored folded; Paul's do
 // not (the constant factor (2i)^m carries a rounding) and are stored whole.
 // Short kernels (the decimated bands', about 15 taps) are kept in groups of
-// four.
+// four, but for windows too short for them: mirrored ones of three taps and
+// whole ones of fewer than four.
 TEST(FilterbankLayout, MirroredKernelsAreFolded)
 {
     Filterbank bank(200.0f, 0.1f, 50.0f, 4.0f);
@@ -130,7 +131,18 @@ TEST(FilterbankLayout, MirroredKernelsAreFolded)
     bank.setAttribute("mode", Wavelet::TEMPORAL);
     bank.setAttribute("family", PAUL);
     EXPECT_EQ(Probe::foldedBands(bank), 0u);
-    EXPECT_EQ(Probe::paddedBands(bank), bank.size());
+    const auto windows = Probe::windows(bank);
+    const auto groupable = static_cast<std::size_t>(
+        std::count_if(windows.begin(), windows.end(), [](unsigned long n) { return n >= 4; }));
+    EXPECT_GT(groupable, 0u);
+    EXPECT_LT(groupable, bank.size());
+    EXPECT_EQ(Probe::paddedBands(bank), groupable);
+    bank.setAttribute("delay", 0.0f);
+    EXPECT_EQ(Probe::paddedBands(bank), 0u);
+    bank.setAttribute("family", MORLET);
+    bank.setAttribute("delay", 0.0f);
+    EXPECT_EQ(Probe::foldedBands(bank), bank.size());
+    EXPECT_EQ(Probe::paddedBands(bank), 0u);
 }
 
 TEST(FilterbankLayout, BackToNoOptimisation)

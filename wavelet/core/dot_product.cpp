@@ -22,17 +22,31 @@ void foldedGeneric(const float* oldest, const float* end, const double* re, cons
     foldedBody<PortableIsa>(oldest, end, re, im, pairs, sumRe, sumIm);
 }
 
-void paddedGeneric(const float* x, const double* re, const double* im, std::size_t n,
-                   double& sumRe, double& sumIm)
+// The filterbank gives windows too short for the padded loops to fullBody
+// and foldedBody when it lays out its kernels; here their sizes decide.
+template <typename Isa>
+__attribute__((always_inline)) inline void paddedSums(const float* x, const double* re,
+                                                      const double* im, std::size_t n,
+                                                      double& sumRe, double& sumIm)
 {
+    if (n < PADDED_MIN_TAPS)
+    {
+        const std::size_t first = paddedTapIndex(0, n);
+        fullBody<Isa>(x, re + first, im + first, n, sumRe, sumIm);
+        return;
+    }
     Vec2 sums;
-    paddedBody<PortableIsa>(x, re, im, n, sums);
+    paddedBody<Isa>(x, re, im, n, sums);
     sumRe = sums[0];
     sumIm = sums[1];
 }
 
-// The filterbank gives windows of one pair to foldedBody when it lays out
-// its kernels; here the pair count decides.
+void paddedGeneric(const float* x, const double* re, const double* im, std::size_t n,
+                   double& sumRe, double& sumIm)
+{
+    paddedSums<PortableIsa>(x, re, im, n, sumRe, sumIm);
+}
+
 template <typename Isa>
 __attribute__((always_inline)) inline void paddedFoldedSums(const float* oldest, const float* end,
                                                             const double* re, const double* im,
@@ -76,10 +90,7 @@ __attribute__((target("avx2"), flatten)) void paddedAvx2(const float* x, const d
                                                          const double* im, std::size_t n,
                                                          double& sumRe, double& sumIm)
 {
-    Vec2 sums;
-    paddedBody<Avx2Isa>(x, re, im, n, sums);
-    sumRe = sums[0];
-    sumIm = sums[1];
+    paddedSums<Avx2Isa>(x, re, im, n, sumRe, sumIm);
 }
 
 __attribute__((target("avx2"), flatten)) void paddedFoldedAvx2(const float* oldest,

@@ -26,8 +26,9 @@ using FullDot = void (*)(const float* x, const double* re, const double* im, std
 using FoldedDot = void (*)(const float* oldest, const float* end, const double* re,
                            const double* im, std::size_t pairs, double& sumRe, double& sumIm);
 
-// A short kernel of n taps stored in groups of four, zero after its last
-// tap.
+// A short kernel of n taps stored in ceil(n / 4) groups of four, the last
+// group ending with the last tap, zeros before its own taps (paddedTapIndex
+// in simd.h).
 using PaddedDot = void (*)(const float* x, const double* re, const double* im, std::size_t n,
                            double& sumRe, double& sumIm);
 

@@ -402,8 +402,8 @@ void Filterbank::init()
     }
 
     // Conjugated kernels: mirrored ones as their first half (which also
-    // keeps the residue of a window of equal samples exact); short ones
-    // padded to groups of four, but for mirrored ones of three taps or fewer.
+    // keeps the residue of a window of equal samples exact); short ones in
+    // groups of four, but for those too short for the padded loops.
     std::size_t kernelSize = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -417,7 +417,8 @@ void Filterbank::init()
                        kernel[taps - 1 - t].imag() == -kernel[t].imag();
         const std::size_t stored = mirrored ? taps / 2 : taps;
         const bool short_ =
-            taps <= PADDED_TAPS && (!mirrored || stored >= detail::PADDED_FOLDED_MIN_PAIRS);
+            taps <= PADDED_TAPS && (mirrored ? stored >= detail::PADDED_FOLDED_MIN_PAIRS
+                                             : taps >= detail::PADDED_MIN_TAPS);
         if (mirrored)
             band.form = short_ ? KernelForm::SHORT_FOLDED : KernelForm::FOLDED;
         else
@@ -437,8 +438,10 @@ void Filterbank::init()
         const std::size_t stored = folded ? kernel.size() / 2 : kernel.size();
         for (std::size_t t = 0; t < stored; ++t)
         {
-            next->kernelReal[band.kernelOffset + t] = kernel[t].real();
-            next->kernelImag[band.kernelOffset + t] = -kernel[t].imag();
+            const std::size_t at =
+                band.form == KernelForm::SHORT_FULL ? detail::paddedTapIndex(t, stored) : t;
+            next->kernelReal[band.kernelOffset + at] = kernel[t].real();
+            next->kernelImag[band.kernelOffset + at] = -kernel[t].imag();
         }
     }
 

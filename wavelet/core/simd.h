@@ -43,9 +43,12 @@ template <typename V> __attribute__((always_inline)) inline V reversed4(const V&
 #endif
 }
 
-// Lanes kept by the last group of a window of `rem` (1 to 4) samples.
+// Lanes kept by the last group of a window of `rem` (1 to 4) samples: its
+// first lanes, or, for a group that ends with the window, its last ones.
 alignas(16) inline constexpr std::int32_t TAIL_MASKS[5][4] = {
     {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+alignas(16) inline constexpr std::int32_t END_MASKS[5][4] = {
+    {0, 0, 0, 0}, {0, 0, 0, -1}, {0, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
 
 __attribute__((always_inline)) inline double sumLanes(const Vec4& v)
 {
@@ -91,17 +94,6 @@ struct PortableIsa
         const Vec4i reversed = reversed4(bits);
         out = __builtin_convertvector((Vec4f)(reversed & keep), Vec4);
     }
-    // p[0] to p[count - 1] (count 1 to 3), zeros after; reads nothing else.
-    __attribute__((always_inline)) static void partial(const float* p, std::size_t count,
-                                                       Vec4& out)
-    {
-        Vec4f v = {p[0], 0.0f, 0.0f, 0.0f};
-        if (count > 1)
-            v[1] = p[1];
-        if (count > 2)
-            v[2] = p[2];
-        out = __builtin_convertvector(v, Vec4);
-    }
 };
 
 #ifdef WAVELET_HAVE_AVX2
@@ -137,14 +129,6 @@ struct Avx2Isa
         const __m128 keep = _mm_load_ps(reinterpret_cast<const float*>(mask));
         const __m128 kept = _mm_and_ps(_mm_permute_ps(_mm_loadu_ps(end - 4), 0x1b), keep);
         out = reinterpret_cast<Vec4>(_mm256_cvtps_pd(kept));
-    }
-    // A masked load touches only the lanes it keeps.
-    __attribute__((target("avx2"))) static void partial(const float* p, std::size_t count,
-                                                        Vec4& out)
-    {
-        const __m128i keep =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(TAIL_MASKS[count]));
-        out = reinterpret_cast<Vec4>(_mm256_cvtps_pd(_mm_maskload_ps(p, keep)));
     }
 };
 #endif
@@ -243,20 +227,28 @@ __attribute__((always_inline)) inline void foldedBody(const float* oldest, const
 }
 
 
-// A short kernel of n taps stored as ceil(n / 4) groups of four, zero after
-// its last tap. Reads the n samples from x and nothing else: the window may
-// begin or end an allocation.
+// The fewest taps paddedBody takes: its last group loads the window's last
+// four samples (fullBody takes shorter windows).
+constexpr std::size_t PADDED_MIN_TAPS = 4;
+
+// Where tap t of a kernel of n taps lies in paddedBody's groups of four: the
+// last group ends with the last tap, zeros before its own taps.
+inline std::size_t paddedTapIndex(std::size_t t, std::size_t n)
+{
+    const std::size_t last = (n - 1) & ~std::size_t{3};
+    return t < last ? t : t + 4 - (n - last);
+}
+
+// A short kernel of n taps (at least PADDED_MIN_TAPS) stored as ceil(n / 4)
+// groups of four (paddedTapIndex). The last group loads the window's last four
+// samples and masks out those the group before has counted: every load stays
+// inside the window.
 template <typename Isa>
 __attribute__((always_inline)) inline void paddedBody(const float* x, const double* re,
                                                       const double* im, std::size_t n, Vec2& sums)
 {
     Vec4 r = {0.0, 0.0, 0.0, 0.0};
     Vec4 i = r;
-    if (n == 0)
-    {
-        Isa::sumPair(r, i, sums);
-        return;
-    }
     const std::size_t last = (n - 1) & ~std::size_t{3};
     for (std::size_t t = 0; t < last; t += 4)
     {
@@ -266,10 +258,7 @@ __attribute__((always_inline)) inline void paddedBody(const float* x, const doub
         i += v * WAVELET_LOAD_D(im + t);
     }
     Vec4 v;
-    if (n - last == 4)
-        Isa::forward(x + last, v);
-    else
-        Isa::partial(x + last, n - last, v);
+    Isa::masked(x + n - 4, END_MASKS[n - last], v);
     r += v * WAVELET_LOAD_D(re + last);
     i += v * WAVELET_LOAD_D(im + last);
     Isa::sumPair(r, i, sums);

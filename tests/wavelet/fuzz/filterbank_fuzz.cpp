@@ -99,8 +99,7 @@ void checkSame(const Filterbank& a, const Filterbank& b, const char* what)
     check(a.size() == b.size(), what);
     for (std::size_t i = 0; i < a.size(); ++i)
         check(same(a.outputs[i].real(), b.outputs[i].real()) &&
-                  same(a.outputs[i].imag(), b.outputs[i].imag()) &&
-                  same(a.norms[i], b.norms[i]),
+                  same(a.outputs[i].imag(), b.outputs[i].imag()) && same(a.norms[i], b.norms[i]),
               what);
 }
 
