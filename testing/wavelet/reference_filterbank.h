@@ -12,6 +12,7 @@
 
 #include <boost/circular_buffer.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -120,6 +121,8 @@ public:
     {
         for (auto& entry : histories)
             entry.second.clear();
+        for (auto& entry : lowpassFilters)
+            std::fill(entry.second.state.begin(), entry.second.state.end(), 0.0);
         sampleCounter = 0;
     }
 

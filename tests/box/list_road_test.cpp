@@ -2,6 +2,7 @@
 // filtered value, the history, and what refuses bad input.
 #include "tests/box/box_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -356,6 +357,63 @@ TEST_F(ListRoad, ResetEmptiesTheFilterbankHistories)
     const auto out = h->outlets();
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(floats_of(out[1]), floats_of(out[3]));
+}
+
+// After reset the box sends what a new box of the same attributes sends for
+// the same lists, bit for bit, in every optimisation, even after an element
+// too large for a float has gone through the low-pass filters (32 of the 36
+// bands stayed NaN through every later list). Without optimisation a new box
+// starts from a history of zeros and a reset one from its first list: its
+// match is a new box of the same list length, reset.
+TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
+{
+    for (const char* word : {"none", "standard", "agressive"})
+    {
+        SCOPED_TRACE(word);
+        const std::string optimisation = std::string("optimisation ") + word;
+        MorvaneSt* used = make({optimisation});
+        MorvaneSt* fresh = make({optimisation}, "fresh");
+        const auto before = test_frames(60, 3);
+        for (const auto& frame : before)
+            ASSERT_TRUE(send(used, list_text(frame)));
+        ASSERT_TRUE(send(used, "list 0.5 1e300 -0.25"));
+        for (const auto& frame : before)
+            ASSERT_TRUE(send(used, list_text(frame)));
+        auto out = h->outlets();
+        ASSERT_FALSE(out.empty());
+        const std::vector<float> poisoned = floats_of(out.back());
+        EXPECT_TRUE(std::any_of(poisoned.begin(), poisoned.end(),
+                                [](float v) { return !std::isfinite(v); }))
+            << "the spike is in the filterbanks";
+
+        ASSERT_TRUE(send(used, "reset"));
+        if (std::string(word) == "none")
+        {
+            // A list of the length first: a new length rebuilds the filterbanks.
+            ASSERT_TRUE(send(fresh, list_text(before.front())));
+            ASSERT_TRUE(send(fresh, "reset"));
+        }
+        h->outlets();
+        const auto after = test_frames(200, 3);
+        for (std::size_t n = 0; n < after.size(); ++n)
+        {
+            ASSERT_TRUE(send(used, list_text(after[n])));
+            ASSERT_TRUE(send(fresh, list_text(after[n])));
+            out = h->outlets();
+            ASSERT_EQ(out.size(), 4u);
+            for (std::size_t k = 0; k < 2; ++k)
+            {
+                const std::vector<float> got = floats_of(out[k]);
+                const std::vector<float> want = floats_of(out[k + 2]);
+                ASSERT_EQ(out[k].outlet, out[k + 2].outlet);
+                ASSERT_EQ(got.size(), want.size());
+                ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0)
+                    << "list " << n << ", outlet " << out[k].outlet;
+            }
+        }
+        free(used);
+        free(fresh);
+    }
 }
 
 // A rebuild the library refuses keeps the old filterbanks, one per stream,

@@ -1,10 +1,9 @@
 // The filterbank's instruction-set paths (portable, and AVX2 where the
 // processor has it) give identical results, and the vector loops never let a
-// sample outside a band's window reach its output.
+// sample outside a band's window reach its output, whatever the window's size.
 
 #include "testing/wavelet/filterbank_probe.h"
 
-#include "wavelet/core/dot_product.h"
 #include "wavelet/core/filterbank.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +40,36 @@ std::vector<PathCase> pathCases()
     const auto none = [](Filterbank&) {};
     const auto paul = [](Filterbank& b) { b.setAttribute("family", PAUL); };
     const auto spectral = [](Filterbank& b) { b.setAttribute("mode", Wavelet::SPECTRAL); };
+    // Windows of a few taps: their vector loads must stay inside the window,
+    // also where it starts or ends the sample arena.
+    const auto shortWindows = [](float delay, float omega0)
+    {
+        return [delay, omega0](Filterbank& b)
+        {
+            b.setAttribute("delay", delay);
+            b.setAttribute("omega0", omega0);
+        };
+    };
     std::vector<PathCase> cases;
     for (auto level : {Filterbank::NONE, Filterbank::STANDARD, Filterbank::AGGRESSIVE})
     {
         cases.push_back({"box", 200.0f, 0.1f, 50.0f, 4.0f, level, none});
         cases.push_back({"paul", 1000.0f, 5.0f, 400.0f, 5.0f, level, paul});
         cases.push_back({"spectral", 1000.0f, 10.0f, 300.0f, 3.0f, level, spectral});
+        cases.push_back(
+            {"box_delay_0", 200.0f, 0.1f, 50.0f, 4.0f, level, shortWindows(0.0f, 5.0f)});
+        cases.push_back(
+            {"box_delay_0_1", 200.0f, 0.1f, 50.0f, 4.0f, level, shortWindows(0.1f, 5.0f)});
+        cases.push_back(
+            {"box_omega0_1", 200.0f, 0.1f, 50.0f, 4.0f, level, shortWindows(0.25f, 1.0f)});
+        cases.push_back(
+            {"box_omega0_2", 200.0f, 0.1f, 50.0f, 4.0f, level, shortWindows(0.3f, 2.0f)});
+        cases.push_back({"spectral_delay_0", 1000.0f, 10.0f, 300.0f, 3.0f, level,
+                         [](Filterbank& b)
+                         {
+                             b.setAttribute("mode", Wavelet::SPECTRAL);
+                             b.setAttribute("delay", 0.0f);
+                         }});
     }
     return cases;
 }
@@ -69,9 +92,9 @@ TEST_P(FilterbankPaths, IdenticalToThePortableLoops)
     portable.setAttribute("optimisation", c.level);
     c.configure(portable);
     Filterbank best(portable);
+    // Without AVX2 both run the portable loops, whose reads are checked all
+    // the same under the sanitizers.
     Probe::usePortableLoops(portable);
-    if (!detail::hasAvx2())
-        GTEST_SKIP() << "no AVX2 on this processor";
 
     std::mt19937 generator(5);
     std::normal_distribution<float> normal(0.0f, 1.0f);
@@ -106,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, FilterbankPaths, ::testing::ValuesIn(pathCases
 
 // Without optimisation all bands read one raw history. A NaN sample spoils a
 // band's output exactly while it lies in the band's window, on every path:
-// the loops of short kernels read up to three samples past a window's end
-// (the history's oldest samples) and must mask them, for mirrored kernels
-// (Morlet) and whole ones (Paul) alike.
+// the loops of short kernels load samples in groups of four and must mask
+// those beyond their taps, for mirrored kernels (Morlet) and whole ones
+// (Paul) alike.
 class FilterbankWindows : public ::testing::TestWithParam<Family>
 {
 };

@@ -225,6 +225,23 @@ const Scenario SCENARIOS[] = {
      2000},
     {"spectral", 100.0f, 1.0f, 10.0f, 4.0f,
      [](Filterbank& b) { b.setAttribute("mode", Wavelet::SPECTRAL); }, 1000},
+    // Windows of three taps and a few more.
+    {"box_delay_0", 200.0f, 0.1f, 50.0f, 4.0f, [](Filterbank& b) { b.setAttribute("delay", 0.0f); },
+     3000},
+    {"box_omega0_2", 200.0f, 0.1f, 50.0f, 4.0f,
+     [](Filterbank& b)
+     {
+         b.setAttribute("omega0", 2.0f);
+         b.setAttribute("delay", 0.25f);
+     },
+     1500},
+    {"spectral_delay_0", 100.0f, 1.0f, 10.0f, 4.0f,
+     [](Filterbank& b)
+     {
+         b.setAttribute("mode", Wavelet::SPECTRAL);
+         b.setAttribute("delay", 0.0f);
+     },
+     1000},
 };
 
 std::vector<Case> allCases()

@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, FilterbankDecimatedLayout,
 // Morlet kernels mirror their halves exactly and are stored folded; Paul's do
 // not (the constant factor (2i)^m carries a rounding) and are stored whole.
 // Short kernels (the decimated bands', about 15 taps) are kept in groups of
-// four.
+// four, but for windows too short for them: mirrored ones of three taps and
+// whole ones of fewer than four.
 TEST(FilterbankLayout, MirroredKernelsAreFolded)
 {
     Filterbank bank(200.0f, 0.1f, 50.0f, 4.0f);
@@ -130,7 +131,18 @@ TEST(FilterbankLayout, MirroredKernelsAreFolded)
     bank.setAttribute("mode", Wavelet::TEMPORAL);
     bank.setAttribute("family", PAUL);
     EXPECT_EQ(Probe::foldedBands(bank), 0u);
-    EXPECT_EQ(Probe::paddedBands(bank), bank.size());
+    const auto windows = Probe::windows(bank);
+    const auto groupable = static_cast<std::size_t>(
+        std::count_if(windows.begin(), windows.end(), [](unsigned long n) { return n >= 4; }));
+    EXPECT_GT(groupable, 0u);
+    EXPECT_LT(groupable, bank.size());
+    EXPECT_EQ(Probe::paddedBands(bank), groupable);
+    bank.setAttribute("delay", 0.0f);
+    EXPECT_EQ(Probe::paddedBands(bank), 0u);
+    bank.setAttribute("family", MORLET);
+    bank.setAttribute("delay", 0.0f);
+    EXPECT_EQ(Probe::foldedBands(bank), bank.size());
+    EXPECT_EQ(Probe::paddedBands(bank), 0u);
 }
 
 TEST(FilterbankLayout, BackToNoOptimisation)
@@ -487,6 +499,61 @@ TEST(FilterbankProcessing, ResetFillsWithTheFirstSample)
                     1e-12 * std::abs(steady[i]) + 1e-300)
             << i;
 }
+
+// After reset a bank holds nothing of what it took before, not even of an
+// infinite or NaN sample that has gone through its low-pass filters: from the
+// next sample on it gives the bits of a new bank of the same attributes, on
+// both instruction-set paths. (Without optimisation a new bank starts from a
+// history of zeros, a reset one from its first sample: its match is a new
+// bank, reset.)
+class FilterbankReset : public ::testing::TestWithParam<Filterbank::Optimisation>
+{
+};
+
+TEST_P(FilterbankReset, GivesWhatANewBankGives)
+{
+    for (const bool portable : {false, true})
+    {
+        SCOPED_TRACE(portable ? "portable" : "best");
+        Filterbank used(200.0f, 0.1f, 50.0f, 4.0f);
+        used.setAttribute("optimisation", GetParam());
+        Filterbank fresh(used);
+        if (portable)
+        {
+            Probe::usePortableLoops(used);
+            Probe::usePortableLoops(fresh);
+        }
+        for (float x : noise(300, 31))
+            used.update(x);
+        used.update(std::numeric_limits<float>::infinity());
+        used.update(std::numeric_limits<float>::quiet_NaN());
+        for (float x : noise(300, 32))
+            used.update(x);
+        ASSERT_TRUE(std::any_of(used.norms.begin(), used.norms.end(),
+                                [](double n) { return std::isnan(n); }))
+            << "the NaN is in the histories or filters";
+
+        used.reset();
+        if (GetParam() == Filterbank::NONE)
+            fresh.reset();
+        const auto input = noise(3000, 33);
+        for (std::size_t k = 0; k < input.size(); ++k)
+        {
+            used.update(input[k]);
+            fresh.update(input[k]);
+            for (std::size_t i = 0; i < used.size(); ++i)
+            {
+                ASSERT_TRUE(std::isfinite(used.norms[i])) << "band " << i << " sample " << k;
+                ASSERT_EQ(used.outputs[i], fresh.outputs[i]) << "band " << i << " sample " << k;
+                ASSERT_EQ(used.norms[i], fresh.norms[i]) << "band " << i << " sample " << k;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FilterbankReset,
+                         ::testing::Values(Filterbank::NONE, Filterbank::STANDARD,
+                                           Filterbank::AGGRESSIVE));
 
 TEST(FilterbankProcessing, DecimatedHistoriesFillWithTheSettledFilterOutput)
 {

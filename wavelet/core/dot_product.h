@@ -26,17 +26,24 @@ using FullDot = void (*)(const float* x, const double* re, const double* im, std
 using FoldedDot = void (*)(const float* oldest, const float* end, const double* re,
                            const double* im, std::size_t pairs, double& sumRe, double& sumIm);
 
-// A short kernel of n taps stored in groups of four, zero after its last
-// tap; reads up to three samples past the window (masked out, so any value
-// there is harmless, but they must be readable).
+// A short kernel of n taps stored in ceil(n / 4) groups of four, the last
+// group ending with the last tap, zeros before its own taps (paddedTapIndex
+// in simd.h).
 using PaddedDot = void (*)(const float* x, const double* re, const double* im, std::size_t n,
                            double& sumRe, double& sumIm);
 
+// FoldedDot's sum over a short mirrored kernel whose first `pairs` taps are
+// stored in groups of four, zero after the last.
+using PaddedFoldedDot = FoldedDot;
+
+// Every one reads the samples of its window only, whatever its size: a
+// window may begin or end an allocation.
 struct DotKernels
 {
     FullDot full;
     FoldedDot folded;
     PaddedDot padded;
+    PaddedFoldedDot paddedFolded;
 };
 
 // Whether this processor runs the AVX2 versions.

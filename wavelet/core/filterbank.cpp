@@ -402,8 +402,8 @@ void Filterbank::init()
     }
 
     // Conjugated kernels: mirrored ones as their first half (which also
-    // keeps the residue of a window of equal samples exact); short ones
-    // padded to groups of four.
+    // keeps the residue of a window of equal samples exact); short ones in
+    // groups of four, but for those too short for the padded loops.
     std::size_t kernelSize = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -416,7 +416,9 @@ void Filterbank::init()
             mirrored = kernel[taps - 1 - t].real() == kernel[t].real() &&
                        kernel[taps - 1 - t].imag() == -kernel[t].imag();
         const std::size_t stored = mirrored ? taps / 2 : taps;
-        const bool short_ = taps <= PADDED_TAPS;
+        const bool short_ =
+            taps <= PADDED_TAPS && (mirrored ? stored >= detail::PADDED_FOLDED_MIN_PAIRS
+                                             : taps >= detail::PADDED_MIN_TAPS);
         if (mirrored)
             band.form = short_ ? KernelForm::SHORT_FOLDED : KernelForm::FOLDED;
         else
@@ -436,8 +438,10 @@ void Filterbank::init()
         const std::size_t stored = folded ? kernel.size() / 2 : kernel.size();
         for (std::size_t t = 0; t < stored; ++t)
         {
-            next->kernelReal[band.kernelOffset + t] = kernel[t].real();
-            next->kernelImag[band.kernelOffset + t] = -kernel[t].imag();
+            const std::size_t at =
+                band.form == KernelForm::SHORT_FULL ? detail::paddedTapIndex(t, stored) : t;
+            next->kernelReal[band.kernelOffset + at] = kernel[t].real();
+            next->kernelImag[band.kernelOffset + at] = -kernel[t].imag();
         }
     }
 
@@ -505,8 +509,8 @@ void Filterbank::startStream()
     std::vector<HistoryState> nextHistories(l.histories.size());
     for (std::size_t h = 0; h < nextHistories.size(); ++h)
         nextHistories[h].position = l.histories[h].offset;
-    // Room for the reads of a short kernel's last group past its window.
-    std::vector<float> nextSamples(l.sampleCount + 4, 0.0f);
+    // The inner loops read inside the bands' windows only: no margin.
+    std::vector<float> nextSamples(l.sampleCount, 0.0f);
     std::vector<std::complex<double>> nextOutputs(l.bands.size());
     std::vector<double> nextNorms(l.bands.size());
     lowpass.swap(nextLowpass);
@@ -521,8 +525,13 @@ void Filterbank::startStream()
 // ---------------------------------------------------------------------------
 // Processing
 
+// The next sample refills the histories and restarts their rings and phase
+// counts (fill). The low-pass states go back to zero first: the refill runs
+// through them, and a non-finite sample would otherwise leave them NaN for
+// good.
 void Filterbank::reset()
 {
+    std::fill(lowpass.begin(), lowpass.end(), LowpassState{});
     filled = false;
 }
 

@@ -105,7 +105,8 @@ public:
     std::size_t size() const { return layout->bands.size(); }
     // Advances the bank by one input sample. Allocates nothing.
     void update(float sample) { (this->*step)(sample); }
-    // Empties the histories; the next sample refills them.
+    // Empties the histories and zeroes the low-pass states; the next sample
+    // refills the histories. Outputs and norms stay until then.
     void reset();
     // The delay of each band's kernel centre, in input samples.
     std::vector<int> delaysInSamples() const;

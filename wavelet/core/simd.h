@@ -43,9 +43,12 @@ template <typename V> __attribute__((always_inline)) inline V reversed4(const V&
 #endif
 }
 
-// Lanes kept by the last group of a window of `rem` (1 to 4) samples.
+// Lanes kept by the last group of a window of `rem` (1 to 4) samples: its
+// first lanes, or, for a group that ends with the window, its last ones.
 alignas(16) inline constexpr std::int32_t TAIL_MASKS[5][4] = {
     {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+alignas(16) inline constexpr std::int32_t END_MASKS[5][4] = {
+    {0, 0, 0, 0}, {0, 0, 0, -1}, {0, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
 
 __attribute__((always_inline)) inline double sumLanes(const Vec4& v)
 {
@@ -54,8 +57,9 @@ __attribute__((always_inline)) inline double sumLanes(const Vec4& v)
 
 // Four floats widened to doubles, read forwards from p or backwards from end
 // (end[-1], end[-2], end[-3], end[-4]); the masked loads zero the lanes
-// outside `mask` before widening, so that samples past a window never reach a
-// sum. sumPair gives (sumLanes(r), sumLanes(i)).
+// outside `mask` before widening, so that samples past the taps never reach a
+// sum (they read all four lanes: the caller keeps them inside the window).
+// sumPair gives (sumLanes(r), sumLanes(i)).
 struct PortableIsa
 {
     __attribute__((always_inline)) static void sumPair(const Vec4& r, const Vec4& i, Vec2& out)
@@ -223,9 +227,22 @@ __attribute__((always_inline)) inline void foldedBody(const float* oldest, const
 }
 
 
-// A short kernel of n taps stored as `chunks` = ceil(n / 4) groups of four,
-// zero after its last tap. The last group's loads may reach up to three
-// samples past the window: they must be readable, and are masked out.
+// The fewest taps paddedBody takes: its last group loads the window's last
+// four samples (fullBody takes shorter windows).
+constexpr std::size_t PADDED_MIN_TAPS = 4;
+
+// Where tap t of a kernel of n taps lies in paddedBody's groups of four: the
+// last group ends with the last tap, zeros before its own taps.
+inline std::size_t paddedTapIndex(std::size_t t, std::size_t n)
+{
+    const std::size_t last = (n - 1) & ~std::size_t{3};
+    return t < last ? t : t + 4 - (n - last);
+}
+
+// A short kernel of n taps (at least PADDED_MIN_TAPS) stored as ceil(n / 4)
+// groups of four (paddedTapIndex). The last group loads the window's last four
+// samples and masks out those the group before has counted: every load stays
+// inside the window.
 template <typename Isa>
 __attribute__((always_inline)) inline void paddedBody(const float* x, const double* re,
                                                       const double* im, std::size_t n, Vec2& sums)
@@ -241,17 +258,22 @@ __attribute__((always_inline)) inline void paddedBody(const float* x, const doub
         i += v * WAVELET_LOAD_D(im + t);
     }
     Vec4 v;
-    Isa::masked(x + last, TAIL_MASKS[n - last], v);
+    Isa::masked(x + n - 4, END_MASKS[n - last], v);
     r += v * WAVELET_LOAD_D(re + last);
     i += v * WAVELET_LOAD_D(im + last);
     Isa::sumPair(r, i, sums);
 }
 
-// A short mirrored kernel given by its first `pairs` taps, stored in groups of
-// four with zeros after the last: the folded sum of foldedBody without its
-// scalar tail (the middle tap of an odd window is left to the caller). The
-// last group reads up to three samples past the first half on either side,
-// inside the window, and masks them out.
+// The fewest pairs paddedFoldedBody takes: with one, its loads of four would
+// leave a window of two or three samples (foldedBody takes those).
+constexpr std::size_t PADDED_FOLDED_MIN_PAIRS = 2;
+
+// A short mirrored kernel given by its first `pairs` taps (at least
+// PADDED_FOLDED_MIN_PAIRS), stored in groups of four with zeros after the
+// last: the folded sum of foldedBody without its scalar tail (the middle tap
+// of an odd window is left to the caller). The last group's loads reach up to
+// three samples past either half, which stay inside the window, and mask them
+// out.
 template <typename Isa>
 __attribute__((always_inline)) inline void paddedFoldedBody(const float* oldest, const float* end,
                                                             const double* re, const double* im,
