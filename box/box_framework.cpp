@@ -22,6 +22,10 @@ constexpr atom_long MaxVectorSize = 2048;
 constexpr float MinDisplayUpdate = 40.0f;
 constexpr double ReboundDelay = 250.0;
 
+// The class's default of patching_rect, which a box starts from.
+constexpr rect DefaultRect{0.0, 0.0, 310.0, 128.0};
+constexpr const char* DefaultRectText = "0. 0. 310. 128.";
+
 const double InitialBackground[4] = {74.0 / 255.0, 79.0 / 255.0, 77.0 / 255.0, 1.0};
 const double InitialVector[4] = {205.0 / 255.0, 229.0 / 255.0, 232.0 / 255.0, 1.0};
 
@@ -746,8 +750,7 @@ void vectorhistory_class_init(hostclass* c)
     vectorhistory_mouse_class_init(c);
     class_addmethod(c, as_method(vectorhistory_forceredraw), "forceredraw", ARG_GIMME, 0);
     class_addmethod(c, as_method(vectorhistory_displaywindow), "displaywindow", ARG_GIMME, 0);
-    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0,
-                             "0. 0. 310. 128.");
+    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, DefaultRectText);
 
     const long colourOffset = static_cast<long>(offsetof(vectorhistorySt, bgcolor));
     const AttrSpec attrs[] = {
@@ -854,6 +857,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->minWidth = 20;
     x->minHeight = 20;
     x->rectGuard.store(0);
+    x->keptRect = DefaultRect;
 
     x->reboundClock = clock_new(x, as_method(reboundsClockCallback));
     x->surface = nullptr;
@@ -897,6 +901,20 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->toolbarVisible = 1;
 
     attr_dictionary_process(x, d);
+    // A class that processes the dictionary again (its own attributes) finds
+    // the rectangle kept there, not the one refused.
+    if (!vectorhistory_keep_rect(x) && d != nullptr)
+    {
+        atom kept[4];
+        atom_setfloat(kept, x->keptRect.x);
+        atom_setfloat(kept + 1, x->keptRect.y);
+        atom_setfloat(kept + 2, x->keptRect.width);
+        atom_setfloat(kept + 3, x->keptRect.height);
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, kept);
+    }
+    // From here on the box hears of every rectangle the host is given, before
+    // the host paints at its size.
+    vectorhistory_attachto_itself(x);
 
     mark(x);
     if (x->panel != nullptr)
@@ -1592,6 +1610,34 @@ void vectorhistory_update_offscreen(vectorhistorySt* x)
     render_prepared(x);
 }
 
+namespace
+{
+// The panel's place from the box's (one pixel in), in whole pixels that JUCE's
+// rectangles take: a place in the patcher has no limit of its own.
+int panel_place(double boxPlace)
+{
+    constexpr double Furthest = 1 << 22;
+    const double p = boxPlace + 1.0;
+    if (std::fabs(p) < Furthest)
+        return static_cast<int>(p);
+    return static_cast<int>(p > 0.0 ? Furthest : (p < 0.0 ? -Furthest : 0.0));
+}
+} // namespace
+
+bool vectorhistory_keep_rect(vectorhistorySt* x)
+{
+    const rect& r = x->box.patching_rect;
+    if (box_admit_sides(x, "patching_rect", r.width, r.height))
+    {
+        x->keptRect = r;
+        return true;
+    }
+    x->rectGuard.store(1);
+    jbox_set_patching_rect(reinterpret_cast<object*>(x), &x->keptRect);
+    x->rectGuard.store(0);
+    return false;
+}
+
 void vectorhistory_rebounds_container(vectorhistorySt* x, object* view)
 {
     if (x->panel == nullptr)
@@ -1599,8 +1645,8 @@ void vectorhistory_rebounds_container(vectorhistorySt* x, object* view)
     rect r{0, 0, 0, 0};
     if (jbox_get_rect_for_view(reinterpret_cast<object*>(x), view, &r) != 0)
         return;
-    const int tx = static_cast<int>(r.x + 1.0);
-    const int ty = static_cast<int>(r.y + 1.0);
+    const int tx = panel_place(r.x);
+    const int ty = panel_place(r.y);
     const int tw = static_cast<int>(r.width - 2.0);
     const int th = static_cast<int>(r.height - 2.0);
     int px = 0, py = 0, pw = 0, ph = 0;
@@ -1708,7 +1754,9 @@ void* vectorhistory_notify(vectorhistorySt* x, symbol* s, symbol* msg, void* sen
     else if (msg == gensym("attr_modified"))
     {
         auto* attr = static_cast<symbol*>(object_method_imp(data, gensym("getname"), nullptr, nullptr));
-        const bool patching = attr == gensym("patching_rect") && x->rectGuard.load() == 0;
+        // A refused rectangle has given way to the one kept, which the views have.
+        const bool patching = attr == gensym("patching_rect") && x->rectGuard.load() == 0 &&
+                              vectorhistory_keep_rect(x);
         const bool presentation = attr == gensym("presentation_rect");
         for (long i = 0; (patching || presentation) && x->views != nullptr &&
                          i < linklist_getsize(x->views);
@@ -1736,6 +1784,8 @@ void* vectorhistory_notify(vectorhistorySt* x, symbol* s, symbol* msg, void* sen
                     else
                         jbox_set_presentation_rect(reinterpret_cast<object*>(x), &r);
                     x->rectGuard.store(0);
+                    if (patching)
+                        x->keptRect = x->box.patching_rect;
                 }
                 vectorhistory_rebounds_container(x, view);
                 x->reboundPending = 1;

@@ -50,6 +50,9 @@ struct vectorhistorySt
     std::int32_t minWidth;
     std::int32_t minHeight;
     std::atomic<std::int32_t> rectGuard;
+    // The last rectangle whose sides were within their limits: a refused one
+    // gives way to it.
+    rect keptRect;
     std::int32_t trackCount;
     symbol* interfaces[VECTORHISTORY_MAX_TRACKS];
     symbol* viewTexts[VECTORHISTORY_MAX_TRACKS];
@@ -233,6 +236,10 @@ void vectorhistory_reinit_editors(vectorhistorySt* x);
 
 // Off-screen painting and the host's view (main thread).
 void vectorhistory_update_offscreen(vectorhistorySt* x);
+// Keeps the box's patching rectangle when its sides are within their limits
+// (box_admit_sides); else posts the refusal, sets the one kept last back (the
+// rectangle guard set) and answers false.
+bool vectorhistory_keep_rect(vectorhistorySt* x);
 void vectorhistory_rebounds_container(vectorhistorySt* x, object* view);
 bool vectorhistory_isattachedto(vectorhistorySt* x, object* view);
 void vectorhistory_attachto(vectorhistorySt* x, object* view);

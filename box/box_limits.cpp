@@ -116,6 +116,24 @@ std::string box_atoms_text(long argc, const atom* argv)
     return text;
 }
 
+bool box_admit_sides(void* box, const char* attribute, double width, double height)
+{
+    const char* const names[] = {"width", "height"};
+    const double sides[] = {width, height};
+    for (int i = 0; i < 2; ++i)
+        if (!(sides[i] > 0.0 && sides[i] <= BoxLargestSide))
+        {
+            object_error(box, "%s",
+                         box_refusal(attribute, std::string(names[i]) + " " + box_number(sides[i]),
+                                     "out of range",
+                                     "a width and a height above 0, up to " +
+                                         box_number(BoxLargestSide) + " pixels")
+                             .c_str());
+            return false;
+        }
+    return true;
+}
+
 namespace
 {
 

@@ -59,6 +59,13 @@ private:
     const void* previous;
 };
 
+// The largest side of the box in pixels, as the host program's :box and :resize
+// take it: a picture of 16384 x 16384 is a gigabyte.
+constexpr double BoxLargestSide = 16384;
+// Whether a width and a height are above 0 and at most BoxLargestSide; else
+// the refusal of `attribute` is posted, naming the first side out of range.
+bool box_admit_sides(void* box, const char* attribute, double width, double height);
+
 // Why the model's analysis values, at this frame rate, cannot make a
 // filterbank; empty when they can. The rules, in this order: minfreq above 0,
 // minfreq at most maxfreq, maxfreq at most half the frame rate, at most

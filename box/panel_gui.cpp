@@ -3,6 +3,7 @@
 #include "box/box_morvane.h"
 #include "editors/curves/CurveEditors.h"
 #include "editors/framework/core/DirectCanvas.h"
+#include "editors/framework/core/LargePicture.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/markers/MarkersEditors.h"
 #include "editors/plots/PlotEditors.h"
@@ -1258,7 +1259,7 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     if (!image.isValid() || image.getWidth() != w || image.getHeight() != h)
     {
         // Pixels that stay put while the size does: the host's surface wraps them.
-        image = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        image = newPicture(juce::Image::ARGB, w, h);
         ++imageAllocations;
         repaints->all = true;
     }

@@ -108,10 +108,12 @@ std::string box_name(object* box);
 long outlet_count(object* box);
 long inlet_count(object* box);
 
-// Adds a receiver to an outlet of a box (0 is the leftmost).
-void connect_outlet(object* box, long outlet, std::function<void(symbol*, long, atom*)> receiver);
-// A patch cord from an outlet of one box to an inlet of another.
-void connect(object* from, long outlet, object* to, long inlet);
+// Adds a receiver to an outlet of a box (0 is the leftmost); false, adding
+// nothing, when the box has no such outlet.
+bool connect_outlet(object* box, long outlet, std::function<void(symbol*, long, atom*)> receiver);
+// A patch cord from an outlet of one box to an inlet of another; false,
+// connecting nothing, when either box or the outlet or the inlet is not there.
+bool connect(object* from, long outlet, object* to, long inlet);
 // Sends a message to an inlet of a box, as a patch cord would.
 void* send(object* box, long inlet, symbol* message, long argc, atom* argv);
 // Parses "selector atoms..." (a leading number makes int, float or list) and sends it.

@@ -1,7 +1,7 @@
 // The box's refresh after one list, painted off screen and by the host, at
 // several box sizes, over 1024 frames of history; the same against a full
-// redraw and a fillAll; the memory a large panel takes; and a refresh with
-// nothing to draw.
+// redraw and a fillAll; a box made large at once against a paint of that size;
+// the memory a large panel takes; and a refresh with nothing to draw.
 #include "bench/box/bench_host.h"
 
 #include "box/panel_gui.h"
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,23 @@ void send_list(MorvaneSt* x, long n)
     morvane_listMethod(x, nullptr, 2, list);
 }
 
-// A box of the given size whose history holds 1024 spectra, painted once.
-MorvaneSt* full_box(int width, int height)
+// A morvane box of the given name, size and saved attributes, on the bench's host.
+MorvaneSt* make_box(const char* name, int width, int height, std::vector<std::string> attributes)
 {
     start_bench_host();
     host::BoxRequest request;
-    request.name = "bench";
+    request.name = name;
     request.classname = "morvane";
     request.width = width;
     request.height = height;
-    request.attributes = {"historysize 1024", "displayupdate 0"};
-    auto* x = reinterpret_cast<MorvaneSt*>(host::create_box(request));
+    request.attributes = std::move(attributes);
+    return reinterpret_cast<MorvaneSt*>(host::create_box(request));
+}
+
+// A box of the given size whose history holds 1024 spectra, painted once.
+MorvaneSt* full_box(int width, int height)
+{
+    MorvaneSt* x = make_box("bench", width, height, {"historysize 1024", "displayupdate 0"});
     for (long n = 0; n < 1024; ++n)
         send_list(x, n);
     host::run_main();
@@ -194,6 +201,65 @@ BENCHMARK(BM_PanelFrameRatios)
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
 
+// A box of the default size, painted, then given a patching_rect with sides of the given
+// length, as a script line gives it: the time until its picture is made at that size (the
+// rectangle's notification, then the full redraw the rebound clock brings), against a paint
+// of that size in the same run: an image of the panel's size, new, filled once. Real time,
+// and the page faults of each: at these sizes the new pages are most of the cost.
+long minor_faults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+void BM_RectangleToALargeSide(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    Timing reference, picture;
+    long referenceFaults = 0, pictureFaults = 0;
+    for (auto _ : state)
+    {
+        MorvaneSt* x = make_box("large", 310, 128, {});
+        auto* box = reinterpret_cast<object*>(x);
+        for (long n = 0; n < 64; ++n)
+            send_list(x, n);
+        host::advance(260, [] { host::run_main(); });
+        host::paint(box);
+        long before = minor_faults();
+        reference = timed(
+            [side]
+            {
+                juce::Image image(juce::Image::ARGB, side - 2, side - 2, true,
+                                  juce::SoftwareImageType());
+                juce::Graphics g(image);
+                g.fillAll(juce::Colour(74, 79, 77));
+            });
+        referenceFaults = minor_faults() - before;
+        atom r[4];
+        atom_setfloat(r, 0.0);
+        atom_setfloat(r + 1, 0.0);
+        atom_setfloat(r + 2, side);
+        atom_setfloat(r + 3, side);
+        before = minor_faults();
+        picture = timed(
+            [box, &r]
+            {
+                object_attr_setvalueof(box, gensym("patching_rect"), 4, r);
+                host::advance(260, [] { host::run_main(); });
+            });
+        pictureFaults = minor_faults() - before;
+        host::take_outlets();
+        host::free_box(box);
+    }
+    state.counters["paint s"] = reference.wall;
+    state.counters["picture s"] = picture.wall;
+    state.counters["picture/paint"] = reference.wall > 0.0 ? picture.wall / reference.wall : 0.0;
+    state.counters["paint faults"] = static_cast<double>(referenceFaults);
+    state.counters["picture faults"] = static_cast<double>(pictureFaults);
+}
+BENCHMARK(BM_RectangleToALargeSide)->Arg(4096)->Arg(16384)->Iterations(1)->Unit(benchmark::kSecond);
+
 long resident_kilobytes()
 {
     long kb = 0;
@@ -233,15 +299,10 @@ PanelMemory panel_memory(int side, long lists)
     start_bench_host();
     const long before = resident_kilobytes();
     const double heap = heap_megabytes();
-    host::BoxRequest request;
-    request.name = "large";
-    request.classname = "morvane";
-    request.width = side;
-    request.height = side;
-    request.attributes = {"displayupdate 0"};
+    std::vector<std::string> attributes{"displayupdate 0"};
     if (lists > 0)
-        request.attributes.push_back("historysize " + std::to_string(lists));
-    auto* x = reinterpret_cast<MorvaneSt*>(host::create_box(request));
+        attributes.push_back("historysize " + std::to_string(lists));
+    MorvaneSt* x = make_box("large", side, side, attributes);
     auto* box = reinterpret_cast<object*>(x);
     host::paint(box);
     const long count = lists > 0 ? lists : 4;
@@ -307,15 +368,9 @@ void BM_LockedPartOfARefresh(benchmark::State& state)
 {
     const long frames = state.range(0);
     const long bands = state.range(1);
-    start_bench_host();
-    host::BoxRequest request;
-    request.name = "held";
-    request.classname = "morvane";
-    request.width = 640;
-    request.height = 360;
-    request.attributes = {"historysize " + std::to_string(frames),
-                          "bandsperoctave " + std::to_string(bands), "displayupdate 0"};
-    auto* x = reinterpret_cast<MorvaneSt*>(host::create_box(request));
+    MorvaneSt* x = make_box("held", 640, 360,
+                            {"historysize " + std::to_string(frames),
+                             "bandsperoctave " + std::to_string(bands), "displayupdate 0"});
     for (long n = 0; n < frames; ++n)
         send_list(x, n);
     host::take_outlets();

@@ -355,12 +355,12 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         long inlet = 0;
         object* from = n == 5 ? find_box(word_of(w[1])) : nullptr;
         object* to = n == 5 ? find_box(word_of(w[3])) : nullptr;
-        if (!from || !to || !to_long(w[2], &outlet) || !to_long(w[4], &inlet) || outlet < 0 ||
-            outlet >= outlet_count(from) || inlet < 0 || inlet >= inlet_count(to))
+        // A cord that connects nothing is no cord: the host says whether it made one.
+        if (!from || !to || !to_long(w[2], &outlet) || !to_long(w[4], &inlet) ||
+            !connect(from, outlet, to, inlet))
         {
             return fail("usage: :connect BOX OUTLET BOX INLET");
         }
-        connect(from, outlet, to, inlet);
         return true;
     }
     if (c == "open" || c == "save")

@@ -1042,12 +1042,12 @@ std::vector<atom> class_subattribute(hostclass* c, const char* attr, const char*
     return {};
 }
 
-void connect_outlet(object* box, long outlet, std::function<void(symbol*, long, atom*)> receiver)
+bool connect_outlet(object* box, long outlet, std::function<void(symbol*, long, atom*)> receiver)
 {
     Instance* inst = instance(box);
     if (!inst || outlet < 0 || outlet >= static_cast<long>(inst->outlets.size()))
     {
-        return;
+        return false;
     }
     Outlet* out = inst->outlets[static_cast<std::size_t>(outlet)];
     std::lock_guard<std::mutex> lock(out->mutex);
@@ -1057,6 +1057,7 @@ void connect_outlet(object* box, long outlet, std::function<void(symbol*, long, 
                     : std::make_shared<std::vector<std::function<void(symbol*, long, atom*)>>>();
     next->push_back(std::move(receiver));
     out->receivers = std::move(next);
+    return true;
 }
 
 long outlet_count(object* box)

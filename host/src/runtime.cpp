@@ -420,15 +420,15 @@ std::string box_name(object* box)
     return inst ? inst->name : std::string();
 }
 
-void connect(object* from, long outlet, object* to, long inlet)
+bool connect(object* from, long outlet, object* to, long inlet)
 {
     const std::uint64_t serial = serial_of(to);
-    if (serial == 0)
+    if (serial == 0 || inlet < 0 || inlet >= inlet_count(to))
     {
-        return;
+        return false;
     }
-    connect_outlet(from, outlet, [to, serial, inlet](symbol* s, long argc, atom* argv)
-                   { deliver(to, serial, inlet, s, argc, argv); });
+    return connect_outlet(from, outlet, [to, serial, inlet](symbol* s, long argc, atom* argv)
+                          { deliver(to, serial, inlet, s, argc, argv); });
 }
 
 bool send_text(object* box, long inlet, const std::string& text, std::string* error)

@@ -25,6 +25,8 @@ inline const std::vector<MalformedText>& malformedTexts()
         {"a lead byte at the end", "ab\xfa\0overrun"s, "ab" + r},
         {"a cut four-byte sequence", "x\xf0\x9f\x8e\0overrun"s, "x" + r},
         {"an overlong slash", "\xc0\xaf.\0overrun"s, r + r + "."},
+        {"an overlong three-byte slash", "\xe0\x80\xaf.\0overrun"s, r + r + r + "."},
+        {"an overlong four-byte slash", "\xf0\x80\x80\xaf.\0overrun"s, r + r + r + r + "."},
         {"a surrogate half", "\xed\xa0\x80z\0overrun"s, r + r + r + "z"},
         {"a lone continuation byte", "\x80q\0overrun"s, r + "q"},
         {"past U+10FFFF", "\xf4\x90\x80\x80\0overrun"s, r + r + r + r},

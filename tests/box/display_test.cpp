@@ -1,5 +1,6 @@
 #include "tests/box/panel_fixture.h"
 
+#include "box/box_limits.h"
 #include "box/panel_toolbar.h"
 #include "editors/framework/core/DirectCanvas.h"
 
@@ -165,6 +166,96 @@ TEST_F(Display, ResizeBelowTheNameSnapsBack)
     gui->getPanelBounds(&px, &py, &pw, &ph);
     EXPECT_EQ(pw, 46);
     EXPECT_EQ(ph, 12);
+}
+
+// The box's sides keep within the limits of the host program's :box and :resize: a
+// rectangle outside them is refused, naming the side and its value, and the rectangle before
+// it stays, with the panel's size.
+TEST_F(Display, RectanglesOutsideTheSideLimitsAreRefused)
+{
+    struct Case
+    {
+        double w, h;
+        const char* refused; // the side and its value; null: taken
+        double keptW, keptH;
+    };
+    const Case cases[] = {
+        {16384, 30, nullptr, 16384, 30},
+        {60, 16384, nullptr, 60, 16384},
+        {16385, 30, "width 16385", 310, 128},
+        {60, 16385, "height 16385", 310, 128},
+        {16384.5, 30, "width 16384.5", 310, 128},
+        {100000, 100000, "width 100000", 310, 128},
+        {0, 30, "width 0", 310, 128},
+        {60, 0, "height 0", 310, 128},
+        {-10, -10, "width -10", 310, 128},
+        {-1e300, 30, "width -1e+300", 310, 128},
+        // Above 0 but below the name's size: raised to it, as a resize is.
+        {0.5, 30, nullptr, 48, 30},
+        {1, 1, nullptr, 48, 14},
+    };
+    h->paint(ob(x)); // the box listens to itself from its first paint on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        host::resize_box(ob(x), 310, 128);
+        console();
+        ASSERT_TRUE(send(x, "patching_rect 5 6 " + box_number(c.w) + " " + box_number(c.h)));
+        const std::vector<std::string> refusal{
+            std::string("morvane: error: patching_rect ") + (c.refused ? c.refused : "") +
+            " refused: out of range; patching_rect takes a width and a height above 0, up to "
+            "16384 pixels"};
+        EXPECT_EQ(console(), c.refused ? refusal : std::vector<std::string>{});
+        EXPECT_EQ(x->vh.box.patching_rect.width, c.keptW);
+        EXPECT_EQ(x->vh.box.patching_rect.height, c.keptH);
+        int px = 0, py = 0, pw = 0, ph = 0;
+        gui->getPanelBounds(&px, &py, &pw, &ph);
+        EXPECT_EQ(pw, static_cast<int>(c.keptW) - 2);
+        EXPECT_EQ(ph, static_cast<int>(c.keptH) - 2);
+    }
+    // A place has no limit; the panel's stays within what JUCE takes.
+    ASSERT_TRUE(send(x, "patching_rect 1e300 -1e300 310 128"));
+    EXPECT_TRUE(console().empty());
+    int px = 0, py = 0, pw = 0, ph = 0;
+    gui->getPanelBounds(&px, &py, &pw, &ph);
+    EXPECT_EQ(juce::Rectangle<int>(px, py, pw, ph),
+              juce::Rectangle<int>(1 << 22, -(1 << 22), 308, 126));
+    // What a refusal brings back is the rectangle as raised, not as given.
+    ASSERT_TRUE(send(x, "patching_rect 0 0 1 1"));
+    ASSERT_TRUE(send(x, "patching_rect 0 0 -1 1"));
+    EXPECT_EQ(x->vh.box.patching_rect.width, 48.0);
+    EXPECT_EQ(x->vh.box.patching_rect.height, 14.0);
+}
+
+// A box hears of its rectangle from its making on, before the host paints it: a box never
+// painted refuses at once, and the host never paints at the refused size. A saved rectangle
+// outside the limits gives way to the class's default, refused once (the dictionary goes
+// through the attributes twice).
+TEST_F(Display, RectanglesAreRefusedFromTheBoxsMakingOn)
+{
+    const std::vector<std::string> refusal{
+        "morvane: error: patching_rect width 100000 refused: out of range; patching_rect takes a "
+        "width and a height above 0, up to 16384 pixels"};
+    MorvaneSt* unpainted = make({}, "unpainted");
+    console();
+    ASSERT_TRUE(send(unpainted, "patching_rect 0 0 100000 30"));
+    EXPECT_EQ(console(), refusal);
+    const host::Canvas canvas = host::paint(ob(unpainted));
+    EXPECT_EQ(canvas.width, 310);
+    EXPECT_EQ(canvas.height, 128);
+    free(unpainted);
+
+    MorvaneSt* saved = make({"patching_rect 0 0 100000 30"}, "saved");
+    EXPECT_EQ(console(), refusal);
+    EXPECT_EQ(saved->vh.box.patching_rect.width, 310.0);
+    EXPECT_EQ(saved->vh.box.patching_rect.height, 128.0);
+    host::paint(ob(saved));
+    int px = 0, py = 0, pw = 0, ph = 0;
+    saved->vh.panel->getPanelBounds(&px, &py, &pw, &ph);
+    EXPECT_EQ(pw, 308);
+    EXPECT_EQ(ph, 126);
+    EXPECT_TRUE(console().empty());
+    free(saved);
 }
 
 TEST_F(Display, SmallBoxShowsItsName)

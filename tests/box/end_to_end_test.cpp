@@ -385,5 +385,54 @@ TEST(EndToEnd, SmallBoxesShowTheirNameAndResizesRedraw)
     EXPECT_GT(marks_in(resized, 2, 300 - 13, 130, 299), 20);
 }
 
+// patching_rect as a script line: sides outside the limits of :box and :resize are bad
+// lines with the box's refusal, and the box keeps the rectangle it had.
+TEST(EndToEnd, PatchingRectKeepsTheSidesOfBoxAndResize)
+{
+    struct Line
+    {
+        const char* sides;   // width and height
+        const char* refused; // the refused side and its value; null: a good line
+    };
+    const Line lines[] = {
+        {"16384 30", nullptr},
+        {"16385 30", "width 16385"},
+        {"60 16385", "height 16385"},
+        {"0 30", "width 0"},
+        {"60 0", "height 0"},
+        {"-10 -10", "width -10"},
+        {"100000 100000", "width 100000"},
+        {"60 16384", nullptr},
+        {"200 100", nullptr},
+    };
+    std::vector<std::string> script{":box a morvane 310 128"};
+    std::string bad;
+    for (const Line& l : lines)
+    {
+        script.push_back(std::string("patching_rect 0 0 ") + l.sides);
+        if (l.refused != nullptr)
+            bad += "line " + std::to_string(script.size()) + ": morvane: error: patching_rect " +
+                   l.refused +
+                   " refused: out of range; patching_rect takes a width and a height above 0, "
+                   "up to 16384 pixels\n";
+    }
+    script.push_back("patching_rect 0 0 -1 5");
+    script.push_back(":snapshot kept.png");
+    bad += "line " + std::to_string(script.size() - 1) +
+           ": morvane: error: patching_rect width -1 refused: out of range; patching_rect takes a "
+           "width and a height above 0, up to 16384 pixels\n";
+    const ScratchFolder folder("end_to_end_rectangle");
+    const ScriptRun r = run_script(folder, script);
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::string reported;
+    for (const std::string& line : lines_of(r.err))
+        if (line.rfind("line ", 0) == 0)
+            reported += line + "\n";
+    EXPECT_EQ(reported, bad);
+    const Picture kept = picture(folder, "kept.png");
+    EXPECT_EQ(kept.width, 200u);
+    EXPECT_EQ(kept.height, 100u);
+}
+
 } // namespace
 } // namespace boxtest

@@ -261,7 +261,11 @@ TEST(NumberReading, RangeErrorsSaturateWhereJuceWouldOverflow)
           NumberCase{"1e3000000000", inf}, NumberCase{"1e-32147483648", 0.0},
           NumberCase{"-1e-3000000000", 0.0}, NumberCase{"1e400", inf},
           NumberCase{hundredsOfDigits, inf}, NumberCase{"0." + hundredsOfDigits + "e-400", 0.0},
-          NumberCase{hundredsOfDigits + "e-400", 1.0}})
+          NumberCase{hundredsOfDigits + "e-400", 1.0},
+          // Exponents past what a 64-bit integer holds: 20 digits, and 2^64 - 1, which
+          // taken whole would wrap to -1.
+          NumberCase{"1e99999999999999999999", inf}, NumberCase{"1e-99999999999999999999", 0.0},
+          NumberCase{"1e18446744073709551615", inf}, NumberCase{"1e-18446744073709551615", 0.0}})
         EXPECT_EQ(DralUtilities::readNumber(juce::String(c.text)), c.value) << c.text;
     EXPECT_TRUE(std::isnan(DralUtilities::readNumber("nan")));
     EXPECT_TRUE(std::signbit(DralUtilities::readNumber("-1e-400")));

@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{":mousedown 1", "usage: :mousedown X Y [MODIFIERS]"},
         BadLine{":mousedown 1 2 0", "the box has no mousedown method"},
         BadLine{":key 99999999999999999999", "usage: :key CODE [MODIFIERS] [CHARACTER]"},
+        // One past the last outlet (the box has three) or inlet (two): no cord.
+        BadLine{":connect a 3 a 0", "usage: :connect BOX OUTLET BOX INLET"},
+        BadLine{":connect a 0 a 2", "usage: :connect BOX OUTLET BOX INLET"},
         BadLine{":fly", "unknown command :fly"}, BadLine{":", "empty command"},
         BadLine{"\"unterminated", "unbalanced quote"},
         BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png"}));
@@ -177,6 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {"\"a b\" 2 list 0", "\"a b\" 0 list 5", "\"c d\" 2 list 1",
                  "\"c d\" 0 list 5"},
+                ""},
+        // The largest side :box and :resize take.
+        Reading{"ViewSidesUpToTheLargest",
+                ":box a hosttest 16384 10\n:resize 10 16384\n:resize 16384 10\nlist 1\n",
+                0,
+                {"a 2 list 0", "a 0 list 1"},
                 ""},
         Reading{"ByteOrderMark", "\xEF\xBB\xBF:box a hosttest 20 10\nlist 1\n", 0,
                 {"a 2 list 0", "a 0 list 1"}, ""},
@@ -413,6 +422,8 @@ TEST(Program, RefusesWhatItCannotLoad)
         {{TEST_BUNDLE, folder}, "morvane-host: cannot read " + folder + ": it is a folder\n"},
         {{TEST_BUNDLE, "/nonexistent-folder/script.txt"},
          "morvane-host: cannot read /nonexistent-folder/script.txt: No such file or directory\n"},
+        // Opens, then fails on reading (the program's own memory from address 0 on).
+        {{TEST_BUNDLE, "/proc/self/mem"}, "morvane-host: cannot read /proc/self/mem to its end\n"},
     };
     for (const Refused& c : cases)
     {

@@ -212,6 +212,16 @@ TEST(TrackCopy, EachWriteIsCopiedInPartOrWhole)
              vostTrack_changed(f.t);
          },
          1},
+        // Through the record, with no write function and no notification yet: the copy
+        // holds nothing of the elements the counts now take in.
+        {"counts raised through the record",
+         [](Followed& f)
+         {
+             for (int i = f.t->size; i < f.t->size + 3; ++i)
+                 f.write(i);
+             f.t->size = f.t->writtenSize = f.t->size + 3;
+         },
+         0},
     };
     for (const Step& step : steps)
     {
@@ -244,6 +254,22 @@ TEST(TrackCopy, AnotherTrackIsCopiedWhole)
     g.t->serial = f.t->serial + 1000;
     EXPECT_EQ(vostTrackCopy_update(&f.copy, g.t), 0);
     expectShows(f.copy, g.t);
+}
+
+// A track made where a followed one was freed, of the same layout and given as many front
+// inserts, is another track: wherever the allocator puts it, the copy is made to remember
+// its address as the freed one's (a sanitizer's allocator never hands a block back soon).
+TEST(TrackCopy, ATrackMadeWhereAFreedOneLayIsCopiedWhole)
+{
+    Followed f;
+    f.fill(40);
+    ASSERT_EQ(f.update(), 0);
+    vostTrack_delete(f.t);
+    f.t = vostTrack_createEmpty(Capacity, Rows, Cols, VostNonNumLabel, 1, 1);
+    f.copy.source = f.t;
+    f.fill(40);
+    EXPECT_EQ(f.update(), 0);
+    expectShows(f.copy, f.t);
 }
 
 // Front inserts and drops at the end over many times the track's capacity,

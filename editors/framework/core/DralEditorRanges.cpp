@@ -1,6 +1,7 @@
 #include "editors/framework/core/DralEditor.h"
 
 #include "editors/framework/core/DralRecordCalls.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <cfloat>
 #include <cmath>
@@ -199,7 +200,7 @@ void DralEditor::updateBackgroundOffscreens()
     // Always the editor's size: a picture a pixel or two short would leave the view's last
     // rows and columns to whatever lay there.
     if (dw != 0 || dh != 0 || !old.isValid() || old.getFormat() != format)
-        backgroundImage = juce::Image(format, w, h, true);
+        backgroundImage = newPicture(format, w, h);
     backgroundImage.clear(backgroundImage.getBounds(), backgroundImageBase());
 
     juce::Graphics g(backgroundImage);
@@ -222,7 +223,7 @@ void DralEditor::updateBackgroundOffscreens()
                 // One scratch picture per size, not one per buffer and frame.
                 if (!bufferScratch.isValid() || bufferScratch.getWidth() != w ||
                     bufferScratch.getHeight() != h)
-                    bufferScratch = juce::Image(juce::Image::ARGB, w, h, true);
+                    bufferScratch = newPicture(juce::Image::ARGB, w, h);
                 bufferScratch.clear(bufferScratch.getBounds(),
                                     juce::Colours::white.withAlpha(0.0f));
                 {
@@ -255,7 +256,7 @@ void DralEditor::updateOpacityOffscreen()
     if (w < 1 || h < 1)
         return;
     if (!opacityImage.isValid() || opacityImage.getWidth() != w || opacityImage.getHeight() != h)
-        opacityImage = juce::Image(juce::Image::ARGB, w, h, true);
+        opacityImage = newPicture(juce::Image::ARGB, w, h);
     opacityImage.clear(opacityImage.getBounds(), juce::Colours::white.withAlpha(0.0f));
     juce::Graphics g(opacityImage);
     paintOpacityBackground(g);
