@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -120,14 +121,20 @@ TEST_F(Threads, AnalysisChangesWhileListsRun)
                                          std::sin(0.1 * static_cast<double>(n + i)));
                        host::send(o, 0, gensym("list"), count, values.data());
                    });
+    // Delays and carriers that leave the bands' windows only a few taps come
+    // before band counts that rebuild over them.
     const char* const texts[] = {"optimisation none", "mode magnitude", "optimisation agressive",
                                  "reset", "bandsperoctave 6", "optimisation standard", "clear",
                                  "historysize 50", "mode power", "bandsperoctave 4",
-                                 "framerate 300", "historysize 128", "framerate 200"};
+                                 "framerate 300", "historysize 128", "framerate 200",
+                                 "delay 0", "bandsperoctave 8", "omega0 2", "delay 0.1",
+                                 "optimisation none", "bandsperoctave 3", "omega0 5", "delay 1.5",
+                                 "optimisation standard", "bandsperoctave 4"};
+    const int count = static_cast<int>(std::size(texts));
     morvane::testing::Deadline deadline;
     for (int turn = 0; (turn < 200 || road.lists() < 1000) && !deadline.passed(); ++turn, road.turn())
     {
-        ASSERT_TRUE(send(x, texts[turn % 13]));
+        ASSERT_TRUE(send(x, texts[turn % count]));
         h->idle();
     }
     EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
