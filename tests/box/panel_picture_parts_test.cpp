@@ -58,6 +58,15 @@ protected:
         }
     }
 
+    // A new box at that size, settled: the first paint takes the size, the full redraw
+    // after a resize follows.
+    void fresh(int width, int height)
+    {
+        remake({}, width, height);
+        settle();
+        settle();
+    }
+
     long n = 0;
     std::vector<std::pair<long, int>> given;
     juce::Image kept;
@@ -136,10 +145,7 @@ const PartsCase partsCases[] = {
 TEST_P(PartsCase_, ShowsTheState)
 {
     const PartsCase& c = GetParam();
-    remake({}, c.width, c.height);
-    // The first paint takes the new size; the full redraw after a resize follows.
-    settle();
-    settle();
+    fresh(c.width, c.height);
     play(c.name, c.steps);
     if (HasFatalFailure())
         return;
@@ -201,9 +207,7 @@ TEST_P(MadeCase_, HoldsWhateverComesWithIt)
     const std::vector<std::string> attributes =
         c.partFirst ? std::vector<std::string>{c.part, c.analysis}
                     : std::vector<std::string>{c.analysis, c.part};
-    remake({}, 640, 360);
-    settle();
-    settle();
+    fresh(640, 360);
     std::vector<std::string> steps;
     for (const std::string& a : attributes)
         steps.insert(steps.end(), {a, "settle"});
@@ -243,6 +247,62 @@ INSTANTIATE_TEST_SUITE_P(Attributes, MadeCase_, ::testing::ValuesIn(madeCases())
                                      ch = '_';
                              return name;
                          });
+
+// ---- the toolbar names the analysis in use
+
+struct NamingCase
+{
+    const char* name;
+    std::vector<std::string> words;
+    const char* mode;
+    const char* optimisation;
+};
+
+void PrintTo(const NamingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NamingCase_ : public PartsPicture, public ::testing::WithParamInterface<NamingCase>
+{
+protected:
+    void expectNames(MorvaneSt* b, const std::string& how)
+    {
+        auto* bar = dynamic_cast<WaveletToolbar*>(panelOf(b)->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->getFirstChooser()->getCurrentItemText(), GetParam().mode) << how;
+        EXPECT_EQ(bar->getSecondChooser()->getCurrentItemText(), GetParam().optimisation) << how;
+    }
+};
+
+const NamingCase namingCases[] = {
+    {"OtherSpelling", {"optimisation agressive"}, "power", "aggressive"},
+    {"OtherOptimisationWord", {"optimisation none", "optimisation fast"}, "power", "standard"},
+    {"OtherModeWord", {"mode magnitude", "mode loud"}, "power", "standard"},
+    {"Both", {"mode magnitude", "optimisation agressive"}, "magnitude", "aggressive"},
+};
+
+TEST_P(NamingCase_, NamesTheAnalysisInUse)
+{
+    const NamingCase& c = GetParam();
+    fresh(640, 360);
+    std::vector<std::string> steps;
+    for (const std::string& word : c.words)
+        steps.insert(steps.end(), {word, "settle"});
+    steps.push_back("lists 3 3");
+    play(c.name, steps);
+    settle();
+    expectNames(x, "messages");
+    expectAsFromNothing(std::string(c.name) + "-end");
+    auto* other = reinterpret_cast<MorvaneSt*>(h->create("morvane", 640, 360, c.words, "other"));
+    ASSERT_NE(other, nullptr);
+    settle(other);
+    expectNames(other, "made");
+    free(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, NamingCase_, ::testing::ValuesIn(namingCases),
+                         [](const ::testing::TestParamInfo<NamingCase>& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace boxtest
