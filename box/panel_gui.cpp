@@ -425,20 +425,15 @@ void SpectrumGUI::resized()
     const bool tall = H >= TallPanel;
     const int S = stripShown() ? H / 8 : 0;
     const int T = tall && toolbar != nullptr && toolbarVisible ? ToolbarHeight : 0;
-    float V = 0.0f;
-    float Hh = 0.0f;
+    const int rest = H - ResizerHeight - S - T;
+    int v = rest;
     if (historyVisible && editorPercSize < 0.0f)
-        V = Hh = static_cast<float>((H - ResizerHeight - S - T) / 2);
+        v = rest / 2;
     else if (historyVisible)
-    {
-        V = editorPercSize * static_cast<float>(H);
-        Hh = static_cast<float>(H) - editorPercSize * static_cast<float>(H) -
-             static_cast<float>(T + ResizerHeight + S);
-    }
-    else
-        V = static_cast<float>(H - ResizerHeight - S - T);
-    const int v = static_cast<int>(V);
-    const int hh = static_cast<int>(Hh);
+        v = static_cast<int>(editorPercSize * static_cast<float>(H));
+    // The history takes what the spectrum leaves, the pixel an odd rest or a share's
+    // fraction leaves too: no row of the panel stays unpainted above the toolbar.
+    const int hh = historyVisible ? std::max(0, rest - v) : 0;
     if (vectorContainer != nullptr)
     {
         vectorContainer->setBounds(0, S, W, v);

@@ -8,7 +8,9 @@
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace boxtest
@@ -303,6 +305,92 @@ TEST_P(NamingCase_, NamesTheAnalysisInUse)
 
 INSTANTIATE_TEST_SUITE_P(Messages, NamingCase_, ::testing::ValuesIn(namingCases),
                          [](const ::testing::TestParamInfo<NamingCase>& p) { return std::string(p.param.name); });
+
+// ---- what a user reads in pictures that match their repaint
+
+class Legible : public PartsPicture
+{
+};
+
+// Every row of the panel is painted: none lets the window show between the history and
+// the toolbar, whatever the height, on any background.
+TEST_F(Legible, NoRowLeftUnpainted)
+{
+    for (const char* background : {"bgcolor default", "bgcolor 0 0 0 1"})
+        for (int height : {62, 70, 80, 90, 100, 110, 128, 200, 300, 360, 400, 800})
+        {
+            fresh(320, height);
+            play("rows", {background, "lists 3 3", "settle"});
+            const juce::Image image = picture();
+            SpectrumBaseToolbar* toolbar = gui->getToolbar();
+            const int bottom = toolbar->isVisible() ? toolbar->getY() : image.getHeight();
+            for (int py = 0; py < bottom; ++py)
+            {
+                int unpainted = 0;
+                for (int px = 0; px < image.getWidth(); ++px)
+                    unpainted += image.getPixelAt(px, py).getAlpha() == 0 ? 1 : 0;
+                EXPECT_LT(unpainted, image.getWidth())
+                    << background << ", height " << height << ": row " << py << " unpainted";
+            }
+        }
+}
+
+// The toolbar's texts never run under the filter toggle, however narrow the box.
+TEST_F(Legible, ToolbarControlsApart)
+{
+    for (int width : {120, 160, 200, 640})
+    {
+        fresh(width, 90);
+        play("toolbar", {"mode magnitude", "optimisation aggressive", "lists 3 3", "settle"});
+        auto* bar = dynamic_cast<WaveletToolbar*>(gui->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        const juce::Rectangle<int> toggle = bar->getFilterButton()->getBounds();
+        for (FilteringChooser* chooser : {bar->getFirstChooser(), bar->getSecondChooser()})
+        {
+            EXPECT_FALSE(chooser->getBounds().intersects(toggle))
+                << width << ": " << chooser->getCurrentItemText() << " "
+                << chooser->getBounds().toString() << " under the toggle " << toggle.toString();
+        }
+        EXPECT_FALSE(bar->getFirstChooser()->getBounds().intersects(bar->getSecondChooser()->getBounds()));
+    }
+}
+
+// Each tab's label stands out from its tab, the hidden view's too.
+TEST_F(Legible, TabLabels)
+{
+    for (const char* background : {"bgcolor default", "bgcolor 1 1 1 1", "bgcolor 0 0 0 1"})
+    {
+        fresh(640, 360);
+        play("tabs", {background, "tabs_visible 1", "lists 3 3", "settle"});
+        EditorTabbedContainer* tabs = vector()->getTabbedContainer();
+        ASSERT_NE(tabs, nullptr);
+        EditorTabbedButtonBar& bar = tabs->getTabbedButtonBar();
+        ASSERT_EQ(bar.getNumTabs(), 3);
+        const juce::Image image = picture();
+        for (int i = 0; i < bar.getNumTabs(); ++i)
+        {
+            juce::Component* button = bar.getTabButton(i);
+            ASSERT_NE(button, nullptr);
+            // The label lies in the middle of the tab: its commonest colour is the tab's, its
+            // most distant one the label's.
+            const juce::Rectangle<int> area =
+                gui->getLocalArea(button, button->getLocalBounds().reduced(button->getWidth() / 4, 5));
+            std::map<juce::uint32, int> counts;
+            for (int py = area.getY(); py < area.getBottom(); ++py)
+                for (int px = area.getX(); px < area.getRight(); ++px)
+                    ++counts[image.getPixelAt(px, py).getARGB()];
+            ASSERT_FALSE(counts.empty());
+            const juce::Colour ground(
+                std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; })
+                    ->first);
+            double best = 1.0;
+            for (const auto& [argb, count] : counts)
+                best = std::max(best, contrast(ground, juce::Colour(argb)));
+            EXPECT_GE(best, 3.0) << background << ": tab " << i << " on " << ground.toString();
+        }
+    }
+}
 
 } // namespace
 } // namespace boxtest
