@@ -5,6 +5,7 @@
 // those attributes and given the same lists.
 #include "tests/box/panel_picture.h"
 
+#include "editors/framework/widgets/EditorRangeRuler.h"
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
@@ -389,6 +390,43 @@ TEST_F(Legible, TabLabels)
                 best = std::max(best, contrast(ground, juce::Colour(argb)));
             EXPECT_GE(best, 3.0) << background << ": tab " << i << " on " << ground.toString();
         }
+    }
+}
+
+// The rulers write their bounds whole: the history's value ruler has labels, the
+// spectrum's lowest label stands clear of the view's bottom edge.
+TEST_F(Legible, RulersWriteTheirBounds)
+{
+    for (const char* window : {"displaywindow reset 0", "displaywindow 10 25"})
+    {
+        fresh(640, 360);
+        play(window, {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle", window,
+                      "settle"});
+        const juce::Image image = picture();
+        auto ink = [&](juce::Component* c, juce::Rectangle<int> area)
+        {
+            const juce::Rectangle<int> r = gui->getLocalArea(c, area);
+            const juce::Colour ground = gui->getBackgroundColour();
+            int count = 0;
+            for (int py = r.getY(); py < r.getBottom(); ++py)
+                for (int px = r.getX(); px < r.getRight(); ++px)
+                    count += contrast(ground, image.getPixelAt(px, py)) > 2.0 ? 1 : 0;
+            return count;
+        };
+        EditorRangeRuler* historyRuler = history()->getRangeRuler();
+        ASSERT_TRUE(historyRuler->isVisible());
+        // The band less its edge rows.
+        const juce::Rectangle<int> band = historyRuler->getLocalBounds().withTrimmedBottom(3);
+        EXPECT_GT(ink(historyRuler, band), 20) << window << ": the history's value ruler is blank";
+
+        EditorContainer* v = vector();
+        DralEditor* foremost = v->getEditor(v->getForemost());
+        EditorRangeRuler* ruler = v->getRangeRuler();
+        // The last row is the ruler's edge line; the label keeps off it.
+        const int bottom = v->getLocalArea(foremost, foremost->getLocalBounds()).getBottom() - 2;
+        const int size = v->getRangeRulerSize();
+        const juce::Rectangle<int> lastRow(ruler->getX(), bottom, size - size / 5 - 1, 1);
+        EXPECT_EQ(ink(v, lastRow), 0) << window << ": the lowest label reaches the bottom edge";
     }
 }
 
