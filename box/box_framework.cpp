@@ -156,6 +156,8 @@ void filtering_refresh_region_scrollbar(vectorhistorySt* x)
     x->regionRefresh.store(1);
 }
 
+void panel_apply(vectorhistorySt* x, symbol* attribute, long, atom*);
+
 void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
 {
     if (x->panel == nullptr)
@@ -173,6 +175,11 @@ void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
     }
     const VectorHistoryFrameReads frame(x);
     x->panel->updateGuiConfig();
+    // Views made again start from the panel's defaults: the parts around them that the
+    // box's attributes set come back.
+    for (const char* part : {"tabs_visible", "toolbar_visible", "domainruler_visible",
+                             "rangeruler_visible"})
+        panel_apply(x, gensym(part), 0, nullptr);
 }
 
 void vectorhistory_forceredraw_delayed(vectorhistorySt* x, symbol*, long, atom*)
@@ -1377,7 +1384,8 @@ bool VectorHistoryGuiListener::isRangeRulerVisible()
 
 bool VectorHistoryGuiListener::isTabsVisible()
 {
-    return box->tabsVisible != 0;
+    // Not set (-1): the panel's own default, no tabs.
+    return box->tabsVisible > 0;
 }
 
 int VectorHistoryGuiListener::getToolbarVisible()

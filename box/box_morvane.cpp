@@ -29,7 +29,24 @@ template <typename F> method as_method(F f)
     return reinterpret_cast<method>(f);
 }
 
-// The panel side of the analysis words, with the values stored in the record.
+// The analysis a mode or optimisation word selects: any word but "magnitude" selects power,
+// any word but "none" and the two spellings of aggressive the standard optimisation.
+bool selects_magnitude(const symbol* word)
+{
+    return std::strcmp(word->name, "magnitude") == 0;
+}
+
+wavelet::Filterbank::Optimisation optimisation_of(const symbol* word)
+{
+    if (std::strcmp(word->name, "none") == 0)
+        return wavelet::Filterbank::NONE;
+    if (std::strcmp(word->name, "aggressive") == 0 || std::strcmp(word->name, "agressive") == 0)
+        return wavelet::Filterbank::AGGRESSIVE;
+    return wavelet::Filterbank::STANDARD;
+}
+
+// The panel side of the analysis words, with the values stored in the record: the toolbar
+// names the analysis in use, whatever word selected it.
 void morvane_panel_apply(MorvaneSt* x, symbol* what, long, atom*)
 {
     SpectrumPanel* p = x->vh.panel;
@@ -38,9 +55,14 @@ void morvane_panel_apply(MorvaneSt* x, symbol* what, long, atom*)
     const VectorHistoryFrameReads frame(&x->vh);
     const std::string name = what->name;
     if (name == "mode")
-        p->showMode(x->mode->name);
+        p->showMode(selects_magnitude(x->mode) ? "magnitude" : "power");
     else if (name == "optimisation")
-        p->showOptimisation(x->optimisation->name);
+    {
+        const wavelet::Filterbank::Optimisation o = optimisation_of(x->optimisation);
+        p->showOptimisation(o == wavelet::Filterbank::NONE         ? "none"
+                            : o == wavelet::Filterbank::AGGRESSIVE ? "aggressive"
+                                                                   : "standard");
+    }
     else if (name == "filter")
         p->setFilterActive(x->filterActive != 0);
 }
@@ -336,7 +358,7 @@ void morvane_set_mode(MorvaneSt* x, symbol* word)
     {
         VectorHistoryDataLock lock(&x->vh);
         x->mode = word;
-        morvane_data(x)->setMode(std::strcmp(word->name, "magnitude") == 0 ? 1 : 0);
+        morvane_data(x)->setMode(selects_magnitude(word) ? 1 : 0);
         morvane_rebuild_filterbanks(x);
     }
     morvane_panel_update(x, "mode");
@@ -347,11 +369,7 @@ void morvane_set_optimisation(MorvaneSt* x, symbol* word)
 {
     if (word == nullptr || word == x->optimisation)
         return;
-    wavelet::Filterbank::Optimisation o = wavelet::Filterbank::STANDARD;
-    if (std::strcmp(word->name, "none") == 0)
-        o = wavelet::Filterbank::NONE;
-    else if (std::strcmp(word->name, "aggressive") == 0 || std::strcmp(word->name, "agressive") == 0)
-        o = wavelet::Filterbank::AGGRESSIVE;
+    const wavelet::Filterbank::Optimisation o = optimisation_of(word);
     {
         VectorHistoryDataLock lock(&x->vh);
         WaveletDataContainer* data = morvane_data(x);

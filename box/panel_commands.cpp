@@ -125,7 +125,9 @@ int SpectrumGUI::setDomainRulerProperty(const char* property)
         return 0;
     const bool visible = listener->isDomainRulerVisible();
     const juce::MessageManagerLock lock;
-    vectorContainer->setDomainRulerVisible(visible);
+    drawViewsAnew();
+    // The spectrum's ruler goes with the strip, at every layout.
+    vectorContainer->setDomainRulerVisible(stripShown());
     historyContainer->setDomainRulerVisible(visible);
     return 1;
 }
@@ -136,6 +138,7 @@ int SpectrumGUI::setRangeRulerProperty(const char* property)
         return 0;
     const bool visible = listener->isRangeRulerVisible();
     const juce::MessageManagerLock lock;
+    drawViewsAnew();
     vectorContainer->setRangeRulerVisible(visible);
     historyContainer->setRangeRulerVisible(visible);
     return 1;
@@ -147,6 +150,7 @@ int SpectrumGUI::setTabsProperty(const char* property)
         return 0;
     const bool visible = listener->isTabsVisible();
     const juce::MessageManagerLock lock;
+    drawViewsAnew();
     vectorContainer->setTabsVisible(visible);
     historyContainer->setTabsVisible(visible);
     return 1;
@@ -158,6 +162,7 @@ int SpectrumGUI::setToolbarProperty(const char* property)
         return 0;
     const auto visibility = static_cast<DralTypes::toolbar_visibility>(listener->getToolbarVisible());
     const juce::MessageManagerLock lock;
+    drawViewsAnew();
     vectorContainer->setToolbarVisible(visibility);
     historyContainer->setToolbarVisible(visibility);
     return 1;

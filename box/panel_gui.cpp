@@ -194,7 +194,7 @@ void SpectrumGUI::setDefaultConfig()
     {
         v->setIndexChooserVisible(false);
         v->setDomainRulerSize(10);
-        v->setDomainRulerVisible(regionScrollbarVisible);
+        v->setDomainRulerVisible(stripShown());
         v->setDomainRulerPosition(true);
         v->setDomainRulerShowJustBounds(true);
         v->setDomainRulerTimeUnitVisible(false);
@@ -384,12 +384,15 @@ void SpectrumGUI::initEmptyFont()
     emptyFont.setHeight(static_cast<float>(first + 2 * steps));
 }
 
-void SpectrumGUI::paintOverChildren(juce::Graphics& g)
+bool SpectrumGUI::showsEmptyText() const
+{
+    return empty && (getWidth() > 98 || getHeight() > 18);
+}
+
+juce::Point<int> SpectrumGUI::emptyTextOrigin() const
 {
     const int W = getWidth();
     const int H = getHeight();
-    if (!empty || (W <= 98 && H <= 18))
-        return;
     const float fh = emptyFont.getHeight();
     const float a = fh / 3.0f;
     const float b = (static_cast<float>(H) - fh) * 0.5f;
@@ -397,10 +400,22 @@ void SpectrumGUI::paintOverChildren(juce::Graphics& g)
     int y = static_cast<int>(static_cast<float>(H) - c - 2.0f);
     if (toolbar != nullptr && toolbar->isVisible())
         y -= ToolbarHeight;
-    const int x = (W - emptyFont.getStringWidth(emptyText)) / 2;
+    return {(W - emptyFont.getStringWidth(emptyText)) / 2, y};
+}
+
+void SpectrumGUI::paintOverChildren(juce::Graphics& g)
+{
+    if (!showsEmptyText())
+        return;
+    const juce::Point<int> at = emptyTextOrigin();
     g.setFont(emptyFont);
     g.setColour(backgroundColour.contrasting(0.2f).withAlpha(0.3f));
-    g.drawSingleLineText(emptyText, x, y, juce::Justification::left);
+    g.drawSingleLineText(emptyText, at.x, at.y, juce::Justification::left);
+}
+
+bool SpectrumGUI::stripShown() const
+{
+    return getHeight() >= TallPanel && regionScrollbarVisible;
 }
 
 void SpectrumGUI::resized()
@@ -409,26 +424,21 @@ void SpectrumGUI::resized()
     const int W = getWidth();
     const int H = getHeight();
     const bool tall = H >= TallPanel;
-    const int S = tall && regionScrollbarVisible ? H / 8 : 0;
+    const int S = stripShown() ? H / 8 : 0;
     const int T = tall && toolbar != nullptr && toolbarVisible ? ToolbarHeight : 0;
-    float V = 0.0f;
-    float Hh = 0.0f;
+    const int rest = H - ResizerHeight - S - T;
+    int v = rest;
     if (historyVisible && editorPercSize < 0.0f)
-        V = Hh = static_cast<float>((H - ResizerHeight - S - T) / 2);
+        v = rest / 2;
     else if (historyVisible)
-    {
-        V = editorPercSize * static_cast<float>(H);
-        Hh = static_cast<float>(H) - editorPercSize * static_cast<float>(H) -
-             static_cast<float>(T + ResizerHeight + S);
-    }
-    else
-        V = static_cast<float>(H - ResizerHeight - S - T);
-    const int v = static_cast<int>(V);
-    const int hh = static_cast<int>(Hh);
+        v = static_cast<int>(editorPercSize * static_cast<float>(H));
+    // The history takes what the spectrum leaves, the pixel an odd rest or a share's
+    // fraction leaves too: no row of the panel stays unpainted above the toolbar.
+    const int hh = historyVisible ? std::max(0, rest - v) : 0;
     if (vectorContainer != nullptr)
     {
         vectorContainer->setBounds(0, S, W, v);
-        vectorContainer->setDomainRulerVisible(tall && regionScrollbarVisible);
+        vectorContainer->setDomainRulerVisible(stripShown());
     }
     if (resizerBar != nullptr)
         resizerBar->setBounds(0, S + v, W, ResizerHeight);
@@ -442,7 +452,7 @@ void SpectrumGUI::resized()
     }
     if (regionScrollbar != nullptr)
     {
-        regionScrollbar->setVisible(tall && regionScrollbarVisible);
+        regionScrollbar->setVisible(stripShown());
         if (tall)
             regionScrollbar->setBounds(0, 0, W, S);
     }
@@ -484,14 +494,19 @@ void SpectrumGUI::setBarPosition(EditorResizerBar* bar, int y)
     endResizing(bar);
 }
 
-void SpectrumGUI::endResizing(EditorResizerBar*)
+void SpectrumGUI::drawViewsAnew()
 {
-    // The size has settled: views that stretched their old picture while it
-    // changed (superposed views are not told by the layout) draw anew.
     for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
         for (DralEditor* e : c->getEditors())
             if (e != nullptr)
                 e->setRedrawPending(true);
+}
+
+void SpectrumGUI::endResizing(EditorResizerBar*)
+{
+    // The size has settled: views that stretched their old picture while it
+    // changed (superposed views are not told by the layout) draw anew.
+    drawViewsAnew();
     forceRedraw();
     for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
         c->containerRefresh(-1, false, false);
@@ -1266,6 +1281,10 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     // A change of these asks for a repaint of the component, before the paint.
     markOpaqueLayers();
     if (layoutMoved())
+        repaints->all = true;
+    // The empty-state text lies over every part: a clip through its letters smooths
+    // their edges there a unit apart from a whole paint, so it is painted whole.
+    if (!repaints->all && showsEmptyText() && !repaints->region.isEmpty())
         repaints->all = true;
     // What is asked for during this paint is left for the next one.
     const bool all = repaints->all;

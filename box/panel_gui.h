@@ -245,6 +245,14 @@ private:
     void swapInterface(juce::Component* editor, void* track, void* container,
                        const juce::String& newKind, const juce::String& oldKind);
     int measureEmptyText(int height);
+    bool showsEmptyText() const;
+    // The empty-state text's left end on its baseline.
+    juce::Point<int> emptyTextOrigin() const;
+    // The strip shows, and the spectrum's ruler under it: the layout decides both.
+    bool stripShown() const;
+    // Every view draws its whole picture at its next paint, at the size it then has: a
+    // part shown or hidden resizes the views for good, unlike a drag of the size.
+    void drawViewsAnew();
 
     std::vector<VostTrackSt*> heldTracks;
     VostTrackSt* regionTrack = nullptr;

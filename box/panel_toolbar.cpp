@@ -1,5 +1,7 @@
 #include "box/panel_toolbar.h"
 
+#include "editors/framework/core/DralUtilities.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,18 +11,6 @@ const float Sqrt3Half = std::sqrt(3.0f) / 2.0f;
 
 // Laid over the toolbar's background: its ground.
 juce::Colour groundVeil() { return juce::Colours::lightgrey.withAlpha(0.3f); }
-
-// Relative luminance of an sRGB colour, as contrast ratios are reckoned.
-double luminance(juce::Colour c)
-{
-    auto linear = [](juce::uint8 v)
-    {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) +
-           0.0722 * linear(c.getBlue());
-}
 } // namespace
 
 // ---- FilteringChooser
@@ -117,8 +107,11 @@ void FilteringChooser::paint(juce::Graphics& g)
 
     const juce::String text = getCurrentItemText();
     g.setFont(chooserFont());
-    const int x = static_cast<int>(a) - 2 - textWidth(text);
-    g.drawFittedText(text, x, 1, w - 4, h - 1, juce::Justification::left, 1);
+    // A chooser narrowed by its toolbar fits the start of its text into what is left.
+    const int room = static_cast<int>(a) - 2;
+    const int x = std::max(0, room - textWidth(text));
+    g.drawFittedText(text, x, 1, x > 0 ? w - 4 : std::max(1, room), h - 1,
+                     juce::Justification::left, 1);
     if (pressed)
     {
         g.setColour(juce::Colours::white.withAlpha(0.2f));
@@ -317,8 +310,9 @@ juce::Colour ChooserToolbar::getTextColour() const
     // Black while it stands out from the ground by at least 4.5:1, else white, which then
     // does (one of the two always reaches it). A translucent ground is taken for its colour
     // alone: what the host draws under the box is not known here.
-    const double l = luminance(getGroundColour());
-    return (l + 0.05) / 0.05 >= 4.5 ? juce::Colours::black : juce::Colours::white;
+    return DralUtilities::contrastRatio(getGroundColour(), juce::Colours::black) >= 4.5
+               ? juce::Colours::black
+               : juce::Colours::white;
 }
 
 void ChooserToolbar::setBackgroundColor(juce::Colour c)
@@ -350,8 +344,12 @@ void ChooserToolbar::resized()
     second->changeWidthToFitText();
     toggle->changeWidthToFitText();
     toggle->setBounds(getWidth() - toggle->getWidth() - 2, 1, toggle->getWidth(), h);
-    first->setBounds(2, 1, first->getWidth(), h);
-    second->setBounds(first->getWidth() + 2, 1, second->getWidth(), h);
+    // In a narrow box the choosers give up what would lie under the toggle.
+    const int room = std::max(0, toggle->getX() - 2);
+    const int firstWidth = std::min(first->getWidth(), std::max(0, room - 2));
+    first->setBounds(2, 1, firstWidth, h);
+    second->setBounds(firstWidth + 2, 1,
+                      std::min(second->getWidth(), std::max(0, room - firstWidth - 2)), h);
 }
 
 void ChooserToolbar::setComponentTextColor(const juce::String& name, juce::Colour c)

@@ -1,6 +1,7 @@
 #include "editors/wave/SonogramEditor.h"
 #include "editors/framework/core/DirectCanvas.h"
 #include "editors/framework/core/DralRecordCalls.h"
+#include "editors/wave/WaveValueRuler.h"
 
 #include <cfloat>
 #include <cmath>
@@ -630,6 +631,51 @@ void SonogramEditor::spectro_draw_monodimensional_fmat(juce::Graphics& g, int a0
              });
 }
 
+void SonogramEditor::valueWindow(double* lo, double* hi)
+{
+    *lo = viewMin > 0.0 && viewMin < dataMax ? viewMin : 0.0;
+    *hi = viewMax > 0.0 ? std::min(viewMax, dataMax) : dataMax;
+}
+
+void SonogramEditor::drawInfoBackground(juce::Graphics& g)
+{
+    // The ruler writes the values the bins show across the view, as the wave views write
+    // theirs: a band beside the view without them would tell nothing.
+    double lo = 0.0, hi = 0.0;
+    valueWindow(&lo, &hi);
+    int frames = 0;
+    {
+        const DralRecordLock lock(getInterface(), dataObject, dataHandle);
+        frames = frameCount();
+    }
+    // Without frames the bins show nothing yet: the band stays plain.
+    if (!(hi > lo) || frames <= 0)
+    {
+        SpectraEditorBase::drawInfoBackground(g);
+        return;
+    }
+    WaveValueRuler::RulerInput in;
+    in.vertical = vertical();
+    in.axis.vertical = in.vertical;
+    in.axis.extent = in.vertical ? getWidth() : getHeight();
+    in.axis.min = lo;
+    in.axis.span = hi - lo;
+    in.rulerSize = container != nullptr ? container->getRangeRulerSize() : 0;
+    in.width = getWidth();
+    in.height = getHeight();
+    in.viewMin = lo;
+    in.viewMax = hi;
+    in.viewSpan = hi - lo;
+    in.dataMin = 0.0;
+    in.frameCount = frames;
+    in.font = font;
+    in.background = backgroundColor;
+    in.foreground = foregroundColor;
+    in.edge = darkColour;
+    in.opacity = opacity;
+    WaveValueRuler::drawRuler(g, in);
+}
+
 template <typename Span>
 void SonogramEditor::binSpans(long long start, int size, long long total, const float* values,
                               Span&& span)
@@ -643,8 +689,8 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
         return;
     const double ppb = length / n;
 
-    const double lo2 = viewMin > 0.0 && viewMin < dataMax ? viewMin : 0.0;
-    const double hi2 = viewMax > 0.0 ? std::min(viewMax, dataMax) : dataMax;
+    double lo2 = 0.0, hi2 = 0.0;
+    valueWindow(&lo2, &hi2);
     double range = hi2 - lo2;
     if (!(range > 0.0))
         range = 1.0;

@@ -42,6 +42,7 @@ public:
     int getDataOnset() override { return 0; }
     juce::String getConfigAsString() override;
     void paintEditorForeground(juce::Graphics& g, void* dataObject) override;
+    void drawInfoBackground(juce::Graphics& g) override;
     void backgroundColorChanged() override;
     void foregroundColorChanged() override;
     void setColorMode(juce::StringArray words) override;
@@ -141,6 +142,8 @@ private:
     // The spans of one frame's bins across the time axis: span(from, to, colour).
     template <typename Span>
     void binSpans(long long start, int size, long long total, const float* values, Span&& span);
+    // The values the bins show across the view, from lo to hi.
+    void valueWindow(double* lo, double* hi);
     SonogramRowCache::Look currentLook(int size);
     // The frames drawn along the time axis and the pixels [from, to) their lines take: one
     // line a frame, or one frame a pixel (strided) when frames outnumber pixels.

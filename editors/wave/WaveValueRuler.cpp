@@ -162,7 +162,9 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
     g.setColour(in.foreground);
     if (!vertical)
     {
-        g.drawSingleLineText(minText, size - m - wMin - 2, height, juce::Justification::left);
+        // Its baseline two pixels up, as the view's own minimum: a round figure reaches a
+        // little below the baseline, which the view's bottom edge would cut.
+        g.drawSingleLineText(minText, size - m - wMin - 2, height - 2, juce::Justification::left);
         g.drawHorizontalLine(height - 1, F(size - m), F(size));
         g.drawSingleLineText(maxText, std::max(0, size - m - wMax - 2), H - 2,
                              juce::Justification::left);

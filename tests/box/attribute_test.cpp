@@ -85,7 +85,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"omega0 6", "omega0", "6.", "", ""},
         {"delay x", "delay", "1.5", "morvane: error: invalid arguments for delay", ""},
         {"mode magnitude", "mode", "magnitude", "", "showMode magnitude"},
-        {"mode other", "mode", "other", "", "showMode other"},
+        {"mode other", "mode", "other", "", "showMode power"},
         {"optimisation aggressive", "optimisation", "aggressive", "", "showOptimisation aggressive"},
         {"optimisation 2", "optimisation", "standard", "morvane: error: invalid arguments for optimisation", ""},
         {"optimisation foo", "optimisation", "standard", "morvane: error: optimisation foo refused: not a word it knows; optimisation takes none, standard, agressive, aggressive", ""},

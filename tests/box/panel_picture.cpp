@@ -66,6 +66,37 @@ WaveletDataGUI* PanelPicture::panelOf(MorvaneSt* b)
     return dynamic_cast<WaveletDataGUI*>(b->vh.panel);
 }
 
+void PanelPicture::remake(const std::vector<std::string>& attributes, int width, int height)
+{
+    free(x);
+    x = make(attributes);
+    ASSERT_NE(x, nullptr);
+    host::resize_box(box(), width, height);
+    gui = panelOf(x);
+}
+
+juce::Image PanelPicture::newBox(const std::vector<std::string>& attributes,
+                                 const std::vector<std::pair<long, int>>& lists, int width,
+                                 int height)
+{
+    auto* other = reinterpret_cast<MorvaneSt*>(h->create("morvane", width, height, attributes, "other"));
+    EXPECT_NE(other, nullptr);
+    if (other == nullptr)
+        return {};
+    for (const auto& [n, length] : lists)
+        sendList(other, n, length);
+    settle(other);
+    juce::Image p = picture(other);
+    free(other);
+    return p;
+}
+
+void PanelPicture::expectAsFromNothing(const std::string& name)
+{
+    const juce::Image live = picture();
+    EXPECT_TRUE(samePicture(live, fromNothing(), name));
+}
+
 std::string PanelPicture::listText(long n, int length)
 {
     std::vector<double> values;

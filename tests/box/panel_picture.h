@@ -6,6 +6,7 @@
 #include "tests/box/panel_fixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace boxtest
@@ -25,6 +26,16 @@ protected:
     object* box() { return reinterpret_cast<object*>(x); }
     object* boxOf(MorvaneSt* b) { return reinterpret_cast<object*>(b); }
     static WaveletDataGUI* panelOf(MorvaneSt* b);
+
+    // The box made again with `attributes`, at that size.
+    void remake(const std::vector<std::string>& attributes, int width = 310, int height = 128);
+    // A new box made with `attributes` at that size and given the lists (n, length), after
+    // the same time.
+    juce::Image newBox(const std::vector<std::string>& attributes,
+                       const std::vector<std::pair<long, int>>& lists, int width = 310,
+                       int height = 128);
+    // The picture is the one of the same panel painted from nothing.
+    void expectAsFromNothing(const std::string& name);
 
     // A list of `length` values, the n-th of a steady signal.
     static std::string listText(long n, int length);

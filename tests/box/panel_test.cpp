@@ -46,13 +46,13 @@ struct Layout
 };
 
 const Layout layouts[] = {
-    {128, true, true, true, 16, 46, 62, 68, 46, true, 115, true, 16},
+    {128, true, true, true, 16, 46, 62, 68, 47, true, 115, true, 16},
     {126, true, true, true, 15, 46, 61, 67, 46, true, 113, true, 15},
-    {61, true, true, true, 7, 17, 24, 30, 17, true, 48, true, 7},
+    {61, true, true, true, 7, 17, 24, 30, 18, true, 48, true, 7},
     {60, true, true, true, 0, 27, 27, 33, 27, false, -1, false, -1},
     {128, true, false, true, 16, 93, 109, 115, 0, true, 115, true, 16},
     {128, false, true, true, 16, 53, 69, 75, 53, false, -1, true, 16},
-    {128, true, true, false, 0, 54, 54, 60, 54, true, 115, false, -1},
+    {128, true, true, false, 0, 54, 54, 60, 55, true, 115, false, -1},
     {60, false, false, false, 0, 54, 54, 60, 0, false, -1, false, -1},
 };
 } // namespace
@@ -104,7 +104,7 @@ TEST_F(PanelTest, SplitBarDragsStopAtTheirLimits)
     EXPECT_TRUE(gui->isHistoryVisible());
     EXPECT_GE(history()->getHeight(), 10);
     EXPECT_LE(history()->getHeight(), 11);
-    EXPECT_FLOAT_EQ(gui->getEditorPercSize(), 82.0f / 128.0f);
+    EXPECT_FLOAT_EQ(gui->getEditorPercSize(), 83.0f / 128.0f);
 
     // Below the bottom: the history goes and the split is even again.
     gui->setEditorSplit(-1.0f);

@@ -158,7 +158,7 @@ TEST_F(TrackChanges, GuiListenerSlots)
 {
     gui->forceRefresh();
     EXPECT_EQ(x->vh.geometryChanged.load(), 1);
-    EXPECT_TRUE(gui->isTabsVisible()) << "not set yet";
+    EXPECT_FALSE(gui->isTabsVisible()) << "not set: the panel's default, no tabs";
     EXPECT_EQ(gui->getToolbarVisible(), -1);
     EXPECT_FALSE(gui->isDomainRulerVisible());
     gui->setDisplayWindow(3.0, 9.0);

@@ -196,6 +196,24 @@ double DralUtilities::readNumber(const juce::String& text)
     return negative ? -value : value;
 }
 
+double DralUtilities::luminance(juce::Colour c)
+{
+    auto linear = [](juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) +
+           0.0722 * linear(c.getBlue());
+}
+
+double DralUtilities::contrastRatio(juce::Colour a, juce::Colour b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 juce::Colour DralUtilities::parseColor(const juce::String& text, int* endPosition)
 {
     // Up to four numbers between single blanks, read leniently: the missing components are

@@ -24,6 +24,10 @@ public:
     static double readNumber(const juce::String& text);
 
     static juce::Colour parseColor(const juce::String& text, int* endPosition);
+    // Relative luminance of an sRGB colour, and the contrast ratio of two (1 to 21), as
+    // legibility is reckoned.
+    static double luminance(juce::Colour c);
+    static double contrastRatio(juce::Colour a, juce::Colour b);
     static bool stringIsInt(const juce::String& text);
     static bool stringIsFloat(const juce::String& text);
     static double findBestTimeStepWithUnit(double spanMs, DralTypes::time_unit_type unit);

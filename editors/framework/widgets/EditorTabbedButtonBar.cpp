@@ -465,9 +465,9 @@ void EditorTabbedButtonBar::fillTabButtonShape(juce::Graphics& g, const juce::Pa
 }
 
 void EditorTabbedButtonBar::drawTabButtonText(juce::Graphics& g, int x, int y, int w, int h,
-                                              juce::Colour, int index, const juce::String& text,
-                                              juce::Button& button, Orientation o, bool over,
-                                              bool down, bool)
+                                              juce::Colour tabColour, int index,
+                                              const juce::String& text, juce::Button& button,
+                                              Orientation o, bool over, bool down, bool)
 {
     const bool horizontal = o == TabsAtTop || o == TabsAtBottom;
     const int lengthAlong = horizontal ? w : h;
@@ -485,6 +485,18 @@ void EditorTabbedButtonBar::drawTabButtonText(juce::Graphics& g, int x, int y, i
     if (!button.isEnabled())
         alpha = 0.3f;
     colour = colour.withMultipliedAlpha(alpha);
+    // The label is read on its tab: a view colour that hardly stands out from the tab as
+    // drawn (a faint or translucent one, or the tab's own shade) gives way to black or white,
+    // whichever stands out more.
+    const juce::Colour ground = tabColour.withAlpha(1.0f);
+    auto standsOut = [&](juce::Colour c)
+    { return DralUtilities::contrastRatio(ground, ground.overlaidWith(c)); };
+    if (button.isEnabled() && standsOut(colour) < 4.5)
+    {
+        const juce::Colour black = juce::Colours::black.withAlpha(alpha);
+        const juce::Colour white = juce::Colours::white.withAlpha(alpha);
+        colour = standsOut(black) >= standsOut(white) ? black : white;
+    }
 
     juce::AffineTransform t;
     if (o == TabsAtRight)

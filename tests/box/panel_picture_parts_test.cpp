@@ -1,0 +1,434 @@
+// What the box shows of the parts around its views (rulers, tabs, the views' tool bars, the
+// panel's toolbar) after the messages and attributes that set them: each row plays a short
+// script on a live box; its picture is then the one of the same panel painted from nothing,
+// and, where the script held attributes and lists alone, the one of a new box made with
+// those attributes and given the same lists.
+#include "tests/box/panel_picture.h"
+
+#include "editors/framework/widgets/EditorRangeRuler.h"
+#include "editors/framework/widgets/EditorTabbedButtonBar.h"
+#include "editors/framework/widgets/EditorTabbedContainer.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace boxtest
+{
+namespace
+{
+
+class PartsPicture : public PanelPicture
+{
+protected:
+    // A script's steps: "lists N L" sends N lists of L values; "settle" gives the clocks
+    // and the main queue 300 ms and paints; "idle" runs the main queue only (the
+    // messages' own repaints); "keep" keeps the picture as it is now; any other step is a
+    // message. After each "settle" and "idle", the picture is the one painted from nothing.
+    void play(const std::string& name, const std::vector<std::string>& steps)
+    {
+        for (std::size_t at = 0; at < steps.size(); ++at)
+        {
+            const std::string& step = steps[at];
+            std::istringstream words(step);
+            std::string word;
+            words >> word;
+            if (word == "lists")
+            {
+                long count = 0;
+                int length = 0;
+                words >> count >> length;
+                for (long i = 0; i < count; ++i, ++n)
+                {
+                    sendList(x, n, length);
+                    given.push_back({n, length});
+                }
+                continue;
+            }
+            if (word == "keep")
+                kept = picture();
+            else if (word != "settle" && word != "idle")
+                ASSERT_TRUE(send(x, step)) << step;
+            else
+            {
+                if (word == "settle")
+                    settle();
+                else
+                    h->idle();
+                expectAsFromNothing(name + "-" + std::to_string(at));
+            }
+        }
+    }
+
+    // A new box at that size, settled: the first paint takes the size, the full redraw
+    // after a resize follows.
+    void fresh(int width, int height)
+    {
+        remake({}, width, height);
+        settle();
+        settle();
+    }
+
+    long n = 0;
+    std::vector<std::pair<long, int>> given;
+    juce::Image kept;
+};
+
+// ---- scripts on a live box
+
+struct PartsCase
+{
+    const char* name;
+    int width;
+    int height;
+    std::vector<std::string> steps;
+    // Attributes a new box is made with to show the same picture; none: no such box.
+    std::vector<std::string> madeWith;
+    bool sameAsMade;
+    // The picture at the end is the one kept.
+    bool unchanged;
+};
+
+void PrintTo(const PartsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PartsCase_ : public PartsPicture, public ::testing::WithParamInterface<PartsCase>
+{
+};
+
+const PartsCase partsCases[] = {
+    // The domain ruler's default, set again, changes nothing; the ruler of the spectrum
+    // shows with the region strip.
+    {"DomainRulerDefault", 640, 360,
+     {"lists 3 3", "settle", "keep", "domainruler_visible 0", "idle", "settle"},
+     {"domainruler_visible 0"}, true, true},
+    {"DomainRulerMessageDefault", 640, 360,
+     {"lists 3 3", "settle", "keep", "domainruler visible 0", "idle", "settle"}, {}, false, true},
+    {"DomainRulerShownThenHidden", 640, 360,
+     {"lists 3 3", "settle", "keep", "domainruler_visible 1", "settle", "domainruler_visible 0",
+      "settle"},
+     {"domainruler_visible 0"}, true, true},
+    // The tabs' "not set" is the default.
+    {"TabsNotSet", 640, 360, {"lists 3 3", "settle", "keep", "tabs_visible -1", "idle", "settle"},
+     {"tabs_visible -1"}, true, true},
+    {"TabsShownThenNotSet", 640, 360,
+     {"lists 3 3", "settle", "keep", "tabs_visible 1", "settle", "tabs_visible -1", "settle"},
+     {"tabs_visible -1"}, true, true},
+    // The spectrum's labels stand where a repaint puts them, whenever the refresh runs.
+    {"TabsShownRepaintFirst", 640, 360, {"lists 3 3", "settle", "tabs_visible 1", "idle", "settle"},
+     {"tabs_visible 1"}, true, false},
+    {"TabsShownRefreshFirst", 640, 360, {"lists 3 3", "settle", "tabs_visible 1", "settle"},
+     {"tabs_visible 1"}, true, false},
+    {"ToolBarsShownRepaintFirst", 640, 360,
+     {"lists 3 3", "settle", "toolbar_visible 1", "idle", "settle"}, {"toolbar_visible 1"}, true,
+     false},
+    {"ToolBarsShownRefreshFirst", 640, 360, {"lists 3 3", "settle", "toolbar_visible 1", "settle"},
+     {"toolbar_visible 1"}, true, false},
+    {"RangeRulersShownRepaintFirst", 640, 360,
+     {"lists 3 3", "settle", "rangeruler_visible 1", "idle", "settle"}, {"rangeruler_visible 1"},
+     true, false},
+    {"RangeRulersShownRefreshFirst", 640, 360,
+     {"lists 3 3", "settle", "rangeruler_visible 1", "settle"}, {"rangeruler_visible 1"}, true,
+     false},
+    // A short box has no strip and no ruler, whatever rebuilds its views.
+    {"ShortHistorySizeAfterLists", 120, 60, {"lists 5 3", "settle", "historysize 1", "settle"},
+     {"historysize 1"}, true, false},
+    {"ShortBandsPerOctave", 120, 60, {"settle", "bandsperoctave 2", "settle", "lists 5 3", "settle"},
+     {"bandsperoctave 2"}, true, false},
+    {"ShortFrameRate", 120, 60, {"settle", "framerate 1000", "settle", "lists 5 3", "settle"},
+     {"framerate 1000"}, true, false},
+    {"ShortClearThenMode", 120, 60,
+     {"settle", "clear", "mode magnitude", "settle", "lists 5 3", "settle"}, {"mode magnitude"}, true,
+     false},
+};
+
+TEST_P(PartsCase_, ShowsTheState)
+{
+    const PartsCase& c = GetParam();
+    fresh(c.width, c.height);
+    play(c.name, c.steps);
+    if (HasFatalFailure())
+        return;
+    settle();
+    const juce::Image live = picture();
+    EXPECT_TRUE(samePicture(live, fromNothing(), std::string(c.name) + "-end"));
+    if (c.unchanged)
+    {
+        EXPECT_TRUE(samePicture(live, kept, std::string(c.name) + "-kept"));
+    }
+    if (c.sameAsMade)
+    {
+        EXPECT_TRUE(samePicture(live, newBox(c.madeWith, given, c.width, c.height),
+                                std::string(c.name) + "-made"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, PartsCase_, ::testing::ValuesIn(partsCases),
+                         [](const ::testing::TestParamInfo<PartsCase>& p) { return std::string(p.param.name); });
+
+// ---- attributes at creation, with the ones that rebuild the views
+
+struct MadeCase
+{
+    std::string analysis;
+    std::string part;
+    bool partFirst;
+    int lists;
+};
+
+void PrintTo(const MadeCase& c, std::ostream* out)
+{
+    *out << c.analysis << " " << c.part << (c.partFirst ? " part first" : "") << ", " << c.lists
+         << " lists";
+}
+
+std::vector<MadeCase> madeCases()
+{
+    std::vector<MadeCase> cases;
+    for (const char* analysis : {"framerate 1000", "historysize 600", "bandsperoctave 6"})
+        for (const char* part : {"toolbar_visible 1", "tabs_visible 1", "domainruler_visible 1",
+                                 "rangeruler_visible 1"})
+            for (bool partFirst : {false, true})
+                for (int lists : {0, 3})
+                    cases.push_back({analysis, part, partFirst, lists});
+    return cases;
+}
+
+class MadeCase_ : public PartsPicture, public ::testing::WithParamInterface<MadeCase>
+{
+};
+
+// Every attribute given at creation holds, whatever others come with it and in whatever
+// order: the new box shows what a box shows that was given them as messages, and the part
+// is there.
+TEST_P(MadeCase_, HoldsWhateverComesWithIt)
+{
+    const MadeCase& c = GetParam();
+    const std::vector<std::string> attributes =
+        c.partFirst ? std::vector<std::string>{c.part, c.analysis}
+                    : std::vector<std::string>{c.analysis, c.part};
+    fresh(640, 360);
+    std::vector<std::string> steps;
+    for (const std::string& a : attributes)
+        steps.insert(steps.end(), {a, "settle"});
+    if (c.lists > 0)
+        steps.push_back("lists " + std::to_string(c.lists) + " 3");
+    play("messages", steps);
+    if (HasFatalFailure())
+        return;
+    settle();
+    const juce::Image messages = picture();
+    const juce::Image made = newBox(attributes, given, 640, 360);
+    EXPECT_TRUE(samePicture(made, messages, "made"));
+    const juce::Image without = newBox({c.analysis}, given, 640, 360);
+    EXPECT_FALSE(pictureDifference(made, without).empty()) << "the part does not show";
+    // And after a resize.
+    auto* other = reinterpret_cast<MorvaneSt*>(h->create("morvane", 640, 360, attributes, "other"));
+    ASSERT_NE(other, nullptr);
+    for (const auto& [list, length] : given)
+        sendList(other, list, length);
+    settle(other);
+    host::resize_box(boxOf(other), 500, 300);
+    settle(other);
+    host::resize_box(box(), 500, 300);
+    settle();
+    EXPECT_TRUE(samePicture(picture(other), picture(), "made-resized"));
+    free(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, MadeCase_, ::testing::ValuesIn(madeCases()),
+                         [](const ::testing::TestParamInfo<MadeCase>& p)
+                         {
+                             std::string name = p.param.analysis + "_" + p.param.part +
+                                                (p.param.partFirst ? "_partfirst" : "") + "_" +
+                                                std::to_string(p.param.lists);
+                             for (char& ch : name)
+                                 if (std::isalnum(static_cast<unsigned char>(ch)) == 0)
+                                     ch = '_';
+                             return name;
+                         });
+
+// ---- the toolbar names the analysis in use
+
+struct NamingCase
+{
+    const char* name;
+    std::vector<std::string> words;
+    const char* mode;
+    const char* optimisation;
+};
+
+void PrintTo(const NamingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NamingCase_ : public PartsPicture, public ::testing::WithParamInterface<NamingCase>
+{
+protected:
+    void expectNames(MorvaneSt* b, const std::string& how)
+    {
+        auto* bar = dynamic_cast<WaveletToolbar*>(panelOf(b)->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->getFirstChooser()->getCurrentItemText(), GetParam().mode) << how;
+        EXPECT_EQ(bar->getSecondChooser()->getCurrentItemText(), GetParam().optimisation) << how;
+    }
+};
+
+const NamingCase namingCases[] = {
+    {"OtherSpelling", {"optimisation agressive"}, "power", "aggressive"},
+    {"OtherOptimisationWord", {"optimisation none", "optimisation fast"}, "power", "standard"},
+    {"OtherModeWord", {"mode magnitude", "mode loud"}, "power", "standard"},
+    {"Both", {"mode magnitude", "optimisation agressive"}, "magnitude", "aggressive"},
+};
+
+TEST_P(NamingCase_, NamesTheAnalysisInUse)
+{
+    const NamingCase& c = GetParam();
+    fresh(640, 360);
+    std::vector<std::string> steps;
+    for (const std::string& word : c.words)
+        steps.insert(steps.end(), {word, "settle"});
+    steps.push_back("lists 3 3");
+    play(c.name, steps);
+    settle();
+    expectNames(x, "messages");
+    expectAsFromNothing(std::string(c.name) + "-end");
+    auto* other = reinterpret_cast<MorvaneSt*>(h->create("morvane", 640, 360, c.words, "other"));
+    ASSERT_NE(other, nullptr);
+    settle(other);
+    expectNames(other, "made");
+    free(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, NamingCase_, ::testing::ValuesIn(namingCases),
+                         [](const ::testing::TestParamInfo<NamingCase>& p) { return std::string(p.param.name); });
+
+// ---- what a user reads in pictures that match their repaint
+
+class Legible : public PartsPicture
+{
+};
+
+// Every row of the panel is painted: none lets the window show between the history and
+// the toolbar, whatever the height, on any background.
+TEST_F(Legible, NoRowLeftUnpainted)
+{
+    for (const char* background : {"bgcolor default", "bgcolor 0 0 0 1"})
+        for (int height : {62, 70, 80, 90, 100, 110, 128, 200, 300, 360, 400, 800})
+        {
+            fresh(320, height);
+            play("rows", {background, "lists 3 3", "settle"});
+            const juce::Image image = picture();
+            SpectrumBaseToolbar* toolbar = gui->getToolbar();
+            const int bottom = toolbar->isVisible() ? toolbar->getY() : image.getHeight();
+            for (int py = 0; py < bottom; ++py)
+            {
+                int unpainted = 0;
+                for (int px = 0; px < image.getWidth(); ++px)
+                    unpainted += image.getPixelAt(px, py).getAlpha() == 0 ? 1 : 0;
+                EXPECT_LT(unpainted, image.getWidth())
+                    << background << ", height " << height << ": row " << py << " unpainted";
+            }
+        }
+}
+
+// The toolbar's texts never run under the filter toggle, however narrow the box.
+TEST_F(Legible, ToolbarControlsApart)
+{
+    for (int width : {120, 160, 200, 640})
+    {
+        fresh(width, 90);
+        play("toolbar", {"mode magnitude", "optimisation aggressive", "lists 3 3", "settle"});
+        auto* bar = dynamic_cast<WaveletToolbar*>(gui->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        const juce::Rectangle<int> toggle = bar->getFilterButton()->getBounds();
+        for (FilteringChooser* chooser : {bar->getFirstChooser(), bar->getSecondChooser()})
+        {
+            EXPECT_FALSE(chooser->getBounds().intersects(toggle))
+                << width << ": " << chooser->getCurrentItemText() << " "
+                << chooser->getBounds().toString() << " under the toggle " << toggle.toString();
+        }
+        EXPECT_FALSE(bar->getFirstChooser()->getBounds().intersects(bar->getSecondChooser()->getBounds()));
+    }
+}
+
+// Each tab's label stands out from its tab, the hidden view's too.
+TEST_F(Legible, TabLabels)
+{
+    for (const char* background : {"bgcolor default", "bgcolor 1 1 1 1", "bgcolor 0 0 0 1"})
+    {
+        fresh(640, 360);
+        play("tabs", {background, "tabs_visible 1", "lists 3 3", "settle"});
+        EditorTabbedContainer* tabs = vector()->getTabbedContainer();
+        ASSERT_NE(tabs, nullptr);
+        EditorTabbedButtonBar& bar = tabs->getTabbedButtonBar();
+        ASSERT_EQ(bar.getNumTabs(), 3);
+        const juce::Image image = picture();
+        for (int i = 0; i < bar.getNumTabs(); ++i)
+        {
+            juce::Component* button = bar.getTabButton(i);
+            ASSERT_NE(button, nullptr);
+            // The label lies in the middle of the tab: its commonest colour is the tab's, its
+            // most distant one the label's.
+            const juce::Rectangle<int> area =
+                gui->getLocalArea(button, button->getLocalBounds().reduced(button->getWidth() / 4, 5));
+            std::map<juce::uint32, int> counts;
+            for (int py = area.getY(); py < area.getBottom(); ++py)
+                for (int px = area.getX(); px < area.getRight(); ++px)
+                    ++counts[image.getPixelAt(px, py).getARGB()];
+            ASSERT_FALSE(counts.empty());
+            const juce::Colour ground(
+                std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; })
+                    ->first);
+            double best = 1.0;
+            for (const auto& [argb, count] : counts)
+                best = std::max(best, contrast(ground, juce::Colour(argb)));
+            EXPECT_GE(best, 3.0) << background << ": tab " << i << " on " << ground.toString();
+        }
+    }
+}
+
+// The rulers write their bounds whole: the history's value ruler has labels, the
+// spectrum's lowest label stands clear of the view's bottom edge.
+TEST_F(Legible, RulersWriteTheirBounds)
+{
+    for (const char* window : {"displaywindow reset 0", "displaywindow 10 25"})
+    {
+        fresh(640, 360);
+        play(window, {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle", window,
+                      "settle"});
+        const juce::Image image = picture();
+        auto ink = [&](juce::Component* c, juce::Rectangle<int> area)
+        {
+            const juce::Rectangle<int> r = gui->getLocalArea(c, area);
+            const juce::Colour ground = gui->getBackgroundColour();
+            int count = 0;
+            for (int py = r.getY(); py < r.getBottom(); ++py)
+                for (int px = r.getX(); px < r.getRight(); ++px)
+                    count += contrast(ground, image.getPixelAt(px, py)) > 2.0 ? 1 : 0;
+            return count;
+        };
+        EditorRangeRuler* historyRuler = history()->getRangeRuler();
+        ASSERT_TRUE(historyRuler->isVisible());
+        // The band less its edge rows.
+        const juce::Rectangle<int> band = historyRuler->getLocalBounds().withTrimmedBottom(3);
+        EXPECT_GT(ink(historyRuler, band), 20) << window << ": the history's value ruler is blank";
+
+        EditorContainer* v = vector();
+        DralEditor* foremost = v->getEditor(v->getForemost());
+        EditorRangeRuler* ruler = v->getRangeRuler();
+        // The last row is the ruler's edge line; the label keeps off it.
+        const int bottom = v->getLocalArea(foremost, foremost->getLocalBounds()).getBottom() - 2;
+        const int size = v->getRangeRulerSize();
+        const juce::Rectangle<int> lastRow(ruler->getX(), bottom, size - size / 5 - 1, 1);
+        EXPECT_EQ(ink(v, lastRow), 0) << window << ": the lowest label reaches the bottom edge";
+    }
+}
+
+} // namespace
+} // namespace boxtest
