@@ -216,6 +216,7 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
     const VectorHistoryFrameReads frame(x);
     if (x->panel != nullptr && x->panel->hasVectorData())
     {
+        x->keptWindowEnds = 0;
         double min = 0.0;
         double max = 0.0;
         const int code = x->panel->setDisplayWindow(property->name, count, values, &min, &max);
@@ -232,17 +233,55 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
             object_error(x, "undefined displaywindow property '%s'", property->name);
         return;
     }
-    if (property == spectrum_s_max && count > 0)
+    // Kept, with a width after min, for the first frame with data.
+    auto keep = [x](int end, double value)
+    {
+        x->keptWindow[end] = value;
+        x->keptWindowEnds |= 1 << end;
+    };
+    if (property == spectrum_s_reset)
+        x->keptWindowEnds = 0;
+    else if (property == spectrum_s_max && count > 0)
+    {
         x->displayWindow[1] = values[0];
+        keep(1, values[0]);
+    }
     else if (property == spectrum_s_min && count > 0)
+    {
         x->displayWindow[0] = values[0];
+        keep(0, values[0]);
+        if (count > 1)
+            keep(1, values[0] + values[1]);
+    }
     else if (property == spectrum_s_bounds && count > 1)
     {
         x->displayWindow[0] = values[0];
         x->displayWindow[1] = values[1];
+        keep(0, values[0]);
+        keep(1, values[1]);
     }
     qelem_set(x->qelemRepaint);
 }
+
+namespace
+{
+// A window given before there was data, now that there is: as if given now.
+void apply_kept_display_window(vectorhistorySt* x)
+{
+    const int ends = x->keptWindowEnds;
+    if (ends == 0 || !x->panel->hasVectorData())
+        return;
+    x->keptWindowEnds = 0;
+    const char* property = ends == 3 ? "bounds" : ends == 1 ? "min" : "max";
+    const double* values = ends == 2 ? x->keptWindow + 1 : x->keptWindow;
+    double min = 0.0, max = 0.0;
+    if (x->panel->setDisplayWindow(property, ends == 3 ? 2 : 1, values, &min, &max) > 0)
+    {
+        x->displayWindow[0] = min;
+        x->displayWindow[1] = max;
+    }
+}
+} // namespace
 
 void vectorhistory_set_domainruler_property_delayed(vectorhistorySt* x, symbol* property,
                                                     long argc, atom* argv)
@@ -286,7 +325,11 @@ void panel_apply(vectorhistorySt* x, symbol* attribute, long, atom*)
     const VectorHistoryFrameReads frame(x);
     const std::string name = attribute->name;
     if (name == "framerate")
+    {
+        // A window kept for the first data was on the old measure of the band axis.
+        x->keptWindowEnds = 0;
         p->setFrameRate(x->framerate);
+    }
     else if (name == "bgcolor")
         p->setBackgroundColor(stored_colour(x->bgcolor));
     else if (name == "vectorcolor")
@@ -856,6 +899,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->rangeRulerVisible = 0;
     x->displayWindow[0] = 0.0;
     x->displayWindow[1] = 1.0;
+    x->keptWindowEnds = 0;
 
     x->qelemRepaint = qelem_new(x, as_method(vectorhistory_repaint));
     x->qelemMouseRepaint = qelem_new(x, as_method(vectorhistory_repaint_after_mouse));
@@ -1092,6 +1136,7 @@ void vectorhistory_refresh(vectorhistorySt* x)
         if (geometry)
         {
             const bool changed = x->panel->objectChanged();
+            apply_kept_display_window(x);
             x->panel->applyDisplayWindow(x->displayWindow, changed);
         }
         if (region)

@@ -884,6 +884,17 @@ void SpectrumGUI::setFrameRate(double rate)
         c->updateContainer(false, false);
         c->containerRefresh(-1, true, false);
     }
+    // The band axis is measured anew and shown whole: a window or a region on the old
+    // measure goes, and the history shows every band with the spectrum.
+    if (listener != nullptr)
+        listener->setDisplayWindow(0.0, 0.0);
+    vectorContainer->setAutoDomainBoundsFlag(1);
+    if (regionScrollbar != nullptr && !regionScrollbar->getScrollbar()->isSelectionEmpty())
+    {
+        regionScrollbar->getScrollbar()->setSelectionEmpty();
+        regionScrollbar->getScrollbar()->repaint();
+    }
+    historyFollowsDomain();
 }
 
 void SpectrumGUI::setHistoryVisible(bool visible)
@@ -966,7 +977,7 @@ void SpectrumGUI::showRegionTrack()
         listener->forceRefresh();
 }
 
-void SpectrumGUI::selectionChanged(double min, double max, double minIndex, double maxIndex)
+void SpectrumGUI::selectionChanged(double min, double max, double, double)
 {
     EditorContainer* v = vectorContainer.get();
     // Compared with the domain as it was: the whole extent selected already moves it there.
@@ -979,8 +990,8 @@ void SpectrumGUI::selectionChanged(double min, double max, double minIndex, doub
     if (listener != nullptr)
         listener->setDisplayWindow(lo, hi);
     v->setDomainBounds(lo, hi);
-    if (historyContainer->getNumEditors() > 0)
-        historyContainer->setViewBounds(-1, minIndex, maxIndex);
+    // The bands the spectrum shows, not the strip's pixel indexes: column under band.
+    historyFollowsDomain();
     if (listener != nullptr)
         listener->forceRefresh();
 }
@@ -1097,7 +1108,9 @@ void SpectrumGUI::forceRedraw()
 
 bool SpectrumGUI::hasVectorData() const
 {
-    return vectorContainer != nullptr && vectorContainer->getRangeMax() > 0.0;
+    // An empty view has an extent of its own (0 to 1): data is what the last refresh
+    // found in the tracks.
+    return !empty && vectorContainer != nullptr && vectorContainer->getRangeMax() > 0.0;
 }
 
 void SpectrumGUI::trackNameChanged(int track)
@@ -1142,28 +1155,37 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
 
 void SpectrumGUI::historyFollowsDisplay()
 {
-    // The history's values are the spectrum's frames: the region's frame indexes, or
-    // those of a window held while the strip is hidden.
-    if (historyContainer->getNumEditors() == 0)
-        return;
+    // The history's values are the spectrum's bands: those of a region, or of a window
+    // held.
     EditorContainer* v = vectorContainer.get();
-    if (!isRegionScrollbarSelectionEmpty())
-        historyContainer->setViewBounds(-1, getRegionScrollbarSelectionMinIndex(),
-                                        getRegionScrollbarSelectionMaxIndex());
-    else if (!regionScrollbarVisible && v->getAutoDomainBounds() == 0 &&
-             v->getDomainMin() != v->getDomainMax())
+    if (!isRegionScrollbarSelectionEmpty() ||
+        (v->getAutoDomainBounds() == 0 && v->getDomainMin() != v->getDomainMax()))
+        historyFollowsDomain();
+}
+
+void SpectrumGUI::historyFollowsDomain()
+{
+    EditorContainer* v = vectorContainer.get();
+    if (v->getAutoDomainBounds() == 0)
         historyFollowsWindow(v->getDomainMin(), v->getDomainMax());
+    else if (historyContainer->getNumEditors() > 0)
+    {
+        // The whole extent: every band, as in a box never given a window.
+        const DralEditor* e = historyContainer->getEditor(0);
+        historyContainer->setViewBounds(-1, e->getDataMin(), e->getDataMax());
+    }
 }
 
 void SpectrumGUI::historyFollowsWindow(double min, double max)
 {
     if (historyContainer->getNumEditors() == 0 || vectorContainer->getNumEditors() == 0)
         return;
-    // Counted in bands.
+    // Counted in bands, fractions kept: each column lies under its band, also where the
+    // window starts or ends between two bands or past the data.
     const DralEditor* spectrum = vectorContainer->getEditor(0);
     const double step = spectrum->getStep() > 0.0 ? spectrum->getStep() : 1.0;
-    historyContainer->setViewBounds(-1, std::trunc((min - spectrum->getOffset()) / step),
-                                    std::trunc((max - spectrum->getOffset()) / step));
+    historyContainer->setViewBounds(-1, (min - spectrum->getOffset()) / step,
+                                    (max - spectrum->getOffset()) / step);
 }
 
 void SpectrumGUI::prepareFrame()

@@ -115,10 +115,11 @@ public:
     int getRegionScrollbarSelectionMinIndex();
     int getRegionScrollbarSelectionMaxIndex();
     void updateDomainBounds();
-    // The history view shows the frames the spectrum shows of its extent: those of the
-    // region selection, or, while the strip is hidden, of a held window (domain values).
+    // The history view shows the bands the spectrum shows, column under band: those of the
+    // region selection or of a held window (domain values), or all of them.
     void historyFollowsDisplay();
     void historyFollowsWindow(double min, double max);
+    void historyFollowsDomain();
 
     // ---- SpectrumPanel
     int getNumEditors() const override { return numEditors.load(); }

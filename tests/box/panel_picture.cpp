@@ -163,4 +163,50 @@ void PanelPicture::dragInStrip(double from, double to)
                                          << writePictures(actual, expected, name);
 }
 
+void PanelPicture::remake(const std::vector<std::string>& attributes, int width, int height)
+{
+    free(x);
+    x = make(attributes);
+    ASSERT_NE(x, nullptr);
+    host::resize_box(box(), width, height);
+    gui = panelOf(x);
+}
+
+void PanelPicture::withLists(int count, int length)
+{
+    for (long n = 0; n < count; ++n)
+        sendList(x, n, length);
+    settle();
+}
+
+void PanelPicture::expectAsFromNothing(const std::string& name)
+{
+    const juce::Image live = picture();
+    EXPECT_TRUE(samePicture(live, fromNothing(), name));
+}
+
+juce::Image PanelPicture::newBox(const std::vector<std::string>& attributes,
+                                 const std::vector<std::pair<long, int>>& lists)
+{
+    MorvaneSt* other = make(attributes, "other");
+    for (const auto& [n, length] : lists)
+        sendList(other, n, length);
+    settle(other);
+    juce::Image p = picture(other);
+    free(other);
+    return p;
+}
+
+bool PanelPicture::historyShows(const juce::Image& image)
+{
+    DralEditor* sonogram = history()->getEditor(0);
+    const juce::Rectangle<int> area = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
+    const juce::Colour ground = gui->getBackgroundColour();
+    for (int py = area.getY(); py < area.getBottom(); ++py)
+        for (int px = area.getX(); px < area.getRight(); ++px)
+            if (image.getPixelAt(px, py) != ground)
+                return true;
+    return false;
+}
+
 } // namespace boxtest

@@ -53,6 +53,20 @@ protected:
     // Fails, with the pictures written, when the box's picture is not `expected`.
     ::testing::AssertionResult samePicture(const juce::Image& actual, const juce::Image& expected,
                                            const std::string& name);
+
+    // The box made again with `attributes`, at a size.
+    void remake(const std::vector<std::string>& attributes, int width = 310, int height = 128);
+    // `count` lists of `length` values, then time for them to show.
+    void withLists(int count = 40, int length = 3);
+    // The picture is the one of the same panel painted from nothing.
+    void expectAsFromNothing(const std::string& name);
+    // A new box made with `attributes` and given the lists (n, length), after the same
+    // time; its picture.
+    juce::Image newBox(const std::vector<std::string>& attributes,
+                       const std::vector<std::pair<long, int>>& lists);
+    // The history view's area: not blank, some of its pixels in a colour of the
+    // sonogram rather than the ground.
+    bool historyShows(const juce::Image& image);
 };
 
 } // namespace boxtest

@@ -20,36 +20,6 @@ namespace
 class PictureCases : public PanelPicture
 {
 public:
-    void remake(const std::vector<std::string>& attributes, int width = 310, int height = 128)
-    {
-        free(x);
-        x = make(attributes);
-        ASSERT_NE(x, nullptr);
-        host::resize_box(box(), width, height);
-        gui = panelOf(x);
-    }
-
-    // The picture is the one of the same panel painted from nothing.
-    void expectAsFromNothing(const std::string& name)
-    {
-        const juce::Image live = picture();
-        EXPECT_TRUE(samePicture(live, fromNothing(), name));
-    }
-
-    // A new box made with `attributes` and given the lists `from` .. `to` - 1 of
-    // `length` values, after the same time.
-    juce::Image newBox(const std::vector<std::string>& attributes,
-                       const std::vector<std::pair<long, int>>& lists)
-    {
-        MorvaneSt* other = make(attributes, "other");
-        for (const auto& [n, length] : lists)
-            sendList(other, n, length);
-        settle(other);
-        juce::Image p = picture(other);
-        free(other);
-        return p;
-    }
-
     // 1. The spectrum's ruler after the band count changes.
     void rulerAfterBandCount()
     {
@@ -84,27 +54,6 @@ public:
         ASSERT_TRUE(send(x, "forceredraw"));
         settle();
         EXPECT_TRUE(samePicture(picture(), expected, "ruler-after-framerate-forceredraw"));
-    }
-
-    void withLists(int count = 40, int length = 3)
-    {
-        for (long n = 0; n < count; ++n)
-            sendList(x, n, length);
-        settle();
-    }
-
-    // The history view's area: not blank, some of its pixels in a colour of the
-    // sonogram rather than the ground.
-    bool historyShows(const juce::Image& image)
-    {
-        DralEditor* sonogram = history()->getEditor(0);
-        const juce::Rectangle<int> area = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
-        const juce::Colour ground = gui->getBackgroundColour();
-        for (int py = area.getY(); py < area.getBottom(); ++py)
-            for (int px = area.getX(); px < area.getRight(); ++px)
-                if (image.getPixelAt(px, py) != ground)
-                    return true;
-        return false;
     }
 
     // 2. displaywindow zooms the history too, at once, with the strip shown or not; a
