@@ -92,6 +92,15 @@ void mark(vectorhistorySt* x)
     x->geometryChanged.store(1, std::memory_order_release);
 }
 
+// The panel was laid out anew: its picture follows also while the polling is stopped,
+// which holds back only new data.
+void mark_laid_out(vectorhistorySt* x)
+{
+    mark(x);
+    if (load_display_update(x) <= 0.0f)
+        qelem_set(x->qelemRefresh);
+}
+
 // A change of the track behind the region scroll bar redraws the strip.
 void region_check(vectorhistorySt* x, int trackIndex)
 {
@@ -127,7 +136,7 @@ void let_go_of_track(vectorhistorySt* x, VostTrackSt* track)
 void reboundsClockCallback(vectorhistorySt* x)
 {
     vectorhistory_set_all_tracks_changed(x);
-    mark(x);
+    mark_laid_out(x);
 }
 
 // Queue elements (main thread).
@@ -569,7 +578,7 @@ long set_visibility(vectorhistorySt* x, const char* name, atom_long* field, long
         return 0;
     *field = n;
     vectorhistory_panel_update(x, gensym(name));
-    mark(x);
+    mark_laid_out(x);
     return 0;
 }
 
@@ -1189,6 +1198,8 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
         const int grown = track->writtenSize - track->size;
         if (grown <= 0)
         {
+            // Shown at the next refresh, not at whichever comes after another change.
+            mark(x);
             set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
             return;
         }
@@ -1214,6 +1225,7 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
     case VostTrackSamplePropertiesChanged:
+        mark(x);
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
     default:
@@ -1474,7 +1486,7 @@ void VectorHistoryGuiListener::setFftMode(const char*) {}
 void VectorHistoryGuiListener::editorContainerResized(float split)
 {
     box->editorSplit = split;
-    mark(box);
+    mark_laid_out(box);
 }
 
 void VectorHistoryGuiListener::setFilterActive(bool) {}
@@ -1610,6 +1622,14 @@ void vectorhistory_update_offscreen(vectorhistorySt* x)
 {
     if (x->panel == nullptr || x->imagelock == nullptr)
         return;
+    // Tracks the views have not learned yet (lists waiting for the next refresh, or
+    // the polling stopped) are learned first: a frame never shows new tracks through
+    // views that know the old ones, nor repaints part of the panel from them.
+    if (x->dirty.load() != 0)
+    {
+        vectorhistory_refresh(x);
+        return;
+    }
     {
         // The lock is held for the copy of the tracks only; the frame is
         // painted from the copy while the list road goes on.

@@ -811,6 +811,7 @@ bool SpectrumGUI::objectChanged()
         vectorContainer->objectChanged(1, static_cast<DralTypes::change_type>(t2));
     if (t1 > 0 && historyContainer->getNumEditors() > 0)
     {
+        historyLearned = true;
         historyContainer->objectChanged(0, static_cast<DralTypes::change_type>(t1));
         if (!changed)
             changed = historyContainer->alignEditors(true);
@@ -1101,9 +1102,8 @@ void SpectrumGUI::showOptimisation(const char* word)
 void SpectrumGUI::forceRedraw()
 {
     objectChanged(FullChange);
-    // The history's automatic bounds took the whole extent again: a region keeps its zoom.
     const juce::MessageManagerLock lock;
-    historyFollowsDisplay();
+    historyFollowsAgain();
 }
 
 bool SpectrumGUI::hasVectorData() const
@@ -1127,8 +1127,9 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
     const TrackSnapshotScope scope(&snapshot);
     EditorContainer* v = vectorContainer.get();
     const bool selected = !isRegionScrollbarSelectionEmpty();
-    // A window that displaywindow set stays while no region is selected.
-    const bool held = !selected && v->getAutoDomainBounds() == 0 && window[0] != window[1];
+    // A window that displaywindow set stays while no region is selected, also one closed
+    // up at an end of the data.
+    const bool held = !selected && v->getAutoDomainBounds() == 0;
     bool forced = false;
     if (!selected && !held)
     {
@@ -1150,30 +1151,45 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
         v->setDomainBounds(window[0], window[1]);
         notifyEditorContainerListeners();
     }
-    historyFollowsDisplay();
+    if (historyLearned)
+        historyFollowsAgain();
+    historyLearned = false;
 }
 
-void SpectrumGUI::historyFollowsDisplay()
+void SpectrumGUI::domainChanged(double, double)
 {
-    // The history's values are the spectrum's bands: those of a region, or of a window
-    // held.
-    EditorContainer* v = vectorContainer.get();
-    if (!isRegionScrollbarSelectionEmpty() ||
-        (v->getAutoDomainBounds() == 0 && v->getDomainMin() != v->getDomainMax()))
-        historyFollowsDomain();
+    // Either container's: the history follows when the spectrum's window moved (a ruler,
+    // a wheel, new data).
+    historyFollowsDomain(false);
 }
 
-void SpectrumGUI::historyFollowsDomain()
+void SpectrumGUI::historyFollowsDomain(bool always)
 {
     EditorContainer* v = vectorContainer.get();
-    if (v->getAutoDomainBounds() == 0)
-        historyFollowsWindow(v->getDomainMin(), v->getDomainMax());
-    else if (historyContainer->getNumEditors() > 0)
+    if (v == nullptr || historyContainer == nullptr || v->getNumEditors() == 0 ||
+        historyContainer->getNumEditors() == 0)
+        return;
+    const double lo = v->getDomainMin(), hi = v->getDomainMax();
+    if (!always && lo == followedMin && hi == followedMax)
+        return;
+    followedMin = lo;
+    followedMax = hi;
+    if (lo != v->getRangeMin() || hi != v->getRangeMax())
+        historyFollowsWindow(lo, hi);
+    else
     {
         // The whole extent: every band, as in a box never given a window.
         const DralEditor* e = historyContainer->getEditor(0);
         historyContainer->setViewBounds(-1, e->getDataMin(), e->getDataMax());
     }
+}
+
+void SpectrumGUI::historyFollowsAgain()
+{
+    // The history's automatic bounds took all its bands again with its data.
+    if (historyContainer->getNumEditors() > 0 &&
+        historyContainer->getEditor(0)->getViewAutoBounds() != DralTypes::autobounds_off)
+        historyFollowsDomain(true);
 }
 
 void SpectrumGUI::historyFollowsWindow(double min, double max)

@@ -95,6 +95,8 @@ juce::Image PanelPicture::fromNothing(MorvaneSt* b)
 {
     WaveletDataGUI* gui = panelOf(b);
     {
+        // The frame the box shows, also while lists wait for the next refresh.
+        const TrackSnapshotScope frame(gui->frameCopies());
         const juce::MessageManagerLock lock;
         eachComponent(*gui,
                       [](juce::Component& c)
@@ -111,13 +113,17 @@ juce::Image PanelPicture::fromNothing(MorvaneSt* b)
             c->containerRefresh(-1, true, true);
         gui->repaint();
     }
-    vectorhistory_update_offscreen(&b->vh);
+    // Painted from the frame the box shows: a repaint of the box would copy the tracks
+    // anew, lists that wait for the next refresh with them.
+    SpectrumPixels pixels;
+    gui->render(&pixels);
     return picture(b);
 }
 
 juce::Image PanelPicture::plainPaint(MorvaneSt* b)
 {
     WaveletDataGUI* gui = panelOf(b);
+    const TrackSnapshotScope frame(gui->frameCopies());
     const juce::MessageManagerLock lock;
     juce::Image plain(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);
     juce::Graphics g(plain);

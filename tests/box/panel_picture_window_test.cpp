@@ -3,8 +3,11 @@
 // behind, or showed the history beside the spectrum's window, and checks the picture.
 #include "tests/box/panel_picture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace boxtest
 {
