@@ -96,6 +96,15 @@ void mark(vectorhistorySt* x)
     x->geometryChanged.store(1, std::memory_order_release);
 }
 
+// The panel was laid out anew: its picture follows also while the polling is stopped,
+// which holds back only new data.
+void mark_laid_out(vectorhistorySt* x)
+{
+    mark(x);
+    if (load_display_update(x) <= 0.0f)
+        qelem_set(x->qelemRefresh);
+}
+
 // A change of the track behind the region scroll bar redraws the strip.
 void region_check(vectorhistorySt* x, int trackIndex)
 {
@@ -131,7 +140,7 @@ void let_go_of_track(vectorhistorySt* x, VostTrackSt* track)
 void reboundsClockCallback(vectorhistorySt* x)
 {
     vectorhistory_set_all_tracks_changed(x);
-    mark(x);
+    mark_laid_out(x);
 }
 
 // Queue elements (main thread).
@@ -227,6 +236,7 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
     const VectorHistoryFrameReads frame(x);
     if (x->panel != nullptr && x->panel->hasVectorData())
     {
+        x->keptWindowEnds = 0;
         double min = 0.0;
         double max = 0.0;
         const int code = x->panel->setDisplayWindow(property->name, count, values, &min, &max);
@@ -243,17 +253,55 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
             object_error(x, "undefined displaywindow property '%s'", property->name);
         return;
     }
-    if (property == spectrum_s_max && count > 0)
+    // Kept, with a width after min, for the first frame with data.
+    auto keep = [x](int end, double value)
+    {
+        x->keptWindow[end] = value;
+        x->keptWindowEnds |= 1 << end;
+    };
+    if (property == spectrum_s_reset)
+        x->keptWindowEnds = 0;
+    else if (property == spectrum_s_max && count > 0)
+    {
         x->displayWindow[1] = values[0];
+        keep(1, values[0]);
+    }
     else if (property == spectrum_s_min && count > 0)
+    {
         x->displayWindow[0] = values[0];
+        keep(0, values[0]);
+        if (count > 1)
+            keep(1, values[0] + values[1]);
+    }
     else if (property == spectrum_s_bounds && count > 1)
     {
         x->displayWindow[0] = values[0];
         x->displayWindow[1] = values[1];
+        keep(0, values[0]);
+        keep(1, values[1]);
     }
     qelem_set(x->qelemRepaint);
 }
+
+namespace
+{
+// A window given before there was data, now that there is: as if given now.
+void apply_kept_display_window(vectorhistorySt* x)
+{
+    const int ends = x->keptWindowEnds;
+    if (ends == 0 || !x->panel->hasVectorData())
+        return;
+    x->keptWindowEnds = 0;
+    const char* property = ends == 3 ? "bounds" : ends == 1 ? "min" : "max";
+    const double* values = ends == 2 ? x->keptWindow + 1 : x->keptWindow;
+    double min = 0.0, max = 0.0;
+    if (x->panel->setDisplayWindow(property, ends == 3 ? 2 : 1, values, &min, &max) > 0)
+    {
+        x->displayWindow[0] = min;
+        x->displayWindow[1] = max;
+    }
+}
+} // namespace
 
 void vectorhistory_set_domainruler_property_delayed(vectorhistorySt* x, symbol* property,
                                                     long argc, atom* argv)
@@ -297,7 +345,11 @@ void panel_apply(vectorhistorySt* x, symbol* attribute, long, atom*)
     const VectorHistoryFrameReads frame(x);
     const std::string name = attribute->name;
     if (name == "framerate")
+    {
+        // A window kept for the first data was on the old measure of the band axis.
+        x->keptWindowEnds = 0;
         p->setFrameRate(x->framerate);
+    }
     else if (name == "bgcolor")
         p->setBackgroundColor(stored_colour(x->bgcolor));
     else if (name == "vectorcolor")
@@ -541,7 +593,7 @@ long set_visibility(vectorhistorySt* x, const char* name, atom_long* field, long
         return 0;
     *field = n;
     vectorhistory_panel_update(x, gensym(name));
-    mark(x);
+    mark_laid_out(x);
     return 0;
 }
 
@@ -885,6 +937,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->rangeRulerVisible = 0;
     x->displayWindow[0] = 0.0;
     x->displayWindow[1] = 1.0;
+    x->keptWindowEnds = 0;
 
     x->qelemRepaint = qelem_new(x, as_method(vectorhistory_repaint));
     x->qelemMouseRepaint = qelem_new(x, as_method(vectorhistory_repaint_after_mouse));
@@ -1135,6 +1188,7 @@ void vectorhistory_refresh(vectorhistorySt* x)
         if (geometry)
         {
             const bool changed = x->panel->objectChanged();
+            apply_kept_display_window(x);
             x->panel->applyDisplayWindow(x->displayWindow, changed);
         }
         if (region)
@@ -1187,6 +1241,8 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
         const int grown = track->writtenSize - track->size;
         if (grown <= 0)
         {
+            // Shown at the next refresh, not at whichever comes after another change.
+            mark(x);
             set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
             return;
         }
@@ -1212,6 +1268,7 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
     case VostTrackSamplePropertiesChanged:
+        mark(x);
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
     default:
@@ -1473,7 +1530,7 @@ void VectorHistoryGuiListener::setFftMode(const char*) {}
 void VectorHistoryGuiListener::editorContainerResized(float split)
 {
     box->editorSplit = split;
-    mark(box);
+    mark_laid_out(box);
 }
 
 void VectorHistoryGuiListener::setFilterActive(bool) {}
@@ -1609,6 +1666,14 @@ void vectorhistory_update_offscreen(vectorhistorySt* x)
 {
     if (x->panel == nullptr || x->imagelock == nullptr)
         return;
+    // Tracks the views have not learned yet (lists waiting for the next refresh, or
+    // the polling stopped) are learned first: a frame never shows new tracks through
+    // views that know the old ones, nor repaints part of the panel from them.
+    if (x->dirty.load() != 0)
+    {
+        vectorhistory_refresh(x);
+        return;
+    }
     {
         // The lock is held for the copy of the tracks only; the frame is
         // painted from the copy while the list road goes on.

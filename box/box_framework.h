@@ -73,6 +73,10 @@ struct vectorhistorySt
     atom_long domainRulerVisible;
     atom_long rangeRulerVisible;
     double displayWindow[2];
+    // Ends of a display window given before the vector view had data (bit 0 its
+    // start, bit 1 its end), applied once data comes.
+    double keptWindow[2];
+    std::int32_t keptWindowEnds;
     queue_element* qelemMouseRepaint;
     queue_element* qelemRegionRefresh;
     queue_element* qelemRepaint;

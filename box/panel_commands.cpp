@@ -29,12 +29,12 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
         if (max != nullptr)
             *max = v->getDomainMax();
     };
-    // The container would give a narrower window up to the whole extent at
+    // The container would give any other window up to the whole extent at
     // its next change; the refresh keeps it instead.
     auto hold = [&]()
     {
-        v->setAutoDomainBoundsFlag(v->getDomainMin() <= v->getRangeMin() &&
-                                           v->getDomainMax() >= v->getRangeMax()
+        v->setAutoDomainBoundsFlag(v->getDomainMin() == v->getRangeMin() &&
+                                           v->getDomainMax() == v->getRangeMax()
                                        ? 1
                                        : 0);
     };
@@ -68,15 +68,9 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
         const double top = std::max(std::min(std::max(lo, hi), rangeMax), 0.0);
         const double bottom = std::min(std::max(std::min(lo, hi), 0.0), top);
         v->setDomainBounds(bottom, top);
-        if (regionScrollbarVisible && regionScrollbar != nullptr &&
-            regionScrollbar->getScrollbar() != nullptr)
-        {
-            regionScrollbar->getScrollbar()->setSelection(bottom, top);
-            historyFollowsDisplay();
-        }
-        else
-            historyFollowsWindow(bottom, top);
+        followRegion();
         hold();
+        historyFollowsDomain();
         report();
         return 1;
     }
@@ -91,10 +85,12 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
             center ? (count >= 2 ? static_cast<double>(static_cast<float>(values[1])) : -1.0)
                    : static_cast<double>(static_cast<float>(values[0]));
         const juce::MessageManagerLock lock;
+        // The window may reach past the data: the history shows the same bands, blank
+        // where the spectrum has none.
         v->setDomainCenter(c, r);
-        h->setDomainCenter(c, r);
         followRegion();
         hold();
+        historyFollowsDomain();
         report();
         return 1;
     }
@@ -113,6 +109,7 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
                 c->containerRefresh(-1, true, false);
         }
         v->setAutoDomainBoundsFlag(1);
+        historyFollowsDomain();
         report();
         return 1;
     }

@@ -827,6 +827,7 @@ bool SpectrumGUI::objectChanged()
         vectorContainer->objectChanged(1, static_cast<DralTypes::change_type>(t2));
     if (t1 > 0 && historyContainer->getNumEditors() > 0)
     {
+        historyLearned = true;
         historyContainer->objectChanged(0, static_cast<DralTypes::change_type>(t1));
         if (!changed)
             changed = historyContainer->alignEditors(true);
@@ -900,6 +901,17 @@ void SpectrumGUI::setFrameRate(double rate)
         c->updateContainer(false, false);
         c->containerRefresh(-1, true, false);
     }
+    // The band axis is measured anew and shown whole: a window or a region on the old
+    // measure goes, and the history shows every band with the spectrum.
+    if (listener != nullptr)
+        listener->setDisplayWindow(0.0, 0.0);
+    vectorContainer->setAutoDomainBoundsFlag(1);
+    if (regionScrollbar != nullptr && !regionScrollbar->getScrollbar()->isSelectionEmpty())
+    {
+        regionScrollbar->getScrollbar()->setSelectionEmpty();
+        regionScrollbar->getScrollbar()->repaint();
+    }
+    historyFollowsDomain();
 }
 
 void SpectrumGUI::setHistoryVisible(bool visible)
@@ -982,7 +994,7 @@ void SpectrumGUI::showRegionTrack()
         listener->forceRefresh();
 }
 
-void SpectrumGUI::selectionChanged(double min, double max, double minIndex, double maxIndex)
+void SpectrumGUI::selectionChanged(double min, double max, double, double)
 {
     EditorContainer* v = vectorContainer.get();
     // Compared with the domain as it was: the whole extent selected already moves it there.
@@ -995,8 +1007,8 @@ void SpectrumGUI::selectionChanged(double min, double max, double minIndex, doub
     if (listener != nullptr)
         listener->setDisplayWindow(lo, hi);
     v->setDomainBounds(lo, hi);
-    if (historyContainer->getNumEditors() > 0)
-        historyContainer->setViewBounds(-1, minIndex, maxIndex);
+    // The bands the spectrum shows, not the strip's pixel indexes: column under band.
+    historyFollowsDomain();
     if (listener != nullptr)
         listener->forceRefresh();
 }
@@ -1106,14 +1118,15 @@ void SpectrumGUI::showOptimisation(const char* word)
 void SpectrumGUI::forceRedraw()
 {
     objectChanged(FullChange);
-    // The history's automatic bounds took the whole extent again: a region keeps its zoom.
     const juce::MessageManagerLock lock;
-    historyFollowsDisplay();
+    historyFollowsAgain();
 }
 
 bool SpectrumGUI::hasVectorData() const
 {
-    return vectorContainer != nullptr && vectorContainer->getRangeMax() > 0.0;
+    // An empty view has an extent of its own (0 to 1): data is what the last refresh
+    // found in the tracks.
+    return !empty && vectorContainer != nullptr && vectorContainer->getRangeMax() > 0.0;
 }
 
 void SpectrumGUI::trackNameChanged(int track)
@@ -1130,8 +1143,9 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
     const TrackSnapshotScope scope(&snapshot);
     EditorContainer* v = vectorContainer.get();
     const bool selected = !isRegionScrollbarSelectionEmpty();
-    // A window that displaywindow set stays while no region is selected.
-    const bool held = !selected && v->getAutoDomainBounds() == 0 && window[0] != window[1];
+    // A window that displaywindow set stays while no region is selected, also one closed
+    // up at an end of the data.
+    const bool held = !selected && v->getAutoDomainBounds() == 0;
     bool forced = false;
     if (!selected && !held)
     {
@@ -1153,33 +1167,57 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
         v->setDomainBounds(window[0], window[1]);
         notifyEditorContainerListeners();
     }
-    historyFollowsDisplay();
+    if (historyLearned)
+        historyFollowsAgain();
+    historyLearned = false;
 }
 
-void SpectrumGUI::historyFollowsDisplay()
+void SpectrumGUI::domainChanged(double, double)
 {
-    // The history's values are the spectrum's frames: the region's frame indexes, or
-    // those of a window held while the strip is hidden.
-    if (historyContainer->getNumEditors() == 0)
-        return;
+    // Either container's: the history follows when the spectrum's window moved (a ruler,
+    // a wheel, new data).
+    historyFollowsDomain(false);
+}
+
+void SpectrumGUI::historyFollowsDomain(bool always)
+{
     EditorContainer* v = vectorContainer.get();
-    if (!isRegionScrollbarSelectionEmpty())
-        historyContainer->setViewBounds(-1, getRegionScrollbarSelectionMinIndex(),
-                                        getRegionScrollbarSelectionMaxIndex());
-    else if (!regionScrollbarVisible && v->getAutoDomainBounds() == 0 &&
-             v->getDomainMin() != v->getDomainMax())
-        historyFollowsWindow(v->getDomainMin(), v->getDomainMax());
+    if (v == nullptr || historyContainer == nullptr || v->getNumEditors() == 0 ||
+        historyContainer->getNumEditors() == 0)
+        return;
+    const double lo = v->getDomainMin(), hi = v->getDomainMax();
+    if (!always && lo == followedMin && hi == followedMax)
+        return;
+    followedMin = lo;
+    followedMax = hi;
+    if (lo != v->getRangeMin() || hi != v->getRangeMax())
+        historyFollowsWindow(lo, hi);
+    else
+    {
+        // The whole extent: every band, as in a box never given a window.
+        const DralEditor* e = historyContainer->getEditor(0);
+        historyContainer->setViewBounds(-1, e->getDataMin(), e->getDataMax());
+    }
+}
+
+void SpectrumGUI::historyFollowsAgain()
+{
+    // The history's automatic bounds took all its bands again with its data.
+    if (historyContainer->getNumEditors() > 0 &&
+        historyContainer->getEditor(0)->getViewAutoBounds() != DralTypes::autobounds_off)
+        historyFollowsDomain(true);
 }
 
 void SpectrumGUI::historyFollowsWindow(double min, double max)
 {
     if (historyContainer->getNumEditors() == 0 || vectorContainer->getNumEditors() == 0)
         return;
-    // Counted in bands.
+    // Counted in bands, fractions kept: each column lies under its band, also where the
+    // window starts or ends between two bands or past the data.
     const DralEditor* spectrum = vectorContainer->getEditor(0);
     const double step = spectrum->getStep() > 0.0 ? spectrum->getStep() : 1.0;
-    historyContainer->setViewBounds(-1, std::trunc((min - spectrum->getOffset()) / step),
-                                    std::trunc((max - spectrum->getOffset()) / step));
+    historyContainer->setViewBounds(-1, (min - spectrum->getOffset()) / step,
+                                    (max - spectrum->getOffset()) / step);
 }
 
 void SpectrumGUI::prepareFrame()

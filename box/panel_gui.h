@@ -11,6 +11,7 @@
 #include "editors/framework/container/EditorContainer.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -92,7 +93,7 @@ public:
     void pasteToView(int, double, double, bool) override {}
     void pasteAddBuffer() override {}
     void pasteAddTrack() override {}
-    void domainChanged(double, double) override {}
+    void domainChanged(double, double) override;
 
     // ---- editors and region selection
     void getAllTracks(int* count, void** tracks, int capacity);
@@ -115,10 +116,13 @@ public:
     int getRegionScrollbarSelectionMinIndex();
     int getRegionScrollbarSelectionMaxIndex();
     void updateDomainBounds();
-    // The history view shows the frames the spectrum shows of its extent: those of the
-    // region selection, or, while the strip is hidden, of a held window (domain values).
-    void historyFollowsDisplay();
+    // The history view shows the bands the spectrum shows, column under band: those of its
+    // window (domain values), or all of them. `always`: also when the window did not move
+    // since the history last followed it.
+    void historyFollowsDomain(bool always = true);
     void historyFollowsWindow(double min, double max);
+    // After the history's automatic bounds took all its bands again.
+    void historyFollowsAgain();
 
     // ---- SpectrumPanel
     int getNumEditors() const override { return numEditors.load(); }
@@ -287,6 +291,10 @@ private:
     TrackSnapshot snapshot;
     // Change records of the vector, history and filter tracks, taken with the copy.
     int takenChanges[3] = {0, 0, 0};
+    // The history learned new data at this refresh; the window it last followed.
+    bool historyLearned = false;
+    double followedMin = std::numeric_limits<double>::quiet_NaN();
+    double followedMax = std::numeric_limits<double>::quiet_NaN();
     // The tracks copied for a frame, the container's first, by index; kept so
     // that frames allocate nothing.
     std::vector<VostTrackSt*> frameTracks;

@@ -940,6 +940,8 @@ void CurveEditor::doubleClick(int, int, bool, bool)
 {
     editorDeselectAll();
     hidePasteCursor();
+    // The selection's band, and its marks in the picture of the points, go too.
+    refreshChain();
 }
 
 juce::String CurveEditor::getDraggingCoordinatesString()

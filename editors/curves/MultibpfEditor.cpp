@@ -305,6 +305,7 @@ void MultibpfEditor::doubleClick(int x, int y, bool command, bool)
     }
     editorDeselectAll();
     hidePasteCursor();
+    refreshChain();
 }
 
 // ---------------------------------------------------------------- value lists

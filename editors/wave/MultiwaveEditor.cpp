@@ -657,6 +657,7 @@ void MultiwaveEditor::doubleClick(int x, int y, bool command, bool)
     {
         pasteCursor = -1;
         selectionStart = selectionEnd = -1;
+        refreshChain();
         return;
     }
     const int w = hitLane(vertical() ? x : y).wave;

@@ -631,8 +631,19 @@ void SonogramEditor::spectro_draw_monodimensional_fmat(juce::Graphics& g, int a0
              });
 }
 
+bool SonogramEditor::boundsPastData() const
+{
+    return viewMax > viewMin && (viewMin < 0.0 || viewMax > dataMax);
+}
+
 void SonogramEditor::valueWindow(double* lo, double* hi)
 {
+    if (boundsPastData())
+    {
+        *lo = viewMin;
+        *hi = viewMax;
+        return;
+    }
     *lo = viewMin > 0.0 && viewMin < dataMax ? viewMin : 0.0;
     *hi = viewMax > 0.0 ? std::min(viewMax, dataMax) : dataMax;
 }
@@ -681,13 +692,16 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
                               Span&& span)
 {
     const bool v = vertical();
-    const int lo = viewMin > 0.0 && viewMin < size ? toInt(viewMin) : 0;
-    const int hi = viewMax > 0.0 ? toInt(std::min(viewMax, static_cast<double>(size))) : size;
+    // View bounds that reach past the data (a window partly outside it) keep their scale:
+    // each bin lies where the bounds put it, and the view is blank beyond the data.
+    const bool past = boundsPastData();
+    const int lo = viewMin > 0.0 && (past || viewMin < size) ? toInt(viewMin) : 0;
+    const int hi = viewMax > 0.0 ? toInt(std::min(viewMax, static_cast<double>(size)))
+                                 : (past ? 0 : size);
     const int n = hi - lo;
     const double length = v ? getWidth() : getHeight();
     if (n <= 0 || !(length > 0.0) || values == nullptr)
         return;
-    const double ppb = length / n;
 
     double lo2 = 0.0, hi2 = 0.0;
     valueWindow(&lo2, &hi2);
@@ -695,20 +709,23 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
     if (!(range > 0.0))
         range = 1.0;
     const double s = length / range;
+    const double ppb = past ? s : length / n;
+    // The bin edge drawn at the far end of a horizontal view.
+    const double top = past ? viewMax : hi;
 
     if (ppb > 1.0)
     {
         if (hi < lo || lo >= size)
             return;
-        const int top = std::min(hi, size - 1);
-        for (int i = lo; i <= top && start + i < total; ++i)
+        const int last = std::min(hi, size - 1);
+        for (int i = lo; i <= last && start + i < total; ++i)
         {
             const juce::Colour c = sonogram_valuecolor(static_cast<double>(values[start + i]));
             if (v)
                 span(WaveAxes::wholePixel((i - viewMin) * s),
                      WaveAxes::wholePixel((i + 1 - viewMin) * s), c);
             else
-                span(WaveAxes::wholePixel((hi - 1 - i) * s), WaveAxes::wholePixel((hi - i) * s),
+                span(WaveAxes::wholePixel((top - 1 - i) * s), WaveAxes::wholePixel((top - i) * s),
                      c);
         }
         return;
@@ -720,11 +737,12 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
     // line also take the bins that the view cuts. Nothing is read past the block.
     const int lines = toInt(length);
     const long long readable = std::min(static_cast<long long>(hi), total - start);
-    // The bin at position q across the time axis, counted from the side of bin 0, kept
-    // within the visible bins.
+    // The position across the time axis, in bins, at q pixels from the side of bin 0.
+    auto positionAt = [&](double q) { return v ? q / s + viewMin : top - (length - q) / s; };
+    // The bin at q, kept within the visible bins.
     auto binAt = [&](double q)
     {
-        const double i = v ? q / s + viewMin : hi - (length - q) / s;
+        const double i = positionAt(q);
         return i > lo ? (i < hi ? i : static_cast<double>(hi)) : static_cast<double>(lo);
     };
     auto border = [&](int line) { return static_cast<long long>(std::ceil(binAt(line))); };
@@ -734,6 +752,13 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
         long long a = from;
         long long b = line == lines - 1 ? hi : std::max(border(line + 1), a);
         from = b;
+        if (past)
+        {
+            // Beyond the data the view stays blank.
+            const double p = positionAt(line + 0.5);
+            if (p < lo || p >= hi)
+                continue;
+        }
         a = std::max(a, static_cast<long long>(lo));
         b = std::min(b, readable);
         if (b <= a)
@@ -982,4 +1007,5 @@ void SonogramEditor::doubleClick(int, int, bool, bool)
 {
     editorDeselectAll();
     cursorPosition = -1.0;
+    refreshChain();
 }

@@ -142,6 +142,8 @@ private:
     // The spans of one frame's bins across the time axis: span(from, to, colour).
     template <typename Span>
     void binSpans(long long start, int size, long long total, const float* values, Span&& span);
+    // View bounds that reach past the data (a window partly outside it).
+    bool boundsPastData() const;
     // The values the bins show across the view, from lo to hi.
     void valueWindow(double* lo, double* hi);
     SonogramRowCache::Look currentLook(int size);

@@ -9,6 +9,8 @@ void WaveEditor::doubleClick(int, int, bool, bool)
 {
     editorDeselectAll();
     pasteCursor = -1;
+    // The selection's band and the paste cursor go from the picture too.
+    refreshChain();
 }
 
 // ---------------------------------------------------------------- mouse selection

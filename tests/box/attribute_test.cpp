@@ -393,6 +393,9 @@ TEST_F(Attributes, DisplayUpdateDrivesThePollingClock)
     use_recording_panel(true);
     MorvaneSt* x = make();
     RecordingPanel* p = last_panel();
+    // The first list makes the views; the next one waits for the polling refresh.
+    ASSERT_TRUE(send(x, "list 1"));
+    h->advance(300);
     ASSERT_TRUE(send(x, "list 1"));
     h->idle();
     p->take();

@@ -49,7 +49,9 @@ TEST_F(Display, PollingRefreshesEvery120msAndIdleRefreshPaintsNothing)
 TEST_F(Display, DisplayUpdateZeroStopsThePolling)
 {
     object* view = host::box_view(ob(x));
-    h->advance(130);
+    // Past the full redraw 250 ms after the first paint sized the panel, which draws
+    // with the polling stopped too.
+    h->advance(600);
     ASSERT_TRUE(send(x, "displayupdate 0"));
     const long before = host::view_paint_count(view);
     ASSERT_TRUE(send(x, "list 0.5 0.25"));

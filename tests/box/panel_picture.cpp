@@ -126,6 +126,8 @@ juce::Image PanelPicture::fromNothing(MorvaneSt* b)
 {
     WaveletDataGUI* gui = panelOf(b);
     {
+        // The frame the box shows, also while lists wait for the next refresh.
+        const TrackSnapshotScope frame(gui->frameCopies());
         const juce::MessageManagerLock lock;
         eachComponent(*gui,
                       [](juce::Component& c)
@@ -142,13 +144,17 @@ juce::Image PanelPicture::fromNothing(MorvaneSt* b)
             c->containerRefresh(-1, true, true);
         gui->repaint();
     }
-    vectorhistory_update_offscreen(&b->vh);
+    // Painted from the frame the box shows: a repaint of the box would copy the tracks
+    // anew, lists that wait for the next refresh with them.
+    SpectrumPixels pixels;
+    gui->render(&pixels);
     return picture(b);
 }
 
 juce::Image PanelPicture::plainPaint(MorvaneSt* b)
 {
     WaveletDataGUI* gui = panelOf(b);
+    const TrackSnapshotScope frame(gui->frameCopies());
     const juce::MessageManagerLock lock;
     juce::Image plain(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);
     juce::Graphics g(plain);
@@ -192,6 +198,25 @@ void PanelPicture::dragInStrip(double from, double to)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << ": " << d << "; "
                                          << writePictures(actual, expected, name);
+}
+
+void PanelPicture::withLists(int count, int length)
+{
+    for (long n = 0; n < count; ++n)
+        sendList(x, n, length);
+    settle();
+}
+
+bool PanelPicture::historyShows(const juce::Image& image)
+{
+    DralEditor* sonogram = history()->getEditor(0);
+    const juce::Rectangle<int> area = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
+    const juce::Colour ground = gui->getBackgroundColour();
+    for (int py = area.getY(); py < area.getBottom(); ++py)
+        for (int px = area.getX(); px < area.getRight(); ++px)
+            if (image.getPixelAt(px, py) != ground)
+                return true;
+    return false;
 }
 
 } // namespace boxtest

@@ -64,6 +64,12 @@ protected:
     // Fails, with the pictures written, when the box's picture is not `expected`.
     ::testing::AssertionResult samePicture(const juce::Image& actual, const juce::Image& expected,
                                            const std::string& name);
+
+    // `count` lists of `length` values, then time for them to show.
+    void withLists(int count = 40, int length = 3);
+    // The history view's area: not blank, some of its pixels in a colour of the
+    // sonogram rather than the ground.
+    bool historyShows(const juce::Image& image);
 };
 
 } // namespace boxtest

@@ -1,9 +1,10 @@
-// Seeded random sequences of the box's messages. After every step the picture is the one of
-// the same panel painted from nothing, and the one JUCE alone paints. At the end of a
-// sequence of attributes, view texts and lists alone, it is the picture of a new box given
-// the same messages in the same order, view texts with no refresh between them; and where
-// the attributes all came first, the picture of a new box made with them and given the
-// same view texts and lists.
+// Seeded random sequences of the box's messages, attributes and gestures. After every step
+// the picture is the one of the same panel painted from nothing, and the one JUCE alone
+// paints; and a refresh that finds nothing new changes nothing, so that no picture depends
+// on when a refresh runs. At the end of a sequence of attributes, view texts and lists
+// alone, it is the picture of a new box given the same messages in the same order, view
+// texts with no refresh between them; and where the attributes all came first, the
+// picture of a new box made with them and given the same view texts and lists.
 #include "tests/box/panel_picture.h"
 
 #include "box/view_text.h"
@@ -47,18 +48,27 @@ double between(std::mt19937& random, double a, double b)
     return std::uniform_real_distribution<double>(a, b)(random);
 }
 
-// Attributes with values a user sets; the analysis is kept small so that rebuilds are cheap.
+// The host's modifier bits.
+constexpr long Command = 1, Shift = 2, Option = 8, Left = 16;
+
+// Attributes with values a user sets, the view switches among them; the analysis is kept
+// small so that rebuilds are cheap.
 const char* const attributes[] = {
     "bandsperoctave 2", "bandsperoctave 3", "bandsperoctave 6", "minfreq 3", "minfreq 8",
     "maxfreq 30",       "maxfreq 50",       "omega0 4",         "delay 0.8",  "optimisation none",
     "optimisation agressive", "optimisation standard", "mode magnitude", "mode power",
-    "historysize 8",    "historysize 30",   "historysize 128",  "framerate 50",
-    "framerate 100",    "framerate 1000",   "bgcolor 0 0 0 1",  "bgcolor 1 1 1 1",
-    "bgcolor 0.2 0.1 0.4 1", "bgcolor default", "vectorcolor 1 0.5 0 1", "vectorcolor default",
+    "historysize 1",    "historysize 8",    "historysize 30",   "historysize 128",
+    "framerate 50",     "framerate 100",    "framerate 1000",   "bgcolor 0 0 0 1",
+    "bgcolor 1 1 1 1",  "bgcolor 0.2 0.1 0.4 1", "bgcolor 255 255 0", "bgcolor red",
+    "bgcolor default",  "vectorcolor 1 0.5 0 1", "vectorcolor yellow", "vectorcolor default",
     "shape points",     "shape lines",      "shape envelope",   "historymode grayscale",
     "historymode colors", "autobounds 0",   "autobounds 1",     "autobounds 2",
-    "historyvisible 0", "historyvisible 1", "editorPercSize 0.3", "editorPercSize -1",
-    "toolbar 0",        "toolbar 1",        "scrollbar 0",      "scrollbar 1"};
+    "autobounds 3",     "autobounds 4",     "historyvisible 0", "historyvisible 1",
+    "editorPercSize 0.3", "editorPercSize 0.8", "editorPercSize -1", "toolbar 0", "toolbar 1",
+    "scrollbar 0",      "scrollbar 1",      "tabs_visible 0",   "tabs_visible 1",
+    "toolbar_visible 0", "toolbar_visible 1", "toolbar_visible 2", "toolbar_visible retractable",
+    "domainruler_visible 0", "domainruler_visible 1", "rangeruler_visible 0",
+    "rangeruler_visible 1", "displayupdate 40", "displayupdate 200", "vectorsize 12"};
 
 // View texts a user writes, by view (0 the spectrum, 1 the history, 2 the filter).
 const char* const viewTexts[] = {
@@ -68,12 +78,25 @@ const char* const viewTexts[] = {
     "showdomain 1",     "showdomain 0",    "colormode fgcolor", "colormode rainbow",
     "depth 0 0.5",      "visible 0",       "visible 1",        "fontsize 14"};
 
-const char* const windows[] = {"displaywindow 40 120", "displaywindow bounds 0 60",
-                               "displaywindow min 20", "displaywindow max 90",
-                               "displaywindow range 50", "displaywindow center 80 40",
-                               "displaywindow reset 0"};
+// Every form of the display window, inside the data, past either end and wider than it,
+// and the spectrum's ruler.
+const char* const windows[] = {
+    "displaywindow 40 120",         "displaywindow 90 20",          "displaywindow bounds 0 60",
+    "displaywindow bounds -50 30",  "displaywindow min 20",         "displaywindow min 30 25",
+    "displaywindow min -20 50",     "displaywindow max 90",         "displaywindow max 400",
+    "displaywindow range 50",       "displaywindow range 10",       "displaywindow range 300",
+    "displaywindow center 80 40",   "displaywindow center 6",       "displaywindow center -30 60",
+    "displaywindow center 170 100", "displaywindow center 80",      "displaywindow reset 0",
+    "domainruler visible 1",        "domainruler visible 0"};
 
-const int sizes[][2] = {{310, 128}, {400, 300}, {640, 360}, {300, 80}, {500, 200}};
+// Box sizes, down to the smallest that shows the panel's parts and below the height that
+// shows the strip and the toolbar.
+const int sizes[][2] = {{310, 128}, {400, 300}, {640, 360}, {300, 80}, {500, 200},
+                        {200, 400}, {120, 60},  {150, 62},  {200, 63}, {160, 90}};
+
+// Keys: escape, delete, backspace and the four arrows, with none, command, shift or both.
+const long keyCodes[] = {-3, -6, -7, -9, -10, -11, -12, -11, -12};
+const long keyModifiers[] = {0, Command, Shift, Command | Shift};
 
 class PictureDriver : public PanelPicture, public ::testing::WithParamInterface<unsigned>
 {
@@ -89,8 +112,19 @@ protected:
         timedStep.push_back(timed);
     }
 
-    // Lists of the present length, or of a new one; of `atLeast` values at least.
-    void lists(int atLeast = 1)
+    // Now and then time passes, a refresh or none, before what comes next.
+    void maybeTime()
+    {
+        if (below(random, 3) != 0)
+            return;
+        const double ms = between(random, 1.0, 260.0);
+        trail.push_back("  (" + std::to_string(static_cast<int>(ms)) + " ms)");
+        h->advance(ms);
+    }
+
+    // Lists of the present length, or of a new one; of `atLeast` values at least. In mixed
+    // sequences time may pass between them.
+    void lists(int atLeast = 1, bool timedBetween = false)
     {
         if (below(random, 5) == 0)
             length = 1 + below(random, 6);
@@ -99,6 +133,20 @@ protected:
         const long first = n;
         const int l = length;
         n += count;
+        if (timedBetween && count > 1 && below(random, 2) == 0)
+        {
+            const int split = 1 + below(random, count - 1);
+            const double ms = between(random, 1.0, 200.0);
+            trail.push_back(std::to_string(split) + " lists of " + std::to_string(l) + ", " +
+                            std::to_string(static_cast<int>(ms)) + " ms, " +
+                            std::to_string(count - split) + " lists");
+            for (long i = first; i < first + split; ++i)
+                sendList(x, i, l);
+            h->advance(ms);
+            for (long i = first + split; i < first + count; ++i)
+                sendList(x, i, l);
+            return;
+        }
         both(std::to_string(count) + " lists of " + std::to_string(l),
              [this, first, count, l](MorvaneSt* b)
              {
@@ -125,47 +173,178 @@ protected:
              { vectorhistory_set_view_config_from_string(&b->vh, view, gensym(text.c_str())); });
     }
 
-    // A step the new box is not given (only mixed sequences take them).
-    void other()
+    void message(const std::string& text)
     {
-        switch (below(random, 9))
+        trail.push_back(text);
+        EXPECT_TRUE(send(x, text)) << text;
+    }
+
+    void mouse(const char* what, juce::Point<double> p, long mods)
+    {
+        host::mouse(box(), what, p.x, p.y, mods);
+    }
+
+    // A press, drags in `steps` to `to`, a release; the gesture's name in the trail.
+    void gesture(const std::string& name, juce::Point<double> from, juce::Point<double> to,
+                 long mods, int steps = 3)
+    {
+        trail.push_back(name + " " + std::to_string(static_cast<int>(from.x)) + "," +
+                        std::to_string(static_cast<int>(from.y)) + " to " +
+                        std::to_string(static_cast<int>(to.x)) + "," +
+                        std::to_string(static_cast<int>(to.y)) + " mods " + std::to_string(mods));
+        mouse("mousedown", from, mods);
+        for (int i = 1; i <= steps; ++i)
+            mouse("mousedrag", from + (to - from) * (static_cast<double>(i) / steps), mods);
+        mouse("mouseup", to, mods);
+        h->idle();
+    }
+
+    void doubleClick(const std::string& name, juce::Point<double> p, long mods = Left)
+    {
+        trail.push_back(name + " double click " + std::to_string(static_cast<int>(p.x)) + "," +
+                        std::to_string(static_cast<int>(p.y)));
+        mouse("mousedown", p, mods);
+        mouse("mouseup", p, mods);
+        mouse("mousedoubleclick", p, mods);
+        h->idle();
+    }
+
+    // A point of a component at shares of its size.
+    juce::Point<double> in(juce::Component* c, double fx, double fy)
+    {
+        return at(c, static_cast<int>(c->getWidth() * fx), static_cast<int>(c->getHeight() * fy));
+    }
+
+    // On the strip: a new region, a move or an edge of the region there, a vertical drag
+    // inside it, a click, a double-click inside it.
+    void stripGesture()
+    {
+        RegionScrollbarContainer* strip = gui->getRegionScrollbar();
+        RegionScrollbar* bar = strip->getScrollbar();
+        const juce::Rectangle<int> region = bar->getSelectionRectangle();
+        const bool marked = !bar->isSelectionEmpty() && region.getWidth() > 0;
+        auto inRegion = [&](double share)
+        {
+            return at(bar, region.getX() + static_cast<int>(region.getWidth() * share),
+                      bar->getHeight() / 2);
+        };
+        switch (below(random, 6))
         {
         case 0:
-        {
-            const std::string text = pick(random, windows);
-            trail.push_back(text);
-            EXPECT_TRUE(send(x, text));
+            gesture("strip drag", in(strip, between(random, 0, 1), 0.5),
+                    in(strip, between(random, 0, 1), 0.5), Left);
             return;
-        }
         case 1:
         {
-            const double from = between(random, 0.0, 1.0), to = between(random, 0.0, 1.0);
-            trail.push_back("strip drag " + std::to_string(from) + " " + std::to_string(to));
-            dragInStrip(from, to);
+            // Inside the region: the middle moves it, its ends move an edge.
+            static const double shares[] = {0.02, 0.5, 0.98};
+            const double share = pick(random, shares);
+            const auto from = marked ? inRegion(share) : in(strip, 0.5, 0.5);
+            gesture("strip region drag", from, from + juce::Point<double>(below(random, 81) - 40, 0),
+                    Left);
             return;
         }
         case 2:
         {
-            RegionScrollbarContainer* strip = gui->getRegionScrollbar();
-            const auto p = at(strip, static_cast<int>(strip->getWidth() * between(random, 0, 1)),
-                              strip->getHeight() / 2);
-            const bool twice = below(random, 3) == 0;
-            trail.push_back(std::string(twice ? "strip double click " : "strip click ") +
-                            std::to_string(p.x));
-            host::mouse(box(), "mousedown", p.x, p.y, 16);
-            host::mouse(box(), "mouseup", p.x, p.y, 16);
-            if (twice)
-                host::mouse(box(), "mousedoubleclick", p.x, p.y, 16);
-            h->idle();
+            // Up narrows the region, down widens it.
+            const auto from = marked ? inRegion(0.5) : in(strip, between(random, 0, 1), 0.5);
+            gesture("strip vertical drag", from, from + juce::Point<double>(0, below(random, 61) - 30),
+                    Left, 1 + below(random, 4));
             return;
         }
         case 3:
-            trail.push_back("forceredraw");
-            EXPECT_TRUE(send(x, "forceredraw"));
+        {
+            const auto p = in(strip, between(random, 0, 1), 0.5);
+            gesture("strip click", p, p, Left, 0);
+            return;
+        }
+        default:
+            doubleClick("strip", marked ? inRegion(between(random, 0, 1)) : in(strip, between(random, 0, 1), 0.5));
+            return;
+        }
+    }
+
+    // On the envelope: a point added, a press and drag beside or on the points (with shift,
+    // and shift and option), a click, a double-click.
+    void envelopeGesture()
+    {
+        EditorContainer* v = vector();
+        const auto p = in(v, between(random, 0.05, 0.95), between(random, 0.15, 0.85));
+        const auto to = in(v, between(random, 0.05, 0.95), between(random, 0.15, 0.85));
+        switch (below(random, 6))
+        {
+        case 0:
+            gesture("envelope add", p, p, Command | Left, 0);
+            return;
+        case 1:
+            gesture("envelope drag", p, to, Left);
+            return;
+        case 2:
+            gesture("envelope shift drag", p, to, Shift | Left);
+            return;
+        case 3:
+            gesture("envelope axis drag", p, to, Shift | Option | Left);
+            return;
+        case 4:
+            gesture("envelope click", p, p, Left, 0);
+            return;
+        default:
+            doubleClick("envelope", p);
+            return;
+        }
+    }
+
+    // On the spectrum's ruler, under the strip: across zooms, along scrolls; a double-click
+    // shows the whole extent.
+    void rulerGesture()
+    {
+        EditorContainer* v = vector();
+        const auto p = at(v, static_cast<int>(v->getWidth() * between(random, 0.05, 0.95)), 4);
+        if (below(random, 4) == 0)
+        {
+            doubleClick("ruler", p);
+            return;
+        }
+        const bool across = below(random, 2) == 0;
+        const double by = below(random, 61) - 30;
+        gesture(across ? "ruler vertical drag" : "ruler horizontal drag", p,
+                p + (across ? juce::Point<double>(0, by) : juce::Point<double>(by, 0)), Left,
+                1 + below(random, 4));
+    }
+
+    void key()
+    {
+        const long code = pick(random, keyCodes);
+        const long mods = pick(random, keyModifiers);
+        trail.push_back("key " + std::to_string(code) + " mods " + std::to_string(mods));
+        host::key(box(), code, mods, 0);
+        h->idle();
+    }
+
+    // A step the new box is not given (only mixed sequences take them).
+    void other()
+    {
+        switch (below(random, 16))
+        {
+        case 0:
+        case 1:
+            message(pick(random, windows));
+            h->idle();
+            return;
+        case 2:
+        case 3:
+            stripGesture();
             return;
         case 4:
         {
-            const auto& s = sizes[below(random, 5)];
+            static const char* const messages[] = {"forceredraw", "clear", "reset",
+                                                   "displayupdate 0", "displayupdate 120"};
+            message(pick(random, messages));
+        }
+            return;
+        case 5:
+        {
+            const auto& s = sizes[below(random, static_cast<int>(std::size(sizes)))];
             trail.push_back("resize " + std::to_string(s[0]) + " " + std::to_string(s[1]));
             host::resize_box(box(), s[0], s[1]);
             h->idle();
@@ -173,14 +352,14 @@ protected:
             h->advance(300);
             return;
         }
-        case 5:
+        case 6:
             if (SpectrumBaseToolbar* t = gui->getToolbar(); t != nullptr && t->isVisible())
             {
                 trail.push_back("filter toggle");
                 click(t->getFilterButton());
             }
             return;
-        case 6:
+        case 7:
             if (auto* t = dynamic_cast<ChooserToolbar*>(gui->getToolbar());
                 t != nullptr && t->isVisible())
             {
@@ -189,33 +368,65 @@ protected:
                 click(mode ? t->getFirstChooser() : t->getSecondChooser());
             }
             return;
-        case 7:
+        case 8:
         {
-            // The split bar, up or down.
+            // The split bar, up or down, or a double-click on it.
             EditorResizerBar* bar = gui->getResizerBar();
             const auto on = at(bar, bar->getWidth() / 2, bar->getHeight() / 2);
-            const double by = static_cast<double>(below(random, 41) - 20);
-            trail.push_back("split drag " + std::to_string(by));
-            host::mouse(box(), "mousedown", on.x, on.y, 16);
-            host::mouse(box(), "mousedrag", on.x, on.y + by / 2, 16);
-            host::mouse(box(), "mousedrag", on.x, on.y + by, 16);
-            host::mouse(box(), "mouseup", on.x, on.y + by, 16);
+            if (below(random, 4) == 0)
+                doubleClick("split bar", on);
+            else
+                gesture("split drag", on, on + juce::Point<double>(0, below(random, 61) - 30),
+                        Left, 2);
+            return;
+        }
+        case 9:
+        case 10:
+            envelopeGesture();
+            return;
+        case 11:
+            key();
+            return;
+        case 12:
+            rulerGesture();
+            return;
+        case 13:
+        {
+            // A press on the history view (its cursor), or a wheel over a view.
+            const bool onHistory = below(random, 2) == 0;
+            EditorContainer* c = onHistory ? history() : vector();
+            const auto p = in(c, between(random, 0.1, 0.9), between(random, 0.2, 0.8));
+            if (below(random, 2) == 0)
+            {
+                trail.push_back("wheel " + std::to_string(static_cast<int>(p.x)) + "," +
+                                std::to_string(static_cast<int>(p.y)));
+                host::mousewheel(box(), p.x, p.y, pick(random, keyModifiers), 0.0,
+                                 below(random, 2) == 0 ? 1.0 : -1.0);
+                h->idle();
+            }
+            else
+                gesture(onHistory ? "history press" : "spectrum press", p,
+                        p + juce::Point<double>(8, 3), Left, 1);
+            return;
+        }
+        case 14:
+        {
+            // The envelope written and read back.
+            const std::string file = std::string(MORVANE_PICTURE_OUTPUT) + "/driver-envelope.txt";
+            message("writefilter " + file);
+            message("readfilter " + file);
             h->idle();
             return;
         }
         default:
         {
-            // A press on the history view (its cursor) or a drag on the filter envelope.
-            const bool history = below(random, 2) == 0;
-            EditorContainer* c = history ? this->history() : vector();
-            const auto from = at(c, static_cast<int>(c->getWidth() * between(random, 0.1, 0.9)),
-                                 static_cast<int>(c->getHeight() * between(random, 0.2, 0.8)));
-            const long mods = history ? 16 : 1 | 16;
-            trail.push_back(std::string(history ? "history press " : "envelope drag ") +
-                            std::to_string(from.x) + " " + std::to_string(from.y));
-            host::mouse(box(), "mousedown", from.x, from.y, mods);
-            host::mouse(box(), "mousedrag", from.x + 8, from.y + 3, mods);
-            host::mouse(box(), "mouseup", from.x + 8, from.y + 3, mods);
+            // Hovering, with command (the envelope marks the point under the pointer) or not.
+            EditorContainer* v = vector();
+            const auto p = in(v, between(random, 0.05, 0.95), between(random, 0.1, 0.9));
+            const long mods = below(random, 2) == 0 ? Command : 0;
+            trail.push_back("move " + std::to_string(static_cast<int>(p.x)) + "," +
+                            std::to_string(static_cast<int>(p.y)) + " mods " + std::to_string(mods));
+            mouse("mousemove", p, mods);
             h->idle();
             return;
         }
@@ -241,7 +452,8 @@ protected:
     }
 
     // The picture after the step, against the same panel painted from nothing and by
-    // JUCE alone; false (and the pictures written) when they differ.
+    // JUCE alone, and after a refresh that finds nothing new; false (and the pictures
+    // written) when they differ.
     bool check(const std::string& name)
     {
         settled(x);
@@ -250,7 +462,18 @@ protected:
         ::testing::AssertionResult nothing = samePicture(live, fromNothing(), name);
         EXPECT_TRUE(plain) << "after\n" << steps();
         EXPECT_TRUE(nothing) << "after\n" << steps();
-        return plain && nothing;
+        if (!plain || !nothing)
+            return false;
+        // Nothing pending (the polling may be stopped): the views bring themselves in step
+        // again and show the same.
+        if (x->vh.dirty.load() != 0)
+            return true;
+        vectorhistory_set_dirty(&x->vh);
+        vectorhistory_refresh(&x->vh);
+        h->paint(box());
+        ::testing::AssertionResult again = samePicture(picture(), live, name + "-refresh");
+        EXPECT_TRUE(again) << "after\n" << steps();
+        return again;
     }
 
     // One sequence on a new box.
@@ -262,7 +485,7 @@ protected:
         timedStep.clear();
         length = 1 + below(random, 4);
         n = 0;
-        const auto& s = sizes[below(random, 5)];
+        const auto& s = sizes[below(random, static_cast<int>(std::size(sizes)))];
         free(x);
         x = make(created);
         ASSERT_NE(x, nullptr);
@@ -275,7 +498,7 @@ protected:
         // The attributes of the first steps, for a box made with them: the last value
         // given to each.
         std::vector<std::string> firstAttributes;
-        const int first = kind == Kind::made ? 1 + below(random, 6) : 0;
+        const int first = kind == Kind::made ? 1 + below(random, 8) : 0;
         const int count = first + (kind == Kind::mixed ? mixedSteps : pureSteps);
         for (int i = 0; i < count; ++i)
         {
@@ -298,7 +521,7 @@ protected:
             }
             else
             {
-                const int step = below(random, kind == Kind::mixed ? 4 : kind == Kind::pure ? 3 : 2);
+                const int step = below(random, kind == Kind::mixed ? 5 : kind == Kind::pure ? 3 : 2);
                 // The live box builds its filterbanks with the attributes at its next
                 // rebuild, as the box made with them does at its first list: lists of
                 // another length than the one a box starts with come first. They also come
@@ -306,19 +529,22 @@ protected:
                 // only its track's text.
                 if (kind == Kind::made && i == first)
                     lists(2);
-                else if (step == 0 || (step == 3 && n == 0))
-                    lists();
+                else if (step == 0 || (step >= 3 && n == 0))
+                    lists(1, kind == Kind::mixed);
                 else if (step == 1 && kind != Kind::made)
                     attribute();
-                else if (step == 3)
+                else if (step >= 3)
                     other();
                 else
                     viewText();
+                if (kind == Kind::mixed)
+                    maybeTime();
             }
             ++stepsRun;
             if (!check(name + "-step-" + std::to_string(i)))
                 return;
         }
+        ++sequencesPassed;
         if (kind == Kind::mixed)
             return;
         std::vector<std::string> given = created;
@@ -342,8 +568,11 @@ protected:
         settle(other, 600);
         settled(other);
         settled(x);
-        EXPECT_TRUE(samePicture(picture(), picture(other), name + "-new-box"))
-            << "after\n" << steps();
+        const ::testing::AssertionResult same =
+            samePicture(picture(), picture(other), name + "-new-box");
+        EXPECT_TRUE(same) << "after\n" << steps();
+        if (!same)
+            --sequencesPassed;
         free(other);
     }
 
@@ -355,6 +584,7 @@ protected:
     int length = 2;
     long n = 0;
     int stepsRun = 0;
+    int sequencesPassed = 0;
 };
 
 } // namespace
@@ -365,7 +595,8 @@ TEST_P(PictureDriver, EveryStepShowsTheState)
     for (Kind kind : {Kind::mixed, Kind::pure, Kind::made})
         sequence(seed, kind);
     RecordProperty("steps", stepsRun);
-    std::cout << "seed " << seed << ": " << stepsRun << " steps\n";
+    std::cout << "seed " << seed << ": " << stepsRun << " steps, " << sequencesPassed
+              << " of 3 sequences whole\n";
     console();
 }
 

@@ -280,7 +280,8 @@ protected:
 
 const NamingCase namingCases[] = {
     {"OtherSpelling", {"optimisation agressive"}, "power", "aggressive"},
-    {"OtherOptimisationWord", {"optimisation none", "optimisation fast"}, "power", "standard"},
+    // A word it does not know is refused: the optimisation in use stays.
+    {"RefusedOptimisationWord", {"optimisation fast"}, "power", "standard"},
     {"OtherModeWord", {"mode magnitude", "mode loud"}, "power", "standard"},
     {"Both", {"mode magnitude", "optimisation agressive"}, "magnitude", "aggressive"},
 };

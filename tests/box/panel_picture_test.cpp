@@ -56,27 +56,6 @@ public:
         EXPECT_TRUE(samePicture(picture(), expected, "ruler-after-framerate-forceredraw"));
     }
 
-    void withLists(int count = 40, int length = 3)
-    {
-        for (long n = 0; n < count; ++n)
-            sendList(x, n, length);
-        settle();
-    }
-
-    // The history view's area: not blank, some of its pixels in a colour of the
-    // sonogram rather than the ground.
-    bool historyShows(const juce::Image& image)
-    {
-        DralEditor* sonogram = history()->getEditor(0);
-        const juce::Rectangle<int> area = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
-        const juce::Colour ground = gui->getBackgroundColour();
-        for (int py = area.getY(); py < area.getBottom(); ++py)
-            for (int px = area.getX(); px < area.getRight(); ++px)
-                if (image.getPixelAt(px, py) != ground)
-                    return true;
-        return false;
-    }
-
     // 2. displaywindow zooms the history too, at once, with the strip shown or not; a
     // refresh with nothing new then changes nothing.
     void displayWindowZoomsHistory()

@@ -299,7 +299,7 @@ TEST_F(ReferencePage, BandAxisSplitAndColourExamples)
         int inside, spectrum, history;
     };
     const Split splits[] = {{310, 128, "0.5", 126, 63, 29},
-                            {310, 128, "0.73", 126, 91, 0},
+                            {310, 128, "0.74", 126, 93, 0},
                             {640, 360, "0.5", 358, 179, 116},
                             {640, 360, "0.83", 358, 297, 0}};
     for (const Split& sp : splits)

@@ -73,9 +73,10 @@ TEST_F(TrackChanges, CallbackByChangeFlags)
         int type;
         bool dirty;
     };
-    // A removal told with an insert records the insert.
+    // A removal told with an insert records the insert. New sample properties are shown
+    // at the next refresh too.
     const Case cases[] = {{4, 2, true},         {8, 3, true},        {0xC, 2, true},
-                          {0x1000, 5, true},    {0x2000, 5, false},  {0x40, 5, true}};
+                          {0x1000, 5, true},    {0x2000, 5, true},   {0x40, 5, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.flags);

@@ -119,6 +119,7 @@ TEST_F(DomainRuler, UnitNoneDrawsNoUnitLabel)
 
 TEST_F(DomainRuler, FirstDragWithEqualMotionZooms)
 {
+    owner.zoom = 2.0;
     ruler->mouseDown(at(500, 10, 500, 10));
     EXPECT_TRUE(listener.has("doAction unboundMouseDrag"));
     ruler->mouseDrag(at(503, 13, 500, 10));
@@ -130,6 +131,21 @@ TEST_F(DomainRuler, FirstDragWithEqualMotionZooms)
     EXPECT_TRUE(owner.has("setZooming 0 0"));
     ruler->mouseUp(at(493, 13, 500, 10));
     EXPECT_TRUE(listener.has("doAction infiniteMouseDrag"));
+}
+
+// Zooming out stops at the whole extent: from it a drag does nothing, and a step past it
+// shows the whole extent.
+TEST_F(DomainRuler, ZoomingOutStopsAtTheWholeExtent)
+{
+    ruler->mouseDown(at(500, 10, 500, 10));
+    ruler->mouseDrag(at(500, 13, 500, 10));
+    EXPECT_FALSE(owner.has("incrementXZoomFixedPoint -3 500")) << owner.log.joinIntoString("|");
+    ruler->mouseUp(at(500, 13, 500, 10));
+    owner.zoom = 1.001;
+    ruler->mouseDown(at(500, 10, 500, 10));
+    ruler->mouseDrag(at(500, 13, 500, 10));
+    EXPECT_TRUE(owner.has("incrementXZoomFixedPoint -3 500"));
+    ruler->mouseUp(at(500, 13, 500, 10));
 }
 
 TEST_F(DomainRuler, ScrollClampsAndShiftMovesTenfold)

@@ -460,7 +460,14 @@ void EditorDomainRuler::mouseDrag(const juce::MouseEvent& e)
         int n = factor * (lastAcross - across);
         if ((!vertical && onTop) || (vertical && !onTop))
             n = -n;
-        owner->incrementXZoomFixedPoint(n, vertical ? pressY : pressX);
+        // Zooming out stops at the whole extent: a drag never widens the domain past the
+        // data.
+        if (n >= 0 || owner->getZoom() > 1.0)
+        {
+            owner->incrementXZoomFixedPoint(n, vertical ? pressY : pressX);
+            if (owner->getZoom() < 1.0)
+                owner->setDefaultZoom(false);
+        }
     }
     else
     {

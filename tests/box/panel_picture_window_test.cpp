@@ -1,0 +1,402 @@
+// What the box shows after the display window moves, a region or a selection goes, or
+// the strip is dragged: each row brings a box to a state that once left an old picture
+// behind, or showed the history beside the spectrum's window, and checks the picture.
+#include "tests/box/panel_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace boxtest
+{
+namespace
+{
+
+constexpr double Pi = 3.14159265358979323846;
+
+class WindowCases : public PanelPicture
+{
+public:
+    // A steady sine of 10 Hz at the analysis's 200 frames a second: one clear peak.
+    void sineLists(MorvaneSt* b, int count = 300)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(send(b, "list " + std::to_string(std::sin(2.0 * Pi * 10.0 * i / 200.0))));
+    }
+
+    // The message's own repaint, then the picture against the panel painted from nothing;
+    // then a refresh with nothing new, which changes nothing.
+    void expectSettledPicture(const std::string& name)
+    {
+        h->idle();
+        const juce::Image now = picture();
+        EXPECT_TRUE(samePicture(now, fromNothing(), name));
+        vectorhistory_set_dirty(&x->vh);
+        settle();
+        EXPECT_TRUE(samePicture(picture(), now, name + "-refresh"));
+    }
+
+    // The history shows the spectrum's window, column under band: through a row in its
+    // middle, the painted columns run where the spectrum has data, and the hottest one
+    // lies under the spectrum's peak.
+    void expectHistoryUnderSpectrum(const juce::Image& image, const std::string& name)
+    {
+        SCOPED_TRACE(name);
+        DralEditor* spectrum = vector()->getEditor(0);
+        DralEditor* sonogram = history()->getEditor(0);
+        const std::vector<float> values = lastSpectrum();
+        const int bands = static_cast<int>(values.size());
+        ASSERT_GT(bands, 4);
+        auto xOf = [&](double band)
+        {
+            const double v = spectrum->editorGetX(band * spectrum->getStep() + spectrum->getOffset());
+            return v + gui->getLocalPoint(spectrum, juce::Point<int>()).x;
+        };
+        const juce::Rectangle<int> area = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
+        ASSERT_GT(area.getWidth(), 20);
+        const int y = area.getY() + area.getHeight() / 2;
+        int first = -1, last = -1, hotFirst = -1, hotLast = -1;
+        float hottest = 2.0f;
+        for (int px = area.getX(); px < area.getRight(); ++px)
+        {
+            const juce::Colour c = image.getPixelAt(px, y);
+            if (c.getSaturation() < 0.5f)
+                continue;
+            if (first < 0)
+                first = px;
+            last = px;
+            if (c.getHue() < hottest - 1e-4f)
+            {
+                hottest = c.getHue();
+                hotFirst = hotLast = px;
+            }
+            else if (std::abs(c.getHue() - hottest) <= 1e-4f)
+                hotLast = px;
+        }
+        ASSERT_GE(first, 0) << "no column drawn";
+        // Where the spectrum has bands: from band 0 to past the last one, within the view.
+        const double dataFrom = std::max<double>(area.getX(), xOf(0.0));
+        const double dataTo = std::min<double>(area.getRight(), xOf(bands - 1.0));
+        const double column = std::abs(xOf(1.0) - xOf(0.0));
+        EXPECT_NEAR(first, dataFrom, 2.0) << "the columns start at " << first << ", the bands at " << dataFrom;
+        EXPECT_GE(last + 2.0, dataTo) << "the columns end at " << last << ", the bands at " << dataTo;
+        EXPECT_LE(last, dataTo + column + 2.0) << "the columns end at " << last << ", the bands at " << dataTo;
+        const auto peak = std::max_element(values.begin(), values.end()) - values.begin();
+        const double peakX = xOf(static_cast<double>(peak));
+        if (peakX >= area.getX() && peakX < area.getRight())
+        {
+            EXPECT_TRUE(peakX >= hotFirst - 2.0 && peakX <= hotLast + 2.0)
+                << "the peak at x " << peakX << ", the hottest column " << hotFirst << " .. " << hotLast;
+        }
+    }
+
+    std::vector<float> lastSpectrum()
+    {
+        std::vector<float> s;
+        for (const host::OutletMessage& m : h->outlets())
+            if (m.outlet == 0)
+                s = floats_of(m);
+        return s;
+    }
+
+    // 5. Every display window form, inside the data and partly outside it, at two sizes:
+    // the history shows the spectrum's window, column under band, at once and after a
+    // refresh, and its picture is the one painted from nothing.
+    void windowFormsShowTheSpectrumsWindow()
+    {
+        struct Form
+        {
+            const char* message;
+            int width, height;
+        };
+        const Form forms[] = {
+            {"displaywindow center 6", 640, 360},
+            {"displaywindow center 80 40", 640, 360},
+            {"displaywindow range 60", 640, 360},
+            {"displaywindow range 300", 640, 360},
+            {"displaywindow center 160 90", 640, 360},
+            {"displaywindow center 32", 810, 611},
+            {"displaywindow 40 120", 640, 360},
+            {"displaywindow bounds 12.5 97.5", 640, 360},
+            {"displaywindow min 30 50", 640, 360},
+            {"displaywindow max 70", 640, 360},
+        };
+        for (const char* strip : {"scrollbar 1", "scrollbar 0"})
+            for (const Form& f : forms)
+            {
+                const std::string name = std::string(f.message) + " " + strip;
+                SCOPED_TRACE(name);
+                remake({strip}, f.width, f.height);
+                sineLists(x);
+                settle();
+                ASSERT_TRUE(send(x, f.message));
+                expectSettledPicture(name);
+                expectHistoryUnderSpectrum(picture(), name);
+                // More lists: the window stays, the history under it.
+                sineLists(x, 20);
+                settle();
+                expectAsFromNothing(name + "-lists");
+                expectHistoryUnderSpectrum(picture(), name + "-lists");
+            }
+    }
+
+    // 6. A selection made on the spectrum's views and gone by a double-click leaves no
+    // mark: a range dragged, a click, points selected with shift.
+    void deselectionLeavesNoMark()
+    {
+        remake({}, 640, 360);
+        withLists();
+        EditorContainer* v = vector();
+        const auto a = at(v, v->getWidth() / 5, v->getHeight() / 2);
+        const auto b = at(v, v->getWidth() * 4 / 5, v->getHeight() / 2);
+        const auto middle = at(v, v->getWidth() / 2, v->getHeight() / 3);
+
+        host::mouse(box(), "mousedown", a.x, a.y, 16);
+        for (int i = 1; i <= 4; ++i)
+            host::mouse(box(), "mousedrag", a.x + (b.x - a.x) * i / 4.0, a.y, 16);
+        host::mouse(box(), "mouseup", b.x, b.y, 16);
+        settle();
+        expectAsFromNothing("range-selected");
+        host::mouse(box(), "mousedoubleclick", middle.x, middle.y, 16);
+        settle();
+        expectAsFromNothing("range-deselected");
+
+        host::mouse(box(), "mousedown", middle.x, middle.y, 16);
+        host::mouse(box(), "mouseup", middle.x, middle.y, 16);
+        settle();
+        host::mouse(box(), "mousedoubleclick", middle.x, middle.y, 16);
+        settle();
+        expectAsFromNothing("click-deselected");
+
+        // Points on the envelope, selected by a drag through them, then by a shift-drag.
+        for (int i = 1; i <= 4; ++i)
+        {
+            const auto p = at(v, v->getWidth() * i / 5, v->getHeight() * (i % 2 == 0 ? 1 : 2) / 3);
+            host::mouse(box(), "mousedown", p.x, p.y, 1 | 16);
+            host::mouse(box(), "mouseup", p.x, p.y, 1 | 16);
+            h->idle();
+        }
+        settle();
+        DralEditor* envelope = v->getEditor(1);
+        ASSERT_NE(envelope, nullptr);
+        const auto from = at(v, v->getWidth() / 10, v->getHeight() / 2);
+        const auto to = at(v, v->getWidth() * 9 / 10, v->getHeight() / 2);
+        for (const long mods : {16L, 2L | 16L})
+        {
+            const std::string name = mods == 16L ? "points" : "points-shift";
+            host::mouse(box(), "mousedown", from.x, from.y, mods);
+            for (int i = 1; i <= 4; ++i)
+                host::mouse(box(), "mousedrag", from.x + (to.x - from.x) * i / 4.0, from.y, mods);
+            host::mouse(box(), "mouseup", to.x, to.y, mods);
+            settle();
+            EXPECT_GE(envelope->getSelection().size(), 3) << name;
+            expectAsFromNothing(name + "-selected");
+            host::mouse(box(), "mousedoubleclick", middle.x, middle.y, 16);
+            settle();
+            EXPECT_TRUE(envelope->getSelection().isEmpty()) << name;
+            expectAsFromNothing(name + "-deselected");
+        }
+    }
+
+    // 5. A window or a region given up again: the picture of a box never given one. (The
+    // strip keeps its region through a reset: there it is hidden.)
+    void windowGoneShowsEveryBand()
+    {
+        std::vector<std::pair<long, int>> lists;
+        for (long n = 0; n < 40; ++n)
+            lists.push_back({n, 3});
+        auto stripClick = [this](double where, const char* message)
+        {
+            RegionScrollbarContainer* strip = gui->getRegionScrollbar();
+            const auto p = at(strip, static_cast<int>(strip->getWidth() * where), strip->getHeight() / 2);
+            if (std::string(message) == "mousedown")
+            {
+                host::mouse(box(), "mousedown", p.x, p.y, 16);
+                host::mouse(box(), "mouseup", p.x, p.y, 16);
+            }
+            else
+                host::mouse(box(), message, p.x, p.y, 16);
+            h->idle();
+        };
+        auto twice = [this](const char* first, const char* second)
+        {
+            ASSERT_TRUE(send(x, first));
+            h->idle();
+            ASSERT_TRUE(send(x, second));
+        };
+        struct Undo
+        {
+            const char* name;
+            const char* strip;
+            std::function<void()> play;
+        };
+        const Undo undos[] = {
+            {"region-click", "scrollbar 1", [&] { dragInStrip(0.3, 0.65); settle(); stripClick(0.9, "mousedown"); }},
+            {"region-double-click", "scrollbar 1",
+             [&] { dragInStrip(0.3, 0.65); settle(); stripClick(0.5, "mousedoubleclick"); }},
+            {"bounds-whole", "scrollbar 0", [&] { twice("displaywindow 40 120", "displaywindow 0 175"); }},
+            {"bounds-reset", "scrollbar 0", [&] { twice("displaywindow 40 120", "displaywindow reset 0"); }},
+            {"center-reset", "scrollbar 0", [&] { twice("displaywindow center 6", "displaywindow reset 0"); }},
+            {"range-reset", "scrollbar 1", [&] { twice("displaywindow range 300", "displaywindow reset 0"); }},
+        };
+        for (const Undo& u : undos)
+        {
+            remake({u.strip});
+            withLists();
+            u.play();
+            h->idle();
+            settle();
+            EXPECT_TRUE(samePicture(picture(), newBox({u.strip}, lists), std::string("gone-") + u.name));
+        }
+    }
+
+    // 8. A drag up or down on the ruler under the strip keeps the domain within the data;
+    // the picture is the one painted from nothing, and the release keeps it.
+    void verticalRulerDragKeepsTheDomain()
+    {
+        for (const double to : {18.0, 60.0})
+        {
+            remake({}, 640, 360);
+            withLists();
+            const double top = vector()->getRangeMax();
+            host::mouse(box(), "mousedown", 20, 48, 16);
+            host::mouse(box(), "mousedrag", 20, to, 16);
+            h->idle();
+            const std::string name = "ruler-vertical-drag-" + std::to_string(static_cast<int>(to));
+            EXPECT_GE(vector()->getDomainMin(), 0.0) << name;
+            EXPECT_LE(vector()->getDomainMax(), top) << name;
+            const juce::Image dragged = picture();
+            EXPECT_TRUE(samePicture(dragged, fromNothing(), name));
+            host::mouse(box(), "mouseup", 20, to, 16);
+            h->idle();
+            settle();
+            // Upward the domain stays the whole extent: the release and the refresh that
+            // follows change nothing.
+            if (to < 48)
+            {
+                EXPECT_TRUE(samePicture(picture(), dragged, name + "-released"));
+            }
+        }
+    }
+
+    // 10. A window given to an empty box: its picture is the one painted from nothing, and
+    // a refresh changes nothing, whenever it runs.
+    void windowOnAnEmptyBox()
+    {
+        for (const char* window : {"displaywindow 20 23", "displaywindow min 9 22",
+                                   "displaywindow center 6", "displaywindow range 30"})
+        {
+            remake({"autobounds 3", "minfreq 1"}, 640, 360);
+            settle(600);
+            ASSERT_TRUE(send(x, window));
+            h->idle();
+            const std::string name = std::string("empty-") + window;
+            const juce::Image now = picture();
+            EXPECT_TRUE(samePicture(now, fromNothing(), name));
+            vectorhistory_set_dirty(&x->vh);
+            settle();
+            EXPECT_TRUE(samePicture(picture(), now, name + "-refresh"));
+        }
+    }
+
+    // 11. Keys, a hidden strip, a first list and a new frame rate on a tall box with many
+    // bands: the same picture, the one painted from nothing, whenever the refreshes run.
+    void keysStripAndFrameRateOnATallBox()
+    {
+        juce::Image first;
+        for (double wait : {0.0, 20.0, 130.0, 300.0})
+        {
+            // A higher lowest band than the default keeps the analysis cheap.
+            remake({"bandsperoctave 24", "minfreq 2"}, 200, 400);
+            settle(600);
+            for (const char* message : {"displaywindow min 9 22", "key down", "key up", "scrollbar 0"})
+            {
+                if (std::string(message) == "key down")
+                    host::key(box(), -10, 1, 0);
+                else if (std::string(message) == "key up")
+                    host::key(box(), -9, 1, 0);
+                else
+                    ASSERT_TRUE(send(x, message));
+                h->advance(wait);
+            }
+            sendList(x, 0, 8);
+            h->advance(wait);
+            ASSERT_TRUE(send(x, "framerate 8000"));
+            h->idle();
+            settle();
+            const std::string name = "tall-box-" + std::to_string(static_cast<int>(wait));
+            expectAsFromNothing(name);
+            if (first.isNull())
+                first = picture();
+            else
+                EXPECT_TRUE(samePicture(picture(), first, name + "-against-0"));
+        }
+    }
+
+    // A window given before the first list is kept and applied when data comes: the
+    // picture is the one of the same window sent after the lists.
+    void windowBeforeTheFirstList()
+    {
+        for (const char* window : {"displaywindow 50 100", "displaywindow bounds 50 100",
+                                   "displaywindow min 50 50", "displaywindow max 100"})
+        {
+            SCOPED_TRACE(window);
+            remake({}, 640, 360);
+            settle();
+            ASSERT_TRUE(send(x, window));
+            h->idle();
+            sineLists(x);
+            settle();
+            settle();
+            MorvaneSt* after = make({}, "other");
+            host::resize_box(boxOf(after), 640, 360);
+            settle(after);
+            sineLists(after);
+            settle(after);
+            ASSERT_TRUE(send(after, window));
+            h->idle();
+            settle(after);
+            EXPECT_TRUE(samePicture(picture(), picture(after), std::string("before-lists ") + window));
+            free(after);
+        }
+    }
+};
+
+struct WindowCase
+{
+    const char* name;
+    void (WindowCases::*play)();
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WindowCase_ : public WindowCases, public ::testing::WithParamInterface<WindowCase>
+{
+};
+
+const WindowCase windowCases[] = {
+    {"WindowFormsShowTheSpectrumsWindow", &WindowCases::windowFormsShowTheSpectrumsWindow},
+    {"WindowGoneShowsEveryBand", &WindowCases::windowGoneShowsEveryBand},
+    {"DeselectionLeavesNoMark", &WindowCases::deselectionLeavesNoMark},
+    {"VerticalRulerDragKeepsTheDomain", &WindowCases::verticalRulerDragKeepsTheDomain},
+    {"WindowOnAnEmptyBox", &WindowCases::windowOnAnEmptyBox},
+    {"KeysStripAndFrameRateOnATallBox", &WindowCases::keysStripAndFrameRateOnATallBox},
+    {"WindowBeforeTheFirstList", &WindowCases::windowBeforeTheFirstList},
+};
+
+} // namespace
+
+TEST_P(WindowCase_, ShowsTheState)
+{
+    (this->*GetParam().play)();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowCase_, ::testing::ValuesIn(windowCases),
+                         [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
+
+} // namespace boxtest
