@@ -513,7 +513,8 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
                  vectorSide,
                  vectorSide ? vectorContainer.get() : historyContainer.get(),
                  regionScrollbar != nullptr ? regionScrollbar->getScrollbar() : nullptr};
-    return r.route(what);
+    // A part may ask for a repaint of its own (a button's hover) where the route sees none.
+    return r.route(what) || hasPendingRepaint();
 }
 
 bool SpectrumGUI::routeKey(long code, long modifiers, long character)
@@ -522,5 +523,5 @@ bool SpectrumGUI::routeKey(long code, long modifiers, long character)
     const juce::ModifierKeys mods = spectrum_juce_modifiers(modifiers);
     if (vectorContainer->setKeyPressed(key, character, mods))
         return true;
-    return historyContainer->setKeyPressed(key, character, mods);
+    return historyContainer->setKeyPressed(key, character, mods) || hasPendingRepaint();
 }

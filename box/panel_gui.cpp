@@ -1244,6 +1244,12 @@ juce::RectangleList<int> SpectrumGUI::getPendingRepaint() const
     return r;
 }
 
+bool SpectrumGUI::hasPendingRepaint() const
+{
+    return repaints == nullptr || repaints->all || !repaints->region.isEmpty() ||
+           !image.isValid() || image.getWidth() != getWidth() || image.getHeight() != getHeight();
+}
+
 void SpectrumGUI::place(const juce::Component& parent, std::vector<Placement>& out) const
 {
     for (const juce::Component* c : parent.getChildren())

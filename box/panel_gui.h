@@ -197,6 +197,8 @@ public:
     const juce::Image& getImage() const { return image; }
     // The area the next render paints again (the whole panel after a new size).
     juce::RectangleList<int> getPendingRepaint() const;
+    // A part asked to be painted again since the last render.
+    bool hasPendingRepaint() const;
     int getImageAllocations() const { return imageAllocations; }
     VostTrackSt* getRegionTrack() const { return regionTrack; }
     SpectrumGUIListener* getGuiListener() const { return listener; }

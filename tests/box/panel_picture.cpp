@@ -1,5 +1,6 @@
 #include "tests/box/panel_picture.h"
 
+#include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/wave/SonogramEditor.h"
 #include "testing/images/ReferenceImages.h"
 
@@ -133,12 +134,23 @@ juce::Image PanelPicture::fromNothing(MorvaneSt* b)
                       [](juce::Component& c)
                       {
                           // Laid out again at the same size: what is only worked out on a
-                          // resize is worked out now.
-                          c.resized();
+                          // resize is worked out now. Not a views' tool bar the user scrolled:
+                          // a resize puts its icons back at the start.
+                          auto* strip = dynamic_cast<EditorToolbar*>(&c);
+                          if (strip == nullptr || strip->getScrollOffset() == 0)
+                              c.resized();
                           if (auto* sonogram = dynamic_cast<SonogramEditor*>(&c))
                               sonogram->dropCachedLines();
                           if (auto* editor = dynamic_cast<DralEditor*>(&c))
                               editor->setRedrawPending(true);
+                      });
+        // A part that keeps its own picture paints it whole again: a layout may have asked
+        // for a part of it only.
+        eachComponent(*gui,
+                      [](juce::Component& c)
+                      {
+                          if (juce::CachedComponentImage* cached = c.getCachedComponentImage())
+                              cached->invalidateAll();
                       });
         for (EditorContainer* c : {gui->getVectorContainer(), gui->getHistoryContainer()})
             c->containerRefresh(-1, true, true);

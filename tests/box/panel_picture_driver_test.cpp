@@ -5,14 +5,22 @@
 // alone, it is the picture of a new box given the same messages in the same order, view
 // texts with no refresh between them; and where the attributes all came first, the
 // picture of a new box made with them and given the same view texts and lists.
+//
+// MORVANE_PICTURE_SEEDS=1-200 runs those seeds instead of the ones CTest runs;
+// MORVANE_PICTURE_SCRIPT=<file> plays the steps printed after a difference (Script/*).
 #include "tests/box/panel_picture.h"
 
 #include "box/view_text.h"
+#include "editors/framework/widgets/EditorTabbedContainer.h"
 
 #include <algorithm>
-#include <functional>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace boxtest
@@ -23,15 +31,6 @@ namespace
 // Steps a sequence runs; the seeds run in CTest one test each.
 constexpr int mixedSteps = 80;
 constexpr int pureSteps = 30;
-
-// Any message; attributes, view texts and lists alone; attributes first, then view texts
-// and lists.
-enum class Kind
-{
-    mixed,
-    pure,
-    made
-};
 
 template <typename T, std::size_t N> const T& pick(std::mt19937& random, const T (&list)[N])
 {
@@ -98,18 +97,299 @@ const int sizes[][2] = {{310, 128}, {400, 300}, {640, 360}, {300, 80}, {500, 200
 const long keyCodes[] = {-3, -6, -7, -9, -10, -11, -12, -11, -12};
 const long keyModifiers[] = {0, Command, Shift, Command | Shift};
 
-class PictureDriver : public PanelPicture, public ::testing::WithParamInterface<unsigned>
+// Steps are text: the driver writes each step it draws and plays it from the text alone, so
+// that the steps printed after a difference play again as they stand. The first line is the
+// box: "mixed box 310 128" (any step), "pure box ..." (attributes, view texts and lists) or
+// "made box ..." (its "made with" attributes are given to the new box when it is made). An
+// indented line belongs to the step above it; the picture is checked after each step.
+class PictureSteps : public PanelPicture
 {
 protected:
-    // A message given to the live box now and to the new box at the end.
-    // `timed`: the new box is given time after it too.
-    void both(const std::string& what, const std::function<void(MorvaneSt*)>& message,
-              bool timed = false)
+    enum class Kind
     {
-        trail.push_back(what);
-        message(x);
-        replay.push_back(message);
-        timedStep.push_back(timed);
+        mixed,
+        pure,
+        made
+    };
+
+    // A list, attribute, message or view text, to any box; false when `step` is none of
+    // them. `next`: the number of the next list.
+    bool give(MorvaneSt* b, const std::string& step, long& next)
+    {
+        if (step.rfind("view ", 0) == 0)
+        {
+            const std::string text = step.substr(step.find(": ") + 2);
+            vectorhistory_set_view_config_from_string(&b->vh, step[5] - '0', gensym(text.c_str()));
+            return true;
+        }
+        if (std::isdigit(static_cast<unsigned char>(step[0])) == 0)
+        {
+            EXPECT_TRUE(send(b, step)) << step;
+            return true;
+        }
+        // "N lists of L", or "A lists of L, T ms, B lists": time passes between them.
+        std::istringstream in(step);
+        std::string word;
+        long count = 0, more = 0;
+        int l = 0;
+        double ms = 0.0;
+        char comma = 0;
+        if (!(in >> count >> word >> word >> l) || word != "of")
+            return false;
+        for (const long first = next; next < first + count; ++next)
+            sendList(b, next, l);
+        if (in >> comma >> ms >> word >> more)
+        {
+            h->advance(ms);
+            for (const long first = next; next < first + more; ++next)
+                sendList(b, next, l);
+        }
+        return true;
+    }
+
+    static juce::Point<double> point(const std::string& text)
+    {
+        double px = 0.0, py = 0.0;
+        char comma = 0;
+        std::istringstream(text) >> px >> comma >> py;
+        return {px, py};
+    }
+
+    void mouse(const char* what, juce::Point<double> p, long mods)
+    {
+        host::mouse(box(), what, p.x, p.y, mods);
+    }
+
+    // One line of steps on the live box.
+    void play(const std::string& line)
+    {
+        const std::string step = line.substr(line.find_first_not_of(' '));
+        std::istringstream in(step);
+        std::string word;
+        long a = 0, b = 0;
+        double by = 0.0;
+        if (step.front() == '(')
+        {
+            // "(T ms)": time passes, refreshes run or none.
+            in >> word;
+            h->advance(std::atof(word.c_str() + 1));
+        }
+        else if (step.rfind("made with ", 0) == 0)
+        {
+            const std::string text = step.substr(10);
+            EXPECT_TRUE(send(x, text)) << text;
+            const std::string key = text.substr(0, text.find(' '));
+            firstAttributes.erase(std::remove_if(firstAttributes.begin(), firstAttributes.end(),
+                                                 [&key](const std::string& f)
+                                                 { return f.substr(0, f.find(' ')) == key; }),
+                                  firstAttributes.end());
+            firstAttributes.push_back(text);
+        }
+        else if (in >> word >> a >> b && word == "resize")
+        {
+            host::resize_box(box(), static_cast<double>(a), static_cast<double>(b));
+            h->idle();
+            // Past the full redraw that follows a change of size.
+            h->advance(300);
+        }
+        else if (step == "filter toggle")
+        {
+            if (SpectrumBaseToolbar* t = gui->getToolbar(); t != nullptr && t->isVisible())
+                click(t->getFilterButton());
+        }
+        else if (step == "mode chooser" || step == "optimisation chooser")
+        {
+            if (auto* t = dynamic_cast<ChooserToolbar*>(gui->getToolbar()); t != nullptr && t->isVisible())
+                click(step == "mode chooser" ? t->getFirstChooser() : t->getSecondChooser());
+        }
+        else if (step == "envelope written and read")
+        {
+            const std::string file = std::string(MORVANE_PICTURE_OUTPUT) + "/driver-envelope.txt";
+            EXPECT_TRUE(send(x, "writefilter " + file));
+            EXPECT_TRUE(send(x, "readfilter " + file));
+            h->idle();
+        }
+        else if (const auto at = step.find(" double click "); at != std::string::npos)
+        {
+            const auto p = point(step.substr(at + 14));
+            mouse("mousedown", p, Left);
+            mouse("mouseup", p, Left);
+            mouse("mousedoubleclick", p, Left);
+            h->idle();
+        }
+        else if (step.rfind("key ", 0) == 0 && std::istringstream(step) >> word >> a >> word >> b)
+        {
+            host::key(box(), a, b, 0);
+            h->idle();
+        }
+        else if (step.rfind("wheel ", 0) == 0 || step.rfind("move ", 0) == 0)
+        {
+            // "wheel X,Y mods M by D", "move X,Y mods M".
+            std::istringstream words(step);
+            std::string where;
+            words >> word >> where >> word >> a >> word >> by;
+            const auto p = point(where);
+            if (step.front() == 'w')
+                host::mousewheel(box(), p.x, p.y, a, 0.0, by);
+            else
+                mouse("mousemove", p, a);
+            h->idle();
+        }
+        else if (const auto to = step.find(" to "); to != std::string::npos)
+        {
+            // "<what> X,Y to X,Y mods M in S": a press, S drags, a release.
+            const auto from = point(step.substr(step.rfind(' ', to - 1) + 1));
+            std::istringstream rest(step.substr(to + 4));
+            std::string end;
+            int drags = 0;
+            rest >> end >> word >> a >> word >> drags;
+            const auto p = point(end);
+            mouse("mousedown", from, a);
+            for (int i = 1; i <= drags; ++i)
+                mouse("mousedrag", from + (p - from) * (static_cast<double>(i) / drags), a);
+            mouse("mouseup", p, a);
+            h->idle();
+        }
+        else
+        {
+            const bool given = give(x, step, n);
+            EXPECT_TRUE(given) << "not a step: " << step;
+            // A window's own repaint.
+            if (step.rfind("displaywindow", 0) == 0 || step.rfind("domainruler ", 0) == 0)
+                h->idle();
+            // Lists, attributes and view texts are given to the new box too.
+            if (given && kind != Kind::mixed)
+                replay.push_back(step);
+        }
+    }
+
+    // A line of steps written and played.
+    void add(const std::string& line)
+    {
+        trail.push_back(line);
+        play(line);
+    }
+
+    // Past the polling refresh, so the frame holds every list sent, and past the refresh of
+    // a full redraw that came due meanwhile (250 ms after a new size); then the host's paint.
+    void settled(MorvaneSt* b)
+    {
+        h->advance(130);
+        for (int wait = 0; b->vh.dirty.load() != 0 && wait < 50; ++wait)
+            h->advance(20);
+        h->paint(boxOf(b));
+    }
+
+    // The lines so far, to play again.
+    std::string steps() const
+    {
+        std::string s;
+        for (const std::string& t : trail)
+            s += "  " + t + "\n";
+        return s;
+    }
+
+    // A new box at the size the first line gives ("<kind> box W H").
+    void begin(const std::string& line)
+    {
+        std::istringstream in(line);
+        std::string word;
+        int w = 0, hh = 0;
+        in >> word;
+        kind = word == "pure" ? Kind::pure : word == "made" ? Kind::made : Kind::mixed;
+        in >> word >> w >> hh;
+        size = {w, hh};
+        trail = {line};
+        replay.clear();
+        firstAttributes.clear();
+        n = 0;
+        free(x);
+        x = make(created);
+        ASSERT_NE(x, nullptr);
+        gui = panelOf(x);
+        host::resize_box(box(), w, hh);
+        settle(600);
+    }
+
+    // The picture after the step, against the same panel painted from nothing and by
+    // JUCE alone, and after a refresh that finds nothing new; false (and the pictures
+    // written) when they differ.
+    bool check(const std::string& name)
+    {
+        ++stepsRun;
+        settled(x);
+        const juce::Image live = picture();
+        ::testing::AssertionResult plain = samePicture(live, plainPaint(x), name + "-plain");
+        ::testing::AssertionResult nothing = samePicture(live, fromNothing(), name);
+        EXPECT_TRUE(plain) << "after\n" << steps();
+        EXPECT_TRUE(nothing) << "after\n" << steps();
+        if (!plain || !nothing)
+            return false;
+        // Nothing pending (the polling may be stopped): the views bring themselves in step
+        // again and show the same.
+        if (x->vh.dirty.load() != 0)
+            return true;
+        vectorhistory_set_dirty(&x->vh);
+        vectorhistory_refresh(&x->vh);
+        h->paint(box());
+        ::testing::AssertionResult again = samePicture(picture(), live, name + "-refresh");
+        EXPECT_TRUE(again) << "after\n" << steps();
+        return again;
+    }
+
+    // At the end of a sequence of attributes, view texts and lists alone: the picture of a
+    // new box made with the "made with" attributes and given the rest.
+    bool sameAsNewBox(const std::string& name)
+    {
+        if (kind == Kind::mixed)
+            return true;
+        std::vector<std::string> given = created;
+        given.insert(given.end(), firstAttributes.begin(), firstAttributes.end());
+        MorvaneSt* other = make(given, "other");
+        EXPECT_NE(other, nullptr);
+        if (other == nullptr)
+            return false;
+        host::resize_box(boxOf(other), size.first, size.second);
+        settle(other, 600);
+        // The main queue served between messages, as the host does. Time passes after
+        // lists and attributes (the views take new data, or are made again, at the refresh
+        // that follows, and a view's automatic bounds then follow its data), none after
+        // view texts: they come one after the other with no refresh between them.
+        long next = 0;
+        for (const std::string& s : replay)
+        {
+            give(other, s, next);
+            h->idle();
+            if (s.rfind("view ", 0) != 0)
+                settled(other);
+        }
+        // Its first paint, the full redraw 250 ms later, its refresh.
+        settle(other, 600);
+        settled(other);
+        settled(x);
+        const ::testing::AssertionResult same =
+            samePicture(picture(), picture(other), name + "-new-box");
+        EXPECT_TRUE(same) << "after\n" << steps();
+        free(other);
+        return same;
+    }
+
+    const std::vector<std::string> created{"minfreq 2", "maxfreq 40"};
+    Kind kind = Kind::mixed;
+    std::pair<int, int> size;
+    std::vector<std::string> trail;
+    std::vector<std::string> replay;
+    std::vector<std::string> firstAttributes;
+    long n = 0;
+    int stepsRun = 0;
+};
+
+class PictureDriver : public PictureSteps, public ::testing::WithParamInterface<unsigned>
+{
+protected:
+    static std::string xy(juce::Point<double> p)
+    {
+        return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
     }
 
     // Now and then time passes, a refresh or none, before what comes next.
@@ -117,9 +397,7 @@ protected:
     {
         if (below(random, 3) != 0)
             return;
-        const double ms = between(random, 1.0, 260.0);
-        trail.push_back("  (" + std::to_string(static_cast<int>(ms)) + " ms)");
-        h->advance(ms);
+        add("  (" + std::to_string(static_cast<int>(between(random, 1.0, 260.0))) + " ms)");
     }
 
     // Lists of the present length, or of a new one; of `atLeast` values at least. In mixed
@@ -130,36 +408,16 @@ protected:
             length = 1 + below(random, 6);
         length = std::max(length, atLeast);
         const int count = 1 + below(random, 12);
-        const long first = n;
-        const int l = length;
-        n += count;
+        const std::string these = std::to_string(count) + " lists of " + std::to_string(length);
         if (timedBetween && count > 1 && below(random, 2) == 0)
         {
             const int split = 1 + below(random, count - 1);
-            const double ms = between(random, 1.0, 200.0);
-            trail.push_back(std::to_string(split) + " lists of " + std::to_string(l) + ", " +
-                            std::to_string(static_cast<int>(ms)) + " ms, " +
-                            std::to_string(count - split) + " lists");
-            for (long i = first; i < first + split; ++i)
-                sendList(x, i, l);
-            h->advance(ms);
-            for (long i = first + split; i < first + count; ++i)
-                sendList(x, i, l);
+            const int ms = static_cast<int>(between(random, 1.0, 200.0));
+            add(std::to_string(split) + " lists of " + std::to_string(length) + ", " +
+                std::to_string(ms) + " ms, " + std::to_string(count - split) + " lists");
             return;
         }
-        both(std::to_string(count) + " lists of " + std::to_string(l),
-             [this, first, count, l](MorvaneSt* b)
-             {
-                 for (long i = first; i < first + count; ++i)
-                     sendList(b, i, l);
-             },
-             true);
-    }
-
-    void attribute()
-    {
-        const std::string text = pick(random, attributes);
-        both(text, [this, text](MorvaneSt* b) { EXPECT_TRUE(send(b, text)) << text; }, true);
+        add(these);
     }
 
     void viewText()
@@ -168,51 +426,32 @@ protected:
         std::string text = pick(random, viewTexts);
         if (below(random, 3) == 0)
             text += std::string(", ") + pick(random, viewTexts);
-        both("view " + std::to_string(view) + ": " + text,
-             [view, text](MorvaneSt* b)
-             { vectorhistory_set_view_config_from_string(&b->vh, view, gensym(text.c_str())); });
+        add("view " + std::to_string(view) + ": " + text);
     }
 
-    void message(const std::string& text)
-    {
-        trail.push_back(text);
-        EXPECT_TRUE(send(x, text)) << text;
-    }
-
-    void mouse(const char* what, juce::Point<double> p, long mods)
-    {
-        host::mouse(box(), what, p.x, p.y, mods);
-    }
-
-    // A press, drags in `steps` to `to`, a release; the gesture's name in the trail.
+    // A press, drags in `steps` to `to`, a release.
     void gesture(const std::string& name, juce::Point<double> from, juce::Point<double> to,
                  long mods, int steps = 3)
     {
-        trail.push_back(name + " " + std::to_string(static_cast<int>(from.x)) + "," +
-                        std::to_string(static_cast<int>(from.y)) + " to " +
-                        std::to_string(static_cast<int>(to.x)) + "," +
-                        std::to_string(static_cast<int>(to.y)) + " mods " + std::to_string(mods));
-        mouse("mousedown", from, mods);
-        for (int i = 1; i <= steps; ++i)
-            mouse("mousedrag", from + (to - from) * (static_cast<double>(i) / steps), mods);
-        mouse("mouseup", to, mods);
-        h->idle();
+        add(name + " " + xy(from) + " to " + xy(to) + " mods " + std::to_string(mods) + " in " +
+            std::to_string(steps));
     }
 
-    void doubleClick(const std::string& name, juce::Point<double> p, long mods = Left)
+    void doubleClick(const std::string& name, juce::Point<double> p)
     {
-        trail.push_back(name + " double click " + std::to_string(static_cast<int>(p.x)) + "," +
-                        std::to_string(static_cast<int>(p.y)));
-        mouse("mousedown", p, mods);
-        mouse("mouseup", p, mods);
-        mouse("mousedoubleclick", p, mods);
-        h->idle();
+        add(name + " double click " + xy(p));
+    }
+
+    void wheel(juce::Point<double> p, long mods, double by)
+    {
+        add("wheel " + xy(p) + " mods " + std::to_string(mods) + " by " + std::to_string(static_cast<int>(by)));
     }
 
     // A point of a component at shares of its size.
     juce::Point<double> in(juce::Component* c, double fx, double fy)
     {
-        return at(c, static_cast<int>(c->getWidth() * fx), static_cast<int>(c->getHeight() * fy));
+        return at(c, static_cast<int>(c->getWidth() * fx),
+                                static_cast<int>(c->getHeight() * fy));
     }
 
     // On the strip: a new region, a move or an edge of the region there, a vertical drag
@@ -226,7 +465,7 @@ protected:
         auto inRegion = [&](double share)
         {
             return at(bar, region.getX() + static_cast<int>(region.getWidth() * share),
-                      bar->getHeight() / 2);
+                                    bar->getHeight() / 2);
         };
         switch (below(random, 6))
         {
@@ -312,15 +551,6 @@ protected:
                 1 + below(random, 4));
     }
 
-    void key()
-    {
-        const long code = pick(random, keyCodes);
-        const long mods = pick(random, keyModifiers);
-        trail.push_back("key " + std::to_string(code) + " mods " + std::to_string(mods));
-        host::key(box(), code, mods, 0);
-        h->idle();
-    }
-
     // A step the new box is not given (only mixed sequences take them).
     void other()
     {
@@ -328,8 +558,7 @@ protected:
         {
         case 0:
         case 1:
-            message(pick(random, windows));
-            h->idle();
+            add(pick(random, windows));
             return;
         case 2:
         case 3:
@@ -339,34 +568,22 @@ protected:
         {
             static const char* const messages[] = {"forceredraw", "clear", "reset",
                                                    "displayupdate 0", "displayupdate 120"};
-            message(pick(random, messages));
+            add(pick(random, messages));
         }
             return;
         case 5:
         {
             const auto& s = sizes[below(random, static_cast<int>(std::size(sizes)))];
-            trail.push_back("resize " + std::to_string(s[0]) + " " + std::to_string(s[1]));
-            host::resize_box(box(), s[0], s[1]);
-            h->idle();
-            // Past the full redraw that follows a change of size.
-            h->advance(300);
+            add("resize " + std::to_string(s[0]) + " " + std::to_string(s[1]));
             return;
         }
         case 6:
             if (SpectrumBaseToolbar* t = gui->getToolbar(); t != nullptr && t->isVisible())
-            {
-                trail.push_back("filter toggle");
-                click(t->getFilterButton());
-            }
+                add("filter toggle");
             return;
         case 7:
-            if (auto* t = dynamic_cast<ChooserToolbar*>(gui->getToolbar());
-                t != nullptr && t->isVisible())
-            {
-                const bool mode = below(random, 2) == 0;
-                trail.push_back(mode ? "mode chooser" : "optimisation chooser");
-                click(mode ? t->getFirstChooser() : t->getSecondChooser());
-            }
+            if (auto* t = dynamic_cast<ChooserToolbar*>(gui->getToolbar()); t != nullptr && t->isVisible())
+                add(below(random, 2) == 0 ? "mode chooser" : "optimisation chooser");
             return;
         case 8:
         {
@@ -376,8 +593,7 @@ protected:
             if (below(random, 4) == 0)
                 doubleClick("split bar", on);
             else
-                gesture("split drag", on, on + juce::Point<double>(0, below(random, 61) - 30),
-                        Left, 2);
+                gesture("split drag", on, on + juce::Point<double>(0, below(random, 61) - 30), Left, 2);
             return;
         }
         case 9:
@@ -385,8 +601,13 @@ protected:
             envelopeGesture();
             return;
         case 11:
-            key();
+        {
+            // Escape, delete, backspace and the four arrows, with modifiers or none.
+            const long code = pick(random, keyCodes);
+            const long mods = pick(random, keyModifiers);
+            add("key " + std::to_string(code) + " mods " + std::to_string(mods));
             return;
+        }
         case 12:
             rulerGesture();
             return;
@@ -397,127 +618,52 @@ protected:
             EditorContainer* c = onHistory ? history() : vector();
             const auto p = in(c, between(random, 0.1, 0.9), between(random, 0.2, 0.8));
             if (below(random, 2) == 0)
-            {
-                trail.push_back("wheel " + std::to_string(static_cast<int>(p.x)) + "," +
-                                std::to_string(static_cast<int>(p.y)));
-                host::mousewheel(box(), p.x, p.y, pick(random, keyModifiers), 0.0,
-                                 below(random, 2) == 0 ? 1.0 : -1.0);
-                h->idle();
-            }
+                wheel(p, pick(random, keyModifiers), below(random, 2) == 0 ? 1.0 : -1.0);
             else
                 gesture(onHistory ? "history press" : "spectrum press", p,
                         p + juce::Point<double>(8, 3), Left, 1);
             return;
         }
         case 14:
-        {
-            // The envelope written and read back.
-            const std::string file = std::string(MORVANE_PICTURE_OUTPUT) + "/driver-envelope.txt";
-            message("writefilter " + file);
-            message("readfilter " + file);
-            h->idle();
+            add("envelope written and read");
             return;
-        }
         default:
         {
             // Hovering, with command (the envelope marks the point under the pointer) or not.
             EditorContainer* v = vector();
             const auto p = in(v, between(random, 0.05, 0.95), between(random, 0.1, 0.9));
             const long mods = below(random, 2) == 0 ? Command : 0;
-            trail.push_back("move " + std::to_string(static_cast<int>(p.x)) + "," +
-                            std::to_string(static_cast<int>(p.y)) + " mods " + std::to_string(mods));
-            mouse("mousemove", p, mods);
-            h->idle();
+            add("move " + xy(p) + " mods " + std::to_string(mods));
             return;
         }
         }
     }
 
-    // Past the polling refresh, so the frame holds every list sent, and past the refresh of
-    // a full redraw that came due meanwhile (250 ms after a new size); then the host's paint.
-    void settled(MorvaneSt* b)
-    {
-        h->advance(130);
-        for (int wait = 0; b->vh.dirty.load() != 0 && wait < 50; ++wait)
-            h->advance(20);
-        h->paint(boxOf(b));
-    }
-
-    std::string steps() const
-    {
-        std::string s;
-        for (const std::string& t : trail)
-            s += "  " + t + "\n";
-        return s;
-    }
-
-    // The picture after the step, against the same panel painted from nothing and by
-    // JUCE alone, and after a refresh that finds nothing new; false (and the pictures
-    // written) when they differ.
-    bool check(const std::string& name)
-    {
-        settled(x);
-        const juce::Image live = picture();
-        ::testing::AssertionResult plain = samePicture(live, plainPaint(x), name + "-plain");
-        ::testing::AssertionResult nothing = samePicture(live, fromNothing(), name);
-        EXPECT_TRUE(plain) << "after\n" << steps();
-        EXPECT_TRUE(nothing) << "after\n" << steps();
-        if (!plain || !nothing)
-            return false;
-        // Nothing pending (the polling may be stopped): the views bring themselves in step
-        // again and show the same.
-        if (x->vh.dirty.load() != 0)
-            return true;
-        vectorhistory_set_dirty(&x->vh);
-        vectorhistory_refresh(&x->vh);
-        h->paint(box());
-        ::testing::AssertionResult again = samePicture(picture(), live, name + "-refresh");
-        EXPECT_TRUE(again) << "after\n" << steps();
-        return again;
-    }
-
     // One sequence on a new box.
-    void sequence(unsigned seed, Kind kind)
+    void sequence(unsigned seed, Kind k)
     {
-        random.seed(seed * 3 + static_cast<unsigned>(kind));
-        trail.clear();
-        replay.clear();
-        timedStep.clear();
+        random.seed(seed * 3 + static_cast<unsigned>(k));
         length = 1 + below(random, 4);
-        n = 0;
         const auto& s = sizes[below(random, static_cast<int>(std::size(sizes)))];
-        free(x);
-        x = make(created);
-        ASSERT_NE(x, nullptr);
-        gui = panelOf(x);
-        host::resize_box(box(), s[0], s[1]);
-        settle(600);
-        trail.push_back("box " + std::to_string(s[0]) + " " + std::to_string(s[1]));
-        static const char* const names[] = {"mixed-", "pure-", "made-"};
-        const std::string name = names[static_cast<int>(kind)] + std::to_string(seed);
-        // The attributes of the first steps, for a box made with them: the last value
-        // given to each.
-        std::vector<std::string> firstAttributes;
+        static const char* const names[] = {"mixed", "pure", "made"};
+        const std::string kindName = names[static_cast<int>(k)];
+        begin(kindName + " box " + std::to_string(s[0]) + " " + std::to_string(s[1]));
+        if (HasFatalFailure())
+            return;
+        const std::string name = kindName + "-" + std::to_string(seed);
+        // The attributes of the first steps, for a box made with them. Not autobounds: with
+        // it off, a view keeps the bounds it had when it went off.
         const int first = kind == Kind::made ? 1 + below(random, 8) : 0;
         const int count = first + (kind == Kind::mixed ? mixedSteps : pureSteps);
         for (int i = 0; i < count; ++i)
         {
             if (i < first)
             {
-                // Given to the new box when it is made, not replayed. Not autobounds: with
-                // it off, a view keeps the bounds it had when it went off.
                 std::string text;
                 do
                     text = pick(random, attributes);
                 while (text.rfind("autobounds", 0) == 0);
-                trail.push_back(text);
-                EXPECT_TRUE(send(x, text)) << text;
-                const std::string key = text.substr(0, text.find(' '));
-                firstAttributes.erase(std::remove_if(firstAttributes.begin(), firstAttributes.end(),
-                                                     [&key](const std::string& a)
-                                                     { return a.substr(0, a.find(' ')) == key; }),
-                                      firstAttributes.end());
-                firstAttributes.push_back(text);
+                add("made with " + text);
             }
             else
             {
@@ -532,7 +678,7 @@ protected:
                 else if (step == 0 || (step >= 3 && n == 0))
                     lists(1, kind == Kind::mixed);
                 else if (step == 1 && kind != Kind::made)
-                    attribute();
+                    add(pick(random, attributes));
                 else if (step >= 3)
                     other();
                 else
@@ -540,51 +686,43 @@ protected:
                 if (kind == Kind::mixed)
                     maybeTime();
             }
-            ++stepsRun;
             if (!check(name + "-step-" + std::to_string(i)))
                 return;
         }
-        ++sequencesPassed;
-        if (kind == Kind::mixed)
-            return;
-        std::vector<std::string> given = created;
-        given.insert(given.end(), firstAttributes.begin(), firstAttributes.end());
-        MorvaneSt* other = make(given, "other");
-        ASSERT_NE(other, nullptr);
-        host::resize_box(boxOf(other), s[0], s[1]);
-        settle(other, 600);
-        // The main queue served between messages, as the host does. Time passes after
-        // lists and attributes (the views take new data, or are made again, at the refresh
-        // that follows, and a view's automatic bounds then follow its data), none after
-        // view texts: they come one after the other with no refresh between them.
-        for (std::size_t i = 0; i < replay.size(); ++i)
-        {
-            replay[i](other);
-            h->idle();
-            if (timedStep[i])
-                settled(other);
-        }
-        // Its first paint, the full redraw 250 ms later, its refresh.
-        settle(other, 600);
-        settled(other);
-        settled(x);
-        const ::testing::AssertionResult same =
-            samePicture(picture(), picture(other), name + "-new-box");
-        EXPECT_TRUE(same) << "after\n" << steps();
-        if (!same)
-            --sequencesPassed;
-        free(other);
+        if (sameAsNewBox(name))
+            ++sequencesPassed;
     }
 
-    const std::vector<std::string> created{"minfreq 2", "maxfreq 40"};
     std::mt19937 random;
-    std::vector<std::string> trail;
-    std::vector<std::function<void(MorvaneSt*)>> replay;
-    std::vector<bool> timedStep;
     int length = 2;
-    long n = 0;
-    int stepsRun = 0;
     int sequencesPassed = 0;
+};
+
+// The seeds CTest runs, or those MORVANE_PICTURE_SEEDS names ("7", "1-200").
+std::vector<unsigned> seeds()
+{
+    unsigned first = 1, last = 16;
+    if (const char* e = std::getenv("MORVANE_PICTURE_SEEDS"))
+    {
+        char dash = 0;
+        std::istringstream in(e);
+        in >> first;
+        last = in >> dash >> last ? last : first;
+    }
+    std::vector<unsigned> s;
+    for (unsigned seed = first; seed <= last; ++seed)
+        s.push_back(seed);
+    return s;
+}
+
+std::vector<std::string> scripts()
+{
+    const char* e = std::getenv("MORVANE_PICTURE_SCRIPT");
+    return e != nullptr ? std::vector<std::string>{e} : std::vector<std::string>{};
+}
+
+class PictureScript : public PictureSteps, public ::testing::WithParamInterface<std::string>
+{
 };
 
 } // namespace
@@ -592,14 +730,47 @@ protected:
 TEST_P(PictureDriver, EveryStepShowsTheState)
 {
     const unsigned seed = GetParam();
-    for (Kind kind : {Kind::mixed, Kind::pure, Kind::made})
-        sequence(seed, kind);
+    for (Kind k : {Kind::mixed, Kind::pure, Kind::made})
+        sequence(seed, k);
     RecordProperty("steps", stepsRun);
     std::cout << "seed " << seed << ": " << stepsRun << " steps, " << sequencesPassed
               << " of 3 sequences whole\n";
     console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, PictureDriver, ::testing::Range(1u, 17u));
+INSTANTIATE_TEST_SUITE_P(Seeds, PictureDriver, ::testing::ValuesIn(seeds()));
+
+// The steps of a file, as the driver prints them (their common indentation is dropped).
+TEST_P(PictureScript, EveryStepShowsTheState)
+{
+    std::ifstream file(GetParam());
+    ASSERT_TRUE(file) << GetParam();
+    std::vector<std::string> lines;
+    std::size_t indent = std::string::npos;
+    for (std::string line; std::getline(file, line);)
+        if (line.find_first_not_of(' ') != std::string::npos)
+        {
+            lines.push_back(line);
+            indent = std::min(indent, line.find_first_not_of(' '));
+        }
+    ASSERT_FALSE(lines.empty());
+    begin(lines[0].substr(indent));
+    if (HasFatalFailure())
+        return;
+    int step = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+    {
+        const std::string line = lines[i].substr(indent);
+        add(line);
+        const bool last = i + 1 == lines.size() || lines[i + 1][indent] != ' ';
+        if (last && !check("script-step-" + std::to_string(step++)))
+            return;
+    }
+    sameAsNewBox("script");
+    console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, PictureScript, ::testing::ValuesIn(scripts()));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PictureScript);
 
 } // namespace boxtest

@@ -265,6 +265,8 @@ void EditorContainer::containerRefresh(int view, bool redrawBackground, bool red
     {
         redraw(editors.getUnchecked(view));
     }
+    if (tabbedContainer != nullptr)
+        tabbedContainer->getTabbedButtonBar().viewsChanged();
     repaint();
     notifyEditorContainerListeners();
 }

@@ -294,8 +294,9 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
     int result = 0;
     auto leaveViewInto = [&](bool oldViewCoordinates)
     {
+        // A view left quietly does not undo what the part entered asked for.
         const int state = leaveView(target, x, y, mods, now, oldViewCoordinates);
-        if (state >= 0)
+        if (state > 0)
             result = state;
     };
     auto leaveRest = [&](bool textField, bool resizer, bool rowsToolbar, bool tabButton)

@@ -368,6 +368,10 @@ void EditorContainer::objectChanged(int view, DralTypes::change_type change)
         for (DralEditor* v : editors)
             if (isShown(v))
                 v->repaint();
+    // The views' value bounds follow their data: the value ruler keeps its own picture of
+    // them.
+    if (rangeRulerVisible && rangeRuler != nullptr)
+        rangeRuler->repaint();
     if (viewBoundsAligned == 1)
         unionViewBounds();
     if (autoDomainBounds == 1)

@@ -277,7 +277,11 @@ void DralEditor::createAndDrawRangeRulerBackground()
     const int w = getWidth();
     const int h = getHeight();
     if (w < 1 || h < 1 || container == nullptr || !container->isRangeRulerVisible())
+    {
+        // Nothing to show: no picture of an earlier size stays on the ruler.
+        rangeRulerImage = juce::Image();
         return;
+    }
     const int size = container->getRangeRulerSize();
     const bool vertical = container->isVertical();
     const int bw = juce::jmax(1, vertical ? w : size);

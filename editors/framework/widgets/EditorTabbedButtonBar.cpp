@@ -229,6 +229,11 @@ void EditorTabBarButton::clicked(const juce::ModifierKeys& mods)
     }
 }
 
+void EditorTabBarButton::buttonStateChanged()
+{
+    bar->repaint();
+}
+
 void EditorTabBarButton::paintButton(juce::Graphics& g, bool over, bool down)
 {
     const juce::Rectangle<int> face = faceArea();
@@ -479,6 +484,12 @@ void EditorTabbedButtonBar::drawTabButtonText(juce::Graphics& g, int x, int y, i
     juce::Colour colour =
         owner != nullptr ? owner->getViewForegroundColor(index) : juce::Colours::black;
     const bool viewVisible = owner == nullptr || owner->isViewVisible(index);
+    if (index >= 0)
+    {
+        if (drawnLabels.size() <= size_t(index))
+            drawnLabels.resize(size_t(index) + 1);
+        drawnLabels[size_t(index)] = {colour, viewVisible};
+    }
     if (!viewVisible)
         colour = colour.getBrightness() >= 0.8f ? colour.darker(0.6f) : colour.brighter(0.6f);
     float alpha = (over || down) ? 1.0f : 0.8f;
@@ -703,6 +714,25 @@ void EditorTabbedButtonBar::setTabBackgroundColour(int index, juce::Colour colou
     repaint();
     if (auto* b = getTabButton(index))
         b->repaint();
+}
+
+void EditorTabbedButtonBar::viewsChanged()
+{
+    if (owner == nullptr)
+        return;
+    const int n = juce::jmin(getNumTabs(), int(drawnLabels.size()));
+    for (int i = 0; i < n; ++i)
+    {
+        const DrawnLabel& drawn = drawnLabels[size_t(i)];
+        if (drawn.colour != owner->getViewForegroundColor(i) ||
+            drawn.viewVisible != owner->isViewVisible(i))
+        {
+            // Whole: the tabs overlap, and a part drawn alone would meet its neighbours'
+            // smoothed edges.
+            repaint();
+            return;
+        }
+    }
 }
 
 void EditorTabbedButtonBar::setOrientation(Orientation o)

@@ -66,6 +66,9 @@ public:
 
 protected:
     void paintButton(juce::Graphics& g, bool over, bool down) override;
+    // The tabs overlap: a tab painted alone would meet its neighbours' smoothed edges, so a
+    // change of hover or press paints the bar whole.
+    void buttonStateChanged() override;
 
 private:
     // The tab less the space around its face, on every side but the content side.
@@ -188,6 +191,9 @@ public:
     juce::StringArray getTabNames() const { return tabNames; }
     juce::Colour getTabBackgroundColour(int index) const;
     void setTabBackgroundColour(int index, juce::Colour colour);
+    // The labels show their views' colours and visibility: a change to them since a label
+    // was drawn draws the bar again.
+    void viewsChanged();
     void setOrientation(Orientation o);
     Orientation getOrientation() const { return orientation; }
     bool isHorizontal() const { return orientation == TabsAtTop || orientation == TabsAtBottom; }
@@ -216,6 +222,13 @@ private:
     Orientation orientation;
     juce::StringArray tabNames;
     juce::Array<juce::Colour> tabColours;
+    // What each label was drawn from: its view's colour and visibility.
+    struct DrawnLabel
+    {
+        juce::Colour colour;
+        bool viewVisible = true;
+    };
+    std::vector<DrawnLabel> drawnLabels;
     std::vector<std::unique_ptr<EditorTabBarButton>> tabButtons;
     int currentTab = -1;
     std::unique_ptr<TabAreaBehindFrontButtonComponent> behindFront;
