@@ -342,11 +342,19 @@ void WaveEditor::initZoomCache(bool lockData)
     int count = 0, stride = 0;
     if (record != nullptr && record->get_ptr != nullptr)
         record->get_ptr(dataObject, dataHandle, dataOnset, &samples, &count, &stride);
-    cache.build(samples, count, stride, L, editorGetInvXIndex(L), drawMean);
+    cacheLength = L;
+    cacheFarIndex = editorGetInvXIndex(L);
+    cache.build(samples, count, stride, L, cacheFarIndex, drawMean);
     if (record != nullptr && record->release_ptr != nullptr)
         record->release_ptr(dataObject, dataHandle);
     if (lockData)
         unlock();
+}
+
+bool WaveEditor::zoomCacheOfAnotherWindow()
+{
+    const double L = viewLength();
+    return L > 0.0 && (L != cacheLength || editorGetInvXIndex(L) != cacheFarIndex);
 }
 
 void WaveEditor::deleteZoomCache()

@@ -115,6 +115,11 @@ private:
     bool boundsProvisional = true;
     int dataOnset = 0;
     WaveZoom::SingleWaveCache cache;
+    // The view length and far index the zoom cache was built for: its levels depend on
+    // them, so a picture drawn through a cache of another window would depend on history.
+    double cacheLength = 0.0;
+    double cacheFarIndex = 0.0;
+    bool zoomCacheOfAnotherWindow();
 };
 
 DralEditor* createWaveEditor(void* dataObject, void* dataHandle, _dralGuiInterfaceWave* record,

@@ -19,10 +19,11 @@ bool WaveEditor::paintDirect(juce::Graphics& g)
     if (!paintedDirect || allBuffersVisible || selecting || !visible || getWidth() < 1 ||
         getHeight() < 1)
         return false;
-    if (backgroundImageDirty || !directZoomCacheValid)
+    const bool otherWindow = zoomCacheOfAnotherWindow();
+    if (backgroundImageDirty || !directZoomCacheValid || otherWindow)
     {
         const int n = frameCount(true);
-        if (!directZoomCacheValid || n != cache.cachedSampleCount)
+        if (!directZoomCacheValid || otherWindow || n != cache.cachedSampleCount)
             initZoomCache(true);
         directZoomCacheValid = true;
         backgroundImageDirty = false;
@@ -50,7 +51,8 @@ void WaveEditor::paint(juce::Graphics& g)
         if (!backgroundImage.isValid() || (backgroundImageDirty && !selecting))
         {
             const int n = frameCount(true);
-            if (!backgroundImage.isValid() || n != cache.cachedSampleCount)
+            if (!backgroundImage.isValid() || n != cache.cachedSampleCount ||
+                zoomCacheOfAnotherWindow())
                 initZoomCache(true);
             updateBackgroundOffscreens();
         }

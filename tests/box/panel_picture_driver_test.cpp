@@ -177,7 +177,13 @@ protected:
         else if (step.rfind("made with ", 0) == 0)
         {
             const std::string text = step.substr(10);
+            console();
             EXPECT_TRUE(send(x, text)) << text;
+            // A value the box refused leaves the one before: the new box is not given it.
+            const std::vector<std::string> said = console();
+            if (std::any_of(said.begin(), said.end(), [](const std::string& entry)
+                            { return entry.find(" refused") != std::string::npos; }))
+                return;
             const std::string key = text.substr(0, text.find(' '));
             firstAttributes.erase(std::remove_if(firstAttributes.begin(), firstAttributes.end(),
                                                  [&key](const std::string& f)

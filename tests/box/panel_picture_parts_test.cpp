@@ -5,6 +5,8 @@
 // those attributes and given the same lists.
 #include "tests/box/panel_picture.h"
 
+#include "box/view_text.h"
+
 #include "editors/framework/widgets/EditorRangeRuler.h"
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
@@ -140,6 +142,16 @@ const PartsCase partsCases[] = {
      {"bandsperoctave 2"}, true, false},
     {"ShortFrameRate", 120, 60, {"settle", "framerate 1000", "settle", "lists 5 3", "settle"},
      {"framerate 1000"}, true, false},
+    // A view the tool bars leave no room drops its value ruler's labels.
+    {"ShortRangeRulersThenToolBars", 120, 60,
+     {"rangeruler_visible 1", "settle", "toolbar_visible 1", "settle"},
+     {"rangeruler_visible 1", "toolbar_visible 1"}, true, false},
+    // The spectrum's samples summed for a window that shows the data narrow, not for the
+    // window before.
+    {"WideWindowAfterLists", 160, 90,
+     {"framerate 1000", "rangeruler_visible 1", "lists 8 4", "settle", "displaywindow range 300",
+      "idle", "settle"},
+     {}, false, false},
     {"ShortClearThenMode", 120, 60,
      {"settle", "clear", "mode magnitude", "settle", "lists 5 3", "settle"}, {"mode magnitude"}, true,
      false},
@@ -429,6 +441,18 @@ TEST_F(Legible, RulersWriteTheirBounds)
         const juce::Rectangle<int> lastRow(ruler->getX(), bottom, size - size / 5 - 1, 1);
         EXPECT_EQ(ink(v, lastRow), 0) << window << ": the lowest label reaches the bottom edge";
     }
+}
+
+// A view's text that redraws one tab: the bar, whose tabs overlap and cast a gradient
+// shadow, is painted whole, as from nothing.
+TEST_F(PartsPicture, TabsRedrawnWhole)
+{
+    fresh(310, 128);
+    play("tabs", {"bgcolor 255 255 0", "tabs_visible 1", "settle"});
+    vectorhistory_set_view_config_from_string(&x->vh, 0, gensym("opacity 0.5, visible 1"));
+    h->idle();
+    settle();
+    expectAsFromNothing("tabs-redrawn");
 }
 
 // A tab lit under the pointer: the box paints it, whole, and puts it back when the pointer

@@ -73,7 +73,9 @@ DralEditor* EditorRangeRuler::getEditorByPosition(int x, int y)
 
 juce::Image EditorRangeRuler::imageOf(DralEditor* view)
 {
-    if (view->getRangeRulerImage().isNull())
+    // A view the layout left no room is not painted, so its picture of an earlier size
+    // is dropped here.
+    if (view->getRangeRulerImage().isNull() || view->getWidth() < 1 || view->getHeight() < 1)
         view->createAndDrawRangeRulerBackground();
     return view->getRangeRulerImage();
 }

@@ -13,6 +13,53 @@ bool commandAndAlt(const juce::ModifierKeys& m)
 {
     return DralModifiers::isCommandDown(m) && DralModifiers::isAltDown(m);
 }
+
+// The bar's picture, always drawn whole: the tabs overlap and their shadow is a gradient,
+// whose pixels a part drawn alone rounds apart from a whole paint.
+class WholeBarImage : public juce::CachedComponentImage
+{
+public:
+    explicit WholeBarImage(juce::Component& c) : owner(c) {}
+
+    void paint(juce::Graphics& g) override
+    {
+        const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const juce::Rectangle<int> area = owner.getLocalBounds() * s;
+        if (!valid || s != scale || image.getBounds() != area)
+        {
+            scale = s;
+            // Kept while the size is: the bar is drawn again on every change of a tab.
+            if (image.getBounds() != area || area.isEmpty())
+                image = juce::Image(juce::Image::ARGB, juce::jmax(1, area.getWidth()),
+                                    juce::jmax(1, area.getHeight()), true);
+            else
+                image.clear(image.getBounds());
+            juce::Graphics whole(image);
+            whole.addTransform(juce::AffineTransform::scale(s));
+            owner.paintEntireComponent(whole, true);
+            valid = true;
+        }
+        g.setColour(juce::Colours::black.withAlpha(owner.getAlpha()));
+        g.drawImageTransformed(image, juce::AffineTransform::scale(1.0f / scale), false);
+    }
+    bool invalidateAll() override
+    {
+        valid = false;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override { return invalidateAll(); }
+    void releaseResources() override
+    {
+        image = juce::Image();
+        valid = false;
+    }
+
+private:
+    juce::Component& owner;
+    juce::Image image;
+    float scale = 1.0f;
+    bool valid = false;
+};
 } // namespace
 
 // ---------------------------------------------------------------- DeleteTabButton
@@ -361,7 +408,7 @@ void TabAreaBehindFrontButtonComponent::paint(juce::Graphics& g)
 EditorTabbedButtonBar::EditorTabbedButtonBar(TabbedContainerOwner* o, Orientation orient)
     : orientation(orient), owner(o)
 {
-    setBufferedToImage(true);
+    setCachedComponentImage(new WholeBarImage(*this));
     setInterceptsMouseClicks(false, true);
     behindFront = std::make_unique<TabAreaBehindFrontButtonComponent>(this);
     addAndMakeVisible(behindFront.get());
