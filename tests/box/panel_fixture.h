@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,31 @@ inline double contrast(juce::Colour a, juce::Colour b)
 {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// An area of a picture as a reader sees it: its ground is its commonest colour; the
+// strongest contrast of any of its pixels against that ground.
+struct AreaColours
+{
+    juce::Colour ground;
+    double strongest = 1.0;
+};
+
+inline AreaColours areaColours(const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    for (int py = area.getY(); py < area.getBottom(); ++py)
+        for (int px = area.getX(); px < area.getRight(); ++px)
+            ++counts[image.getPixelAt(px, py).getARGB()];
+    AreaColours c;
+    if (counts.empty())
+        return c;
+    c.ground = juce::Colour(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b)
+                                             { return a.second < b.second; })
+                                ->first);
+    for (const auto& [argb, count] : counts)
+        c.strongest = std::max(c.strongest, contrast(c.ground, juce::Colour(argb)));
+    return c;
 }
 
 class PanelTest : public BoxTest

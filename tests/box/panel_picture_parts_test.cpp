@@ -389,19 +389,10 @@ TEST_F(Legible, TabLabels)
             // most distant one the label's.
             const juce::Rectangle<int> area =
                 gui->getLocalArea(button, button->getLocalBounds().reduced(button->getWidth() / 4, 5));
-            std::map<juce::uint32, int> counts;
-            for (int py = area.getY(); py < area.getBottom(); ++py)
-                for (int px = area.getX(); px < area.getRight(); ++px)
-                    ++counts[image.getPixelAt(px, py).getARGB()];
-            ASSERT_FALSE(counts.empty());
-            const juce::Colour ground(
-                std::max_element(counts.begin(), counts.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; })
-                    ->first);
-            double best = 1.0;
-            for (const auto& [argb, count] : counts)
-                best = std::max(best, contrast(ground, juce::Colour(argb)));
-            EXPECT_GE(best, 3.0) << background << ": tab " << i << " on " << ground.toString();
+            ASSERT_FALSE(area.isEmpty());
+            const AreaColours seen = areaColours(image, area);
+            EXPECT_GE(seen.strongest, 3.0)
+                << background << ": tab " << i << " on " << seen.ground.toString();
         }
     }
 }

@@ -148,22 +148,13 @@ public:
             {
                 // The ground is the area's commonest colour. The text's colour stands out
                 // from it by 4.5:1; its pixels (thin strokes, smoothed) by 3:1 at least.
-                std::map<juce::uint32, int> counts;
-                for (int py = area.getY(); py < area.getBottom(); ++py)
-                    for (int px = area.getX(); px < area.getRight(); ++px)
-                        ++counts[image.getPixelAt(px, py).getARGB()];
-                ASSERT_FALSE(counts.empty());
-                const juce::Colour ground(
-                    std::max_element(counts.begin(), counts.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; })
-                        ->first);
-                EXPECT_GE(contrast(ground.withAlpha(1.0f), colour), 4.5)
+                ASSERT_FALSE(area.isEmpty());
+                const AreaColours seen = areaColours(image, area);
+                EXPECT_GE(contrast(seen.ground.withAlpha(1.0f), colour), 4.5)
                     << background << ": " << name << " " << colour.toString() << " on "
-                    << ground.toString();
-                double best = 1.0;
-                for (const auto& [argb, n] : counts)
-                    best = std::max(best, contrast(ground, juce::Colour(argb)));
-                EXPECT_GE(best, 3.0) << background << ": " << name << " on " << ground.toString();
+                    << seen.ground.toString();
+                EXPECT_GE(seen.strongest, 3.0)
+                    << background << ": " << name << " on " << seen.ground.toString();
             }
         }
     }
