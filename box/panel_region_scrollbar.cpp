@@ -130,6 +130,22 @@ void RegionScrollbar::edgesFromTimes()
     endIndex = static_cast<int>(backgroundEditor->editorGetInvXIndex(rightEdge));
 }
 
+void RegionScrollbar::placeSelection()
+{
+    if (!narrow)
+    {
+        edgesFromTimes();
+        return;
+    }
+    if (backgroundEditor == nullptr)
+        return;
+    // A narrow region is drawn as a grip at the middle of its times.
+    const int middle =
+        DralUtilities::limitPixel(backgroundEditor->editorGetX((startTime + endTime) / 2.0));
+    leftEdge = rightEdge = middle;
+    selection = {middle - 2, 0, 5, getHeight()};
+}
+
 void RegionScrollbar::setSelection(double start, double end)
 {
     startTime = start;
@@ -296,8 +312,8 @@ void RegionScrollbar::resized()
     if (backgroundEditor == nullptr)
         return;
     backgroundEditor->setBounds(getLocalBounds());
-    // A new size moves the edges, not the selection: a narrow one (its times equal) stays.
-    edgesFromTimes();
+    // A new size moves the edges, not the selection's times.
+    placeSelection();
     needsRedraw = true;
     repaint();
 }
@@ -511,7 +527,7 @@ void RegionScrollbar::releaseAt()
     if (empty)
         reportWhole();
     else if (narrow)
-        selection = {leftEdge - 2, 0, 5, getHeight()};
+        placeSelection();
     else
     {
         selection = {leftEdge, 0, rightEdge - leftEdge, getHeight()};

@@ -116,6 +116,8 @@ private:
     void reportWhole();
     void clearTimesAndIndexes();
     void edgesFromTimes();
+    // The edges and the drawn selection where the region's times put them.
+    void placeSelection();
     void timesFromEdges();
     void snapTimes();
     void scaleTimes(double factor);

@@ -446,6 +446,27 @@ TEST_F(PartsPicture, TabsRedrawnWhole)
     expectAsFromNothing("tabs-redrawn");
 }
 
+// A region in the strip narrowed by an upward drag to a grip: drawn at the middle of its
+// times, as after a resize.
+TEST_F(PartsPicture, NarrowedRegionStaysAtItsTimes)
+{
+    fresh(200, 400);
+    play("narrow", {"lists 10 1", "settle"});
+    auto drag = [this](std::vector<juce::Point<double>> points)
+    {
+        host::mouse(box(), "mousedown", points.front().x, points.front().y, 16);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            host::mouse(box(), "mousedrag", points[i].x, points[i].y, 16);
+        host::mouse(box(), "mouseup", points.back().x, points.back().y, 16);
+        h->idle();
+        settle();
+    };
+    drag({{100, 25}, {112, 25}, {124, 25}, {136, 25}});
+    expectAsFromNothing("narrow-region");
+    drag({{118, 25}, {118, 14}, {118, 3}});
+    expectAsFromNothing("narrow-grip");
+}
+
 // A tab lit under the pointer: the box paints it, whole, and puts it back when the pointer
 // moves on to a view, with or without command held.
 TEST_F(PartsPicture, TabHoverIsPainted)
