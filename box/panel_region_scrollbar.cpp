@@ -183,7 +183,7 @@ void RegionScrollbar::setDuration(double step, double newDuration)
         backgroundEditor->setViewBoundsToContent();
         // The selection keeps its times; its edges stand where they fall on the new length.
         if (!empty)
-            edgesFromTimes();
+            placeSelection();
     }
     needsRedraw = true;
     repaint();

@@ -447,7 +447,7 @@ TEST_F(PartsPicture, TabsRedrawnWhole)
 }
 
 // A region in the strip narrowed by an upward drag to a grip: drawn at the middle of its
-// times, as after a resize.
+// times, as after a resize, also when new frames lengthen the strip.
 TEST_F(PartsPicture, NarrowedRegionStaysAtItsTimes)
 {
     fresh(200, 400);
@@ -465,6 +465,8 @@ TEST_F(PartsPicture, NarrowedRegionStaysAtItsTimes)
     expectAsFromNothing("narrow-region");
     drag({{118, 25}, {118, 14}, {118, 3}});
     expectAsFromNothing("narrow-grip");
+    // New frames lengthen the strip: the grip stays at its times.
+    play("narrow-lists", {"lists 2 1", "settle"});
 }
 
 // A tab lit under the pointer: the box paints it, whole, and puts it back when the pointer
