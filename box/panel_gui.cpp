@@ -797,7 +797,9 @@ void SpectrumGUI::takeTrackChanges()
 {
     if (listener == nullptr)
         return;
-    for (int view = 0; view < 3; ++view)
+    // One record per track the views show.
+    const int tracks = std::min(numEditors.load(), VECTORHISTORY_MAX_TRACKS);
+    for (int view = 0; view < tracks; ++view)
     {
         // The latest record stands, as it does in the listener.
         const int type = listener->getTrackChangeType(view);
@@ -812,8 +814,10 @@ bool SpectrumGUI::objectChanged()
     // The editors read the copy taken with the change records.
     const TrackSnapshotScope scope(&snapshot);
     checkIfEmpty();
-    const int t0 = takenChanges[0], t1 = takenChanges[1], t2 = takenChanges[2];
-    takenChanges[0] = takenChanges[1] = takenChanges[2] = 0;
+    int taken[VECTORHISTORY_MAX_TRACKS];
+    std::copy(std::begin(takenChanges), std::end(takenChanges), taken);
+    std::fill(std::begin(takenChanges), std::end(takenChanges), 0);
+    const int t0 = taken[0], t1 = taken[1];
     if (vectorContainer == nullptr || historyContainer == nullptr)
         return false;
     const juce::MessageManagerLock lock;
@@ -823,8 +827,11 @@ bool SpectrumGUI::objectChanged()
         vectorContainer->objectChanged(0, static_cast<DralTypes::change_type>(t0));
         changed = vectorContainer->alignEditors(true);
     }
-    if (t2 > 0 && vectorContainer->getNumEditors() >= 2)
-        vectorContainer->objectChanged(1, static_cast<DralTypes::change_type>(t2));
+    // The tracks after the history (the envelope, its weights) are the spectrum
+    // container's next views.
+    for (int track = 2; track < VECTORHISTORY_MAX_TRACKS; ++track)
+        if (taken[track] > 0 && vectorContainer->getNumEditors() >= track)
+            vectorContainer->objectChanged(track - 1, static_cast<DralTypes::change_type>(taken[track]));
     if (t1 > 0 && historyContainer->getNumEditors() > 0)
     {
         historyLearned = true;

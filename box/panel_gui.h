@@ -291,8 +291,8 @@ private:
     bool layoutMoved();
     std::vector<Placement> placed, placing;
     TrackSnapshot snapshot;
-    // Change records of the vector, history and filter tracks, taken with the copy.
-    int takenChanges[3] = {0, 0, 0};
+    // Change records of the tracks (vector, history, filter, weights), taken with the copy.
+    int takenChanges[VECTORHISTORY_MAX_TRACKS] = {};
     // The history learned new data at this refresh; the window it last followed.
     bool historyLearned = false;
     double followedMin = std::numeric_limits<double>::quiet_NaN();

@@ -469,6 +469,28 @@ TEST_F(PartsPicture, NarrowedRegionStaysAtItsTimes)
     play("narrow-lists", {"lists 2 1", "settle"});
 }
 
+// A point added to the envelope changes its weights, which the weights view shows at once,
+// as from nothing (a small box, the split at the bottom, after a selecting drag).
+TEST_F(PartsPicture, WeightsFollowAnEnvelopeEdit)
+{
+    fresh(120, 60);
+    play("weights", {"tabs_visible 1", "settle"});
+    auto gesture = [this](std::vector<juce::Point<double>> points, long mods)
+    {
+        host::mouse(box(), "mousedown", points.front().x, points.front().y, mods);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            host::mouse(box(), "mousedrag", points[i].x, points[i].y, mods);
+        host::mouse(box(), "mouseup", points.back().x, points.back().y, mods);
+        h->idle();
+        settle();
+    };
+    // The host's modifier bits: 16 the left button, 2 shift, 1 command.
+    gesture({{60, 30}, {60, 44}, {60, 58}}, 16);
+    gesture({{101, 10}, {104, 17}, {108, 23}, {112, 30}}, 18);
+    gesture({{29, 32}}, 17);
+    expectAsFromNothing("weights-edited");
+}
+
 // A tab lit under the pointer: the box paints it, whole, and puts it back when the pointer
 // moves on to a view, with or without command held.
 TEST_F(PartsPicture, TabHoverIsPainted)

@@ -466,7 +466,9 @@ TEST_F(PanelAlone, ObjectChangedLearnsTheTakenChangeRecords)
     vostTrack_setSize(vostContainer_getTrackByIndex(owner.container, 0, 0), 32);
     listener.types[0] = 5;
     panel->takeTrackChanges();
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"reset 0", "reset 1", "reset 2"}));
+    // One record per track: the spectrum, the history, the envelope and its weights.
+    EXPECT_EQ(listener.calls,
+              (std::vector<std::string>{"reset 0", "reset 1", "reset 2", "reset 3"}));
     panel->prepareFrame();
     panel->objectChanged();
     EXPECT_DOUBLE_EQ(panel->getVectorContainer()->getRangeMax(), 31 * 20.0) << "the extent grew: 32 frames";
