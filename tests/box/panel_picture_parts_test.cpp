@@ -63,6 +63,18 @@ protected:
         }
     }
 
+    // A press at the first point, drags through the others, a release at the last (box
+    // pixels, the host's modifier bits: 16 the left button), then the clocks' time.
+    void gesture(const std::vector<juce::Point<double>>& points, long mods = 16)
+    {
+        host::mouse(box(), "mousedown", points.front().x, points.front().y, mods);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            host::mouse(box(), "mousedrag", points[i].x, points[i].y, mods);
+        host::mouse(box(), "mouseup", points.back().x, points.back().y, mods);
+        h->idle();
+        settle();
+    }
+
     // A new box at that size, settled: the first paint takes the size, the full redraw
     // after a resize follows.
     void fresh(int width, int height)
@@ -452,18 +464,9 @@ TEST_F(PartsPicture, NarrowedRegionStaysAtItsTimes)
 {
     fresh(200, 400);
     play("narrow", {"lists 10 1", "settle"});
-    auto drag = [this](std::vector<juce::Point<double>> points)
-    {
-        host::mouse(box(), "mousedown", points.front().x, points.front().y, 16);
-        for (std::size_t i = 1; i < points.size(); ++i)
-            host::mouse(box(), "mousedrag", points[i].x, points[i].y, 16);
-        host::mouse(box(), "mouseup", points.back().x, points.back().y, 16);
-        h->idle();
-        settle();
-    };
-    drag({{100, 25}, {112, 25}, {124, 25}, {136, 25}});
+    gesture({{100, 25}, {112, 25}, {124, 25}, {136, 25}});
     expectAsFromNothing("narrow-region");
-    drag({{118, 25}, {118, 14}, {118, 3}});
+    gesture({{118, 25}, {118, 14}, {118, 3}});
     expectAsFromNothing("narrow-grip");
     // New frames lengthen the strip: the grip stays at its times.
     play("narrow-lists", {"lists 2 1", "settle"});
@@ -475,15 +478,6 @@ TEST_F(PartsPicture, WeightsFollowAnEnvelopeEdit)
 {
     fresh(120, 60);
     play("weights", {"tabs_visible 1", "settle"});
-    auto gesture = [this](std::vector<juce::Point<double>> points, long mods)
-    {
-        host::mouse(box(), "mousedown", points.front().x, points.front().y, mods);
-        for (std::size_t i = 1; i < points.size(); ++i)
-            host::mouse(box(), "mousedrag", points[i].x, points[i].y, mods);
-        host::mouse(box(), "mouseup", points.back().x, points.back().y, mods);
-        h->idle();
-        settle();
-    };
     // The host's modifier bits: 16 the left button, 2 shift, 1 command.
     gesture({{60, 30}, {60, 44}, {60, 58}}, 16);
     gesture({{101, 10}, {104, 17}, {108, 23}, {112, 30}}, 18);
