@@ -494,36 +494,30 @@ TEST_F(PartsPicture, TabHoverIsPainted)
     {
         fresh(640, 360);
         play("hover", {"tabs_visible 1", "lists 3 3", "settle"});
-        EditorTabBarButton* tab =
-            vector()->getTabbedContainer()->getTabbedButtonBar().getTabButton(1);
+        EditorTabbedButtonBar& bar = vector()->getTabbedContainer()->getTabbedButtonBar();
+        EditorTabBarButton* tab = bar.getTabButton(1);
+        EditorTabBarButton* next = bar.getTabButton(2);
         ASSERT_NE(tab, nullptr);
-        // A click on the next tab first: the pointer comes to this one from a pressed tab.
-        EditorTabBarButton* next =
-            vector()->getTabbedContainer()->getTabbedButtonBar().getTabButton(2);
         ASSERT_NE(next, nullptr);
-        const juce::Point<double> pressed = at(next, next->getWidth() - 4, next->getHeight() / 2);
-        for (const char* what : {"mousedown", "mouseup"})
-            host::mouse(box(), what, pressed.x, pressed.y, 16);
-        h->idle();
-        settle();
+        auto hover = [&](juce::Point<double> p)
+        {
+            host::mouse(box(), "mousemove", p.x, p.y, mods);
+            h->idle();
+            settle();
+        };
+        // A click on the next tab first: the pointer comes to this one from a pressed tab.
+        gesture({at(next, next->getWidth() - 4, next->getHeight() / 2)});
         // And over a view: the pointer leaves it for the tab.
         DralEditor* view = vector()->getEditor(0);
         const juce::Point<double> off = at(view, view->getWidth() / 2, view->getHeight() / 2);
-        host::mouse(box(), "mousemove", off.x, off.y, mods);
-        h->idle();
-        settle();
+        hover(off);
         const juce::Image before = picture();
-        const juce::Point<double> on = at(tab, tab->getWidth() / 2, tab->getHeight() / 2);
-        host::mouse(box(), "mousemove", on.x, on.y, mods);
-        h->idle();
-        settle();
+        hover(at(tab, tab->getWidth() / 2, tab->getHeight() / 2));
         ASSERT_TRUE(tab->isOver());
         EXPECT_FALSE(samePicture(picture(), before, "hover-on"))
             << "mods " << mods << ": the lit tab is not shown";
         expectAsFromNothing("hover-on");
-        host::mouse(box(), "mousemove", off.x, off.y, mods);
-        h->idle();
-        settle();
+        hover(off);
         EXPECT_FALSE(tab->isOver());
         expectAsFromNothing("hover-off");
     }
