@@ -5,6 +5,7 @@
 
 #include "tests/box/panel_fixture.h"
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,5 +72,18 @@ protected:
     // sonogram rather than the ground.
     bool historyShows(const juce::Image& image);
 };
+
+// A row of a table of picture cases: a name and the fixture's member that plays it.
+template <typename Cases> struct PlayedCase
+{
+    const char* name;
+    void (Cases::*play)();
+};
+
+// Its name, also the test's (::testing::PrintToStringParamName).
+template <typename Cases> void PrintTo(const PlayedCase<Cases>& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 } // namespace boxtest

@@ -267,16 +267,7 @@ public:
     }
 };
 
-struct PictureCase
-{
-    const char* name;
-    void (PictureCases::*play)();
-};
-
-void PrintTo(const PictureCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using PictureCase = PlayedCase<PictureCases>;
 
 class PictureCase_ : public PictureCases, public ::testing::WithParamInterface<PictureCase>
 {
@@ -303,6 +294,6 @@ TEST_P(PictureCase_, ShowsTheState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, PictureCase_, ::testing::ValuesIn(pictureCases),
-                         [](const ::testing::TestParamInfo<PictureCase>& p) { return std::string(p.param.name); });
+                         ::testing::PrintToStringParamName());
 
 } // namespace boxtest

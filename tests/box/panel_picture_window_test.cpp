@@ -364,16 +364,7 @@ public:
     }
 };
 
-struct WindowCase
-{
-    const char* name;
-    void (WindowCases::*play)();
-};
-
-void PrintTo(const WindowCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using WindowCase = PlayedCase<WindowCases>;
 
 class WindowCase_ : public WindowCases, public ::testing::WithParamInterface<WindowCase>
 {
@@ -397,6 +388,6 @@ TEST_P(WindowCase_, ShowsTheState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowCase_, ::testing::ValuesIn(windowCases),
-                         [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
+                         ::testing::PrintToStringParamName());
 
 } // namespace boxtest
