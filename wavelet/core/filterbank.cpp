@@ -510,15 +510,18 @@ void Filterbank::startStream()
     for (std::size_t h = 0; h < nextHistories.size(); ++h)
         nextHistories[h].position = l.histories[h].offset;
     // The inner loops read inside the bands' windows only: no margin.
-    std::vector<float> nextSamples(l.sampleCount, 0.0f);
+    detail::StreamMemory nextSamples(l.sampleCount);
+    // Without optimisation the history starts full of zeros; with it, empty:
+    // the first sample fills it whole, so its memory is first touched then.
+    if (l.level == NONE)
+        std::fill_n(nextSamples.data(), nextSamples.size(), 0.0f);
     std::vector<std::complex<double>> nextOutputs(l.bands.size());
     std::vector<double> nextNorms(l.bands.size());
     lowpass.swap(nextLowpass);
     histories.swap(nextHistories);
-    samples.swap(nextSamples);
+    samples = std::move(nextSamples);
     outputs.swap(nextOutputs);
     norms.swap(nextNorms);
-    // Without optimisation the history starts full of zeros; with it, empty.
     filled = l.level == NONE;
 }
 
@@ -573,47 +576,96 @@ __attribute__((always_inline)) inline void Filterbank::pushSample(const HistoryS
     }
 }
 
-// One step of the fourth-order filter of lane `lane` (the arithmetic of
-// LowpassFilter::step4).
-double Filterbank::stepLane(const LowpassGroup& g, LowpassState& s, std::size_t lane, double x)
+// Four fourth-order filters side by side (the arithmetic of
+// LowpassFilter::step4 in each lane), stepped on states of their own, held
+// by the caller.
+struct Filterbank::GroupStep
 {
-    const auto b = [&](std::size_t k) { return g.numerator[k][lane]; };
-    const auto a = [&](std::size_t k) { return g.denominator[k][lane]; };
-    const double y = b(0) * x + s.z[0][lane];
-    s.z[0][lane] = b(1) * x + s.z[1][lane] - a(1) * y;
-    s.z[1][lane] = b(2) * x + s.z[2][lane] - a(2) * y;
-    s.z[2][lane] = b(3) * x + s.z[3][lane] - a(3) * y;
-    s.z[3][lane] = b(4) * x - a(4) * y;
-    return y;
-}
+    explicit GroupStep(const LowpassGroup& c)
+        : b0(WAVELET_LOAD_D(c.numerator[0])), b1(WAVELET_LOAD_D(c.numerator[1])),
+          b2(WAVELET_LOAD_D(c.numerator[2])), b3(WAVELET_LOAD_D(c.numerator[3])),
+          b4(WAVELET_LOAD_D(c.numerator[4])), a1(WAVELET_LOAD_D(c.denominator[1])),
+          a2(WAVELET_LOAD_D(c.denominator[2])), a3(WAVELET_LOAD_D(c.denominator[3])),
+          a4(WAVELET_LOAD_D(c.denominator[4]))
+    {
+    }
+
+    __attribute__((always_inline)) void operator()(detail::Vec4 (&z)[4], const detail::Vec4& x,
+                                                   detail::Vec4& y) const
+    {
+        y = b0 * x + z[0];
+        z[0] = b1 * x + z[1] - a1 * y;
+        z[1] = b2 * x + z[2] - a2 * y;
+        z[2] = b3 * x + z[3] - a3 * y;
+        z[3] = b4 * x - a4 * y;
+    }
+
+    static void load(const LowpassState& s, detail::Vec4 (&z)[4])
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+            z[k] = WAVELET_LOAD_D(s.z[k]);
+    }
+    static void store(const detail::Vec4 (&z)[4], LowpassState& s)
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+            *reinterpret_cast<detail::Vec4Load*>(s.z[k]) = z[k];
+    }
+
+    detail::Vec4 b0, b1, b2, b3, b4, a1, a2, a3, a4;
+};
 
 // The first sample after init (with optimisation) or reset fills every
 // history with copies of its first value: the raw sample, or the filter's
-// output after 2 x capacity runs on it.
+// output after 2 x capacity runs on it. The filters run four side by side; a
+// lane that has had its runs keeps the state they left.
 void Filterbank::fill(double input)
 {
     const Layout& l = *layout;
-    float* arena = samples.data();
-    for (std::size_t h = 0; h < l.histories.size(); ++h)
+    const std::size_t historyCount = l.histories.size();
+    double settled[4] = {};
+    for (std::size_t h = 0; h < historyCount; ++h)
     {
-        const HistoryShape& shape = l.histories[h];
-        HistoryState& state = histories[h];
-        double y = input;
-        if (h >= l.firstLowpassed)
+        if (h >= l.firstLowpassed && (h - l.firstLowpassed) % 4 == 0)
         {
-            const std::size_t lane = h - l.firstLowpassed;
-            const LowpassGroup& group = l.lowpassGroups[lane / 4];
-            LowpassState& filter = lowpass[lane / 4];
-            for (std::size_t k = 0; k < 2 * shape.capacity; ++k)
-                y = stepLane(group, filter, lane % 4, input);
-            y = static_cast<double>(static_cast<float>(y));
+            const std::size_t g = (h - l.firstLowpassed) / 4;
+            const std::size_t lanes = std::min<std::size_t>(4, historyCount - h);
+            LowpassState& state = lowpass[g];
+            LowpassState kept = state;
+            // Lanes in the order their runs end (no allocation: a stable sort
+            // would take a buffer).
+            std::size_t order[4] = {0, 1, 2, 3};
+            for (std::size_t i = 1; i < lanes; ++i)
+                for (std::size_t j = i; j > 0 && l.histories[h + order[j]].capacity <
+                                                     l.histories[h + order[j - 1]].capacity;
+                     --j)
+                    std::swap(order[j], order[j - 1]);
+            const GroupStep run(l.lowpassGroups[g]);
+            const detail::Vec4 x = {input, input, input, input};
+            detail::Vec4 y = {};
+            detail::Vec4 z[4];
+            GroupStep::load(state, z);
+            std::size_t runs = 0;
+            for (std::size_t i = 0; i < lanes; ++i)
+            {
+                const std::size_t lane = order[i];
+                for (const std::size_t end = 2 * l.histories[h + lane].capacity; runs < end; ++runs)
+                    run(z, x, y);
+                settled[lane] = static_cast<double>(static_cast<float>(y[lane]));
+                for (std::size_t k = 0; k < 4; ++k)
+                    kept.z[k][lane] = z[k][lane];
+            }
+            state = kept;
         }
+        const double y = h >= l.firstLowpassed ? settled[(h - l.firstLowpassed) % 4] : input;
+        const HistoryShape& shape = l.histories[h];
+        HistoryState& history = histories[h];
+        float* arena = samples.data();
         float* ring = arena + shape.offset;
         std::fill(ring, ring + 2 * shape.rings * shape.ringLength, static_cast<float>(y));
-        state.phase = 0;
-        state.cycle = 0;
-        state.position = shape.offset;
-        pushSample(shape, state, arena, y);
+        history.phase = 0;
+        history.cycle = 0;
+        history.position = shape.offset;
+        pushSample(shape, history, arena, y);
     }
     filled = true;
 }
@@ -726,19 +778,12 @@ __attribute__((always_inline)) inline void Filterbank::pushAll(double input)
     const Vec4 x = {input, input, input, input};
     for (std::size_t g = 0; g < l.lowpassGroups.size(); ++g)
     {
-        const LowpassGroup& c = l.lowpassGroups[g];
-        double(*z)[4] = lowpass[g].z;
-#define B(k) WAVELET_LOAD_D(c.numerator[k])
-#define A(k) WAVELET_LOAD_D(c.denominator[k])
-#define Z(k) (*reinterpret_cast<detail::Vec4Load*>(z[k]))
-        const Vec4 y = B(0) * x + Z(0);
-        Z(0) = B(1) * x + Z(1) - A(1) * y;
-        Z(1) = B(2) * x + Z(2) - A(2) * y;
-        Z(2) = B(3) * x + Z(3) - A(3) * y;
-        Z(3) = B(4) * x - A(4) * y;
-#undef B
-#undef A
-#undef Z
+        const GroupStep run(l.lowpassGroups[g]);
+        Vec4 z[4];
+        GroupStep::load(lowpass[g], z);
+        Vec4 y;
+        run(z, x, y);
+        GroupStep::store(z, lowpass[g]);
         const std::size_t first = l.firstLowpassed + 4 * g;
         const std::size_t lanes = std::min<std::size_t>(4, historyCount - first);
         for (std::size_t k = 0; k < lanes; ++k)

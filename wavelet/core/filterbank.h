@@ -12,6 +12,7 @@
 #include "wavelet/core/attribute.h"
 #include "wavelet/core/lowpass_filter.h"
 #include "wavelet/core/simd.h"
+#include "wavelet/core/stream_memory.h"
 #include "wavelet/core/wavelet.h"
 
 #include <boost/any.hpp>
@@ -231,7 +232,7 @@ private:
 
     static void pushSample(const HistoryShape& shape, HistoryState& state, float* arena,
                            double value);
-    static double stepLane(const LowpassGroup& g, LowpassState& s, std::size_t lane, double x);
+    struct GroupStep;
     template <typename Isa> void updateWith(float sample);
     template <typename Isa> void bandsOf(std::size_t h);
     void updatePortable(float sample);
@@ -263,7 +264,7 @@ private:
     // The stream, in the order `update` walks it.
     std::vector<LowpassState> lowpass;   // one per layout low-pass group
     std::vector<HistoryState> histories; // one per layout history
-    std::vector<float> samples;          // the histories' rings
+    detail::StreamMemory samples;        // the histories' rings
     bool filled = false;                 // else the next sample fills the histories
     using Step = void (Filterbank::*)(float);
     static Step bestStep();
