@@ -47,8 +47,10 @@ std::uint64_t bitsOf(double value)
 
 } // namespace
 
-// Layouts built from equal attributes, while any filterbank uses them. Keys
-// hold the attributes' bit patterns, so that NaN values compare too.
+// Layouts built from equal attributes, while any filterbank uses them: a
+// layout leaves with its last user (unless a newer one of its key took its
+// place meanwhile). Keys hold the attributes' bit patterns, so that NaN
+// values compare too.
 struct Filterbank::LayoutCache
 {
     std::mutex lock;
@@ -56,9 +58,26 @@ struct Filterbank::LayoutCache
 
     static LayoutCache& instance()
     {
-        static LayoutCache cache;
-        return cache;
+        // Never destroyed: filterbanks of static storage may outlive it.
+        static LayoutCache* cache = new LayoutCache;
+        return *cache;
     }
+
+    struct Forget
+    {
+        std::vector<std::uint64_t> key;
+        void operator()(const Layout* layout) const
+        {
+            LayoutCache& cache = instance();
+            {
+                const std::lock_guard<std::mutex> guard(cache.lock);
+                const auto found = cache.layouts.find(key);
+                if (found != cache.layouts.end() && found->second.expired())
+                    cache.layouts.erase(found);
+            }
+            delete layout;
+        }
+    };
 };
 
 std::vector<std::uint64_t> Filterbank::layoutKey() const
@@ -354,7 +373,7 @@ void Filterbank::init()
     // window of its bands (without optimisation: the last band's window, the
     // longest); the exact sizes are checked again now that the windows are
     // known.
-    auto next = std::make_shared<Layout>();
+    const std::shared_ptr<Layout> next(new Layout, LayoutCache::Forget{key});
     std::vector<HistoryShape>& nextHistories = next->histories;
     std::vector<Band>& nextBands = next->bands;
     nextBands.resize(n);
@@ -478,11 +497,9 @@ void Filterbank::init()
     next->level = optimisation.value;
     {
         const std::lock_guard<std::mutex> guard(cache.lock);
-        for (auto entry = cache.layouts.begin(); entry != cache.layouts.end();)
-            entry = entry->second.expired() ? cache.layouts.erase(entry) : std::next(entry);
         cache.layouts[key] = next;
     }
-    useLayout(std::move(next));
+    useLayout(next);
 }
 
 // On failure the previous layout and stream stay.

@@ -37,13 +37,19 @@ std::size_t roundUp(std::size_t bytes, std::size_t to)
 
 } // namespace
 
+// At the start of its own mapping (no allocation of the heap: the blocks of
+// a run come and go without leaving any behind).
 struct MemoryRegion
 {
-    char* base = nullptr;
-    std::size_t bytes = 0;
+    std::size_t bytes = 0;  // the mapping's
     std::size_t used = 0;   // blocks are cut from here on
     std::size_t blocks = 0; // live blocks
+
+    char* base() { return reinterpret_cast<char*>(this); }
 };
+
+constexpr std::size_t HEADER = (sizeof(MemoryRegion) + BLOCK_ALIGNMENT - 1) / BLOCK_ALIGNMENT *
+                               BLOCK_ALIGNMENT;
 
 namespace
 {
@@ -77,10 +83,10 @@ public:
         const std::lock_guard<std::mutex> guard(lock);
         if (bytes > LARGEST_SHARED)
         {
-            MemoryRegion* own = map(roundUp(bytes, LARGE_PAGE));
-            own->used = bytes;
+            MemoryRegion* own = map(roundUp(HEADER + bytes, LARGE_PAGE));
+            own->used = HEADER + bytes;
             own->blocks = 1;
-            return {own->base, own};
+            return {own->base() + HEADER, own};
         }
         if (current == nullptr || current->used + bytes > current->bytes)
         {
@@ -90,7 +96,7 @@ public:
             else
                 current = map(REGION_BYTES);
         }
-        char* block = current->base + current->used;
+        char* block = current->base() + current->used;
         current->used += bytes;
         ++current->blocks;
         return {block, current};
@@ -102,7 +108,7 @@ public:
         const std::lock_guard<std::mutex> guard(lock);
         if (--region->blocks > 0)
             return;
-        region->used = 0;
+        region->used = HEADER;
         if (region == current)
             return;
         if (spare == nullptr && region->bytes == REGION_BYTES)
@@ -121,14 +127,10 @@ private:
     // A region aligned to the large page, advised to take large pages.
     MemoryRegion* map(std::size_t bytes)
     {
-        auto* region = new MemoryRegion;
         void* raw = mmap(nullptr, bytes + LARGE_PAGE, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED)
-        {
-            delete region;
             throw std::bad_alloc();
-        }
         char* start = static_cast<char*>(raw);
         char* aligned = reinterpret_cast<char*>(
             roundUp(reinterpret_cast<std::uintptr_t>(start), LARGE_PAGE));
@@ -139,19 +141,20 @@ private:
 #ifdef MADV_HUGEPAGE
         madvise(aligned, bytes, MADV_HUGEPAGE); // a hint: small pages otherwise
 #endif
-        ASAN_POISON_MEMORY_REGION(aligned, bytes);
-        region->base = aligned;
+        ASAN_POISON_MEMORY_REGION(aligned + HEADER, bytes - HEADER);
+        auto* region = new (aligned) MemoryRegion;
         region->bytes = bytes;
+        region->used = HEADER;
         mapped += bytes;
         return region;
     }
 
     void unmap(MemoryRegion* region) noexcept
     {
-        ASAN_UNPOISON_MEMORY_REGION(region->base, region->bytes);
-        munmap(region->base, region->bytes);
-        mapped -= region->bytes;
-        delete region;
+        const std::size_t bytes = region->bytes;
+        ASAN_UNPOISON_MEMORY_REGION(region->base(), bytes);
+        mapped -= bytes;
+        munmap(region->base(), bytes);
     }
 
     std::mutex lock;
@@ -166,7 +169,7 @@ StreamMemory::StreamMemory(std::size_t floats)
 {
     if (floats == 0)
         return;
-    if (floats > (~std::size_t{0} - LARGE_PAGE) / sizeof(float))
+    if (floats > (~std::size_t{0} / 2) / sizeof(float))
         throw std::bad_alloc();
     const auto block = Regions::instance().cut(roundUp(floats * sizeof(float), BLOCK_ALIGNMENT),
                                                floats * sizeof(float));
