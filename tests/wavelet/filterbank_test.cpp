@@ -444,8 +444,9 @@ TEST(FilterbankStreams, MemoryGoesBackAndServesAgainAsNew)
             for (Filterbank& bank : used)
                 bank.update(x + 2.0f);
     }
-    // At most a region more than before: one spare is kept.
-    EXPECT_LE(detail::StreamMemory::mappedBytes(), mapped + detail::StreamMemory::REGION_BYTES);
+    // What stays: the region the next streams are cut from and one spare.
+    EXPECT_LE(detail::StreamMemory::mappedBytes(),
+              mapped + 2 * detail::StreamMemory::REGION_BYTES);
 
     const Filterbank plain(200.0f, 0.1f, 50.0f, 4.0f);
     std::vector<Filterbank> fresh(64, plain);
