@@ -14,6 +14,7 @@
 #include <limits>
 #include <mutex>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 namespace wavelet
@@ -633,58 +634,117 @@ struct Filterbank::GroupStep
 
 // The first sample after init (with optimisation) or reset fills every
 // history with copies of its first value: the raw sample, or the filter's
-// output after 2 x capacity runs on it. The filters run four side by side; a
-// lane that has had its runs keeps the state they left.
-void Filterbank::fill(double input)
+// output after 2 x capacity runs on it. The filters run four side by side,
+// and three groups of four at once (each run waits on the one before, so the
+// processor overlaps the groups' runs); a lane that has had its runs keeps
+// the state they left.
+__attribute__((always_inline)) inline void Filterbank::fill(double input)
 {
     const Layout& l = *layout;
-    const std::size_t historyCount = l.histories.size();
-    double settled[4] = {};
-    for (std::size_t h = 0; h < historyCount; ++h)
+    for (std::size_t h = 0; h < l.firstLowpassed && h < l.histories.size(); ++h)
+        fillHistory(h, input);
+    constexpr std::size_t TOGETHER = 3;
+    const std::size_t groups = l.lowpassGroups.size();
+    const detail::Vec4 x = {input, input, input, input};
+    for (std::size_t first = 0; first < groups; first += TOGETHER)
     {
-        if (h >= l.firstLowpassed && (h - l.firstLowpassed) % 4 == 0)
+        const std::size_t count = std::min(TOGETHER, groups - first);
+        // Each lane's last run, in the order they come.
+        struct End
         {
-            const std::size_t g = (h - l.firstLowpassed) / 4;
-            const std::size_t lanes = std::min<std::size_t>(4, historyCount - h);
-            LowpassState& state = lowpass[g];
-            LowpassState kept = state;
-            // Lanes in the order their runs end (no allocation: a stable sort
-            // would take a buffer).
-            std::size_t order[4] = {0, 1, 2, 3};
-            for (std::size_t i = 1; i < lanes; ++i)
-                for (std::size_t j = i; j > 0 && l.histories[h + order[j]].capacity <
-                                                     l.histories[h + order[j - 1]].capacity;
-                     --j)
-                    std::swap(order[j], order[j - 1]);
-            const GroupStep run(l.lowpassGroups[g]);
-            const detail::Vec4 x = {input, input, input, input};
-            detail::Vec4 y = {};
-            detail::Vec4 z[4];
-            GroupStep::load(state, z);
-            std::size_t runs = 0;
-            for (std::size_t i = 0; i < lanes; ++i)
+            std::size_t runs, group, lane;
+        };
+        End ends[4 * TOGETHER];
+        std::size_t endCount = 0;
+        std::size_t left[TOGETHER] = {};
+        for (std::size_t b = 0; b < count; ++b)
+        {
+            const std::size_t h = l.firstLowpassed + 4 * (first + b);
+            const std::size_t lanes = std::min<std::size_t>(4, l.histories.size() - h);
+            for (std::size_t lane = 0; lane < lanes; ++lane)
             {
-                const std::size_t lane = order[i];
-                for (const std::size_t end = 2 * l.histories[h + lane].capacity; runs < end; ++runs)
-                    run(z, x, y);
-                settled[lane] = static_cast<double>(static_cast<float>(y[lane]));
-                for (std::size_t k = 0; k < 4; ++k)
-                    kept.z[k][lane] = z[k][lane];
+                // Insertion in order (no allocation: a sort could take a buffer).
+                const End e{2 * l.histories[h + lane].capacity, b, lane};
+                std::size_t at = endCount++;
+                for (; at > 0 && ends[at - 1].runs > e.runs; --at)
+                    ends[at] = ends[at - 1];
+                ends[at] = e;
             }
-            state = kept;
+            left[b] = lanes;
         }
-        const double y = h >= l.firstLowpassed ? settled[(h - l.firstLowpassed) % 4] : input;
-        const HistoryShape& shape = l.histories[h];
-        HistoryState& history = histories[h];
-        float* arena = samples.data();
-        float* ring = arena + shape.offset;
-        std::fill(ring, ring + 2 * shape.rings * shape.ringLength, static_cast<float>(y));
-        history.phase = 0;
-        history.cycle = 0;
-        history.position = shape.offset;
-        pushSample(shape, history, arena, y);
+        const GroupStep only(l.lowpassGroups[first]);
+        const GroupStep runs[TOGETHER] = {
+            only, count > 1 ? GroupStep(l.lowpassGroups[first + 1]) : only,
+            count > 2 ? GroupStep(l.lowpassGroups[first + 2]) : only};
+        detail::Vec4 z[TOGETHER][4] = {};
+        detail::Vec4 y[TOGETHER] = {};
+        LowpassState kept[TOGETHER];
+        for (std::size_t b = 0; b < count; ++b)
+        {
+            kept[b] = lowpass[first + b];
+            GroupStep::load(kept[b], z[b]);
+        }
+        std::size_t done = 0;
+        for (std::size_t e = 0; e < endCount; ++e)
+        {
+            const End& end = ends[e];
+            // The groups with lanes still running, all of them to this end.
+            if (count == TOGETHER && left[0] > 0 && left[1] > 0 && left[2] > 0)
+                for (; done < end.runs; ++done)
+                {
+                    runs[0](z[0], x, y[0]);
+                    runs[1](z[1], x, y[1]);
+                    runs[2](z[2], x, y[2]);
+                }
+            else
+                for (; done < end.runs; ++done)
+                    for (std::size_t b = 0; b < count; ++b)
+                        if (left[b] > 0)
+                            runs[b](z[b], x, y[b]);
+            const std::size_t b = end.group;
+            for (std::size_t k = 0; k < 4; ++k)
+                kept[b].z[k][end.lane] = z[b][k][end.lane];
+            --left[b];
+            fillHistory(l.firstLowpassed + 4 * (first + b) + end.lane,
+                        static_cast<double>(static_cast<float>(y[b][end.lane])));
+        }
+        for (std::size_t b = 0; b < count; ++b)
+            lowpass[first + b] = kept[b];
     }
     filled = true;
+}
+
+// The filters' runs are most of a fill: four lanes in one instruction where
+// the processor has them.
+void Filterbank::fillPortable(double input)
+{
+    fill(input);
+}
+
+#ifdef WAVELET_HAVE_AVX2
+__attribute__((target("avx2"))) void Filterbank::fillAvx2(double input)
+{
+    fill(input);
+}
+#else
+void Filterbank::fillAvx2(double input)
+{
+    fill(input);
+}
+#endif
+
+// History h full of copies of the value, the value its newest sample.
+void Filterbank::fillHistory(std::size_t h, double value)
+{
+    const HistoryShape& shape = layout->histories[h];
+    HistoryState& history = histories[h];
+    float* arena = samples.data();
+    float* ring = arena + shape.offset;
+    std::fill(ring, ring + 2 * shape.rings * shape.ringLength, static_cast<float>(value));
+    history.phase = 0;
+    history.cycle = 0;
+    history.position = shape.offset;
+    pushSample(shape, history, arena, value);
 }
 
 namespace
@@ -777,7 +837,12 @@ template <typename Isa> __attribute__((always_inline)) inline void Filterbank::u
     // the others (the filters four at a time); then the bands. (Computing
     // each history's bands right after its push measured slower.)
     if (!filled)
-        fill(input);
+    {
+        if constexpr (std::is_same<Isa, detail::Avx2Isa>::value)
+            fillAvx2(input);
+        else
+            fillPortable(input);
+    }
     else
         pushAll(input);
     for (std::size_t h = 0; h < historyCount; ++h)

@@ -238,6 +238,9 @@ private:
     void updatePortable(float sample);
     void updateAvx2(float sample);
     void fill(double input);
+    void fillPortable(double input);
+    void fillAvx2(double input);
+    void fillHistory(std::size_t h, double value);
     void pushAll(double input);
     void init();
     // A fresh stream on the current layout.
