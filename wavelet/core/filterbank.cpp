@@ -715,14 +715,14 @@ __attribute__((always_inline)) inline void Filterbank::fill(double input)
 }
 
 // The filters' runs are most of a fill: four lanes in one instruction where
-// the processor has them.
-void Filterbank::fillPortable(double input)
+// the processor has them. Kept out of the update loops, which run on.
+__attribute__((noinline)) void Filterbank::fillPortable(double input)
 {
     fill(input);
 }
 
 #ifdef WAVELET_HAVE_AVX2
-__attribute__((target("avx2"))) void Filterbank::fillAvx2(double input)
+__attribute__((target("avx2"), noinline)) void Filterbank::fillAvx2(double input)
 {
     fill(input);
 }
