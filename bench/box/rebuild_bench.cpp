@@ -2,14 +2,17 @@
 // per stream, and the first frame through them, at the box's defaults, from a
 // box that ran lists of one stream (two, for the rebuild for one stream).
 // Against it, in the same run: each stream's history memory allocated and
-// zeroed on its own (what every rebuild paid before its streams shared
-// memory), and a steady list of the same length (the update loops).
+// zeroed on its own, as every rebuild did before the streams shared memory
+// (the reference), and a steady list of the same length (the update loops).
 //
-// Page faults are counted exactly (getrusage); times are thread CPU time.
-// Goal: a rebuild takes at most a tenth of the page faults a stream that the
-// reference takes, and its time over the reference's is at most a third of
-// what it was (1.1 to 1.3 before, at 1, 64 and 4096 streams; compare the
-// rebuild/reference column).
+// Page faults are counted exactly (getrusage); times are thread CPU times.
+// Before the streams shared memory a rebuild took 72 page faults a stream
+// (144 for a single stream: the template's history and the stream's) and
+// 1.1 to 1.4 times the reference's time (2 to 3 for a single stream). Goal:
+// at most a tenth of those page faults, and of the reference's time at most
+// a third of that. What no layout of the histories avoids is the system's
+// zeroing of their new pages, which the reference pays as well: with many
+// streams (1.2 GB for 4096) that is most of what is left.
 #include "bench/box/bench_host.h"
 
 #include <benchmark/benchmark.h>
