@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace
 {
@@ -288,4 +290,126 @@ TEST(SdifText, BuiltInTypeTextParsesCleanly)
     SdifTakeCodedPredefinedTypes(coded);
     EXPECT_EQ(SdifHashTableGetNbData(coded->MatrixTypesTable), 5u);
     SdifFClose(coded);
+}
+
+TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBucketOrder)
+{
+    // Each entry read costs a few looks at table entries however many came
+    // before; what is written back keeps the order of the fixed buckets.
+    startLibrary();
+    constexpr int n = 8000;
+    auto signatureOf = [](int i)
+    {
+        const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        std::string s = "X";
+        for (int k = 0, v = i; k < 3; ++k, v /= 36)
+            s += digits[v % 36];
+        return s;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<std::string()> text;
+        std::function<size_t(SdifFileSt*, SdifStringSt*)> read;
+        std::function<std::string(SdifFileSt*)> written;
+        std::function<std::string()> expected;
+    };
+    const Case cases[] = {
+        {"name-value table",
+         [&]
+         {
+             std::string t;
+             for (int i = 0; i < n; ++i)
+                 t += "name" + std::to_string(i) + "\tvalue" + std::to_string(i) + "\n";
+             return t;
+         },
+         [](SdifFileSt* f, SdifStringSt* s) { return size_t(SdifFNameValueLCurrNVTfromString(f, s->Text)); },
+         [](SdifFileSt* f)
+         {
+             SdifStringSt* out = SdifStringNew();
+             SdifFNameValueLCurrNVTtoSdifString(f, out);
+             std::string text = out->Text;
+             SdifStringFree(out);
+             return text;
+         },
+         [&]
+         {
+             // 31 buckets of the names with their zero byte, newest first.
+             std::vector<std::pair<std::pair<uint32_t, int>, std::string>> lines;
+             for (int i = 0; i < n; ++i)
+             {
+                 const std::string name = "name" + std::to_string(i);
+                 lines.push_back({{SdifHashChar(name.c_str(), static_cast<uint32_t>(name.size() + 1), 31), -i},
+                                  name + "\tvalue" + std::to_string(i) + "\n"});
+             }
+             std::sort(lines.begin(), lines.end());
+             std::string t;
+             for (const auto& line : lines)
+                 t += line.second;
+             return t;
+         }},
+        {"stream IDs, last first",
+         [&]
+         {
+             std::string t;
+             for (int i = n; i > 0; --i)
+                 t += " " + std::to_string(i) + " Src:tree " + std::to_string(i) + ";\n";
+             return t;
+         },
+         [](SdifFileSt* f, SdifStringSt* s) { return SdifFGetAllStreamIDfromSdifString(f, s); },
+         [](SdifFileSt* f)
+         {
+             SdifStringSt* out = SdifStringNew();
+             SdifFAllStreamIDToSdifString(f, out);
+             std::string text = out->Text;
+             SdifStringFree(out);
+             return text;
+         },
+         [&]
+         {
+             std::string t;
+             for (int i = 1; i <= n; ++i)
+                 t += " " + std::to_string(i) + " Src:tree " + std::to_string(i) + ";\n";
+             return t;
+         }},
+        {"matrix types and a frame type of as many components",
+         [&]
+         {
+             std::string t;
+             for (int i = 0; i < n; ++i)
+                 t += "1MTD " + signatureOf(i) + " {value}\n";
+             t += "1FTD YFRM {\n";
+             for (int i = n - 1; i >= 0; --i)
+                 t += "  " + signatureOf(i) + " part" + std::to_string(i) + ";\n";
+             return t + "}\n";
+         },
+         [](SdifFileSt* f, SdifStringSt* s) { return SdifFGetAllTypefromSdifString(f, s); },
+         [](SdifFileSt* f)
+         {
+             SdifStringSt* out = SdifStringNew();
+             SdifFOneFrameTypeToSdifString(SdifFGetFrameType(f, sig("YFRM")), out);
+             std::string text = out->Text;
+             SdifStringFree(out);
+             return text;
+         },
+         [&]
+         {
+             std::string t = "  1FTD  YFRM\n\t{\n";
+             for (int i = n - 1; i >= 0; --i)
+                 t += "\t  " + signatureOf(i) + "\tpart" + std::to_string(i) + ";\n";
+             return t + "\t}\n";
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        recorder::clear();
+        Target t;
+        SdifStringSt* s = stringOf(c.text());
+        const uint64_t before = SdifHashProbeCount();
+        c.read(t.file, s);
+        EXPECT_LE(SdifHashProbeCount() - before, uint64_t{16} * n) << c.what;
+        SdifStringFree(s);
+        EXPECT_EQ(recorder::codes(), std::vector<int>{}) << c.what;
+        EXPECT_EQ(c.written(t.file), c.expected()) << c.what;
+    }
 }
