@@ -16,6 +16,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+thread_local uint64_t tImportVisits = 0;
+}
+
+uint64_t vostSdifImportVisits()
+{
+    return tImportVisits;
+}
+
+void vostSdifVisit(uint64_t count)
+{
+    tImportVisits += count;
+}
+
 void vostSdifStart()
 {
     // Before start-up: a report while the types file loads must neither end

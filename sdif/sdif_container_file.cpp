@@ -176,7 +176,11 @@ bool charge(vostSdifImportData* data, const VostTrackSt* kind, int maxSize)
     return true;
 }
 
-void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameValueTableSt* table)
+// The lowest buffer holding a track of each index so far (INT_MAX for none).
+using LowestBuffers = std::vector<int>;
+
+void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameValueTableSt* table,
+                    LowestBuffers* lowest)
 {
     VostContainerSt* c = data->Container;
     const int bi = pairInt(table, "Vost.Track.BufferIndex", INT_MIN);
@@ -215,9 +219,8 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
     else
     {
         // The kind of the first buffer's track of this index when there is one.
-        VostTrackSt* kind = nullptr;
-        for (int b = 0; b < bi && kind == nullptr; ++b)
-            kind = vostContainer_getTrackByIndex(c, b, ti);
+        const int first = (*lowest)[static_cast<size_t>(ti)];
+        VostTrackSt* kind = first < bi ? vostContainer_getTrackByIndex(c, first, ti) : nullptr;
         if (kind != nullptr)
         {
             rows = kind->mxRows;
@@ -271,6 +274,8 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
     if (!timeTags && vostSdifParseDouble(pairValue(table, "Vost.Track.SampleOffset"), &value) && std::isfinite(value))
         track->sampleOffset = value;
     _vostContainer_setTrack(c, bi, ti, track);
+    int& lowestOfIndex = (*lowest)[static_cast<size_t>(ti)];
+    lowestOfIndex = std::min(lowestOfIndex, bi);
     copyNvtIntoTrackInfo(const_cast<SdifNameValueTableSt*>(table), track);
     ++data->DataTrackCount;
     (void)file;
@@ -341,6 +346,7 @@ int vostOpenCallback(SdifFileSt* file, void* user)
             if (const SdifMatrixTypeSt* type = SdifGetMatrixType(file->MatrixTypesTable, trackSignature(j)))
                 data->ColumnNames[trackSignature(j)] = vostSdifColumnNamesOf(type);
         bool first = true;
+        LowestBuffers lowest;
         for (SdifListNodeSt* node = tables != nullptr ? tables->First : nullptr;
              node != nullptr && data->ErrorCode == 0; node = node->Next)
         {
@@ -363,6 +369,7 @@ int vostOpenCallback(SdifFileSt* file, void* user)
                     data->ErrorCode = -8;
                     break;
                 }
+                lowest.assign(static_cast<size_t>(tracks), INT_MAX);
                 continue;
             }
             if (isBufferTable(table))
@@ -376,7 +383,8 @@ int vostOpenCallback(SdifFileSt* file, void* user)
                                     { vostContainer_setBufferInfo(c, b, key, &value); });
                 continue;
             }
-            readTrackTable(data, file, table);
+            vostSdifVisit();
+            readTrackTable(data, file, table, &lowest);
         }
         if (first && data->ErrorCode == 0)
             data->ErrorCode = -9;

@@ -86,6 +86,11 @@ struct vostSdifImportData
     int MatrixInFrame;
 };
 
+// Query nodes, table entries and tracks this thread's imports have visited
+// so far: what reading into tracks costs beside the reading, for tests.
+uint64_t vostSdifImportVisits();
+void vostSdifVisit(uint64_t count = 1);
+
 // Installs the null exit hook and our hook, then starts the library.
 void vostSdifStart();
 void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* lastError,

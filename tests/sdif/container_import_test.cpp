@@ -1,5 +1,7 @@
 #include "container_test_support.h"
 
+#include "sdif/sdif_container_internal.h"
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -766,4 +768,74 @@ TEST(ContainerSdifImport, CutAtEveryOffsetIsWholeFramesOrUnchanged)
                         EXPECT_NE(vostTrack_getMatrixElement(x, e, 0, 0), 0.f) << "mode " << mode << " cut " << n;
                 }
         }
+}
+
+TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
+{
+    // Each track made, named and placed costs a few visits of the import's
+    // query nodes and tables, however many tracks came before it.
+    constexpr int n = 2000;
+    auto signatureOf = [](int i)
+    {
+        const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        std::string s = "X";
+        for (int k = 0, v = i; k < 3; ++k, v /= 36)
+            s += digits[v % 36];
+        return s;
+    };
+    std::vector<std::string> signatures;
+    for (int i = 0; i < n; ++i)
+        signatures.push_back(signatureOf(i));
+    struct Case
+    {
+        const char* what;
+        std::vector<FrameIn> frames;
+        std::vector<TableIn> tables;
+        int tracks;
+        std::string first, last;
+        bool containerFile = false;
+    };
+    std::vector<Case> cases(5);
+    cases[0] = {"a kind per stream", {}, {}, n, "SDIF-0-1TRC-1TRC", "SDIF-1999-1TRC-1TRC"};
+    cases[1] = {"a kind per matrix signature of one stream", {}, {}, n, "SDIF-1-XFRM-X000", "SDIF-1-XFRM-" + signatures[n - 1]};
+    cases[2] = {"frames without matrices on every stream", {}, {}, n, "SDIF-0-1TRC", "SDIF-1999-1TRC"};
+    cases[3] = {"name-value tables", {{"1TRC", 0, 0.0, {{"1TRC", 1, 1, {1.f}, ""}}}}, {}, n + 1, "SDIF-NVT-1", "SDIF-0-1TRC-1TRC"};
+    // Each track table of a later buffer takes the kind of the index's track
+    // in the lowest buffer, here none.
+    cases[4] = {"container file of many buffers, the first without its track", {},
+                {{{{"Vost.Container.Version", "1.5"}, {"Vost.Container.NumBuffers", std::to_string(n)}}}}, 1, "", "",
+                true};
+    for (int b = 0; b < n; ++b)
+        cases[4].tables.push_back({{{"Vost.Buffer.Index", std::to_string(b)}}});
+    for (int b = n - 1; b > 0; --b)
+        cases[4].tables.push_back({{{"Vost.Track.BufferIndex", std::to_string(b)}, {"Vost.Track.Index", "0"}}});
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i * 0.001;
+        cases[0].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {{"1TRC", 1, 1, {1.f}, ""}}});
+        cases[1].frames.push_back({"XFRM", 1, t, {{signatures[static_cast<size_t>(i)].c_str(), 1, 1, {1.f}, ""}}});
+        cases[2].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {}});
+        cases[3].tables.push_back({{{"Author", "a" + std::to_string(i)}}});
+    }
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("many.sdif");
+        ASSERT_TRUE(writeSdif(path, k.frames, k.tables)) << k.what;
+        ScopedContainer c;
+        VostTrackDescriptionSt d;
+        const uint64_t before = vostSdifImportVisits();
+        EXPECT_EQ(k.containerFile ? vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0)
+                                  : vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr,
+                                                             sdifDescription(&d), 0),
+                  0)
+            << k.what;
+        if (!k.containerFile)
+            vostTrackDescription_deinit(&d);
+        EXPECT_LE(vostSdifImportVisits() - before, uint64_t{16} * n) << k.what;
+        ASSERT_EQ(c->numTracks, k.tracks) << k.what;
+        EXPECT_EQ(c->numBuffers, k.containerFile ? n : 1) << k.what;
+        EXPECT_EQ(nameOf(c.get(), 0), k.first) << k.what;
+        EXPECT_EQ(nameOf(c.get(), k.tracks - 1), k.last) << k.what;
+    }
 }
