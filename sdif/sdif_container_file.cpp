@@ -166,14 +166,28 @@ bool isBufferTable(const SdifNameValueTableSt* table)
     return vostSdifParseInt(pairValue(table, "Vost.Buffer.Index"), &v);
 }
 
-bool charge(vostSdifImportData* data, const VostTrackSt* kind, int maxSize)
+// Room reserved for a track of this kind.
+bool reserve(vostSdifImportData* data, const VostTrackSt* kind, int maxSize)
 {
-    const uint64_t bytes = vostSdifTrackBytes(maxSize, kind->mxRows, kind->mxCols, kind->nonNumType,
-                                              kind->timeTags != nullptr, kind->mxVarRows != nullptr);
-    if (bytes > data->StorageBudget - std::min(data->StorageBudget, data->StorageUsed))
-        return false;
-    data->StorageUsed += bytes;
-    return true;
+    return vostSdifCharge(&data->RoomUsed, data->RoomBudget,
+                          vostSdifTrackBytes(maxSize, kind->mxRows, kind->mxCols, kind->nonNumType,
+                                             kind->timeTags != nullptr, kind->mxVarRows != nullptr));
+}
+
+// An element about to be appended, of its track's shape, against what the
+// file holds; false, the read failed, when the file does not hold that much.
+bool takeElement(vostSdifImportData* data, const VostTrackSt* track)
+{
+    if (vostSdifCharge(&data->StorageUsed, data->StorageBudget,
+                       vostSdifElementBytes(track->mxData != nullptr ? track->mxRows : 0,
+                                            track->mxData != nullptr ? track->mxCols : 0, track->nonNumType,
+                                            track->timeTags != nullptr, track->mxVarRows != nullptr)))
+        return true;
+    data->ErrorCode = -8;
+    data->State = 1;
+    vostSdifNote(data->LastMessage, &data->MessageCount,
+                 "Vost container error: the frames make elements of more than the file holds");
+    return false;
 }
 
 // The lowest buffer holding a track of each index so far (INT_MAX for none).
@@ -254,8 +268,7 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
         data->ErrorCode = -8;
         return;
     }
-    const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1);
-    if (bytes > data->StorageBudget - std::min(data->StorageBudget, data->StorageUsed))
+    if (!vostSdifCharge(&data->RoomUsed, data->RoomBudget, vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1)))
     {
         data->ErrorCode = -8;
         return;
@@ -266,7 +279,6 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
         data->ErrorCode = -8;
         return;
     }
-    data->StorageUsed += bytes;
     const VostValSt fileName = vostSymbolVal(data->FileBaseName);
     vostTrack_setInfo(track, vostSymId("FileName"), &fileName);
     track->sampleRate = rate;
@@ -294,7 +306,7 @@ void makeConsistent(vostSdifImportData* data)
                 first = vostContainer_getTrackByIndex(c, b, t);
             // Buffer 0 takes the kind of the first buffer having the index.
             reference = first != nullptr ? vostTrack_cloneEmpty(first) : vostTrack_createEmpty(0, 0, 0, 0, 0, 0);
-            if (reference == nullptr || (first != nullptr && !charge(data, first, first->maxSize)))
+            if (reference == nullptr || (first != nullptr && !reserve(data, first, first->maxSize)))
             {
                 vostTrack_delete(reference);
                 data->ErrorCode = -8;
@@ -308,7 +320,7 @@ void makeConsistent(vostSdifImportData* data)
             VostTrackSt* copy = nullptr;
             if (track == nullptr)
             {
-                if (!charge(data, reference, reference->maxSize))
+                if (!reserve(data, reference, reference->maxSize))
                 {
                     data->ErrorCode = -8;
                     continue;
@@ -436,6 +448,8 @@ int vostFrameCallback(SdifFileSt* file, void* user)
     {
         if (track->size > 0 && !(time > lastTime(track)))
             return 1;
+        if (!takeElement(data, track))
+            return 0;
         if (vostTrack_append(track, 1) == 1)
         {
             vostTrack_changedSilently(track);
@@ -445,6 +459,8 @@ int vostFrameCallback(SdifFileSt* file, void* user)
     else if (track->nonNumType == VostNonNumLabel)
     {
         // An element whose label is empty.
+        if (!takeElement(data, track))
+            return 0;
         if (track->size == 0)
             track->sampleOffset = time;
         if (vostTrack_append(track, 1) == 1)
@@ -488,6 +504,8 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
     const bool appended = firstInFrame || time != last || e < 0;
     if (appended)
     {
+        if (!takeElement(data, track))
+            return 0;
         if (vostTrack_append(track, 1) != 1)
         {
             vostSdifNote(data->LastMessage, &data->MessageCount, "time missmatch (%g) for track %d of buffer %d",
@@ -554,6 +572,7 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
     vostSdifImportData data;
     vostSdifImportData_init(&data, &temporary, buffer, trackIndex, path, 1, insert);
     data.StorageBudget = vostSdifStorageBudget(fileSize);
+    data.RoomBudget = vostSdifRoomBudget(fileSize);
     data.State = 3;
     if (data.ErrorCode == 0)
         SdifReadFilePath(path, vostOpenCallback, vostFrameCallback, nullptr, vostMatrixDataCallback, nullptr, &data);

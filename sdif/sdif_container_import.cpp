@@ -87,8 +87,11 @@ VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, 
         data->ErrorCode = -7;
         return nullptr;
     }
-    const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTagged, varRows);
-    if (bytes > data->StorageBudget - std::min(data->StorageBudget, data->StorageUsed))
+    // The elements counted and their room: what the file's matrices make.
+    const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
+    const uint64_t n = static_cast<uint64_t>(maxSize);
+    if ((perElement != 0 && n > UINT64_MAX / perElement) ||
+        !vostSdifCharge(&data->StorageUsed, data->StorageBudget, n * perElement))
     {
         data->ErrorCode = -7;
         return nullptr;
@@ -101,7 +104,6 @@ VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, 
             data->ErrorCode = -8;
         return nullptr;
     }
-    data->StorageUsed += bytes;
     data->CreatedTracks.push_back(track);
     return track;
 }
@@ -603,14 +605,22 @@ void createTracks(vostSdifImportData* data, int buffer)
         data->ErrorCode = -7;
         return;
     }
+    // The room for the file's elements, of the shape its matrices make (the
+    // rest of an appended-to track's shape is the track's own).
+    const int fileRows = vostSaturatedInt(rowsMax), fileCols = vostSaturatedInt(colsMax);
+    auto fits = [&](int rows, int cols, int nonNum, int timeTagged, int varRows)
+    {
+        const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
+        return static_cast<uint64_t>(room) <= UINT64_MAX / perElement &&
+               vostSdifCharge(&data->StorageUsed, data->StorageBudget, static_cast<uint64_t>(room) * perElement);
+    };
     // Reshaped into a copy: the destination changes only when the read succeeds.
     if (data->Append)
     {
         const int64_t maxSize = room + current->size;
         const int rows = current->mxRows, cols = current->mxCols;
-        if (maxSize > INT_MAX ||
-            vostSdifTrackBytes(maxSize, rows, cols, current->nonNumType, current->timeTags != nullptr,
-                               current->mxVarRows != nullptr) > data->StorageBudget)
+        if (maxSize > INT_MAX || !fits(std::min(rows, fileRows), std::min(cols, fileCols), current->nonNumType,
+                                       current->timeTags != nullptr, current->mxVarRows != nullptr))
         {
             data->ErrorCode = -7;
             return;
@@ -621,9 +631,9 @@ void createTracks(vostSdifImportData* data, int buffer)
     }
     else
     {
-        const int rows = vostSaturatedInt(rowsMax), cols = vostSaturatedInt(colsMax);
+        const int rows = fileRows, cols = fileCols;
         const int varRows = !anyMatrix || rowsMin != rowsMax ? 1 : 0;
-        if (vostSdifTrackBytes(room, rows, cols, 0, 1, varRows) > data->StorageBudget)
+        if (!fits(rows, cols, 0, 1, varRows))
         {
             data->ErrorCode = -7;
             return;

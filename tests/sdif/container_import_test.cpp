@@ -839,3 +839,87 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
         EXPECT_EQ(nameOf(c.get(), k.tracks - 1), k.last) << k.what;
     }
 }
+
+TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
+{
+    // What a read stores follows what the file holds. A file of 1,624 bytes
+    // whose 1TRC kind holds 31 matrices of 1 x 1 and 3 of 0 x 500,000 would
+    // make a track of 41 elements of 500,000 values (82 MB, and as much
+    // again in each export of it): refused, the container unchanged. A
+    // container file's track table may reserve room, but its frames cannot
+    // fill elements of a shape they do not hold.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    auto containerTables = [](P track)
+    {
+        P t = {{"Vost.Track.BufferIndex", "0"}, {"Vost.Track.Index", "0"}, {"Vost.Track.TimeTags", "1"}};
+        t.insert(t.end(), track.begin(), track.end());
+        return std::vector<TableIn>{TableIn{{{"Vost.Container.Version", "1.5"}}}, TableIn{{{"Vost.Buffer.Index", "0"}}},
+                                    TableIn{t}};
+    };
+    enum Reader
+    {
+        TrackPerKind,
+        IntoTrackZero,
+        ContainerFile
+    };
+    struct Case
+    {
+        const char* what;
+        Reader reader;
+        std::vector<FrameIn> frames;
+        std::vector<TableIn> tables;
+        size_t fileSize; // 0: any
+        int expected;
+    };
+    std::vector<FrameIn> widened, wide, emptyFrames, fewFrames;
+    for (int i = 0; i < 31; ++i)
+        widened.push_back({"1TRC", 0, i * 0.01, {{"1TRC", 1, 1, {1.f}, ""}}});
+    for (int i = 0; i < 3; ++i)
+        widened.push_back({"1TRC", 0, 1.0 + i, {{"1TRC", 0, 500000, {}, ""}}});
+    for (int i = 0; i < 3; ++i)
+        wide.push_back({"1TRC", 0, i * 0.01, {{"1TRC", 1, 65536, std::vector<float>(65536, 1.f), ""}}});
+    for (int i = 0; i < 60; ++i)
+        emptyFrames.push_back({"M000", 0, i * 0.01, {}});
+    for (int i = 0; i < 3; ++i)
+        fewFrames.push_back({"M000", 0, i * 0.01, {{"M000", 1, 1, {2.f}, ""}}});
+    const Case cases[] = {
+        {"one wide empty matrix widens a kind of small ones", TrackPerKind, widened, {}, 1624, -7},
+        {"the same into track 0", IntoTrackZero, widened, {}, 1624, -7},
+        {"a wide kind whose matrices hold their values", TrackPerKind, wide, {}, 0, 0},
+        {"a track table of 500 x 500 filled by empty frames", ContainerFile, emptyFrames,
+         containerTables({{"Vost.Track.MxRows", "500"}, {"Vost.Track.MxCols", "500"}, {"Vost.Track.MaxSize", "60"}}),
+         0, -8},
+        {"a track table reserving room its frames do not fill", ContainerFile, fewFrames,
+         containerTables({{"Vost.Track.MxRows", "1"}, {"Vost.Track.MxCols", "1"}, {"Vost.Track.MaxSize", "1000000"}}),
+         0, 0},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("claims.sdif");
+        ASSERT_TRUE(writeSdif(path, k.frames, k.tables)) << k.what;
+        if (k.fileSize != 0)
+        {
+            EXPECT_EQ(readBytes(path).size(), k.fileSize) << k.what;
+        }
+        ScopedContainer c;
+        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
+        appendElement(mine, 1.0, {2.f});
+        const std::string before = describe(c.get());
+        const int result = k.reader == TrackPerKind    ? vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0)
+                           : k.reader == IntoTrackZero ? vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, 0)
+                                                       : vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0);
+        EXPECT_EQ(result, k.expected) << k.what;
+        if (result != 0)
+        {
+            EXPECT_EQ(describe(c.get()), before) << k.what;
+            continue;
+        }
+        const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_NE(t, nullptr) << k.what;
+        EXPECT_EQ(t->size, 3) << k.what;
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 2, 0, t->mxCols - 1), k.reader == ContainerFile ? 2.f : 1.f)
+            << k.what;
+    }
+}
