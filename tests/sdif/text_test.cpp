@@ -413,3 +413,79 @@ TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBu
         EXPECT_EQ(c.written(t.file), c.expected()) << c.what;
     }
 }
+
+TEST(SdifText, ALongTokenIsReportedOnceQuotingABoundedPartOfIt)
+{
+    // However long a token that cannot be read, it costs the same reports,
+    // each quoting at most a bounded part of it, and reading goes on after
+    // it as after a short one (a brace still ends the declarations, a type
+    // declaration cut short ends at its brace).
+    startLibrary();
+    struct Case
+    {
+        const char* what;
+        std::function<std::string(const std::string&)> text;
+        std::function<void(SdifFileSt*, const std::string&)> read;
+        bool readsOn;
+    };
+    auto fromString = [](SdifFileSt* f, const std::string& text)
+    {
+        SdifStringSt* s = stringOf(text);
+        SdifFGetAllTypefromSdifString(f, s);
+        SdifStringFree(s);
+    };
+    auto fromTextFile = [](SdifFileSt* f, const std::string& text)
+    {
+        TempPath path(text);
+        SdifFOpenText(f, path.c_str(), eSdifReadFile);
+        SdifFScanGeneralHeader(f);
+        SdifFScanAllASCIIChunks(f);
+    };
+    const Case cases[] = {
+        {"a token where a declaration begins",
+         [](const std::string& t) { return "1MTD XMAT {a}\n" + t + "\n1MTD YMAT {b}\n"; }, fromString, true},
+        {"a token ending in a brace",
+         [](const std::string& t) { return "1MTD XMAT {a}\n" + t + "}\n1MTD YMAT {b}\n"; }, fromString, false},
+        {"a column name", [](const std::string& t) { return "1MTD XMAT {a, " + t + "}\n1MTD YMAT {b}\n"; },
+         fromString, false},
+        {"a component name",
+         [](const std::string& t) { return "1MTD XMAT {a}\n1FTD XFRM {XMAT " + t + ";}\n1MTD YMAT {b}\n"; },
+         fromString, true},
+        {"a chunk name of a text file",
+         [](const std::string& t) { return "SDIF\n" + t + "\n1TYP\n{\n  1MTD\tYMAT\t{b}\n}\nSDFC\n"; },
+         fromTextFile, true},
+        {"a declaration of a text file's types",
+         [](const std::string& t) { return "SDIF\n1TYP\n{\n" + t + "\n  1MTD\tYMAT\t{b}\n}\nSDFC\n"; },
+         fromTextFile, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> codes[2];
+        size_t quoted[2] = {0, 0};
+        for (int k = 0; k < 2; ++k)
+        {
+            const std::string token(k == 0 ? 20000 : 200000, 'Z');
+            recorder::clear();
+            Target t;
+            c.read(t.file, c.text(token));
+            EXPECT_EQ(SdifFGetMatrixType(t.file, sig("YMAT")) != nullptr, c.readsOn) << c.what;
+            for (const Report& r : recorder::reports())
+            {
+                codes[k].push_back(r.code);
+                // The longest run of the token's characters the report quotes.
+                size_t longest = 0;
+                for (size_t at = r.message.find('Z'); at != std::string::npos;)
+                {
+                    const size_t end = std::min(r.message.find_first_not_of('Z', at), r.message.size());
+                    longest = std::max(longest, end - at);
+                    at = r.message.find('Z', end);
+                }
+                quoted[k] += longest;
+                EXPECT_LE(longest, 1024u) << c.what;
+            }
+        }
+        EXPECT_EQ(codes[0], codes[1]) << c.what;
+        EXPECT_LE(codes[1].size(), 3u) << c.what;
+        EXPECT_EQ(quoted[0], quoted[1]) << c.what;
+    }
+}
