@@ -481,7 +481,20 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
     data->State = 7;
     const bool labels = track->nonNumType == VostNonNumLabel;
     if (track->mxData == nullptr && !labels)
-        return 1;
+    {
+        // Values its table gives no room for: the table cannot describe the
+        // track, and the read fails rather than drop them.
+        const SdifMatrixHeaderSt* h = file->CurrMtrxH;
+        if (h == nullptr || uint64_t{h->NbRow} * h->NbCol == 0)
+            return 1;
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
+                     static_cast<long long>(h->NbRow) - track->mxRows, static_cast<long long>(h->NbCol) - track->mxCols,
+                     ti, b);
+        data->ErrorCode = -8;
+        data->State = 1;
+        return 0;
+    }
     double t = SdifFCurrTime(file) * 1000.0;
     const bool firstInFrame = data->MatrixInFrame == 0;
     ++data->MatrixInFrame;

@@ -243,3 +243,53 @@ TEST(ContainerFile, WriteFailureKeepsTheOldFile)
     // Nothing is left beside the target.
     EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
 }
+
+TEST(ContainerFile, ATrackTableThatCannotHoldItsFramesValuesIsRefused)
+{
+    // A track table of no rows or no columns whose frames hold 2 x 2
+    // matrices: reading it would drop every value and answer success. It is
+    // refused as a table that cannot describe its track, the container as it
+    // was; frames of the table's own shape are read.
+    struct Case
+    {
+        const char* what;
+        const char* rows;
+        const char* cols;
+        int expected;
+    } cases[] = {
+        {"no rows", "0", "2", -8},
+        {"no columns", "2", "0", -8},
+        {"neither", "0", "0", -8},
+        {"two by two", "2", "2", 0},
+    };
+    std::vector<FrameIn> frames;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float v = static_cast<float>(4 * i);
+        frames.push_back({"M000", 0, i * 0.5, {{"M000", 2, 2, {v + 1, v + 2, v + 3, v + 4}, ""}}});
+    }
+    TempDir dir;
+    for (const Case& k : cases)
+    {
+        const std::string path = dir.path("shape.vost");
+        ASSERT_TRUE(writeSdif(path, frames,
+                              {TableIn{{{"Vost.Container.Version", "1.5"}}}, TableIn{{{"Vost.Buffer.Index", "0"}}},
+                               TableIn{{{"Vost.Track.BufferIndex", "0"},
+                                        {"Vost.Track.Index", "0"},
+                                        {"Vost.Track.TimeTags", "1"},
+                                        {"Vost.Track.MxRows", k.rows},
+                                        {"Vost.Track.MxCols", k.cols}}}}));
+        ScopedContainer c;
+        vostContainer_addTrack(c.get(), 0, vostTrack_createEmpty(4, 1, 1, 0, 1, 0), vostSymId("mine"));
+        const std::string before = describe(c.get());
+        EXPECT_EQ(vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0), k.expected) << k.what;
+        if (k.expected != 0)
+        {
+            EXPECT_EQ(describe(c.get()), before) << k.what;
+            continue;
+        }
+        const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_EQ(t->size, 3) << k.what;
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 2, 1, 1), 12.f) << k.what;
+    }
+}
