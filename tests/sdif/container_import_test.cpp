@@ -1,5 +1,6 @@
 #include "container_test_support.h"
 
+#include "numbered_signature.h"
 #include "sdif/sdif_container_internal.h"
 
 #include <cfloat>
@@ -775,17 +776,9 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
     // Each track made, named and placed costs a few visits of the import's
     // query nodes and tables, however many tracks came before it.
     constexpr int n = 2000;
-    auto signatureOf = [](int i)
-    {
-        const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        std::string s = "X";
-        for (int k = 0, v = i; k < 3; ++k, v /= 36)
-            s += digits[v % 36];
-        return s;
-    };
     std::vector<std::string> signatures;
     for (int i = 0; i < n; ++i)
-        signatures.push_back(signatureOf(i));
+        signatures.push_back(numberedSignature(i));
     struct Case
     {
         const char* what;

@@ -1,3 +1,4 @@
+#include "numbered_signature.h"
 #include "sdif_test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,16 @@
 
 namespace
 {
+// What a writer puts into a new text string.
+std::string writtenBy(const std::function<void(SdifStringSt*)>& write)
+{
+    SdifStringSt* out = SdifStringNew();
+    write(out);
+    std::string text = out->Text;
+    SdifStringFree(out);
+    return text;
+}
+
 SdifStringSt* stringOf(const std::string& text)
 {
     SdifStringSt* s = SdifStringNew();
@@ -298,14 +309,6 @@ TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBu
     // before; what is written back keeps the order of the fixed buckets.
     startLibrary();
     constexpr int n = 8000;
-    auto signatureOf = [](int i)
-    {
-        const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        std::string s = "X";
-        for (int k = 0, v = i; k < 3; ++k, v /= 36)
-            s += digits[v % 36];
-        return s;
-    };
     struct Case
     {
         const char* what;
@@ -324,14 +327,7 @@ TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBu
              return t;
          },
          [](SdifFileSt* f, SdifStringSt* s) { return size_t(SdifFNameValueLCurrNVTfromString(f, s->Text)); },
-         [](SdifFileSt* f)
-         {
-             SdifStringSt* out = SdifStringNew();
-             SdifFNameValueLCurrNVTtoSdifString(f, out);
-             std::string text = out->Text;
-             SdifStringFree(out);
-             return text;
-         },
+         [](SdifFileSt* f) { return writtenBy([f](SdifStringSt* out) { SdifFNameValueLCurrNVTtoSdifString(f, out); }); },
          [&]
          {
              // 31 buckets of the names with their zero byte, newest first.
@@ -357,14 +353,7 @@ TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBu
              return t;
          },
          [](SdifFileSt* f, SdifStringSt* s) { return SdifFGetAllStreamIDfromSdifString(f, s); },
-         [](SdifFileSt* f)
-         {
-             SdifStringSt* out = SdifStringNew();
-             SdifFAllStreamIDToSdifString(f, out);
-             std::string text = out->Text;
-             SdifStringFree(out);
-             return text;
-         },
+         [](SdifFileSt* f) { return writtenBy([f](SdifStringSt* out) { SdifFAllStreamIDToSdifString(f, out); }); },
          [&]
          {
              std::string t;
@@ -377,26 +366,23 @@ TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBu
          {
              std::string t;
              for (int i = 0; i < n; ++i)
-                 t += "1MTD " + signatureOf(i) + " {value}\n";
+                 t += "1MTD " + numberedSignature(i) + " {value}\n";
              t += "1FTD YFRM {\n";
              for (int i = n - 1; i >= 0; --i)
-                 t += "  " + signatureOf(i) + " part" + std::to_string(i) + ";\n";
+                 t += "  " + numberedSignature(i) + " part" + std::to_string(i) + ";\n";
              return t + "}\n";
          },
          [](SdifFileSt* f, SdifStringSt* s) { return SdifFGetAllTypefromSdifString(f, s); },
          [](SdifFileSt* f)
          {
-             SdifStringSt* out = SdifStringNew();
-             SdifFOneFrameTypeToSdifString(SdifFGetFrameType(f, sig("YFRM")), out);
-             std::string text = out->Text;
-             SdifStringFree(out);
-             return text;
+             return writtenBy([f](SdifStringSt* out)
+                              { SdifFOneFrameTypeToSdifString(SdifFGetFrameType(f, sig("YFRM")), out); });
          },
          [&]
          {
              std::string t = "  1FTD  YFRM\n\t{\n";
              for (int i = n - 1; i >= 0; --i)
-                 t += "\t  " + signatureOf(i) + "\tpart" + std::to_string(i) + ";\n";
+                 t += "\t  " + numberedSignature(i) + "\tpart" + std::to_string(i) + ";\n";
              return t + "\t}\n";
          }},
     };
