@@ -203,7 +203,8 @@ bool vostSdifCharge(uint64_t* used, uint64_t budget, uint64_t bytes)
 
 uint64_t vostSdifElementBytes(int rows, int cols, int nonNum, int timeTagged, int varRows)
 {
-    const uint64_t cells = static_cast<uint64_t>(std::max(rows, 0)) * static_cast<uint64_t>(std::max(cols, 0));
+    const uint64_t cells =
+        static_cast<uint64_t>(std::max(rows, 0)) * static_cast<uint64_t>(std::max(cols, 0));
     uint64_t bytes = cells * sizeof(float);
     if (timeTagged)
         bytes += sizeof(double);

@@ -171,7 +171,8 @@ bool reserve(vostSdifImportData* data, const VostTrackSt* kind, int maxSize)
 {
     return vostSdifCharge(&data->RoomUsed, data->RoomBudget,
                           vostSdifTrackBytes(maxSize, kind->mxRows, kind->mxCols, kind->nonNumType,
-                                             kind->timeTags != nullptr, kind->mxVarRows != nullptr));
+                                             kind->timeTags != nullptr,
+                                             kind->mxVarRows != nullptr));
 }
 
 // An element about to be appended, of its track's shape, against what the
@@ -180,8 +181,9 @@ bool takeElement(vostSdifImportData* data, const VostTrackSt* track)
 {
     if (vostSdifCharge(&data->StorageUsed, data->StorageBudget,
                        vostSdifElementBytes(track->mxData != nullptr ? track->mxRows : 0,
-                                            track->mxData != nullptr ? track->mxCols : 0, track->nonNumType,
-                                            track->timeTags != nullptr, track->mxVarRows != nullptr)))
+                                            track->mxData != nullptr ? track->mxCols : 0,
+                                            track->nonNumType, track->timeTags != nullptr,
+                                            track->mxVarRows != nullptr)))
         return true;
     data->ErrorCode = -8;
     data->State = 1;
@@ -268,7 +270,8 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
         data->ErrorCode = -8;
         return;
     }
-    if (!vostSdifCharge(&data->RoomUsed, data->RoomBudget, vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1)))
+    if (!vostSdifCharge(&data->RoomUsed, data->RoomBudget,
+                        vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1)))
     {
         data->ErrorCode = -8;
         return;
@@ -489,8 +492,8 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
             return 1;
         vostSdifNote(data->LastMessage, &data->MessageCount,
                      "matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
-                     static_cast<long long>(h->NbRow) - track->mxRows, static_cast<long long>(h->NbCol) - track->mxCols,
-                     ti, b);
+                     static_cast<long long>(h->NbRow) - track->mxRows,
+                     static_cast<long long>(h->NbCol) - track->mxCols, ti, b);
         data->ErrorCode = -8;
         data->State = 1;
         return 0;

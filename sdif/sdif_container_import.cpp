@@ -431,7 +431,8 @@ void closeCallback(SdifFileSt* file, void* user)
         [](VostHashSt*, VostValSt*, VostValSt* value, void* keeping)
         {
             vostSdifVisit();
-            (*static_cast<const Keep*>(keeping))(static_cast<SdifSignature>(reinterpret_cast<uintptr_t>(value->value.p)));
+            (*static_cast<const Keep*>(keeping))(
+                static_cast<SdifSignature>(reinterpret_cast<uintptr_t>(value->value.p)));
             return 1;
         },
         &keep);
@@ -612,15 +613,17 @@ void createTracks(vostSdifImportData* data, int buffer)
     {
         const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
         return static_cast<uint64_t>(room) <= UINT64_MAX / perElement &&
-               vostSdifCharge(&data->StorageUsed, data->StorageBudget, static_cast<uint64_t>(room) * perElement);
+               vostSdifCharge(&data->StorageUsed, data->StorageBudget,
+                              static_cast<uint64_t>(room) * perElement);
     };
     // Reshaped into a copy: the destination changes only when the read succeeds.
     if (data->Append)
     {
         const int64_t maxSize = room + current->size;
         const int rows = current->mxRows, cols = current->mxCols;
-        if (maxSize > INT_MAX || !fits(std::min(rows, fileRows), std::min(cols, fileCols), current->nonNumType,
-                                       current->timeTags != nullptr, current->mxVarRows != nullptr))
+        if (maxSize > INT_MAX ||
+            !fits(std::min(rows, fileRows), std::min(cols, fileCols), current->nonNumType,
+                  current->timeTags != nullptr, current->mxVarRows != nullptr))
         {
             data->ErrorCode = -7;
             return;

@@ -60,7 +60,8 @@ SdifHashEntrySt* findInt4(const SdifHashTableSt* table, uint32_t key, uint32_t h
 }
 
 // Stored keys compare equal on at most `length` bytes, stopping at a zero byte.
-SdifHashEntrySt* findChar(const SdifHashTableSt* table, const char* key, uint32_t length, uint32_t hash)
+SdifHashEntrySt* findChar(const SdifHashTableSt* table, const char* key, uint32_t length,
+                          uint32_t hash)
 {
     for (SdifHashEntrySt* e = table->Slots[slotOf(hash, table->SlotCount)]; e; e = e->SlotNext)
     {
@@ -196,12 +197,14 @@ SdifHashTableSt* SdifCreateHashTable(uint32_t bucketCount, int keyKind, SdifFree
     auto* table = static_cast<SdifHashTableSt*>(SdifCalloc(1, sizeof(SdifHashTableSt)));
     if (table)
     {
-        table->Buckets = static_cast<SdifHashEntrySt**>(SdifCalloc(bucketCount, sizeof(SdifHashEntrySt*)));
-        table->Slots = table->Buckets
-                           ? static_cast<SdifHashEntrySt**>(SdifCalloc(kFirstSlotCount, sizeof(SdifHashEntrySt*)))
-                           : nullptr;
+        table->Buckets =
+            static_cast<SdifHashEntrySt**>(SdifCalloc(bucketCount, sizeof(SdifHashEntrySt*)));
+        table->Slots = table->Buckets ? static_cast<SdifHashEntrySt**>(
+                                            SdifCalloc(kFirstSlotCount, sizeof(SdifHashEntrySt*)))
+                                      : nullptr;
         if (table->Slots && keyKind == eSdifHashInt4)
-            table->Tails = static_cast<SdifHashEntrySt**>(SdifCalloc(bucketCount, sizeof(SdifHashEntrySt*)));
+            table->Tails =
+                static_cast<SdifHashEntrySt**>(SdifCalloc(bucketCount, sizeof(SdifHashEntrySt*)));
     }
     if (!table || !table->Slots || (keyKind == eSdifHashInt4 && !table->Tails))
     {

@@ -58,7 +58,8 @@ struct WordBuffer
 // Skips what is left of a token: characters up to a delimiter, white space
 // (unless `spaces` belong to the token), a zero byte or the end, which is
 // left to be read. That character, or EOF.
-template <typename Source> int skipTokenRest(Source& in, const char* delimiters, bool spaces = false)
+template <typename Source>
+int skipTokenRest(Source& in, const char* delimiters, bool spaces = false)
 {
     for (;;)
     {

@@ -135,7 +135,8 @@ void indexComponent(SdifFrameTypeSt* type, SdifComponentSt* component)
     if (type->OwnComponents && own >= type->OwnComponentSlots)
     {
         const uint32_t slots = type->OwnComponentSlots * 2;
-        auto* grown = static_cast<SdifComponentSt**>(SdifRealloc(type->OwnComponents, sizeof(SdifComponentSt*) * slots));
+        auto* grown = static_cast<SdifComponentSt**>(
+            SdifRealloc(type->OwnComponents, sizeof(SdifComponentSt*) * slots));
         if (!grown)
         {
             dropComponentIndexes(type);
@@ -146,7 +147,8 @@ void indexComponent(SdifFrameTypeSt* type, SdifComponentSt* component)
     }
     const uint32_t named = type->ComponentNames ? type->ComponentNames->EntryCount : 0;
     if (type->ComponentNames)
-        SdifHashTablePutChar(type->ComponentNames, component->Name, nameKeyLength(component->Name), component);
+        SdifHashTablePutChar(type->ComponentNames, component->Name, nameKeyLength(component->Name),
+                             component);
     if (!type->OwnComponents || !type->ComponentNames || type->ComponentNames->EntryCount == named)
     {
         dropComponentIndexes(type);
@@ -352,8 +354,10 @@ SdifFrameTypeSt* SdifCreateFrameType(SdifSignature signature, SdifFrameTypeSt* p
     SdifHashTableSt* components =
         type ? SdifCreateHashTable(kSdifComponentBuckets, eSdifHashInt4, killComponentEntry) : nullptr;
     SdifHashTableSt* names = components ? SdifCreateHashTable(1, eSdifHashChar, nullptr) : nullptr;
-    auto** own = names ? static_cast<SdifComponentSt**>(SdifMalloc(sizeof(SdifComponentSt*) * kFirstOwnSlots))
-                       : nullptr;
+    auto** own =
+        names
+            ? static_cast<SdifComponentSt**>(SdifMalloc(sizeof(SdifComponentSt*) * kFirstOwnSlots))
+            : nullptr;
     if (!own)
     {
         if (names)
@@ -446,7 +450,8 @@ SdifComponentSt* SdifFrameTypeGetComponent(const SdifFrameTypeSt* type, const ch
                               SdifHashTableSearchChar(t.ComponentNames, name, nameKeyLength(name)))
                         : nullptr;
     };
-    return findComponent(type, own, [name](const SdifComponentSt& c) { return std::strcmp(c.Name, name) == 0; });
+    return findComponent(
+        type, own, [name](const SdifComponentSt& c) { return std::strcmp(c.Name, name) == 0; });
 }
 
 SdifComponentSt* SdifFrameTypeGetNthComponent(const SdifFrameTypeSt* type, int number)
@@ -458,7 +463,8 @@ SdifComponentSt* SdifFrameTypeGetNthComponent(const SdifFrameTypeSt* type, int n
         const int at = number - (t.ComponentCount - t.OwnComponentCount) - 1;
         return *indexed && at >= 0 && at < t.OwnComponentCount ? t.OwnComponents[at] : nullptr;
     };
-    return findComponent(type, own, [number](const SdifComponentSt& c) { return c.Number == number; });
+    return findComponent(type, own,
+                         [number](const SdifComponentSt& c) { return c.Number == number; });
 }
 
 SdifSignature SdifFrameTypeGetComponentSignature(const SdifComponentSt* component)

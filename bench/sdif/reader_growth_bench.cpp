@@ -78,8 +78,8 @@ void writeFile(const std::string& path, Reader reader, int n)
     const float value = 1.f;
     const int frames = reader == Streams ? n : 1;
     for (int i = 0; i < frames; ++i)
-        SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), static_cast<uint32_t>(i), i * 0.001, sig("1TRC"), eSdifFloat4,
-                                    1, 1, &value);
+        SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), static_cast<uint32_t>(i), i * 0.001,
+                                    sig("1TRC"), eSdifFloat4, 1, 1, &value);
     SdifFClose(file);
     sdif_bench::settle(path);
 }
@@ -98,7 +98,8 @@ struct Files
         std::string& path = paths[{reader, n}];
         if (path.empty())
         {
-            path = sdif_bench::path("growth-" + std::to_string(reader) + "-" + std::to_string(n), ".sdif");
+            path = sdif_bench::path("growth-" + std::to_string(reader) + "-" + std::to_string(n),
+                                    ".sdif");
             writeFile(path, reader, n);
         }
         return path;
@@ -166,10 +167,19 @@ void BM_ReaderGrowth(benchmark::State& state, Reader reader)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(BM_ReaderGrowth, NameValueTable, NameValueTable)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReaderGrowth, TypeToken, TypeToken)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderGrowth, NameValueTable, NameValueTable)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderGrowth, TypeToken, TypeToken)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReaderGrowth, TypeDeclarations, TypeDeclarations)
     ->Arg(3000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReaderGrowth, Streams, Streams)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderGrowth, Streams, Streams)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -790,23 +790,38 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
     };
     std::vector<Case> cases(5);
     cases[0] = {"a kind per stream", {}, {}, n, "SDIF-0-1TRC-1TRC", "SDIF-1999-1TRC-1TRC"};
-    cases[1] = {"a kind per matrix signature of one stream", {}, {}, n, "SDIF-1-XFRM-X000", "SDIF-1-XFRM-" + signatures[n - 1]};
-    cases[2] = {"frames without matrices on every stream", {}, {}, n, "SDIF-0-1TRC", "SDIF-1999-1TRC"};
-    cases[3] = {"name-value tables", {{"1TRC", 0, 0.0, {{"1TRC", 1, 1, {1.f}, ""}}}}, {}, n + 1, "SDIF-NVT-1", "SDIF-0-1TRC-1TRC"};
+    cases[1] = {"a kind per matrix signature of one stream", {}, {}, n, "SDIF-1-XFRM-X000",
+                "SDIF-1-XFRM-" + signatures[n - 1]};
+    cases[2] = {
+        "frames without matrices on every stream", {}, {}, n, "SDIF-0-1TRC", "SDIF-1999-1TRC"};
+    cases[3] = {"name-value tables",
+                {{"1TRC", 0, 0.0, {{"1TRC", 1, 1, {1.f}, ""}}}},
+                {},
+                n + 1,
+                "SDIF-NVT-1",
+                "SDIF-0-1TRC-1TRC"};
     // Each track table of a later buffer takes the kind of the index's track
     // in the lowest buffer, here none.
-    cases[4] = {"container file of many buffers, the first without its track", {},
-                {{{{"Vost.Container.Version", "1.5"}, {"Vost.Container.NumBuffers", std::to_string(n)}}}}, 1, "", "",
-                true};
+    cases[4] = {
+        "container file of many buffers, the first without its track",
+        {},
+        {{{{"Vost.Container.Version", "1.5"}, {"Vost.Container.NumBuffers", std::to_string(n)}}}},
+        1,
+        "",
+        "",
+        true};
     for (int b = 0; b < n; ++b)
         cases[4].tables.push_back({{{"Vost.Buffer.Index", std::to_string(b)}}});
     for (int b = n - 1; b > 0; --b)
-        cases[4].tables.push_back({{{"Vost.Track.BufferIndex", std::to_string(b)}, {"Vost.Track.Index", "0"}}});
+        cases[4].tables.push_back(
+            {{{"Vost.Track.BufferIndex", std::to_string(b)}, {"Vost.Track.Index", "0"}}});
     for (int i = 0; i < n; ++i)
     {
         const double t = i * 0.001;
-        cases[0].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {{"1TRC", 1, 1, {1.f}, ""}}});
-        cases[1].frames.push_back({"XFRM", 1, t, {{signatures[static_cast<size_t>(i)].c_str(), 1, 1, {1.f}, ""}}});
+        cases[0].frames.push_back(
+            {"1TRC", static_cast<uint32_t>(i), t, {{"1TRC", 1, 1, {1.f}, ""}}});
+        cases[1].frames.push_back(
+            {"XFRM", 1, t, {{signatures[static_cast<size_t>(i)].c_str(), 1, 1, {1.f}, ""}}});
         cases[2].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {}});
         cases[3].tables.push_back({{{"Author", "a" + std::to_string(i)}}});
     }
@@ -844,10 +859,12 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
     using P = std::vector<std::pair<std::string, std::string>>;
     auto containerTables = [](P track)
     {
-        P t = {{"Vost.Track.BufferIndex", "0"}, {"Vost.Track.Index", "0"}, {"Vost.Track.TimeTags", "1"}};
+        P t = {{"Vost.Track.BufferIndex", "0"},
+               {"Vost.Track.Index", "0"},
+               {"Vost.Track.TimeTags", "1"}};
         t.insert(t.end(), track.begin(), track.end());
-        return std::vector<TableIn>{TableIn{{{"Vost.Container.Version", "1.5"}}}, TableIn{{{"Vost.Buffer.Index", "0"}}},
-                                    TableIn{t}};
+        return std::vector<TableIn>{TableIn{{{"Vost.Container.Version", "1.5"}}},
+                                    TableIn{{{"Vost.Buffer.Index", "0"}}}, TableIn{t}};
     };
     enum Reader
     {
@@ -870,7 +887,8 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
     for (int i = 0; i < 3; ++i)
         widened.push_back({"1TRC", 0, 1.0 + i, {{"1TRC", 0, 500000, {}, ""}}});
     for (int i = 0; i < 3; ++i)
-        wide.push_back({"1TRC", 0, i * 0.01, {{"1TRC", 1, 65536, std::vector<float>(65536, 1.f), ""}}});
+        wide.push_back(
+            {"1TRC", 0, i * 0.01, {{"1TRC", 1, 65536, std::vector<float>(65536, 1.f), ""}}});
     for (int i = 0; i < 60; ++i)
         emptyFrames.push_back({"M000", 0, i * 0.01, {}});
     for (int i = 0; i < 3; ++i)
@@ -880,10 +898,14 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         {"the same into track 0", IntoTrackZero, widened, {}, 1624, -7},
         {"a wide kind whose matrices hold their values", TrackPerKind, wide, {}, 0, 0},
         {"a track table of 500 x 500 filled by empty frames", ContainerFile, emptyFrames,
-         containerTables({{"Vost.Track.MxRows", "500"}, {"Vost.Track.MxCols", "500"}, {"Vost.Track.MaxSize", "60"}}),
+         containerTables({{"Vost.Track.MxRows", "500"},
+                          {"Vost.Track.MxCols", "500"},
+                          {"Vost.Track.MaxSize", "60"}}),
          0, -8},
         {"a track table reserving room its frames do not fill", ContainerFile, fewFrames,
-         containerTables({{"Vost.Track.MxRows", "1"}, {"Vost.Track.MxCols", "1"}, {"Vost.Track.MaxSize", "1000000"}}),
+         containerTables({{"Vost.Track.MxRows", "1"},
+                          {"Vost.Track.MxCols", "1"},
+                          {"Vost.Track.MaxSize", "1000000"}}),
          0, 0},
     };
     for (const Case& k : cases)
@@ -900,9 +922,12 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
         appendElement(mine, 1.0, {2.f});
         const std::string before = describe(c.get());
-        const int result = k.reader == TrackPerKind    ? vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0)
-                           : k.reader == IntoTrackZero ? vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, 0)
-                                                       : vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0);
+        const int result =
+            k.reader == TrackPerKind
+                ? vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0)
+            : k.reader == IntoTrackZero
+                ? vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, 0)
+                : vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0);
         EXPECT_EQ(result, k.expected) << k.what;
         if (result != 0)
         {
@@ -912,7 +937,8 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
         ASSERT_NE(t, nullptr) << k.what;
         EXPECT_EQ(t->size, 3) << k.what;
-        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 2, 0, t->mxCols - 1), k.reader == ContainerFile ? 2.f : 1.f)
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 2, 0, t->mxCols - 1),
+                        k.reader == ContainerFile ? 2.f : 1.f)
             << k.what;
     }
 }

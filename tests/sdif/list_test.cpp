@@ -131,7 +131,9 @@ TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
     {
         std::vector<uint32_t> keys(n);
         for (uint32_t i = 0; i < n; ++i)
-            keys[i] = c.arrival == Ascending ? i : c.arrival == Descending ? n - i : (i * 7919u) % 100003u;
+            keys[i] = c.arrival == Ascending    ? i
+                      : c.arrival == Descending ? n - i
+                                                : (i * 7919u) % 100003u;
         auto text = [](uint32_t k) { return "name" + std::to_string(k); };
         SdifHashTableSt* table = SdifCreateHashTable(c.buckets, c.kind, nullptr);
         const uint64_t before = SdifHashProbeCount();
@@ -142,7 +144,8 @@ TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
                 const std::string name = text(keys[i]);
                 void* v = value(static_cast<intptr_t>(round * n + i + 1));
                 if (c.kind == eSdifHashChar)
-                    SdifHashTablePutChar(table, name.c_str(), static_cast<uint32_t>(name.size() + 1), v);
+                    SdifHashTablePutChar(table, name.c_str(),
+                                         static_cast<uint32_t>(name.size() + 1), v);
                 else
                     SdifHashTablePutInt4(table, keys[i], v);
             }
@@ -151,7 +154,8 @@ TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
         {
             const std::string name = text(keys[i]);
             void* found = c.kind == eSdifHashChar
-                              ? SdifHashTableSearchChar(table, name.c_str(), static_cast<uint32_t>(name.size() + 1))
+                              ? SdifHashTableSearchChar(table, name.c_str(),
+                                                        static_cast<uint32_t>(name.size() + 1))
                               : SdifHashTableSearchInt4(table, keys[i]);
             allFound = allFound && found == value(i + 1);
         }
@@ -164,9 +168,10 @@ TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
         for (uint32_t i = 0; i < n; ++i)
         {
             const std::string name = text(keys[i]);
-            const uint64_t bucket = c.kind == eSdifHashChar
-                                        ? SdifHashChar(name.c_str(), static_cast<uint32_t>(name.size() + 1), c.buckets)
-                                        : keys[i] % c.buckets;
+            const uint64_t bucket =
+                c.kind == eSdifHashChar
+                    ? SdifHashChar(name.c_str(), static_cast<uint32_t>(name.size() + 1), c.buckets)
+                    : keys[i] % c.buckets;
             const uint64_t within = c.kind == eSdifHashChar ? n - i : keys[i];
             expected.push_back({bucket << 32 | within, static_cast<intptr_t>(i + 1)});
         }

@@ -326,8 +326,12 @@ TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBu
                  t += "name" + std::to_string(i) + "\tvalue" + std::to_string(i) + "\n";
              return t;
          },
-         [](SdifFileSt* f, SdifStringSt* s) { return size_t(SdifFNameValueLCurrNVTfromString(f, s->Text)); },
-         [](SdifFileSt* f) { return writtenBy([f](SdifStringSt* out) { SdifFNameValueLCurrNVTtoSdifString(f, out); }); },
+         [](SdifFileSt* f, SdifStringSt* s)
+         { return size_t(SdifFNameValueLCurrNVTfromString(f, s->Text)); },
+         [](SdifFileSt* f) {
+             return writtenBy([f](SdifStringSt* out)
+                              { SdifFNameValueLCurrNVTtoSdifString(f, out); });
+         },
          [&]
          {
              // 31 buckets of the names with their zero byte, newest first.
@@ -335,8 +339,9 @@ TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBu
              for (int i = 0; i < n; ++i)
              {
                  const std::string name = "name" + std::to_string(i);
-                 lines.push_back({{SdifHashChar(name.c_str(), static_cast<uint32_t>(name.size() + 1), 31), -i},
-                                  name + "\tvalue" + std::to_string(i) + "\n"});
+                 lines.push_back(
+                     {{SdifHashChar(name.c_str(), static_cast<uint32_t>(name.size() + 1), 31), -i},
+                      name + "\tvalue" + std::to_string(i) + "\n"});
              }
              std::sort(lines.begin(), lines.end());
              std::string t;
@@ -353,7 +358,8 @@ TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBu
              return t;
          },
          [](SdifFileSt* f, SdifStringSt* s) { return SdifFGetAllStreamIDfromSdifString(f, s); },
-         [](SdifFileSt* f) { return writtenBy([f](SdifStringSt* out) { SdifFAllStreamIDToSdifString(f, out); }); },
+         [](SdifFileSt* f)
+         { return writtenBy([f](SdifStringSt* out) { SdifFAllStreamIDToSdifString(f, out); }); },
          [&]
          {
              std::string t;
@@ -375,8 +381,9 @@ TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBu
          [](SdifFileSt* f, SdifStringSt* s) { return SdifFGetAllTypefromSdifString(f, s); },
          [](SdifFileSt* f)
          {
-             return writtenBy([f](SdifStringSt* out)
-                              { SdifFOneFrameTypeToSdifString(SdifFGetFrameType(f, sig("YFRM")), out); });
+             return writtenBy(
+                 [f](SdifStringSt* out)
+                 { SdifFOneFrameTypeToSdifString(SdifFGetFrameType(f, sig("YFRM")), out); });
          },
          [&]
          {
@@ -429,19 +436,25 @@ TEST(SdifText, ALongTokenIsReportedOnceQuotingABoundedPartOfIt)
     };
     const Case cases[] = {
         {"a token where a declaration begins",
-         [](const std::string& t) { return "1MTD XMAT {a}\n" + t + "\n1MTD YMAT {b}\n"; }, fromString, true},
+         [](const std::string& t) { return "1MTD XMAT {a}\n" + t + "\n1MTD YMAT {b}\n"; },
+         fromString, true},
         {"a token ending in a brace",
-         [](const std::string& t) { return "1MTD XMAT {a}\n" + t + "}\n1MTD YMAT {b}\n"; }, fromString, false},
-        {"a column name", [](const std::string& t) { return "1MTD XMAT {a, " + t + "}\n1MTD YMAT {b}\n"; },
+         [](const std::string& t) { return "1MTD XMAT {a}\n" + t + "}\n1MTD YMAT {b}\n"; },
+         fromString, false},
+        {"a column name",
+         [](const std::string& t) { return "1MTD XMAT {a, " + t + "}\n1MTD YMAT {b}\n"; },
          fromString, false},
         {"a component name",
-         [](const std::string& t) { return "1MTD XMAT {a}\n1FTD XFRM {XMAT " + t + ";}\n1MTD YMAT {b}\n"; },
+         [](const std::string& t)
+         { return "1MTD XMAT {a}\n1FTD XFRM {XMAT " + t + ";}\n1MTD YMAT {b}\n"; },
          fromString, true},
         {"a chunk name of a text file",
-         [](const std::string& t) { return "SDIF\n" + t + "\n1TYP\n{\n  1MTD\tYMAT\t{b}\n}\nSDFC\n"; },
+         [](const std::string& t)
+         { return "SDIF\n" + t + "\n1TYP\n{\n  1MTD\tYMAT\t{b}\n}\nSDFC\n"; },
          fromTextFile, true},
         {"a declaration of a text file's types",
-         [](const std::string& t) { return "SDIF\n1TYP\n{\n" + t + "\n  1MTD\tYMAT\t{b}\n}\nSDFC\n"; },
+         [](const std::string& t)
+         { return "SDIF\n1TYP\n{\n" + t + "\n  1MTD\tYMAT\t{b}\n}\nSDFC\n"; },
          fromTextFile, false},
     };
     for (const Case& c : cases)
@@ -462,7 +475,8 @@ TEST(SdifText, ALongTokenIsReportedOnceQuotingABoundedPartOfIt)
                 size_t longest = 0;
                 for (size_t at = r.message.find('Z'); at != std::string::npos;)
                 {
-                    const size_t end = std::min(r.message.find_first_not_of('Z', at), r.message.size());
+                    const size_t end =
+                        std::min(r.message.find_first_not_of('Z', at), r.message.size());
                     longest = std::max(longest, end - at);
                     at = r.message.find('Z', end);
                 }

@@ -297,7 +297,8 @@ TEST(HashKeys, TextKeysThatDifferInTheirLastCharactersSpreadOverTheBuckets)
     const Case cases[] = {
         {"a number after a name", [](int i) { return "name" + std::to_string(i); }},
         {"a number inside a key", [](int i) { return "SDIF-" + std::to_string(i) + "-1TRC-1TRC"; }},
-        {"a number after a long name", [](int i) { return std::string(40, 'x') + std::to_string(i); }},
+        {"a number after a long name",
+         [](int i) { return std::string(40, 'x') + std::to_string(i); }},
     };
     for (const Case& c : cases)
     {
