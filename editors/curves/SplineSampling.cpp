@@ -277,6 +277,8 @@ juce::Array<float> SplineEditor::getSamples(int n, bool invX, double from, doubl
         // Never hand out a NaN or an infinity: a weight made from it would poison the sum.
         if (!std::isfinite(static_cast<float>(x)))
             x = linearTime(i);
+        if (!std::isfinite(static_cast<float>(x)))
+            x = 0.0;
         if (!std::isfinite(static_cast<float>(y)))
             y = 0.0;
         if (invX)

@@ -71,7 +71,6 @@ TEST_F(Envelope, SamplesFollowTheCurveAtEveryBoxSize)
             object* box = h->create("morvane", size[0], size[1], {}, "sized");
             ASSERT_NE(box, nullptr);
             auto* b = reinterpret_cast<MorvaneSt*>(box);
-            h->paint(box);
             ASSERT_TRUE(h->send(box, "list 0.3"));
             ASSERT_TRUE(h->send(box, "readfilter " + path));
             h->advance(300);

@@ -608,6 +608,26 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
     }
 
+    // One stream past the bound is said in the singular, without "each".
+    {
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, "list 1"));
+        const double bound =
+            static_cast<double>(morvane_data(x)->getFilterBanks().front().streamBytes());
+        WaveletDataContainer::setHistoryBound(bound);
+        ASSERT_TRUE(send(x, "delay 10"));
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "morvane: error: delay 10 refused: 1 stream would hold %.0f MB of filterbank "
+                      "history with %s (at most %.0f MB)",
+                      static_cast<double>(longer) / 1e6,
+                      analysis("200", "0.1", "10", "standard").c_str(), bound / 1e6);
+        EXPECT_EQ(console(), std::vector<std::string>{text});
+        EXPECT_FLOAT_EQ(morvane_data(x)->delay, 1.5f);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+        free(x);
+    }
+
     // Between an admitted analysis change and the rebuild that takes it, a
     // longer list is measured by what its rebuild may make of each stream: the
     // new values, or copies of the filterbanks built when the library refuses

@@ -230,6 +230,14 @@ TEST_F(SplineSampling, NeverNanOrInfinite)
         }
         container.views.clear();
     }
+    // Ends of the sampling that are not numbers.
+    setSplinePoints(curve);
+    container.domainMin = 0.0;
+    container.domainMax = 100.0;
+    auto& e = makeSpline(100, 110, 0, 1);
+    for (double end : {double(NAN), double(INFINITY), -1e308})
+        for (bool invX : {false, true})
+            EXPECT_TRUE(allFinite(e.getSamples(4, invX, end, -end))) << end << " " << invX;
 }
 
 TEST_F(SplineSampling, VerticalContainersSampleAlongTheirRows)
