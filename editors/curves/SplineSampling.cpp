@@ -35,6 +35,14 @@ struct Segment
                t * t * t * p[3];
     }
 
+    // The derivative of the times over their scale.
+    double slope(double t) const
+    {
+        const double u = 1.0 - t;
+        return 3.0 * (u * u * (nx[1] - nx[0]) + 2.0 * u * t * (nx[2] - nx[1]) +
+                      t * t * (nx[3] - nx[2]));
+    }
+
     // False for a segment that cannot be placed (a coordinate not finite).
     bool prepare()
     {
@@ -107,16 +115,24 @@ struct Segment
             double a = s[k], b = s[k + 1];
             const bool rising = xb >= xa;
             const double target = t / xScale;
-            // Halving: the time only rises or only falls along the piece.
-            for (int i = 0; i < 80; ++i)
+            const double na = xa / xScale, nb = xb / xScale;
+            // Newton's steps from where the chord meets the time, kept inside the stretch
+            // that still holds the time, which halves where a step would leave it.
+            double u = nb != na ? a + (b - a) * std::clamp((target - na) / (nb - na), 0.0, 1.0) : a;
+            for (int i = 0; i < 100; ++i)
             {
-                const double mid = 0.5 * (a + b);
-                if (mid <= a || mid >= b)
+                const double f = at(nx, u) - target;
+                if (f == 0.0)
                     break;
-                ((at(nx, mid) < target) == rising ? a : b) = mid;
+                ((f < 0.0) == rising ? a : b) = u;
+                double next = u - f / slope(u);
+                if (!(next > a && next < b))
+                    next = 0.5 * (a + b);
+                if (next == u || next <= a || next >= b)
+                    break;
+                u = next;
             }
-            const bool nearerA = std::fabs(at(nx, a) - target) <= std::fabs(at(nx, b) - target);
-            *value = at(ny, nearerA ? a : b) * yScale;
+            *value = at(ny, u) * yScale;
             return true;
         }
         return false;
