@@ -90,9 +90,9 @@ void box_refuse(void* box, const char* attribute, const std::string& value,
     box_error(box, box_refusal(attribute, value, reason, range));
 }
 
-void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value)
+void box_refuse_out_of_range(void* box, const BoxLimit& limit, double sent)
 {
-    box_refuse(box, limit.attribute, box_number(value), "out of range",
+    box_refuse(box, limit.attribute, box_number(sent), "out of range",
                box_range(limit.lowest, limit.highest));
 }
 
@@ -267,24 +267,34 @@ const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float de
     return *prototype;
 }
 
+// The range leaves the bound on the streams' history out: it holds for one
+// stream, and more streams may be refused below its top (or above its bottom).
 std::string withOthers(const std::string& range)
 {
-    return (range.empty() ? std::string("no value") : range) + " with the other analysis values";
+    return (range.empty() ? std::string("no value") : range) +
+           " with the other analysis values, for one stream";
 }
 
 } // namespace
 
-std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate)
+std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate,
+                                   const char* attribute, const std::string& given)
 {
     const float fmin = m.frequencyMin;
     const float fmax = m.frequencyMax;
+    // The value being set as it was sent, not as raised or made a float.
+    auto named = [attribute, &given](const char* name, const std::string& held)
+    { return attribute != nullptr && std::strcmp(attribute, name) == 0 ? given : held; };
+    const std::string minText = named("minfreq", floatText(fmin));
+    const std::string maxText = named("maxfreq", floatText(fmax));
     if (!(fmin > 0.0f))
-        return "minfreq " + floatText(fmin) + " is not above 0";
+        return "minfreq " + minText + " is not above 0";
     if (!(fmin <= fmax))
-        return "minfreq " + floatText(fmin) + " is above maxfreq " + floatText(fmax);
+        return "minfreq " + minText + " is above maxfreq " + maxText;
     // As the library holds it: half the rate, in single precision.
     if (!(fmax <= static_cast<float>(rate) * 0.5f))
-        return "maxfreq " + floatText(fmax) + " is above half the frame rate " + box_number(rate);
+        return "maxfreq " + maxText + " is above half the frame rate " +
+               named("framerate", box_number(rate));
     double bands = 0.0;
     if (m.tooManyBands(&bands))
         return "the analysis would have " + box_number(bands) + " bands (at most " +
@@ -319,7 +329,8 @@ bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* 
             model.*(f->field) = static_cast<float>(v);
     };
     put(value);
-    const std::string fault = morvane_analysis_fault(model, isRate ? value : model.getFrameRate());
+    const std::string fault =
+        morvane_analysis_fault(model, isRate ? value : model.getFrameRate(), attribute, given);
     if (fault.empty())
         return true;
     model.setOptimisation(keptLevel);

@@ -33,8 +33,8 @@ std::string box_range(double lowest, double highest);
 // The refusal's text.
 std::string box_refusal(const char* attribute, const std::string& value, const std::string& reason,
                         const std::string& range);
-// Posts a value outside its attribute's fixed limit as refused.
-void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value);
+// Posts a value outside its attribute's fixed limit as refused, named as sent.
+void box_refuse_out_of_range(void* box, const BoxLimit& limit, double sent);
 // Posts the refusal of a value.
 void box_refuse(void* box, const char* attribute, const std::string& value,
                 const std::string& reason, const std::string& range);
@@ -70,7 +70,9 @@ bool box_admit_sides(void* box, const char* attribute, double width, double heig
 // filterbank; empty when they can. The rules, in this order: minfreq above 0,
 // minfreq at most maxfreq, maxfreq at most half the frame rate, at most
 // WaveletDataContainer::MaxBands bands, the wavelet library's size limits.
-std::string morvane_analysis_fault(const WaveletDataContainer& model, double rate);
+// The value of `attribute`, when one is named, reads as `given`: as it was sent.
+std::string morvane_analysis_fault(const WaveletDataContainer& model, double rate,
+                                   const char* attribute = nullptr, const std::string& given = {});
 
 // The values of an analysis attribute that the others, as the model holds
 // them, leave: "<lowest> to <highest> with the other analysis values".

@@ -78,7 +78,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"framerate 1e30", "framerate", "44100.", "morvane: error: framerate 1e+30 refused: out of range; framerate takes 0.001 to 1000000", ""},
         {"framerate 0.0001", "framerate", "44100.", "morvane: error: framerate 0.0001 refused: out of range; framerate takes 0.001 to 1000000", ""},
         {"bandsperoctave 2", "bandsperoctave", "2.", "", ""},
-        {"bandsperoctave 2.7", "bandsperoctave", "4.", "morvane: error: bandsperoctave 2.7 refused: not a whole number; bandsperoctave takes 1 to 228 with the other analysis values", ""},
+        {"bandsperoctave 2.7", "bandsperoctave", "4.", "morvane: error: bandsperoctave 2.7 refused: not a whole number; bandsperoctave takes 1 to 228 with the other analysis values, for one stream", ""},
         {"bandsperoctave 0", "bandsperoctave", "1.", "", ""},
         {"bandsperoctave 0.5", "bandsperoctave", "1.", "", ""},
         {"minfreq 0.5", "minfreq", "0.5", "", ""},
@@ -188,7 +188,7 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
     };
     const char* const library = "its filterbank would pass a size limit of the wavelet library "
                                 "(Attribute value out of range. Range: ";
-    const std::string others = " with the other analysis values";
+    const std::string others = " with the other analysis values, for one stream";
     const Refusal cases[] = {
         {{}, "framerate 50",
          "framerate 50 refused: maxfreq 50 is above half the frame rate 50; framerate takes 100 to "
@@ -205,8 +205,13 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
         {{}, "framerate 0.0005",
          "framerate 0.0005 refused: out of range; framerate takes 0.001 to 1000000"},
         {{}, "minfreq 0", "minfreq 0 refused: minfreq 0 is not above 0; minfreq takes {n} to 50"},
+        // The value as sent, not as raised to the lower limit.
         {{}, "minfreq -2",
-         "minfreq -2 refused: minfreq 0 is not above 0; minfreq takes {n} to 50"},
+         "minfreq -2 refused: minfreq -2 is not above 0; minfreq takes {n} to 50"},
+        {{}, "maxfreq -5",
+         "maxfreq -5 refused: minfreq 0.1 is above maxfreq -5; maxfreq takes 0.1 to 100"},
+        {{}, "minfreq 1e40",
+         "minfreq 1e+40 refused: minfreq 1e+40 is above maxfreq 50; minfreq takes {n} to 50"},
         {{}, "minfreq 80",
          "minfreq 80 refused: minfreq 80 is above maxfreq 50; minfreq takes {n} to 50"},
         {{}, "maxfreq 150",
@@ -225,7 +230,13 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
         {{}, "historysize 70000",
          "historysize 70000 refused: out of range; historysize takes 1 to 65536"},
         {{}, "historysize 0", "historysize 0 refused: out of range; historysize takes 1 to 65536"},
+        // The value as sent, not as cut to a whole number or held within one.
+        {{}, "historysize 0.5",
+         "historysize 0.5 refused: out of range; historysize takes 1 to 65536"},
+        {{}, "historysize 1e19",
+         "historysize 1e+19 refused: out of range; historysize takes 1 to 65536"},
         {{}, "autobounds 9", "autobounds 9 refused: out of range; autobounds takes 0 to 4"},
+        {{}, "autobounds 9.5", "autobounds 9.5 refused: out of range; autobounds takes 0 to 4"},
     };
     for (const Refusal& c : cases)
     {
@@ -328,7 +339,7 @@ TEST_F(Attributes, SavedAttributesAreRefusedOnce)
         {{"historysize 0", "framerate 50"},
          {"morvane: error: historysize 0 refused: out of range; historysize takes 1 to 65536",
           "morvane: error: framerate 50 refused: maxfreq 50 is above half the frame rate 50; "
-          "framerate takes 100 to 516900 with the other analysis values"},
+          "framerate takes 100 to 516900 with the other analysis values, for one stream"},
          "framerate", "44100."},
         {{"shape foo"},
          {"morvane: error: shape foo refused: not a word it knows; shape takes lines, points, "
