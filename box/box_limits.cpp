@@ -90,10 +90,18 @@ void box_refuse(void* box, const char* attribute, const std::string& value,
     box_error(box, box_refusal(attribute, value, reason, range));
 }
 
-void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value)
+void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double value)
 {
-    box_refuse(box, limit.attribute, box_number(value), "out of range",
-               box_range(limit.lowest, limit.highest));
+    std::string range = box_range(limit.lowest, limit.highest);
+    // Within its limits a frame rate is taken where the analysis stands with it: the
+    // values named are those.
+    auto* model = x != nullptr ? dynamic_cast<WaveletDataContainer*>(x->data) : nullptr;
+    if (model != nullptr && std::strcmp(limit.attribute, "framerate") == 0)
+    {
+        VectorHistoryDataLock lock(x);
+        range = morvane_analysis_range(*model, limit.attribute);
+    }
+    box_refuse(x, limit.attribute, box_number(value), "out of range", range);
 }
 
 std::string box_atoms_text(long argc, const atom* argv)
@@ -171,9 +179,69 @@ const AnalysisField* analysisField(const char* attribute)
     return nullptr;
 }
 
-// The values of one attribute that keep the analysis standing, from a value
-// that does (`good`) out to `end`: the last one that does, made short for the
-// console without leaving them.
+// The wavelet the size check plans with, kept between checks: a search for
+// the values that stand makes many, most changing one value.
+const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float delay)
+{
+    thread_local std::optional<wavelet::MorletWavelet> prototype;
+    const auto r = static_cast<float>(rate);
+    // A new rate makes a new one: its scale follows the rate.
+    if (!prototype || prototype->samplerate.value != r)
+        prototype.emplace(r);
+    if (prototype->omega0.value != omega0)
+        prototype->setAttribute<float>("omega0", omega0);
+    if (prototype->delay.value != delay)
+        prototype->setAttribute<float>("delay", delay);
+    return *prototype;
+}
+
+std::string analysisFault(const WaveletDataContainer& m, double rate, std::size_t* streamBytes)
+{
+    const float fmin = m.frequencyMin;
+    const float fmax = m.frequencyMax;
+    if (!(fmin > 0.0f))
+        return "minfreq " + floatText(fmin) + " is not above 0";
+    if (!(fmin <= fmax))
+        return "minfreq " + floatText(fmin) + " is above maxfreq " + floatText(fmax);
+    // As the library holds it: half the rate, in single precision.
+    if (!(fmax <= static_cast<float>(rate) * 0.5f))
+        return "maxfreq " + floatText(fmax) + " is above half the frame rate " + box_number(rate);
+    double bands = 0.0;
+    if (m.tooManyBands(&bands))
+        return "the analysis would have " + box_number(bands) + " bands (at most " +
+               box_number(WaveletDataContainer::MaxBands) + ")";
+    try
+    {
+        const wavelet::MorletWavelet& prototype = checkPrototype(rate, m.omega0, m.delay);
+        if (streamBytes != nullptr)
+            *streamBytes = wavelet::Filterbank::plannedStreamBytes(
+                prototype, fmin, fmax, m.bandsPerOctave, m.getOptimisation());
+        else
+            wavelet::Filterbank::checkSizes(prototype, fmin, fmax, m.bandsPerOctave,
+                                            m.getOptimisation());
+    }
+    catch (const std::exception& e)
+    {
+        return std::string("its filterbank would pass a size limit of the wavelet library (") +
+               e.what() + ")";
+    }
+    return {};
+}
+
+// Whether the box takes the model's analysis values at this frame rate: they make a
+// filterbank, and the streams it has now keep within the history bound with them.
+bool taken(const WaveletDataContainer& m, double rate)
+{
+    std::size_t perStream = 0;
+    if (!analysisFault(m, rate, &perStream).empty())
+        return false;
+    return static_cast<double>(perStream) * static_cast<double>(m.getInputSize()) <=
+           WaveletDataContainer::historyBound();
+}
+
+// The values of one attribute that the box takes, from a value it takes
+// (`good`) out to `end`: the last one it takes, made short for the console
+// without leaving them.
 double lastStanding(double good, double end, bool whole, const std::function<bool(double)>& stands)
 {
     if (stands(end))
@@ -225,7 +293,7 @@ std::string standingRange(WaveletDataContainer& model, double rate, const char* 
         const BoxLimit* limit = box_limit("framerate");
         lowest = limit->lowest;
         highest = limit->highest;
-        stands = [&model](double r) { return morvane_analysis_fault(model, r).empty(); };
+        stands = [&model](double r) { return taken(model, r); };
     }
     else if (const AnalysisField* f = analysisField(attribute))
     {
@@ -237,7 +305,7 @@ std::string standingRange(WaveletDataContainer& model, double rate, const char* 
         {
             const float kept = model.*(f->field);
             model.*(f->field) = static_cast<float>(v);
-            const bool ok = morvane_analysis_fault(model, rate).empty();
+            const bool ok = taken(model, rate);
             model.*(f->field) = kept;
             return ok;
         };
@@ -251,22 +319,6 @@ std::string standingRange(WaveletDataContainer& model, double rate, const char* 
     return text(low) + " to " + text(high);
 }
 
-// The wavelet the size check plans with, kept between checks: a search for
-// the values that stand makes many, most changing one value.
-const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float delay)
-{
-    thread_local std::optional<wavelet::MorletWavelet> prototype;
-    const auto r = static_cast<float>(rate);
-    // A new rate makes a new one: its scale follows the rate.
-    if (!prototype || prototype->samplerate.value != r)
-        prototype.emplace(r);
-    if (prototype->omega0.value != omega0)
-        prototype->setAttribute<float>("omega0", omega0);
-    if (prototype->delay.value != delay)
-        prototype->setAttribute<float>("delay", delay);
-    return *prototype;
-}
-
 std::string withOthers(const std::string& range)
 {
     return (range.empty() ? std::string("no value") : range) + " with the other analysis values";
@@ -276,30 +328,7 @@ std::string withOthers(const std::string& range)
 
 std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate)
 {
-    const float fmin = m.frequencyMin;
-    const float fmax = m.frequencyMax;
-    if (!(fmin > 0.0f))
-        return "minfreq " + floatText(fmin) + " is not above 0";
-    if (!(fmin <= fmax))
-        return "minfreq " + floatText(fmin) + " is above maxfreq " + floatText(fmax);
-    // As the library holds it: half the rate, in single precision.
-    if (!(fmax <= static_cast<float>(rate) * 0.5f))
-        return "maxfreq " + floatText(fmax) + " is above half the frame rate " + box_number(rate);
-    double bands = 0.0;
-    if (m.tooManyBands(&bands))
-        return "the analysis would have " + box_number(bands) + " bands (at most " +
-               box_number(WaveletDataContainer::MaxBands) + ")";
-    try
-    {
-        wavelet::Filterbank::checkSizes(checkPrototype(rate, m.omega0, m.delay), fmin, fmax,
-                                        m.bandsPerOctave, m.getOptimisation());
-    }
-    catch (const std::exception& e)
-    {
-        return std::string("its filterbank would pass a size limit of the wavelet library (") +
-               e.what() + ")";
-    }
-    return {};
+    return analysisFault(m, rate, nullptr);
 }
 
 bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* attribute,
@@ -340,7 +369,7 @@ bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* 
         for (const auto& w : words)
         {
             put(w.level);
-            if (morvane_analysis_fault(model, model.getFrameRate()).empty())
+            if (taken(model, model.getFrameRate()))
                 range += (range.empty() ? "" : ", ") + std::string(w.word);
         }
         model.setOptimisation(keptLevel);
