@@ -542,22 +542,27 @@ long set_historymode(vectorhistorySt* x, void*, long argc, atom* argv)
     return set_word(x, "historymode", &x->historymode, {"colors", "grayscale"}, argc, argv);
 }
 
-// A number truncated to an integer, NaN and infinity refused.
-bool one_integer(vectorhistorySt* x, const char* name, long argc, atom* argv, atom_long* value)
+// A number truncated to an integer, NaN and infinity refused; `sent` keeps it
+// as it came, for a refusal to name.
+bool one_integer(vectorhistorySt* x, const char* name, long argc, atom* argv, atom_long* value,
+                 double* sent = nullptr)
 {
     double v = 0.0;
     if (!vectorhistory_one_number(x, name, argc, argv, &v))
         return false;
     *value = static_cast<atom_long>(std::trunc(std::max(-9e15, std::min(v, 9e15))));
+    if (sent != nullptr)
+        *sent = v;
     return true;
 }
 
 long set_historysize(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     atom_long n = 0;
-    if (!one_integer(x, "historysize", argc, argv, &n))
+    double sent = 0.0;
+    if (!one_integer(x, "historysize", argc, argv, &n, &sent))
         return 0;
-    if (!vectorhistory_within_limit(x, "historysize", static_cast<double>(n)))
+    if (!vectorhistory_within_limit(x, "historysize", static_cast<double>(n), sent))
         return 0;
     if (n == x->historysize)
         return 0;
@@ -574,9 +579,10 @@ long set_historysize(vectorhistorySt* x, void*, long argc, atom* argv)
 long set_autobounds(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     atom_long n = 0;
-    if (!one_integer(x, "autobounds", argc, argv, &n))
+    double sent = 0.0;
+    if (!one_integer(x, "autobounds", argc, argv, &n, &sent))
         return 0;
-    if (!vectorhistory_within_limit(x, "autobounds", static_cast<double>(n)))
+    if (!vectorhistory_within_limit(x, "autobounds", static_cast<double>(n), sent))
         return 0;
     if (n == x->autobounds)
         return 0;
@@ -732,12 +738,12 @@ void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name)
     box_error(x, std::string("invalid arguments for ") + name);
 }
 
-bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value)
+bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value, double sent)
 {
     const BoxLimit* limit = box_limit(name);
     if (limit == nullptr || (value >= limit->lowest && value <= limit->highest))
         return true;
-    box_refuse_out_of_range(x, *limit, value);
+    box_refuse_out_of_range(x, *limit, sent);
     return false;
 }
 

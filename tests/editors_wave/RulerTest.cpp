@@ -105,6 +105,38 @@ TEST_F(Ruler, HorizontalEdgeTicksAndLabels)
     EXPECT_GT(labelInk, 0);
 }
 
+// The lowest label, the view's minimum, is written whole above the view's bottom edge: the
+// last row holds the end tick and nothing of the label.
+TEST_F(Ruler, LowestLabelStandsClearOfTheBottomEdge)
+{
+    struct Bounds
+    {
+        double min, max;
+        int height;
+    };
+    setSamples(noise(100));
+    for (const Bounds b : {Bounds{-1.0, 1.0, 200}, Bounds{0.0, 100.0, 120}, Bounds{-0.5, 0.25, 61},
+                           Bounds{10.0, 20.0, 90}, Bounds{-3000.0, 8000.0, 300}})
+    {
+        SCOPED_TRACE(b.min);
+        make(300, b.height, 100.0);
+        editor->setViewBounds(b.min, b.max);
+        container.rangeRulerSize = 35;
+        const juce::Image image = rulerImage(*editor, 35, b.height);
+        // Left of the ticks (35 / 5 = 7 pixels long) and the pixel before them.
+        const int labels = 35 - 7 - 1;
+        int above = 0, last = 0;
+        for (int x = 0; x < labels; ++x)
+        {
+            for (int y = b.height - 14; y < b.height - 1; ++y)
+                above += isInk(image.getPixelAt(x, y)) ? 1 : 0;
+            last += isInk(image.getPixelAt(x, b.height - 1)) ? 1 : 0;
+        }
+        EXPECT_GT(above, 0) << "no lowest label";
+        EXPECT_EQ(last, 0) << "the lowest label reaches the bottom edge";
+    }
+}
+
 TEST_F(Ruler, NarrowRulerHasThreePixelTicks)
 {
     setSamples(noise(100));
