@@ -12,15 +12,19 @@
 // at most a tenth of those page faults, and of the reference's time at most
 // a third of that. What no layout of the histories avoids is the system's
 // zeroing of their new pages, which the reference pays as well: with many
-// streams (1.2 GB for 4096) that is most of what is left.
+// streams (1.2 GB for 4096) that is most of what is left. The floor column
+// is that alone: as many bytes fresh from the system in large pages, each
+// small page touched once.
 #include "bench/box/bench_host.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -60,7 +64,7 @@ void BM_RebuildForNewLength(benchmark::State& state)
     // length's histories are: no block freed before serves again.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const auto streams = static_cast<std::size_t>(state.range(0));
-    std::vector<double> rebuildCpu, referenceCpu, steadyCpu, ratios;
+    std::vector<double> rebuildCpu, referenceCpu, floorCpu, steadyCpu, ratios;
     long rebuildFaults = 0;
     long referenceFaults = 0;
     std::size_t streamBytes = 0;
@@ -84,11 +88,29 @@ void BM_RebuildForNewLength(benchmark::State& state)
                     histories.emplace_back(streamBytes / sizeof(float), 0.0f);
                 benchmark::DoNotOptimize(histories.data());
             });
+        const Measure floor = measured(
+            [&]
+            {
+                constexpr std::size_t large = std::size_t{2} << 20;
+                const std::size_t bytes = streamBytes * streams;
+                void* raw = mmap(nullptr, bytes + large, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (raw == MAP_FAILED)
+                    return;
+                auto* at = reinterpret_cast<char*>(
+                    (reinterpret_cast<std::uintptr_t>(raw) + large - 1) / large * large);
+                madvise(at, bytes, MADV_HUGEPAGE);
+                for (std::size_t i = 0; i < bytes; i += 4096)
+                    at[i] = 1;
+                benchmark::DoNotOptimize(at);
+                munmap(raw, bytes + large);
+            });
         object_free(x);
         host::take_outlets();
         const double perStream = static_cast<double>(streams);
         rebuildCpu.push_back(rebuild.cpu / perStream);
         referenceCpu.push_back(reference.cpu / perStream);
+        floorCpu.push_back(floor.cpu / perStream);
         steadyCpu.push_back(steady.cpu / perStream);
         ratios.push_back(rebuild.cpu / reference.cpu);
         rebuildFaults += rebuild.faults;
@@ -97,6 +119,7 @@ void BM_RebuildForNewLength(benchmark::State& state)
     const double count = static_cast<double>(state.iterations()) * static_cast<double>(streams);
     state.counters["rebuild_ms"] = median_of(rebuildCpu) * 1e3;
     state.counters["reference_ms"] = median_of(referenceCpu) * 1e3;
+    state.counters["floor_ms"] = median_of(floorCpu) * 1e3;
     state.counters["steady_us"] = median_of(steadyCpu) * 1e6;
     state.counters["rebuild/reference"] = median_of(ratios);
     state.counters["faults"] = static_cast<double>(rebuildFaults) / count;
