@@ -104,6 +104,8 @@ SpectrumGUI::SpectrumGUI(SpectrumGUIListener* guiListener, SpectrumDataOwner* ow
     historyContainer = std::make_unique<EditorContainer>(this);
     paintDirect(historyContainer.get());
     addAndMakeVisible(historyContainer.get());
+    // The history's columns stand under the spectrum's bands whatever parts either shows.
+    vectorContainer->alignViewsWith(historyContainer.get());
     resizerBar = std::make_unique<EditorResizerBar>(this, vectorContainer.get(),
                                                     historyContainer.get(), false);
     addAndMakeVisible(resizerBar.get());
