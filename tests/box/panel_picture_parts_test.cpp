@@ -572,6 +572,18 @@ class ReadsCase_ : public Reading, public ::testing::WithParamInterface<ReadsCas
 };
 
 const ReadsCase readsCases[] = {
+    {"BandRulersInOneUnitInAWindow", 640, 360,
+     {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle", "displaywindow 10 25",
+      "settle"},
+     &Reading::bandRulersCountAsTheStrip},
+    {"BandRulersInOneUnitWhole", 640, 360,
+     {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle"},
+     &Reading::bandRulersCountAsTheStrip},
+    {"TimeRulerLabelsLevel", 640, 360, {"domainruler_visible 1", "lists 60 3", "settle"},
+     &Reading::timeRulerWritesLevel},
+    {"TimeRulerLabelsLevelWithEveryPart", 640, 360,
+     {"tabs_visible 1", "domainruler_visible 1", "rangeruler_visible 1", "lists 60 3", "settle"},
+     &Reading::timeRulerWritesLevel},
     {"ColumnsUnderBandsWithTabs", 640, 360, {"tabs_visible 1", "lists 3 3", "settle"},
      &Reading::columnsUnderBands},
     {"ColumnsUnderBandsWithTheTimeRuler", 640, 360, {"domainruler_visible 1", "lists 3 3", "settle"},
