@@ -601,6 +601,9 @@ const ReadsCase readsCases[] = {
      &Reading::columnsUnderBands},
     {"ColumnsUnderBandsSmallBox", 310, 128,
      {"tabs_visible 1", "domainruler_visible 1", "lists 3 3", "settle"}, &Reading::columnsUnderBands},
+    {"SpectrumBoundsIn300x80", 300, 80, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
+    {"SpectrumBoundsIn160x90", 160, 90, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
+    {"SpectrumBoundsIn310x128", 310, 128, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
 };
 
 TEST_P(ReadsCase_, ReadsRight)
