@@ -63,10 +63,10 @@ std::optional<juce::Rectangle<int>> findWritten(const juce::Image& image, juce::
     for (int py = area.getY(); py < area.getBottom(); ++py)
         for (int px = area.getX(); px < area.getRight(); ++px)
             ++counts[image.getPixelAt(px, py).getARGB()];
-    const juce::Colour ground(
-        std::max_element(counts.begin(), counts.end(),
-                         [](const auto& a, const auto& b) { return a.second < b.second; })
-            ->first);
+    const juce::Colour ground(std::max_element(counts.begin(), counts.end(),
+                                               [](const auto& a, const auto& b)
+                                               { return a.second < b.second; })
+                                  ->first);
     const int aw = area.getWidth();
     std::vector<int> far(static_cast<size_t>(aw * area.getHeight()));
     for (int py = 0; py < area.getHeight(); ++py)
@@ -76,10 +76,9 @@ std::optional<juce::Rectangle<int>> findWritten(const juce::Image& image, juce::
             const juce::PixelARGB c =
                 image.getPixelAt(area.getX() + px, area.getY() + py).getPixelARGB();
             const juce::PixelARGB g = ground.getPixelARGB();
-            far[static_cast<size_t>(py * aw + px)] =
-                std::max({std::abs(c.getAlpha() - g.getAlpha()), std::abs(c.getRed() - g.getRed()),
-                          std::abs(c.getGreen() - g.getGreen()),
-                          std::abs(c.getBlue() - g.getBlue())});
+            far[static_cast<size_t>(py * aw + px)] = std::max(
+                {std::abs(c.getAlpha() - g.getAlpha()), std::abs(c.getRed() - g.getRed()),
+                 std::abs(c.getGreen() - g.getGreen()), std::abs(c.getBlue() - g.getBlue())});
         }
 
     std::optional<juce::Rectangle<int>> best;
@@ -111,7 +110,8 @@ std::optional<juce::Rectangle<int>> findWritten(const juce::Image& image, juce::
                     continue;
                 int misses = 0;
                 for (size_t i = 0; i < t.cover.size() && misses <= allowed; ++i)
-                    misses += std::abs(at(i) * t.whole - t.cover[i] * ink) * 4 > ink * t.whole ? 1 : 0;
+                    misses +=
+                        std::abs(at(i) * t.whole - t.cover[i] * ink) * 4 > ink * t.whole ? 1 : 0;
                 if (misses <= allowed && (!best || misses < fewest))
                 {
                     best = t.box.withPosition(area.getPosition() + juce::Point<int>(ox, oy));

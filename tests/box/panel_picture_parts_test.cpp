@@ -498,7 +498,8 @@ public:
             ASSERT_TRUE(at.has_value()) << "the time ruler does not write " << text << " level";
             EXPECT_NEAR(at->getCentreY() - area.getY(), pixel, 2.0) << text;
         }
-        EXPECT_TRUE(findWritten(image, area, "ms", juce::Font(8.0f, juce::Font::italic)).has_value())
+        EXPECT_TRUE(
+            findWritten(image, area, "ms", juce::Font(8.0f, juce::Font::italic)).has_value())
             << "the time ruler's unit is not written whole";
     }
 
@@ -511,8 +512,10 @@ public:
         ASSERT_NE(sonogram, nullptr);
         const juce::Rectangle<int> s = gui->getLocalArea(spectrum, spectrum->getLocalBounds());
         const juce::Rectangle<int> r = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
-        EXPECT_EQ(r.getX(), s.getX()) << "the history " << r.toString() << ", the spectrum " << s.toString();
-        EXPECT_EQ(r.getRight(), s.getRight()) << "the history " << r.toString() << ", the spectrum " << s.toString();
+        EXPECT_EQ(r.getX(), s.getX())
+            << "the history " << r.toString() << ", the spectrum " << s.toString();
+        EXPECT_EQ(r.getRight(), s.getRight())
+            << "the history " << r.toString() << ", the spectrum " << s.toString();
         const juce::Image image = picture();
         const int y = r.getCentreY();
         int first = -1, last = -1;
@@ -544,8 +547,8 @@ public:
         for (const juce::String& text : {juce::String(lo), juce::String(hi)})
         {
             const auto at = findWritten(labels, labels.getBounds(), text, labelFont);
-            ASSERT_TRUE(at.has_value()) << "the view " << front->getBounds().toString()
-                                        << " does not write " << text;
+            ASSERT_TRUE(at.has_value())
+                << "the view " << front->getBounds().toString() << " does not write " << text;
             EXPECT_TRUE(labels.getBounds().contains(*at)) << text;
         }
     }
@@ -572,38 +575,70 @@ class ReadsCase_ : public Reading, public ::testing::WithParamInterface<ReadsCas
 };
 
 const ReadsCase readsCases[] = {
-    {"BandRulersInOneUnitInAWindow", 640, 360,
+    {"BandRulersInOneUnitInAWindow",
+     640,
+     360,
      {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle", "displaywindow 10 25",
       "settle"},
      &Reading::bandRulersCountAsTheStrip},
-    {"BandRulersInOneUnitWhole", 640, 360,
+    {"BandRulersInOneUnitWhole",
+     640,
+     360,
      {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle"},
      &Reading::bandRulersCountAsTheStrip},
-    {"TimeRulerLabelsLevel", 640, 360, {"domainruler_visible 1", "lists 60 3", "settle"},
+    {"TimeRulerLabelsLevel",
+     640,
+     360,
+     {"domainruler_visible 1", "lists 60 3", "settle"},
      &Reading::timeRulerWritesLevel},
-    {"TimeRulerLabelsLevelWithEveryPart", 640, 360,
+    {"TimeRulerLabelsLevelWithEveryPart",
+     640,
+     360,
      {"tabs_visible 1", "domainruler_visible 1", "rangeruler_visible 1", "lists 60 3", "settle"},
      &Reading::timeRulerWritesLevel},
-    {"ColumnsUnderBandsWithTabs", 640, 360, {"tabs_visible 1", "lists 3 3", "settle"},
+    {"ColumnsUnderBandsWithTabs",
+     640,
+     360,
+     {"tabs_visible 1", "lists 3 3", "settle"},
      &Reading::columnsUnderBands},
-    {"ColumnsUnderBandsWithTheTimeRuler", 640, 360, {"domainruler_visible 1", "lists 3 3", "settle"},
+    {"ColumnsUnderBandsWithTheTimeRuler",
+     640,
+     360,
+     {"domainruler_visible 1", "lists 3 3", "settle"},
      &Reading::columnsUnderBands},
-    {"ColumnsUnderBandsWithRangeRulers", 640, 360, {"rangeruler_visible 1", "lists 3 3", "settle"},
+    {"ColumnsUnderBandsWithRangeRulers",
+     640,
+     360,
+     {"rangeruler_visible 1", "lists 3 3", "settle"},
      &Reading::columnsUnderBands},
-    {"ColumnsUnderBandsWithToolBars", 640, 360, {"toolbar_visible 1", "lists 3 3", "settle"},
+    {"ColumnsUnderBandsWithToolBars",
+     640,
+     360,
+     {"toolbar_visible 1", "lists 3 3", "settle"},
      &Reading::columnsUnderBands},
-    {"ColumnsUnderBandsPartsShownAfterLists", 640, 360,
+    {"ColumnsUnderBandsPartsShownAfterLists",
+     640,
+     360,
      {"lists 3 3", "settle", "tabs_visible 1", "idle", "domainruler_visible 1", "settle"},
      &Reading::columnsUnderBands},
-    {"ColumnsUnderBandsEveryPartInAWindow", 640, 360,
+    {"ColumnsUnderBandsEveryPartInAWindow",
+     640,
+     360,
      {"tabs_visible 1", "domainruler_visible 1", "rangeruler_visible 1", "toolbar_visible 1",
       "lists 3 3", "settle", "displaywindow 10 25", "settle"},
      &Reading::columnsUnderBands},
-    {"ColumnsUnderBandsSmallBox", 310, 128,
-     {"tabs_visible 1", "domainruler_visible 1", "lists 3 3", "settle"}, &Reading::columnsUnderBands},
+    {"ColumnsUnderBandsSmallBox",
+     310,
+     128,
+     {"tabs_visible 1", "domainruler_visible 1", "lists 3 3", "settle"},
+     &Reading::columnsUnderBands},
     {"SpectrumBoundsIn300x80", 300, 80, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
     {"SpectrumBoundsIn160x90", 160, 90, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
-    {"SpectrumBoundsIn310x128", 310, 128, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
+    {"SpectrumBoundsIn310x128",
+     310,
+     128,
+     {"lists 3 3", "settle"},
+     &Reading::spectrumWritesItsBounds},
 };
 
 TEST_P(ReadsCase_, ReadsRight)
@@ -619,7 +654,8 @@ TEST_P(ReadsCase_, ReadsRight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ReadsCase_, ::testing::ValuesIn(readsCases),
-                         [](const ::testing::TestParamInfo<ReadsCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<ReadsCase>& p)
+                         { return std::string(p.param.name); });
 
 // A view's text that redraws one tab: the bar, whose tabs overlap and cast a gradient
 // shadow, is painted whole, as from nothing.

@@ -154,7 +154,9 @@ std::vector<ColumnCase> columnCases()
 {
     using B = juce::BorderSize<int>;
     return {
-        {"nothing beside either", {{R(0, 0, 640, 100), B()}, {R(0, 106, 640, 100), B()}}, {{0, 0}, {0, 0}}},
+        {"nothing beside either",
+         {{R(0, 0, 640, 100), B()}, {R(0, 106, 640, 100), B()}},
+         {{0, 0}, {0, 0}}},
         {"a ruler left above, a ruler and tabs right below",
          {{R(0, 0, 640, 100), B(0, 35, 0, 0)}, {R(0, 106, 640, 100), B(35, 0, 0, 35)}},
          {{0, 35}, {35, 0}}},

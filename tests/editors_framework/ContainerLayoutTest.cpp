@@ -106,7 +106,8 @@ TEST_F(ContainerLayout, AlignedContainersKeepTheirViewsEdgeToEdge)
     juce::Component parent;
     auto below = std::make_unique<EditorContainer>(&listener);
     below->setOrientation(DralTypes::orientation_vertical);
-    auto* lowerView = new StubEditor(&data, &owner, FakeRecords::head("bpf"), &listener, below.get());
+    auto* lowerView =
+        new StubEditor(&data, &owner, FakeRecords::head("bpf"), &listener, below.get());
     lowerView->extents[&data] = StubEditor::Extent{1000.0, 0.0, 0.0, 1.0};
     below->createMultiEditor({lowerView});
     container->createMultiEditor(makeViews(1));
@@ -134,11 +135,21 @@ TEST_F(ContainerLayout, AlignedContainersKeepTheirViewsEdgeToEdge)
     };
     const Step steps[] = {
         {"nothing beside", [] {}, {0, 300}},
-        {"a range ruler left of the upper views", [&] { container->setRangeRulerVisible(true); }, {35, 300}},
-        {"a time ruler right of the lower views", [&] { below->setDomainRulerVisible(true); }, {35, 285}},
+        {"a range ruler left of the upper views",
+         [&] { container->setRangeRulerVisible(true); },
+         {35, 300}},
+        {"a time ruler right of the lower views",
+         [&] { below->setDomainRulerVisible(true); },
+         {35, 285}},
         {"tabs right of the lower views", [&] { below->setTabsVisible(true); }, {35, 265}},
         {"the upper range ruler gone", [&] { container->setRangeRulerVisible(false); }, {0, 265}},
-        {"a new width", [&] { container->setBounds(0, 0, 400, 100); below->setBounds(0, 106, 400, 100); }, {0, 365}},
+        {"a new width",
+         [&]
+         {
+             container->setBounds(0, 0, 400, 100);
+             below->setBounds(0, 106, 400, 100);
+         },
+         {0, 365}},
     };
     for (const Step& step : steps)
     {

@@ -76,12 +76,14 @@ TEST_F(DomainRuler, VerticalRulerWritesLevel)
         EXPECT_EQ(labels[0].first, "100");
         for (const auto& [text, pixel] : labels)
         {
-            const auto at = findWritten(image, image.getBounds(), text, juce::Font(10.0f, juce::Font::italic));
+            const auto at =
+                findWritten(image, image.getBounds(), text, juce::Font(10.0f, juce::Font::italic));
             ASSERT_TRUE(at.has_value()) << text << " is not written level";
             EXPECT_NEAR(at->getCentreY(), pixel, 2.0) << text;
             EXPECT_TRUE(image.getBounds().contains(*at)) << text;
         }
-        const auto unit = findWritten(image, image.getBounds(), "ms", juce::Font(8.0f, juce::Font::italic));
+        const auto unit =
+            findWritten(image, image.getBounds(), "ms", juce::Font(8.0f, juce::Font::italic));
         ASSERT_TRUE(unit.has_value()) << onTop;
         EXPECT_GE(unit->getY(), 0);
     }

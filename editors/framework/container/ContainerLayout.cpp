@@ -4,8 +4,7 @@
 #include <utility>
 
 ContainerLayout::ContainerLayout(const Sizes& sizes)
-    : s(sizes), m(marginsOf(sizes)),
-      iw(std::max(0, sizes.width - sizes.padding.getLeftAndRight())),
+    : s(sizes), m(marginsOf(sizes)), iw(std::max(0, sizes.width - sizes.padding.getLeftAndRight())),
       ih(std::max(0, sizes.height - sizes.padding.getTopAndBottom())), bw(sizes.vertical ? ih : iw),
       bh(sizes.vertical ? iw : ih)
 {

@@ -125,7 +125,8 @@ public:
         juce::Rectangle<int> bounds;
         juce::BorderSize<int> insets;
     };
-    static std::vector<juce::BorderSize<int>> columnPaddings(const std::vector<ColumnMember>& members);
+    static std::vector<juce::BorderSize<int>>
+    columnPaddings(const std::vector<ColumnMember>& members);
 
     // The bands of the views, in the container's coordinates.
     std::vector<Band> bands(const Views& views) const;

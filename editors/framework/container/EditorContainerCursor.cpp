@@ -244,10 +244,9 @@ void EditorContainer::paintCursor(juce::Graphics& g)
     if (atY < view0->getY() + along || atY > view0->getY() + along + view0->getHeight())
         return;
     const int y = static_cast<int>(atY);
-    const int w =
-        isSuperposedLike(view0)
-            ? view0->getWidth()
-            : getWidth() - left - padding.getRight() - m.Tb(0) - m.I(0) - m.dTop;
+    const int w = isSuperposedLike(view0)
+                      ? view0->getWidth()
+                      : getWidth() - left - padding.getRight() - m.Tb(0) - m.I(0) - m.dTop;
     if (cursorShape == DralTypes::cursor_line)
     {
         g.setColour(fill);

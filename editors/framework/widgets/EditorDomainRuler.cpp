@@ -247,11 +247,13 @@ void EditorDomainRuler::drawRuler(juce::Graphics& g)
 
     // A vertical ruler writes its labels level, in the label font's own size: along the
     // ruler each takes a line's height.
-    labelFont.setHeight(vertical ? levelFontHeight
-                                 : static_cast<float>(juce::jmax(1, dashesVisible ? across - 4 : across)));
+    labelFont.setHeight(
+        vertical ? levelFontHeight
+                 : static_cast<float>(juce::jmax(1, dashesVisible ? across - 4 : across)));
     const int lineHeight = static_cast<int>(std::ceil(labelFont.getHeight()));
-    const int W = vertical ? lineHeight + 2
-                           : getRulerTextWidth(DralUtilities::getFormattedTimeString(tEnd, timeUnit, -1));
+    const int W =
+        vertical ? lineHeight + 2
+                 : getRulerTextWidth(DralUtilities::getFormattedTimeString(tEnd, timeUnit, -1));
     const double Z = pixelOf(t0 + step) - pixelOf(t0);
 
     int count = timeUnit == DralTypes::time_minutes ? 6 : 10;
@@ -416,11 +418,12 @@ void EditorDomainRuler::drawLevel(juce::Graphics& g, const juce::String& text, i
     // Wider than the ruler: pressed together to its width rather than cut.
     const juce::Font font = g.getCurrentFont();
     const float top = static_cast<float>(baseline) - font.getAscent();
-    g.drawFittedText(text,
-                     juce::Rectangle<float>(f(from + 1), top, f(juce::jmax(1, room)), font.getHeight())
-                         .getSmallestIntegerContainer(),
-                     leftJustified ? juce::Justification::centredLeft : juce::Justification::centredRight,
-                     1, 0.5f);
+    g.drawFittedText(
+        text,
+        juce::Rectangle<float>(f(from + 1), top, f(juce::jmax(1, room)), font.getHeight())
+            .getSmallestIntegerContainer(),
+        leftJustified ? juce::Justification::centredLeft : juce::Justification::centredRight, 1,
+        0.5f);
 }
 
 void EditorDomainRuler::drawTimeUnit(juce::Graphics& g)
