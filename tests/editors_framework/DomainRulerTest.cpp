@@ -2,6 +2,7 @@
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/JuceTestEnvironment.h"
 #include "testing/editors/RecordingListener.h"
+#include "testing/images/WrittenText.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,36 @@ TEST_F(DomainRuler, LabelsEveryStepWhenTheyFit)
     EXPECT_EQ(labels[8].second, 900);
     // Bottom ruler: sub-ticks of 4 px (thinner than 20 px) in the second row.
     EXPECT_GE(dashColumns(2), 90);
+}
+
+// A vertical ruler writes its labels level beside its ticks, each centred on its time, and
+// its unit whole at the top; a label an end would cut is left out.
+TEST_F(DomainRuler, VerticalRulerWritesLevel)
+{
+    for (bool onTop : {true, false})
+    {
+        owner.vertical = true;
+        owner.rulerOnTop = onTop;
+        ruler->setSize(35, 300);
+        ruler->containerChanged();
+        const juce::Image& image = ruler->getOffscreen();
+        const auto& labels = ruler->getDrawnLabels();
+        // Steps of 100 ms, 30 px apart; 0 at the top edge is left out.
+        ASSERT_EQ(labels.size(), 9) << onTop;
+        EXPECT_EQ(labels[0].first, "100");
+        for (const auto& [text, pixel] : labels)
+        {
+            const auto at =
+                findWritten(image, image.getBounds(), text, juce::Font(10.0f, juce::Font::italic));
+            ASSERT_TRUE(at.has_value()) << text << " is not written level";
+            EXPECT_NEAR(at->getCentreY(), pixel, 2.0) << text;
+            EXPECT_TRUE(image.getBounds().contains(*at)) << text;
+        }
+        const auto unit =
+            findWritten(image, image.getBounds(), "ms", juce::Font(8.0f, juce::Font::italic));
+        ASSERT_TRUE(unit.has_value()) << onTop;
+        EXPECT_GE(unit->getY(), 0);
+    }
 }
 
 TEST_F(DomainRuler, LabelSpacingGrowsWithNarrowSteps)

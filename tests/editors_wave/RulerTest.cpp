@@ -1,6 +1,7 @@
 #include "WaveFixture.h"
 
 #include "editors/wave/WaveValueRuler.h"
+#include "testing/images/WrittenText.h"
 
 #include <algorithm>
 #include <limits>
@@ -135,6 +136,30 @@ TEST_F(Ruler, LowestLabelStandsClearOfTheBottomEdge)
         EXPECT_GT(above, 0) << "no lowest label";
         EXPECT_EQ(last, 0) << "the lowest label reaches the bottom edge";
     }
+}
+
+// In a vertical container the ruler lies above the view, values running to the right: its
+// labels are written level, the maximum at the right end, the others centred on their
+// ticks and clear of the end labels.
+TEST_F(Ruler, VerticalLabelsAreWrittenLevel)
+{
+    setSamples(noise(100));
+    make(300, 200, 100.0, true);
+    editor->setViewBounds(0.0, 1000.0);
+    container.rangeRulerSize = 35;
+    const juce::Image image = rulerImage(*editor, 300, 35);
+    const juce::Font font(10.0f, juce::Font::italic);
+    const auto last = findWritten(image, image.getBounds(), "1000", font);
+    ASSERT_TRUE(last.has_value()) << "the maximum is not written level";
+    EXPECT_GE(last->getRight(), 296);
+    const auto inner = findWritten(image, image.getBounds(), "400", font);
+    ASSERT_TRUE(inner.has_value()) << "400 is not written level";
+    EXPECT_NEAR(inner->getCentreX(), editor->editorGetX(400.0), 2.0);
+    EXPECT_FALSE(inner->intersects(*last));
+    // 900 would run into the maximum's label.
+    EXPECT_FALSE(findWritten(image, image.getBounds(), "900", font).has_value());
+    // Above the ticks of the bottom edge.
+    EXPECT_LE(inner->getBottom(), 35 - 35 / 5);
 }
 
 TEST_F(Ruler, NarrowRulerHasThreePixelTicks)
