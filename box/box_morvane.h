@@ -55,6 +55,8 @@ void morvane_listMethod(MorvaneSt* x, symbol* s, long argc, atom* argv);
 void morvane_floatMethod(MorvaneSt* x, double f);
 void morvane_intMethod(MorvaneSt* x, atom_long n);
 void morvane_outputData(MorvaneSt* x, float* values, int count, int id);
+// The filtered value out of its outlet, as a double.
+void morvane_outputFiltered(MorvaneSt* x, double value);
 
 // Messages and analysis values.
 void morvane_reset(MorvaneSt* x, symbol* s, long argc, atom* argv);
@@ -88,6 +90,7 @@ class WaveletDataListener : public VectorHistoryDataListener
 public:
     explicit WaveletDataListener(MorvaneSt* owner) : VectorHistoryDataListener(&owner->vh), morvane(owner) {}
     void sendData(float* values, int count, SpectrumDataOwner::DataOutletIds id) override;
+    void sendFilteredValue(double value) override;
     void reallocInputVector(unsigned size) override;
 
 private:

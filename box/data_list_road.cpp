@@ -77,10 +77,12 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     bool invalid = false;
     for (long i = 0; i < given; ++i)
     {
-        // A word, NaN or infinity leaves the previous value.
+        // A word, or a number whose float (the sample the filterbank takes)
+        // is NaN or infinite, leaves the previous value: a float past the
+        // float range would poison the low-pass filters for good.
         if (argv[i].type == ARG_LONG)
             input.values[i] = static_cast<float>(argv[i].value.l);
-        else if (argv[i].type == ARG_FLOAT && std::isfinite(argv[i].value.f))
+        else if (argv[i].type == ARG_FLOAT && std::isfinite(static_cast<float>(argv[i].value.f)))
             input.values[i] = static_cast<float>(argv[i].value.f);
         else
             invalid = true;
@@ -106,15 +108,21 @@ void morvane_intMethod(MorvaneSt* x, atom_long n)
     morvane_listMethod(x, nullptr, 1, &a);
 }
 
+void morvane_outputFiltered(MorvaneSt* x, double value)
+{
+    if (x->filtered == nullptr)
+        return;
+    atom_setfloat(x->filtered, value);
+    outlet_list(x->vh.outlets[VECTORHISTORY_OUTLET_FILTERED], spectrum_s_list, 1, x->filtered);
+}
+
 void morvane_outputData(MorvaneSt* x, float* values, int count, int id)
 {
     vectorhistory_assureOutputListSize(&x->vh, count);
     if (id == SpectrumDataOwner::FilteredOutlet)
     {
-        if (x->filtered == nullptr || count < 1)
-            return;
-        atom_setfloat(x->filtered, static_cast<double>(values[0]));
-        outlet_list(x->vh.outlets[VECTORHISTORY_OUTLET_FILTERED], spectrum_s_list, 1, x->filtered);
+        if (count >= 1)
+            morvane_outputFiltered(x, static_cast<double>(values[0]));
     }
     else if (id == SpectrumDataOwner::VectorOutlet)
         vectorhistory_outputData(&x->vh, values, count, id);
@@ -123,6 +131,11 @@ void morvane_outputData(MorvaneSt* x, float* values, int count, int id)
 void WaveletDataListener::sendData(float* values, int count, SpectrumDataOwner::DataOutletIds id)
 {
     morvane_outputData(morvane, values, count, id);
+}
+
+void WaveletDataListener::sendFilteredValue(double value)
+{
+    morvane_outputFiltered(morvane, value);
 }
 
 void WaveletDataListener::reallocInputVector(unsigned)

@@ -537,6 +537,9 @@ void WaveletDataContainer::inputFrame(float* values, int count)
     storeFrame(spectrum, size);
     if (filterActive)
     {
+        // Finite bands and weights (at most 1) sum far within a double's
+        // range, though maybe past a float's: such a sum goes out as it is,
+        // any other as a float, as the bands go.
         double sum = 0.0;
         const std::size_t n = std::min(bands, weights.size());
         for (std::size_t k = 0; k < n; ++k)
@@ -546,8 +549,8 @@ void WaveletDataContainer::inputFrame(float* values, int count)
             if (std::isfinite(s) && std::isfinite(w))
                 sum += static_cast<double>(s) * static_cast<double>(w);
         }
-        float value = static_cast<float>(sum);
-        sendData(&value, 1, FilteredOutlet);
+        const auto rounded = static_cast<float>(sum);
+        listener->sendFilteredValue(std::isfinite(rounded) ? static_cast<double>(rounded) : sum);
     }
     sendData(spectrum, size, VectorOutlet);
 }

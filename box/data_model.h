@@ -50,6 +50,13 @@ public:
     virtual ~SpectrumDataListener() = default;
     virtual void sendData(float* values, int count, SpectrumDataOwner::DataOutletIds id) = 0;
     virtual void setOutputData(float* values, int count, SpectrumDataOwner::DataOutletIds id) = 0;
+    // The filtered value. A listener that sends doubles sends it as it is,
+    // also past the float range; the others as a float.
+    virtual void sendFilteredValue(double value)
+    {
+        float rounded = static_cast<float>(value);
+        sendData(&rounded, 1, SpectrumDataOwner::FilteredOutlet);
+    }
     virtual void clearInputVector() = 0;
     virtual void reallocInputVector(unsigned size) = 0;
 };

@@ -12,7 +12,8 @@ namespace allocation
 struct Counts
 {
     std::size_t allocations = 0;
-    std::size_t largest = 0; // bytes
+    std::size_t releases = 0; // deletes of what was allocated
+    std::size_t largest = 0;  // bytes
 };
 
 // Counts what the current thread allocates while it lives.

@@ -82,12 +82,15 @@ struct FilterbankProbe
     // Runs the portable inner loops instead of the processor's best.
     static void usePortableLoops(Filterbank& f) { f.step = &Filterbank::updatePortable; }
 
+    // Bytes of one stream's histories.
+    static std::size_t samples(const Filterbank& f) { return f.samples.size() * sizeof(float); }
+
     // Bytes one stream keeps of its own, and bytes of the layout it shares.
     static std::size_t streamBytes(const Filterbank& f)
     {
         return sizeof(Filterbank) + f.lowpass.capacity() * sizeof(f.lowpass[0]) +
                f.histories.capacity() * sizeof(f.histories[0]) +
-               f.samples.capacity() * sizeof(float) +
+               f.samples.size() * sizeof(float) +
                f.outputs.capacity() * sizeof(f.outputs[0]) +
                f.norms.capacity() * sizeof(double);
     }

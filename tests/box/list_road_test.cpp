@@ -2,7 +2,10 @@
 // filtered value, the history, and what refuses bad input.
 #include "tests/box/box_fixture.h"
 
+#include "testing/wavelet/filterbank_probe.h"
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -301,6 +304,139 @@ TEST_F(ListRoad, HugeSamplesOverflowTheirBandsQuietly)
     }
 }
 
+// An element goes through its filterbank as the float it rounds to. One whose
+// float is infinite keeps its stream's value, with the text NaN and infinity
+// give: the box then sends what a twin sent the value kept sends. A finite
+// one past 1e19 or so puts bands past the float range (inf, left out of the
+// filtered value) while its trace is in them: without optimisation for the
+// band's window; with it, the decimated bands' low-pass filters keep a trace
+// that fades but never ends, and a band of decimation factor f is back
+// within the range at most 110 f lists after the sample. The sample comes
+// after 20 lists; lists are counted from it.
+TEST_F(ListRoad, SamplesPastTheFloatRangeLeaveTheBandsInTime)
+{
+    struct Case
+    {
+        double sample;
+        bool taken;
+    };
+    const Case cases[] = {
+        {1e25, true},           {-1e30, true},          {3.4e38, true},
+        {3.4028235e38, true},   // rounds to the largest float
+        {3.4028236e38, false},  // rounds to infinity
+        {-3.5e38, false},       {1e39, false},          {1e300, false},
+    };
+    constexpr double kept = 0.25;
+    for (const char* level : {"none", "standard", "agressive"})
+        for (const Case& c : cases)
+        {
+            char trace[64];
+            std::snprintf(trace, sizeof trace, "%s, list %.9g", level, c.sample);
+            SCOPED_TRACE(trace);
+            const std::vector<std::string> attributes = {"minfreq 1",
+                                                         std::string("optimisation ") + level};
+            MorvaneSt* x = make(attributes);
+            MorvaneSt* twin = make(attributes, "twin");
+            for (int n = 0; n < 20; ++n)
+            {
+                ASSERT_TRUE(send(x, list_text({kept})));
+                ASSERT_TRUE(send(twin, list_text({kept})));
+            }
+            h->outlets();
+            atom a;
+            atom_setfloat(&a, c.sample);
+            host::send(reinterpret_cast<object*>(x), 0, gensym("list"), 1, &a);
+            ASSERT_TRUE(send(twin, list_text({c.taken ? c.sample : kept})));
+            EXPECT_EQ(console(), c.taken ? std::vector<std::string>{}
+                                         : std::vector<std::string>{
+                                               "morvane: error: invalid arguments for list"});
+            EXPECT_EQ(x->vh.input.values[0], static_cast<float>(c.taken ? c.sample : kept));
+
+            const wavelet::Filterbank& bank = morvane_data(x)->getFilterBanks().front();
+            const std::vector<unsigned long> windows = wavelet::FilterbankProbe::windows(bank);
+            std::vector<int> factors = wavelet::FilterbankProbe::decimationFactors(bank);
+            factors.resize(bank.size(), 1);
+            // The last list, counted from the sample's, that a band is inf in,
+            // and the most lists a band may be.
+            std::vector<long> last(bank.size(), -1);
+            std::vector<long> most(bank.size());
+            long longest = 0;
+            for (std::size_t k = 0; k < bank.size(); ++k)
+            {
+                const auto window = static_cast<long>(windows[k]);
+                most[k] = factors[k] == 1 ? window : 110L * factors[k];
+                longest = std::max(longest, std::max(most[k], window * factors[k]));
+            }
+            for (long n = 0; n <= longest; ++n)
+            {
+                if (n > 0)
+                {
+                    ASSERT_TRUE(send(x, list_text({kept})));
+                    ASSERT_TRUE(send(twin, list_text({kept})));
+                }
+                const auto out = h->outlets();
+                ASSERT_EQ(out.size(), 4u);
+                ASSERT_EQ(out[1].atoms.size(), bank.size());
+                const std::vector<float> spectrum = floats_of(out[1]);
+                for (std::size_t k = 0; k < spectrum.size(); ++k)
+                    if (!std::isfinite(spectrum[k]))
+                        last[k] = n;
+                const double filtered = atom_getfloat(&out[0].atoms[0]);
+                ASSERT_TRUE(std::isfinite(filtered)) << "list " << n;
+                if (!c.taken)
+                {
+                    ASSERT_EQ(spectrum, floats_of(out[3])) << "list " << n;
+                    ASSERT_EQ(filtered, atom_getfloat(&out[2].atoms[0])) << "list " << n;
+                }
+            }
+            const bool overflowed =
+                std::any_of(last.begin(), last.end(), [](long n) { return n >= 0; });
+            EXPECT_EQ(overflowed, c.taken);
+            for (std::size_t k = 0; k < bank.size(); ++k)
+                EXPECT_LT(last[k], most[k]) << "band " << k << " of factor " << factors[k]
+                                            << " and window " << windows[k];
+            free(x);
+            free(twin);
+            h->outlets();
+        }
+}
+
+// The filtered value is the sum of the finite bands (weights 1 here), taken
+// in double: as a float while it is within the float range, as the double it
+// is past it, never inf.
+TEST_F(ListRoad, FilteredSumPastTheFloatRangeGoesOutAsItIs)
+{
+    struct Case
+    {
+        const char* first;
+        bool past; // the sum of its first lists passes the float range
+    };
+    for (const Case& c : {Case{"list 1e20 2 3", true}, Case{"list 1e18 2 3", false},
+                          Case{"list 0.5 2 3", false}})
+    {
+        SCOPED_TRACE(c.first);
+        MorvaneSt* x = make();
+        h->outlets();
+        bool passed = false;
+        for (int n = 0; n < 5; ++n)
+        {
+            ASSERT_TRUE(send(x, n == 0 ? c.first : "list 1 2 3"));
+            const auto out = h->outlets();
+            ASSERT_EQ(out.size(), 2u);
+            double sum = 0.0;
+            for (float v : floats_of(out[1]))
+                if (std::isfinite(v))
+                    sum += static_cast<double>(v);
+            const auto rounded = static_cast<float>(sum);
+            const double expected = std::isfinite(rounded) ? static_cast<double>(rounded) : sum;
+            EXPECT_EQ(atom_getfloat(&out[0].atoms[0]), expected) << "list " << n;
+            passed = passed || sum > static_cast<double>(FLT_MAX);
+        }
+        EXPECT_EQ(passed, c.past);
+        free(x);
+    }
+}
+
 TEST_F(ListRoad, ListsOverTheLimitAreRefused)
 {
     MorvaneSt* x = make();
@@ -360,9 +496,10 @@ TEST_F(ListRoad, ResetEmptiesTheFilterbankHistories)
 }
 
 // After reset the box sends what a new box of the same attributes sends for
-// the same lists, bit for bit, in every optimisation, even after an element
-// too large for a float has gone through the low-pass filters (32 of the 36
-// bands stayed NaN through every later list). Without optimisation a new box
+// the same lists, bit for bit, in every optimisation, even right after a
+// sample at the edge of the float range has gone through the low-pass
+// filters (its trace keeps the low bands past the float range for thousands
+// of lists). Without optimisation a new box
 // starts from a history of zeros and a reset one from its first list: its
 // match is a new box of the same list length, reset.
 TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
@@ -376,7 +513,7 @@ TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
         const auto before = test_frames(60, 3);
         for (const auto& frame : before)
             ASSERT_TRUE(send(used, list_text(frame)));
-        ASSERT_TRUE(send(used, "list 0.5 1e300 -0.25"));
+        ASSERT_TRUE(send(used, "list 0.5 3.4e38 -0.25"));
         for (const auto& frame : before)
             ASSERT_TRUE(send(used, list_text(frame)));
         auto out = h->outlets();

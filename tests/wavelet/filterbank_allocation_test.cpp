@@ -74,6 +74,36 @@ TEST(UpdateAllocations, CountingSeesAllocations)
     EXPECT_EQ(scope.counts().largest, 8000u);
 }
 
+// Filterbanks of layouts never built before, copied, run, reset and gone,
+// leave nothing allocated behind: their layouts leave the cache with them and
+// their streams' memory goes back (a fuzzer takes what a run leaves for a
+// leak, and runs it again to look).
+TEST(UpdateAllocations, FilterbanksGoneLeaveNothingBehind)
+{
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    Filterbank(200.0f, 0.1f, 50.0f, 4.0f).update(0.5f); // the caches made once
+    for (const auto level : {Filterbank::NONE, Filterbank::STANDARD, Filterbank::AGGRESSIVE})
+    {
+        allocation::Scope scope;
+        {
+            // 0.1 to 37 Hz: a range no other test builds.
+            Filterbank first(200.0f, 0.1f, 37.0f + static_cast<float>(level), 4.0f);
+            first.setAttribute("optimisation", level);
+            first.setAttribute("omega0", 6.0f);
+            std::vector<Filterbank> banks(40, first);
+            for (int k = 0; k < 300; ++k)
+                for (Filterbank& bank : banks)
+                    bank.update(uniform(generator));
+            banks.front().reset();
+            banks.front().update(0.5f);
+        }
+        const allocation::Counts counts = scope.counts();
+        EXPECT_GT(counts.allocations, 0u);
+        EXPECT_EQ(counts.releases, counts.allocations) << "level " << static_cast<int>(level);
+    }
+}
+
 // Layouts past the bounds are refused while nothing large has been allocated.
 struct Refusal
 {

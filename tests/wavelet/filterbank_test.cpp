@@ -425,6 +425,39 @@ INSTANTIATE_TEST_SUITE_P(Levels, FilterbankSharing,
                          ::testing::Values(Filterbank::NONE, Filterbank::STANDARD,
                                            Filterbank::AGGRESSIVE));
 
+// Streams take their sample memory from regions that every filterbank
+// shares, and give it back with the last stream of a region. Memory that
+// served other streams serves a new one as if new: without optimisation its
+// history starts full of zeros.
+TEST(FilterbankStreams, MemoryGoesBackAndServesAgainAsNew)
+{
+    const std::size_t mapped = detail::StreamMemory::mappedBytes();
+    {
+        Filterbank decimated(200.0f, 0.1f, 50.0f, 4.0f);
+        decimated.setAttribute("optimisation", Filterbank::STANDARD);
+        std::vector<Filterbank> used(128, decimated);
+        // Less what the current and the spare region had free.
+        EXPECT_GE(detail::StreamMemory::mappedBytes() + 2 * detail::StreamMemory::REGION_BYTES,
+                  mapped + 128 * Probe::samples(decimated));
+        const auto input = noise(500, 41);
+        for (float x : input)
+            for (Filterbank& bank : used)
+                bank.update(x + 2.0f);
+    }
+    // What stays: the region the next streams are cut from and one spare.
+    EXPECT_LE(detail::StreamMemory::mappedBytes(),
+              mapped + 2 * detail::StreamMemory::REGION_BYTES);
+
+    const Filterbank plain(200.0f, 0.1f, 50.0f, 4.0f);
+    std::vector<Filterbank> fresh(64, plain);
+    for (Filterbank& bank : fresh)
+    {
+        bank.update(0.0f);
+        for (std::size_t i = 0; i < bank.size(); ++i)
+            ASSERT_EQ(bank.outputs[i], std::complex<double>()) << "band " << i;
+    }
+}
+
 // A copy of a filterbank whose last rebuild was refused builds from the
 // stored attributes, as the source would: it refuses too.
 TEST(FilterbankCopies, CopyAfterARefusedRebuildRefusesToo)

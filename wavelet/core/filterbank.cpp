@@ -14,6 +14,7 @@
 #include <limits>
 #include <mutex>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 namespace wavelet
@@ -47,8 +48,10 @@ std::uint64_t bitsOf(double value)
 
 } // namespace
 
-// Layouts built from equal attributes, while any filterbank uses them. Keys
-// hold the attributes' bit patterns, so that NaN values compare too.
+// Layouts built from equal attributes, while any filterbank uses them: a
+// layout leaves with its last user (unless a newer one of its key took its
+// place meanwhile). Keys hold the attributes' bit patterns, so that NaN
+// values compare too.
 struct Filterbank::LayoutCache
 {
     std::mutex lock;
@@ -56,9 +59,26 @@ struct Filterbank::LayoutCache
 
     static LayoutCache& instance()
     {
-        static LayoutCache cache;
-        return cache;
+        // Never destroyed: filterbanks of static storage may outlive it.
+        static LayoutCache* cache = new LayoutCache;
+        return *cache;
     }
+
+    struct Forget
+    {
+        std::vector<std::uint64_t> key;
+        void operator()(const Layout* layout) const
+        {
+            LayoutCache& cache = instance();
+            {
+                const std::lock_guard<std::mutex> guard(cache.lock);
+                const auto found = cache.layouts.find(key);
+                if (found != cache.layouts.end() && found->second.expired())
+                    cache.layouts.erase(found);
+            }
+            delete layout;
+        }
+    };
 };
 
 std::vector<std::uint64_t> Filterbank::layoutKey() const
@@ -419,7 +439,7 @@ void Filterbank::init()
     // window of its bands (without optimisation: the last band's window, the
     // longest); the exact sizes are checked again now that the windows are
     // known.
-    auto next = std::make_shared<Layout>();
+    const std::shared_ptr<Layout> next(new Layout, LayoutCache::Forget{key});
     std::vector<HistoryShape>& nextHistories = next->histories;
     std::vector<std::size_t> windows(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -518,11 +538,9 @@ void Filterbank::init()
     next->level = optimisation.value;
     {
         const std::lock_guard<std::mutex> guard(cache.lock);
-        for (auto entry = cache.layouts.begin(); entry != cache.layouts.end();)
-            entry = entry->second.expired() ? cache.layouts.erase(entry) : std::next(entry);
         cache.layouts[key] = next;
     }
-    useLayout(std::move(next));
+    useLayout(next);
 }
 
 // On failure the previous layout and stream stay.
@@ -550,15 +568,18 @@ void Filterbank::startStream()
     for (std::size_t h = 0; h < nextHistories.size(); ++h)
         nextHistories[h].position = l.histories[h].offset;
     // The inner loops read inside the bands' windows only: no margin.
-    std::vector<float> nextSamples(l.sampleCount, 0.0f);
+    detail::StreamMemory nextSamples(l.sampleCount);
+    // Without optimisation the history starts full of zeros; with it, empty:
+    // the first sample fills it whole, so its memory is first touched then.
+    if (l.level == NONE)
+        std::fill_n(nextSamples.data(), nextSamples.size(), 0.0f);
     std::vector<std::complex<double>> nextOutputs(l.bands.size());
     std::vector<double> nextNorms(l.bands.size());
     lowpass.swap(nextLowpass);
     histories.swap(nextHistories);
-    samples.swap(nextSamples);
+    samples = std::move(nextSamples);
     outputs.swap(nextOutputs);
     norms.swap(nextNorms);
-    // Without optimisation the history starts full of zeros; with it, empty.
     filled = l.level == NONE;
 }
 
@@ -613,49 +634,157 @@ __attribute__((always_inline)) inline void Filterbank::pushSample(const HistoryS
     }
 }
 
-// One step of the fourth-order filter of lane `lane` (the arithmetic of
-// LowpassFilter::step4).
-double Filterbank::stepLane(const LowpassGroup& g, LowpassState& s, std::size_t lane, double x)
+// Four fourth-order filters side by side (the arithmetic of
+// LowpassFilter::step4 in each lane), stepped on states of their own, held
+// by the caller.
+struct Filterbank::GroupStep
 {
-    const auto b = [&](std::size_t k) { return g.numerator[k][lane]; };
-    const auto a = [&](std::size_t k) { return g.denominator[k][lane]; };
-    const double y = b(0) * x + s.z[0][lane];
-    s.z[0][lane] = b(1) * x + s.z[1][lane] - a(1) * y;
-    s.z[1][lane] = b(2) * x + s.z[2][lane] - a(2) * y;
-    s.z[2][lane] = b(3) * x + s.z[3][lane] - a(3) * y;
-    s.z[3][lane] = b(4) * x - a(4) * y;
-    return y;
-}
+    explicit GroupStep(const LowpassGroup& c)
+        : b0(WAVELET_LOAD_D(c.numerator[0])), b1(WAVELET_LOAD_D(c.numerator[1])),
+          b2(WAVELET_LOAD_D(c.numerator[2])), b3(WAVELET_LOAD_D(c.numerator[3])),
+          b4(WAVELET_LOAD_D(c.numerator[4])), a1(WAVELET_LOAD_D(c.denominator[1])),
+          a2(WAVELET_LOAD_D(c.denominator[2])), a3(WAVELET_LOAD_D(c.denominator[3])),
+          a4(WAVELET_LOAD_D(c.denominator[4]))
+    {
+    }
+
+    __attribute__((always_inline)) void operator()(detail::Vec4 (&z)[4], const detail::Vec4& x,
+                                                   detail::Vec4& y) const
+    {
+        y = b0 * x + z[0];
+        z[0] = b1 * x + z[1] - a1 * y;
+        z[1] = b2 * x + z[2] - a2 * y;
+        z[2] = b3 * x + z[3] - a3 * y;
+        z[3] = b4 * x - a4 * y;
+    }
+
+    static void load(const LowpassState& s, detail::Vec4 (&z)[4])
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+            z[k] = WAVELET_LOAD_D(s.z[k]);
+    }
+    static void store(const detail::Vec4 (&z)[4], LowpassState& s)
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+            *reinterpret_cast<detail::Vec4Load*>(s.z[k]) = z[k];
+    }
+
+    detail::Vec4 b0, b1, b2, b3, b4, a1, a2, a3, a4;
+};
 
 // The first sample after init (with optimisation) or reset fills every
 // history with copies of its first value: the raw sample, or the filter's
-// output after 2 x capacity runs on it.
-void Filterbank::fill(double input)
+// output after 2 x capacity runs on it. The filters run four side by side,
+// and three groups of four at once (each run waits on the one before, so the
+// processor overlaps the groups' runs); a lane that has had its runs keeps
+// the state they left.
+__attribute__((always_inline)) inline void Filterbank::fill(double input)
 {
     const Layout& l = *layout;
-    float* arena = samples.data();
-    for (std::size_t h = 0; h < l.histories.size(); ++h)
+    for (std::size_t h = 0; h < l.firstLowpassed && h < l.histories.size(); ++h)
+        fillHistory(h, input);
+    constexpr std::size_t TOGETHER = 3;
+    const std::size_t groups = l.lowpassGroups.size();
+    const detail::Vec4 x = {input, input, input, input};
+    for (std::size_t first = 0; first < groups; first += TOGETHER)
     {
-        const HistoryShape& shape = l.histories[h];
-        HistoryState& state = histories[h];
-        double y = input;
-        if (h >= l.firstLowpassed)
+        const std::size_t count = std::min(TOGETHER, groups - first);
+        // Each lane's last run, in the order they come.
+        struct End
         {
-            const std::size_t lane = h - l.firstLowpassed;
-            const LowpassGroup& group = l.lowpassGroups[lane / 4];
-            LowpassState& filter = lowpass[lane / 4];
-            for (std::size_t k = 0; k < 2 * shape.capacity; ++k)
-                y = stepLane(group, filter, lane % 4, input);
-            y = static_cast<double>(static_cast<float>(y));
+            std::size_t runs, group, lane;
+        };
+        End ends[4 * TOGETHER];
+        std::size_t endCount = 0;
+        std::size_t left[TOGETHER] = {};
+        for (std::size_t b = 0; b < count; ++b)
+        {
+            const std::size_t h = l.firstLowpassed + 4 * (first + b);
+            const std::size_t lanes = std::min<std::size_t>(4, l.histories.size() - h);
+            for (std::size_t lane = 0; lane < lanes; ++lane)
+            {
+                // Insertion in order (no allocation: a sort could take a buffer).
+                const End e{2 * l.histories[h + lane].capacity, b, lane};
+                std::size_t at = endCount++;
+                for (; at > 0 && ends[at - 1].runs > e.runs; --at)
+                    ends[at] = ends[at - 1];
+                ends[at] = e;
+            }
+            left[b] = lanes;
         }
-        float* ring = arena + shape.offset;
-        std::fill(ring, ring + 2 * shape.rings * shape.ringLength, static_cast<float>(y));
-        state.phase = 0;
-        state.cycle = 0;
-        state.position = shape.offset;
-        pushSample(shape, state, arena, y);
+        const GroupStep only(l.lowpassGroups[first]);
+        const GroupStep runs[TOGETHER] = {
+            only, count > 1 ? GroupStep(l.lowpassGroups[first + 1]) : only,
+            count > 2 ? GroupStep(l.lowpassGroups[first + 2]) : only};
+        detail::Vec4 z[TOGETHER][4] = {};
+        detail::Vec4 y[TOGETHER] = {};
+        LowpassState kept[TOGETHER];
+        for (std::size_t b = 0; b < count; ++b)
+        {
+            kept[b] = lowpass[first + b];
+            GroupStep::load(kept[b], z[b]);
+        }
+        std::size_t done = 0;
+        for (std::size_t e = 0; e < endCount; ++e)
+        {
+            const End& end = ends[e];
+            // The groups with lanes still running, all of them to this end.
+            if (count == TOGETHER && left[0] > 0 && left[1] > 0 && left[2] > 0)
+                for (; done < end.runs; ++done)
+                {
+                    runs[0](z[0], x, y[0]);
+                    runs[1](z[1], x, y[1]);
+                    runs[2](z[2], x, y[2]);
+                }
+            else
+                for (; done < end.runs; ++done)
+                    for (std::size_t b = 0; b < count; ++b)
+                        if (left[b] > 0)
+                            runs[b](z[b], x, y[b]);
+            const std::size_t b = end.group;
+            for (std::size_t k = 0; k < 4; ++k)
+                kept[b].z[k][end.lane] = z[b][k][end.lane];
+            --left[b];
+            fillHistory(l.firstLowpassed + 4 * (first + b) + end.lane,
+                        static_cast<double>(static_cast<float>(y[b][end.lane])));
+        }
+        for (std::size_t b = 0; b < count; ++b)
+            lowpass[first + b] = kept[b];
     }
     filled = true;
+}
+
+// The filters' runs are most of a fill: four lanes in one instruction where
+// the processor has them. Kept out of the update loops, which run on.
+__attribute__((noinline)) void Filterbank::fillPortable(double input)
+{
+    fill(input);
+}
+
+#ifdef WAVELET_HAVE_AVX2
+__attribute__((target("avx2"), noinline)) void Filterbank::fillAvx2(double input)
+{
+    fill(input);
+}
+#else
+void Filterbank::fillAvx2(double input)
+{
+    fill(input);
+}
+#endif
+
+// History h full of copies of the value, the value its newest sample.
+void Filterbank::fillHistory(std::size_t h, double value)
+{
+    const HistoryShape& shape = layout->histories[h];
+    HistoryState& history = histories[h];
+    float* arena = samples.data();
+    float* ring = arena + shape.offset;
+    std::fill(ring, ring + 2 * shape.rings * shape.ringLength, static_cast<float>(value));
+    history.phase = 0;
+    history.cycle = 0;
+    history.position = shape.offset;
+    pushSample(shape, history, arena, value);
 }
 
 namespace
@@ -748,7 +877,12 @@ template <typename Isa> __attribute__((always_inline)) inline void Filterbank::u
     // the others (the filters four at a time); then the bands. (Computing
     // each history's bands right after its push measured slower.)
     if (!filled)
-        fill(input);
+    {
+        if constexpr (std::is_same<Isa, detail::Avx2Isa>::value)
+            fillAvx2(input);
+        else
+            fillPortable(input);
+    }
     else
         pushAll(input);
     for (std::size_t h = 0; h < historyCount; ++h)
@@ -766,19 +900,12 @@ __attribute__((always_inline)) inline void Filterbank::pushAll(double input)
     const Vec4 x = {input, input, input, input};
     for (std::size_t g = 0; g < l.lowpassGroups.size(); ++g)
     {
-        const LowpassGroup& c = l.lowpassGroups[g];
-        double(*z)[4] = lowpass[g].z;
-#define B(k) WAVELET_LOAD_D(c.numerator[k])
-#define A(k) WAVELET_LOAD_D(c.denominator[k])
-#define Z(k) (*reinterpret_cast<detail::Vec4Load*>(z[k]))
-        const Vec4 y = B(0) * x + Z(0);
-        Z(0) = B(1) * x + Z(1) - A(1) * y;
-        Z(1) = B(2) * x + Z(2) - A(2) * y;
-        Z(2) = B(3) * x + Z(3) - A(3) * y;
-        Z(3) = B(4) * x - A(4) * y;
-#undef B
-#undef A
-#undef Z
+        const GroupStep run(l.lowpassGroups[g]);
+        Vec4 z[4];
+        GroupStep::load(lowpass[g], z);
+        Vec4 y;
+        run(z, x, y);
+        GroupStep::store(z, lowpass[g]);
         const std::size_t first = l.firstLowpassed + 4 * g;
         const std::size_t lanes = std::min<std::size_t>(4, historyCount - first);
         for (std::size_t k = 0; k < lanes; ++k)

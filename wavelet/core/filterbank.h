@@ -12,6 +12,7 @@
 #include "wavelet/core/attribute.h"
 #include "wavelet/core/lowpass_filter.h"
 #include "wavelet/core/simd.h"
+#include "wavelet/core/stream_memory.h"
 #include "wavelet/core/wavelet.h"
 
 #include <boost/any.hpp>
@@ -247,12 +248,15 @@ private:
 
     static void pushSample(const HistoryShape& shape, HistoryState& state, float* arena,
                            double value);
-    static double stepLane(const LowpassGroup& g, LowpassState& s, std::size_t lane, double x);
+    struct GroupStep;
     template <typename Isa> void updateWith(float sample);
     template <typename Isa> void bandsOf(std::size_t h);
     void updatePortable(float sample);
     void updateAvx2(float sample);
     void fill(double input);
+    void fillPortable(double input);
+    void fillAvx2(double input);
+    void fillHistory(std::size_t h, double value);
     void pushAll(double input);
     void init();
     // A fresh stream on the current layout.
@@ -279,7 +283,7 @@ private:
     // The stream, in the order `update` walks it.
     std::vector<LowpassState> lowpass;   // one per layout low-pass group
     std::vector<HistoryState> histories; // one per layout history
-    std::vector<float> samples;          // the histories' rings
+    detail::StreamMemory samples;        // the histories' rings
     bool filled = false;                 // else the next sample fills the histories
     using Step = void (Filterbank::*)(float);
     static Step bestStep();

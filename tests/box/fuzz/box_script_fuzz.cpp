@@ -1,8 +1,9 @@
 // Fuzz target: a script of box messages, as the headless host program reads
 // them, run by its script runner against one morvane box without a panel.
-// Any script runs without harm; afterwards every outlet message has the shape
-// its outlet sends, and the model holds one filterbank per input stream, all
-// of one band count, within the box's bound on filterbank history.
+// Any script runs without harm; every outlet message has the shape its outlet
+// sends (a spectrum as many floats as the analysis has bands, none when it
+// has none), and afterwards the model holds one filterbank per input stream,
+// all of one band count, within the box's bound on filterbank history.
 #include "box/box_morvane.h"
 #include "host/program/script.h"
 #include "host/testing.h"
@@ -90,6 +91,22 @@ std::string confine(const std::string& line)
     return line;
 }
 
+// What the box sent since the last look: lists of floats, one float out of
+// the filtered outlet, a spectrum of as many floats as there are bands.
+void checkSent(std::size_t bands, std::size_t& checked)
+{
+    for (const host::OutletMessage& m : host::take_outlets())
+    {
+        if (checked++ >= kMostChecked)
+            continue;
+        check(m.box == "a" && m.selector == "list", "an outlet message that is no list");
+        check(m.outlet != 1 || m.atoms.size() == 1, "a filtered value of other than one float");
+        check(m.outlet != 0 || m.atoms.size() == bands, "a spectrum of another length than the bands");
+        for (const atom& a : m.atoms)
+            check(a.type == ARG_FLOAT, "an outlet atom that is no float");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -112,13 +129,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         script += confine(line) + '\n';
     std::ostringstream out;
     std::ostringstream err;
+    std::size_t checked = 0;
+    MorvaneSt* x = nullptr;
     {
         host::ScriptRunner runner(out, err);
         std::istringstream in(script);
-        runner.run(in);
+        int number = 0;
+        for (std::string line; std::getline(in, line);)
+        {
+            runner.run_line(line, ++number);
+            if (x == nullptr)
+                x = reinterpret_cast<MorvaneSt*>(host::find_box("a"));
+            check(x != nullptr, "no box");
+            // A line sends one list at most, after any rebuild it brings.
+            std::size_t bands = 0;
+            {
+                VectorHistoryDataLock lock(&x->vh);
+                const auto& banks = morvane_data(x)->getFilterBanks();
+                bands = banks.empty() ? 0 : banks.front().size();
+            }
+            checkSent(bands, checked);
+        }
     }
-    auto* x = reinterpret_cast<MorvaneSt*>(host::find_box("a"));
-    check(x != nullptr, "the box is gone");
+    check(x == reinterpret_cast<MorvaneSt*>(host::find_box("a")), "the box is gone");
     {
         VectorHistoryDataLock lock(&x->vh);
         WaveletDataContainer* model = morvane_data(x);
@@ -135,16 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(model->getWeights().size() == model->getVectorSize(), "weights of another size");
         check(static_cast<double>(bytes) <= WaveletDataContainer::historyBound(),
               "filterbank history past the bound");
-    }
-    const std::vector<host::OutletMessage> sent = host::take_outlets();
-    for (std::size_t i = 0; i < sent.size() && i < kMostChecked; ++i)
-    {
-        const host::OutletMessage& m = sent[i];
-        check(m.box == "a" && m.selector == "list", "an outlet message that is no list");
-        check(m.outlet != 1 || m.atoms.size() == 1, "a filtered value of other than one float");
-        check(!m.atoms.empty(), "an empty spectrum");
-        for (const atom& a : m.atoms)
-            check(a.type == ARG_FLOAT, "an outlet atom that is no float");
     }
     return 0;
 }

@@ -15,7 +15,7 @@
 //   byte 7: bands per octave, 1 to 16
 //   byte 8: delay, 0 to 3, most values small (0 itself at 0)
 //   byte 9: omega0 (Morlet), 0 to 10, or order (Paul), 1 to 10
-//   byte 10: streams, 1 to 8
+//   byte 10: streams, 1 to 8 (fewer where their memory would pass the bound below)
 //   byte 11: bit 0 spectral kernels, bit 1 Paul, bit 2 a reset half way,
 //            bits 3-7 lists of silence after the samples (x 64)
 // A sample whose high byte is 0x7f is a spike (infinite, NaN, huge, tiny);
@@ -42,9 +42,14 @@ namespace
 using wavelet::Filterbank;
 using Probe = wavelet::FilterbankProbe;
 
-// Kernel taps computed per input, over all banks: keeps a run within the
-// fuzzer's time (long windows get fewer lists). Not a limit of the library.
-constexpr double kMostTaps = 5e6;
+// Limits that keep every run well within the fuzzer's time, instrumented and
+// on a busy machine; not limits of the library. Kernel taps computed per
+// input, over all banks (long windows get fewer lists) ...
+constexpr double kMostTaps = 2e6;
+// ... and stream memory over all banks (three a stream at most): first
+// touching the histories is most of what a large layout costs, so such a
+// layout gets fewer streams.
+constexpr double kMostStreamBytes = 16e6;
 // The lowest frequency at most this many times below the rate, which keeps
 // the longest kernel in the tens of thousands of taps and its build quick.
 constexpr double kMostRateOverMin = 2000.0;
@@ -125,6 +130,15 @@ void checkNorms(const Filterbank& bank)
 
 } // namespace
 
+// The library's caches are made once, before the fuzzer counts what each run
+// allocates and frees: a run that leaves something is run again, to look for
+// a leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Filterbank(100.0f, 1.0f, 10.0f, 4.0f).update(0.5f);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Reader in{data, size};
@@ -138,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double d = in.byte() / 255.0;
     const auto delay = static_cast<float>(3.0 * d * d);
     const unsigned shape = in.byte();
-    const std::size_t streams = 1 + in.byte() % 8;
+    std::size_t streams = 1 + in.byte() % 8;
     const unsigned flags = in.byte();
     const bool spectral = (flags & 1u) != 0;
     const bool paul = (flags & 2u) != 0;
@@ -171,6 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             first.setAttribute("order", 1u + shape % 10u);
         else
             first.setAttribute("omega0", static_cast<float>(shape / 25.5));
+        const double perStream = 3.0 * static_cast<double>(first.streamBytes()) + 1.0;
+        streams = std::min(streams, std::max<std::size_t>(
+                                        1, static_cast<std::size_t>(kMostStreamBytes / perStream)));
         best.assign(streams, first);
     }
     catch (const std::exception&)
