@@ -69,7 +69,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"toolbar_visible invisible", "toolbar_visible", "0", "", "setToolbarProperty visible 0"},
         {"toolbar_visible retractable", "toolbar_visible", "2", "", "setToolbarProperty visible 2"},
         {"toolbar_visible 1", "toolbar_visible", "1", "", "setToolbarProperty visible 1"},
-        {"toolbar_visible -1", "toolbar_visible", "-1", "", "setToolbarProperty visible -1"},
+        {"toolbar_visible -1", "toolbar_visible", "-1", "", ""},
         {"domainruler_visible 1", "domainruler_visible", "1", "", "setDomainRulerProperty visible 1"},
         {"rangeruler_visible 1", "rangeruler_visible", "1", "", "setRangeRulerProperty visible 1"},
         {"framerate 0", "framerate", "44100.", "morvane: error: framerate 0 refused: out of range; framerate takes 0.001 to 1000000", ""},
@@ -85,7 +85,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"omega0 6", "omega0", "6.", "", ""},
         {"delay x", "delay", "1.5", "morvane: error: invalid arguments for delay", ""},
         {"mode magnitude", "mode", "magnitude", "", "showMode magnitude"},
-        {"mode other", "mode", "other", "", "showMode power"},
+        {"mode other", "mode", "other", "", ""},
         {"optimisation aggressive", "optimisation", "aggressive", "", "showOptimisation aggressive"},
         {"optimisation 2", "optimisation", "standard", "morvane: error: invalid arguments for optimisation", ""},
         {"optimisation foo", "optimisation", "standard", "morvane: error: optimisation foo refused: not a word it knows; optimisation takes none, standard, agressive, aggressive", ""},
@@ -441,9 +441,11 @@ TEST_F(Attributes, MessagesCheckTheirArguments)
         h->idle();
         EXPECT_EQ(console(), m.console);
     }
-    EXPECT_EQ(x->vh.displayWindow[0], 0.0);
-    EXPECT_EQ(x->vh.displayWindow[1], 10.0);
-    EXPECT_EQ(x->vh.domainRulerVisible, 1);
+    // Without data the window asked waits for it.
+    EXPECT_EQ(x->vh.display.window.form, SpectrumWindowAsk::ends);
+    EXPECT_EQ(x->vh.display.window.start, 0.0);
+    EXPECT_EQ(x->vh.display.window.end, 10.0);
+    EXPECT_EQ(x->vh.display.domainRuler, 1);
 }
 
 TEST_F(Attributes, ClearEmptiesTracksAndResetsTheEnvelope)
