@@ -205,6 +205,9 @@ void vectorhistory_mouse_class_init(hostclass* c);
 void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, SpectrumPanel* panel,
                         SpectrumGUIListener* guiListener, SpectrumDataOwner* data,
                         SpectrumDataListener* dataListener, VostTrackListenerCallback callback);
+// Sets the saved attributes of a creation dictionary (none: nothing); a refused rectangle
+// gives way to the one kept, there too.
+void vectorhistory_process_saved(vectorhistorySt* x, dictionary* d);
 void vectorhistory_delete(vectorhistorySt* x);
 void vectorhistory_quit(void* unused);
 // Whether the calling thread is the host's main thread (set by the class set-up).
@@ -302,17 +305,23 @@ struct VectorHistoryDisplayLock
     critical_region* region;
 };
 // Writes what the box asks: `change` runs on the value under its lock; then the panel
-// shows it. True when the value changed.
+// shows it, and a refresh follows a part shown (it may move the views' extent, which the
+// window then follows; a window asked is where the views show it). True when the value
+// changed.
 template <typename Change> bool vectorhistory_ask(vectorhistorySt* x, Change change)
 {
-    bool changed = false;
+    bool changed = false, parts = false;
     {
         const VectorHistoryDisplayLock lock(x);
-        const SpectrumDisplay before = x->display;
+        SpectrumDisplay before = x->display;
         change(x->display);
         changed = x->display != before;
+        before.window = x->display.window;
+        parts = x->display != before;
     }
     vectorhistory_show(x);
+    if (parts)
+        vectorhistory_set_dirty(x);
     return changed;
 }
 

@@ -221,6 +221,8 @@ void SpectrumGUI::setDefaultConfig()
             v->setForemost(1);
         }
         v->setAutoDomainBounds(1);
+        // The band axis is the spectrum's and the envelope's, whichever of them is shown.
+        v->setExtentOfHiddenViews(true);
     }
     if (EditorContainer* h = historyContainer.get())
     {
@@ -963,6 +965,9 @@ void SpectrumGUI::setRegionScrollbarVisible(bool visible)
     regionScrollbarVisible = visible;
     resized();
     endResizing(resizerBar.get());
+    // Hidden, the strip learned no frame: shown again, it draws the frames there are.
+    if (visible)
+        refreshRegionScrollbar();
 }
 
 void SpectrumGUI::setToolbarVisible(bool visible)
@@ -1543,7 +1548,11 @@ void WaveletDataGUI::setDefaultConfig()
 {
     SpectrumGUI::setDefaultConfig();
     if (vectorContainer->getNumEditors() >= 3)
+    {
         vectorContainer->setViewVisible(2, 0);
+        // The weights, never shown, measure no part of the band axis.
+        vectorContainer->setViewDomainAlignGroup(2, "weights");
+    }
 }
 
 void WaveletDataGUI::buttonClicked(juce::Button* button)

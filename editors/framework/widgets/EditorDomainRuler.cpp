@@ -365,10 +365,13 @@ void EditorDomainRuler::drawRulerBounds(juce::Graphics& g)
     const float fh = across > 15 ? 15.0f : f(juce::jmax(1, across));
     g.setColour(textColour());
     g.setFont(fh);
+    // The digits the ruler's pixels tell apart: a bound is known to a pixel's span.
+    const double span = owner->getDomainMax() - owner->getDomainMin();
+    const double resolution = span / juce::jmax(1, lengthAlong());
     const juce::String minText =
-        DralUtilities::getFormattedTimeString(owner->getDomainMin(), timeUnit, -1);
+        DralUtilities::getResolvedTimeString(owner->getDomainMin(), timeUnit, resolution);
     const juce::String maxText =
-        DralUtilities::getFormattedTimeString(owner->getDomainMax(), timeUnit, -1);
+        DralUtilities::getResolvedTimeString(owner->getDomainMax(), timeUnit, resolution);
     const int w = getRulerTextWidth(maxText);
     const int h = getHeight();
     if (!owner->isVertical())
