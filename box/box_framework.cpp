@@ -632,7 +632,14 @@ long set_editorpercsize(vectorhistorySt* x, void*, long argc, atom* argv)
     double v = 0.0;
     if (!vectorhistory_one_number(x, "editorPercSize", argc, argv, &v))
         return 0;
-    const float split = static_cast<float>(std::max(-1e30, std::min(v, 1e30)));
+    // A share of the height: past the whole of it the layout has nothing to give.
+    if (v > 1.0)
+    {
+        box_refuse(x, "editorPercSize", box_number(v), "out of range",
+                   "0 to 1 (the spectrum's share of the height), or below 0 for an even split");
+        return 0;
+    }
+    const float split = static_cast<float>(std::max(-1e30, v));
     vectorhistory_ask(x, [split](SpectrumDisplay& d) { d.split = split; });
     qelem_set(x->qelemRepaint);
     return 0;
@@ -654,6 +661,20 @@ long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
     }
     vectorhistory_ask(x, [n](SpectrumDisplay& d) { d.viewToolbars = n; });
     qelem_set(x->qelemRepaint);
+    return 0;
+}
+
+// The box's rectangle in the patcher, as the host sets it: four numbers, its place and size.
+long set_patching_rect(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    if (argc < 4 || argv == nullptr || !is_number(argv[0]) || !is_number(argv[1]) ||
+        !is_number(argv[2]) || !is_number(argv[3]))
+    {
+        vectorhistory_invalid_arguments(x, "patching_rect");
+        return 1;
+    }
+    x->box.patching_rect = rect{atom_getfloat(argv), atom_getfloat(argv + 1),
+                                atom_getfloat(argv + 2), atom_getfloat(argv + 3)};
     return 0;
 }
 
@@ -798,6 +819,11 @@ void vectorhistory_class_init(hostclass* c)
     vectorhistory_mouse_class_init(c);
     class_addmethod(c, as_method(vectorhistory_forceredraw), "forceredraw", ARG_GIMME, 0);
     class_addmethod(c, as_method(vectorhistory_displaywindow), "displaywindow", ARG_GIMME, 0);
+    // The host's rectangle, over the same field: a rectangle of too few numbers is refused.
+    class_addattr(c, attr_offset_array_new("patching_rect", gensym("float64"), 4, 0, nullptr,
+                                           as_method(set_patching_rect), 0,
+                                           static_cast<long>(offsetof(vectorhistorySt, box) +
+                                                             offsetof(jbox, patching_rect))));
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, DefaultRectText);
 
     // The attributes lie over the fields of what the box asks its panel to show.
@@ -939,18 +965,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->resizerHovered = 0;
     x->regionHovered = 0;
 
-    attr_dictionary_process(x, d);
-    // A class that processes the dictionary again (its own attributes) finds
-    // the rectangle kept there, not the one refused.
-    if (!vectorhistory_keep_rect(x) && d != nullptr)
-    {
-        atom kept[4];
-        atom_setfloat(kept, x->keptRect.x);
-        atom_setfloat(kept + 1, x->keptRect.y);
-        atom_setfloat(kept + 2, x->keptRect.width);
-        atom_setfloat(kept + 3, x->keptRect.height);
-        dictionary_appendatoms(d, gensym("patching_rect"), 4, kept);
-    }
+    vectorhistory_process_saved(x, d);
     // From here on the box hears of every rectangle the host is given, before
     // the host paints at its size.
     vectorhistory_attachto_itself(x);
@@ -960,6 +975,31 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
         x->panel->setBounds(0, 0, static_cast<int>(x->box.patching_rect.width),
                             static_cast<int>(x->box.patching_rect.height));
     vectorhistory_show(x);
+}
+
+void vectorhistory_process_saved(vectorhistorySt* x, dictionary* d)
+{
+    if (d == nullptr)
+        return;
+    attr_dictionary_process(x, d);
+    // A class that processes the dictionary again (its own attributes) finds
+    // the rectangle kept there, not the one refused (which the box, attached
+    // to itself, may have set back already).
+    long n = 0;
+    atom* saved = nullptr;
+    const bool setBack =
+        dictionary_getatoms(d, gensym("patching_rect"), &n, &saved) == 0 && n >= 4 &&
+        (atom_getfloat(saved + 2) != x->box.patching_rect.width ||
+         atom_getfloat(saved + 3) != x->box.patching_rect.height);
+    if (!vectorhistory_keep_rect(x) || setBack)
+    {
+        atom kept[4];
+        atom_setfloat(kept, x->keptRect.x);
+        atom_setfloat(kept + 1, x->keptRect.y);
+        atom_setfloat(kept + 2, x->keptRect.width);
+        atom_setfloat(kept + 3, x->keptRect.height);
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, kept);
+    }
 }
 
 void vectorhistory_delete(vectorhistorySt* x)
@@ -1688,6 +1728,19 @@ int panel_place(double boxPlace)
 }
 } // namespace
 
+namespace
+{
+// A rectangle with its sides raised to the box's smallest: false when none was.
+bool raise_to_minimum(const vectorhistorySt* x, rect* r)
+{
+    if (r->width >= x->minWidth && r->height >= x->minHeight)
+        return false;
+    r->width = std::max(r->width, static_cast<double>(x->minWidth));
+    r->height = std::max(r->height, static_cast<double>(x->minHeight));
+    return true;
+}
+} // namespace
+
 bool vectorhistory_keep_rect(vectorhistorySt* x)
 {
     const rect& r = x->box.patching_rect;
@@ -1778,6 +1831,15 @@ void vectorhistory_paint_view(vectorhistorySt* x, object* view, bool smallShowsN
         jgraphics_text_measure(g, name, &w, &h);
         x->minWidth = static_cast<std::int32_t>(w + 6.0);
         x->minHeight = static_cast<std::int32_t>(h + 4.0);
+        // A box made smaller than its name takes the size a resize would give it.
+        rect made = x->box.patching_rect;
+        if (raise_to_minimum(x, &made))
+        {
+            x->rectGuard.store(1);
+            jbox_set_patching_rect(reinterpret_cast<object*>(x), &made);
+            x->rectGuard.store(0);
+            x->keptRect = x->box.patching_rect;
+        }
     }
     vectorhistory_rebounds_container(x, view);
     rect r{0, 0, 0, 0};
@@ -1837,11 +1899,8 @@ void* vectorhistory_notify(vectorhistorySt* x, symbol* s, symbol* msg, void* sen
                 rect r{static_cast<double>(atom_getlong(argv)), static_cast<double>(atom_getlong(argv + 1)),
                        static_cast<double>(atom_getlong(argv + 2)),
                        static_cast<double>(atom_getlong(argv + 3))};
-                const bool raise = r.width < x->minWidth || r.height < x->minHeight;
-                if (raise)
+                if (raise_to_minimum(x, &r))
                 {
-                    r.width = std::max(r.width, static_cast<double>(x->minWidth));
-                    r.height = std::max(r.height, static_cast<double>(x->minHeight));
                     x->rectGuard.store(1);
                     if (patching)
                         jbox_set_patching_rect(reinterpret_cast<object*>(x), &r);

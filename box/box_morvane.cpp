@@ -269,14 +269,18 @@ void* morvane_new(symbol*, long argc, atom* argv)
     }
 
     {
-        // The saved attributes are set again below, after the analysis's
-        // defaults: what is still refused then is said once.
+        // The analysis's defaults first, then the saved attributes, each set as its
+        // message would set it: a box made with them builds and checks no more than one
+        // given them. They are set twice, in the dictionary's order: one that another
+        // makes possible (@maxfreq 150 @framerate 400) is taken the second time, and what
+        // is still refused then is said once. Values already taken are not set again.
         const BoxRefusalsHeld held(x);
-        vectorhistory_init(&x->vh, gensym("morvane"), d, panel, guiListener, data, dataListener,
-                           morvane_track_callback);
+        vectorhistory_init(&x->vh, gensym("morvane"), nullptr, panel, guiListener, data,
+                           dataListener, morvane_track_callback);
+        morvane_set_mode(x, spectrum_s_power);
+        morvane_set_optimisation(x, spectrum_s_standard);
+        vectorhistory_process_saved(&x->vh, d);
     }
-    morvane_set_mode(x, spectrum_s_power);
-    morvane_set_optimisation(x, spectrum_s_standard);
     attr_dictionary_process(x, d);
 
     if (x->vh.panel != nullptr)
