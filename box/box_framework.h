@@ -307,7 +307,7 @@ struct VectorHistoryDisplayLock
 // Writes what the box asks: `change` runs on the value under its lock; then the panel
 // shows it, and a refresh follows a part shown (it may move the views' extent, which the
 // window then follows; a window asked is where the views show it). True when the value
-// changed.
+// changed; nothing else happens when it did not.
 template <typename Change> bool vectorhistory_ask(vectorhistorySt* x, Change change)
 {
     bool changed = false, parts = false;
@@ -319,7 +319,10 @@ template <typename Change> bool vectorhistory_ask(vectorhistorySt* x, Change cha
         before.window = x->display.window;
         parts = x->display != before;
     }
-    vectorhistory_show(x);
+    // A value set again unchanged is shown already: the panel's copies of the tracks stay
+    // those its views learned.
+    if (changed)
+        vectorhistory_show(x);
     if (parts)
         vectorhistory_set_dirty(x);
     return changed;

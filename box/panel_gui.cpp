@@ -1226,6 +1226,8 @@ void SpectrumGUI::showMode(const char* word)
     {
         t->getFirstChooser()->setCurrentItemByName(DralUtilities::textFromUTF8(word));
         t->resized();
+        // The word may change where the chooser keeps its width: it shows the new one.
+        t->getFirstChooser()->repaint();
     }
 }
 
@@ -1235,6 +1237,8 @@ void SpectrumGUI::showOptimisation(const char* word)
     {
         t->getSecondChooser()->setCurrentItemByName(DralUtilities::textFromUTF8(word));
         t->resized();
+        // The word may change where the chooser keeps its width: it shows the new one.
+        t->getSecondChooser()->repaint();
     }
 }
 

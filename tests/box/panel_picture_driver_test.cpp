@@ -11,6 +11,7 @@
 #include "tests/box/panel_picture_steps.h"
 
 #include "box/view_text.h"
+#include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
 #include <algorithm>
@@ -89,7 +90,8 @@ const char* const windows[] = {
 // Box sizes, down to the smallest that shows the panel's parts and below the height that
 // shows the strip and the toolbar.
 const int sizes[][2] = {{310, 128}, {400, 300}, {640, 360}, {300, 80}, {500, 200},
-                        {200, 400}, {120, 60},  {150, 62},  {200, 63}, {160, 90}};
+                        {200, 400}, {120, 60},  {150, 62},  {200, 63}, {160, 90},
+                        {40, 20},   {48, 20},   {60, 30},   {100, 20}, {101, 21}, {80, 40}};
 
 // Keys: escape, delete, backspace and the four arrows, with none, command, shift or both.
 const long keyCodes[] = {-3, -6, -7, -9, -10, -11, -12, -11, -12};
@@ -262,10 +264,29 @@ protected:
                 1 + below(random, 4));
     }
 
+    // A click on a tab of either container, with a modifier or none, when tabs show.
+    void tabClick()
+    {
+        for (EditorContainer* c : {vector(), history()})
+            if (EditorTabbedContainer* tabs = c->getTabbedContainer();
+                tabs != nullptr && c->isTabsVisible() && tabs->isVisible() &&
+                tabs->getTabbedButtonBar().getNumTabs() > 0)
+            {
+                EditorTabbedButtonBar& bar = tabs->getTabbedButtonBar();
+                juce::Component* tab = bar.getTabButton(below(random, bar.getNumTabs()));
+                if (tab == nullptr || below(random, 2) == 0)
+                    continue;
+                static const long mods[] = {0, Command, Shift, Option, Command | Shift};
+                const auto p = in(tab, between(random, 0.2, 0.8), 0.5);
+                gesture("tab click", p, p, Left | pick(random, mods), 0);
+                return;
+            }
+    }
+
     // A step the new box is not given (only mixed sequences take them).
     void other()
     {
-        switch (below(random, 16))
+        switch (below(random, 19))
         {
         case 0:
         case 1:
@@ -337,6 +358,26 @@ protected:
         }
         case 14:
             add("envelope written and read");
+            return;
+        case 15:
+        {
+            // The pointer anywhere over the box or just off it, or leaving it.
+            const juce::Point<double> p(between(random, -3.0, size.first + 3.0),
+                                        between(random, -3.0, size.second + 3.0));
+            const long mods = below(random, 3) == 0 ? Command : 0;
+            add((below(random, 4) == 0 ? "leave " : "move ") + xy(p) + " mods " +
+                std::to_string(mods));
+            return;
+        }
+        case 16:
+            // The strip hidden while lists come and refreshes run, then shown again.
+            add("scrollbar 0");
+            add("  " + std::to_string(1 + below(random, 6)) + " lists of " + std::to_string(length));
+            add("  (" + std::to_string(static_cast<int>(between(random, 1.0, 260.0))) + " ms)");
+            add("  scrollbar 1");
+            return;
+        case 17:
+            tabClick();
             return;
         default:
         {
@@ -450,6 +491,76 @@ TEST_P(PictureDriver, EveryStepShowsTheState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PictureDriver, ::testing::ValuesIn(seeds()));
+
+namespace
+{
+// Every attribute a box may be made with, at a value other than its default.
+const char* const madeWith[] = {
+    "framerate 1000",      "vectorsize 12",       "displayupdate 200",     "bgcolor 0 0 0 1",
+    "vectorcolor yellow",  "shape points",        "historymode grayscale", "historysize 8",
+    "autobounds 4",        "historyvisible 0",    "editorPercSize 0.3",    "toolbar 0",
+    "scrollbar 0",         "bandsperoctave 6",    "minfreq 3",             "maxfreq 30",
+    "omega0 4",            "delay 0.8",           "optimisation none",     "mode magnitude",
+    "tabs_visible 1",      "toolbar_visible 1",   "domainruler_visible 1", "rangeruler_visible 1"};
+
+struct AttributePair
+{
+    const char* first;
+    const char* second;
+};
+
+void PrintTo(const AttributePair& p, std::ostream* out)
+{
+    *out << p.first << ", " << p.second;
+}
+
+std::vector<AttributePair> attributePairs()
+{
+    std::vector<AttributePair> pairs;
+    for (const char* a : madeWith)
+        for (const char* b : madeWith)
+            if (a != b)
+                pairs.push_back({a, b});
+    return pairs;
+}
+
+class AttributePairs : public PanelPicture, public ::testing::WithParamInterface<AttributePair>
+{
+};
+} // namespace
+
+// Two attributes a box is made with, in this order, stand as the same two sent to a new box
+// as messages before its first list.
+TEST_P(AttributePairs, MadeWithThemAsSentThem)
+{
+    const AttributePair& p = GetParam();
+    const std::vector<std::string> both{p.first, p.second};
+    constexpr int width = 160, height = 90;
+    auto* made = reinterpret_cast<MorvaneSt*>(h->create("morvane", width, height, both, "made"));
+    auto* sent = reinterpret_cast<MorvaneSt*>(h->create("morvane", width, height, {}, "sent"));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(sent, nullptr);
+    for (const std::string& message : both)
+        ASSERT_TRUE(send(sent, message));
+    h->idle();
+    for (MorvaneSt* b : {made, sent})
+    {
+        sendList(b, 1, 3);
+        settle(b);
+    }
+    EXPECT_TRUE(samePicture(picture(made), picture(sent), "pair-made"));
+    for (const std::string& message : both)
+    {
+        const std::string name = message.substr(0, message.find(' '));
+        EXPECT_EQ(host::atoms_text(attribute_value(made, name.c_str())),
+                  host::atoms_text(attribute_value(sent, name.c_str())))
+            << name;
+    }
+    free(made);
+    free(sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, AttributePairs, ::testing::ValuesIn(attributePairs()));
 
 // The steps of a file, as the driver prints them (their common indentation is dropped).
 TEST_P(PictureScript, EveryStepShowsTheState)

@@ -88,6 +88,17 @@ const OrderCase orderCases[] = {
     // 3. The strip hidden while a refresh runs.
     {"StripHiddenAroundRefresh", "mixed box 310 128\n5 lists of 3\nscrollbar 0\n5 lists of 3\nscrollbar 1",
      "mixed box 310 128\n10 lists of 3"},
+    {"StripDown20", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 20,8 to 20,30 mods 16 in 3", nullptr},
+    {"StripDown57", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 57,8 to 57,30 mods 16 in 3", nullptr},
+    {"StripDown100", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 100,8 to 100,30 mods 16 in 3", nullptr},
+    {"StripDown133", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 133,8 to 133,30 mods 16 in 3", nullptr},
+    {"StripDown171", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 171,8 to 171,30 mods 16 in 3", nullptr},
+    {"StripDown222", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 222,8 to 222,30 mods 16 in 3", nullptr},
+    {"StripDown260", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 260,8 to 260,30 mods 16 in 3", nullptr},
+    {"StripDown299", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 299,8 to 299,30 mods 16 in 3", nullptr},
+    {"StripDownFew40", "mixed box 310 128\n3 lists of 3\nstrip vertical drag 40,8 to 40,20 mods 16 in 1", nullptr},
+    {"StripDownFew150", "mixed box 310 128\n3 lists of 3\nstrip vertical drag 150,8 to 150,20 mods 16 in 1", nullptr},
+    {"StripDownFew280", "mixed box 310 128\n3 lists of 3\nstrip vertical drag 280,8 to 280,20 mods 16 in 1", nullptr},
     // 1. Autobounds with an analysis attribute at creation.
     {"AutoboundsWithHistorySize", "made box 640 360\nmade with historysize 64\nmade with autobounds 4\n1 lists of 3", nullptr},
     {"AutoboundsBeforeFrameRate", "made box 640 360\nmade with autobounds 4\nmade with framerate 1000\n1 lists of 3", nullptr},
