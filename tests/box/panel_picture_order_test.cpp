@@ -88,6 +88,7 @@ const OrderCase orderCases[] = {
     // 3. The strip hidden while a refresh runs.
     {"StripHiddenAroundRefresh", "mixed box 310 128\n5 lists of 3\nscrollbar 0\n5 lists of 3\nscrollbar 1",
      "mixed box 310 128\n10 lists of 3"},
+    // 10. A downward drag in the strip with no region.
     {"StripDown20", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 20,8 to 20,30 mods 16 in 3", nullptr},
     {"StripDown57", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 57,8 to 57,30 mods 16 in 3", nullptr},
     {"StripDown100", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 100,8 to 100,30 mods 16 in 3", nullptr},
@@ -99,6 +100,13 @@ const OrderCase orderCases[] = {
     {"StripDownFew40", "mixed box 310 128\n3 lists of 3\nstrip vertical drag 40,8 to 40,20 mods 16 in 1", nullptr},
     {"StripDownFew150", "mixed box 310 128\n3 lists of 3\nstrip vertical drag 150,8 to 150,20 mods 16 in 1", nullptr},
     {"StripDownFew280", "mixed box 310 128\n3 lists of 3\nstrip vertical drag 280,8 to 280,20 mods 16 in 1", nullptr},
+    // Found by the driver: a toolbar word shown where its chooser keeps its width; a window
+    // given while the strip's region is narrowed to a grip.
+    {"ChooserWordNarrowBox", "mixed box 160 90\nmode magnitude\n3 lists of 3\noptimisation agressive",
+     nullptr},
+    {"WindowOverANarrowedRegion",
+     "mixed box 400 300\n12 lists of 1\nstrip drag 22,19 to 37,19 mods 16 in 3\nresize 310 128\nstrip vertical drag 23,8 to 23,-20 mods 16 in 2\ndisplaywindow center 80 40",
+     nullptr},
     // 1. Autobounds with an analysis attribute at creation.
     {"AutoboundsWithHistorySize", "made box 640 360\nmade with historysize 64\nmade with autobounds 4\n1 lists of 3", nullptr},
     {"AutoboundsBeforeFrameRate", "made box 640 360\nmade with autobounds 4\nmade with framerate 1000\n1 lists of 3", nullptr},

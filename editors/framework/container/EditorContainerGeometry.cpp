@@ -110,6 +110,7 @@ ContainerLayout::Sizes EditorContainer::layoutSizes() const
     z.toolbarShown = toolbarCounts();
     z.toolbarSide = toolbarPosition;
     z.toolbarExtent = toolbarExtent();
+    z.toolbarGivesWay = toolbarVisibility == DralTypes::toolbar_visible;
     z.chooserShown = indexChooserCounts();
     z.chooserSide = indexChooserPosition;
     z.chooserSize = indexChooserSize;
@@ -158,6 +159,9 @@ void EditorContainer::resized()
         }
         toolbar->setBounds(box.toolbar());
     }
+    // A tool bar the layout leaves out for want of room.
+    if (toolbar != nullptr && toolbarCounts())
+        toolbar->setVisible(m.toolbarShown);
 
     if (rangeRulerVisible)
     {
