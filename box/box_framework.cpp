@@ -548,22 +548,27 @@ long set_historymode(vectorhistorySt* x, void*, long argc, atom* argv)
                     argv);
 }
 
-// A number truncated to an integer, NaN and infinity refused.
-bool one_integer(vectorhistorySt* x, const char* name, long argc, atom* argv, atom_long* value)
+// A number truncated to an integer, NaN and infinity refused; `sent` keeps it
+// as it came, for a refusal to name.
+bool one_integer(vectorhistorySt* x, const char* name, long argc, atom* argv, atom_long* value,
+                 double* sent = nullptr)
 {
     double v = 0.0;
     if (!vectorhistory_one_number(x, name, argc, argv, &v))
         return false;
     *value = static_cast<atom_long>(std::trunc(std::max(-9e15, std::min(v, 9e15))));
+    if (sent != nullptr)
+        *sent = v;
     return true;
 }
 
 long set_historysize(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     atom_long n = 0;
-    if (!one_integer(x, "historysize", argc, argv, &n))
+    double sent = 0.0;
+    if (!one_integer(x, "historysize", argc, argv, &n, &sent))
         return 0;
-    if (!vectorhistory_within_limit(x, "historysize", static_cast<double>(n)))
+    if (!vectorhistory_within_limit(x, "historysize", static_cast<double>(n), sent))
         return 0;
     if (n == x->historysize)
         return 0;
@@ -582,7 +587,9 @@ long set_part(vectorhistorySt* x, const char* name, atom_long SpectrumDisplay::*
               long argc, atom* argv)
 {
     atom_long n = 0;
-    if (!one_integer(x, name, argc, argv, &n) || !vectorhistory_within_limit(x, name, static_cast<double>(n)))
+    double sent = 0.0;
+    if (!one_integer(x, name, argc, argv, &n, &sent) ||
+        !vectorhistory_within_limit(x, name, static_cast<double>(n), sent))
         return 0;
     const bool changed = vectorhistory_ask(x, [n, field](SpectrumDisplay& d) { d.*field = n; });
     if (laidOut && changed)
@@ -742,12 +749,12 @@ void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name)
     box_error(x, std::string("invalid arguments for ") + name);
 }
 
-bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value)
+bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value, double sent)
 {
     const BoxLimit* limit = box_limit(name);
     if (limit == nullptr || (value >= limit->lowest && value <= limit->highest))
         return true;
-    box_refuse_out_of_range(x, *limit, value);
+    box_refuse_out_of_range(x, *limit, sent);
     return false;
 }
 

@@ -280,8 +280,12 @@ void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name);
 bool vectorhistory_known_word(vectorhistorySt* x, const char* name, symbol* word,
                               std::initializer_list<const char*> takes);
 // False, with the refusal posted, for a value outside the attribute's fixed
-// limit (box_limits.h).
-bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value);
+// limit (box_limits.h); the refusal names the value as it was sent.
+bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value, double sent);
+inline bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value)
+{
+    return vectorhistory_within_limit(x, name, value, value);
+}
 
 // Adds a saved attribute with a custom setter over a field of the record.
 long vectorhistory_register_attribute(hostclass* c, const char* name, const char* type, long offset,

@@ -90,10 +90,18 @@ void box_refuse(void* box, const char* attribute, const std::string& value,
     box_error(box, box_refusal(attribute, value, reason, range));
 }
 
-void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value)
+void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double sent)
 {
-    box_refuse(box, limit.attribute, box_number(value), "out of range",
-               box_range(limit.lowest, limit.highest));
+    std::string range = box_range(limit.lowest, limit.highest);
+    // Within its limits a frame rate is taken where the analysis stands with it: the
+    // values named are those.
+    auto* model = x != nullptr ? dynamic_cast<WaveletDataContainer*>(x->data) : nullptr;
+    if (model != nullptr && std::strcmp(limit.attribute, "framerate") == 0)
+    {
+        VectorHistoryDataLock lock(x);
+        range = morvane_analysis_range(*model, limit.attribute);
+    }
+    box_refuse(x, limit.attribute, box_number(sent), "out of range", range);
 }
 
 std::string box_atoms_text(long argc, const atom* argv)
@@ -171,9 +179,77 @@ const AnalysisField* analysisField(const char* attribute)
     return nullptr;
 }
 
-// The values of one attribute that keep the analysis standing, from a value
-// that does (`good`) out to `end`: the last one that does, made short for the
-// console without leaving them.
+// The wavelet the size check plans with, kept between checks: a search for
+// the values that stand makes many, most changing one value.
+const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float delay)
+{
+    thread_local std::optional<wavelet::MorletWavelet> prototype;
+    const auto r = static_cast<float>(rate);
+    // A new rate makes a new one: its scale follows the rate.
+    if (!prototype || prototype->samplerate.value != r)
+        prototype.emplace(r);
+    if (prototype->omega0.value != omega0)
+        prototype->setAttribute<float>("omega0", omega0);
+    if (prototype->delay.value != delay)
+        prototype->setAttribute<float>("delay", delay);
+    return *prototype;
+}
+
+// The value of `attribute`, when one is named, reads as `given`: as it was sent,
+// not as raised or made a float.
+std::string analysisFault(const WaveletDataContainer& m, double rate, std::size_t* streamBytes,
+                          const char* attribute = nullptr, const std::string& given = {})
+{
+    const float fmin = m.frequencyMin;
+    const float fmax = m.frequencyMax;
+    auto named = [attribute, &given](const char* name, const std::string& held)
+    { return attribute != nullptr && std::strcmp(attribute, name) == 0 ? given : held; };
+    const std::string minText = named("minfreq", floatText(fmin));
+    const std::string maxText = named("maxfreq", floatText(fmax));
+    if (!(fmin > 0.0f))
+        return "minfreq " + minText + " is not above 0";
+    if (!(fmin <= fmax))
+        return "minfreq " + minText + " is above maxfreq " + maxText;
+    // As the library holds it: half the rate, in single precision.
+    if (!(fmax <= static_cast<float>(rate) * 0.5f))
+        return "maxfreq " + maxText + " is above half the frame rate " +
+               named("framerate", box_number(rate));
+    double bands = 0.0;
+    if (m.tooManyBands(&bands))
+        return "the analysis would have " + box_number(bands) + " bands (at most " +
+               box_number(WaveletDataContainer::MaxBands) + ")";
+    try
+    {
+        const wavelet::MorletWavelet& prototype = checkPrototype(rate, m.omega0, m.delay);
+        if (streamBytes != nullptr)
+            *streamBytes = wavelet::Filterbank::plannedStreamBytes(
+                prototype, fmin, fmax, m.bandsPerOctave, m.getOptimisation());
+        else
+            wavelet::Filterbank::checkSizes(prototype, fmin, fmax, m.bandsPerOctave,
+                                            m.getOptimisation());
+    }
+    catch (const std::exception& e)
+    {
+        return std::string("its filterbank would pass a size limit of the wavelet library (") +
+               e.what() + ")";
+    }
+    return {};
+}
+
+// Whether the box takes the model's analysis values at this frame rate: they make a
+// filterbank, and the streams it has now keep within the history bound with them.
+bool taken(const WaveletDataContainer& m, double rate)
+{
+    std::size_t perStream = 0;
+    if (!analysisFault(m, rate, &perStream).empty())
+        return false;
+    return static_cast<double>(perStream) * static_cast<double>(m.getInputSize()) <=
+           WaveletDataContainer::historyBound();
+}
+
+// The values of one attribute that the box takes, from a value it takes
+// (`good`) out to `end`: the last one it takes, made short for the console
+// without leaving them.
 double lastStanding(double good, double end, bool whole, const std::function<bool(double)>& stands)
 {
     if (stands(end))
@@ -225,7 +301,7 @@ std::string standingRange(WaveletDataContainer& model, double rate, const char* 
         const BoxLimit* limit = box_limit("framerate");
         lowest = limit->lowest;
         highest = limit->highest;
-        stands = [&model](double r) { return morvane_analysis_fault(model, r).empty(); };
+        stands = [&model](double r) { return taken(model, r); };
     }
     else if (const AnalysisField* f = analysisField(attribute))
     {
@@ -237,7 +313,7 @@ std::string standingRange(WaveletDataContainer& model, double rate, const char* 
         {
             const float kept = model.*(f->field);
             model.*(f->field) = static_cast<float>(v);
-            const bool ok = morvane_analysis_fault(model, rate).empty();
+            const bool ok = taken(model, rate);
             model.*(f->field) = kept;
             return ok;
         };
@@ -251,55 +327,22 @@ std::string standingRange(WaveletDataContainer& model, double rate, const char* 
     return text(low) + " to " + text(high);
 }
 
-// The wavelet the size check plans with, kept between checks: a search for
-// the values that stand makes many, most changing one value.
-const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float delay)
+// The range holds for the streams there are: a list of more may be refused
+// within it.
+std::string withOthers(const std::string& range, const WaveletDataContainer& model)
 {
-    thread_local std::optional<wavelet::MorletWavelet> prototype;
-    const auto r = static_cast<float>(rate);
-    // A new rate makes a new one: its scale follows the rate.
-    if (!prototype || prototype->samplerate.value != r)
-        prototype.emplace(r);
-    if (prototype->omega0.value != omega0)
-        prototype->setAttribute<float>("omega0", omega0);
-    if (prototype->delay.value != delay)
-        prototype->setAttribute<float>("delay", delay);
-    return *prototype;
-}
-
-std::string withOthers(const std::string& range)
-{
-    return (range.empty() ? std::string("no value") : range) + " with the other analysis values";
+    const int streams = std::max(1, model.getInputSize());
+    return (range.empty() ? std::string("no value") : range) +
+           " with the other analysis values, for " +
+           (streams == 1 ? std::string("one stream") : std::to_string(streams) + " streams");
 }
 
 } // namespace
 
-std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate)
+std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate,
+                                   const char* attribute, const std::string& given)
 {
-    const float fmin = m.frequencyMin;
-    const float fmax = m.frequencyMax;
-    if (!(fmin > 0.0f))
-        return "minfreq " + floatText(fmin) + " is not above 0";
-    if (!(fmin <= fmax))
-        return "minfreq " + floatText(fmin) + " is above maxfreq " + floatText(fmax);
-    // As the library holds it: half the rate, in single precision.
-    if (!(fmax <= static_cast<float>(rate) * 0.5f))
-        return "maxfreq " + floatText(fmax) + " is above half the frame rate " + box_number(rate);
-    double bands = 0.0;
-    if (m.tooManyBands(&bands))
-        return "the analysis would have " + box_number(bands) + " bands (at most " +
-               box_number(WaveletDataContainer::MaxBands) + ")";
-    try
-    {
-        wavelet::Filterbank::checkSizes(checkPrototype(rate, m.omega0, m.delay), fmin, fmax,
-                                        m.bandsPerOctave, m.getOptimisation());
-    }
-    catch (const std::exception& e)
-    {
-        return std::string("its filterbank would pass a size limit of the wavelet library (") +
-               e.what() + ")";
-    }
-    return {};
+    return analysisFault(m, rate, nullptr, attribute, given);
 }
 
 bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* attribute,
@@ -319,7 +362,8 @@ bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* 
             model.*(f->field) = static_cast<float>(v);
     };
     put(value);
-    const std::string fault = morvane_analysis_fault(model, isRate ? value : model.getFrameRate());
+    const std::string fault =
+        morvane_analysis_fault(model, isRate ? value : model.getFrameRate(), attribute, given);
     if (fault.empty())
         return true;
     model.setOptimisation(keptLevel);
@@ -340,7 +384,7 @@ bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* 
         for (const auto& w : words)
         {
             put(w.level);
-            if (morvane_analysis_fault(model, model.getFrameRate()).empty())
+            if (taken(model, model.getFrameRate()))
                 range += (range.empty() ? "" : ", ") + std::string(w.word);
         }
         model.setOptimisation(keptLevel);
@@ -351,7 +395,7 @@ bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* 
         range = standingRange(model, model.getFrameRate(), attribute,
                               isRate ? model.getFrameRate() : static_cast<double>(keptValue));
     }
-    box_refuse(box, attribute, given, fault, withOthers(range));
+    box_refuse(box, attribute, given, fault, withOthers(range, model));
     return false;
 }
 
@@ -360,5 +404,5 @@ std::string morvane_analysis_range(WaveletDataContainer& model, const char* attr
     const AnalysisField* f = analysisField(attribute);
     const double present =
         f != nullptr ? static_cast<double>(model.*(f->field)) : model.getFrameRate();
-    return withOthers(standingRange(model, model.getFrameRate(), attribute, present));
+    return withOthers(standingRange(model, model.getFrameRate(), attribute, present), model);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 class WaveletDataContainer;
+struct vectorhistorySt;
 
 // The values an attribute takes whatever the others hold.
 struct BoxLimit
@@ -33,8 +34,9 @@ std::string box_range(double lowest, double highest);
 // The refusal's text.
 std::string box_refusal(const char* attribute, const std::string& value, const std::string& reason,
                         const std::string& range);
-// Posts a value outside its attribute's fixed limit as refused.
-void box_refuse_out_of_range(void* box, const BoxLimit& limit, double value);
+// Posts a value outside its attribute's fixed limit as refused, named as sent, with
+// the values the box takes: a frame rate's are also those the analysis stands with.
+void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double sent);
 // Posts the refusal of a value.
 void box_refuse(void* box, const char* attribute, const std::string& value,
                 const std::string& reason, const std::string& range);
@@ -70,10 +72,13 @@ bool box_admit_sides(void* box, const char* attribute, double width, double heig
 // filterbank; empty when they can. The rules, in this order: minfreq above 0,
 // minfreq at most maxfreq, maxfreq at most half the frame rate, at most
 // WaveletDataContainer::MaxBands bands, the wavelet library's size limits.
-std::string morvane_analysis_fault(const WaveletDataContainer& model, double rate);
+// The value of `attribute`, when one is named, reads as `given`: as it was sent.
+std::string morvane_analysis_fault(const WaveletDataContainer& model, double rate,
+                                   const char* attribute = nullptr, const std::string& given = {});
 
 // The values of an analysis attribute that the others, as the model holds
-// them, leave: "<lowest> to <highest> with the other analysis values".
+// them, leave, within the history bound for the streams there are: "<lowest>
+// to <highest> with the other analysis values, for one stream" (or "for N streams").
 std::string morvane_analysis_range(WaveletDataContainer& model, const char* attribute);
 
 // Gives the model the new value of `attribute` (an analysis attribute, or

@@ -374,16 +374,30 @@ std::size_t WaveletDataContainer::measureStream(double rate)
     }
 }
 
-bool WaveletDataContainer::admit(std::size_t perStream, long streams, const char* what) const
+bool WaveletDataContainer::admit(std::size_t perStream, long streams, double rate,
+                                 const char* what) const
 {
     const double bytes = static_cast<double>(perStream) * static_cast<double>(streams);
     if (bytes <= historyBoundBytes)
         return true;
-    char text[256];
-    std::snprintf(
-        text, sizeof text,
-        "%s refused: %ld streams would hold %.0f MB of filterbank history (at most %.0f MB)", what,
-        streams, bytes / 1e6, historyBoundBytes / 1e6);
+    // What each stream would hold and the values it grows with, so that the user sees
+    // which to lower, or that fewer streams would do.
+    char each[32] = "";
+    if (streams != 1)
+        std::snprintf(each, sizeof each, ", %.1f MB each,", static_cast<double>(perStream) / 1e6);
+    static const char* const levels[] = {"none", "standard", "aggressive"};
+    const int level = static_cast<int>(optimisation);
+    const std::string values =
+        "framerate " + box_number(rate) + ", bandsperoctave " + box_number(bandsPerOctave, 7) +
+        ", minfreq " + box_number(frequencyMin, 7) + ", maxfreq " + box_number(frequencyMax, 7) +
+        ", omega0 " + box_number(omega0, 7) + ", delay " + box_number(delay, 7) +
+        ", optimisation " + (level >= 0 && level <= 2 ? levels[level] : "standard");
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s refused: %ld stream%s would hold %.0f MB of filterbank history%s with %s "
+                  "(at most %.0f MB)",
+                  what, streams, streams == 1 ? "" : "s", bytes / 1e6, each, values.c_str(),
+                  historyBoundBytes / 1e6);
     box_error(box, text);
     return false;
 }
@@ -391,7 +405,7 @@ bool WaveletDataContainer::admit(std::size_t perStream, long streams, const char
 bool WaveletDataContainer::admitAt(double rate, const char* what)
 {
     const std::size_t perStream = measureStream(rate);
-    if (!admit(perStream, inputSize, what))
+    if (!admit(perStream, inputSize, rate, what))
     {
         measured.reset();
         return false;
@@ -411,9 +425,8 @@ bool WaveletDataContainer::admitsFrameRate(double rate)
         return true;
     if (!morvane_admit_analysis(box, *this, "framerate", rate, box_number(rate)))
         return false;
-    char what[64];
-    std::snprintf(what, sizeof what, "framerate %g", rate);
-    return admitAt(rate, what);
+    const std::string what = "framerate " + box_number(rate);
+    return admitAt(rate, what.c_str());
 }
 
 bool WaveletDataContainer::admitStreams(long streams)
@@ -422,7 +435,7 @@ bool WaveletDataContainer::admitStreams(long streams)
     // figure may come to hold.
     char what[64];
     std::snprintf(what, sizeof what, "list of %ld elements", streams);
-    return admit(std::max(builtStreamBytes, pendingStreamBytes), streams, what);
+    return admit(std::max(builtStreamBytes, pendingStreamBytes), streams, frameRate, what);
 }
 
 bool WaveletDataContainer::rebuild(int count)

@@ -212,7 +212,7 @@ private:
     // 0 when the library or the band bound refuses them (the rebuild says so).
     // Keeps the filterbank it measured as the next rebuild's template.
     std::size_t measureStream(double rate);
-    bool admit(std::size_t perStream, long streams, const char* what) const;
+    bool admit(std::size_t perStream, long streams, double rate, const char* what) const;
     // admit for the streams of the current input at this frame rate; an admitted
     // figure becomes the one the list road checks.
     bool admitAt(double rate, const char* what);

@@ -6,10 +6,18 @@
 #include "trackdata/owners/mm_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -62,6 +70,46 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
     return PathResult::Found;
 }
 
+// Writes the track to a new file beside `path` and puts it in the path's
+// place only when it is whole: a refused or failed write leaves no file, and
+// a file that was there stays as it was. A file there that may not be written
+// is not replaced; one that may keeps its permissions, a link its target.
+int write_track_aside(OvuTrackReference& track, const char* path)
+{
+    std::string target = path;
+    if (char* real = realpath(path, nullptr))
+    {
+        target = real;
+        std::free(real);
+    }
+    struct stat before = {};
+    const bool existed = stat(target.c_str(), &before) == 0;
+    if (existed && access(target.c_str(), W_OK) != 0)
+        return -1;
+    static std::atomic<unsigned> serial{0};
+    std::string aside;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
+    {
+        aside = target + ".part-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+    }
+    if (fd < 0)
+        return -1;
+    if (existed)
+        fchmod(fd, before.st_mode & 07777);
+    close(fd);
+    const int written = track.writeTextFile(aside.c_str(), 0.001);
+    if (written < 1 || std::rename(aside.c_str(), target.c_str()) != 0)
+    {
+        std::remove(aside.c_str());
+        return written < 1 ? written : -1;
+    }
+    return written;
+}
+
 void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, bool weights)
 {
     if (!x->vh.display.filter)
@@ -84,7 +132,7 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         VectorHistoryDataLock lock(&x->vh);
         WaveletDataContainer* data = morvane_data(x);
         OvuTrackReference& track = weights ? data->weightsTrack() : data->filterTrack();
-        written = track.getTrack() != nullptr ? track.writeTextFile(buffer, 0.001) : -1;
+        written = track.getTrack() != nullptr ? write_track_aside(track, buffer) : -1;
     }
     if (written < 1)
         object_error(x, failure, buffer);

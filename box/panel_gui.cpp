@@ -8,6 +8,7 @@
 #include "editors/markers/MarkersEditors.h"
 #include "editors/plots/PlotEditors.h"
 #include "editors/table/TableEditors.h"
+#include "editors/wave/SonogramEditor.h"
 #include "editors/wave/SpectraEditorBase.h"
 #include "editors/wave/WaveEditor.h"
 #include "editors/wave/WaveEditors.h"
@@ -109,6 +110,8 @@ SpectrumGUI::SpectrumGUI(SpectrumGUIListener* guiListener, SpectrumDataOwner* ow
     historyContainer = std::make_unique<EditorContainer>(this);
     paintDirect(historyContainer.get());
     addAndMakeVisible(historyContainer.get());
+    // The history's columns stand under the spectrum's bands whatever parts either shows.
+    vectorContainer->alignViewsWith(historyContainer.get());
     resizerBar = std::make_unique<EditorResizerBar>(this, vectorContainer.get(),
                                                     historyContainer.get(), false);
     addAndMakeVisible(resizerBar.get());
@@ -228,6 +231,8 @@ void SpectrumGUI::setDefaultConfig()
     {
         h->setIndexChooserVisible(false);
         h->setDomainRulerVisible(false);
+        // Its time ruler writes its times level: as wide as a value ruler, which does too.
+        h->setDomainRulerSize(h->getRangeRulerSize());
         h->setTabsVisible(false);
         h->setDomainScrollbarVisible(false);
         h->setToolbarVisible(DralTypes::toolbar_invisible);
@@ -1312,6 +1317,7 @@ void SpectrumGUI::historyFollowsDomain(bool always)
     if (v == nullptr || historyContainer == nullptr || v->getNumEditors() == 0 ||
         historyContainer->getNumEditors() == 0)
         return;
+    measureHistoryBands();
     const double lo = v->getDomainMin(), hi = v->getDomainMax();
     if (!always && lo == followedMin && hi == followedMax)
         return;
@@ -1325,6 +1331,15 @@ void SpectrumGUI::historyFollowsDomain(bool always)
         const DralEditor* e = historyContainer->getEditor(0);
         historyContainer->setViewBounds(-1, e->getDataMin(), e->getDataMax());
     }
+}
+
+void SpectrumGUI::measureHistoryBands()
+{
+    // A column per band: band k at k periods from the spectrum's offset, as the strip's ruler
+    // and the page count it.
+    const DralEditor* spectrum = vectorContainer->getEditor(0);
+    if (auto* sonogram = dynamic_cast<SonogramEditor*>(historyContainer->getEditor(0)))
+        sonogram->setBinMeasure(spectrum->getStep(), spectrum->getOffset());
 }
 
 void SpectrumGUI::historyFollowsAgain()

@@ -120,6 +120,8 @@ public:
     // window (domain values), or all of them. `always`: also when the window did not move
     // since the history last followed it.
     void historyFollowsDomain(bool always = true);
+    // The history's value ruler counts its columns as the band axis does.
+    void measureHistoryBands();
     void historyFollowsWindow(double min, double max);
     // After the history's automatic bounds took all its bands again.
     void historyFollowsAgain();

@@ -16,6 +16,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+thread_local uint64_t tImportVisits = 0;
+}
+
+uint64_t vostSdifImportVisits()
+{
+    return tImportVisits;
+}
+
+void vostSdifVisit(uint64_t count)
+{
+    tImportVisits += count;
+}
+
 void vostSdifStart()
 {
     // Before start-up: a report while the types file loads must neither end
@@ -95,6 +110,8 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->Opened = 0;
     data->StorageBudget = 0;
     data->StorageUsed = 0;
+    data->RoomBudget = 0;
+    data->RoomUsed = 0;
     data->CacheStream = 0;
     data->CacheFrame = 0;
     data->CacheMatrix = 0;
@@ -161,9 +178,41 @@ int vostSdifCheckHeader(const char* path, int64_t* fileSize)
 
 uint64_t vostSdifStorageBudget(int64_t fileSize)
 {
+    // Sixteen times the file's bytes: float values from narrower types, time
+    // tags and row counts beside small matrices, rows up to the greatest of a
+    // kind; and a mebibyte for what a small file costs in any case.
+    const uint64_t size = fileSize > 0 ? static_cast<uint64_t>(fileSize) : 0;
+    const uint64_t fixed = uint64_t{1} << 20;
+    return size > (UINT64_MAX - fixed) / 16 ? UINT64_MAX : fixed + 16 * size;
+}
+
+uint64_t vostSdifRoomBudget(int64_t fileSize)
+{
     const uint64_t floor = uint64_t{256} << 20;
     const uint64_t scaled = fileSize > 0 ? static_cast<uint64_t>(fileSize) * 16u : 0;
     return std::max(floor, scaled);
+}
+
+bool vostSdifCharge(uint64_t* used, uint64_t budget, uint64_t bytes)
+{
+    if (bytes > budget - std::min(budget, *used))
+        return false;
+    *used += bytes;
+    return true;
+}
+
+uint64_t vostSdifElementBytes(int rows, int cols, int nonNum, int timeTagged, int varRows)
+{
+    const uint64_t cells =
+        static_cast<uint64_t>(std::max(rows, 0)) * static_cast<uint64_t>(std::max(cols, 0));
+    uint64_t bytes = cells * sizeof(float);
+    if (timeTagged)
+        bytes += sizeof(double);
+    if (varRows)
+        bytes += sizeof(int);
+    if (nonNum)
+        bytes += sizeof(void*);
+    return std::max<uint64_t>(bytes, 1);
 }
 
 uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows)
@@ -172,17 +221,8 @@ uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int
     const bool anyVector = rows > 0 || cols > 0 || nonNum != 0 || timeTagged != 0;
     if (!anyVector)
         return 0;
-    maxSize = std::max<int64_t>(maxSize, 128);
-    const uint64_t cells = static_cast<uint64_t>(std::max(rows, 0)) * static_cast<uint64_t>(std::max(cols, 0));
-    uint64_t perElement = cells * sizeof(float);
-    if (timeTagged)
-        perElement += sizeof(double);
-    if (varRows)
-        perElement += sizeof(int);
-    if (nonNum)
-        perElement += sizeof(void*);
-    perElement = std::max<uint64_t>(perElement, 1);
-    const uint64_t n = static_cast<uint64_t>(maxSize);
+    const uint64_t n = static_cast<uint64_t>(std::max<int64_t>(maxSize, 128));
+    const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
     if (n > UINT64_MAX / perElement)
         return UINT64_MAX;
     return n * perElement;

@@ -166,17 +166,37 @@ bool isBufferTable(const SdifNameValueTableSt* table)
     return vostSdifParseInt(pairValue(table, "Vost.Buffer.Index"), &v);
 }
 
-bool charge(vostSdifImportData* data, const VostTrackSt* kind, int maxSize)
+// Room reserved for a track of this kind.
+bool reserve(vostSdifImportData* data, const VostTrackSt* kind, int maxSize)
 {
-    const uint64_t bytes = vostSdifTrackBytes(maxSize, kind->mxRows, kind->mxCols, kind->nonNumType,
-                                              kind->timeTags != nullptr, kind->mxVarRows != nullptr);
-    if (bytes > data->StorageBudget - std::min(data->StorageBudget, data->StorageUsed))
-        return false;
-    data->StorageUsed += bytes;
-    return true;
+    return vostSdifCharge(&data->RoomUsed, data->RoomBudget,
+                          vostSdifTrackBytes(maxSize, kind->mxRows, kind->mxCols, kind->nonNumType,
+                                             kind->timeTags != nullptr,
+                                             kind->mxVarRows != nullptr));
 }
 
-void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameValueTableSt* table)
+// An element about to be appended, of its track's shape, against what the
+// file holds; false, the read failed, when the file does not hold that much.
+bool takeElement(vostSdifImportData* data, const VostTrackSt* track)
+{
+    if (vostSdifCharge(&data->StorageUsed, data->StorageBudget,
+                       vostSdifElementBytes(track->mxData != nullptr ? track->mxRows : 0,
+                                            track->mxData != nullptr ? track->mxCols : 0,
+                                            track->nonNumType, track->timeTags != nullptr,
+                                            track->mxVarRows != nullptr)))
+        return true;
+    data->ErrorCode = -8;
+    data->State = 1;
+    vostSdifNote(data->LastMessage, &data->MessageCount,
+                 "Vost container error: the frames make elements of more than the file holds");
+    return false;
+}
+
+// The lowest buffer holding a track of each index so far (INT_MAX for none).
+using LowestBuffers = std::vector<int>;
+
+void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameValueTableSt* table,
+                    LowestBuffers* lowest)
 {
     VostContainerSt* c = data->Container;
     const int bi = pairInt(table, "Vost.Track.BufferIndex", INT_MIN);
@@ -215,9 +235,8 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
     else
     {
         // The kind of the first buffer's track of this index when there is one.
-        VostTrackSt* kind = nullptr;
-        for (int b = 0; b < bi && kind == nullptr; ++b)
-            kind = vostContainer_getTrackByIndex(c, b, ti);
+        const int first = (*lowest)[static_cast<size_t>(ti)];
+        VostTrackSt* kind = first < bi ? vostContainer_getTrackByIndex(c, first, ti) : nullptr;
         if (kind != nullptr)
         {
             rows = kind->mxRows;
@@ -251,8 +270,8 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
         data->ErrorCode = -8;
         return;
     }
-    const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1);
-    if (bytes > data->StorageBudget - std::min(data->StorageBudget, data->StorageUsed))
+    if (!vostSdifCharge(&data->RoomUsed, data->RoomBudget,
+                        vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1)))
     {
         data->ErrorCode = -8;
         return;
@@ -263,7 +282,6 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
         data->ErrorCode = -8;
         return;
     }
-    data->StorageUsed += bytes;
     const VostValSt fileName = vostSymbolVal(data->FileBaseName);
     vostTrack_setInfo(track, vostSymId("FileName"), &fileName);
     track->sampleRate = rate;
@@ -271,6 +289,8 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
     if (!timeTags && vostSdifParseDouble(pairValue(table, "Vost.Track.SampleOffset"), &value) && std::isfinite(value))
         track->sampleOffset = value;
     _vostContainer_setTrack(c, bi, ti, track);
+    int& lowestOfIndex = (*lowest)[static_cast<size_t>(ti)];
+    lowestOfIndex = std::min(lowestOfIndex, bi);
     copyNvtIntoTrackInfo(const_cast<SdifNameValueTableSt*>(table), track);
     ++data->DataTrackCount;
     (void)file;
@@ -289,7 +309,7 @@ void makeConsistent(vostSdifImportData* data)
                 first = vostContainer_getTrackByIndex(c, b, t);
             // Buffer 0 takes the kind of the first buffer having the index.
             reference = first != nullptr ? vostTrack_cloneEmpty(first) : vostTrack_createEmpty(0, 0, 0, 0, 0, 0);
-            if (reference == nullptr || (first != nullptr && !charge(data, first, first->maxSize)))
+            if (reference == nullptr || (first != nullptr && !reserve(data, first, first->maxSize)))
             {
                 vostTrack_delete(reference);
                 data->ErrorCode = -8;
@@ -303,7 +323,7 @@ void makeConsistent(vostSdifImportData* data)
             VostTrackSt* copy = nullptr;
             if (track == nullptr)
             {
-                if (!charge(data, reference, reference->maxSize))
+                if (!reserve(data, reference, reference->maxSize))
                 {
                     data->ErrorCode = -8;
                     continue;
@@ -341,6 +361,7 @@ int vostOpenCallback(SdifFileSt* file, void* user)
             if (const SdifMatrixTypeSt* type = SdifGetMatrixType(file->MatrixTypesTable, trackSignature(j)))
                 data->ColumnNames[trackSignature(j)] = vostSdifColumnNamesOf(type);
         bool first = true;
+        LowestBuffers lowest;
         for (SdifListNodeSt* node = tables != nullptr ? tables->First : nullptr;
              node != nullptr && data->ErrorCode == 0; node = node->Next)
         {
@@ -363,6 +384,7 @@ int vostOpenCallback(SdifFileSt* file, void* user)
                     data->ErrorCode = -8;
                     break;
                 }
+                lowest.assign(static_cast<size_t>(tracks), INT_MAX);
                 continue;
             }
             if (isBufferTable(table))
@@ -376,7 +398,8 @@ int vostOpenCallback(SdifFileSt* file, void* user)
                                     { vostContainer_setBufferInfo(c, b, key, &value); });
                 continue;
             }
-            readTrackTable(data, file, table);
+            vostSdifVisit();
+            readTrackTable(data, file, table, &lowest);
         }
         if (first && data->ErrorCode == 0)
             data->ErrorCode = -9;
@@ -428,6 +451,8 @@ int vostFrameCallback(SdifFileSt* file, void* user)
     {
         if (track->size > 0 && !(time > lastTime(track)))
             return 1;
+        if (!takeElement(data, track))
+            return 0;
         if (vostTrack_append(track, 1) == 1)
         {
             vostTrack_changedSilently(track);
@@ -437,6 +462,8 @@ int vostFrameCallback(SdifFileSt* file, void* user)
     else if (track->nonNumType == VostNonNumLabel)
     {
         // An element whose label is empty.
+        if (!takeElement(data, track))
+            return 0;
         if (track->size == 0)
             track->sampleOffset = time;
         if (vostTrack_append(track, 1) == 1)
@@ -457,7 +484,20 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
     data->State = 7;
     const bool labels = track->nonNumType == VostNonNumLabel;
     if (track->mxData == nullptr && !labels)
-        return 1;
+    {
+        // Values its table gives no room for: the table cannot describe the
+        // track, and the read fails rather than drop them.
+        const SdifMatrixHeaderSt* h = file->CurrMtrxH;
+        if (h == nullptr || uint64_t{h->NbRow} * h->NbCol == 0)
+            return 1;
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
+                     static_cast<long long>(h->NbRow) - track->mxRows,
+                     static_cast<long long>(h->NbCol) - track->mxCols, ti, b);
+        data->ErrorCode = -8;
+        data->State = 1;
+        return 0;
+    }
     double t = SdifFCurrTime(file) * 1000.0;
     const bool firstInFrame = data->MatrixInFrame == 0;
     ++data->MatrixInFrame;
@@ -480,6 +520,8 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
     const bool appended = firstInFrame || time != last || e < 0;
     if (appended)
     {
+        if (!takeElement(data, track))
+            return 0;
         if (vostTrack_append(track, 1) != 1)
         {
             vostSdifNote(data->LastMessage, &data->MessageCount, "time missmatch (%g) for track %d of buffer %d",
@@ -546,6 +588,7 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
     vostSdifImportData data;
     vostSdifImportData_init(&data, &temporary, buffer, trackIndex, path, 1, insert);
     data.StorageBudget = vostSdifStorageBudget(fileSize);
+    data.RoomBudget = vostSdifRoomBudget(fileSize);
     data.State = 3;
     if (data.ErrorCode == 0)
         SdifReadFilePath(path, vostOpenCallback, vostFrameCallback, nullptr, vostMatrixDataCallback, nullptr, &data);

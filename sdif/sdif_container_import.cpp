@@ -87,8 +87,11 @@ VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, 
         data->ErrorCode = -7;
         return nullptr;
     }
-    const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTagged, varRows);
-    if (bytes > data->StorageBudget - std::min(data->StorageBudget, data->StorageUsed))
+    // The elements counted and their room: what the file's matrices make.
+    const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
+    const uint64_t n = static_cast<uint64_t>(maxSize);
+    if ((perElement != 0 && n > UINT64_MAX / perElement) ||
+        !vostSdifCharge(&data->StorageUsed, data->StorageBudget, n * perElement))
     {
         data->ErrorCode = -7;
         return nullptr;
@@ -101,7 +104,6 @@ VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, 
             data->ErrorCode = -8;
         return nullptr;
     }
-    data->StorageUsed += bytes;
     data->CreatedTracks.push_back(track);
     return track;
 }
@@ -411,28 +413,57 @@ void closeCallback(SdifFileSt* file, void* user)
 {
     auto* data = static_cast<vostSdifImportData*>(user);
     // The file's column names outlive it for the commit.
-    auto keep = [&](SdifSignature signature)
+    struct Keep
     {
-        if (signature == 0 || data->ColumnNames.count(signature) != 0)
-            return;
-        if (const SdifMatrixTypeSt* type = SdifGetMatrixType(file->MatrixTypesTable, signature))
-            data->ColumnNames[signature] = vostSdifColumnNamesOf(type);
-    };
+        vostSdifImportData* data;
+        SdifFileSt* file;
+        void operator()(SdifSignature signature) const
+        {
+            if (signature == 0 || data->ColumnNames.count(signature) != 0)
+                return;
+            if (const SdifMatrixTypeSt* type = SdifGetMatrixType(file->MatrixTypesTable, signature))
+                data->ColumnNames[signature] = vostSdifColumnNamesOf(type);
+        }
+    } keep{data, file};
     keep(data->ColumnSignature);
-    for (int n = 0;; ++n)
-    {
-        VostValSt key{}, value{};
-        if (!vostHash_getByIndex(&data->SignaturesByKey, n, &key, &value))
-            break;
-        keep(static_cast<SdifSignature>(reinterpret_cast<uintptr_t>(value.value.p)));
-    }
+    vostHash_apply(
+        &data->SignaturesByKey,
+        [](VostHashSt*, VostValSt*, VostValSt* value, void* keeping)
+        {
+            vostSdifVisit();
+            (*static_cast<const Keep*>(keeping))(
+                static_cast<SdifSignature>(reinterpret_cast<uintptr_t>(value->value.p)));
+            return 1;
+        },
+        &keep);
 }
 
 struct InsertContext
 {
     vostSdifImportData* data;
+    // The container's track names and their indices, kept as tracks are added.
+    std::unordered_map<const char*, int> indexOfName;
     bool failed;
 };
+
+// Adds a track under a name; a name that a track index already has puts the
+// track into that index. The names are looked up here: the container's own
+// look-up walks every index.
+int addNamedTrack(InsertContext* context, VostTrackSt* track, const char* name)
+{
+    vostSdifImportData* data = context->data;
+    VostContainerSt* container = data->Container;
+    vostSdifVisit();
+    if (name != nullptr && context->indexOfName.count(name) != 0)
+        return vostContainer_addTrack(container, data->BufferIndex, track, name);
+    const int index = vostContainer_addTrack(container, data->BufferIndex, track, nullptr);
+    if (index >= 0 && name != nullptr)
+    {
+        container->trackNames.items[index] = name;
+        context->indexOfName.emplace(name, index);
+    }
+    return index;
+}
 
 int insertSdifImportTracks(VostHashSt*, VostValSt* key, VostValSt* value, void* user)
 {
@@ -453,7 +484,7 @@ int insertSdifImportTracks(VostHashSt*, VostValSt* key, VostValSt* value, void* 
         else
             name = data->NamePrefix;
     }
-    const int index = vostContainer_addTrack(data->Container, data->BufferIndex, track, name);
+    const int index = addNamedTrack(context, track, name);
     if (index < 0)
     {
         context->failed = true;
@@ -483,6 +514,15 @@ void releaseUnplaced(vostSdifImportData* data)
 void createTracks(vostSdifImportData* data, int buffer)
 {
     SdifQueryTreeSt* tree = data->Query;
+    // The matrix nodes of each frame node, in node order.
+    std::vector<std::vector<int>> children(static_cast<size_t>(std::max(tree->NbNodes, 0)));
+    for (int m = 0; m < tree->NbNodes; ++m)
+    {
+        vostSdifVisit();
+        const int parent = tree->Nodes[m].Parent;
+        if (parent >= 0 && parent < m)
+            children[static_cast<size_t>(parent)].push_back(m);
+    }
     double total = 0.0;
     double rowsMin = DBL_MAX, rowsMax = 0.0, colsMax = 0.0;
     bool anyMatrix = false;
@@ -495,11 +535,10 @@ void createTracks(vostSdifImportData* data, int buffer)
         if (frame.MatrixCountMax > 0)
         {
             VostTrackSt* lastKind = nullptr;
-            for (int m = f + 1; m < tree->NbNodes; ++m)
+            for (const int m : children[static_cast<size_t>(f)])
             {
                 const SdifQueryTreeNodeSt& node = tree->Nodes[m];
-                if (node.Parent != f)
-                    continue;
+                vostSdifVisit();
                 const char* key = kindKey(stream, frame.Signature, node.Signature);
                 VostValSt known{};
                 const VostValSt k = symKey(key);
@@ -567,14 +606,24 @@ void createTracks(vostSdifImportData* data, int buffer)
         data->ErrorCode = -7;
         return;
     }
+    // The room for the file's elements, of the shape its matrices make (the
+    // rest of an appended-to track's shape is the track's own).
+    const int fileRows = vostSaturatedInt(rowsMax), fileCols = vostSaturatedInt(colsMax);
+    auto fits = [&](int rows, int cols, int nonNum, int timeTagged, int varRows)
+    {
+        const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
+        return static_cast<uint64_t>(room) <= UINT64_MAX / perElement &&
+               vostSdifCharge(&data->StorageUsed, data->StorageBudget,
+                              static_cast<uint64_t>(room) * perElement);
+    };
     // Reshaped into a copy: the destination changes only when the read succeeds.
     if (data->Append)
     {
         const int64_t maxSize = room + current->size;
         const int rows = current->mxRows, cols = current->mxCols;
         if (maxSize > INT_MAX ||
-            vostSdifTrackBytes(maxSize, rows, cols, current->nonNumType, current->timeTags != nullptr,
-                               current->mxVarRows != nullptr) > data->StorageBudget)
+            !fits(std::min(rows, fileRows), std::min(cols, fileCols), current->nonNumType,
+                  current->timeTags != nullptr, current->mxVarRows != nullptr))
         {
             data->ErrorCode = -7;
             return;
@@ -585,9 +634,9 @@ void createTracks(vostSdifImportData* data, int buffer)
     }
     else
     {
-        const int rows = vostSaturatedInt(rowsMax), cols = vostSaturatedInt(colsMax);
+        const int rows = fileRows, cols = fileCols;
         const int varRows = !anyMatrix || rowsMin != rowsMax ? 1 : 0;
-        if (vostSdifTrackBytes(room, rows, cols, 0, 1, varRows) > data->StorageBudget)
+        if (!fits(rows, cols, 0, 1, varRows))
         {
             data->ErrorCode = -7;
             return;
@@ -637,10 +686,14 @@ bool commit(vostSdifImportData* data, int buffer)
         vostTrack_changed(data->DestinationTrack);
         return true;
     }
+    InsertContext context{data, {}, false};
+    for (int t = 0; t < container->numTracks; ++t)
+        if (const char* name = container->trackNames.items[t])
+            context.indexOfName.emplace(name, t);
+    vostSdifVisit(static_cast<uint64_t>(container->numTracks));
     for (size_t i = 0; i < data->TableTracks.size(); ++i)
-        if (vostContainer_addTrack(container, buffer, data->TableTracks[i], data->TableNames[i]) < 0)
+        if (addNamedTrack(&context, data->TableTracks[i], data->TableNames[i]) < 0)
             return false;
-    InsertContext context{data, false};
     vostHash_apply(&data->TracksByKey, insertSdifImportTracks, &context);
     return !context.failed;
 }

@@ -63,9 +63,14 @@ struct vostSdifImportData
     int Failed;
     // The open callback ran in the current pass.
     int Opened;
-    // Storage the file may make us allocate, and what was allocated so far.
+    // What the elements read may hold, which follows the file, and what
+    // they hold so far.
     uint64_t StorageBudget;
     uint64_t StorageUsed;
+    // Room a container file's tables reserve (not filled unless elements
+    // come), and what was reserved so far.
+    uint64_t RoomBudget;
+    uint64_t RoomUsed;
     // Tracks made from name-value tables, with their names, added on success.
     std::vector<VostTrackSt*> TableTracks;
     std::vector<const char*> TableNames;
@@ -86,6 +91,11 @@ struct vostSdifImportData
     int MatrixInFrame;
 };
 
+// Query nodes, table entries and tracks this thread's imports have visited
+// so far: what reading into tracks costs beside the reading, for tests.
+uint64_t vostSdifImportVisits();
+void vostSdifVisit(uint64_t count = 1);
+
 // Installs the null exit hook and our hook, then starts the library.
 void vostSdifStart();
 void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* lastError,
@@ -105,9 +115,15 @@ void vostSdifRange(int index, int count, int* first, int* end);
 void vostSdifClampIndices(const VostContainerSt* container, int* buffer, int* trackIndex);
 // 0, or -3 cannot open, -7 shorter than 16 bytes, -4 not SDIF. The size out.
 int vostSdifCheckHeader(const char* path, int64_t* fileSize);
-// max(256 MiB, 16 x file size).
+// What the elements of a read may hold: 1 MiB + 16 x the file's size.
 uint64_t vostSdifStorageBudget(int64_t fileSize);
-// Bytes a track of this kind holds at its maximum size.
+// What a container file's tables may reserve: max(256 MiB, 16 x file size).
+uint64_t vostSdifRoomBudget(int64_t fileSize);
+// Adds bytes to what is used, when the budget has them; false otherwise.
+bool vostSdifCharge(uint64_t* used, uint64_t budget, uint64_t bytes);
+// Bytes an element of a track of this kind holds.
+uint64_t vostSdifElementBytes(int rows, int cols, int nonNum, int timeTagged, int varRows);
+// Bytes a track of this kind allocates at its maximum size.
 uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows);
 
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);

@@ -3,30 +3,152 @@
 #include "sdif/sdif_list.h"
 
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <new>
 
 namespace
 {
-// Stored keys compare equal on at most `length` bytes, stopping at a zero byte.
-bool charKeyEquals(const char* stored, const char* key, uint32_t length)
+// Int4 entries by (bucket, key): where a key below the last of its bucket
+// goes in the bucket's ascending chain.
+using OrderedEntries = std::map<uint64_t, SdifHashEntrySt*>;
+
+thread_local uint64_t tProbes = 0;
+
+constexpr uint32_t kFirstSlotCount = 8;
+
+// What a char key compares on: its bytes up to its zero byte or its length.
+uint32_t charHash(const char* key, uint32_t length)
 {
-    return std::strncmp(stored, key, length) == 0;
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < length && key[i] != '\0'; ++i)
+        h = (h ^ static_cast<unsigned char>(key[i])) * 16777619u;
+    return h;
 }
 
-SdifHashEntrySt* findInt4(const SdifHashTableSt* table, uint32_t key)
+// Spreads neighbouring keys (stream numbers, signatures) over the slots.
+uint32_t int4Hash(uint32_t key)
 {
-    for (SdifHashEntrySt* e = table->Buckets[key % table->BucketCount]; e; e = e->Next)
+    return key * 2654435769u;
+}
+
+uint32_t slotOf(uint32_t hash, uint32_t slotCount)
+{
+    return (hash ^ (hash >> 16)) & (slotCount - 1);
+}
+
+OrderedEntries* orderedOf(const SdifHashTableSt* table)
+{
+    return static_cast<OrderedEntries*>(table->Ordered);
+}
+
+uint64_t orderKey(uint32_t bucket, uint32_t key)
+{
+    return uint64_t{bucket} << 32 | key;
+}
+
+SdifHashEntrySt* findInt4(const SdifHashTableSt* table, uint32_t key, uint32_t hash)
+{
+    for (SdifHashEntrySt* e = table->Slots[slotOf(hash, table->SlotCount)]; e; e = e->SlotNext)
+    {
+        ++tProbes;
         if (e->Key.Int4 == key)
             return e;
+    }
     return nullptr;
 }
 
-SdifHashEntrySt* findChar(const SdifHashTableSt* table, const char* key, uint32_t length)
+// Stored keys compare equal on at most `length` bytes, stopping at a zero byte.
+SdifHashEntrySt* findChar(const SdifHashTableSt* table, const char* key, uint32_t length,
+                          uint32_t hash)
 {
-    const uint32_t bucket = SdifHashChar(key, length, table->BucketCount);
-    for (SdifHashEntrySt* e = table->Buckets[bucket]; e; e = e->Next)
-        if (charKeyEquals(e->Key.Char, key, length))
+    for (SdifHashEntrySt* e = table->Slots[slotOf(hash, table->SlotCount)]; e; e = e->SlotNext)
+    {
+        ++tProbes;
+        if (e->Hash == hash && std::strncmp(e->Key.Char, key, length) == 0)
             return e;
+    }
     return nullptr;
+}
+
+void putInSlot(SdifHashTableSt* table, SdifHashEntrySt* entry)
+{
+    SdifHashEntrySt** slot = &table->Slots[slotOf(entry->Hash, table->SlotCount)];
+    entry->SlotNext = *slot;
+    *slot = entry;
+}
+
+// Twice the slots once there are more entries than slots. A table whose
+// slots cannot grow keeps working on those it has.
+void growSlots(SdifHashTableSt* table)
+{
+    if (table->EntryCount <= table->SlotCount || table->SlotCount > UINT32_MAX / 2)
+        return;
+    const uint32_t count = table->SlotCount * 2;
+    auto* slots = static_cast<SdifHashEntrySt**>(SdifCalloc(count, sizeof(SdifHashEntrySt*)));
+    if (!slots)
+        return;
+    SdifFree(table->Slots);
+    table->Slots = slots;
+    table->SlotCount = count;
+    for (uint32_t b = 0; b < table->BucketCount; ++b)
+        for (SdifHashEntrySt* e = table->Buckets[b]; e; e = e->Next)
+            putInSlot(table, e);
+}
+
+OrderedEntries* makeOrdered(SdifHashTableSt* table)
+{
+    try
+    {
+        auto ordered = std::make_unique<OrderedEntries>();
+        for (uint32_t b = 0; b < table->BucketCount; ++b)
+            for (SdifHashEntrySt* e = table->Buckets[b]; e; e = e->Next)
+                ordered->emplace_hint(ordered->end(), orderKey(b, e->Key.Int4), e);
+        table->Ordered = ordered.release();
+        return orderedOf(table);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+// Links an int4 entry into its bucket after every key not greater than its
+// own: at the tail while keys arrive in ascending order, else after its
+// predecessor in the ordered entries. False, nothing linked, when the
+// ordered entries cannot take it.
+bool linkInt4(SdifHashTableSt* table, SdifHashEntrySt* entry)
+{
+    const uint32_t key = entry->Key.Int4;
+    const uint32_t bucket = key % table->BucketCount;
+    SdifHashEntrySt* tail = table->Tails[bucket];
+    OrderedEntries* ordered = orderedOf(table);
+    if (!ordered && tail && tail->Key.Int4 > key && !(ordered = makeOrdered(table)))
+        return false;
+    SdifHashEntrySt** link = tail ? &tail->Next : &table->Buckets[bucket];
+    if (ordered)
+    {
+        const uint64_t at = orderKey(bucket, key);
+        auto after = ordered->lower_bound(at);
+        SdifHashEntrySt* before = nullptr;
+        if (after != ordered->begin() && (std::prev(after)->first >> 32) == bucket)
+            before = std::prev(after)->second;
+        link = before ? &before->Next : &table->Buckets[bucket];
+        try
+        {
+            ordered->emplace_hint(after, at, entry);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+    }
+    entry->Next = *link;
+    *link = entry;
+    if (!entry->Next)
+        table->Tails[bucket] = entry;
+    return true;
 }
 
 void dropEntries(SdifHashTableSt* table)
@@ -45,7 +167,12 @@ void dropEntries(SdifHashTableSt* table)
             e = next;
         }
         table->Buckets[b] = nullptr;
+        if (table->Tails)
+            table->Tails[b] = nullptr;
     }
+    std::memset(table->Slots, 0, sizeof(SdifHashEntrySt*) * table->SlotCount);
+    delete orderedOf(table);
+    table->Ordered = nullptr;
     table->EntryCount = 0;
 }
 
@@ -67,16 +194,26 @@ SdifHashTableSt* SdifCreateHashTable(uint32_t bucketCount, int keyKind, SdifFree
 {
     if (bucketCount == 0)
         bucketCount = 1;
-    auto* table = static_cast<SdifHashTableSt*>(SdifMalloc(sizeof(SdifHashTableSt)));
-    if (!table)
+    auto* table = static_cast<SdifHashTableSt*>(SdifCalloc(1, sizeof(SdifHashTableSt)));
+    if (table)
     {
-        SDIF_ERROR(nullptr, eSdifAllocationFailed, "HashTable allocation");
-        return nullptr;
+        table->Buckets =
+            static_cast<SdifHashEntrySt**>(SdifCalloc(bucketCount, sizeof(SdifHashEntrySt*)));
+        table->Slots = table->Buckets ? static_cast<SdifHashEntrySt**>(
+                                            SdifCalloc(kFirstSlotCount, sizeof(SdifHashEntrySt*)))
+                                      : nullptr;
+        if (table->Slots && keyKind == eSdifHashInt4)
+            table->Tails =
+                static_cast<SdifHashEntrySt**>(SdifCalloc(bucketCount, sizeof(SdifHashEntrySt*)));
     }
-    table->Buckets = static_cast<SdifHashEntrySt**>(SdifCalloc(bucketCount, sizeof(SdifHashEntrySt*)));
-    if (!table->Buckets)
+    if (!table || !table->Slots || (keyKind == eSdifHashInt4 && !table->Tails))
     {
-        SdifFree(table);
+        if (table)
+        {
+            SdifFree(table->Buckets);
+            SdifFree(table->Slots);
+            SdifFree(table);
+        }
         SDIF_ERROR(nullptr, eSdifAllocationFailed, "HashTable allocation");
         return nullptr;
     }
@@ -84,6 +221,8 @@ SdifHashTableSt* SdifCreateHashTable(uint32_t bucketCount, int keyKind, SdifFree
     table->KeyKind = keyKind;
     table->ReleaseValue = releaseValue;
     table->EntryCount = 0;
+    table->SlotCount = kFirstSlotCount;
+    table->Ordered = nullptr;
     return table;
 }
 
@@ -121,7 +260,8 @@ SdifHashTableSt* SdifHashTablePut(SdifHashTableSt* table, const void* key, int l
 
 SdifHashTableSt* SdifHashTablePutChar(SdifHashTableSt* table, const char* key, uint32_t length, void* value)
 {
-    if (findChar(table, key, length))
+    const uint32_t hash = charHash(key, length);
+    if (findChar(table, key, length, hash))
         return table;
     auto* entry = static_cast<SdifHashEntrySt*>(SdifMalloc(sizeof(SdifHashEntrySt)));
     if (!entry)
@@ -138,31 +278,38 @@ SdifHashTableSt* SdifHashTablePutChar(SdifHashTableSt* table, const char* key, u
         if (key[i] == '\0')
             break;
     }
+    // Newest first in its bucket.
     const uint32_t bucket = SdifHashChar(key, length, table->BucketCount);
     entry->Key.Char = copy;
     entry->Value = value;
+    entry->Hash = hash;
     entry->Next = table->Buckets[bucket];
     table->Buckets[bucket] = entry;
+    putInSlot(table, entry);
     ++table->EntryCount;
+    growSlots(table);
     return table;
 }
 
 SdifHashTableSt* SdifHashTablePutInt4(SdifHashTableSt* table, uint32_t key, void* value)
 {
-    if (findInt4(table, key))
+    const uint32_t hash = int4Hash(key);
+    if (findInt4(table, key, hash))
         return table;
     auto* entry = static_cast<SdifHashEntrySt*>(SdifMalloc(sizeof(SdifHashEntrySt)));
     if (!entry)
         return table;
     entry->Key.Int4 = key;
     entry->Value = value;
+    entry->Hash = hash;
+    if (!linkInt4(table, entry))
+    {
+        SdifFree(entry);
+        return table;
+    }
+    putInSlot(table, entry);
     ++table->EntryCount;
-    // Chains keep their keys in ascending order.
-    SdifHashEntrySt** link = &table->Buckets[key % table->BucketCount];
-    while (*link && (*link)->Key.Int4 <= key)
-        link = &(*link)->Next;
-    entry->Next = *link;
-    *link = entry;
+    growSlots(table);
     return table;
 }
 
@@ -184,13 +331,13 @@ void* SdifHashTableSearch(const SdifHashTableSt* table, const void* key, int len
 
 void* SdifHashTableSearchChar(const SdifHashTableSt* table, const char* key, uint32_t length)
 {
-    SdifHashEntrySt* e = findChar(table, key, length);
+    SdifHashEntrySt* e = findChar(table, key, length, charHash(key, length));
     return e ? e->Value : nullptr;
 }
 
 void* SdifHashTableSearchInt4(const SdifHashTableSt* table, uint32_t key)
 {
-    SdifHashEntrySt* e = findInt4(table, key);
+    SdifHashEntrySt* e = findInt4(table, key, int4Hash(key));
     return e ? e->Value : nullptr;
 }
 
@@ -221,7 +368,14 @@ void SdifKillHashTable(SdifHashTableSt* table)
     }
     dropEntries(table);
     SdifFree(table->Buckets);
+    SdifFree(table->Slots);
+    SdifFree(table->Tails);
     SdifFree(table);
+}
+
+uint64_t SdifHashProbeCount()
+{
+    return tProbes;
 }
 
 SdifHashTableIteratorSt* SdifCreateHashTableIterator(SdifHashTableSt* table)

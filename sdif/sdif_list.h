@@ -1,8 +1,8 @@
 #pragma once
 
-// Generic containers of the SDIF library: fixed-size chained hash tables with
-// text or 32-bit keys, and singly linked lists whose nodes come from a
-// per-thread stock of preallocated blocks.
+// Generic containers of the SDIF library: chained hash tables with text or
+// 32-bit keys, and singly linked lists whose nodes come from a per-thread
+// stock of preallocated blocks.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,7 @@ enum SdifHashKeyKindET : int
 
 struct SdifHashEntrySt
 {
+    // Next entry of the same bucket, in the order iteration hands them out.
     SdifHashEntrySt* Next;
     union
     {
@@ -27,8 +28,14 @@ struct SdifHashEntrySt
         uint32_t Int4;
     } Key;
     void* Value;
+    // Next entry of the same look-up slot, and the key's look-up hash.
+    SdifHashEntrySt* SlotNext;
+    uint32_t Hash;
 };
 
+// The buckets, fixed at creation, give the order of iteration (what writers
+// put out and callers copy); look-ups go through slots that grow with the
+// entries, so that a table of any size costs a short walk per put or search.
 struct SdifHashTableSt
 {
     SdifHashEntrySt** Buckets;
@@ -36,6 +43,12 @@ struct SdifHashTableSt
     int KeyKind;
     SdifFreeFuncT ReleaseValue;
     uint32_t EntryCount;
+    SdifHashEntrySt** Slots;
+    uint32_t SlotCount; // a power of two
+    // Int4 tables: the last entry of each bucket, and the entries ordered by
+    // (bucket, key) once a key arrived below the last of its bucket.
+    SdifHashEntrySt** Tails;
+    void* Ordered;
 };
 
 struct SdifHashTableIteratorSt
@@ -59,6 +72,9 @@ uint32_t SdifHashTableGetNbData(const SdifHashTableSt* table);
 void* SdifHashTableGetData(const SdifHashTableSt* table, uint32_t bucketIndex);
 void SdifMakeEmptyHashTable(SdifHashTableSt* table);
 void SdifKillHashTable(SdifHashTableSt* table);
+// Entries looked at by this thread's puts and searches so far: what the
+// tables cost, for tests.
+uint64_t SdifHashProbeCount();
 
 SdifHashTableIteratorSt* SdifCreateHashTableIterator(SdifHashTableSt* table);
 int SdifHashTableIteratorInitLoop(SdifHashTableIteratorSt* iterator, SdifHashTableSt* table);

@@ -55,6 +55,25 @@ struct WordBuffer
     }
 };
 
+// Skips what is left of a token: characters up to a delimiter, white space
+// (unless `spaces` belong to the token), a zero byte or the end, which is
+// left to be read. That character, or EOF.
+template <typename Source>
+int skipTokenRest(Source& in, const char* delimiters, bool spaces = false)
+{
+    for (;;)
+    {
+        const int c = in.get();
+        if (c == EOF)
+            return EOF;
+        if (c == 0 || isDelimiter(c, delimiters) || (!spaces && isSpace(c)))
+        {
+            in.unget(c);
+            return c;
+        }
+    }
+}
+
 template <typename Source>
 int getWordUntil(Source& in, char* buffer, size_t capacity, const char* delimiters)
 {
@@ -77,8 +96,12 @@ int getWordUntil(Source& in, char* buffer, size_t capacity, const char* delimite
         }
         if (c == 0)
             return word.finish(0);
+        // A token too long is reported once: its rest is not read as more words.
         if (!word.put(c))
+        {
+            skipTokenRest(in, delimiters);
             return eSdifTokenLength;
+        }
     }
 }
 
@@ -96,7 +119,10 @@ int getStringWeakUntil(Source& in, char* buffer, size_t capacity, const char* de
         if (c == 0)
             return word.finish(0);
         if (!word.put(c))
+        {
+            skipTokenRest(in, delimiters, true);
             return eSdifTokenLength;
+        }
     }
 }
 
@@ -130,7 +156,10 @@ template <typename Source> int getString(Source& in, char* buffer, size_t capaci
             return -1;
         }
         if (!word.put(c))
+        {
+            skipTokenRest(in, kSdifReservedChars);
             return eSdifTokenLength;
+        }
         c = in.get();
     }
 }

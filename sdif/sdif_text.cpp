@@ -15,6 +15,8 @@
 namespace
 {
 constexpr const char* kStreamIDDelimiters = " \t\n\v\f\r,;{}:";
+// Characters of the input quoted after a refused signature.
+constexpr int kQuotedInput = 64;
 
 FILE* diagnostics()
 {
@@ -808,13 +810,17 @@ size_t SdifFGetAllTypefromSdifString(SdifFileSt* file, SdifStringSt* string)
             getMatrixType(file, in);
         else
         {
+            // Reported once, with a bounded part of what follows; the rest of
+            // the token goes with it.
             const char* rest = string->Text + string->ReadPos;
             SDIF_ERRORF(file, eSdifSyntaxError,
                         "Waiting for signature '%s' or '%s', read '%s' (end char %c=%d) at "
                         "position %d, \nremaining "
-                        "input '%s'",
+                        "input '%.*s'",
                         "1MTD", "1FTD", SdifSignatureToString(signature), end, end, string->ReadPos,
-                        rest);
+                        kQuotedInput, rest);
+            StringChars chars{string};
+            sdif_scan::skipTokenRest(chars, kSdifReservedChars);
         }
     }
     return in.count();
@@ -1145,8 +1151,12 @@ size_t SdifFScanAllASCIIChunks(SdifFileSt* file)
                  signature == SdifStringToSignature("SDFC"))
             break;
         else
+        {
             SDIF_ERRORF(file, eSdifSyntaxError, "It is not a chunk name : '%s'",
                         SdifSignatureToString(signature));
+            sdif_scan::StreamChars chars{file->TextFile, &counter};
+            sdif_scan::skipTokenRest(chars, kSdifReservedChars);
+        }
     }
     return counter;
 }

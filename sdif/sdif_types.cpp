@@ -80,12 +80,17 @@ SdifColumnDefSt* findColumn(const SdifMatrixTypeSt* type, const char* name, int 
     return nullptr;
 }
 
-template <typename Match>
-SdifComponentSt* findComponent(const SdifFrameTypeSt* type, const Match& match)
+// Lookups go through the predefined chain first, deepest type first; each
+// type answers from its own index when it has one.
+template <typename Own, typename Match>
+SdifComponentSt* findComponent(const SdifFrameTypeSt* type, const Own& own, const Match& match)
 {
     if (!type)
         return nullptr;
-    if (SdifComponentSt* found = findComponent(type->Predefined, match))
+    if (SdifComponentSt* found = findComponent(type->Predefined, own, match))
+        return found;
+    bool indexed = false;
+    if (SdifComponentSt* found = own(*type, &indexed); found || indexed)
         return found;
     const SdifHashTableSt* table = type->Components;
     for (uint32_t b = 0; table && b < table->BucketCount; ++b)
@@ -106,6 +111,50 @@ int anyType(const SdifHashTableSt* table, const Test& test)
             if (e->Value && test(*static_cast<const Type*>(e->Value)))
                 return 1;
     return 0;
+}
+
+void dropComponentIndexes(SdifFrameTypeSt* type)
+{
+    if (type->ComponentNames)
+        SdifKillHashTable(type->ComponentNames);
+    type->ComponentNames = nullptr;
+    SdifFree(type->OwnComponents);
+    type->OwnComponents = nullptr;
+    type->OwnComponentSlots = 0;
+}
+
+uint32_t nameKeyLength(const char* name)
+{
+    return static_cast<uint32_t>(std::strlen(name) + 1);
+}
+
+// Enters a component just added; indexes that cannot take it are dropped.
+void indexComponent(SdifFrameTypeSt* type, SdifComponentSt* component)
+{
+    const auto own = static_cast<uint32_t>(type->OwnComponentCount);
+    if (type->OwnComponents && own >= type->OwnComponentSlots)
+    {
+        const uint32_t slots = type->OwnComponentSlots * 2;
+        auto* grown = static_cast<SdifComponentSt**>(
+            SdifRealloc(type->OwnComponents, sizeof(SdifComponentSt*) * slots));
+        if (!grown)
+        {
+            dropComponentIndexes(type);
+            return;
+        }
+        type->OwnComponents = grown;
+        type->OwnComponentSlots = slots;
+    }
+    const uint32_t named = type->ComponentNames ? type->ComponentNames->EntryCount : 0;
+    if (type->ComponentNames)
+        SdifHashTablePutChar(type->ComponentNames, component->Name, nameKeyLength(component->Name),
+                             component);
+    if (!type->OwnComponents || !type->ComponentNames || type->ComponentNames->EntryCount == named)
+    {
+        dropComponentIndexes(type);
+        return;
+    }
+    type->OwnComponents[own] = component;
 }
 
 // Addition refused on a completed type: 27 for 0, silently for other values.
@@ -300,11 +349,21 @@ void SdifKillComponent(SdifComponentSt* component)
 
 SdifFrameTypeSt* SdifCreateFrameType(SdifSignature signature, SdifFrameTypeSt* predefined)
 {
+    constexpr uint32_t kFirstOwnSlots = 4;
     auto* type = static_cast<SdifFrameTypeSt*>(SdifMalloc(sizeof(SdifFrameTypeSt)));
     SdifHashTableSt* components =
         type ? SdifCreateHashTable(kSdifComponentBuckets, eSdifHashInt4, killComponentEntry) : nullptr;
-    if (!components)
+    SdifHashTableSt* names = components ? SdifCreateHashTable(1, eSdifHashChar, nullptr) : nullptr;
+    auto** own =
+        names
+            ? static_cast<SdifComponentSt**>(SdifMalloc(sizeof(SdifComponentSt*) * kFirstOwnSlots))
+            : nullptr;
+    if (!own)
     {
+        if (names)
+            SdifKillHashTable(names);
+        if (components)
+            SdifKillHashTable(components);
         SdifFree(type);
         SDIF_ERROR(nullptr, eSdifAllocationFailed, "FrameType allocation");
         return nullptr;
@@ -315,6 +374,9 @@ SdifFrameTypeSt* SdifCreateFrameType(SdifSignature signature, SdifFrameTypeSt* p
     type->OwnComponentCount = 0;
     type->ComponentCount = 0;
     type->Modifiable = 1;
+    type->ComponentNames = names;
+    type->OwnComponents = own;
+    type->OwnComponentSlots = kFirstOwnSlots;
     if (predefined)
     {
         if (predefined->Signature == signature)
@@ -356,6 +418,7 @@ SdifFrameTypeSt* SdifFrameTypePutComponent(SdifFrameTypeSt* type, SdifSignature 
         SDIF_ERROR(nullptr, eSdifAllocationFailed, "Component allocation");
         return nullptr;
     }
+    indexComponent(type, component);
     ++type->OwnComponentCount;
     ++type->ComponentCount;
     return type;
@@ -380,12 +443,28 @@ SdifComponentSt* SdifFrameTypeGetComponent(const SdifFrameTypeSt* type, const ch
 {
     if (!name)
         return nullptr;
-    return findComponent(type, [name](const SdifComponentSt& c) { return std::strcmp(c.Name, name) == 0; });
+    auto own = [name](const SdifFrameTypeSt& t, bool* indexed)
+    {
+        *indexed = t.ComponentNames != nullptr;
+        return *indexed ? static_cast<SdifComponentSt*>(
+                              SdifHashTableSearchChar(t.ComponentNames, name, nameKeyLength(name)))
+                        : nullptr;
+    };
+    return findComponent(
+        type, own, [name](const SdifComponentSt& c) { return std::strcmp(c.Name, name) == 0; });
 }
 
 SdifComponentSt* SdifFrameTypeGetNthComponent(const SdifFrameTypeSt* type, int number)
 {
-    return findComponent(type, [number](const SdifComponentSt& c) { return c.Number == number; });
+    // Own components are numbered on from the predefined ones, in order.
+    auto own = [number](const SdifFrameTypeSt& t, bool* indexed)
+    {
+        *indexed = t.OwnComponents != nullptr;
+        const int at = number - (t.ComponentCount - t.OwnComponentCount) - 1;
+        return *indexed && at >= 0 && at < t.OwnComponentCount ? t.OwnComponents[at] : nullptr;
+    };
+    return findComponent(type, own,
+                         [number](const SdifComponentSt& c) { return c.Number == number; });
 }
 
 SdifSignature SdifFrameTypeGetComponentSignature(const SdifComponentSt* component)
@@ -406,6 +485,7 @@ void SdifKillFrameType(SdifFrameTypeSt* type)
         return;
     }
     SdifKillHashTable(type->Components);
+    dropComponentIndexes(type);
     SdifFree(type);
 }
 

@@ -40,6 +40,11 @@ struct SdifFrameTypeSt
     int OwnComponentCount;
     int ComponentCount;
     int Modifiable;
+    // Own components by name and in the order of their numbers (null when
+    // they could not be made or grown: look-ups then walk the components).
+    SdifHashTableSt* ComponentNames;
+    SdifComponentSt** OwnComponents;
+    uint32_t OwnComponentSlots;
 };
 
 constexpr uint32_t kSdifTypeTableBuckets = 127;

@@ -29,9 +29,10 @@ public:
     void deleteViewSelection() override;
     bool clickOnData(int x, int y) override;
 
-    // Samples of the curve as drawn in the current view: n values at evenly spaced pixel
-    // columns from `from` to `to` (with invX, n (x, y) pairs). Reads the record unlocked
-    // (the caller holds the data) and changes no state of the editor.
+    // Samples of the curve: n values at evenly spaced pixel columns of the view from `from`
+    // to `to` (with invX, n (x, y) pairs), each the curve's own value at the column's time;
+    // 0 where the curve does not reach. Reads the record unlocked (the caller holds the
+    // data) and changes no state of the editor.
     juce::Array<float> getSamples(int n, bool invX) override;
     juce::Array<float> getSamples(int n, bool invX, double from, double to) override;
 

@@ -665,6 +665,9 @@ void SonogramEditor::drawInfoBackground(juce::Graphics& g)
         SpectraEditorBase::drawInfoBackground(g);
         return;
     }
+    // In the measure of the bins' axis.
+    lo = lo * binStep + binOffset;
+    hi = hi * binStep + binOffset;
     WaveValueRuler::RulerInput in;
     in.vertical = vertical();
     in.axis.vertical = in.vertical;
@@ -677,7 +680,7 @@ void SonogramEditor::drawInfoBackground(juce::Graphics& g)
     in.viewMin = lo;
     in.viewMax = hi;
     in.viewSpan = hi - lo;
-    in.dataMin = 0.0;
+    in.dataMin = binOffset;
     in.frameCount = frames;
     in.font = font;
     in.background = backgroundColor;
@@ -685,6 +688,22 @@ void SonogramEditor::drawInfoBackground(juce::Graphics& g)
     in.edge = darkColour;
     in.opacity = opacity;
     WaveValueRuler::drawRuler(g, in);
+}
+
+void SonogramEditor::setBinMeasure(double perBin, double atFirst)
+{
+    // A measure that maps no bin to a finite value, or none apart, leaves bins as such.
+    if (!(std::isfinite(perBin) && perBin > 0.0 && std::isfinite(atFirst)))
+    {
+        perBin = 1.0;
+        atFirst = 0.0;
+    }
+    if (perBin == binStep && atFirst == binOffset)
+        return;
+    binStep = perBin;
+    binOffset = atFirst;
+    if (container != nullptr)
+        container->containerRefresh(container->getIndexOfView(this), false, true);
 }
 
 template <typename Span>

@@ -121,6 +121,12 @@ public:
     // view shows): indexed frames from cached lines, opaque, over both axes.
     bool paintsEveryPixel() override;
 
+    // What the value ruler writes for the bins: bin i at i * perBin + atFirst (its lower edge),
+    // so that it counts as the axis the bins belong to does; 1 and 0, bins as such.
+    void setBinMeasure(double perBin, double atFirst);
+    double getBinStep() const { return binStep; }
+    double getBinOffset() const { return binOffset; }
+
     // ---- state read by the tests and the host
     double getSelectionStart() const { return selectionStart; }
     double getSelectionEnd() const { return selectionEnd; }
@@ -171,6 +177,7 @@ private:
     WaveInteraction::SelectionDrag<double> drag;
     double cursorPosition = -1.0;
     bool rowCacheEnabled = true;
+    double binStep = 1.0, binOffset = 0.0;
     juce::Image* directTarget = nullptr;
     juce::Rectangle<int> directArea; // where the view lies in directTarget (empty: all of it)
     bool pictureBehind = false;      // lines went to the target, not into the picture

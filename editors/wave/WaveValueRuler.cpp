@@ -1,6 +1,6 @@
 #include "editors/wave/WaveValueRuler.h"
 
-#include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/DralUtilities.h"
 
 #include <juce_events/juce_events.h>
 
@@ -30,15 +30,23 @@ juce::String integerPart(const juce::String& text)
     return text.contains(".") ? text.upToFirstOccurrenceOf(".", false, false) : text;
 }
 
-// A label rotated by a quarter turn (vertical containers).
-void drawRotated(juce::Graphics& g, const juce::String& text, const juce::Font& font,
-                 juce::Colour colour, int w, int H, float tx, float ty)
+// Labels every 1, 2, 4 or 6 steps of a pixels, for labels that take extent pixels along
+// the ruler.
+int labelStride(int extent, int a)
 {
-    auto layout = DralEditor::getTextLayout(text, font, colour, static_cast<float>(w + 2));
-    juce::Graphics::ScopedSaveState state(g);
-    g.addTransform(juce::AffineTransform::rotation(1.5707964f).translated(tx, ty));
-    layout.draw(g, {0.0f, 0.0f, static_cast<float>(w + 2), static_cast<float>(H + 2)});
+    if (extent > 4 * a)
+        return 6;
+    if (extent > 2 * a)
+        return 4;
+    if (extent > a)
+        return 2;
+    return 1;
 }
+
+// Room between two labels written level along a vertical container's ruler, and between
+// an end label and its end.
+constexpr int levelGap = 6;
+constexpr int levelEdge = 3;
 } // namespace
 
 double tickStep(double D)
@@ -126,13 +134,7 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
     const double S = tickStep(D);
 
     const int a = vertical ? px(S) - px(0.0) : px(0.0) - px(S);
-    int mult = 1;
-    if (H > a)
-        mult = 2;
-    if (H > 2 * a)
-        mult = 4;
-    if (H > 4 * a)
-        mult = 6;
+    int mult = labelStride(H, a);
 
     int c = 2;
     double sub = S / 2.0;
@@ -158,6 +160,14 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
         DralUtilities::formatDecimalString(juce::String(vmax), decimals, true);
     const int wMin = textWidth(in.font, minText);
     const int wMax = textWidth(in.font, maxText);
+    // Written level along a vertical container's ruler, a label takes its width along it:
+    // the end labels are the widest.
+    if (vertical)
+        mult = labelStride(std::max(wMin, wMax) + levelGap, a);
+    // Their baseline above the ticks; the end labels clear of the lines the range ruler
+    // draws along the view's edges.
+    const int levelBaseline = size - m - 2;
+    const int minEnd = levelEdge + wMin + levelGap, maxStart = width - levelEdge - wMax - levelGap;
 
     g.setColour(in.foreground);
     if (!vertical)
@@ -174,12 +184,12 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
     }
     else
     {
-        drawRotated(g, minText, in.font, in.foreground, wMin, H, F(H + 1),
-                    F(std::max(0, size - m - wMin)));
-        g.drawVerticalLine(width - 1, F(size - m), F(size));
-        drawRotated(g, maxText, in.font, in.foreground, wMax, H, F(width + 2 - H / 2),
-                    F(std::max(0, size - m - wMax)));
+        // Level, the minimum from the left end, the maximum up to the right end.
+        g.drawSingleLineText(minText, levelEdge, levelBaseline, juce::Justification::left);
         g.drawVerticalLine(0, F(size - m), F(size));
+        g.drawSingleLineText(maxText, width - levelEdge - wMax, levelBaseline,
+                             juce::Justification::left);
+        g.drawVerticalLine(width - 1, F(size - m), F(size));
         g.setColour(in.edge);
         g.drawHorizontalLine(size - 1, 0.0f, F(width));
     }
@@ -205,9 +215,16 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
         if (vmin <= t && t <= vmax)
         {
             const int q = px(t);
-            const bool room = vertical ? (width - H > q + H / 2 && q - H / 2 > H)
-                                       : (q - H / 2 > H && q + H / 2 < height - H);
-            if (room)
+            if (vertical)
+            {
+                // Centred on its tick, clear of the end labels.
+                const juce::String text = tickLabel(t, decimals);
+                const int w = textWidth(in.font, text);
+                const int x = q - w / 2;
+                if (x >= minEnd && x + w <= maxStart)
+                    g.drawSingleLineText(text, x, levelBaseline, juce::Justification::left);
+            }
+            else if (q - H / 2 > H && q + H / 2 < height - H)
             {
                 juce::String text = tickLabel(t, decimals);
                 int w = textWidth(in.font, text);
@@ -216,12 +233,8 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
                     text = "...";
                     w = textWidth(in.font, text);
                 }
-                if (!vertical)
-                    g.drawSingleLineText(text, std::max(0, size - m - w - 2), q + H / 2 - 2,
-                                         juce::Justification::left);
-                else
-                    drawRotated(g, text, in.font, in.foreground, w, H, F(q + H / 2),
-                                F(std::max(0, size - m - w)));
+                g.drawSingleLineText(text, std::max(0, size - m - w - 2), q + H / 2 - 2,
+                                     juce::Justification::left);
             }
             if (vertical)
                 g.drawVerticalLine(q, F(size - m), F(size));

@@ -80,13 +80,13 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"toolbar_visible -1", "toolbar_visible", "-1", "", ""},
         {"domainruler_visible 1", "domainruler_visible", "1", "", "setDomainRulerProperty visible 1"},
         {"rangeruler_visible 1", "rangeruler_visible", "1", "", "setRangeRulerProperty visible 1"},
-        {"framerate 0", "framerate", "44100.", "morvane: error: framerate 0 refused: out of range; framerate takes 0.001 to 1000000", ""},
-        {"framerate -3", "framerate", "44100.", "morvane: error: framerate -3 refused: out of range; framerate takes 0.001 to 1000000", ""},
+        {"framerate 0", "framerate", "44100.", "morvane: error: framerate 0 refused: out of range; framerate takes 100 to 516900 with the other analysis values, for one stream", ""},
+        {"framerate -3", "framerate", "44100.", "morvane: error: framerate -3 refused: out of range; framerate takes 100 to 516900 with the other analysis values, for one stream", ""},
         {"framerate 1000", "framerate", "1000.", "", "setFrameRate 1000"},
-        {"framerate 1e30", "framerate", "44100.", "morvane: error: framerate 1e+30 refused: out of range; framerate takes 0.001 to 1000000", ""},
-        {"framerate 0.0001", "framerate", "44100.", "morvane: error: framerate 0.0001 refused: out of range; framerate takes 0.001 to 1000000", ""},
+        {"framerate 1e30", "framerate", "44100.", "morvane: error: framerate 1e+30 refused: out of range; framerate takes 100 to 516900 with the other analysis values, for one stream", ""},
+        {"framerate 0.0001", "framerate", "44100.", "morvane: error: framerate 0.0001 refused: out of range; framerate takes 100 to 516900 with the other analysis values, for one stream", ""},
         {"bandsperoctave 2", "bandsperoctave", "2.", "", ""},
-        {"bandsperoctave 2.7", "bandsperoctave", "4.", "morvane: error: bandsperoctave 2.7 refused: not a whole number; bandsperoctave takes 1 to 228 with the other analysis values", ""},
+        {"bandsperoctave 2.7", "bandsperoctave", "4.", "morvane: error: bandsperoctave 2.7 refused: not a whole number; bandsperoctave takes 1 to 228 with the other analysis values, for one stream", ""},
         {"bandsperoctave 0", "bandsperoctave", "1.", "", ""},
         {"bandsperoctave 0.5", "bandsperoctave", "1.", "", ""},
         {"minfreq 0.5", "minfreq", "0.5", "", ""},
@@ -196,7 +196,8 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
     };
     const char* const library = "its filterbank would pass a size limit of the wavelet library "
                                 "(Attribute value out of range. Range: ";
-    const std::string others = " with the other analysis values";
+    // Every case runs with the two streams of "list 1 2".
+    const std::string others = " with the other analysis values, for 2 streams";
     const Refusal cases[] = {
         {{}, "framerate 50",
          "framerate 50 refused: maxfreq 50 is above half the frame rate 50; framerate takes 100 to "
@@ -211,10 +212,15 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
          "framerate 1000000 refused: " + std::string(library) +
              "[1 ; 16777216]); framerate takes 100 to {n}"},
         {{}, "framerate 0.0005",
-         "framerate 0.0005 refused: out of range; framerate takes 0.001 to 1000000"},
+         "framerate 0.0005 refused: out of range; framerate takes 100 to {n}"},
         {{}, "minfreq 0", "minfreq 0 refused: minfreq 0 is not above 0; minfreq takes {n} to 50"},
+        // The value as sent, not as raised to the lower limit.
         {{}, "minfreq -2",
-         "minfreq -2 refused: minfreq 0 is not above 0; minfreq takes {n} to 50"},
+         "minfreq -2 refused: minfreq -2 is not above 0; minfreq takes {n} to 50"},
+        {{}, "maxfreq -5",
+         "maxfreq -5 refused: minfreq 0.1 is above maxfreq -5; maxfreq takes 0.1 to 100"},
+        {{}, "minfreq 1e40",
+         "minfreq 1e+40 refused: minfreq 1e+40 is above maxfreq 50; minfreq takes {n} to 50"},
         {{}, "minfreq 80",
          "minfreq 80 refused: minfreq 80 is above maxfreq 50; minfreq takes {n} to 50"},
         {{}, "maxfreq 150",
@@ -233,7 +239,13 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
         {{}, "historysize 70000",
          "historysize 70000 refused: out of range; historysize takes 1 to 65536"},
         {{}, "historysize 0", "historysize 0 refused: out of range; historysize takes 1 to 65536"},
+        // The value as sent, not as cut to a whole number or held within one.
+        {{}, "historysize 0.5",
+         "historysize 0.5 refused: out of range; historysize takes 1 to 65536"},
+        {{}, "historysize 1e19",
+         "historysize 1e+19 refused: out of range; historysize takes 1 to 65536"},
         {{}, "autobounds 9", "autobounds 9 refused: out of range; autobounds takes 0 to 4"},
+        {{}, "autobounds 9.5", "autobounds 9.5 refused: out of range; autobounds takes 0 to 4"},
     };
     for (const Refusal& c : cases)
     {
@@ -248,7 +260,9 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
         ASSERT_TRUE(send(x, c.message));
         const auto lines = console();
         ASSERT_EQ(lines.size(), 1u);
-        const bool analysis = c.text.find("out of range;") == std::string::npos;
+        // A frame rate's refusal names the rates the analysis takes, out of range too.
+        const bool analysis =
+            c.text.find("out of range;") == std::string::npos || c.text.rfind("framerate", 0) == 0;
         const std::string pattern =
             "morvane: error: " + c.text + (analysis ? others : std::string());
         std::vector<double> numbers;
@@ -285,6 +299,111 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
             }
         }
         free(x);
+    }
+}
+
+// A refusal names only values the box takes: each end of the range it names, sent as the
+// console writes it to a box that holds what the refusing one held, is taken and stored.
+// Under a small history bound the ends the bound sets are cheap to take.
+TEST_F(Attributes, RefusalsNameOnlyValuesTaken)
+{
+    struct BoundBack
+    {
+        ~BoundBack()
+        {
+            WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+        }
+    } boundBack;
+    WaveletDataContainer::setHistoryBound(4e6);
+    struct Refused
+    {
+        std::vector<std::string> before;
+        const char* message;
+    };
+    const std::vector<std::string> fast = {"framerate 1000", "maxfreq 400"};
+    const std::vector<std::string> none = {"optimisation none", "bandsperoctave 1"};
+    const std::vector<std::string> streams = {"minfreq 1", "list 1 2 3 4 5 6 7 8"};
+    const std::vector<std::string> aggressive = {"optimisation aggressive", "minfreq 2",
+                                                 "maxfreq 2.5", "bandsperoctave 16"};
+    const Refused cases[] = {
+        {{}, "framerate 50"},
+        {{}, "framerate 1e6"},
+        {{}, "framerate 0.0005"},
+        {{}, "framerate 5e6"},
+        {fast, "framerate 500"},
+        {aggressive, "framerate 3"},
+        {{}, "minfreq 0"},
+        {{}, "minfreq 80"},
+        {fast, "minfreq 500"},
+        {none, "minfreq 0"},
+        {streams, "minfreq 0"},
+        {aggressive, "minfreq 3"},
+        {{}, "maxfreq 150"},
+        {fast, "maxfreq 600"},
+        {aggressive, "maxfreq 1"},
+        // Half the rate lies just under a figure of four digits that the search passes.
+        {{"framerate 200.3999"}, "maxfreq 150"},
+        {{}, "bandsperoctave 229"},
+        {streams, "bandsperoctave 1e6"},
+        {{}, "delay 1e9"},
+        {fast, "delay 1e9"},
+        {streams, "delay 1e9"},
+        {aggressive, "delay 3e38"},
+        {{}, "omega0 1e30"},
+        {none, "omega0 1e30"},
+        {{}, "historysize 0"},
+        {{}, "historysize 70000"},
+        {{}, "autobounds 9"},
+    };
+    auto make_after = [this](const std::vector<std::string>& before)
+    {
+        MorvaneSt* b = make();
+        for (const std::string& m : before)
+            EXPECT_TRUE(send(b, m)) << m;
+        EXPECT_TRUE(console().empty());
+        return b;
+    };
+    for (const Refused& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        MorvaneSt* x = make_after(c.before);
+        ASSERT_TRUE(send(x, c.message));
+        const auto lines = console();
+        free(x);
+        if (lines.size() != 1u)
+        {
+            ADD_FAILURE() << lines.size() << " console lines";
+            continue;
+        }
+        SCOPED_TRACE(lines[0]);
+        const std::string attribute =
+            std::string(c.message).substr(0, std::strcspn(c.message, " "));
+        const std::string takes = " " + attribute + " takes ";
+        const std::size_t at = lines[0].find(takes);
+        ASSERT_NE(at, std::string::npos);
+        // "<lowest> to <highest>", with the other analysis values or alone.
+        const std::string range = lines[0].substr(at + takes.size());
+        const std::size_t to = range.find(" to ");
+        ASSERT_NE(to, std::string::npos);
+        const std::size_t with = range.find(" with the other analysis values");
+        const std::string ends[] = {
+            range.substr(0, to),
+            range.substr(to + 4, with == std::string::npos ? std::string::npos : with - to - 4)};
+        for (const std::string& end : ends)
+        {
+            MorvaneSt* y = make_after(c.before);
+            ASSERT_TRUE(send(y, attribute + " " + end));
+            const auto refused = console();
+            EXPECT_TRUE(refused.empty()) << refused.front();
+            // Stored as the analysis holds it: in single precision, the frame rate in double.
+            const double sent = std::stod(end);
+            const double expected =
+                attribute == "framerate" || attribute == "historysize" || attribute == "autobounds"
+                    ? sent
+                    : static_cast<double>(static_cast<float>(sent));
+            EXPECT_DOUBLE_EQ(attribute_number(y, attribute.c_str()), expected) << end;
+            free(y);
+        }
     }
 }
 
@@ -336,7 +455,7 @@ TEST_F(Attributes, SavedAttributesAreRefusedOnce)
         {{"historysize 0", "framerate 50"},
          {"morvane: error: historysize 0 refused: out of range; historysize takes 1 to 65536",
           "morvane: error: framerate 50 refused: maxfreq 50 is above half the frame rate 50; "
-          "framerate takes 100 to 516900 with the other analysis values"},
+          "framerate takes 100 to 516900 with the other analysis values, for one stream"},
          "framerate", "44100."},
         {{"shape foo"},
          {"morvane: error: shape foo refused: not a word it knows; shape takes lines, points, "

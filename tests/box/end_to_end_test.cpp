@@ -188,7 +188,8 @@ TEST(EndToEnd, BadArgumentsAreRefusedOnTheConsole)
           "line 11: morvane: error: framerate 50 refused: maxfreq 50 is above half the frame "
           "rate 50; framerate takes 100 to ",
           "line 12: morvane: error: bandsperoctave 229 refused: the analysis would have 2054 "
-          "bands (at most 2048); bandsperoctave takes 1 to 228 with the other analysis values\n",
+          "bands (at most 2048); bandsperoctave takes 1 to 228 with the other analysis values, "
+          "for 3 streams\n",
           "line 13: morvane: error: doesn't understand \"nosuchmessage\"\n"})
         EXPECT_NE(r.err.find(text), std::string::npos) << text << r.err;
     ASSERT_EQ(r.lines.size(), 20u);

@@ -1,7 +1,9 @@
 // The filter envelope and the weights in plain-text track files.
 #include "tests/box/box_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -247,6 +249,52 @@ TEST_F(FilterFiles, UnwritableFileIsReported)
     ASSERT_TRUE(send(x, "writefilter \"Nowhere Disk:/f.txt\""));
     EXPECT_EQ(console(), std::vector<std::string>{
                              "morvane: error: cannot write filter config to file /Volumes/Nowhere Disk/f.txt"});
+}
+
+// A write that is refused or fails leaves no file, and a file that was there
+// stays as it was; one that succeeds replaces the file whole, keeping its
+// permissions, and writes through a link to its target.
+TEST_F(FilterFiles, OnlyAWholeWriteReplacesAFile)
+{
+    const std::string old = "an older file\n";
+    // No band: nothing to write.
+    ASSERT_TRUE(send(x, "minfreq 50"));
+    ASSERT_TRUE(send(x, "list 1"));
+    ASSERT_EQ(data->getVectorSize(), 0u);
+    write(path("kept.txt"), old);
+    for (const char* name : {"new.txt", "kept.txt"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(send(x, std::string("writeweights ") + path(name)));
+        EXPECT_EQ(console(), std::vector<std::string>{
+                                 "morvane: error: cannot write filter weights to file " + path(name)});
+    }
+    EXPECT_FALSE(fs::exists(path("new.txt")));
+    std::ifstream kept(path("kept.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), old);
+
+    // A whole write over a file and through a link.
+    write(path("mine.txt"), old);
+    fs::permissions(path("mine.txt"), fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read);
+    fs::create_symlink(path("mine.txt"), path("link.txt"));
+    for (const char* name : {"mine.txt", "link.txt"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(send(x, std::string("writefilter ") + path(name)));
+        EXPECT_TRUE(console().empty());
+        // The envelope's one starting point (the band count changed).
+        EXPECT_EQ(numbers(path("mine.txt")), (std::vector<std::vector<double>>{{0, 1, 0.1, 1, 0.1, 1}}));
+        EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+        EXPECT_EQ(fs::status(path("mine.txt")).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    // Nothing was left beside them.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "link.txt", "mine.txt"}));
 }
 
 } // namespace

@@ -493,15 +493,25 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         console();
         return bytes;
     };
-    auto refusal = [](const std::string& what, long streams, std::size_t bytes, double bound)
+    // It names what the streams would hold, each and in all, and the values
+    // each stream's history grows with.
+    auto refusal = [](const std::string& what, long streams, std::size_t bytes, double bound,
+                      const std::string& values)
     {
-        char text[256];
+        char text[512];
         std::snprintf(text, sizeof text,
                       "morvane: error: %s refused: %ld streams would hold %.0f MB of filterbank "
-                      "history (at most %.0f MB)",
+                      "history, %.1f MB each, with %s (at most %.0f MB)",
                       what.c_str(), streams,
-                      static_cast<double>(bytes) * static_cast<double>(streams) / 1e6, bound / 1e6);
+                      static_cast<double>(bytes) * static_cast<double>(streams) / 1e6,
+                      static_cast<double>(bytes) / 1e6, values.c_str(), bound / 1e6);
         return std::string(text);
+    };
+    auto analysis = [](const std::string& rate, const std::string& minfreq, const std::string& delay,
+                       const std::string& optimisation)
+    {
+        return "framerate " + rate + ", bandsperoctave 4, minfreq " + minfreq +
+               ", maxfreq 50, omega0 5, delay " + delay + ", optimisation " + optimisation;
     };
     auto ones = [](long n)
     {
@@ -526,7 +536,8 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         ASSERT_TRUE(send(x, ones(many)));
         EXPECT_EQ(console(),
                   std::vector<std::string>{refusal("list of " + std::to_string(many) + " elements", many,
-                                                   delayed, WaveletDataContainer::MaxHistoryBytes)});
+                                                   delayed, WaveletDataContainer::MaxHistoryBytes,
+                                                   analysis("200", "0.1", "100", "standard"))});
         EXPECT_TRUE(h->outlets().empty());
         EXPECT_EQ(data->getFilterBanks().size(), 1u);
         ASSERT_TRUE(send(x, "list 1"));
@@ -550,14 +561,18 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         std::string message;             // refused
         std::size_t perStream;           // what it would make of each stream
         const char* attribute;           // unchanged by the refusal
+        std::string values;              // named in the refusal
     };
     const Case cases[] = {
-        {"delay", {ones(crowd)}, "delay 10", longer, "delay"},
-        {"minimum frequency", {ones(crowd)}, "minfreq 0.05", perStream({"minfreq 0.05"}), "minfreq"},
-        {"frame rate", {ones(crowd)}, "framerate 2000", perStream({"framerate 2000"}), "framerate"},
+        {"delay", {ones(crowd)}, "delay 10", longer, "delay",
+         analysis("200", "0.1", "10", "standard")},
+        {"minimum frequency", {ones(crowd)}, "minfreq 0.05", perStream({"minfreq 0.05"}), "minfreq",
+         analysis("200", "0.05", "1.5", "standard")},
+        {"frame rate", {ones(crowd)}, "framerate 2000", perStream({"framerate 2000"}), "framerate",
+         analysis("2000", "0.1", "1.5", "standard")},
         // The aggressive optimisation keeps one ring of each decimated history.
         {"optimisation", {"optimisation aggressive", "delay 10", ones(crowd)}, "optimisation standard",
-         longer, "optimisation"},
+         longer, "optimisation", analysis("200", "0.1", "10", "standard")},
     };
     for (const Case& c : cases)
     {
@@ -577,7 +592,8 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         const auto optimisation = data->getOptimisation();
         h->outlets();
         ASSERT_TRUE(send(x, c.message));
-        EXPECT_EQ(console(), std::vector<std::string>{refusal(c.message, crowd, c.perStream, bound)});
+        EXPECT_EQ(console(),
+                  std::vector<std::string>{refusal(c.message, crowd, c.perStream, bound, c.values)});
         EXPECT_TRUE(h->outlets().empty());
         EXPECT_EQ(host::atoms_text(attribute_value(x, c.attribute)), attribute);
         EXPECT_EQ(data->delay, delay);
@@ -592,6 +608,26 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
     }
 
+    // One stream past the bound is said in the singular, without "each".
+    {
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, "list 1"));
+        const double bound =
+            static_cast<double>(morvane_data(x)->getFilterBanks().front().streamBytes());
+        WaveletDataContainer::setHistoryBound(bound);
+        ASSERT_TRUE(send(x, "delay 10"));
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "morvane: error: delay 10 refused: 1 stream would hold %.0f MB of filterbank "
+                      "history with %s (at most %.0f MB)",
+                      static_cast<double>(longer) / 1e6,
+                      analysis("200", "0.1", "10", "standard").c_str(), bound / 1e6);
+        EXPECT_EQ(console(), std::vector<std::string>{text});
+        EXPECT_FLOAT_EQ(morvane_data(x)->delay, 1.5f);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+        free(x);
+    }
+
     // Between an admitted analysis change and the rebuild that takes it, a
     // longer list is measured by what its rebuild may make of each stream: the
     // new values, or copies of the filterbanks built when the library refuses
@@ -601,10 +637,12 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         const char* name;
         std::string change;
         bool libraryRefuses;
+        std::string values; // those the rebuild would take
     };
     const Pending pendings[] = {
-        {"new values that hold more", "delay 10", false},
-        {"new values the library refuses", "minfreq 80", true},
+        {"new values that hold more", "delay 10", false, analysis("200", "0.1", "10", "standard")},
+        {"new values the library refuses", "minfreq 80", true,
+         analysis("200", "80", "1.5", "standard")},
     };
     for (const Pending& p : pendings)
     {
@@ -635,7 +673,7 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         ASSERT_TRUE(send(x, ones(crowd)));
         EXPECT_EQ(console(),
                   std::vector<std::string>{refusal("list of " + std::to_string(crowd) + " elements",
-                                                   crowd, held, bound)});
+                                                   crowd, held, bound, p.values)});
         EXPECT_TRUE(h->outlets().empty());
         EXPECT_EQ(data->getFilterBanks().size(), 1u);
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);

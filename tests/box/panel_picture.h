@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/box/panel_fixture.h"
+#include "testing/images/WrittenText.h"
 
 #include <ostream>
 #include <string>

@@ -488,6 +488,216 @@ TEST_F(Legible, RulersWriteTheirBounds)
     }
 }
 
+// ---- what a user reads of the band axis and the spectrum's bounds, as a table
+
+class Reading : public PartsPicture
+{
+public:
+    // The rulers of the band axis count in one unit: the history's value ruler writes, level,
+    // the times of the spectrum's window (or, for the whole axis, times within it), each
+    // above its time on the spectrum.
+    void bandRulersCountAsTheStrip()
+    {
+        EditorRangeRuler* ruler = history()->getRangeRuler();
+        ASSERT_NE(ruler, nullptr);
+        ASSERT_TRUE(ruler->isVisible());
+        EditorContainer* v = vector();
+        const bool whole = v->getAutoDomainBounds() != 0;
+        const std::vector<double> times =
+            whole ? std::vector<double>{20.0, 100.0}
+                  : std::vector<double>{v->getDomainMin(), v->getDomainMax()};
+        DralEditor* spectrum = v->getEditor(0);
+        auto xOf = [&](double t)
+        { return spectrum->editorGetX(t) + gui->getLocalPoint(spectrum, juce::Point<int>()).x; };
+        const double column = std::abs(xOf(spectrum->getStep()) - xOf(0.0));
+        const juce::Image image = picture();
+        const juce::Rectangle<int> area = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        for (double t : times)
+        {
+            const juce::String text(juce::roundToInt(t));
+            const auto at = findWritten(image, area, text, labelFont);
+            ASSERT_TRUE(at.has_value()) << "the history's band ruler does not write " << text;
+            const double centre = at->getCentreX();
+            EXPECT_NEAR(centre, xOf(t), column + at->getWidth() / 2.0 + 2.0)
+                << text << " is written at " << centre << ", the spectrum has it at " << xOf(t);
+        }
+    }
+
+    // The history's time ruler writes every label it draws level, and its unit whole.
+    void timeRulerWritesLevel()
+    {
+        EditorDomainRuler* ruler = history()->getDomainRuler();
+        ASSERT_NE(ruler, nullptr);
+        ASSERT_TRUE(ruler->isVisible());
+        const juce::Image image = picture();
+        const juce::Rectangle<int> area = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        const auto& labels = ruler->getDrawnLabels();
+        ASSERT_GE(labels.size(), 2);
+        for (const auto& [text, pixel] : labels)
+        {
+            const auto at = findWritten(image, area, text, labelFont);
+            ASSERT_TRUE(at.has_value()) << "the time ruler does not write " << text << " level";
+            EXPECT_NEAR(at->getCentreY() - area.getY(), pixel, 2.0) << text;
+        }
+        EXPECT_TRUE(
+            findWritten(image, area, "ms", juce::Font(8.0f, juce::Font::italic)).has_value())
+            << "the time ruler's unit is not written whole";
+    }
+
+    // The history's view stands under the spectrum's, edge for edge, and its columns fill it.
+    void columnsUnderBands()
+    {
+        DralEditor* spectrum = vector()->getEditor(0);
+        DralEditor* sonogram = history()->getEditor(0);
+        ASSERT_NE(spectrum, nullptr);
+        ASSERT_NE(sonogram, nullptr);
+        const juce::Rectangle<int> s = gui->getLocalArea(spectrum, spectrum->getLocalBounds());
+        const juce::Rectangle<int> r = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
+        EXPECT_EQ(r.getX(), s.getX())
+            << "the history " << r.toString() << ", the spectrum " << s.toString();
+        EXPECT_EQ(r.getRight(), s.getRight())
+            << "the history " << r.toString() << ", the spectrum " << s.toString();
+        const juce::Image image = picture();
+        const int y = r.getCentreY();
+        int first = -1, last = -1;
+        for (int px = 0; px < image.getWidth(); ++px)
+            if (image.getPixelAt(px, y).getSaturation() >= 0.5f)
+            {
+                first = first < 0 ? px : first;
+                last = px;
+            }
+        EXPECT_EQ(first, s.getX()) << "the columns start at " << first;
+        EXPECT_EQ(last, s.getRight() - 1) << "the columns end at " << last;
+    }
+
+    // The view in front writes both its bounds, each whole (read from the labels alone: the
+    // spectrum's line may cross them in the picture).
+    void spectrumWritesItsBounds()
+    {
+        EditorContainer* v = vector();
+        DralEditor* front = v->getEditor(v->getForemost());
+        ASSERT_NE(front, nullptr);
+        double lo = 0.0, hi = 0.0;
+        front->getViewBounds(&lo, &hi);
+        juce::Image labels(juce::Image::ARGB, front->getWidth(), front->getHeight(), true);
+        {
+            const juce::MessageManagerLock lock;
+            juce::Graphics g(labels);
+            front->drawViewBounds(g);
+        }
+        for (const juce::String& text : {juce::String(lo), juce::String(hi)})
+        {
+            const auto at = findWritten(labels, labels.getBounds(), text, labelFont);
+            ASSERT_TRUE(at.has_value())
+                << "the view " << front->getBounds().toString() << " does not write " << text;
+            EXPECT_TRUE(labels.getBounds().contains(*at)) << text;
+        }
+    }
+
+    const juce::Font labelFont{10.0f, juce::Font::italic};
+};
+
+struct ReadsCase
+{
+    const char* name;
+    int width;
+    int height;
+    std::vector<std::string> steps;
+    void (Reading::*check)();
+};
+
+void PrintTo(const ReadsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ReadsCase_ : public Reading, public ::testing::WithParamInterface<ReadsCase>
+{
+};
+
+const ReadsCase readsCases[] = {
+    {"BandRulersInOneUnitInAWindow",
+     640,
+     360,
+     {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle", "displaywindow 10 25",
+      "settle"},
+     &Reading::bandRulersCountAsTheStrip},
+    {"BandRulersInOneUnitWhole",
+     640,
+     360,
+     {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle"},
+     &Reading::bandRulersCountAsTheStrip},
+    {"TimeRulerLabelsLevel",
+     640,
+     360,
+     {"domainruler_visible 1", "lists 60 3", "settle"},
+     &Reading::timeRulerWritesLevel},
+    {"TimeRulerLabelsLevelWithEveryPart",
+     640,
+     360,
+     {"tabs_visible 1", "domainruler_visible 1", "rangeruler_visible 1", "lists 60 3", "settle"},
+     &Reading::timeRulerWritesLevel},
+    {"ColumnsUnderBandsWithTabs",
+     640,
+     360,
+     {"tabs_visible 1", "lists 3 3", "settle"},
+     &Reading::columnsUnderBands},
+    {"ColumnsUnderBandsWithTheTimeRuler",
+     640,
+     360,
+     {"domainruler_visible 1", "lists 3 3", "settle"},
+     &Reading::columnsUnderBands},
+    {"ColumnsUnderBandsWithRangeRulers",
+     640,
+     360,
+     {"rangeruler_visible 1", "lists 3 3", "settle"},
+     &Reading::columnsUnderBands},
+    {"ColumnsUnderBandsWithToolBars",
+     640,
+     360,
+     {"toolbar_visible 1", "lists 3 3", "settle"},
+     &Reading::columnsUnderBands},
+    {"ColumnsUnderBandsPartsShownAfterLists",
+     640,
+     360,
+     {"lists 3 3", "settle", "tabs_visible 1", "idle", "domainruler_visible 1", "settle"},
+     &Reading::columnsUnderBands},
+    {"ColumnsUnderBandsEveryPartInAWindow",
+     640,
+     360,
+     {"tabs_visible 1", "domainruler_visible 1", "rangeruler_visible 1", "toolbar_visible 1",
+      "lists 3 3", "settle", "displaywindow 10 25", "settle"},
+     &Reading::columnsUnderBands},
+    {"ColumnsUnderBandsSmallBox",
+     310,
+     128,
+     {"tabs_visible 1", "domainruler_visible 1", "lists 3 3", "settle"},
+     &Reading::columnsUnderBands},
+    {"SpectrumBoundsIn300x80", 300, 80, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
+    {"SpectrumBoundsIn160x90", 160, 90, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
+    {"SpectrumBoundsIn310x128",
+     310,
+     128,
+     {"lists 3 3", "settle"},
+     &Reading::spectrumWritesItsBounds},
+};
+
+TEST_P(ReadsCase_, ReadsRight)
+{
+    const ReadsCase& c = GetParam();
+    fresh(c.width, c.height);
+    play(c.name, c.steps);
+    if (HasFatalFailure())
+        return;
+    settle();
+    (this->*c.check)();
+    expectAsFromNothing(std::string(c.name) + "-end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ReadsCase_, ::testing::ValuesIn(readsCases),
+                         [](const ::testing::TestParamInfo<ReadsCase>& p)
+                         { return std::string(p.param.name); });
+
 // A view's text that redraws one tab: the bar, whose tabs overlap and cast a gradient
 // shadow, is painted whole, as from nothing.
 TEST_F(PartsPicture, TabsRedrawnWhole)

@@ -173,8 +173,9 @@ public:
                 click(gui->getToolbar()->getFilterButton());
                 settle();
             }
-            // The labels of the foremost view alone: "1" over "0" (the filter's), or the
-            // spectrum's, each a band of ink rows of its own, or one of them, or none.
+            // The labels of the foremost view alone: the maximum (the filter's "1", or the
+            // spectrum's) at the top, the minimum at the bottom beside it, both whole and
+            // neither over the other.
             DralEditor* foremost = v->getEditor(filter);
             EXPECT_LT(foremost->getHeight(), 25) << "a view too high to show the fault";
             juce::Image labels(juce::Image::ARGB, foremost->getWidth(), foremost->getHeight(), true);
@@ -183,20 +184,16 @@ public:
                 juce::Graphics g(labels);
                 foremost->drawViewBounds(g);
             }
-            const int ascent =
-                static_cast<int>(std::ceil(juce::Font(10.0f, juce::Font::italic).getAscent()));
-            int bands = 0, longest = 0, run = 0;
-            for (int py = 0; py < labels.getHeight(); ++py)
-            {
-                bool ink = false;
-                for (int px = 0; px < labels.getWidth() && !ink; ++px)
-                    ink = labels.getPixelAt(px, py).getAlpha() > 0;
-                run = ink ? run + 1 : 0;
-                bands += run == 1 ? 1 : 0;
-                longest = std::max(longest, run);
-            }
-            EXPECT_LE(longest, ascent) << "filter " << filter << ": " << bands << " bands of ink";
-            EXPECT_LE(bands, 2) << "filter " << filter;
+            double lo = 0.0, hi = 0.0;
+            foremost->getViewBounds(&lo, &hi);
+            const juce::Font font(10.0f, juce::Font::italic);
+            const auto top = findWritten(labels, labels.getBounds(), juce::String(hi), font);
+            const auto bottom = findWritten(labels, labels.getBounds(), juce::String(lo), font);
+            ASSERT_TRUE(top.has_value()) << "filter " << filter << ": no " << hi;
+            ASSERT_TRUE(bottom.has_value()) << "filter " << filter << ": no " << lo;
+            EXPECT_FALSE(top->intersects(*bottom))
+                << "filter " << filter << ": " << top->toString() << " and " << bottom->toString();
+            EXPECT_LT(top->getY(), bottom->getY()) << "filter " << filter;
         }
     }
 

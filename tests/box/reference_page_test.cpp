@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -321,7 +322,8 @@ TEST_F(ReferencePage, BandAxisSplitAndColourExamples)
     auto* panel = dynamic_cast<WaveletDataGUI*>(reinterpret_cast<MorvaneSt*>(box)->vh.panel);
     ASSERT_NE(panel, nullptr);
 
-    // Floats are cut: 0.3098 gives 78, 0.3099 the default's 79.
+    // Floats are cut: 0.3098 gives 78, 0.3099 the default's 79; the
+    // spectrum's default likewise.
     struct Form
     {
         const char* message;
@@ -329,15 +331,48 @@ TEST_F(ReferencePage, BandAxisSplitAndColourExamples)
     };
     const Form forms[] = {{"bgcolor 74 79 77", juce::Colour(74, 79, 77)},
                           {"bgcolor 0.2902 0.3098 0.3020 1", juce::Colour(74, 78, 77)},
-                          {"bgcolor 0.2902 0.3099 0.302 1", juce::Colour(74, 79, 77)}};
+                          {"bgcolor 0.2902 0.3099 0.302 1", juce::Colour(74, 79, 77)},
+                          {"vectorcolor 205 229 232", juce::Colour(205, 229, 232)},
+                          {"vectorcolor 0.8039 0.8980 0.9098 1", juce::Colour(204, 228, 231)},
+                          {"vectorcolor 0.804 0.8981 0.9099 1", juce::Colour(205, 229, 232)}};
     for (const Form& f : forms)
     {
         SCOPED_TRACE(f.message);
         ASSERT_TRUE(h->send(box, f.message));
         host::run_main();
-        EXPECT_EQ(panel->getBackgroundColour(), f.colour);
+        const bool background = std::string(f.message).rfind("bgcolor", 0) == 0;
+        EXPECT_EQ(background ? panel->getBackgroundColour() : panel->getVectorColour(), f.colour);
     }
     host::free_box(box);
+    EXPECT_TRUE(console().empty());
+}
+
+// The page's sines and the bands they peak in: the bands run from the highest
+// frequency down.
+TEST_F(ReferencePage, SinesPeakInTheBandsThePageGives)
+{
+    std::string prose;
+    for (const std::string& line : section(page(), "## Inlets and outlets"))
+        prose += line + " ";
+    const std::regex claim("a ([0-9.]+) Hz sine (?:peaks )?in band ([0-9]+)");
+    int rows = 0;
+    for (std::sregex_iterator m(prose.begin(), prose.end(), claim), end; m != end; ++m, ++rows)
+    {
+        const double hz = std::stod((*m)[1].str());
+        const long band = std::stol((*m)[2].str());
+        SCOPED_TRACE(m->str());
+        MorvaneSt* fresh = make({}, "sine");
+        // Four seconds at the analysis's 200 frames a second.
+        for (int n = 0; n < 800; ++n)
+            ASSERT_TRUE(send(fresh, "list " + std::to_string(std::sin(2.0 * M_PI * hz * n / 200.0))));
+        const auto out = h->outlets();
+        ASSERT_FALSE(out.empty());
+        const std::vector<float> spectrum = floats_of(out.back());
+        ASSERT_EQ(spectrum.size(), 36u);
+        EXPECT_EQ(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin(), band);
+        free(fresh);
+    }
+    EXPECT_EQ(rows, 2);
     EXPECT_TRUE(console().empty());
 }
 

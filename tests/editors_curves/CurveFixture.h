@@ -11,6 +11,7 @@
 #include "testing/editors/JuceTestEnvironment.h"
 #include "testing/editors/RecordUseCheck.h"
 #include "testing/editors/RecordingListener.h"
+#include "testing/editors/SplineSamplingReference.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,7 @@ struct GridContainer : FakeContainer
     }
 };
 
-struct SplinePoint
-{
-    double x, y, c1x, c1y, c2x, c2y;
-};
+using SplinePoint = SplineNode;
 
 // One curve editor over fake data in a fake container whose domain runs from 0 to 100.
 class CurveFixture : public ::testing::Test

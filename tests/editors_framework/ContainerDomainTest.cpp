@@ -334,4 +334,42 @@ TEST_F(ContainerDomain, VisibleWindowOfAnEmptyContainerIsTheStoredOne)
     EXPECT_DOUBLE_EQ(container->getVisibleMin(), 0.0);
     EXPECT_DOUBLE_EQ(container->getVisibleMax(), 0.0);
 }
+
+// A drag across the domain ruler that zooms out past the whole extent shows the whole
+// extent, never more, wherever it was pressed and however long its steps; the zoom in
+// that comes first is undone.
+TEST_F(ContainerDomain, RulerZoomOutStopsAtTheWholeExtent)
+{
+    container->setDomainRulerVisible(true);
+    EditorDomainRuler* ruler = container->getDomainRuler();
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_TRUE(ruler->isVisible());
+    // A drag away from the views zooms out.
+    const int out = container->isDomainRulerOnTop() ? -1 : 1;
+    struct Drag
+    {
+        int pressX; // ruler pixels
+        int step;   // pixels per drag step
+        bool shift; // ten times each step
+    };
+    for (const Drag d : {Drag{20, 4, false}, Drag{100, 30, false}, Drag{180, 1, true}})
+    {
+        SCOPED_TRACE(d.pressX);
+        container->incrementXZoomFixedPoint(5, d.pressX);
+        ASSERT_GT(container->getZoom(), 1.0);
+        const juce::ModifierKeys mods(d.shift ? juce::ModifierKeys::shiftModifier : 0);
+        const juce::Point<int> press =
+            container->getLocalPoint(ruler, juce::Point<int>(d.pressX, ruler->getHeight() / 2));
+        container->setMouseDown(press.x, press.y, mods);
+        for (int i = 1; i <= 3; ++i)
+        {
+            container->setMouseDrag(press.x, press.y + out * i * d.step, mods);
+            EXPECT_GE(container->getZoom(), 1.0) << "step " << i;
+        }
+        container->setMouseUp(press.x, press.y + out * 3 * d.step, mods);
+        EXPECT_EQ(container->getZoom(), 1.0);
+        EXPECT_EQ(container->getDomainMin(), 0.0);
+        EXPECT_EQ(container->getDomainMax(), 1000.0);
+    }
+}
 } // namespace

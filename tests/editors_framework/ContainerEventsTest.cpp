@@ -348,6 +348,45 @@ TEST_F(ContainerEvents, ToolbarIsEnteredOnceAndLeftByTheNextComponent)
     EXPECT_FALSE(container->isMouseOverToolbar());
 }
 
+// A part the pointer enters straight from a view changes its look: the move asks for a
+// redraw, which leaving the view quietly does not take back.
+TEST_F(ContainerEvents, PartsEnteredFromAViewAskForARedraw)
+{
+    container->setToolbarVisible(DralTypes::toolbar_visible);
+    container->createMultiEditor(makeViews(2, "superposed", true));
+    container->setTool(DralTypes::tool_region);
+    DralEditor* view = container->getEditor(container->getForemost());
+    const juce::Rectangle<int> area = container->getLocalArea(view, view->getLocalBounds());
+    ASSERT_GT(area.getWidth(), 120);
+    auto& field = addProbe<FakeEditorTextField>({area.getX() + 60, area.getY() + 5, 20, 10});
+    auto& bar = addProbe<DeclaredProbe<DralRouteKind::resizerBar>>(
+        {area.getX() + 90, area.getY() + 5, 20, 10});
+    EditorTabbedContainer* tabs = container->getTabbedContainer();
+    ASSERT_NE(tabs, nullptr);
+    juce::Component* tab = tabs->getTabbedButtonBar().getTabButton(1);
+    juce::Component* toolbar = container->getToolbar();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    const juce::Point<int> onView(area.getX() + 10, area.getCentreY());
+
+    struct Part
+    {
+        const char* name;
+        juce::Component* component;
+    };
+    for (const Part& p : {Part{"text field", &field}, Part{"split bar", &bar}, Part{"tab", tab},
+                          Part{"toolbar", toolbar}})
+    {
+        container->setMouseMove(onView.x, onView.y, none);
+        ASSERT_EQ(container->getHoveredEditor(), view) << p.name;
+        const juce::Point<int> centre =
+            container->getLocalPoint(p.component, p.component->getLocalBounds().getCentre());
+        ASSERT_EQ(container->getComponentAt(centre.x, centre.y), p.component) << p.name;
+        EXPECT_EQ(container->setMouseMove(centre.x, centre.y, none), 1) << p.name;
+        EXPECT_EQ(container->getHoveredEditor(), nullptr) << p.name;
+    }
+}
+
 TEST_F(ContainerEvents, TabButtonPressSwitchesTheForemostView)
 {
     container->createMultiEditor(makeViews(2));

@@ -64,6 +64,30 @@ protected:
 
     StubEditor* stub(int index) { return static_cast<StubEditor*>(container->getEditor(index)); }
 
+    // The container's picture, its parts' kept pictures as they stand.
+    juce::Image picture()
+    {
+        juce::Image image(juce::Image::ARGB, container->getWidth(), container->getHeight(), true);
+        juce::Graphics g(image);
+        container->paintEntireComponent(g, false);
+        return image;
+    }
+
+    // The same container painted from nothing: every part that keeps a picture of its own
+    // draws it again.
+    juce::Image pictureFromNothing()
+    {
+        std::function<void(juce::Component&)> invalidate = [&](juce::Component& c)
+        {
+            if (juce::CachedComponentImage* cached = c.getCachedComponentImage())
+                cached->invalidateAll();
+            for (juce::Component* child : c.getChildren())
+                invalidate(*child);
+        };
+        invalidate(*container);
+        return picture();
+    }
+
     juce::StringArray tabNames()
     {
         juce::StringArray names;

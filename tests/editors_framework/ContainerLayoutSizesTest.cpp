@@ -108,6 +108,88 @@ TEST(ContainerLayoutSizes, StripsAroundTheViews)
     }
 }
 
+// The views' insets are where views() lies in the container, whatever turns it.
+TEST(ContainerLayoutSizes, ViewInsetsPlaceTheViews)
+{
+    for (const StripCase& c : stripCases())
+    {
+        const ContainerLayout box(c.sizes);
+        EXPECT_EQ(box.viewInsets().subtractedFrom(R(0, 0, c.sizes.width, c.sizes.height)),
+                  box.views())
+            << c.name;
+    }
+}
+
+// Padding leaves its margins blank: every part is where the same layout of the inner size
+// puts it, moved by the padding, and the views' insets do not count it.
+TEST(ContainerLayoutSizes, PaddingMovesEveryPartInside)
+{
+    for (const StripCase& c : stripCases())
+    {
+        ContainerLayout::Sizes padded = c.sizes;
+        padded.width += 7 + 11;
+        padded.height += 3 + 5;
+        padded.padding = juce::BorderSize<int>(3, 7, 5, 11);
+        const ContainerLayout inner(c.sizes), box(padded);
+        const juce::Point<int> by(7, 3);
+        EXPECT_EQ(box.chooser(), inner.chooser() + by) << c.name;
+        EXPECT_EQ(box.toolbar(), inner.toolbar() + by) << c.name;
+        EXPECT_EQ(box.rangeRuler(), inner.rangeRuler() + by) << c.name;
+        EXPECT_EQ(box.domainScrollbar(), inner.domainScrollbar() + by) << c.name;
+        EXPECT_EQ(box.domainRuler(), inner.domainRuler() + by) << c.name;
+        EXPECT_EQ(box.views(), inner.views() + by) << c.name;
+        EXPECT_TRUE(box.viewInsets() == inner.viewInsets()) << c.name;
+    }
+}
+
+struct ColumnCase
+{
+    const char* name;
+    std::vector<ContainerLayout::ColumnMember> members;
+    // Left and right padding of each.
+    std::vector<std::pair<int, int>> paddings;
+};
+
+std::vector<ColumnCase> columnCases()
+{
+    using B = juce::BorderSize<int>;
+    return {
+        {"nothing beside either",
+         {{R(0, 0, 640, 100), B()}, {R(0, 106, 640, 100), B()}},
+         {{0, 0}, {0, 0}}},
+        {"a ruler left above, a ruler and tabs right below",
+         {{R(0, 0, 640, 100), B(0, 35, 0, 0)}, {R(0, 106, 640, 100), B(35, 0, 0, 35)}},
+         {{0, 35}, {35, 0}}},
+        {"the wider inset of one side wins",
+         {{R(0, 0, 640, 100), B(0, 35, 0, 0)}, {R(0, 106, 640, 100), B(0, 30, 0, 0)}},
+         {{0, 0}, {5, 0}}},
+        {"edges compared in the parent",
+         {{R(0, 0, 640, 100), B(0, 35, 0, 0)}, {R(10, 106, 620, 100), B(0, 0, 0, 15)}},
+         {{0, 25}, {25, 0}}},
+        {"an empty member takes no part",
+         {{R(0, 0, 640, 100), B(0, 35, 0, 0)}, {R(0, 106, 640, 0), B(0, 0, 0, 15)}},
+         {{0, 0}, {0, 0}}},
+        {"views that cannot share a width keep their edges",
+         {{R(0, 0, 50, 10), B(0, 40, 0, 0)}, {R(0, 20, 50, 10), B(0, 0, 0, 40)}},
+         {{0, 0}, {0, 0}}},
+    };
+}
+
+TEST(ContainerLayoutSizes, ColumnPaddingsShareTheNarrowestEdges)
+{
+    for (const ColumnCase& c : columnCases())
+    {
+        const std::vector<juce::BorderSize<int>> p = ContainerLayout::columnPaddings(c.members);
+        ASSERT_EQ(p.size(), c.paddings.size()) << c.name;
+        for (size_t i = 0; i < p.size(); ++i)
+        {
+            EXPECT_EQ(p[i].getLeft(), c.paddings[i].first) << c.name << ", member " << i;
+            EXPECT_EQ(p[i].getRight(), c.paddings[i].second) << c.name << ", member " << i;
+            EXPECT_EQ(p[i].getTopAndBottom(), 0) << c.name << ", member " << i;
+        }
+    }
+}
+
 TEST(ContainerLayoutSizes, MarginsCountOnlyWhatShows)
 {
     ContainerLayout::Sizes s = bare(300, 200, false);

@@ -98,6 +98,74 @@ TEST_F(ContainerLayout, PartsAreLaidOutInBothOrientations)
     }
 }
 
+// Two containers one above another keep their views edge to edge: each leaves blank what
+// the other's parts take beside its views, follows at once when a part of either shows or
+// goes, and keeps its own edges once the other is gone.
+TEST_F(ContainerLayout, AlignedContainersKeepTheirViewsEdgeToEdge)
+{
+    juce::Component parent;
+    auto below = std::make_unique<EditorContainer>(&listener);
+    below->setOrientation(DralTypes::orientation_vertical);
+    auto* lowerView =
+        new StubEditor(&data, &owner, FakeRecords::head("bpf"), &listener, below.get());
+    lowerView->extents[&data] = StubEditor::Extent{1000.0, 0.0, 0.0, 1.0};
+    below->createMultiEditor({lowerView});
+    container->createMultiEditor(makeViews(1));
+    for (EditorContainer* c : {container.get(), below.get()})
+    {
+        c->setToolbarVisible(DralTypes::toolbar_invisible);
+        c->setDomainScrollbarVisible(false);
+        c->setTabsVisible(false);
+        parent.addAndMakeVisible(c);
+    }
+    container->setBounds(0, 0, 300, 100);
+    below->setBounds(0, 106, 300, 100);
+    container->alignViewsWith(below.get());
+    auto edges = [&](EditorContainer& c)
+    {
+        DralEditor* v = c.getEditor(0);
+        const juce::Rectangle<int> r = parent.getLocalArea(v, v->getLocalBounds());
+        return juce::Range<int>(r.getX(), r.getRight());
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::Range<int> views;
+    };
+    const Step steps[] = {
+        {"nothing beside", [] {}, {0, 300}},
+        {"a range ruler left of the upper views",
+         [&] { container->setRangeRulerVisible(true); },
+         {35, 300}},
+        {"a time ruler right of the lower views",
+         [&] { below->setDomainRulerVisible(true); },
+         {35, 285}},
+        {"tabs right of the lower views", [&] { below->setTabsVisible(true); }, {35, 265}},
+        {"the upper range ruler gone", [&] { container->setRangeRulerVisible(false); }, {0, 265}},
+        {"a new width",
+         [&]
+         {
+             container->setBounds(0, 0, 400, 100);
+             below->setBounds(0, 106, 400, 100);
+         },
+         {0, 365}},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        EXPECT_EQ(edges(*container), step.views) << step.what;
+        EXPECT_EQ(edges(*below), step.views) << step.what;
+    }
+    // The lower range ruler, above its views, runs along them and the time ruler only.
+    container->setRangeRulerVisible(true);
+    below->setRangeRulerVisible(true);
+    EXPECT_EQ(below->getRangeRuler()->getBounds(), juce::Rectangle<int>(35, 0, 365, 35));
+    below.reset();
+    container->resized();
+    EXPECT_EQ(edges(*container), juce::Range<int>(35, 400));
+}
+
 TEST_F(ContainerLayout, RetractableToolbarTakesFivePixels)
 {
     container->setSize(300, 200);

@@ -1,4 +1,5 @@
 #include "tests/editors_framework/ContainerFixture.h"
+#include "testing/images/ReferenceImages.h"
 
 namespace
 {
@@ -145,6 +146,41 @@ TEST_F(ContainerViewSettings, HidingAJuxtaposedViewHidesItsComponent)
     container->setViewVisible(-1, 1);
     EXPECT_TRUE(stub(0)->isVisible());
     EXPECT_TRUE(stub(0)->isViewVisible());
+}
+
+// A tab's label shows its view's colour, struck through while the view is hidden: after each
+// change the container's picture is the one painted from nothing.
+TEST_F(ContainerViewSettings, TabLabelsFollowTheirViews)
+{
+    makeThree();
+    container->setSize(300, 120);
+    EditorTabbedContainer* tabs = container->getTabbedContainer();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabs->getTabbedButtonBar().isVisible());
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"one hidden", [&] { container->setViewVisible(1, 0); }},
+        {"shown again", [&] { container->setViewVisible(1, 1); }},
+        {"all hidden", [&] { container->setViewVisible(-1, 0); }},
+        {"all shown", [&] { container->setViewVisible(-1, 1); }},
+        {"solo", [&] { container->setSoloView(2); }},
+        {"a colour", [&] { container->setViewForegroundColor(0, juce::Colours::red); }},
+        {"every colour", [&] { container->setViewForegroundColor(-1, juce::Colours::blue); }},
+    };
+    juce::Image before = picture();
+    for (const Change& c : changes)
+    {
+        c.apply();
+        const juce::Image now = picture();
+        EXPECT_GT(compareImages(now, before, 0).pixels, 0) << c.name << ": nothing changed";
+        const ImageDifference d = compareImages(now, pictureFromNothing(), 0);
+        EXPECT_EQ(d.pixels, 0) << c.name << ", the first at " << d.firstX << ", " << d.firstY;
+        before = now;
+    }
 }
 
 TEST_F(ContainerViewSettings, AlignGroupChangesOnlyWhenDifferent)

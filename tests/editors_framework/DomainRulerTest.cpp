@@ -2,6 +2,7 @@
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/JuceTestEnvironment.h"
 #include "testing/editors/RecordingListener.h"
+#include "testing/images/WrittenText.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,36 @@ TEST_F(DomainRuler, LabelsEveryStepWhenTheyFit)
     EXPECT_GE(dashColumns(2), 90);
 }
 
+// A vertical ruler writes its labels level beside its ticks, each centred on its time, and
+// its unit whole at the top; a label an end would cut is left out.
+TEST_F(DomainRuler, VerticalRulerWritesLevel)
+{
+    for (bool onTop : {true, false})
+    {
+        owner.vertical = true;
+        owner.rulerOnTop = onTop;
+        ruler->setSize(35, 300);
+        ruler->containerChanged();
+        const juce::Image& image = ruler->getOffscreen();
+        const auto& labels = ruler->getDrawnLabels();
+        // Steps of 100 ms, 30 px apart; 0 at the top edge is left out.
+        ASSERT_EQ(labels.size(), 9) << onTop;
+        EXPECT_EQ(labels[0].first, "100");
+        for (const auto& [text, pixel] : labels)
+        {
+            const auto at =
+                findWritten(image, image.getBounds(), text, juce::Font(10.0f, juce::Font::italic));
+            ASSERT_TRUE(at.has_value()) << text << " is not written level";
+            EXPECT_NEAR(at->getCentreY(), pixel, 2.0) << text;
+            EXPECT_TRUE(image.getBounds().contains(*at)) << text;
+        }
+        const auto unit =
+            findWritten(image, image.getBounds(), "ms", juce::Font(8.0f, juce::Font::italic));
+        ASSERT_TRUE(unit.has_value()) << onTop;
+        EXPECT_GE(unit->getY(), 0);
+    }
+}
+
 TEST_F(DomainRuler, LabelSpacingGrowsWithNarrowSteps)
 {
     // Ten steps over the ruler; narrower rulers put labels further apart in steps, never
@@ -79,20 +110,34 @@ TEST_F(DomainRuler, LabelSpacingGrowsWithNarrowSteps)
     EXPECT_GT(previousSpacing, 1);
 }
 
+// Along either side; a vertical ruler's level labels too, where a time has no pixel (an
+// empty domain) and nothing may be written.
 TEST_F(DomainRuler, DegenerateDomainsUseUnitStep)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const double cases[][2] = {{5.0, 5.0}, {0.0, inf}, {-inf, 0.0}, {0.0, 1e300}};
-    for (const auto& c : cases)
-    {
-        owner.domainMin = c[0];
-        owner.domainMax = c[1];
-        owner.zoom = 3.0;
-        ruler->setSize(999, 20);
-        EXPECT_DOUBLE_EQ(ruler->getStep(), 1.0) << c[1];
-        EXPECT_FLOAT_EQ(ruler->getCachedZoom(), 1.0f);
-        EXPECT_FLOAT_EQ(ruler->getCachedTransposition(), 0.0f);
-    }
+    const double cases[][2] = {{5.0, 5.0}, {0.0, 0.0}, {0.0, inf}, {-inf, 0.0}, {0.0, 1e300}};
+    for (bool vertical : {false, true})
+        for (const auto& c : cases)
+        {
+            owner.vertical = vertical;
+            owner.domainMin = c[0];
+            owner.domainMax = c[1];
+            owner.zoom = 3.0;
+            if (vertical)
+                ruler->setSize(35, 11);
+            else
+                ruler->setSize(999, 20);
+            ruler->containerChanged();
+            EXPECT_DOUBLE_EQ(ruler->getStep(), 1.0) << c[1];
+            EXPECT_FLOAT_EQ(ruler->getCachedZoom(), 1.0f);
+            EXPECT_FLOAT_EQ(ruler->getCachedTransposition(), 0.0f);
+            const int along = vertical ? ruler->getHeight() : ruler->getWidth();
+            for (const auto& [text, pixel] : ruler->getDrawnLabels())
+            {
+                EXPECT_GE(pixel, 0) << text << " at " << c[0] << ".." << c[1];
+                EXPECT_LE(pixel, along) << text << " at " << c[0] << ".." << c[1];
+            }
+        }
 }
 
 TEST_F(DomainRuler, HugeDomainsStillEnd)

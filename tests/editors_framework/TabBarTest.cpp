@@ -1,9 +1,13 @@
+#include "editors/framework/core/DralUtilities.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/JuceTestEnvironment.h"
 #include "testing/editors/RecordingListener.h"
+#include "testing/images/ReferenceImages.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -372,6 +376,97 @@ TEST_F(TabBar, HiddenViewLabelIsStruckThrough)
     const juce::Image across = render(*tab);
     EXPECT_EQ(across.getPixelAt(12, 12), juce::Colours::white);
     EXPECT_LT(across.getPixelAt(40, 6).getBrightness(), 0.9f);
+}
+
+// A label that hardly stands out from its tab as drawn (a contrast below 4.5 at the
+// label's opacity of 0.8) is written in black or white, whichever stands out more; one
+// that stands out keeps its view's colour.
+TEST_F(TabBar, FaintLabelsGiveWayToBlackOrWhite)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Colour tab;
+        juce::Colour view;
+        juce::Colour drawn;
+    };
+    const juce::Colour white = juce::Colours::white, black = juce::Colours::black;
+    const Case cases[] = {
+        {"grey on white, 3.7", white, juce::Colour(0xff666666), black},
+        {"grey on white, 5.0", white, juce::Colour(0xff4c4c4c), juce::Colour(0xff4c4c4c)},
+        {"grey on black, 3.6", black, juce::Colour(0xff808080), white},
+        {"light grey on black, 6.3", black, juce::Colour(0xffb0b0b0), juce::Colour(0xffb0b0b0)},
+        {"translucent red on white", white, juce::Colours::red.withAlpha(0.3f), black},
+        {"the tab's own blue", juce::Colour(0xff3050a0), juce::Colour(0xff3050a0), white},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingBar bar(&owner, EditorTabbedButtonBar::TabsAtTop);
+        bar.setBounds(0, 0, 400, 40);
+        bar.addTab("HH", c.tab, -1);
+        EditorTabBarButton* tab = bar.getTabButton(0);
+        tab->setSize(120, 40);
+        owner.viewForeground = c.view;
+        const juce::Image image = render(*tab);
+        // The label's inkiest pixel, in the middle of the face: a stem of a letter, wholly
+        // covered.
+        const juce::Rectangle<int> middle(30, 10, 60, 24);
+        const juce::Colour ground = c.tab.withAlpha(1.0f);
+        juce::Colour inkiest = ground;
+        double strongest = 1.0;
+        for (int y = middle.getY(); y < middle.getBottom(); ++y)
+            for (int x = middle.getX(); x < middle.getRight(); ++x)
+            {
+                const juce::Colour p = image.getPixelAt(x, y);
+                const double r = DralUtilities::contrastRatio(ground, p);
+                if (r > strongest)
+                {
+                    strongest = r;
+                    inkiest = p;
+                }
+            }
+        const juce::Colour expected = ground.overlaidWith(c.drawn.withMultipliedAlpha(0.8f));
+        EXPECT_NEAR(inkiest.getRed(), expected.getRed(), 3) << c.name;
+        EXPECT_NEAR(inkiest.getGreen(), expected.getGreen(), 3) << c.name;
+        EXPECT_NEAR(inkiest.getBlue(), expected.getBlue(), 3) << c.name;
+        EXPECT_GE(strongest, 4.5) << c.name;
+    }
+}
+
+// Told that its views changed, the bar draws again when a label's view changed colour or
+// visibility since the label was drawn: its picture is then the one drawn from nothing.
+TEST_F(TabBar, LabelsFollowTheirViewsWhenTold)
+{
+    RecordingBar bar(&owner, EditorTabbedButtonBar::TabsAtTop);
+    bar.setBounds(0, 0, 300, 24);
+    addTabs(bar, 3);
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a view hidden", [&] { owner.viewVisible.set(1, false); }},
+        {"shown again", [&] { owner.viewVisible.set(1, true); }},
+        {"a colour", [&] { owner.viewForeground = juce::Colours::darkblue; }},
+    };
+    // Its kept picture is the one a parent paints.
+    juce::Component parent;
+    parent.setSize(bar.getWidth(), bar.getHeight());
+    parent.addAndMakeVisible(bar);
+    juce::Image before = render(parent);
+    for (const Change& c : changes)
+    {
+        c.apply();
+        bar.viewsChanged();
+        const juce::Image now = render(parent);
+        EXPECT_GT(compareImages(now, before, 0).pixels, 0) << c.name << ": the labels stay";
+        ASSERT_NE(bar.getCachedComponentImage(), nullptr);
+        bar.getCachedComponentImage()->invalidateAll();
+        EXPECT_EQ(compareImages(now, render(parent), 0).pixels, 0) << c.name;
+        before = now;
+    }
+    parent.removeChildComponent(&bar);
 }
 
 TEST_F(TabBar, FrontTabIsFilledWithItsViewColour)

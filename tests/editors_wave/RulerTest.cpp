@@ -1,6 +1,7 @@
 #include "WaveFixture.h"
 
 #include "editors/wave/WaveValueRuler.h"
+#include "testing/images/WrittenText.h"
 
 #include <algorithm>
 #include <limits>
@@ -103,6 +104,62 @@ TEST_F(Ruler, HorizontalEdgeTicksAndLabels)
         for (int x = 0; x < 26; ++x)
             labelInk += isInk(image.getPixelAt(x, y)) ? 1 : 0;
     EXPECT_GT(labelInk, 0);
+}
+
+// The lowest label, the view's minimum, is written whole above the view's bottom edge: the
+// last row holds the end tick and nothing of the label.
+TEST_F(Ruler, LowestLabelStandsClearOfTheBottomEdge)
+{
+    struct Bounds
+    {
+        double min, max;
+        int height;
+    };
+    setSamples(noise(100));
+    for (const Bounds b : {Bounds{-1.0, 1.0, 200}, Bounds{0.0, 100.0, 120}, Bounds{-0.5, 0.25, 61},
+                           Bounds{10.0, 20.0, 90}, Bounds{-3000.0, 8000.0, 300}})
+    {
+        SCOPED_TRACE(b.min);
+        make(300, b.height, 100.0);
+        editor->setViewBounds(b.min, b.max);
+        container.rangeRulerSize = 35;
+        const juce::Image image = rulerImage(*editor, 35, b.height);
+        // Left of the ticks (35 / 5 = 7 pixels long) and the pixel before them.
+        const int labels = 35 - 7 - 1;
+        int above = 0, last = 0;
+        for (int x = 0; x < labels; ++x)
+        {
+            for (int y = b.height - 14; y < b.height - 1; ++y)
+                above += isInk(image.getPixelAt(x, y)) ? 1 : 0;
+            last += isInk(image.getPixelAt(x, b.height - 1)) ? 1 : 0;
+        }
+        EXPECT_GT(above, 0) << "no lowest label";
+        EXPECT_EQ(last, 0) << "the lowest label reaches the bottom edge";
+    }
+}
+
+// In a vertical container the ruler lies above the view, values running to the right: its
+// labels are written level, the maximum at the right end, the others centred on their
+// ticks and clear of the end labels.
+TEST_F(Ruler, VerticalLabelsAreWrittenLevel)
+{
+    setSamples(noise(100));
+    make(300, 200, 100.0, true);
+    editor->setViewBounds(0.0, 1000.0);
+    container.rangeRulerSize = 35;
+    const juce::Image image = rulerImage(*editor, 300, 35);
+    const juce::Font font(10.0f, juce::Font::italic);
+    const auto last = findWritten(image, image.getBounds(), "1000", font);
+    ASSERT_TRUE(last.has_value()) << "the maximum is not written level";
+    EXPECT_GE(last->getRight(), 296);
+    const auto inner = findWritten(image, image.getBounds(), "400", font);
+    ASSERT_TRUE(inner.has_value()) << "400 is not written level";
+    EXPECT_NEAR(inner->getCentreX(), editor->editorGetX(400.0), 2.0);
+    EXPECT_FALSE(inner->intersects(*last));
+    // 900 would run into the maximum's label.
+    EXPECT_FALSE(findWritten(image, image.getBounds(), "900", font).has_value());
+    // Above the ticks of the bottom edge.
+    EXPECT_LE(inner->getBottom(), 35 - 35 / 5);
 }
 
 TEST_F(Ruler, NarrowRulerHasThreePixelTicks)

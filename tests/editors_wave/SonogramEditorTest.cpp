@@ -6,6 +6,7 @@
 #include "testing/editors/FakeSpectra.h"
 #include "testing/editors/JuceAssertions.h"
 #include "testing/editors/RecordingListener.h"
+#include "testing/images/WrittenText.h"
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,42 @@ TEST_F(SonogramFixture, PartialChangeWidensTheDepthOnly)
     EXPECT_EQ(editor->depthLow(), -1.0);
     EXPECT_EQ(editor->depthHigh(), 9.0);
     EXPECT_EQ(data.lockDepth, 0);
+}
+
+// The value ruler counts the bins in the measure it is given (bin i at i * step + offset),
+// and as bins again for a measure that maps them to nothing.
+TEST_F(SonogramFixture, RulerCountsTheBinsInTheirMeasure)
+{
+    setFrames(10, 36, [](int, int b) { return static_cast<double>(b); });
+    make(360, 100, 10.0, true);
+    editor->setViewBounds(0.0, 36.0);
+    container.rangeRulerSize = 35;
+    auto ruler = [&]
+    {
+        juce::Image image(juce::Image::ARGB, 360, 35, true);
+        image.clear(image.getBounds(), editor->getBackgroundColor());
+        juce::Graphics g(image);
+        editor->drawInfoBackground(g);
+        return image;
+    };
+    const juce::Font font(10.0f, juce::Font::italic);
+    auto writes = [&](const char* text)
+    {
+        const juce::Image image = ruler();
+        return findWritten(image, image.getBounds(), text, font).has_value();
+    };
+    EXPECT_TRUE(writes("36"));
+    editor->setBinMeasure(5.0, 10.0);
+    EXPECT_DOUBLE_EQ(editor->getBinStep(), 5.0);
+    EXPECT_TRUE(writes("10"));
+    EXPECT_TRUE(writes("190"));
+    EXPECT_FALSE(writes("36"));
+    for (double step : {0.0, -1.0, std::nan("")})
+    {
+        editor->setBinMeasure(step, 10.0);
+        EXPECT_TRUE(writes("36")) << step;
+        EXPECT_DOUBLE_EQ(editor->getBinOffset(), 0.0) << step;
+    }
 }
 
 TEST_F(SonogramFixture, ConfigurationText)

@@ -849,8 +849,10 @@ TEST(RealTime, RedrawFromTheSchedulerPaintsOnTheMainThread)
     } state{x, &fired};
     hostclock* c = clock_new(&state, reinterpret_cast<method>(+[](State* s)
                                                               {
-                                                                  jbox_redraw(&s->box->header);
+                                                                  // Before the redraw: the main thread may paint
+                                                                  // and end the wait before this thread goes on.
                                                                   s->fired->store(true);
+                                                                  jbox_redraw(&s->box->header);
                                                               }));
     clock_fdelay(c, 1);
     for (int i = 0; i < 400 && x->paints == 0; ++i)

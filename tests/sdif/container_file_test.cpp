@@ -55,10 +55,11 @@ void fill(VostContainerSt* c)
     appendElement(vostContainer_getTrackByIndex(c, b, 0), 4.0, {6, 5, 4, 3, 2, 1});
 }
 
-std::string containerFileWithTables(const std::vector<TableIn>& tables, const TempDir& dir)
+std::string containerFileWithTables(const std::vector<TableIn>& tables, const TempDir& dir,
+                                    const std::vector<FrameIn>& frames = {})
 {
     const std::string path = dir.path("tables.sdif");
-    writeSdif(path, {}, tables);
+    writeSdif(path, frames, tables);
     return path;
 }
 } // namespace
@@ -144,11 +145,19 @@ TEST(ContainerFile, HostileTablesGiveMinusEightAndChangeNothing)
         p.insert(p.end(), extra.begin(), extra.end());
         return TableIn{p};
     };
+    // Frames of stream 0 holding 2 x 2 matrices: a track table of no rows or
+    // no columns cannot hold their values, and reading it would drop them all.
+    std::vector<FrameIn> twoByTwo;
+    for (int i = 0; i < 3; ++i)
+        twoByTwo.push_back({"M000", 0, i * 0.5, {{"M000", 2, 2, {1, 2, 3, 4}, ""}}});
+    auto shaped = [&](const char* rows, const char* cols)
+    { return track({{"Vost.Track.TimeTags", "1"}, {"Vost.Track.MxRows", rows}, {"Vost.Track.MxCols", cols}}); };
     struct Case
     {
         const char* what;
         std::vector<TableIn> tables;
         int expected;
+        std::vector<FrameIn> frames = {};
     } cases[] = {
         {"no version", {TableIn{{{"Vost.Container.NumBuffers", "1"}}}, buffer, track({})}, -8},
         {"zero buffers", {with({{"Vost.Container.NumBuffers", "0"}}), buffer, track({})}, -8},
@@ -159,12 +168,16 @@ TEST(ContainerFile, HostileTablesGiveMinusEightAndChangeNothing)
         {"negative size", {with({}), buffer, track({{"Vost.Track.MaxSize", "-5"}})}, -8},
         {"huge storage", {with({}), buffer, track({{"Vost.Track.MaxSize", "2000000000"}, {"Vost.Track.MxCols", "1000"}})}, -8},
         {"no track table", {with({}), buffer}, -7},
+        {"no rows for its frames' values", {with({}), buffer, shaped("0", "2")}, -8, twoByTwo},
+        {"no columns for its frames' values", {with({}), buffer, shaped("2", "0")}, -8, twoByTwo},
+        {"neither rows nor columns for its frames' values", {with({}), buffer, shaped("0", "0")}, -8, twoByTwo},
+        {"its frames' own shape", {with({}), buffer, shaped("2", "2")}, 0, twoByTwo},
         {"valid", {with({}), buffer, track({{"Vost.Track.SampleRate", "nan"}})}, 0},
     };
     TempDir dir;
     for (const Case& k : cases)
     {
-        const std::string path = containerFileWithTables(k.tables, dir);
+        const std::string path = containerFileWithTables(k.tables, dir, k.frames);
         ScopedContainer c;
         vostContainer_addTrack(c.get(), 0, vostTrack_createEmpty(4, 1, 1, 0, 1, 0), vostSymId("mine"));
         const std::string before = describe(c.get());
@@ -172,7 +185,11 @@ TEST(ContainerFile, HostileTablesGiveMinusEightAndChangeNothing)
         if (k.expected != 0)
             EXPECT_EQ(describe(c.get()), before) << k.what;
         else
-            EXPECT_EQ(vostContainer_getTrackByIndex(c.get(), 0, 0)->sampleRate, 1000.0) << k.what;
+        {
+            const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+            EXPECT_EQ(t->sampleRate, 1000.0) << k.what;
+            EXPECT_EQ(t->size, static_cast<int>(k.frames.size())) << k.what;
+        }
     }
     ScopedContainer c;
     EXPECT_EQ(vostContainer_import(c.get(), -1, -1, dir.path("missing").c_str(), nullptr, 0), -4);

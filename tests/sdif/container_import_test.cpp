@@ -1,5 +1,8 @@
 #include "container_test_support.h"
 
+#include "numbered_signature.h"
+#include "sdif/sdif_container_internal.h"
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -766,4 +769,176 @@ TEST(ContainerSdifImport, CutAtEveryOffsetIsWholeFramesOrUnchanged)
                         EXPECT_NE(vostTrack_getMatrixElement(x, e, 0, 0), 0.f) << "mode " << mode << " cut " << n;
                 }
         }
+}
+
+TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
+{
+    // Each track made, named and placed costs a few visits of the import's
+    // query nodes and tables, however many tracks came before it.
+    constexpr int n = 2000;
+    std::vector<std::string> signatures;
+    for (int i = 0; i < n; ++i)
+        signatures.push_back(numberedSignature(i));
+    struct Case
+    {
+        const char* what;
+        std::vector<FrameIn> frames;
+        std::vector<TableIn> tables;
+        int tracks;
+        std::string first, last;
+        bool containerFile = false;
+    };
+    std::vector<Case> cases(5);
+    cases[0] = {"a kind per stream", {}, {}, n, "SDIF-0-1TRC-1TRC", "SDIF-1999-1TRC-1TRC"};
+    cases[1] = {"a kind per matrix signature of one stream", {}, {}, n, "SDIF-1-XFRM-X000",
+                "SDIF-1-XFRM-" + signatures[n - 1]};
+    cases[2] = {
+        "frames without matrices on every stream", {}, {}, n, "SDIF-0-1TRC", "SDIF-1999-1TRC"};
+    cases[3] = {"name-value tables",
+                {{"1TRC", 0, 0.0, {{"1TRC", 1, 1, {1.f}, ""}}}},
+                {},
+                n + 1,
+                "SDIF-NVT-1",
+                "SDIF-0-1TRC-1TRC"};
+    // Each track table of a later buffer takes the kind of the index's track
+    // in the lowest buffer, here none.
+    cases[4] = {
+        "container file of many buffers, the first without its track",
+        {},
+        {{{{"Vost.Container.Version", "1.5"}, {"Vost.Container.NumBuffers", std::to_string(n)}}}},
+        1,
+        "",
+        "",
+        true};
+    for (int b = 0; b < n; ++b)
+        cases[4].tables.push_back({{{"Vost.Buffer.Index", std::to_string(b)}}});
+    for (int b = n - 1; b > 0; --b)
+        cases[4].tables.push_back(
+            {{{"Vost.Track.BufferIndex", std::to_string(b)}, {"Vost.Track.Index", "0"}}});
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i * 0.001;
+        cases[0].frames.push_back(
+            {"1TRC", static_cast<uint32_t>(i), t, {{"1TRC", 1, 1, {1.f}, ""}}});
+        cases[1].frames.push_back(
+            {"XFRM", 1, t, {{signatures[static_cast<size_t>(i)].c_str(), 1, 1, {1.f}, ""}}});
+        cases[2].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {}});
+        cases[3].tables.push_back({{{"Author", "a" + std::to_string(i)}}});
+    }
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("many.sdif");
+        ASSERT_TRUE(writeSdif(path, k.frames, k.tables)) << k.what;
+        ScopedContainer c;
+        VostTrackDescriptionSt d;
+        const uint64_t before = vostSdifImportVisits();
+        EXPECT_EQ(k.containerFile ? vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0)
+                                  : vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr,
+                                                             sdifDescription(&d), 0),
+                  0)
+            << k.what;
+        if (!k.containerFile)
+            vostTrackDescription_deinit(&d);
+        EXPECT_LE(vostSdifImportVisits() - before, uint64_t{16} * n) << k.what;
+        ASSERT_EQ(c->numTracks, k.tracks) << k.what;
+        EXPECT_EQ(c->numBuffers, k.containerFile ? n : 1) << k.what;
+        EXPECT_EQ(nameOf(c.get(), 0), k.first) << k.what;
+        EXPECT_EQ(nameOf(c.get(), k.tracks - 1), k.last) << k.what;
+    }
+}
+
+TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
+{
+    // What a read stores follows what the file holds. A file of 1,624 bytes
+    // whose 1TRC kind holds 31 matrices of 1 x 1 and 3 of 0 x 500,000 would
+    // make a track of 41 elements of 500,000 values (82 MB, and as much
+    // again in each export of it): refused, the container unchanged. A
+    // container file's track table may reserve room, but its frames cannot
+    // fill elements of a shape they do not hold.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    auto containerTables = [](P track)
+    {
+        P t = {{"Vost.Track.BufferIndex", "0"},
+               {"Vost.Track.Index", "0"},
+               {"Vost.Track.TimeTags", "1"}};
+        t.insert(t.end(), track.begin(), track.end());
+        return std::vector<TableIn>{TableIn{{{"Vost.Container.Version", "1.5"}}},
+                                    TableIn{{{"Vost.Buffer.Index", "0"}}}, TableIn{t}};
+    };
+    enum Reader
+    {
+        TrackPerKind,
+        IntoTrackZero,
+        ContainerFile
+    };
+    struct Case
+    {
+        const char* what;
+        Reader reader;
+        std::vector<FrameIn> frames;
+        std::vector<TableIn> tables;
+        size_t fileSize; // 0: any
+        int expected;
+    };
+    std::vector<FrameIn> widened, wide, emptyFrames, fewFrames;
+    for (int i = 0; i < 31; ++i)
+        widened.push_back({"1TRC", 0, i * 0.01, {{"1TRC", 1, 1, {1.f}, ""}}});
+    for (int i = 0; i < 3; ++i)
+        widened.push_back({"1TRC", 0, 1.0 + i, {{"1TRC", 0, 500000, {}, ""}}});
+    for (int i = 0; i < 3; ++i)
+        wide.push_back(
+            {"1TRC", 0, i * 0.01, {{"1TRC", 1, 65536, std::vector<float>(65536, 1.f), ""}}});
+    for (int i = 0; i < 60; ++i)
+        emptyFrames.push_back({"M000", 0, i * 0.01, {}});
+    for (int i = 0; i < 3; ++i)
+        fewFrames.push_back({"M000", 0, i * 0.01, {{"M000", 1, 1, {2.f}, ""}}});
+    const Case cases[] = {
+        {"one wide empty matrix widens a kind of small ones", TrackPerKind, widened, {}, 1624, -7},
+        {"the same into track 0", IntoTrackZero, widened, {}, 1624, -7},
+        {"a wide kind whose matrices hold their values", TrackPerKind, wide, {}, 0, 0},
+        {"a track table of 500 x 500 filled by empty frames", ContainerFile, emptyFrames,
+         containerTables({{"Vost.Track.MxRows", "500"},
+                          {"Vost.Track.MxCols", "500"},
+                          {"Vost.Track.MaxSize", "60"}}),
+         0, -8},
+        {"a track table reserving room its frames do not fill", ContainerFile, fewFrames,
+         containerTables({{"Vost.Track.MxRows", "1"},
+                          {"Vost.Track.MxCols", "1"},
+                          {"Vost.Track.MaxSize", "1000000"}}),
+         0, 0},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("claims.sdif");
+        ASSERT_TRUE(writeSdif(path, k.frames, k.tables)) << k.what;
+        if (k.fileSize != 0)
+        {
+            EXPECT_EQ(readBytes(path).size(), k.fileSize) << k.what;
+        }
+        ScopedContainer c;
+        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
+        appendElement(mine, 1.0, {2.f});
+        const std::string before = describe(c.get());
+        const int result =
+            k.reader == TrackPerKind
+                ? vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0)
+            : k.reader == IntoTrackZero
+                ? vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, 0)
+                : vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0);
+        EXPECT_EQ(result, k.expected) << k.what;
+        if (result != 0)
+        {
+            EXPECT_EQ(describe(c.get()), before) << k.what;
+            continue;
+        }
+        const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_NE(t, nullptr) << k.what;
+        EXPECT_EQ(t->size, 3) << k.what;
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 2, 0, t->mxCols - 1),
+                        k.reader == ContainerFile ? 2.f : 1.f)
+            << k.what;
+    }
 }

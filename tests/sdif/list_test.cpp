@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -96,6 +97,94 @@ TEST(SdifHash, IterationOrder)
             SdifHashTablePutInt4(ints, k, value(k));
         EXPECT_EQ(iterate(ints), c.order) << c.buckets;
         SdifKillHashTable(ints);
+    }
+}
+
+TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
+{
+    // Tables far larger than their buckets: iteration stays bucket by bucket
+    // (char keys newest first, int4 keys ascending), and every put and search
+    // looks at a few entries, whatever the order the keys arrive in.
+    enum Arrival
+    {
+        Ascending,
+        Descending,
+        Scattered
+    };
+    struct Case
+    {
+        const char* what;
+        int kind;
+        uint32_t buckets;
+        Arrival arrival;
+    };
+    const Case cases[] = {
+        {"name-value table", eSdifHashChar, 31, Ascending},
+        {"char keys in one bucket", eSdifHashChar, 1, Scattered},
+        {"stream IDs in one bucket, ascending", eSdifHashInt4, 1, Ascending},
+        {"stream IDs in one bucket, descending", eSdifHashInt4, 1, Descending},
+        {"types, scattered", eSdifHashInt4, 127, Scattered},
+        {"components, descending", eSdifHashInt4, 13, Descending},
+    };
+    constexpr uint32_t n = 20000;
+    for (const Case& c : cases)
+    {
+        std::vector<uint32_t> keys(n);
+        for (uint32_t i = 0; i < n; ++i)
+            keys[i] = c.arrival == Ascending    ? i
+                      : c.arrival == Descending ? n - i
+                                                : (i * 7919u) % 100003u;
+        auto text = [](uint32_t k) { return "name" + std::to_string(k); };
+        SdifHashTableSt* table = SdifCreateHashTable(c.buckets, c.kind, nullptr);
+        const uint64_t before = SdifHashProbeCount();
+        // Each key twice: the second put keeps the first value.
+        for (uint32_t round = 0; round < 2; ++round)
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const std::string name = text(keys[i]);
+                void* v = value(static_cast<intptr_t>(round * n + i + 1));
+                if (c.kind == eSdifHashChar)
+                    SdifHashTablePutChar(table, name.c_str(),
+                                         static_cast<uint32_t>(name.size() + 1), v);
+                else
+                    SdifHashTablePutInt4(table, keys[i], v);
+            }
+        bool allFound = true;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const std::string name = text(keys[i]);
+            void* found = c.kind == eSdifHashChar
+                              ? SdifHashTableSearchChar(table, name.c_str(),
+                                                        static_cast<uint32_t>(name.size() + 1))
+                              : SdifHashTableSearchInt4(table, keys[i]);
+            allFound = allFound && found == value(i + 1);
+        }
+        EXPECT_LE(SdifHashProbeCount() - before, uint64_t{3} * 4 * n) << c.what;
+        EXPECT_TRUE(allFound) << c.what;
+        EXPECT_EQ(SdifHashTableGetNbData(table), n) << c.what;
+
+        // The order a table of fixed buckets hands out, worked out apart.
+        std::vector<std::pair<uint64_t, intptr_t>> expected;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const std::string name = text(keys[i]);
+            const uint64_t bucket =
+                c.kind == eSdifHashChar
+                    ? SdifHashChar(name.c_str(), static_cast<uint32_t>(name.size() + 1), c.buckets)
+                    : keys[i] % c.buckets;
+            const uint64_t within = c.kind == eSdifHashChar ? n - i : keys[i];
+            expected.push_back({bucket << 32 | within, static_cast<intptr_t>(i + 1)});
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<intptr_t> order;
+        for (const auto& e : expected)
+            order.push_back(e.second);
+        EXPECT_EQ(iterate(table), order) << c.what;
+        if (c.kind == eSdifHashInt4)
+        {
+            EXPECT_EQ(SdifHashTableGetData(table, 0), value(order[0])) << c.what;
+        }
+        SdifKillHashTable(table);
     }
 }
 

@@ -1,11 +1,24 @@
+#include "numbered_signature.h"
 #include "sdif_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace
 {
+// What a writer puts into a new text string.
+std::string writtenBy(const std::function<void(SdifStringSt*)>& write)
+{
+    SdifStringSt* out = SdifStringNew();
+    write(out);
+    std::string text = out->Text;
+    SdifStringFree(out);
+    return text;
+}
+
 SdifStringSt* stringOf(const std::string& text)
 {
     SdifStringSt* s = SdifStringNew();
@@ -288,4 +301,191 @@ TEST(SdifText, BuiltInTypeTextParsesCleanly)
     SdifTakeCodedPredefinedTypes(coded);
     EXPECT_EQ(SdifHashTableGetNbData(coded->MatrixTypesTable), 5u);
     SdifFClose(coded);
+}
+
+TEST(SdifText, LongTablesAndDeclarationsReadInAShortWalkPerEntryAndWriteBackInBucketOrder)
+{
+    // Each entry read costs a few looks at table entries however many came
+    // before; what is written back keeps the order of the fixed buckets.
+    startLibrary();
+    constexpr int n = 8000;
+    struct Case
+    {
+        const char* what;
+        std::function<std::string()> text;
+        std::function<size_t(SdifFileSt*, SdifStringSt*)> read;
+        std::function<std::string(SdifFileSt*)> written;
+        std::function<std::string()> expected;
+    };
+    const Case cases[] = {
+        {"name-value table",
+         [&]
+         {
+             std::string t;
+             for (int i = 0; i < n; ++i)
+                 t += "name" + std::to_string(i) + "\tvalue" + std::to_string(i) + "\n";
+             return t;
+         },
+         [](SdifFileSt* f, SdifStringSt* s)
+         { return size_t(SdifFNameValueLCurrNVTfromString(f, s->Text)); },
+         [](SdifFileSt* f) {
+             return writtenBy([f](SdifStringSt* out)
+                              { SdifFNameValueLCurrNVTtoSdifString(f, out); });
+         },
+         [&]
+         {
+             // 31 buckets of the names with their zero byte, newest first.
+             std::vector<std::pair<std::pair<uint32_t, int>, std::string>> lines;
+             for (int i = 0; i < n; ++i)
+             {
+                 const std::string name = "name" + std::to_string(i);
+                 lines.push_back(
+                     {{SdifHashChar(name.c_str(), static_cast<uint32_t>(name.size() + 1), 31), -i},
+                      name + "\tvalue" + std::to_string(i) + "\n"});
+             }
+             std::sort(lines.begin(), lines.end());
+             std::string t;
+             for (const auto& line : lines)
+                 t += line.second;
+             return t;
+         }},
+        {"stream IDs, last first",
+         [&]
+         {
+             std::string t;
+             for (int i = n; i > 0; --i)
+                 t += " " + std::to_string(i) + " Src:tree " + std::to_string(i) + ";\n";
+             return t;
+         },
+         [](SdifFileSt* f, SdifStringSt* s) { return SdifFGetAllStreamIDfromSdifString(f, s); },
+         [](SdifFileSt* f)
+         { return writtenBy([f](SdifStringSt* out) { SdifFAllStreamIDToSdifString(f, out); }); },
+         [&]
+         {
+             std::string t;
+             for (int i = 1; i <= n; ++i)
+                 t += " " + std::to_string(i) + " Src:tree " + std::to_string(i) + ";\n";
+             return t;
+         }},
+        {"matrix types and a frame type of as many components",
+         [&]
+         {
+             std::string t;
+             for (int i = 0; i < n; ++i)
+                 t += "1MTD " + numberedSignature(i) + " {value}\n";
+             t += "1FTD YFRM {\n";
+             for (int i = n - 1; i >= 0; --i)
+                 t += "  " + numberedSignature(i) + " part" + std::to_string(i) + ";\n";
+             return t + "}\n";
+         },
+         [](SdifFileSt* f, SdifStringSt* s) { return SdifFGetAllTypefromSdifString(f, s); },
+         [](SdifFileSt* f)
+         {
+             return writtenBy(
+                 [f](SdifStringSt* out)
+                 { SdifFOneFrameTypeToSdifString(SdifFGetFrameType(f, sig("YFRM")), out); });
+         },
+         [&]
+         {
+             std::string t = "  1FTD  YFRM\n\t{\n";
+             for (int i = n - 1; i >= 0; --i)
+                 t += "\t  " + numberedSignature(i) + "\tpart" + std::to_string(i) + ";\n";
+             return t + "\t}\n";
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        recorder::clear();
+        Target t;
+        SdifStringSt* s = stringOf(c.text());
+        const uint64_t before = SdifHashProbeCount();
+        c.read(t.file, s);
+        EXPECT_LE(SdifHashProbeCount() - before, uint64_t{16} * n) << c.what;
+        SdifStringFree(s);
+        EXPECT_EQ(recorder::codes(), std::vector<int>{}) << c.what;
+        EXPECT_EQ(c.written(t.file), c.expected()) << c.what;
+    }
+}
+
+TEST(SdifText, ALongTokenIsReportedOnceQuotingABoundedPartOfIt)
+{
+    // However long a token that cannot be read, it costs the same reports,
+    // each quoting at most a bounded part of it, and reading goes on after
+    // it as after a short one (a brace still ends the declarations, a type
+    // declaration cut short ends at its brace).
+    startLibrary();
+    struct Case
+    {
+        const char* what;
+        std::function<std::string(const std::string&)> text;
+        std::function<void(SdifFileSt*, const std::string&)> read;
+        bool readsOn;
+    };
+    auto fromString = [](SdifFileSt* f, const std::string& text)
+    {
+        SdifStringSt* s = stringOf(text);
+        SdifFGetAllTypefromSdifString(f, s);
+        SdifStringFree(s);
+    };
+    auto fromTextFile = [](SdifFileSt* f, const std::string& text)
+    {
+        TempPath path(text);
+        SdifFOpenText(f, path.c_str(), eSdifReadFile);
+        SdifFScanGeneralHeader(f);
+        SdifFScanAllASCIIChunks(f);
+    };
+    const Case cases[] = {
+        {"a token where a declaration begins",
+         [](const std::string& t) { return "1MTD XMAT {a}\n" + t + "\n1MTD YMAT {b}\n"; },
+         fromString, true},
+        {"a token ending in a brace",
+         [](const std::string& t) { return "1MTD XMAT {a}\n" + t + "}\n1MTD YMAT {b}\n"; },
+         fromString, false},
+        {"a column name",
+         [](const std::string& t) { return "1MTD XMAT {a, " + t + "}\n1MTD YMAT {b}\n"; },
+         fromString, false},
+        {"a component name",
+         [](const std::string& t)
+         { return "1MTD XMAT {a}\n1FTD XFRM {XMAT " + t + ";}\n1MTD YMAT {b}\n"; },
+         fromString, true},
+        {"a chunk name of a text file",
+         [](const std::string& t)
+         { return "SDIF\n" + t + "\n1TYP\n{\n  1MTD\tYMAT\t{b}\n}\nSDFC\n"; },
+         fromTextFile, true},
+        {"a declaration of a text file's types",
+         [](const std::string& t)
+         { return "SDIF\n1TYP\n{\n" + t + "\n  1MTD\tYMAT\t{b}\n}\nSDFC\n"; },
+         fromTextFile, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> codes[2];
+        size_t quoted[2] = {0, 0};
+        for (int k = 0; k < 2; ++k)
+        {
+            const std::string token(k == 0 ? 20000 : 200000, 'Z');
+            recorder::clear();
+            Target t;
+            c.read(t.file, c.text(token));
+            EXPECT_EQ(SdifFGetMatrixType(t.file, sig("YMAT")) != nullptr, c.readsOn) << c.what;
+            for (const Report& r : recorder::reports())
+            {
+                codes[k].push_back(r.code);
+                // The longest run of the token's characters the report quotes.
+                size_t longest = 0;
+                for (size_t at = r.message.find('Z'); at != std::string::npos;)
+                {
+                    const size_t end =
+                        std::min(r.message.find_first_not_of('Z', at), r.message.size());
+                    longest = std::max(longest, end - at);
+                    at = r.message.find('Z', end);
+                }
+                quoted[k] += longest;
+                EXPECT_LE(longest, 1024u) << c.what;
+            }
+        }
+        EXPECT_EQ(codes[0], codes[1]) << c.what;
+        EXPECT_LE(codes[1].size(), 3u) << c.what;
+        EXPECT_EQ(quoted[0], quoted[1]) << c.what;
+    }
 }

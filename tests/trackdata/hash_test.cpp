@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -281,6 +282,46 @@ TEST(HashKeys, FloatKeysHashByTheirTruncatedValue)
         const VostValSt key = floatVal(c.key), value = intVal(1);
         ASSERT_EQ(vostHash_insert(&t.table, &key, &value), 0);
         EXPECT_NE(t.table.buckets[c.hash % t.table.size], nullptr) << c.key;
+    }
+}
+
+TEST(HashKeys, TextKeysThatDifferInTheirLastCharactersSpreadOverTheBuckets)
+{
+    // Names read from files (name-value pairs, import keys) often differ only
+    // in a number at their end; each still finds its entry in a short chain.
+    struct Case
+    {
+        const char* what;
+        std::string (*make)(int);
+    };
+    const Case cases[] = {
+        {"a number after a name", [](int i) { return "name" + std::to_string(i); }},
+        {"a number inside a key", [](int i) { return "SDIF-" + std::to_string(i) + "-1TRC-1TRC"; }},
+        {"a number after a long name",
+         [](int i) { return std::string(40, 'x') + std::to_string(i); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < 30000; ++i)
+            names.push_back(c.make(i));
+        Table t(2);
+        for (const std::string& name : names)
+        {
+            VostValSt key{};
+            key.type = VostValString;
+            key.value.s = name.c_str();
+            vostHash_insert(&t.table, &key, &key);
+        }
+        size_t longest = 0;
+        for (uint32_t b = 0; b < t.table.size; ++b)
+        {
+            size_t length = 0;
+            for (const VostHashEntrySt* e = t.table.buckets[b]; e != nullptr; e = e->chainNext)
+                ++length;
+            longest = std::max(longest, length);
+        }
+        EXPECT_LE(longest, 12u) << c.what;
     }
 }
 

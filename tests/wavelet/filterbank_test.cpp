@@ -754,7 +754,8 @@ TEST(FilterbankBounds, RefusedRebuildKeepsTheLayout)
 }
 
 // The size check answers what building a filterbank of the same attributes
-// would, without building it: nothing, or the same refusal.
+// would, without building it: nothing, or the same refusal; the bytes a stream
+// would hold are the ones a built filterbank's stream holds.
 TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
 {
     struct Case
@@ -771,6 +772,11 @@ TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
         {200.0f, 0.1f, 50.0f, 64.0f, 5.0f, 100.0f, Filterbank::NONE, range("0", "33554432")},
         {200.0f, 0.1f, 50.0f, 64.0f, 5.0f, 100.0f, Filterbank::AGGRESSIVE, ""},
         {1e6f, 0.1f, 50.0f, 4.0f, 5.0f, 1.5f, Filterbank::STANDARD, range("1", "16777216")},
+        {44100.0f, 20.0f, 20000.0f, 12.0f, 5.0f, 1.5f, Filterbank::STANDARD, ""},
+        {44100.0f, 20.0f, 20000.0f, 12.0f, 5.0f, 1.5f, Filterbank::AGGRESSIVE, ""},
+        {1000.0f, 0.5f, 400.0f, 24.0f, 7.0f, 3.0f, Filterbank::STANDARD, ""},
+        {200.0f, 0.0001f, 50.0f, 1.0f, 5.0f, 0.2f, Filterbank::AGGRESSIVE, ""},
+        {200.0f, 50.0f, 50.0f, 4.0f, 5.0f, 1.5f, Filterbank::STANDARD, ""},
     };
     for (const Case& c : cases)
     {
@@ -783,7 +789,16 @@ TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
         EXPECT_EQ(messageOf([&] { Filterbank::checkSizes(prototype, c.minimum, c.maximum,
                                                          c.perOctave, c.optimisation); }),
                   c.refusal);
+        std::size_t planned = 0;
+        EXPECT_EQ(messageOf(
+                      [&]
+                      {
+                          planned = Filterbank::plannedStreamBytes(prototype, c.minimum, c.maximum,
+                                                                   c.perOctave, c.optimisation);
+                      }),
+                  c.refusal);
         // Built from no band up, so that only the whole can be refused.
+        std::size_t held = 0;
         const std::string built = messageOf(
             [&]
             {
@@ -792,8 +807,10 @@ TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
                 bank.setAttribute("omega0", c.omega0);
                 bank.setAttribute("delay", c.delay);
                 bank.setAttribute("frequency_min", c.minimum);
+                held = bank.streamBytes();
             });
         EXPECT_EQ(built, c.refusal);
+        EXPECT_EQ(planned, held);
     }
 }
 

@@ -22,11 +22,14 @@ uint32_t hashPointer(const void* p)
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) & 0xffffffffu) >> 3;
 }
 
+// Every byte moves every bit: names that differ only in a number at their end
+// (name-value pairs, the keys of an import) must not share a few buckets, as
+// they do when each byte is added to the doubled sum of those before.
 uint32_t hashString(const char* s)
 {
-    uint32_t h = 0;
+    uint32_t h = 2166136261u;
     for (; *s != '\0'; ++s)
-        h = 2u * h + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*s)));
+        h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
     return h;
 }
 

@@ -263,6 +263,7 @@ Filterbank::BandPlan Filterbank::planBands(const Wavelet& prototype, float frequ
     plan.frequencies.resize(n);
     plan.factors.resize(decimated ? n : 0);
     plan.rates.assign(n, rateFloat);
+    plan.taps.resize(n);
 
     // Sizes foreseen before any kernel or history is allocated. The e-folding
     // time is proportional to the scale in both families.
@@ -299,6 +300,7 @@ Filterbank::BandPlan Filterbank::planBands(const Wavelet& prototype, float frequ
             taps += 1.0;
         if (factor * taps > static_cast<double>(MAX_HISTORY_SIZE))
             refuseSize(1, MAX_HISTORY_SIZE);
+        plan.taps[i] = static_cast<std::size_t>(taps);
         totalTaps += taps;
     }
     if (totalTaps > static_cast<double>(MAX_TOTAL_TAPS))
@@ -310,6 +312,69 @@ void Filterbank::checkSizes(const Wavelet& prototype, float frequencyMin, float 
                             float bandsPerOctave, Optimisation optimisation)
 {
     planBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation);
+}
+
+std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
+                                           float frequencyMax, float bandsPerOctave,
+                                           Optimisation optimisation)
+{
+    const BandPlan plan =
+        planBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation);
+    std::vector<HistoryShape> histories;
+    const std::size_t samples = shapeHistories(plan.factors, plan.taps, optimisation, histories);
+    const std::size_t n = plan.scales.size();
+    return samples * sizeof(float) + histories.size() * sizeof(HistoryState) +
+           lowpassGroupCount(histories) * sizeof(LowpassState) +
+           n * (sizeof(std::complex<double>) + sizeof(double));
+}
+
+std::size_t Filterbank::shapeHistories(const std::vector<int>& factors,
+                                       const std::vector<std::size_t>& windows,
+                                       Optimisation optimisation,
+                                       std::vector<HistoryShape>& histories)
+{
+    histories.clear();
+    for (std::size_t i = 0; i < windows.size(); ++i)
+    {
+        const int factor = factors.empty() ? 1 : factors[i];
+        if (histories.empty() || histories.back().factor != factor)
+        {
+            histories.emplace_back();
+            histories.back().factor = factor;
+            histories.back().firstBand = i;
+        }
+        HistoryShape& history = histories.back();
+        history.endBand = i + 1;
+        history.ringLength = std::max(history.ringLength, windows[i]);
+        if (history.ringLength * static_cast<std::size_t>(factor) > MAX_HISTORY_SIZE)
+            refuseSize(1, MAX_HISTORY_SIZE);
+    }
+    const bool aggressive = optimisation == AGGRESSIVE;
+    std::size_t sampleCount = 0;
+    for (HistoryShape& history : histories)
+    {
+        const auto factor = static_cast<std::size_t>(history.factor);
+        history.capacity = history.ringLength * factor;
+        history.rings = aggressive ? 1 : factor;
+        history.ringStep = history.rings > 1 ? 2 * history.ringLength : 0;
+        history.storedPhase = 1 % factor;
+        history.offset = sampleCount;
+        sampleCount += 2 * history.rings * history.ringLength;
+    }
+    return sampleCount;
+}
+
+std::size_t Filterbank::firstLowpassedOf(const std::vector<HistoryShape>& histories)
+{
+    for (std::size_t h = 0; h < histories.size(); ++h)
+        if (histories[h].factor >= 2)
+            return h;
+    return histories.size();
+}
+
+std::size_t Filterbank::lowpassGroupCount(const std::vector<HistoryShape>& histories)
+{
+    return (histories.size() - firstLowpassedOf(histories) + 3) / 4;
 }
 
 void Filterbank::init()
@@ -356,50 +421,29 @@ void Filterbank::init()
     // known.
     auto next = std::make_shared<Layout>();
     std::vector<HistoryShape>& nextHistories = next->histories;
+    std::vector<std::size_t> windows(n);
+    for (std::size_t i = 0; i < n; ++i)
+        windows[i] = nextFilters[i]->window_size.value;
+    const std::size_t sampleCount =
+        shapeHistories(nextFactors, windows, optimisation.value, nextHistories);
     std::vector<Band>& nextBands = next->bands;
     nextBands.resize(n);
     std::size_t tapCount = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
         const int factor = decimated ? nextFactors[i] : 1;
-        const std::size_t taps = nextFilters[i]->window_size.value;
-        if (nextHistories.empty() || nextHistories.back().factor != factor)
-        {
-            nextHistories.emplace_back();
-            nextHistories.back().factor = factor;
-            nextHistories.back().firstBand = i;
-        }
-        HistoryShape& history = nextHistories.back();
-        history.endBand = i + 1;
-        history.ringLength = std::max(history.ringLength, taps);
-        if (history.ringLength * static_cast<std::size_t>(factor) > MAX_HISTORY_SIZE)
-            refuseSize(1, MAX_HISTORY_SIZE);
-
         Band& band = nextBands[i];
-        band.taps = taps;
+        band.taps = windows[i];
         band.padBefore = asPair(nextFilters[i]->padBefore);
         band.padAfter = asPair(nextFilters[i]->padAfter);
         // Divided by the square root of the scale when rescaling, multiplied
         // by the square root of the factor.
         const double rootFactor = std::sqrt(static_cast<double>(factor));
         band.gain = rescale.value ? rootFactor / std::sqrt(nextScales[i]) : rootFactor;
-        tapCount += taps;
+        tapCount += windows[i];
     }
     if (tapCount > MAX_TOTAL_TAPS)
         refuseSize(0, MAX_TOTAL_TAPS);
-
-    const bool aggressive = optimisation.value == AGGRESSIVE;
-    std::size_t sampleCount = 0;
-    for (HistoryShape& history : nextHistories)
-    {
-        const auto factor = static_cast<std::size_t>(history.factor);
-        history.capacity = history.ringLength * factor;
-        history.rings = aggressive ? 1 : factor;
-        history.ringStep = history.rings > 1 ? 2 * history.ringLength : 0;
-        history.storedPhase = 1 % factor;
-        history.offset = sampleCount;
-        sampleCount += 2 * history.rings * history.ringLength;
-    }
 
     // Conjugated kernels: mirrored ones as their first half (which also
     // keeps the residue of a window of equal samples exact); short ones in
@@ -447,22 +491,18 @@ void Filterbank::init()
 
     // Fourth-order filters, four side by side; the streams run them on
     // states of their own. Unused lanes have zero coefficients.
-    next->firstLowpassed = nextHistories.size();
-    for (std::size_t h = 0; h < nextHistories.size(); ++h)
+    next->firstLowpassed = firstLowpassedOf(nextHistories);
+    next->lowpassGroups.resize(lowpassGroupCount(nextHistories));
+    for (std::size_t h = next->firstLowpassed; h < nextHistories.size(); ++h)
     {
         const int factor = nextHistories[h].factor;
-        if (factor < 2)
-            continue;
-        next->firstLowpassed = std::min(next->firstLowpassed, h);
         auto placed = next->lowpassFilters.emplace(std::piecewise_construct,
                                                    std::forward_as_tuple(factor),
                                                    std::forward_as_tuple(1.0, 4, 0.05));
         LowpassFilter& filter = placed.first->second;
         filter.cutoff.set(0.8 / static_cast<double>(factor));
         const std::size_t lane = h - next->firstLowpassed;
-        if (lane % 4 == 0)
-            next->lowpassGroups.emplace_back();
-        LowpassGroup& group = next->lowpassGroups.back();
+        LowpassGroup& group = next->lowpassGroups[lane / 4];
         for (std::size_t k = 0; k < 5; ++k)
         {
             group.numerator[k][lane % 4] = filter.numerator[k];

@@ -120,6 +120,11 @@ public:
     // bounds above: throws what building it would, without building it.
     static void checkSizes(const Wavelet& prototype, float frequencyMin, float frequencyMax,
                            float bandsPerOctave, Optimisation optimisation);
+    // What streamBytes would give for a filterbank of these attributes, foreseen as
+    // checkSizes foresees its sizes: without building it, and throwing as it does.
+    static std::size_t plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
+                                          float frequencyMax, float bandsPerOctave,
+                                          Optimisation optimisation);
 
     std::vector<std::complex<double>> outputs;
     std::vector<double> norms;
@@ -214,16 +219,27 @@ private:
     };
 
     // The bands `init` builds: their scales, frequencies, decimation factors
-    // (none without optimisation) and sample rates.
+    // (none without optimisation), sample rates and windows.
     struct BandPlan
     {
         std::vector<double> scales;
         std::vector<double> frequencies;
         std::vector<int> factors;
         std::vector<float> rates;
+        std::vector<std::size_t> taps;
     };
     static BandPlan planBands(const Wavelet& prototype, float frequencyMin, float frequencyMax,
                               float bandsPerOctave, Optimisation optimisation);
+    // The histories of bands of these factors (none: all 1) and windows, in the sample
+    // arena; the arena's length.
+    static std::size_t shapeHistories(const std::vector<int>& factors,
+                                      const std::vector<std::size_t>& windows,
+                                      Optimisation optimisation,
+                                      std::vector<HistoryShape>& histories);
+    // The first low-passed history (the size when none is); the groups of four that
+    // hold the low-passed ones.
+    static std::size_t firstLowpassedOf(const std::vector<HistoryShape>& histories);
+    static std::size_t lowpassGroupCount(const std::vector<HistoryShape>& histories);
 
     struct LayoutCache;
     // The attributes a layout is built from.

@@ -1,10 +1,12 @@
 #include "editors/framework/container/ContainerLayout.h"
 
+#include <algorithm>
 #include <utility>
 
 ContainerLayout::ContainerLayout(const Sizes& sizes)
-    : s(sizes), m(marginsOf(sizes)), bw(sizes.vertical ? sizes.height : sizes.width),
-      bh(sizes.vertical ? sizes.width : sizes.height)
+    : s(sizes), m(marginsOf(sizes)), iw(std::max(0, sizes.width - sizes.padding.getLeftAndRight())),
+      ih(std::max(0, sizes.height - sizes.padding.getTopAndBottom())), bw(sizes.vertical ? ih : iw),
+      bh(sizes.vertical ? iw : ih)
 {
     left = m.rr + m.Tb(2) + m.I(2);
     right = m.Tb(3) + m.I(3);
@@ -31,9 +33,11 @@ ContainerLayout::Margins ContainerLayout::marginsOf(const Sizes& sizes)
     m.chooserSize = sizes.chooserSize;
     if (m.toolbarShown && sizes.toolbarGivesWay)
     {
-        // The views' room across the tool bar, in the horizontal box.
-        const int bw = sizes.vertical ? sizes.height : sizes.width;
-        const int bh = sizes.vertical ? sizes.width : sizes.height;
+        // The views' room across the tool bar, in the horizontal box inside the padding.
+        const int iw = std::max(0, sizes.width - sizes.padding.getLeftAndRight());
+        const int ih = std::max(0, sizes.height - sizes.padding.getTopAndBottom());
+        const int bw = sizes.vertical ? ih : iw;
+        const int bh = sizes.vertical ? iw : ih;
         const bool across = m.toolbarSide == DralTypes::position_top ||
                             m.toolbarSide == DralTypes::position_bottom;
         const int room = across ? bh - m.I(0) - m.I(1) - m.dTop - m.dBottom - m.sb - m.T
@@ -43,12 +47,14 @@ ContainerLayout::Margins ContainerLayout::marginsOf(const Sizes& sizes)
     return m;
 }
 
-// (x, y, w, h) of the W' = H, H' = W box lands at (W - (y + h), x, h, w).
+// (x, y, w, h) of the W' = H, H' = W box lands at (W - (y + h), x, h, w), W inside the
+// padding.
 juce::Rectangle<int> ContainerLayout::toContainer(int x, int y, int w, int h) const
 {
+    const juce::Point<int> origin(s.padding.getLeft(), s.padding.getTop());
     if (!s.vertical)
-        return {x, y, w, h};
-    return {s.width - (y + h), x, h, w};
+        return juce::Rectangle<int>(x, y, w, h) + origin;
+    return juce::Rectangle<int>(iw - (y + h), x, h, w) + origin;
 }
 
 juce::Rectangle<int> ContainerLayout::chooser() const
@@ -116,6 +122,47 @@ juce::Rectangle<int> ContainerLayout::domainRuler() const
 juce::Rectangle<int> ContainerLayout::views() const
 {
     return toContainer(cx, cy, cw, ch);
+}
+
+juce::BorderSize<int> ContainerLayout::viewInsets() const
+{
+    // In the box: cx from the left, cy from the top, the rest to the right and the bottom.
+    const int boxRight = bw - cx - cw;
+    const int boxBottom = bh - cy - ch;
+    if (!s.vertical)
+        return {cy, cx, boxBottom, boxRight};
+    // Turned: the box's bottom comes to the left, its top to the right.
+    return {cx, boxBottom, boxRight, cy};
+}
+
+std::vector<juce::BorderSize<int>>
+ContainerLayout::columnPaddings(const std::vector<ColumnMember>& members)
+{
+    std::vector<juce::BorderSize<int>> out(members.size());
+    bool any = false;
+    int left = 0, right = 0;
+    for (const ColumnMember& c : members)
+    {
+        if (c.bounds.isEmpty())
+            continue;
+        const int l = c.bounds.getX() + c.insets.getLeft();
+        const int r = c.bounds.getRight() - c.insets.getRight();
+        left = any ? std::max(left, l) : l;
+        right = any ? std::min(right, r) : r;
+        any = true;
+    }
+    // Views that could not share any width keep their own edges.
+    if (!any || right <= left)
+        return out;
+    for (size_t i = 0; i < members.size(); ++i)
+    {
+        const ColumnMember& c = members[i];
+        if (c.bounds.isEmpty())
+            continue;
+        out[i].setLeft(left - (c.bounds.getX() + c.insets.getLeft()));
+        out[i].setRight(c.bounds.getRight() - c.insets.getRight() - right);
+    }
+    return out;
 }
 
 std::vector<ContainerLayout::Band> ContainerLayout::bands(const Views& v) const
@@ -216,13 +263,13 @@ ContainerLayout::Shares ContainerLayout::juxtaposedShares(const ShareInputs& in,
     const int hidden = !mixed ? n - visibleViews : n - superposed - visibleGrouped;
 
     Shares out = std::move(current);
-    if (s.width < 1 || s.height < 1)
+    if (iw < 1 || ih < 1)
     {
         out.requested = sizes;
         return out;
     }
 
-    const double length = s.vertical ? s.width : s.height;
+    const double length = s.vertical ? iw : ih;
     const double placeholder = in.placeholder;
     double available = length - in.gap * static_cast<double>(in.splitBars) - hidden * placeholder;
     if (in.toolbarReserved && (s.toolbarSide == DralTypes::position_top ||

@@ -35,6 +35,8 @@ public:
         bool domainRulerVisible = false;
         bool domainRulerOnTop = true;
         int domainRulerSize = 0;
+        // Left blank around everything, in the container's coordinates.
+        juce::BorderSize<int> padding;
     };
 
     // Extents of the strips around the views, shared by the layout and the cursor painting.
@@ -113,6 +115,21 @@ public:
     juce::Rectangle<int> domainRuler() const;
     // The area of the views (the tab area of a superposed layout).
     juce::Rectangle<int> views() const;
+    // How far the views' area lies from the edges inside the padding, in the container's
+    // coordinates.
+    juce::BorderSize<int> viewInsets() const;
+
+    // Containers one above another in a column, each with its bounds in their parent and its
+    // views' insets: the padding each needs so that all views share the same left and right
+    // edges (those of the narrowest), the column's width kept. An entry with empty bounds
+    // takes no part and gets none.
+    struct ColumnMember
+    {
+        juce::Rectangle<int> bounds;
+        juce::BorderSize<int> insets;
+    };
+    static std::vector<juce::BorderSize<int>>
+    columnPaddings(const std::vector<ColumnMember>& members);
 
     // The bands of the views, in the container's coordinates.
     std::vector<Band> bands(const Views& views) const;
@@ -129,6 +146,8 @@ public:
 private:
     Sizes s;
     Margins m;
+    // Inside the padding.
+    int iw, ih;
     // The horizontal box.
     int bw, bh;
     // The views' area in the box.

@@ -29,6 +29,9 @@ EditorContainer::~EditorContainer()
 {
     // Widgets going away must not call back into a half-destroyed container.
     tabChangeBlocked = true;
+    for (EditorContainer* other : alignedWith)
+        other->alignedWith.removeAllInstancesOf(this);
+    alignedWith.clear();
     removeDomainScrollbar();
     deleteEditorsAndReplacements();
     cursorOffscreen = juce::Image();

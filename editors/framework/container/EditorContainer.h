@@ -404,6 +404,13 @@ public:
     juce::StringArray getChangedTabsProperties();
     juce::StringArray getChangedRulerProperties();
 
+    // ---- views edge to edge with other containers of the same parent, one above another:
+    // each leaves blank beside its views what the others' parts take there.
+    void alignViewsWith(EditorContainer* other);
+    // How far its views lie from its edges for the parts it shows, blank padding aside.
+    juce::BorderSize<int> getViewInsets() const;
+    juce::BorderSize<int> getPadding() const { return padding; }
+
     // ---- state read by the widgets and the tests
     int getNumEditors() const { return editors.size(); }
     DralEditor* getEditor(int index) const { return editors[index]; }
@@ -557,6 +564,9 @@ private:
     bool toolbarCounts() const { return toolbarVisibility > 0; }
     bool indexChooserCounts() const { return indexChooser != nullptr && indexChooserVisible; }
     int toolbarExtent() const { return toolbarRetractable ? 5 : toolbarSize; }
+    // The padding of this container and of those aligned with it; lays out again the others
+    // whose padding changes.
+    void alignViews();
     // Extents of the widgets around the views, shared by the layout and the cursor painting.
     using Margins = ContainerLayout::Margins;
     ContainerLayout::Sizes layoutSizes() const;
@@ -564,6 +574,8 @@ private:
 
     bool tabChangeBlocked = false;
     bool foremostSelectionVisible = true;
+    juce::Array<EditorContainer*> alignedWith;
+    juce::BorderSize<int> padding;
     juce::Array<EditorContainerListener*> containerListeners;
     juce::Array<CursorListener*> cursorListeners;
     bool mouseOverToolbar = false;

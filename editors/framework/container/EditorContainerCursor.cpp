@@ -177,7 +177,9 @@ void EditorContainer::paintCursor(juce::Graphics& g)
     auto sc = [scale](int64_t v)
     { return DralUtilities::saturateToInt(static_cast<double>(static_cast<float>(v) * scale)); };
     const Margins m = margins();
-    const int lc = m.rr + m.Tb(2) + m.I(2);
+    // Offsets from the container's edges, the blank padding included.
+    const int padLeft = padding.getLeft(), padTop = padding.getTop();
+    const int lc = padLeft + m.rr + m.Tb(2) + m.I(2);
     const int tabsLeft = tabsVisible && !tabsPosition ? tabsSize : 0;
     const int s = sc(cursorSize);
     const juce::Colour fill = cursorSelected ? cursorColorBright : cursorColor;
@@ -191,7 +193,7 @@ void EditorContainer::paintCursor(juce::Graphics& g)
             top = getNumSuperposedEditors() > 0 ? tabsSize : 0;
         else if (isLayoutSuperposed())
             top = view0->getY();
-        top += m.dTop + m.Tb(0) + m.I(0);
+        top += padTop + m.dTop + m.Tb(0) + m.I(0);
         const int64_t atX = int64_t{view0->editorGetX(cursorTime)} + lc + tabsLeft;
         if (atX < view0->getX() + lc || atX > view0->getX() + lc + view0->getWidth())
             return;
@@ -199,7 +201,8 @@ void EditorContainer::paintCursor(juce::Graphics& g)
         int h = view0->getHeight();
         if (!isLayoutSuperposed())
         {
-            h = getHeight() - m.sb - (domainRulerVisible ? domainRulerSize : 0) -
+            h = getHeight() - padding.getTopAndBottom() - m.sb -
+                (domainRulerVisible ? domainRulerSize : 0) -
                 (m.toolbarShown && toolbarPosition <= DralTypes::position_bottom ? m.T : 0) -
                 (m.chooserShown && indexChooserPosition <= DralTypes::position_bottom
                      ? indexChooserSize
@@ -218,7 +221,7 @@ void EditorContainer::paintCursor(juce::Graphics& g)
             return;
         const int px = fore->editorGetX(cursorTime);
         const int py = fore->editorGetY(cursorValue);
-        const int tp = m.dTop + m.Tb(0) + m.I(0);
+        const int tp = padTop + m.dTop + m.Tb(0) + m.I(0);
         if (!(top < py && py < fore->getHeight()))
             return;
         g.setColour(fill);
@@ -235,14 +238,15 @@ void EditorContainer::paintCursor(juce::Graphics& g)
         return;
     }
 
-    const int left = m.sb + m.dBottom + m.Tb(1) + m.I(1);
-    const int along = m.rr + m.Tb(2) + m.I(2);
+    const int left = padLeft + m.sb + m.dBottom + m.Tb(1) + m.I(1);
+    const int along = padTop + m.rr + m.Tb(2) + m.I(2);
     const int64_t atY = int64_t{view0->editorGetY(cursorTime)} + along + tabsLeft;
     if (atY < view0->getY() + along || atY > view0->getY() + along + view0->getHeight())
         return;
     const int y = static_cast<int>(atY);
-    const int w =
-        isSuperposedLike(view0) ? view0->getWidth() : getWidth() - left - m.Tb(0) - m.I(0) - m.dTop;
+    const int w = isSuperposedLike(view0)
+                      ? view0->getWidth()
+                      : getWidth() - left - padding.getRight() - m.Tb(0) - m.I(0) - m.dTop;
     if (cursorShape == DralTypes::cursor_line)
     {
         g.setColour(fill);
@@ -257,7 +261,7 @@ void EditorContainer::paintCursor(juce::Graphics& g)
     const int py = fore->editorGetY(cursorTime);
     if (!(left < px && px < fore->getWidth()))
         return;
-    const int across = m.dTop + m.Tb(0) + m.I(0);
+    const int across = padLeft + m.dTop + m.Tb(0) + m.I(0);
     g.setColour(fill);
     g.fillEllipse(static_cast<float>(sc(px + across - half(cursorSize))),
                   static_cast<float>(sc(int64_t{py} + along + fore->getY() - half(cursorSize))),

@@ -121,7 +121,59 @@ ContainerLayout::Sizes EditorContainer::layoutSizes() const
     z.domainRulerVisible = domainRulerVisible;
     z.domainRulerOnTop = domainRulerOnTop;
     z.domainRulerSize = domainRulerSize;
+    z.padding = padding;
     return z;
+}
+
+juce::BorderSize<int> EditorContainer::getViewInsets() const
+{
+    ContainerLayout::Sizes z = layoutSizes();
+    z.padding = {};
+    juce::BorderSize<int> insets = ContainerLayout(z).viewInsets();
+    // Where the tab area is the views' area, the bar takes its side of it.
+    if (tabbedContainer != nullptr &&
+        (layout == DralTypes::layout_superposed || layout == DralTypes::layout_mixed_superposed))
+    {
+        const juce::BorderSize<int> tabs = tabbedContainer->contentInsets();
+        insets = {insets.getTop() + tabs.getTop(), insets.getLeft() + tabs.getLeft(),
+                  insets.getBottom() + tabs.getBottom(), insets.getRight() + tabs.getRight()};
+    }
+    return insets;
+}
+
+void EditorContainer::alignViewsWith(EditorContainer* other)
+{
+    if (other == nullptr || other == this || alignedWith.contains(other))
+        return;
+    alignedWith.add(other);
+    other->alignedWith.add(this);
+    resized();
+}
+
+void EditorContainer::alignViews()
+{
+    // Alone again, its views keep their own edges.
+    if (alignedWith.isEmpty())
+    {
+        padding = {};
+        return;
+    }
+    std::vector<ContainerLayout::ColumnMember> members{{getBounds(), getViewInsets()}};
+    for (EditorContainer* other : alignedWith)
+        members.push_back({other->getBounds(), other->getViewInsets()});
+    const std::vector<juce::BorderSize<int>> paddings = ContainerLayout::columnPaddings(members);
+    padding = paddings.front();
+    for (int i = 0; i < alignedWith.size(); ++i)
+    {
+        EditorContainer* other = alignedWith.getUnchecked(i);
+        const juce::BorderSize<int>& p = paddings[static_cast<size_t>(i) + 1];
+        // Its own layout aligns it, to the same padding: this one's stays.
+        if (p != other->padding && !other->getBounds().isEmpty())
+        {
+            other->padding = p;
+            other->resized();
+        }
+    }
 }
 
 EditorContainer::Margins EditorContainer::margins() const
@@ -136,6 +188,7 @@ void EditorContainer::resized()
     // A chooser to show is made first, so that every inset below counts it.
     if (indexChooserVisible && indexChooser == nullptr && ensureIndexChooser())
         addAndMakeVisible(indexChooser.get());
+    alignViews();
 
     const ContainerLayout box(layoutSizes());
     const Margins& m = box.margins();

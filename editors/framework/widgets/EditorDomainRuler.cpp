@@ -245,8 +245,15 @@ void EditorDomainRuler::drawRuler(juce::Graphics& g)
     const double t0 = owner->getDomainMin();
     const double tEnd = static_cast<double>(toFloat(along / ppm() + t0));
 
-    labelFont.setHeight(static_cast<float>(juce::jmax(1, dashesVisible ? across - 4 : across)));
-    const int W = getRulerTextWidth(DralUtilities::getFormattedTimeString(tEnd, timeUnit, -1));
+    // A vertical ruler writes its labels level, in the label font's own size: along the
+    // ruler each takes a line's height.
+    labelFont.setHeight(
+        vertical ? levelFontHeight
+                 : static_cast<float>(juce::jmax(1, dashesVisible ? across - 4 : across)));
+    const int lineHeight = static_cast<int>(std::ceil(labelFont.getHeight()));
+    const int W =
+        vertical ? lineHeight + 2
+                 : getRulerTextWidth(DralUtilities::getFormattedTimeString(tEnd, timeUnit, -1));
     const double Z = pixelOf(t0 + step) - pixelOf(t0);
 
     int count = timeUnit == DralTypes::time_minutes ? 6 : 10;
@@ -266,8 +273,11 @@ void EditorDomainRuler::drawRuler(juce::Graphics& g)
     g.setColour(textColour());
     g.setFont(labelFont);
 
-    int L = across / 5;
-    if (across < 15)
+    // Beside level labels the ticks keep the lengths of a thin ruler: the width is theirs.
+    const int tickAcross = vertical ? juce::jmin(across, levelTickAcross) : across;
+    const int tw4 = tickAcross / 4, tw3 = tickAcross / 3;
+    int L = tickAcross / 5;
+    if (tickAcross < 15)
         L = 3;
     if (!vertical && !onTop)
         L = across < 20 ? 4 : across / 5;
@@ -294,12 +304,12 @@ void EditorDomainRuler::drawRuler(juce::Graphics& g)
     }
     else if (onTop)
     {
-        subA = 2, subB = L, stepA = 2, stepB = w / 4, majorA = 2, majorB = w / 3 - 1;
+        subA = 2, subB = L, stepA = 2, stepB = tw4, majorA = 2, majorB = tw3 - 1;
     }
     else
     {
-        subA = w - L, subB = w - 1, stepA = w - w / 4, stepB = w - 1;
-        majorA = w - w / 3, majorB = w - 1;
+        subA = w - L, subB = w - 1, stepA = w - tw4, stepB = w - 1;
+        majorA = w - tw3, majorB = w - 1;
     }
 
     if (dashesVisible)
@@ -334,16 +344,12 @@ void EditorDomainRuler::drawRuler(juce::Graphics& g)
                 labels.add({text, p});
             }
         }
-        else
+        // In 64 bits: p is saturated where the time has no pixel (an empty domain).
+        else if (int64_t{p} - lineHeight / 2 >= levelTop() && int64_t{p} + lineHeight / 2 <= h)
         {
-            const float lw = f(onTop ? tw : tw + 2);
-            auto layout = getRulerTextLayout(text, labelFont, textColour(), lw);
-            juce::Graphics::ScopedSaveState state(g);
-            const float tx = onTop ? f(w + 1) : labelFont.getHeight();
-            const float ty = f(p) - lw / 2.0f;
-            g.addTransform(juce::AffineTransform::rotation(juce::MathConstants<float>::halfPi)
-                               .translated(tx, ty));
-            layout.draw(g, {0.0f, 0.0f, lw, labelFont.getHeight()});
+            // Level beside the ticks, centred on its time; only whole labels.
+            const int room = dashesVisible ? tw3 + 1 : 2;
+            drawLevel(g, text, tw, onTop ? room : 0, w - room, onTop, p);
             labels.add({text, p});
         }
         if (dashesVisible)
@@ -384,11 +390,44 @@ void EditorDomainRuler::drawRulerBounds(juce::Graphics& g)
     }
     else
     {
-        juce::Graphics::ScopedSaveState state(g);
-        g.addTransform(juce::AffineTransform::rotation(juce::MathConstants<float>::halfPi));
-        g.drawSingleLineText(minText, 2, 1, juce::Justification::left);
-        g.drawSingleLineText(maxText, h - 2 - w, 1, juce::Justification::left);
+        // Level, the start at the top and the end at the bottom.
+        const juce::Font font(fh);
+        g.drawSingleLineText(minText, 2, static_cast<int>(std::ceil(font.getAscent())) + 1,
+                             juce::Justification::left);
+        g.drawSingleLineText(maxText, 2, h - 2 - static_cast<int>(std::ceil(font.getDescent())),
+                             juce::Justification::left);
     }
+}
+
+int EditorDomainRuler::levelTop() const
+{
+    // Below the unit's line.
+    return timeUnitVisible && timeUnit != DralTypes::time_none
+               ? static_cast<int>(std::ceil(unitFont.getHeight())) + 2
+               : 0;
+}
+
+void EditorDomainRuler::drawLevel(juce::Graphics& g, const juce::String& text, int width, int from,
+                                  int to, bool leftJustified, int centre)
+{
+    const int baseline =
+        centre + juce::roundToInt(g.getCurrentFont().getAscent() * levelCentreOfAscent);
+    const int room = to - from - 1;
+    if (width <= room)
+    {
+        g.drawSingleLineText(text, leftJustified ? from + 1 : to - 1 - width, baseline,
+                             juce::Justification::left);
+        return;
+    }
+    // Wider than the ruler: pressed together to its width rather than cut.
+    const juce::Font font = g.getCurrentFont();
+    const float top = static_cast<float>(baseline) - font.getAscent();
+    g.drawFittedText(
+        text,
+        juce::Rectangle<float>(f(from + 1), top, f(juce::jmax(1, room)), font.getHeight())
+            .getSmallestIntegerContainer(),
+        leftJustified ? juce::Justification::centredLeft : juce::Justification::centredRight, 1,
+        0.5f);
 }
 
 void EditorDomainRuler::drawTimeUnit(juce::Graphics& g)
@@ -398,7 +437,6 @@ void EditorDomainRuler::drawTimeUnit(juce::Graphics& g)
     const juce::String text = timeUnit == DralTypes::time_minutes
                                   ? "min"
                                   : (timeUnit == DralTypes::time_seconds ? "sec" : "ms");
-    const int w = getRulerTextWidth(text);
     g.setFont(unitFont);
     g.setColour(textColour());
     const bool onTop = owner->isDomainRulerOnTop();
@@ -407,14 +445,17 @@ void EditorDomainRuler::drawTimeUnit(juce::Graphics& g)
         g.drawSingleLineText(text, 0, onTop ? 6 : getHeight() - 2, juce::Justification::left);
         return;
     }
-    const int fu = static_cast<int>(unitFont.getHeight());
-    const float lw = f(onTop ? w + 2 : w);
-    auto layout = getRulerTextLayout(text, unitFont, textColour(), lw);
-    juce::Graphics::ScopedSaveState state(g);
-    const float tx = onTop ? f(getWidth()) + f(fu) / 2.0f : f(fu - 1);
-    g.addTransform(
-        juce::AffineTransform::rotation(juce::MathConstants<float>::halfPi).translated(tx, 2.0f));
-    layout.draw(g, {0.0f, 0.0f, lw, f(onTop ? fu + 2 : fu)});
+    // Level at the top, in the labels' column.
+    const int across = getWidth();
+    const int room = dashesVisible ? juce::jmin(across, levelTickAcross) / 3 + 1 : 2;
+    int tw = 0;
+    {
+        const juce::MessageManagerLock lock;
+        tw = unitFont.getStringWidth(text);
+    }
+    const int baseline = static_cast<int>(std::ceil(unitFont.getAscent())) + 1;
+    g.drawSingleLineText(text, onTop ? room + 1 : across - room - 1 - tw, baseline,
+                         juce::Justification::left);
 }
 
 void EditorDomainRuler::mouseDown(const juce::MouseEvent& e)

@@ -48,6 +48,17 @@ private:
     void drawRuler(juce::Graphics& g);
     void drawRulerBounds(juce::Graphics& g);
     void drawTimeUnit(juce::Graphics& g);
+    // Where a vertical ruler's labels may start below its top.
+    int levelTop() const;
+    // A label written level in the current font between from and to across a vertical ruler,
+    // its digits centred on a pixel along it.
+    void drawLevel(juce::Graphics& g, const juce::String& text, int width, int from, int to,
+                   bool leftJustified, int centre);
+    // The size of a vertical ruler's level labels; the width beyond which its ticks grow no
+    // longer; where the middle of a figure lies below the top of the ascent.
+    static constexpr float levelFontHeight = 10.0f;
+    static constexpr int levelTickAcross = 15;
+    static constexpr float levelCentreOfAscent = 0.35f;
     juce::Colour textColour();
     int lengthAlong() const;
     int lengthAcross() const;

@@ -263,9 +263,8 @@ juce::Rectangle<int> EditorTabbedContainer::barBounds() const
     }
 }
 
-void EditorTabbedContainer::resized()
+juce::BorderSize<int> EditorTabbedContainer::contentInsets() const
 {
-    tabs->setBounds(barBounds());
     const int side = outlineThickness + edgeIndent;
     const int barSide = edgeIndent + tabDepth;
     juce::BorderSize<int> inset(side);
@@ -284,7 +283,13 @@ void EditorTabbedContainer::resized()
         inset.setRight(barSide);
         break;
     }
-    const juce::Rectangle<int> area = inset.subtractedFrom(getLocalBounds());
+    return inset;
+}
+
+void EditorTabbedContainer::resized()
+{
+    tabs->setBounds(barBounds());
+    const juce::Rectangle<int> area = contentInsets().subtractedFrom(getLocalBounds());
     for (auto& c : contents)
         if (auto* content = c.getComponent())
             content->setBounds(area);

@@ -68,6 +68,8 @@ public:
 
     void resized() override;
     void paint(juce::Graphics& g) override;
+    // Where the content lies from the edges: the bar on its side, the outline and indent.
+    juce::BorderSize<int> contentInsets() const;
     // Whether paint covers every pixel of the bounds with opaque colour (no
     // tab bar beside the content, an opaque tab background and outline).
     bool coversItsBounds() const;

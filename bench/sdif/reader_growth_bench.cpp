@@ -1,0 +1,185 @@
+// Each SDIF reader at two sizes ten times apart, through the container's SDIF
+// import (as a file handed to the box or the editors is read), reported as
+// the ratio of the larger input's time to the smaller's, both measured in the
+// same run: about 10 for a reader whose time follows its input, 100 for one
+// that grows with its square. Readers: a name-value table of n pairs, a type
+// declaration of one token of n bytes, n matrix types with a frame type of as
+// many components, and one frame on each of n streams.
+
+#include "bench/sdif/bench_folder.h"
+#include "sdif/sdif.h"
+#include "sdif/sdif_container.h"
+#include "sdif/sdif_frame_io.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+SdifSignature sig(const char* text)
+{
+    return SdifStringToSignature(text);
+}
+
+// Four characters, X and three of 36, for n up to 46,656.
+std::string signatureOf(int i)
+{
+    const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string s = "X";
+    for (int k = 0; k < 3; ++k, i /= 36)
+        s += digits[i % 36];
+    return s;
+}
+
+enum Reader
+{
+    NameValueTable,
+    TypeToken,
+    TypeDeclarations,
+    Streams
+};
+
+// A file of n of the reader's entries, then one data frame.
+void writeFile(const std::string& path, Reader reader, int n)
+{
+    SdifGenInitCond(nullptr);
+    SdifSetExitFunc(nullptr);
+    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
+    if (reader == NameValueTable)
+    {
+        SdifNameValuesLNewTable(file->NameValues, kSdifNVTStreamID);
+        for (int i = 0; i < n; ++i)
+            SdifNameValuesLPutCurrNVT(file->NameValues, ("name" + std::to_string(i)).c_str(),
+                                      ("value " + std::to_string(i)).c_str());
+    }
+    SdifFWriteGeneralHeader(file);
+    SdifFWriteAllASCIIChunks(file);
+    std::string types;
+    if (reader == TypeToken)
+        types = "1MTD XONE {a}\n" + std::string(static_cast<size_t>(n), 'Z') + "\n";
+    else if (reader == TypeDeclarations)
+    {
+        for (int i = 0; i < n; ++i)
+            types += "1MTD " + signatureOf(i) + " {value}\n";
+        types += "1FTD YFRM {\n";
+        for (int i = 0; i < n; ++i)
+            types += "  " + signatureOf(i) + " part" + std::to_string(i) + ";\n";
+        types += "}\n";
+    }
+    if (!types.empty())
+        SdifFWriteTextFrame(file, sig("1TYP"), 0xFFFFFFFEu, 0.0, sig("1TYP"), types.c_str(),
+                            static_cast<uint32_t>(types.size() + 1));
+    const float value = 1.f;
+    const int frames = reader == Streams ? n : 1;
+    for (int i = 0; i < frames; ++i)
+        SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), static_cast<uint32_t>(i), i * 0.001,
+                                    sig("1TRC"), eSdifFloat4, 1, 1, &value);
+    SdifFClose(file);
+    sdif_bench::settle(path);
+}
+
+// The two files of a reader, made once, removed at the end of the run.
+struct Files
+{
+    std::map<std::pair<int, int>, std::string> paths;
+    ~Files()
+    {
+        for (const auto& entry : paths)
+            std::remove(entry.second.c_str());
+    }
+    const std::string& of(Reader reader, int n)
+    {
+        std::string& path = paths[{reader, n}];
+        if (path.empty())
+        {
+            path = sdif_bench::path("growth-" + std::to_string(reader) + "-" + std::to_string(n),
+                                    ".sdif");
+            writeFile(path, reader, n);
+        }
+        return path;
+    }
+};
+
+Files& files()
+{
+    static Files made;
+    return made;
+}
+
+// Caches emptied of what the last read left, as for a file opened among other
+// work: the smaller input, read again and again, would otherwise be read from
+// caches that the larger does not fit in.
+void evictCaches()
+{
+    static std::vector<char> other(size_t{64} << 20);
+    for (size_t i = 0; i < other.size(); i += 64)
+        other[i] = static_cast<char>(other[i] + 1);
+    benchmark::ClobberMemory();
+}
+
+double importSeconds(const std::string& path)
+{
+    evictCaches();
+    VostTrackDescriptionSt description;
+    vostTrackDescription_init(&description);
+    description.trackName = vostSymId("SDIF");
+    VostContainerSt c{};
+    vostContainer_init(&c);
+    const auto start = std::chrono::steady_clock::now();
+    vostContainer_importSDIF(&c, -1, -1, path.c_str(), nullptr, &description, 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    vostContainer_deinit(&c);
+    vostTrackDescription_deinit(&description);
+    return took.count();
+}
+
+// Argument: the smaller size. Each iteration reads the smaller file ten
+// times and the larger once, after one read of each that is not counted
+// (names interned, the heap grown, as for every later file).
+void BM_ReaderGrowth(benchmark::State& state, Reader reader)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string& small = files().of(reader, n);
+    const std::string& large = files().of(reader, 10 * n);
+    importSeconds(small);
+    importSeconds(large);
+    double smallTotal = 0.0, largeTotal = 0.0;
+    for (auto _ : state)
+    {
+        double smallTime = 0.0;
+        for (int k = 0; k < 10; ++k)
+            smallTime += importSeconds(small);
+        const double largeTime = importSeconds(large);
+        state.SetIterationTime(smallTime + largeTime);
+        smallTotal += smallTime / 10;
+        largeTotal += largeTime;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["small_ms"] = 1000.0 * smallTotal / iterations;
+    state.counters["large_ms"] = 1000.0 * largeTotal / iterations;
+    state.counters["ratio"] = smallTotal > 0 ? largeTotal / smallTotal : 0.0;
+}
+} // namespace
+
+BENCHMARK_CAPTURE(BM_ReaderGrowth, NameValueTable, NameValueTable)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderGrowth, TypeToken, TypeToken)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderGrowth, TypeDeclarations, TypeDeclarations)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderGrowth, Streams, Streams)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
