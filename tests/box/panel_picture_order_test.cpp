@@ -107,6 +107,11 @@ const OrderCase orderCases[] = {
     {"WindowOverANarrowedRegion",
      "mixed box 400 300\n12 lists of 1\nstrip drag 22,19 to 37,19 mods 16 in 3\nresize 310 128\nstrip vertical drag 23,8 to 23,-20 mods 16 in 2\ndisplaywindow center 80 40",
      nullptr},
+    // 5. The spectrum's value axis set by a drag, on a box whose analysis changed before
+    // its first list.
+    {"ValueAxisByADrag",
+     "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nframerate 400\nframerate 44100\neditorPercSize 0.95\n1 lists of 3\nspectrum axis drag 31,38 to 279,64 mods 26 in 3",
+     nullptr},
     // 1. Autobounds with an analysis attribute at creation.
     {"AutoboundsWithHistorySize", "made box 640 360\nmade with historysize 64\nmade with autobounds 4\n1 lists of 3", nullptr},
     {"AutoboundsBeforeFrameRate", "made box 640 360\nmade with autobounds 4\nmade with framerate 1000\n1 lists of 3", nullptr},
