@@ -112,6 +112,10 @@ const OrderCase orderCases[] = {
     {"ValueAxisByADrag",
      "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nframerate 400\nframerate 44100\neditorPercSize 0.95\n1 lists of 3\nspectrum axis drag 31,38 to 279,64 mods 26 in 3",
      nullptr},
+    // 2. A tool bar left out for want of room, then shown retractable: laid out anew.
+    {"ToolBarLeftOutThenRetractable",
+     "mixed box 120 60\nhistoryvisible 0\nresize 150 62\ntoolbar_visible retractable\n(257 ms)\ntoolbar_visible 1\n(26 ms)\ntoolbar_visible 2",
+     nullptr},
     // 1. Autobounds with an analysis attribute at creation.
     {"AutoboundsWithHistorySize", "made box 640 360\nmade with historysize 64\nmade with autobounds 4\n1 lists of 3", nullptr},
     {"AutoboundsBeforeFrameRate", "made box 640 360\nmade with autobounds 4\nmade with framerate 1000\n1 lists of 3", nullptr},

@@ -212,9 +212,14 @@ void EditorContainer::resized()
         }
         toolbar->setBounds(box.toolbar());
     }
-    // A tool bar the layout leaves out for want of room.
+    // A tool bar the layout leaves out for want of room; without bounds, so that it is laid
+    // out anew where it shows again.
     if (toolbar != nullptr && toolbarCounts())
+    {
         toolbar->setVisible(m.toolbarShown);
+        if (!m.toolbarShown)
+            toolbar->setBounds({});
+    }
 
     if (rangeRulerVisible)
     {
