@@ -51,16 +51,6 @@ long resident_kb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-void send(MorvaneSt* x, const std::string& message)
-{
-    long argc = 0;
-    atom* argv = nullptr;
-    atom_setparse(&argc, &argv, message.c_str());
-    if (argc > 0 && argv[0].type == ARG_SYM)
-        typedmess(x, argv[0].value.s, argc - 1, argv + 1);
-    sysmem_freeptr(argv);
-}
-
 // Makes the box in a child: with the attribute saved in its dictionary, or sent to it.
 Cost in_child(const CreationCase& c, bool made)
 {
