@@ -26,8 +26,6 @@ constexpr double ReboundDelay = 250.0;
 constexpr rect DefaultRect{0.0, 0.0, 310.0, 128.0};
 constexpr const char* DefaultRectText = "0. 0. 310. 128.";
 
-const double InitialBackground[4] = {74.0 / 255.0, 79.0 / 255.0, 77.0 / 255.0, 1.0};
-const double InitialVector[4] = {205.0 / 255.0, 229.0 / 255.0, 232.0 / 255.0, 1.0};
 
 std::thread::id mainThread;
 std::once_flag juceOnce;
@@ -165,8 +163,6 @@ void filtering_refresh_region_scrollbar(vectorhistorySt* x)
     x->regionRefresh.store(1);
 }
 
-void panel_apply(vectorhistorySt* x, symbol* attribute, long, atom*);
-
 void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
 {
     if (x->panel == nullptr)
@@ -182,13 +178,12 @@ void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
         vectorhistory_set_all_tracks_changed(x);
         mark(x);
     }
-    const VectorHistoryFrameReads frame(x);
-    x->panel->updateGuiConfig();
-    // Views made again start from the panel's defaults: the parts around them that the
-    // box's attributes set come back.
-    for (const char* part : {"tabs_visible", "toolbar_visible", "domainruler_visible",
-                             "rangeruler_visible"})
-        panel_apply(x, gensym(part), 0, nullptr);
+    {
+        const VectorHistoryFrameReads frame(x);
+        x->panel->updateGuiConfig();
+    }
+    // Views made again start from the panel's defaults: what the box asks comes back.
+    vectorhistory_show(x);
 }
 
 void vectorhistory_forceredraw_delayed(vectorhistorySt* x, symbol*, long, atom*)
@@ -213,6 +208,67 @@ void vectorhistory_track_renamed_delayed(vectorhistorySt* x, symbol*, long argc,
     qelem_set(x->qelemRefresh);
 }
 
+// The window a displaywindow property asks with its values, after the window `before`:
+// false when the property takes no such values (code -1) or is none the box knows (code 0).
+// An end not given is the one `before` gave, when that asked ends too.
+bool window_asked(symbol* property, long count, const double* values,
+                  const SpectrumWindowAsk& before, SpectrumWindowAsk* w, int* code)
+{
+    *w = SpectrumWindowAsk{SpectrumWindowAsk::none, 0, 0, before.ask + 1, 0.0, 0.0};
+    *code = 1;
+    if (property == spectrum_s_reset)
+    {
+        w->form = SpectrumWindowAsk::whole;
+        return true;
+    }
+    const bool min = property == spectrum_s_min, max = property == spectrum_s_max;
+    const bool bounds = property == spectrum_s_bounds;
+    const bool center = property == gensym("center"), range = property == gensym("range");
+    if (!min && !max && !bounds && !center && !range)
+    {
+        *code = 0;
+        return false;
+    }
+    if (count < 1)
+    {
+        *code = -1;
+        return false;
+    }
+    if (center || range)
+    {
+        // The centre, and the width (a width not given keeps the one shown).
+        w->form = center ? SpectrumWindowAsk::center : SpectrumWindowAsk::range;
+        w->startGiven = center ? 1 : 0;
+        w->start = center ? values[0] : 0.0;
+        w->endGiven = center ? (count >= 2 ? 1 : 0) : 1;
+        w->end = center ? (count >= 2 ? values[1] : 0.0) : values[0];
+        return true;
+    }
+    w->form = SpectrumWindowAsk::ends;
+    if (before.form == SpectrumWindowAsk::ends)
+    {
+        w->startGiven = before.startGiven;
+        w->start = before.start;
+        w->endGiven = before.endGiven;
+        w->end = before.end;
+    }
+    if (max)
+    {
+        w->endGiven = 1;
+        w->end = values[0];
+        return true;
+    }
+    w->startGiven = 1;
+    w->start = values[0];
+    // A width after min, an end after a start of bounds.
+    if (count >= 2)
+    {
+        w->endGiven = 1;
+        w->end = min ? values[0] + values[1] : values[1];
+    }
+    return true;
+}
+
 void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
     symbol* property = spectrum_s_bounds;
@@ -233,75 +289,43 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
         }
         values[count++] = atom_getfloat(argv + i);
     }
-    const VectorHistoryFrameReads frame(x);
+    SpectrumWindowAsk before{};
+    {
+        const VectorHistoryDisplayLock lock(x);
+        before = x->display.window;
+    }
+    SpectrumWindowAsk w{};
+    int code = 1;
     if (x->panel != nullptr && x->panel->hasVectorData())
     {
-        x->keptWindowEnds = 0;
-        double min = 0.0;
-        double max = 0.0;
-        const int code = x->panel->setDisplayWindow(property->name, count, values, &min, &max);
-        if (code > 0)
+        // Shown at once, from where the views show the window.
+        const SpectrumWindowAsk shownFrom{SpectrumWindowAsk::none, 0, 0, before.ask, 0.0, 0.0};
+        if (!window_asked(property, count, values, shownFrom, &w, &code))
         {
-            const bool reset = property == spectrum_s_reset;
-            x->displayWindow[0] = reset ? 0.0 : min;
-            x->displayWindow[1] = reset ? 0.0 : max;
-            qelem_set(x->qelemRepaint);
+            if (code < 0)
+                object_error(x, "invalid arguments for displaywindow property '%s'",
+                             property->name);
+            else
+                object_error(x, "undefined displaywindow property '%s'", property->name);
+            return;
         }
-        else if (code < 0)
-            object_error(x, "invalid arguments for displaywindow property '%s'", property->name);
-        else
-            object_error(x, "undefined displaywindow property '%s'", property->name);
-        return;
     }
-    // Kept, with a width after min, for the first frame with data.
-    auto keep = [x](int end, double value)
+    else
     {
-        x->keptWindow[end] = value;
-        x->keptWindowEnds |= 1 << end;
-    };
-    if (property == spectrum_s_reset)
-        x->keptWindowEnds = 0;
-    else if (property == spectrum_s_max && count > 0)
-    {
-        x->displayWindow[1] = values[0];
-        keep(1, values[0]);
+        // Before the data the ends wait for it, each with those asked before it; a reset
+        // drops them, and the other words wait for nothing.
+        const bool waits = property == spectrum_s_min || property == spectrum_s_max ||
+                           property == spectrum_s_reset ||
+                           (property == spectrum_s_bounds && count > 1);
+        if (!waits || !window_asked(property, count, values, before, &w, &code))
+        {
+            qelem_set(x->qelemRepaint);
+            return;
+        }
     }
-    else if (property == spectrum_s_min && count > 0)
-    {
-        x->displayWindow[0] = values[0];
-        keep(0, values[0]);
-        if (count > 1)
-            keep(1, values[0] + values[1]);
-    }
-    else if (property == spectrum_s_bounds && count > 1)
-    {
-        x->displayWindow[0] = values[0];
-        x->displayWindow[1] = values[1];
-        keep(0, values[0]);
-        keep(1, values[1]);
-    }
+    vectorhistory_ask(x, [&w](SpectrumDisplay& d) { d.window = w; });
     qelem_set(x->qelemRepaint);
 }
-
-namespace
-{
-// A window given before there was data, now that there is: as if given now.
-void apply_kept_display_window(vectorhistorySt* x)
-{
-    const int ends = x->keptWindowEnds;
-    if (ends == 0 || !x->panel->hasVectorData())
-        return;
-    x->keptWindowEnds = 0;
-    const char* property = ends == 3 ? "bounds" : ends == 1 ? "min" : "max";
-    const double* values = ends == 2 ? x->keptWindow + 1 : x->keptWindow;
-    double min = 0.0, max = 0.0;
-    if (x->panel->setDisplayWindow(property, ends == 3 ? 2 : 1, values, &min, &max) > 0)
-    {
-        x->displayWindow[0] = min;
-        x->displayWindow[1] = max;
-    }
-}
-} // namespace
 
 void vectorhistory_set_domainruler_property_delayed(vectorhistorySt* x, symbol* property,
                                                     long argc, atom* argv)
@@ -316,14 +340,9 @@ void vectorhistory_set_domainruler_property_delayed(vectorhistorySt* x, symbol* 
         object_error(x, "invalid arguments for domainruler property '%s'", property->name);
         return;
     }
-    x->domainRulerVisible = atom_getlong(argv);
-    const VectorHistoryFrameReads frame(x);
-    const int code = x->panel != nullptr ? x->panel->setDomainRulerProperty("visible") : 1;
+    const atom_long visible = atom_getlong(argv);
+    vectorhistory_ask(x, [visible](SpectrumDisplay& d) { d.domainRuler = visible; });
     qelem_set(x->qelemRepaint);
-    if (code < 0)
-        object_error(x, "invalid arguments for domainruler property '%s'", property->name);
-    else if (code == 0)
-        object_error(x, "undefined domainruler property '%s'", property->name);
 }
 
 SpectrumColour stored_colour(const double* field)
@@ -336,52 +355,28 @@ SpectrumColour stored_colour(const double* field)
     return c;
 }
 
-// The panel side of an attribute, with the value stored in the record.
-void panel_apply(vectorhistorySt* x, symbol* attribute, long, atom*)
+// The value as it stands, shown (main thread). Inside a refresh the panel reads the frame
+// the refresh copied; elsewhere the frame's copies are brought up to date first.
+void show_now(vectorhistorySt* x, bool inFrame)
 {
-    SpectrumPanel* p = x->panel;
-    if (p == nullptr || attribute == nullptr)
-        return;
-    const VectorHistoryFrameReads frame(x);
-    const std::string name = attribute->name;
-    if (name == "framerate")
+    SpectrumDisplay asked;
     {
-        // A window kept for the first data was on the old measure of the band axis.
-        x->keptWindowEnds = 0;
-        p->setFrameRate(x->framerate);
+        const VectorHistoryDisplayLock lock(x);
+        asked = x->display;
     }
-    else if (name == "bgcolor")
-        p->setBackgroundColor(stored_colour(x->bgcolor));
-    else if (name == "vectorcolor")
-        p->setVectorColor(stored_colour(x->vectorcolor));
-    else if (name == "shape")
-        p->setVectorShape(x->shape->name);
-    else if (name == "historymode")
-        p->setHistoryMode(x->historymode->name);
-    else if (name == "autobounds")
-        p->setAutoBounds(static_cast<int>(x->autobounds));
-    else if (name == "historyvisible")
-        p->setHistoryVisible(x->historyVisible != 0);
-    else if (name == "toolbar")
-        p->setToolbarVisible(x->toolbarVisible != 0);
-    else if (name == "scrollbar")
-        p->setRegionScrollbarVisible(x->scrollbarVisible != 0);
-    else if (name == "editorPercSize")
-        p->setEditorSplit(x->editorSplit);
-    else if (name == "tabs_visible")
-        p->setTabsProperty("visible");
-    else if (name == "toolbar_visible")
-        p->setToolbarProperty("visible");
-    else if (name == "domainruler_visible")
-        p->setDomainRulerProperty("visible");
-    else if (name == "rangeruler_visible")
-        p->setRangeRulerProperty("visible");
+    if (inFrame)
+    {
+        x->panel->show(asked);
+        return;
+    }
+    const VectorHistoryFrameReads frame(x);
+    x->panel->show(asked);
 }
 
-void vectorhistory_setColorsInGui(vectorhistorySt* x)
+void show_deferred(vectorhistorySt* x, symbol*, long, atom*)
 {
-    vectorhistory_panel_update(x, gensym("bgcolor"));
-    vectorhistory_panel_update(x, gensym("vectorcolor"));
+    if (x->panel != nullptr)
+        show_now(x, false);
 }
 
 // Attribute setters. Each takes the host's atoms for one attribute.
@@ -394,7 +389,7 @@ long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
     // they can map.
     if (!vectorhistory_within_limit(x, "framerate", rate))
         return 0;
-    if (rate == x->framerate)
+    if (rate == x->display.frameRate)
         return 0;
     {
         VectorHistoryDataLock lock(x);
@@ -402,9 +397,15 @@ long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
             return 0;
         x->data->setFrameRate(rate);
     }
-    x->framerate = rate;
     x->frameperiod = 1000.0 / rate;
-    vectorhistory_panel_update(x, gensym("framerate"));
+    // The band axis is measured anew and shown whole: a window asked on the old measure goes.
+    vectorhistory_ask(x,
+                      [rate](SpectrumDisplay& d)
+                      {
+                          d.frameRate = rate;
+                          d.window = SpectrumWindowAsk{SpectrumWindowAsk::whole, 0, 0,
+                                                       d.window.ask + 1, 0.0, 0.0};
+                      });
     qelem_set(x->qelemRepaint);
     return 0;
 }
@@ -462,7 +463,8 @@ bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bo
                 *out = background ? x->panel->getDefaultBackgroundColor()
                                   : x->panel->getDefaultVectorColor();
             else
-                *out = stored_colour(background ? InitialBackground : InitialVector);
+                *out = stored_colour(background ? spectrum_display_defaults().background
+                                                 : spectrum_display_defaults().vector);
             return true;
         }
         if (morvane_colour_for_name(word->name, out))
@@ -491,41 +493,44 @@ bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bo
     return true;
 }
 
-long set_colour(vectorhistorySt* x, const char* name, double* field, bool background, long argc,
-                atom* argv)
+long set_colour(vectorhistorySt* x, const char* name, double (SpectrumDisplay::*field)[4],
+                bool background, long argc, atom* argv)
 {
     SpectrumColour c;
     if (!read_colour(x, name, argc, argv, background, &c))
         return 0;
-    field[0] = c.red;
-    field[1] = c.green;
-    field[2] = c.blue;
-    field[3] = c.alpha;
-    vectorhistory_panel_update(x, gensym(name));
+    vectorhistory_ask(x,
+                      [&c, field](SpectrumDisplay& d)
+                      {
+                          double* stored = d.*field;
+                          stored[0] = c.red;
+                          stored[1] = c.green;
+                          stored[2] = c.blue;
+                          stored[3] = c.alpha;
+                      });
     qelem_set(x->qelemRepaint);
     return 0;
 }
 
 long set_bgcolor(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    return set_colour(x, "bgcolor", x->bgcolor, true, argc, argv);
+    return set_colour(x, "bgcolor", &SpectrumDisplay::background, true, argc, argv);
 }
 
 long set_vectorcolor(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    return set_colour(x, "vectorcolor", x->vectorcolor, false, argc, argv);
+    return set_colour(x, "vectorcolor", &SpectrumDisplay::vector, false, argc, argv);
 }
 
 // One of the words a word attribute takes.
-long set_word(vectorhistorySt* x, const char* name, symbol** field,
+long set_word(vectorhistorySt* x, const char* name, symbol* SpectrumDisplay::*field,
               std::initializer_list<const char*> takes, long argc, atom* argv)
 {
     symbol* word = nullptr;
     if (!vectorhistory_one_word(x, name, argc, argv, &word) ||
-        !vectorhistory_known_word(x, name, word, takes) || word == *field)
+        !vectorhistory_known_word(x, name, word, takes))
         return 0;
-    *field = word;
-    vectorhistory_panel_update(x, gensym(name));
+    vectorhistory_ask(x, [word, field](SpectrumDisplay& d) { d.*field = word; });
     qelem_set(x->qelemRepaint);
     return 0;
 }
@@ -533,13 +538,14 @@ long set_word(vectorhistorySt* x, const char* name, symbol** field,
 long set_shape(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     // The spectrum view's shapes.
-    return set_word(x, "shape", &x->shape, {"lines", "points", "peaks", "zeropeaks", "envelope"},
-                    argc, argv);
+    return set_word(x, "shape", &SpectrumDisplay::shape,
+                    {"lines", "points", "peaks", "zeropeaks", "envelope"}, argc, argv);
 }
 
 long set_historymode(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    return set_word(x, "historymode", &x->historymode, {"colors", "grayscale"}, argc, argv);
+    return set_word(x, "historymode", &SpectrumDisplay::historyMode, {"colors", "grayscale"}, argc,
+                    argv);
 }
 
 // A number truncated to an integer, NaN and infinity refused; `sent` keeps it
@@ -576,46 +582,56 @@ long set_historysize(vectorhistorySt* x, void*, long argc, atom* argv)
     return 0;
 }
 
-long set_autobounds(vectorhistorySt* x, void*, long argc, atom* argv)
+// An integer part of what the box asks. `laidOut`: the panel's layout changes with it.
+long set_part(vectorhistorySt* x, const char* name, atom_long SpectrumDisplay::*field, bool laidOut,
+              long argc, atom* argv)
 {
     atom_long n = 0;
     double sent = 0.0;
-    if (!one_integer(x, "autobounds", argc, argv, &n, &sent))
+    if (!one_integer(x, name, argc, argv, &n, &sent) ||
+        !vectorhistory_within_limit(x, name, static_cast<double>(n), sent))
         return 0;
-    if (!vectorhistory_within_limit(x, "autobounds", static_cast<double>(n), sent))
-        return 0;
-    if (n == x->autobounds)
-        return 0;
-    x->autobounds = n;
-    vectorhistory_panel_update(x, gensym("autobounds"));
-    qelem_set(x->qelemRepaint);
+    const bool changed = vectorhistory_ask(x, [n, field](SpectrumDisplay& d) { d.*field = n; });
+    if (laidOut && changed)
+        mark_laid_out(x);
+    else if (!laidOut)
+        qelem_set(x->qelemRepaint);
     return 0;
 }
 
-long set_visibility(vectorhistorySt* x, const char* name, atom_long* field, long argc, atom* argv)
+long set_autobounds(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    atom_long n = 0;
-    if (!one_integer(x, name, argc, argv, &n) || n == *field)
-        return 0;
-    *field = n;
-    vectorhistory_panel_update(x, gensym(name));
-    mark_laid_out(x);
-    return 0;
+    return set_part(x, "autobounds", &SpectrumDisplay::autobounds, false, argc, argv);
 }
 
 long set_historyvisible(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    return set_visibility(x, "historyvisible", &x->historyVisible, argc, argv);
+    return set_part(x, "historyvisible", &SpectrumDisplay::historyVisible, true, argc, argv);
 }
 
 long set_toolbarvisible(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    return set_visibility(x, "toolbar", &x->toolbarVisible, argc, argv);
+    return set_part(x, "toolbar", &SpectrumDisplay::toolbar, true, argc, argv);
 }
 
 long set_scrollbarvisible(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    return set_visibility(x, "scrollbar", &x->scrollbarVisible, argc, argv);
+    return set_part(x, "scrollbar", &SpectrumDisplay::strip, true, argc, argv);
+}
+
+long set_tabs_visible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_part(x, "tabs_visible", &SpectrumDisplay::tabs, false, argc, argv);
+}
+
+long set_domainruler_visible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_part(x, "domainruler_visible", &SpectrumDisplay::domainRuler, false, argc, argv);
+}
+
+long set_rangeruler_visible(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_part(x, "rangeruler_visible", &SpectrumDisplay::rangeRuler, false, argc, argv);
 }
 
 long set_editorpercsize(vectorhistorySt* x, void*, long argc, atom* argv)
@@ -623,54 +639,49 @@ long set_editorpercsize(vectorhistorySt* x, void*, long argc, atom* argv)
     double v = 0.0;
     if (!vectorhistory_one_number(x, "editorPercSize", argc, argv, &v))
         return 0;
-    x->editorSplit = static_cast<float>(std::max(-1e30, std::min(v, 1e30)));
-    vectorhistory_panel_update(x, gensym("editorPercSize"));
-    qelem_set(x->qelemRepaint);
-    return 0;
-}
-
-long set_stored_flag(vectorhistorySt* x, const char* name, atom_long* field, long argc, atom* argv)
-{
-    atom_long n = 0;
-    if (!one_integer(x, name, argc, argv, &n))
+    // A share of the height: past the whole of it the layout has nothing to give.
+    if (v > 1.0)
+    {
+        box_refuse(x, "editorPercSize", box_number(v), "out of range",
+                   "0 to 1 (the spectrum's share of the height), or below 0 for an even split");
         return 0;
-    *field = n;
-    vectorhistory_panel_update(x, gensym(name));
+    }
+    const float split = static_cast<float>(std::max(-1e30, v));
+    vectorhistory_ask(x, [split](SpectrumDisplay& d) { d.split = split; });
     qelem_set(x->qelemRepaint);
     return 0;
-}
-
-long set_tabs_visible(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_stored_flag(x, "tabs_visible", &x->tabsVisible, argc, argv);
-}
-
-long set_domainruler_visible(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_stored_flag(x, "domainruler_visible", &x->domainRulerVisible, argc, argv);
-}
-
-long set_rangeruler_visible(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_stored_flag(x, "rangeruler_visible", &x->rangeRulerVisible, argc, argv);
 }
 
 long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
 {
+    atom_long n = 0;
     if (argc == 1 && argv[0].type == ARG_SYM)
     {
         symbol* w = argv[0].value.s;
-        x->toolbarVisibility = w == spectrum_s_invisible ? 0 : w == spectrum_s_visible ? 1 : 2;
+        n = w == spectrum_s_invisible ? 0 : w == spectrum_s_visible ? 1 : 2;
     }
     else
     {
-        atom_long n = 0;
         if (!one_integer(x, "toolbar_visible", argc, argv, &n))
             return 0;
-        x->toolbarVisibility = std::max<atom_long>(INT32_MIN, std::min<atom_long>(n, INT32_MAX));
+        n = std::max<atom_long>(INT32_MIN, std::min<atom_long>(n, INT32_MAX));
     }
-    vectorhistory_panel_update(x, gensym("toolbar_visible"));
+    vectorhistory_ask(x, [n](SpectrumDisplay& d) { d.viewToolbars = n; });
     qelem_set(x->qelemRepaint);
+    return 0;
+}
+
+// The box's rectangle in the patcher, as the host sets it: four numbers, its place and size.
+long set_patching_rect(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    if (argc < 4 || argv == nullptr || !is_number(argv[0]) || !is_number(argv[1]) ||
+        !is_number(argv[2]) || !is_number(argv[3]))
+    {
+        vectorhistory_invalid_arguments(x, "patching_rect");
+        return 1;
+    }
+    x->box.patching_rect = rect{atom_getfloat(argv), atom_getfloat(argv + 1),
+                                atom_getfloat(argv + 2), atom_getfloat(argv + 3)};
     return 0;
 }
 
@@ -785,15 +796,15 @@ bool vectorhistory_known_word(vectorhistorySt* x, const char* name, symbol* word
     return false;
 }
 
-void vectorhistory_panel_update(vectorhistorySt* x, symbol* attribute)
+void vectorhistory_show(vectorhistorySt* x)
 {
     if (x->panel == nullptr)
         return;
     // Off the main thread the panel's toolkit must not be touched.
     if (vectorhistory_on_main_thread())
-        panel_apply(x, attribute, 0, nullptr);
+        show_now(x, false);
     else
-        defer_low(x, as_method(panel_apply), attribute, 0, nullptr);
+        defer_low(x, as_method(show_deferred), nullptr, 0, nullptr);
 }
 
 void vectorhistory_class_init(hostclass* c)
@@ -815,11 +826,18 @@ void vectorhistory_class_init(hostclass* c)
     vectorhistory_mouse_class_init(c);
     class_addmethod(c, as_method(vectorhistory_forceredraw), "forceredraw", ARG_GIMME, 0);
     class_addmethod(c, as_method(vectorhistory_displaywindow), "displaywindow", ARG_GIMME, 0);
+    // The host's rectangle, over the same field: a rectangle of too few numbers is refused.
+    class_addattr(c, attr_offset_array_new("patching_rect", gensym("float64"), 4, 0, nullptr,
+                                           as_method(set_patching_rect), 0,
+                                           static_cast<long>(offsetof(vectorhistorySt, box) +
+                                                             offsetof(jbox, patching_rect))));
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, DefaultRectText);
 
-    const long colourOffset = static_cast<long>(offsetof(vectorhistorySt, bgcolor));
+    // The attributes lie over the fields of what the box asks its panel to show.
+    auto shown = [](std::size_t field)
+    { return static_cast<long>(offsetof(vectorhistorySt, display) + field); };
     const AttrSpec attrs[] = {
-        {"framerate", "float64", 1, static_cast<long>(offsetof(vectorhistorySt, framerate)),
+        {"framerate", "float64", 1, shown(offsetof(SpectrumDisplay, frameRate)),
          as_method(set_framerate), "Input Stream Frame Rate", nullptr, nullptr, "100", true, false,
          false},
         {"vectorsize", "long", 1, static_cast<long>(offsetof(vectorhistorySt, vectorsize)),
@@ -827,31 +845,31 @@ void vectorhistory_class_init(hostclass* c)
         {"displayupdate", "float32", 1, static_cast<long>(offsetof(vectorhistorySt, displayupdate)),
          as_method(set_displayupdate), "Editor Refresh Delay", nullptr, nullptr, "102", true, true,
          false},
-        {"bgcolor", "float64", 4, colourOffset, as_method(set_bgcolor), "Background Color", "rgba",
+        {"bgcolor", "float64", 4, shown(offsetof(SpectrumDisplay, background)), as_method(set_bgcolor), "Background Color", "rgba",
          nullptr, "107", true, true, false},
-        {"vectorcolor", "float64", 4, static_cast<long>(offsetof(vectorhistorySt, vectorcolor)),
+        {"vectorcolor", "float64", 4, shown(offsetof(SpectrumDisplay, vector)),
          as_method(set_vectorcolor), "Vector Foreground Color", "rgba", nullptr, "103", true, true,
          false},
-        {"shape", "symbol", 1, static_cast<long>(offsetof(vectorhistorySt, shape)),
+        {"shape", "symbol", 1, shown(offsetof(SpectrumDisplay, shape)),
          as_method(set_shape), "Vector Display Shape", "enum", "lines points envelope", "104", true,
          true, false},
-        {"historymode", "symbol", 1, static_cast<long>(offsetof(vectorhistorySt, historymode)),
+        {"historymode", "symbol", 1, shown(offsetof(SpectrumDisplay, historyMode)),
          as_method(set_historymode), "History Colors Mode", "enum", "colors grayscale", "105", true,
          true, false},
         {"historysize", "long", 1, static_cast<long>(offsetof(vectorhistorySt, historysize)),
          as_method(set_historysize), "History Size", nullptr, nullptr, "106", true, true, false},
-        {"autobounds", "long", 1, static_cast<long>(offsetof(vectorhistorySt, autobounds)),
+        {"autobounds", "long", 1, shown(offsetof(SpectrumDisplay, autobounds)),
          as_method(set_autobounds), "Fit Display Bounds To Content", "enumindex",
          "off minmax reminmax meanstddev", "107", true, true, false},
-        {"historyvisible", "long", 1, static_cast<long>(offsetof(vectorhistorySt, historyVisible)),
+        {"historyvisible", "long", 1, shown(offsetof(SpectrumDisplay, historyVisible)),
          as_method(set_historyvisible), "History Visible", "onoff", nullptr, "108", true, true,
          false},
-        {"editorPercSize", "float32", 1, static_cast<long>(offsetof(vectorhistorySt, editorSplit)),
+        {"editorPercSize", "float32", 1, shown(offsetof(SpectrumDisplay, split)),
          as_method(set_editorpercsize), nullptr, nullptr, nullptr, nullptr, true, true, true},
-        {"toolbar", "long", 1, static_cast<long>(offsetof(vectorhistorySt, toolbarVisible)),
+        {"toolbar", "long", 1, shown(offsetof(SpectrumDisplay, toolbar)),
          as_method(set_toolbarvisible), "Toolbar Visible", "onoff", nullptr, "124", true, true,
          false},
-        {"scrollbar", "long", 1, static_cast<long>(offsetof(vectorhistorySt, scrollbarVisible)),
+        {"scrollbar", "long", 1, shown(offsetof(SpectrumDisplay, strip)),
          as_method(set_scrollbarvisible), "Scrollbar Visible", "onoff", nullptr, "125", true, true,
          false},
     };
@@ -859,18 +877,18 @@ void vectorhistory_class_init(hostclass* c)
         add_attribute(c, a);
     class_addmethod(c, as_method(vectorhistory_domainruler), "domainruler", ARG_GIMME, 0);
     const AttrSpec hidden[] = {
-        {"tabs_visible", "long", 1, static_cast<long>(offsetof(vectorhistorySt, tabsVisible)),
+        {"tabs_visible", "long", 1, shown(offsetof(SpectrumDisplay, tabs)),
          as_method(set_tabs_visible), "Tabs Visible", "onoff", nullptr, nullptr, false, true, true},
         {"toolbar_visible", "long", 1,
-         static_cast<long>(offsetof(vectorhistorySt, toolbarVisibility)),
+         shown(offsetof(SpectrumDisplay, viewToolbars)),
          as_method(set_toolbar_visible), "Toolbar Visible", "enumindex",
          "invisible visible retractable", nullptr, false, true, true},
         {"domainruler_visible", "long", 1,
-         static_cast<long>(offsetof(vectorhistorySt, domainRulerVisible)),
+         shown(offsetof(SpectrumDisplay, domainRuler)),
          as_method(set_domainruler_visible), "Ruler Visible", "onoff", nullptr, nullptr, false, true,
          true},
         {"rangeruler_visible", "long", 1,
-         static_cast<long>(offsetof(vectorhistorySt, rangeRulerVisible)),
+         shown(offsetof(SpectrumDisplay, rangeRuler)),
          as_method(set_rangeruler_visible), "Range Ruler Visible", "onoff", nullptr, nullptr, false,
          true, true},
     };
@@ -901,8 +919,9 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->guiListener = guiListener != nullptr ? guiListener : new VectorHistoryGuiListener(x);
     x->panel = panel;
 
-    std::memcpy(x->bgcolor, InitialBackground, sizeof x->bgcolor);
-    std::memcpy(x->vectorcolor, InitialVector, sizeof x->vectorcolor);
+    // A new box's, before anything shows it.
+    x->display = spectrum_display_defaults();
+    critical_new(&x->displaylock);
 
     x->outlets[VECTORHISTORY_OUTLET_VECTOR] = outlet_new(x, "list");
     x->inletnum = 0;
@@ -913,11 +932,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->attachedToItself = 0;
 
     x->vectorsize = 1;
-    x->framerate = 44100.0;
     x->frameperiod = 1000.0 / 44100.0;
-    x->autobounds = 1;
-    x->shape = spectrum_s_lines;
-    x->historymode = spectrum_s_colors;
     x->historysize = 128;
     x->minWidth = 20;
     x->minHeight = 20;
@@ -937,13 +952,8 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->regionRefresh.store(0);
     for (int i = 0; i < VECTORHISTORY_MAX_TRACKS; ++i)
         vectorhistory_reset_track_change(x, i);
-    x->toolbarVisibility = -1;
-    x->tabsVisible = -1;
-    x->domainRulerVisible = 0;
-    x->rangeRulerVisible = 0;
     x->displayWindow[0] = 0.0;
     x->displayWindow[1] = 1.0;
-    x->keptWindowEnds = 0;
 
     x->qelemRepaint = qelem_new(x, as_method(vectorhistory_repaint));
     x->qelemMouseRepaint = qelem_new(x, as_method(vectorhistory_repaint_after_mouse));
@@ -961,23 +971,8 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->vectorPressed = 0;
     x->resizerHovered = 0;
     x->regionHovered = 0;
-    x->editorSplit = -1.0f;
-    x->historyVisible = 1;
-    x->scrollbarVisible = 1;
-    x->toolbarVisible = 1;
 
-    attr_dictionary_process(x, d);
-    // A class that processes the dictionary again (its own attributes) finds
-    // the rectangle kept there, not the one refused.
-    if (!vectorhistory_keep_rect(x) && d != nullptr)
-    {
-        atom kept[4];
-        atom_setfloat(kept, x->keptRect.x);
-        atom_setfloat(kept + 1, x->keptRect.y);
-        atom_setfloat(kept + 2, x->keptRect.width);
-        atom_setfloat(kept + 3, x->keptRect.height);
-        dictionary_appendatoms(d, gensym("patching_rect"), 4, kept);
-    }
+    vectorhistory_process_saved(x, d);
     // From here on the box hears of every rectangle the host is given, before
     // the host paints at its size.
     vectorhistory_attachto_itself(x);
@@ -986,7 +981,32 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     if (x->panel != nullptr)
         x->panel->setBounds(0, 0, static_cast<int>(x->box.patching_rect.width),
                             static_cast<int>(x->box.patching_rect.height));
-    vectorhistory_setColorsInGui(x);
+    vectorhistory_show(x);
+}
+
+void vectorhistory_process_saved(vectorhistorySt* x, dictionary* d)
+{
+    if (d == nullptr)
+        return;
+    attr_dictionary_process(x, d);
+    // A class that processes the dictionary again (its own attributes) finds
+    // the rectangle kept there, not the one refused (which the box, attached
+    // to itself, may have set back already).
+    long n = 0;
+    atom* saved = nullptr;
+    const bool setBack =
+        dictionary_getatoms(d, gensym("patching_rect"), &n, &saved) == 0 && n >= 4 &&
+        (atom_getfloat(saved + 2) != x->box.patching_rect.width ||
+         atom_getfloat(saved + 3) != x->box.patching_rect.height);
+    if (!vectorhistory_keep_rect(x) || setBack)
+    {
+        atom kept[4];
+        atom_setfloat(kept, x->keptRect.x);
+        atom_setfloat(kept + 1, x->keptRect.y);
+        atom_setfloat(kept + 2, x->keptRect.width);
+        atom_setfloat(kept + 3, x->keptRect.height);
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, kept);
+    }
 }
 
 void vectorhistory_delete(vectorhistorySt* x)
@@ -1041,6 +1061,9 @@ void vectorhistory_delete(vectorhistorySt* x)
         if (x->imagelock != nullptr)
             critical_free(x->imagelock);
         x->imagelock = nullptr;
+        if (x->displaylock != nullptr)
+            critical_free(x->displaylock);
+        x->displaylock = nullptr;
 
         if (x->data != nullptr)
             vostContainer_removeListener(x->data->getVostContainer(), x);
@@ -1194,7 +1217,9 @@ void vectorhistory_refresh(vectorhistorySt* x)
         if (geometry)
         {
             const bool changed = x->panel->objectChanged();
-            apply_kept_display_window(x);
+            // What the box asks, with the data the views now hold: a window asked before
+            // it comes is shown now.
+            show_now(x, true);
             x->panel->applyDisplayWindow(x->displayWindow, changed);
         }
         if (region)
@@ -1437,23 +1462,23 @@ int VectorHistoryGuiListener::getTrackAppendSize(int view)
 
 bool VectorHistoryGuiListener::isDomainRulerVisible()
 {
-    return box->domainRulerVisible != 0;
+    return box->display.domainRuler != 0;
 }
 
 bool VectorHistoryGuiListener::isRangeRulerVisible()
 {
-    return box->rangeRulerVisible != 0;
+    return box->display.rangeRuler != 0;
 }
 
 bool VectorHistoryGuiListener::isTabsVisible()
 {
     // Not set (-1): the panel's own default, no tabs.
-    return box->tabsVisible > 0;
+    return box->display.tabs > 0;
 }
 
 int VectorHistoryGuiListener::getToolbarVisible()
 {
-    return static_cast<int>(box->toolbarVisibility);
+    return static_cast<int>(box->display.viewToolbars);
 }
 
 void VectorHistoryGuiListener::refresh()
@@ -1535,8 +1560,15 @@ void VectorHistoryGuiListener::setFftMode(const char*) {}
 
 void VectorHistoryGuiListener::editorContainerResized(float split)
 {
-    box->editorSplit = split;
-    mark_laid_out(box);
+    // A drag of the split bar: the history is shown with a share of the height, or hidden.
+    const bool changed = vectorhistory_ask(box,
+                                           [split](SpectrumDisplay& d)
+                                           {
+                                               d.split = split;
+                                               d.historyVisible = split >= 0.0f ? 1 : 0;
+                                           });
+    if (changed)
+        mark_laid_out(box);
 }
 
 void VectorHistoryGuiListener::setFilterActive(bool) {}
@@ -1703,6 +1735,19 @@ int panel_place(double boxPlace)
 }
 } // namespace
 
+namespace
+{
+// A rectangle with its sides raised to the box's smallest: false when none was.
+bool raise_to_minimum(const vectorhistorySt* x, rect* r)
+{
+    if (r->width >= x->minWidth && r->height >= x->minHeight)
+        return false;
+    r->width = std::max(r->width, static_cast<double>(x->minWidth));
+    r->height = std::max(r->height, static_cast<double>(x->minHeight));
+    return true;
+}
+} // namespace
+
 bool vectorhistory_keep_rect(vectorhistorySt* x)
 {
     const rect& r = x->box.patching_rect;
@@ -1793,6 +1838,15 @@ void vectorhistory_paint_view(vectorhistorySt* x, object* view, bool smallShowsN
         jgraphics_text_measure(g, name, &w, &h);
         x->minWidth = static_cast<std::int32_t>(w + 6.0);
         x->minHeight = static_cast<std::int32_t>(h + 4.0);
+        // A box made smaller than its name takes the size a resize would give it.
+        rect made = x->box.patching_rect;
+        if (raise_to_minimum(x, &made))
+        {
+            x->rectGuard.store(1);
+            jbox_set_patching_rect(reinterpret_cast<object*>(x), &made);
+            x->rectGuard.store(0);
+            x->keptRect = x->box.patching_rect;
+        }
     }
     vectorhistory_rebounds_container(x, view);
     rect r{0, 0, 0, 0};
@@ -1852,11 +1906,8 @@ void* vectorhistory_notify(vectorhistorySt* x, symbol* s, symbol* msg, void* sen
                 rect r{static_cast<double>(atom_getlong(argv)), static_cast<double>(atom_getlong(argv + 1)),
                        static_cast<double>(atom_getlong(argv + 2)),
                        static_cast<double>(atom_getlong(argv + 3))};
-                const bool raise = r.width < x->minWidth || r.height < x->minHeight;
-                if (raise)
+                if (raise_to_minimum(x, &r))
                 {
-                    r.width = std::max(r.width, static_cast<double>(x->minWidth));
-                    r.height = std::max(r.height, static_cast<double>(x->minHeight));
                     x->rectGuard.store(1);
                     if (patching)
                         jbox_set_patching_rect(reinterpret_cast<object*>(x), &r);

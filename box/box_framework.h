@@ -5,6 +5,7 @@
 
 #include "box/data_model.h"
 #include "box/data_snapshot.h"
+#include "box/panel_display.h"
 #include "box/panel_interface.h"
 #include "host/host_api.h"
 #include "trackdata/core/vost_container.h"
@@ -37,11 +38,7 @@ struct vectorhistorySt
     SpectrumGUIListener* guiListener;
     SpectrumPanel* panel;
     atom_long vectorsize;
-    double framerate;
     double frameperiod;
-    atom_long autobounds;
-    symbol* shape;
-    symbol* historymode;
     atom_long historysize;
     VectorHistoryInput input;
     critical_region* datalock;
@@ -56,8 +53,11 @@ struct vectorhistorySt
     std::int32_t trackCount;
     symbol* interfaces[VECTORHISTORY_MAX_TRACKS];
     symbol* viewTexts[VECTORHISTORY_MAX_TRACKS];
-    double bgcolor[4];
-    double vectorcolor[4];
+    // What the box asks its panel to show; its attributes lie over the fields. Written by
+    // the setters on any thread, read by vectorhistory_show on the main thread, under the
+    // display lock.
+    SpectrumDisplay display;
+    critical_region* displaylock;
     hostclock* pollingClock;
     float displayupdate;
     hostclock* reboundClock;
@@ -67,16 +67,9 @@ struct vectorhistorySt
     std::atomic<std::int32_t> trackChangeType[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendIndex[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendSize[VECTORHISTORY_MAX_TRACKS];
-    // Read through a "long" attribute, as the other visibility fields.
-    atom_long toolbarVisibility;
-    atom_long tabsVisible;
-    atom_long domainRulerVisible;
-    atom_long rangeRulerVisible;
+    // The vector view's window as last applied (0 and 0: the data's extent at the next
+    // refresh).
     double displayWindow[2];
-    // Ends of a display window given before the vector view had data (bit 0 its
-    // start, bit 1 its end), applied once data comes.
-    double keptWindow[2];
-    std::int32_t keptWindowEnds;
     queue_element* qelemMouseRepaint;
     queue_element* qelemRegionRefresh;
     queue_element* qelemRepaint;
@@ -98,10 +91,6 @@ struct vectorhistorySt
     char resizerPressed;
     char vectorPressed;
     char resizerHovered;
-    float editorSplit;
-    atom_long historyVisible;
-    atom_long scrollbarVisible;
-    atom_long toolbarVisible;
     std::int32_t regionHovered;
     VostTrackListenerCallback trackCallback;
 };
@@ -216,6 +205,9 @@ void vectorhistory_mouse_class_init(hostclass* c);
 void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, SpectrumPanel* panel,
                         SpectrumGUIListener* guiListener, SpectrumDataOwner* data,
                         SpectrumDataListener* dataListener, VostTrackListenerCallback callback);
+// Sets the saved attributes of a creation dictionary (none: nothing); a refused rectangle
+// gives way to the one kept, there too.
+void vectorhistory_process_saved(vectorhistorySt* x, dictionary* d);
 void vectorhistory_delete(vectorhistorySt* x);
 void vectorhistory_quit(void* unused);
 // Whether the calling thread is the host's main thread (set by the class set-up).
@@ -300,9 +292,45 @@ long vectorhistory_register_attribute(hostclass* c, const char* name, const char
                                       method setter, const char* label, const char* style,
                                       const char* enumvals, const char* order, bool invisible);
 
-// Runs the panel side of an attribute now on the main thread, else later on
-// it, reading the stored value then.
-void vectorhistory_panel_update(vectorhistorySt* x, symbol* attribute);
+// Shows what the box asks (x->display) on its panel: now on the main thread, else later
+// on it, reading the value then.
+void vectorhistory_show(vectorhistorySt* x);
+
+// The value's lock, for a setter's write or a copy of it.
+struct VectorHistoryDisplayLock
+{
+    explicit VectorHistoryDisplayLock(vectorhistorySt* x) : region(x->displaylock)
+    {
+        critical_enter(region);
+    }
+    ~VectorHistoryDisplayLock() { critical_exit(region); }
+    VectorHistoryDisplayLock(const VectorHistoryDisplayLock&) = delete;
+    VectorHistoryDisplayLock& operator=(const VectorHistoryDisplayLock&) = delete;
+    critical_region* region;
+};
+// Writes what the box asks: `change` runs on the value under its lock; then the panel
+// shows it, and a refresh follows a part shown (it may move the views' extent, which the
+// window then follows; a window asked is where the views show it). True when the value
+// changed; nothing else happens when it did not.
+template <typename Change> bool vectorhistory_ask(vectorhistorySt* x, Change change)
+{
+    bool changed = false, parts = false;
+    {
+        const VectorHistoryDisplayLock lock(x);
+        SpectrumDisplay before = x->display;
+        change(x->display);
+        changed = x->display != before;
+        before.window = x->display.window;
+        parts = x->display != before;
+    }
+    // A value set again unchanged is shown already: the panel's copies of the tracks stay
+    // those its views learned.
+    if (changed)
+        vectorhistory_show(x);
+    if (parts)
+        vectorhistory_set_dirty(x);
+    return changed;
+}
 
 // The data lock.
 struct VectorHistoryDataLock

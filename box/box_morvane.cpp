@@ -45,28 +45,15 @@ wavelet::Filterbank::Optimisation optimisation_of(const symbol* word)
     return wavelet::Filterbank::STANDARD;
 }
 
-// The panel side of the analysis words, with the values stored in the record: the toolbar
-// names the analysis in use, whatever word selected it.
-void morvane_panel_apply(MorvaneSt* x, symbol* what, long, atom*)
+// The word the toolbar names for the analysis a word selects: "agressive" and any other
+// word that selects the standard optimisation are named as the analysis in use.
+symbol* optimisation_named(const symbol* word)
 {
-    SpectrumPanel* p = x->vh.panel;
-    if (p == nullptr || what == nullptr)
-        return;
-    const VectorHistoryFrameReads frame(&x->vh);
-    const std::string name = what->name;
-    if (name == "mode")
-        p->showMode(selects_magnitude(x->mode) ? "magnitude" : "power");
-    else if (name == "optimisation")
-    {
-        const wavelet::Filterbank::Optimisation o = optimisation_of(x->optimisation);
-        p->showOptimisation(o == wavelet::Filterbank::NONE         ? "none"
-                            : o == wavelet::Filterbank::AGGRESSIVE ? "aggressive"
-                                                                   : "standard");
-    }
-    else if (name == "filter")
-        p->setFilterActive(x->filterActive != 0);
+    const wavelet::Filterbank::Optimisation o = optimisation_of(word);
+    return gensym(o == wavelet::Filterbank::NONE         ? "none"
+                  : o == wavelet::Filterbank::AGGRESSIVE ? "aggressive"
+                                                         : "standard");
 }
-
 
 long morvane_set_attribute_vector_size(MorvaneSt*, void*, long, atom*)
 {
@@ -160,16 +147,6 @@ long morvane_set_attribute_mode(MorvaneSt* x, void*, long argc, atom* argv)
 
 
 } // namespace
-
-void morvane_panel_update(MorvaneSt* x, const char* what)
-{
-    if (x->vh.panel == nullptr)
-        return;
-    if (vectorhistory_on_main_thread())
-        morvane_panel_apply(x, gensym(what), 0, nullptr);
-    else
-        defer_low(x, as_method(morvane_panel_apply), gensym(what), 0, nullptr);
-}
 
 WaveletDataContainer* morvane_data(MorvaneSt* x)
 {
@@ -267,7 +244,6 @@ void* morvane_new(symbol*, long argc, atom* argv)
     x->maxfreq = 50.0f;
     x->omega0 = 5.0f;
     x->delay = 1.5f;
-    x->filterActive = 1;
     x->envelopeStep = qelem_new(x, as_method(morvane_envelope_step));
 
     WaveletDataListener* dataListener = nullptr;
@@ -293,14 +269,18 @@ void* morvane_new(symbol*, long argc, atom* argv)
     }
 
     {
-        // The saved attributes are set again below, after the analysis's
-        // defaults: what is still refused then is said once.
+        // The analysis's defaults first, then the saved attributes, each set as its
+        // message would set it: a box made with them builds and checks no more than one
+        // given them. They are set twice, in the dictionary's order: one that another
+        // makes possible (@maxfreq 150 @framerate 400) is taken the second time, and what
+        // is still refused then is said once. Values already taken are not set again.
         const BoxRefusalsHeld held(x);
-        vectorhistory_init(&x->vh, gensym("morvane"), d, panel, guiListener, data, dataListener,
-                           morvane_track_callback);
+        vectorhistory_init(&x->vh, gensym("morvane"), nullptr, panel, guiListener, data,
+                           dataListener, morvane_track_callback);
+        morvane_set_mode(x, spectrum_s_power);
+        morvane_set_optimisation(x, spectrum_s_standard);
+        vectorhistory_process_saved(&x->vh, d);
     }
-    morvane_set_mode(x, spectrum_s_power);
-    morvane_set_optimisation(x, spectrum_s_standard);
     attr_dictionary_process(x, d);
 
     if (x->vh.panel != nullptr)
@@ -361,7 +341,8 @@ void morvane_set_mode(MorvaneSt* x, symbol* word)
         morvane_data(x)->setMode(selects_magnitude(word) ? 1 : 0);
         morvane_rebuild_filterbanks(x);
     }
-    morvane_panel_update(x, "mode");
+    symbol* named = gensym(selects_magnitude(word) ? "magnitude" : "power");
+    vectorhistory_ask(&x->vh, [named](SpectrumDisplay& d) { d.modeShown = named; });
     qelem_set(x->vh.qelemRepaint);
 }
 
@@ -385,7 +366,8 @@ void morvane_set_optimisation(MorvaneSt* x, symbol* word)
         x->optimisation = word;
         morvane_rebuild_filterbanks(x);
     }
-    morvane_panel_update(x, "optimisation");
+    symbol* named = optimisation_named(word);
+    vectorhistory_ask(&x->vh, [named](SpectrumDisplay& d) { d.optimisationShown = named; });
     qelem_set(x->vh.qelemRepaint);
 }
 

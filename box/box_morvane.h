@@ -19,7 +19,6 @@ struct MorvaneSt
     float omega0;
     float delay;
     atom* filtered;
-    char filterActive;
     // Runs the envelope step on the main thread after changes of the envelope.
     queue_element* envelopeStep;
 };
@@ -70,9 +69,6 @@ bool morvane_set_input_size(MorvaneSt* x, int n);
 // caller holds the data lock.
 void morvane_rebuild_filterbanks(MorvaneSt* x);
 void morvane_set_filter_active(MorvaneSt* x, bool on);
-// The panel side of "mode", "optimisation" or "filter" from the values in the
-// record: now on the main thread, else later on it.
-void morvane_panel_update(MorvaneSt* x, const char* what);
 // Samples the drawn envelope into the weights and the "weigths" track (main thread).
 void morvane_envelope_step(MorvaneSt* x);
 void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int trackIndex,

@@ -112,7 +112,7 @@ int write_track_aside(OvuTrackReference& track, const char* path)
 
 void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, bool weights)
 {
-    if (x->filterActive == 0)
+    if (!x->vh.display.filter)
     {
         object_error(x, weights ? "Can't write filter weights, filtering is off!"
                                 : "Can't write weights, filtering is off!");
@@ -176,10 +176,9 @@ void morvane_set_filter_active(MorvaneSt* x, bool on)
 {
     {
         VectorHistoryDataLock lock(&x->vh);
-        x->filterActive = on ? 1 : 0;
-        morvane_data(x)->setFilterActive(x->filterActive == 1);
+        morvane_data(x)->setFilterActive(on);
     }
-    morvane_panel_update(x, "filter");
+    vectorhistory_ask(&x->vh, [on](SpectrumDisplay& d) { d.filter = on; });
     vectorhistory_set_dirty(&x->vh);
 }
 

@@ -318,6 +318,19 @@ struct SpectrumGUI::MouseRoute
     }
 
     // ---- hovering
+    // The containers other than `keep` hear that the pointer left them: a part lit under
+    // it (a tab, a tool-bar icon, a retractable tool bar) goes out.
+    bool leaveOthers(const EditorContainer* keep)
+    {
+        bool changed = false;
+        for (EditorContainer* c : {panel.vectorContainer.get(), panel.historyContainer.get()})
+            if (c != keep && c != nullptr)
+            {
+                const juce::Point<int> p = local(c);
+                changed = c->setMouseExit(p.x, p.y, mods) != 0 || changed;
+            }
+        return changed;
+    }
     bool enterControl()
     {
         part->mouseEnter(pressEvent(part));
@@ -334,11 +347,12 @@ struct SpectrumGUI::MouseRoute
         const juce::Point<int> p = local(side);
         return side->setMouseEnter(p.x, p.y, mods) != 0;
     }
-    // Off the panel: only a hovered split bar hears of it.
+    // Off the panel: a hovered split bar and the containers hear of it.
     bool leavePanel()
     {
+        const bool left = leaveOthers(nullptr);
         if (*flags.resizerHovered == 0)
-            return false;
+            return left;
         panel.resizerBar->mouseExit(pressEvent(panel.resizerBar.get()));
         *flags.resizerHovered = 0;
         return true;
@@ -371,6 +385,7 @@ struct SpectrumGUI::MouseRoute
     // The first move onto the split bar enters it.
     bool moveOnResizer()
     {
+        leaveOthers(nullptr);
         if (*flags.resizerHovered == 0)
         {
             panel.resizerBar->mouseEnter(pressEvent(part));
@@ -382,6 +397,7 @@ struct SpectrumGUI::MouseRoute
     }
     bool moveOnRegion()
     {
+        leaveOthers(nullptr);
         part->mouseMove(nowEvent(part));
         *flags.regionHovered = 1;
         return true;
@@ -404,6 +420,7 @@ struct SpectrumGUI::MouseRoute
             *flags.resizerHovered = 0;
             left = true;
         }
+        left = leaveOthers(side) || left;
         const juce::Point<int> p = local(side);
         return side->setMouseMove(p.x, p.y, mods) != 0 || left;
     }

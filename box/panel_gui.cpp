@@ -36,6 +36,11 @@ static_assert(sameChange(VECTORHISTORY_CHANGE_APPENDED, DralTypes::change_append
                   sameChange(VECTORHISTORY_CHANGE_ALL, DralTypes::change_other),
               "change records numbered as the editors' change types");
 
+SpectrumColour stored(const double* rgba)
+{
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
 juce::Colour colourOf(const SpectrumColour& c)
 {
     auto byte = [](double v)
@@ -110,6 +115,9 @@ SpectrumGUI::SpectrumGUI(SpectrumGUIListener* guiListener, SpectrumDataOwner* ow
     resizerBar = std::make_unique<EditorResizerBar>(this, vectorContainer.get(),
                                                     historyContainer.get(), false);
     addAndMakeVisible(resizerBar.get());
+    displayed = spectrum_display_defaults();
+    displayed.modeShown = nullptr;
+    displayed.optimisationShown = nullptr;
     SpectrumGUI::setDefaultConfig();
 }
 
@@ -216,6 +224,8 @@ void SpectrumGUI::setDefaultConfig()
             v->setForemost(1);
         }
         v->setAutoDomainBounds(1);
+        // The band axis is the spectrum's and the envelope's, whichever of them is shown.
+        v->setExtentOfHiddenViews(true);
     }
     if (EditorContainer* h = historyContainer.get())
     {
@@ -241,6 +251,19 @@ void SpectrumGUI::setDefaultConfig()
     }
     if (resizerBar != nullptr)
         resizerBar->setColor(false, backgroundColour);
+    // The views show now what new views show: what the box asks of them is shown again.
+    const SpectrumDisplay made = spectrum_display_defaults();
+    displayed.shape = made.shape;
+    displayed.historyMode = made.historyMode;
+    displayed.autobounds = made.autobounds;
+    displayed.tabs = made.tabs;
+    displayed.viewToolbars = made.viewToolbars;
+    displayed.domainRuler = made.domainRuler;
+    displayed.rangeRuler = made.rangeRuler;
+    displayed.filter = made.filter;
+    // A window asked is shown again on the views' new extent; the whole extent they show.
+    if (displayed.window.form != SpectrumWindowAsk::whole)
+        displayed.window.ask = 0;
 }
 
 void SpectrumGUI::updateGuiConfig()
@@ -493,6 +516,8 @@ void SpectrumGUI::setBarPosition(EditorResizerBar* bar, int y)
         return;
     editorPercSize = historyVisible ? static_cast<float>(Vh - d) / static_cast<float>(getHeight())
                                     : -1.0f;
+    displayed.split = editorPercSize;
+    displayed.historyVisible = historyVisible ? 1 : 0;
     if (listener != nullptr)
         listener->editorContainerResized(editorPercSize);
     resized();
@@ -521,6 +546,7 @@ void SpectrumGUI::endResizing(EditorResizerBar*)
 void SpectrumGUI::resizerDoubleClicked(EditorResizerBar* bar)
 {
     historyVisible = !historyVisible;
+    displayed.historyVisible = historyVisible ? 1 : 0;
     resized();
     endResizing(bar);
     if (listener != nullptr)
@@ -944,6 +970,9 @@ void SpectrumGUI::setRegionScrollbarVisible(bool visible)
     regionScrollbarVisible = visible;
     resized();
     endResizing(resizerBar.get());
+    // Hidden, the strip learned no frame: shown again, it draws the frames there are.
+    if (visible)
+        refreshRegionScrollbar();
 }
 
 void SpectrumGUI::setToolbarVisible(bool visible)
@@ -1071,14 +1100,101 @@ void SpectrumGUI::updateDomainBounds()
 
 // ---- the box's side
 
-void SpectrumGUI::setBackgroundColor(const SpectrumColour& colour)
+void SpectrumGUI::show(const SpectrumDisplay& asked)
 {
-    setBackgroundColor(colourOf(colour));
+    if (asked == displayed)
+        return;
+    const SpectrumDisplay was = displayed;
+    // What is shown is the value asked from here on, also for a call back into the box
+    // while its parts are displayed: only a window asked before the data waits for it.
+    displayed = asked;
+    const SpectrumWindowAsk& window = asked.window;
+    const bool newWindow = window.ask != was.window.ask;
+    const bool nowWindow = newWindow && window.form != SpectrumWindowAsk::none &&
+                           window.form != SpectrumWindowAsk::whole && hasVectorData();
+    const bool wholeWindow = newWindow && window.form == SpectrumWindowAsk::whole;
+    if (newWindow && !nowWindow && !wholeWindow && window.form != SpectrumWindowAsk::none)
+        displayed.window = was.window;
+    auto differs = [&was, &asked](auto SpectrumDisplay::*field) { return asked.*field != was.*field; };
+    auto colourDiffers = [](const double* a, const double* b)
+    { return !std::equal(a, a + 4, b); };
+    auto word = [](const symbol* w) { return DralUtilities::textFromUTF8(w->name); };
+
+    // The band axis measured anew is shown whole.
+    if (differs(&SpectrumDisplay::frameRate))
+        setFrameRate(asked.frameRate);
+    else if (wholeWindow && hasVectorData())
+        showWindow(window);
+    if (colourDiffers(asked.background, was.background))
+        setBackgroundColor(colourOf(stored(asked.background)));
+    if (colourDiffers(asked.vector, was.vector))
+        setVectorColor(colourOf(stored(asked.vector)));
+    if (differs(&SpectrumDisplay::shape))
+        setVectorShape(word(asked.shape));
+    if (differs(&SpectrumDisplay::historyMode))
+        setHistoryMode(word(asked.historyMode));
+    if (differs(&SpectrumDisplay::autobounds))
+        setAutoBounds(static_cast<int>(asked.autobounds));
+    if (differs(&SpectrumDisplay::historyVisible))
+        setHistoryVisible(asked.historyVisible != 0);
+    if (differs(&SpectrumDisplay::toolbar))
+        setToolbarVisible(asked.toolbar != 0);
+    if (differs(&SpectrumDisplay::strip))
+        setRegionScrollbarVisible(asked.strip != 0);
+    if (differs(&SpectrumDisplay::split))
+        setEditorSplit(asked.split);
+    if (differs(&SpectrumDisplay::tabs))
+        setTabsProperty("visible");
+    if (differs(&SpectrumDisplay::viewToolbars))
+        setToolbarProperty("visible");
+    if (differs(&SpectrumDisplay::domainRuler))
+        setDomainRulerProperty("visible");
+    if (differs(&SpectrumDisplay::rangeRuler))
+        setRangeRulerProperty("visible");
+    if (differs(&SpectrumDisplay::modeShown) && asked.modeShown != nullptr)
+        showMode(asked.modeShown->name);
+    if (differs(&SpectrumDisplay::optimisationShown) && asked.optimisationShown != nullptr)
+        showOptimisation(asked.optimisationShown->name);
+    if (differs(&SpectrumDisplay::filter))
+        setFilterActive(asked.filter);
+    if (nowWindow)
+        showWindow(window);
 }
 
-void SpectrumGUI::setVectorColor(const SpectrumColour& colour)
+void SpectrumGUI::showWindow(const SpectrumWindowAsk& w)
 {
-    setVectorColor(colourOf(colour));
+    const char* property = nullptr;
+    double values[2] = {w.start, w.end};
+    long count = 0;
+    switch (w.form)
+    {
+    case SpectrumWindowAsk::whole:
+        property = "reset";
+        break;
+    case SpectrumWindowAsk::ends:
+        property = w.startGiven != 0 && w.endGiven != 0 ? "bounds" : w.startGiven != 0 ? "min" : "max";
+        count = w.startGiven != 0 && w.endGiven != 0 ? 2 : 1;
+        if (w.startGiven == 0)
+            values[0] = w.end;
+        break;
+    case SpectrumWindowAsk::center:
+        property = "center";
+        count = w.endGiven != 0 ? 2 : 1;
+        break;
+    case SpectrumWindowAsk::range:
+        property = "range";
+        values[0] = w.end;
+        count = 1;
+        break;
+    default:
+        return;
+    }
+    double min = 0.0, max = 0.0;
+    // A reset leaves the box's window to the data (the panel tells it); the others are
+    // the window applied.
+    if (setDisplayWindow(property, count, values, &min, &max) > 0 &&
+        w.form != SpectrumWindowAsk::whole && listener != nullptr)
+        listener->setDisplayWindow(min, max);
 }
 
 SpectrumColour SpectrumGUI::getDefaultBackgroundColor() const
@@ -1115,6 +1231,8 @@ void SpectrumGUI::showMode(const char* word)
     {
         t->getFirstChooser()->setCurrentItemByName(DralUtilities::textFromUTF8(word));
         t->resized();
+        // The word may change where the chooser keeps its width: it shows the new one.
+        t->getFirstChooser()->repaint();
     }
 }
 
@@ -1124,6 +1242,8 @@ void SpectrumGUI::showOptimisation(const char* word)
     {
         t->getSecondChooser()->setCurrentItemByName(DralUtilities::textFromUTF8(word));
         t->resized();
+        // The word may change where the chooser keeps its width: it shows the new one.
+        t->getSecondChooser()->repaint();
     }
 }
 
@@ -1447,7 +1567,11 @@ void WaveletDataGUI::setDefaultConfig()
 {
     SpectrumGUI::setDefaultConfig();
     if (vectorContainer->getNumEditors() >= 3)
+    {
         vectorContainer->setViewVisible(2, 0);
+        // The weights, never shown, measure no part of the band axis.
+        vectorContainer->setViewDomainAlignGroup(2, "weights");
+    }
 }
 
 void WaveletDataGUI::buttonClicked(juce::Button* button)
@@ -1469,6 +1593,9 @@ void WaveletDataGUI::itemChanged(juce::Component* chooser, juce::String item, in
                                                                : nullptr;
     if (attribute == nullptr)
         return;
+    // The chooser shows its next word: the box names the analysis it then uses (a word it
+    // refuses leaves the one in use), at the latest at the refresh that follows.
+    (chooser == t->getFirstChooser() ? displayed.modeShown : displayed.optimisationShown) = nullptr;
     object_attr_setsym(box, gensym(attribute), gensym(item.toRawUTF8()));
     if (listener != nullptr)
         listener->forceRefresh();

@@ -52,7 +52,7 @@ public:
     void updateColors();
     void setVectorShape(juce::String shape);
     void setHistoryMode(juce::String mode);
-    void setFilterActive(bool on) override;
+    void setFilterActive(bool on);
     void refreshRegionScrollbar() override;
     void checkIfEmpty();
     void initEmptyFont();
@@ -129,35 +129,33 @@ public:
     // ---- SpectrumPanel
     int getNumEditors() const override { return numEditors.load(); }
     int getRegionTrackIndex() const override { return static_cast<int>(regionTrackIndex); }
-    void setFrameRate(double rate) override;
-    void setBackgroundColor(const SpectrumColour& colour) override;
-    void setVectorColor(const SpectrumColour& colour) override;
+    void show(const SpectrumDisplay& asked) override;
+    // What the panel shows of what the box asks.
+    const SpectrumDisplay& getDisplayed() const { return displayed; }
+    void setFrameRate(double rate);
     SpectrumColour getDefaultBackgroundColor() const override;
     SpectrumColour getDefaultVectorColor() const override;
-    void setVectorShape(const char* shape) override
-    {
-        setVectorShape(DralUtilities::textFromUTF8(shape));
-    }
-    void setHistoryMode(const char* mode) override
-    {
-        setHistoryMode(DralUtilities::textFromUTF8(mode));
-    }
-    void setAutoBounds(int mode) override;
-    void setHistoryVisible(bool visible) override;
-    void setToolbarVisible(bool visible) override;
-    void setRegionScrollbarVisible(bool visible) override;
-    void setEditorSplit(float split) override;
-    int setTabsProperty(const char* property) override;
-    int setToolbarProperty(const char* property) override;
-    int setDomainRulerProperty(const char* property) override;
-    int setRangeRulerProperty(const char* property) override;
+    void setAutoBounds(int mode);
+    void setHistoryVisible(bool visible);
+    void setToolbarVisible(bool visible);
+    void setRegionScrollbarVisible(bool visible);
+    void setEditorSplit(float split);
+    // The property is read back through the GUI listener; 1 handled, 0 another property.
+    int setTabsProperty(const char* property);
+    int setToolbarProperty(const char* property);
+    int setDomainRulerProperty(const char* property);
+    int setRangeRulerProperty(const char* property);
     int setBufferChooserProperty(const char* property);
-    void showMode(const char* word) override;
-    void showOptimisation(const char* word) override;
+    // The toolbar's mode and optimisation choosers show the word; the toolbar is laid out
+    // again.
+    void showMode(const char* word);
+    void showOptimisation(const char* word);
     void forceRedraw() override;
     bool hasVectorData() const override;
+    // A display-window property with its values: 1 handled, -1 bad values, 0 unknown; the
+    // vector container's domain after it in min and max.
     int setDisplayWindow(const char* property, long count, const double* values, double* min,
-                         double* max) override;
+                         double* max);
     int takeAllTracks(VostTrackSt** tracks, int capacity) override;
     bool alreadyInited() override;
     void replaceEditors() override;
@@ -232,8 +230,14 @@ protected:
     juce::Colour vectorColour;
     juce::Colour defaultBackgroundColour{juce::Colours::darkgrey};
     juce::Colour defaultVectorColour{juce::Colours::white};
+    // What the panel shows of what the box asks: the box's defaults as made (the toolbar's
+    // words unknown until named), the parts the views keep as new views show them after
+    // every rebuild (setDefaultConfig).
+    SpectrumDisplay displayed;
 
 private:
+    // A window asked, shown from where the views show it.
+    void showWindow(const SpectrumWindowAsk& window);
     // One host mouse message on its way through the panel, with the gesture
     // table that routes it.
     struct MouseRoute;

@@ -27,6 +27,7 @@ struct SpectrumPixels
 
 struct VostTrackSt;
 class TrackSnapshot;
+struct SpectrumDisplay;
 
 // One typed value of a view-text item, numbered as the editors number them.
 struct SpectrumViewValue
@@ -83,40 +84,18 @@ public:
     // The track drawn behind the region scroll bar. Any thread.
     virtual int getRegionTrackIndex() const = 0;
 
-    virtual void setFrameRate(double framesPerSecond) = 0;
-    virtual void setBackgroundColor(const SpectrumColour& colour) = 0;
-    virtual void setVectorColor(const SpectrumColour& colour) = 0;
+    // Shows what the box asks (main thread): each part that differs from what the panel
+    // shows is shown; the parts the views keep are shown again after the views are made
+    // anew. A window asked before the views have data waits for the data.
+    virtual void show(const SpectrumDisplay& asked) = 0;
     // Any thread.
     virtual SpectrumColour getDefaultBackgroundColor() const = 0;
     virtual SpectrumColour getDefaultVectorColor() const = 0;
-    virtual void setVectorShape(const char* shape) = 0;
-    virtual void setHistoryMode(const char* mode) = 0;
-    // View 0 of the vector container and every view of the history container.
-    virtual void setAutoBounds(int mode) = 0;
-    virtual void setHistoryVisible(bool visible) = 0;
-    virtual void setToolbarVisible(bool visible) = 0;
-    virtual void setRegionScrollbarVisible(bool visible) = 0;
-    virtual void setEditorSplit(float split) = 0;
-    // The property is read back through the GUI listener; 1 handled, -1 bad
-    // values, 0 unknown property.
-    virtual int setTabsProperty(const char* property) = 0;
-    virtual int setToolbarProperty(const char* property) = 0;
-    virtual int setDomainRulerProperty(const char* property) = 0;
-    virtual int setRangeRulerProperty(const char* property) = 0;
-    virtual void setFilterActive(bool active) = 0;
-    // The toolbar's mode and optimisation choosers show the word; the toolbar
-    // is laid out again.
-    virtual void showMode(const char* word) = 0;
-    virtual void showOptimisation(const char* word) = 0;
 
     // Every editor redraws everything (forceredraw).
     virtual void forceRedraw() = 0;
     // Whether the vector container shows data (its range maximum above 0).
     virtual bool hasVectorData() const = 0;
-    // A display-window property with its values: 1 handled, -1 bad values, 0
-    // unknown; the vector container's domain after it in min and max.
-    virtual int setDisplayWindow(const char* property, long argc, const double* values,
-                                 double* min, double* max) = 0;
 
     // Editors, built from the box's scan of its tracks (main thread, data
     // lock held). The panel holds one reference to the track of each of its

@@ -151,6 +151,9 @@ void RegionScrollbar::setSelection(double start, double end)
     startTime = start;
     endTime = end;
     empty = start == end;
+    // A region marked from outside is a plain one, also where a grip was.
+    narrow = false;
+    narrowStart = narrowEnd = -1.0;
     edgesFromTimes();
     needsRedraw = true;
     repaint();

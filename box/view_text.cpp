@@ -162,7 +162,9 @@ void vectorhistory_set_view_config_from_string(vectorhistorySt* x, int view, sym
         // The panel reports keys it does not know itself; its answer is not ours to post.
         x->panel->applyViewProperty(view, item.key->name, n, item.values.data());
     }
-    // The views asked for their repaint; the box paints when asked.
+    // The views asked for their repaint; the box paints when asked, after a refresh: a
+    // view's new look may move the views' extent, which the window follows.
+    vectorhistory_set_dirty(x);
     qelem_set(x->qelemRepaint);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <string>
 #include <vector>
 
 inline void start_bench_host()
@@ -21,6 +22,17 @@ inline void start_bench_host()
     host::run_setup_once(morvane_class_setup);
     host::take_console();
     started = true;
+}
+
+// A message to the box, as the host parses it.
+inline void send(MorvaneSt* x, const std::string& message)
+{
+    long argc = 0;
+    atom* argv = nullptr;
+    atom_setparse(&argc, &argv, message.c_str());
+    if (argc > 0 && argv[0].type == ARG_SYM)
+        typedmess(x, argv[0].value.s, argc - 1, argv + 1);
+    sysmem_freeptr(argv);
 }
 
 // Seconds of this thread's CPU time: on a shared machine, what other loads

@@ -42,16 +42,6 @@ const SetterCase setterCases[] = {
      false},
 };
 
-void send(MorvaneSt* x, const std::string& message)
-{
-    long argc = 0;
-    atom* argv = nullptr;
-    atom_setparse(&argc, &argv, message.c_str());
-    if (argc > 0 && argv[0].type == ARG_SYM)
-        typedmess(x, argv[0].value.s, argc - 1, argv + 1);
-    sysmem_freeptr(argv);
-}
-
 // The filterbank of the box's analysis with the message's value, built in
 // one step; a refused message leaves the analysis as it stands. Its delay is
 // a step of a float longer than the box's: the same sizes, and no layout of

@@ -65,11 +65,19 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"toolbar 0", "toolbar", "0", "", "setToolbarVisible 0"},
         {"scrollbar 0", "scrollbar", "0", "", "setRegionScrollbarVisible 0"},
         {"editorPercSize 0.25", "editorPercSize", "0.25", "", "setEditorSplit 0.25"},
+        // Past the whole height a share means nothing: the layout would overflow its pixels.
+        {"editorPercSize 1e38", "editorPercSize", "-1.", "morvane: error: editorPercSize 1e+38 refused: out of range; editorPercSize takes 0 to 1 (the spectrum's share of the height), or below 0 for an even split", ""},
+        {"editorPercSize 1.5", "editorPercSize", "-1.", "morvane: error: editorPercSize 1.5 refused: out of range; editorPercSize takes 0 to 1 (the spectrum's share of the height), or below 0 for an even split", ""},
+        {"editorPercSize 1", "editorPercSize", "1.", "", "setEditorSplit 1"},
+        {"editorPercSize 0", "editorPercSize", "0.", "", "setEditorSplit 0"},
+        {"editorPercSize -1e38", "editorPercSize", "-1e+30", "", "setEditorSplit -1e+30"},
+        {"patching_rect 1 2", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
+        {"patching_rect 1 2 3 foo", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
         {"tabs_visible 0", "tabs_visible", "0", "", "setTabsProperty visible 0"},
         {"toolbar_visible invisible", "toolbar_visible", "0", "", "setToolbarProperty visible 0"},
         {"toolbar_visible retractable", "toolbar_visible", "2", "", "setToolbarProperty visible 2"},
         {"toolbar_visible 1", "toolbar_visible", "1", "", "setToolbarProperty visible 1"},
-        {"toolbar_visible -1", "toolbar_visible", "-1", "", "setToolbarProperty visible -1"},
+        {"toolbar_visible -1", "toolbar_visible", "-1", "", ""},
         {"domainruler_visible 1", "domainruler_visible", "1", "", "setDomainRulerProperty visible 1"},
         {"rangeruler_visible 1", "rangeruler_visible", "1", "", "setRangeRulerProperty visible 1"},
         {"framerate 0", "framerate", "44100.", "morvane: error: framerate 0 refused: out of range; framerate takes 100 to 516900 with the other analysis values, for one stream", ""},
@@ -85,7 +93,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"omega0 6", "omega0", "6.", "", ""},
         {"delay x", "delay", "1.5", "morvane: error: invalid arguments for delay", ""},
         {"mode magnitude", "mode", "magnitude", "", "showMode magnitude"},
-        {"mode other", "mode", "other", "", "showMode power"},
+        {"mode other", "mode", "other", "", ""},
         {"optimisation aggressive", "optimisation", "aggressive", "", "showOptimisation aggressive"},
         {"optimisation 2", "optimisation", "standard", "morvane: error: invalid arguments for optimisation", ""},
         {"optimisation foo", "optimisation", "standard", "morvane: error: optimisation foo refused: not a word it knows; optimisation takes none, standard, agressive, aggressive", ""},
@@ -560,9 +568,11 @@ TEST_F(Attributes, MessagesCheckTheirArguments)
         h->idle();
         EXPECT_EQ(console(), m.console);
     }
-    EXPECT_EQ(x->vh.displayWindow[0], 0.0);
-    EXPECT_EQ(x->vh.displayWindow[1], 10.0);
-    EXPECT_EQ(x->vh.domainRulerVisible, 1);
+    // Without data the window asked waits for it.
+    EXPECT_EQ(x->vh.display.window.form, SpectrumWindowAsk::ends);
+    EXPECT_EQ(x->vh.display.window.start, 0.0);
+    EXPECT_EQ(x->vh.display.window.end, 10.0);
+    EXPECT_EQ(x->vh.display.domainRuler, 1);
 }
 
 TEST_F(Attributes, ClearEmptiesTracksAndResetsTheEnvelope)

@@ -1,5 +1,6 @@
 #include "tests/box/box_fixture.h"
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -32,8 +33,11 @@ std::string num(double v)
 
 RecordingPanel::RecordingPanel(MorvaneSt* owner, SpectrumGUIListener* guiListener,
                                SpectrumDataOwner* model)
-    : box(owner), listener(guiListener), data(model)
+    : box(owner), listener(guiListener), data(model), shown(spectrum_display_defaults())
 {
+    // The toolbar's words are named by the box.
+    shown.modeShown = nullptr;
+    shown.optimisationShown = nullptr;
 }
 
 void RecordingPanel::record(const std::string& line)
@@ -60,89 +64,53 @@ void RecordingPanel::setBounds(int x, int y, int width, int height)
     bounds[2] = width;
     bounds[3] = height;
 }
-void RecordingPanel::setFrameRate(double r)
+void RecordingPanel::show(const SpectrumDisplay& asked)
 {
-    record("setFrameRate " + num(r));
-}
-void RecordingPanel::setBackgroundColor(const SpectrumColour& c)
-{
-    record("setBackgroundColor " + num(c.red) + " " + num(c.green) + " " + num(c.blue) + " " +
-           num(c.alpha));
-}
-void RecordingPanel::setVectorColor(const SpectrumColour& c)
-{
-    record("setVectorColor " + num(c.red) + " " + num(c.green) + " " + num(c.blue) + " " +
-           num(c.alpha));
-}
-void RecordingPanel::setVectorShape(const char* s)
-{
-    record(std::string("setVectorShape ") + s);
-}
-void RecordingPanel::setHistoryMode(const char* s)
-{
-    record(std::string("setHistoryMode ") + s);
-}
-void RecordingPanel::setAutoBounds(int m)
-{
-    record("setAutoBounds " + num(m));
-}
-void RecordingPanel::setHistoryVisible(bool v)
-{
-    record("setHistoryVisible " + num(v));
-}
-void RecordingPanel::setToolbarVisible(bool v)
-{
-    record("setToolbarVisible " + num(v));
-}
-void RecordingPanel::setRegionScrollbarVisible(bool v)
-{
-    record("setRegionScrollbarVisible " + num(v));
-}
-void RecordingPanel::setEditorSplit(float s)
-{
-    record("setEditorSplit " + num(static_cast<double>(s)));
-}
-int RecordingPanel::setTabsProperty(const char* p)
-{
-    record(std::string("setTabsProperty ") + p + " " + num(listener->isTabsVisible()));
-    return 1;
-}
-int RecordingPanel::setToolbarProperty(const char* p)
-{
-    record(std::string("setToolbarProperty ") + p + " " + num(listener->getToolbarVisible()));
-    return 1;
-}
-int RecordingPanel::setDomainRulerProperty(const char* p)
-{
-    record(std::string("setDomainRulerProperty ") + p + " " +
-           num(listener->isDomainRulerVisible()));
-    return 1;
-}
-int RecordingPanel::setRangeRulerProperty(const char* p)
-{
-    record(std::string("setRangeRulerProperty ") + p + " " + num(listener->isRangeRulerVisible()));
-    return 1;
-}
-void RecordingPanel::setFilterActive(bool a)
-{
-    record("setFilterActive " + num(a));
-}
-void RecordingPanel::showMode(const char* w)
-{
-    record(std::string("showMode ") + w);
-}
-void RecordingPanel::showOptimisation(const char* w)
-{
-    record(std::string("showOptimisation ") + w);
+    const SpectrumDisplay was = shown;
+    shown = asked;
+    auto colour = [](const double* c)
+    { return num(c[0]) + " " + num(c[1]) + " " + num(c[2]) + " " + num(c[3]); };
+    auto on = [](atom_long v) { return num(v != 0); };
+    if (asked.frameRate != was.frameRate)
+        record("setFrameRate " + num(asked.frameRate));
+    if (!std::equal(asked.background, asked.background + 4, was.background))
+        record("setBackgroundColor " + colour(asked.background));
+    if (!std::equal(asked.vector, asked.vector + 4, was.vector))
+        record("setVectorColor " + colour(asked.vector));
+    if (asked.shape != was.shape)
+        record(std::string("setVectorShape ") + asked.shape->name);
+    if (asked.historyMode != was.historyMode)
+        record(std::string("setHistoryMode ") + asked.historyMode->name);
+    if (asked.autobounds != was.autobounds)
+        record("setAutoBounds " + std::to_string(asked.autobounds));
+    if (asked.historyVisible != was.historyVisible)
+        record("setHistoryVisible " + on(asked.historyVisible));
+    if (asked.toolbar != was.toolbar)
+        record("setToolbarVisible " + on(asked.toolbar));
+    if (asked.strip != was.strip)
+        record("setRegionScrollbarVisible " + on(asked.strip));
+    if (asked.split != was.split)
+        record("setEditorSplit " + num(static_cast<double>(asked.split)));
+    if (asked.tabs != was.tabs)
+        record("setTabsProperty visible " + num(listener->isTabsVisible()));
+    if (asked.viewToolbars != was.viewToolbars)
+        record("setToolbarProperty visible " + num(listener->getToolbarVisible()));
+    if (asked.domainRuler != was.domainRuler)
+        record("setDomainRulerProperty visible " + num(listener->isDomainRulerVisible()));
+    if (asked.rangeRuler != was.rangeRuler)
+        record("setRangeRulerProperty visible " + num(listener->isRangeRulerVisible()));
+    if (asked.filter != was.filter)
+        record("setFilterActive " + num(asked.filter));
+    if (asked.modeShown != was.modeShown)
+        record(std::string("showMode ") + asked.modeShown->name);
+    if (asked.optimisationShown != was.optimisationShown)
+        record(std::string("showOptimisation ") + asked.optimisationShown->name);
+    if (asked.window.ask != was.window.ask)
+        record("setDisplayWindow " + num(asked.window.form));
 }
 void RecordingPanel::forceRedraw()
 {
     record("forceRedraw");
-}
-int RecordingPanel::setDisplayWindow(const char* property, long, const double*, double*, double*)
-{
-    record(std::string("setDisplayWindow ") + property);
-    return 1;
 }
 void RecordingPanel::createMultiEditors(int, const char* const*)
 {

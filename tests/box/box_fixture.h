@@ -31,29 +31,13 @@ public:
     void setBounds(int x, int y, int width, int height) override;
     int getNumEditors() const override { return editors; }
     int getRegionTrackIndex() const override { return 0; }
-    void setFrameRate(double framesPerSecond) override;
-    void setBackgroundColor(const SpectrumColour& colour) override;
-    void setVectorColor(const SpectrumColour& colour) override;
+    // Records each part that differs from what it showed before, as the panel's
+    // operation that shows it ("setAutoBounds 3", "showMode magnitude", ...).
+    void show(const SpectrumDisplay& asked) override;
     SpectrumColour getDefaultBackgroundColor() const override { return {0.25, 0.5, 0.75, 1.0}; }
     SpectrumColour getDefaultVectorColor() const override { return {1.0, 0.5, 0.0, 1.0}; }
-    void setVectorShape(const char* shape) override;
-    void setHistoryMode(const char* mode) override;
-    void setAutoBounds(int mode) override;
-    void setHistoryVisible(bool visible) override;
-    void setToolbarVisible(bool visible) override;
-    void setRegionScrollbarVisible(bool visible) override;
-    void setEditorSplit(float split) override;
-    int setTabsProperty(const char* property) override;
-    int setToolbarProperty(const char* property) override;
-    int setDomainRulerProperty(const char* property) override;
-    int setRangeRulerProperty(const char* property) override;
-    void setFilterActive(bool active) override;
-    void showMode(const char* word) override;
-    void showOptimisation(const char* word) override;
     void forceRedraw() override;
     bool hasVectorData() const override { return false; }
-    int setDisplayWindow(const char* property, long argc, const double* values, double* min,
-                         double* max) override;
     void getPanelBounds(int* x, int* y, int* width, int* height) const override;
     int takeAllTracks(VostTrackSt**, int) override { return 0; }
     bool alreadyInited() override { return false; }
@@ -91,6 +75,7 @@ private:
     std::vector<std::string> lines;
     std::vector<std::string> viewCalls;
     bool otherThread = false;
+    SpectrumDisplay shown;
     int bounds[4] = {0, 0, 0, 0};
 };
 

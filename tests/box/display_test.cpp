@@ -170,6 +170,42 @@ TEST_F(Display, ResizeBelowTheNameSnapsBack)
     EXPECT_EQ(ph, 12);
 }
 
+// One rule for every way a size is set: a box made at a size, resized to it, or given it
+// by patching_rect keeps at least the size of its name.
+TEST_F(Display, EveryWayOfSettingASizeKeepsTheNamesSize)
+{
+    struct Case
+    {
+        double w, h, keptW, keptH;
+    };
+    for (const Case& c : {Case{40, 20, 48, 20}, Case{30, 8, 48, 14}, Case{47, 60, 48, 60},
+                          Case{120, 20, 120, 20}})
+    {
+        const std::string size = box_number(c.w) + " " + box_number(c.h);
+        auto* made = reinterpret_cast<MorvaneSt*>(h->create("morvane", c.w, c.h, {}, "made"));
+        ASSERT_NE(made, nullptr);
+        h->paint(ob(made));
+        MorvaneSt* resized = make({}, "resized");
+        h->paint(ob(resized));
+        host::resize_box(ob(resized), c.w, c.h);
+        MorvaneSt* sent = make({}, "sent");
+        h->paint(ob(sent));
+        ASSERT_TRUE(send(sent, "patching_rect 0 0 " + size));
+        for (MorvaneSt* b : {made, resized, sent})
+        {
+            SCOPED_TRACE(size + (b == made ? " made" : b == resized ? " resized" : " sent"));
+            h->paint(ob(b));
+            EXPECT_EQ(b->vh.box.patching_rect.width, c.keptW);
+            EXPECT_EQ(b->vh.box.patching_rect.height, c.keptH);
+            int px = 0, py = 0, pw = 0, ph = 0;
+            b->vh.panel->getPanelBounds(&px, &py, &pw, &ph);
+            EXPECT_EQ(pw, static_cast<int>(c.keptW) - 2);
+            EXPECT_EQ(ph, static_cast<int>(c.keptH) - 2);
+            free(b);
+        }
+    }
+}
+
 // The box's sides keep within the limits of the host program's :box and :resize: a
 // rectangle outside them is refused, naming the side and its value, and the rectangle before
 // it stays, with the panel's size.

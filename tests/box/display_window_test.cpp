@@ -4,6 +4,7 @@
 #include "tests/box/panel_fixture.h"
 
 #include <cmath>
+#include <utility>
 
 namespace boxtest
 {
@@ -102,14 +103,15 @@ TEST_F(DisplayWindow, ExtremeWindowsInARowPaintWithinJuceCoordinates)
 
 TEST_F(DisplayWindow, VisibilityPropertiesReachBothContainers)
 {
-    for (const char* word : {"domainruler", "rangeruler", "tabs", "toolbar"})
-        EXPECT_EQ((gui->*(std::string(word) == "domainruler" ? &SpectrumGUI::setDomainRulerProperty
-                          : std::string(word) == "rangeruler"  ? &SpectrumGUI::setRangeRulerProperty
-                          : std::string(word) == "tabs"        ? &SpectrumGUI::setTabsProperty
-                                                               : &SpectrumGUI::setToolbarProperty))(
-                      "colour"),
-                  0)
-            << word;
+    using Setter = int (SpectrumGUI::*)(const char*);
+    const std::pair<const char*, Setter> setters[] = {
+        {"domainruler", &SpectrumGUI::setDomainRulerProperty},
+        {"rangeruler", &SpectrumGUI::setRangeRulerProperty},
+        {"tabs", &SpectrumGUI::setTabsProperty},
+        {"toolbar", &SpectrumGUI::setToolbarProperty}};
+    SpectrumGUI* panel = gui;
+    for (const auto& [word, set] : setters)
+        EXPECT_EQ((panel->*set)("colour"), 0) << word;
     EXPECT_EQ(gui->setTabsProperty("visible"), 1);
     EXPECT_EQ(gui->setBufferChooserProperty("visible"), 1);
     EXPECT_EQ(gui->setBufferChooserProperty("hidden"), 0);

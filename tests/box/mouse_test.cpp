@@ -423,7 +423,7 @@ TEST_F(Mouse, FilterButtonClickTurnsFilteringOff)
     host::mouse(ob(x), "mousedown", p.x, p.y, 16);
     host::mouse(ob(x), "mouseup", p.x, p.y, 16);
     h->advance(100);
-    EXPECT_EQ(x->filterActive, 0);
+    EXPECT_FALSE(x->vh.display.filter);
     EXPECT_FALSE(gui->isFilterActive());
 }
 

@@ -1,6 +1,5 @@
 #include "tests/box/panel_picture.h"
 
-#include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/wave/SonogramEditor.h"
 #include "testing/images/ReferenceImages.h"
 
@@ -134,11 +133,8 @@ juce::Image PanelPicture::fromNothing(MorvaneSt* b)
                       [](juce::Component& c)
                       {
                           // Laid out again at the same size: what is only worked out on a
-                          // resize is worked out now. Not a views' tool bar the user scrolled:
-                          // a resize puts its icons back at the start.
-                          auto* strip = dynamic_cast<EditorToolbar*>(&c);
-                          if (strip == nullptr || strip->getScrollOffset() == 0)
-                              c.resized();
+                          // resize is worked out now.
+                          c.resized();
                           if (auto* sonogram = dynamic_cast<SonogramEditor*>(&c))
                               sonogram->dropCachedLines();
                           if (auto* editor = dynamic_cast<DralEditor*>(&c))

@@ -8,9 +8,10 @@
 //
 // MORVANE_PICTURE_SEEDS=1-200 runs those seeds instead of the ones CTest runs;
 // MORVANE_PICTURE_SCRIPT=<file> plays the steps printed after a difference (Script/*).
-#include "tests/box/panel_picture.h"
+#include "tests/box/panel_picture_steps.h"
 
 #include "box/view_text.h"
+#include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
 #include <algorithm>
@@ -47,8 +48,6 @@ double between(std::mt19937& random, double a, double b)
     return std::uniform_real_distribution<double>(a, b)(random);
 }
 
-// The host's modifier bits.
-constexpr long Command = 1, Shift = 2, Option = 8, Left = 16;
 
 // Attributes with values a user sets, the view switches among them; the analysis is kept
 // small so that rebuilds are cheap.
@@ -91,304 +90,12 @@ const char* const windows[] = {
 // Box sizes, down to the smallest that shows the panel's parts and below the height that
 // shows the strip and the toolbar.
 const int sizes[][2] = {{310, 128}, {400, 300}, {640, 360}, {300, 80}, {500, 200},
-                        {200, 400}, {120, 60},  {150, 62},  {200, 63}, {160, 90}};
+                        {200, 400}, {120, 60},  {150, 62},  {200, 63}, {160, 90},
+                        {40, 20},   {48, 20},   {60, 30},   {100, 20}, {101, 21}, {80, 40}};
 
 // Keys: escape, delete, backspace and the four arrows, with none, command, shift or both.
 const long keyCodes[] = {-3, -6, -7, -9, -10, -11, -12, -11, -12};
 const long keyModifiers[] = {0, Command, Shift, Command | Shift};
-
-// Steps are text: the driver writes each step it draws and plays it from the text alone, so
-// that the steps printed after a difference play again as they stand. The first line is the
-// box: "mixed box 310 128" (any step), "pure box ..." (attributes, view texts and lists) or
-// "made box ..." (its "made with" attributes are given to the new box when it is made). An
-// indented line belongs to the step above it; the picture is checked after each step.
-class PictureSteps : public PanelPicture
-{
-protected:
-    enum class Kind
-    {
-        mixed,
-        pure,
-        made
-    };
-
-    // A list, attribute, message or view text, to any box; false when `step` is none of
-    // them. `next`: the number of the next list.
-    bool give(MorvaneSt* b, const std::string& step, long& next)
-    {
-        if (step.rfind("view ", 0) == 0)
-        {
-            const std::string text = step.substr(step.find(": ") + 2);
-            vectorhistory_set_view_config_from_string(&b->vh, step[5] - '0', gensym(text.c_str()));
-            return true;
-        }
-        if (std::isdigit(static_cast<unsigned char>(step[0])) == 0)
-        {
-            EXPECT_TRUE(send(b, step)) << step;
-            return true;
-        }
-        // "N lists of L", or "A lists of L, T ms, B lists": time passes between them.
-        std::istringstream in(step);
-        std::string word;
-        long count = 0, more = 0;
-        int l = 0;
-        double ms = 0.0;
-        char comma = 0;
-        if (!(in >> count >> word >> word >> l) || word != "of")
-            return false;
-        for (const long first = next; next < first + count; ++next)
-            sendList(b, next, l);
-        if (in >> comma >> ms >> word >> more)
-        {
-            h->advance(ms);
-            for (const long first = next; next < first + more; ++next)
-                sendList(b, next, l);
-        }
-        return true;
-    }
-
-    static juce::Point<double> point(const std::string& text)
-    {
-        double px = 0.0, py = 0.0;
-        char comma = 0;
-        std::istringstream(text) >> px >> comma >> py;
-        return {px, py};
-    }
-
-    void mouse(const char* what, juce::Point<double> p, long mods)
-    {
-        host::mouse(box(), what, p.x, p.y, mods);
-    }
-
-    // One line of steps on the live box.
-    void play(const std::string& line)
-    {
-        const std::string step = line.substr(line.find_first_not_of(' '));
-        std::istringstream in(step);
-        std::string word;
-        long a = 0, b = 0;
-        double by = 0.0;
-        if (step.front() == '(')
-        {
-            // "(T ms)": time passes, refreshes run or none.
-            in >> word;
-            h->advance(std::atof(word.c_str() + 1));
-        }
-        else if (step.rfind("made with ", 0) == 0)
-        {
-            const std::string text = step.substr(10);
-            console();
-            EXPECT_TRUE(send(x, text)) << text;
-            // A value the box refused leaves the one before: the new box is not given it.
-            const std::vector<std::string> said = console();
-            if (std::any_of(said.begin(), said.end(), [](const std::string& entry)
-                            { return entry.find(" refused") != std::string::npos; }))
-                return;
-            const std::string key = text.substr(0, text.find(' '));
-            firstAttributes.erase(std::remove_if(firstAttributes.begin(), firstAttributes.end(),
-                                                 [&key](const std::string& f)
-                                                 { return f.substr(0, f.find(' ')) == key; }),
-                                  firstAttributes.end());
-            firstAttributes.push_back(text);
-        }
-        else if (in >> word >> a >> b && word == "resize")
-        {
-            host::resize_box(box(), static_cast<double>(a), static_cast<double>(b));
-            h->idle();
-            // Past the full redraw that follows a change of size.
-            h->advance(300);
-        }
-        else if (step == "filter toggle")
-        {
-            if (SpectrumBaseToolbar* t = gui->getToolbar(); t != nullptr && t->isVisible())
-                click(t->getFilterButton());
-        }
-        else if (step == "mode chooser" || step == "optimisation chooser")
-        {
-            if (auto* t = dynamic_cast<ChooserToolbar*>(gui->getToolbar()); t != nullptr && t->isVisible())
-                click(step == "mode chooser" ? t->getFirstChooser() : t->getSecondChooser());
-        }
-        else if (step == "envelope written and read")
-        {
-            const std::string file = std::string(MORVANE_PICTURE_OUTPUT) + "/driver-envelope.txt";
-            EXPECT_TRUE(send(x, "writefilter " + file));
-            EXPECT_TRUE(send(x, "readfilter " + file));
-            h->idle();
-        }
-        else if (const auto at = step.find(" double click "); at != std::string::npos)
-        {
-            const auto p = point(step.substr(at + 14));
-            mouse("mousedown", p, Left);
-            mouse("mouseup", p, Left);
-            mouse("mousedoubleclick", p, Left);
-            h->idle();
-        }
-        else if (step.rfind("key ", 0) == 0 && std::istringstream(step) >> word >> a >> word >> b)
-        {
-            host::key(box(), a, b, 0);
-            h->idle();
-        }
-        else if (step.rfind("wheel ", 0) == 0 || step.rfind("move ", 0) == 0)
-        {
-            // "wheel X,Y mods M by D", "move X,Y mods M".
-            std::istringstream words(step);
-            std::string where;
-            words >> word >> where >> word >> a >> word >> by;
-            const auto p = point(where);
-            if (step.front() == 'w')
-                host::mousewheel(box(), p.x, p.y, a, 0.0, by);
-            else
-                mouse("mousemove", p, a);
-            h->idle();
-        }
-        else if (const auto to = step.find(" to "); to != std::string::npos)
-        {
-            // "<what> X,Y to X,Y mods M in S": a press, S drags, a release.
-            const auto from = point(step.substr(step.rfind(' ', to - 1) + 1));
-            std::istringstream rest(step.substr(to + 4));
-            std::string end;
-            int drags = 0;
-            rest >> end >> word >> a >> word >> drags;
-            const auto p = point(end);
-            mouse("mousedown", from, a);
-            for (int i = 1; i <= drags; ++i)
-                mouse("mousedrag", from + (p - from) * (static_cast<double>(i) / drags), a);
-            mouse("mouseup", p, a);
-            h->idle();
-        }
-        else
-        {
-            const bool given = give(x, step, n);
-            EXPECT_TRUE(given) << "not a step: " << step;
-            // A window's own repaint.
-            if (step.rfind("displaywindow", 0) == 0 || step.rfind("domainruler ", 0) == 0)
-                h->idle();
-            // Lists, attributes and view texts are given to the new box too.
-            if (given && kind != Kind::mixed)
-                replay.push_back(step);
-        }
-    }
-
-    // A line of steps written and played.
-    void add(const std::string& line)
-    {
-        trail.push_back(line);
-        play(line);
-    }
-
-    // Past the polling refresh, so the frame holds every list sent, and past the refresh of
-    // a full redraw that came due meanwhile (250 ms after a new size); then the host's paint.
-    void settled(MorvaneSt* b)
-    {
-        h->advance(130);
-        for (int wait = 0; b->vh.dirty.load() != 0 && wait < 50; ++wait)
-            h->advance(20);
-        h->paint(boxOf(b));
-    }
-
-    // The lines so far, to play again.
-    std::string steps() const
-    {
-        std::string s;
-        for (const std::string& t : trail)
-            s += "  " + t + "\n";
-        return s;
-    }
-
-    // A new box at the size the first line gives ("<kind> box W H").
-    void begin(const std::string& line)
-    {
-        std::istringstream in(line);
-        std::string word;
-        int w = 0, hh = 0;
-        in >> word;
-        kind = word == "pure" ? Kind::pure : word == "made" ? Kind::made : Kind::mixed;
-        in >> word >> w >> hh;
-        size = {w, hh};
-        trail = {line};
-        replay.clear();
-        firstAttributes.clear();
-        n = 0;
-        free(x);
-        x = make(created);
-        ASSERT_NE(x, nullptr);
-        gui = panelOf(x);
-        host::resize_box(box(), w, hh);
-        settle(600);
-    }
-
-    // The picture after the step, against the same panel painted from nothing and by
-    // JUCE alone, and after a refresh that finds nothing new; false (and the pictures
-    // written) when they differ.
-    bool check(const std::string& name)
-    {
-        ++stepsRun;
-        settled(x);
-        const juce::Image live = picture();
-        ::testing::AssertionResult plain = samePicture(live, plainPaint(x), name + "-plain");
-        ::testing::AssertionResult nothing = samePicture(live, fromNothing(), name);
-        EXPECT_TRUE(plain) << "after\n" << steps();
-        EXPECT_TRUE(nothing) << "after\n" << steps();
-        if (!plain || !nothing)
-            return false;
-        // Nothing pending (the polling may be stopped): the views bring themselves in step
-        // again and show the same.
-        if (x->vh.dirty.load() != 0)
-            return true;
-        vectorhistory_set_dirty(&x->vh);
-        vectorhistory_refresh(&x->vh);
-        h->paint(box());
-        ::testing::AssertionResult again = samePicture(picture(), live, name + "-refresh");
-        EXPECT_TRUE(again) << "after\n" << steps();
-        return again;
-    }
-
-    // At the end of a sequence of attributes, view texts and lists alone: the picture of a
-    // new box made with the "made with" attributes and given the rest.
-    bool sameAsNewBox(const std::string& name)
-    {
-        if (kind == Kind::mixed)
-            return true;
-        std::vector<std::string> given = created;
-        given.insert(given.end(), firstAttributes.begin(), firstAttributes.end());
-        MorvaneSt* other = make(given, "other");
-        EXPECT_NE(other, nullptr);
-        if (other == nullptr)
-            return false;
-        host::resize_box(boxOf(other), size.first, size.second);
-        settle(other, 600);
-        // The main queue served between messages, as the host does. Time passes after
-        // lists and attributes (the views take new data, or are made again, at the refresh
-        // that follows, and a view's automatic bounds then follow its data), none after
-        // view texts: they come one after the other with no refresh between them.
-        long next = 0;
-        for (const std::string& s : replay)
-        {
-            give(other, s, next);
-            h->idle();
-            if (s.rfind("view ", 0) != 0)
-                settled(other);
-        }
-        // Its first paint, the full redraw 250 ms later, its refresh.
-        settle(other, 600);
-        settled(other);
-        settled(x);
-        const ::testing::AssertionResult same =
-            samePicture(picture(), picture(other), name + "-new-box");
-        EXPECT_TRUE(same) << "after\n" << steps();
-        free(other);
-        return same;
-    }
-
-    const std::vector<std::string> created{"minfreq 2", "maxfreq 40"};
-    Kind kind = Kind::mixed;
-    std::pair<int, int> size;
-    std::vector<std::string> trail;
-    std::vector<std::string> replay;
-    std::vector<std::string> firstAttributes;
-    long n = 0;
-    int stepsRun = 0;
-};
 
 class PictureDriver : public PictureSteps, public ::testing::WithParamInterface<unsigned>
 {
@@ -557,10 +264,29 @@ protected:
                 1 + below(random, 4));
     }
 
+    // A click on a tab of either container, with a modifier or none, when tabs show.
+    void tabClick()
+    {
+        for (EditorContainer* c : {vector(), history()})
+            if (EditorTabbedContainer* tabs = c->getTabbedContainer();
+                tabs != nullptr && c->isTabsVisible() && tabs->isVisible() &&
+                tabs->getTabbedButtonBar().getNumTabs() > 0)
+            {
+                EditorTabbedButtonBar& bar = tabs->getTabbedButtonBar();
+                juce::Component* tab = bar.getTabButton(below(random, bar.getNumTabs()));
+                if (tab == nullptr || below(random, 2) == 0)
+                    continue;
+                static const long mods[] = {0, Command, Shift, Option, Command | Shift};
+                const auto p = in(tab, between(random, 0.2, 0.8), 0.5);
+                gesture("tab click", p, p, Left | pick(random, mods), 0);
+                return;
+            }
+    }
+
     // A step the new box is not given (only mixed sequences take them).
     void other()
     {
-        switch (below(random, 16))
+        switch (below(random, 19))
         {
         case 0:
         case 1:
@@ -632,6 +358,26 @@ protected:
         }
         case 14:
             add("envelope written and read");
+            return;
+        case 15:
+        {
+            // The pointer anywhere over the box or just off it, or leaving it.
+            const juce::Point<double> p(between(random, -3.0, size.first + 3.0),
+                                        between(random, -3.0, size.second + 3.0));
+            const long mods = below(random, 3) == 0 ? Command : 0;
+            add((below(random, 4) == 0 ? "leave " : "move ") + xy(p) + " mods " +
+                std::to_string(mods));
+            return;
+        }
+        case 16:
+            // The strip hidden while lists come and refreshes run, then shown again.
+            add("scrollbar 0");
+            add("  " + std::to_string(1 + below(random, 6)) + " lists of " + std::to_string(length));
+            add("  (" + std::to_string(static_cast<int>(between(random, 1.0, 260.0))) + " ms)");
+            add("  scrollbar 1");
+            return;
+        case 17:
+            tabClick();
             return;
         default:
         {
@@ -745,6 +491,76 @@ TEST_P(PictureDriver, EveryStepShowsTheState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PictureDriver, ::testing::ValuesIn(seeds()));
+
+namespace
+{
+// Every attribute a box may be made with, at a value other than its default.
+const char* const madeWith[] = {
+    "framerate 1000",      "vectorsize 12",       "displayupdate 200",     "bgcolor 0 0 0 1",
+    "vectorcolor yellow",  "shape points",        "historymode grayscale", "historysize 8",
+    "autobounds 4",        "historyvisible 0",    "editorPercSize 0.3",    "toolbar 0",
+    "scrollbar 0",         "bandsperoctave 6",    "minfreq 3",             "maxfreq 30",
+    "omega0 4",            "delay 0.8",           "optimisation none",     "mode magnitude",
+    "tabs_visible 1",      "toolbar_visible 1",   "domainruler_visible 1", "rangeruler_visible 1"};
+
+struct AttributePair
+{
+    const char* first;
+    const char* second;
+};
+
+void PrintTo(const AttributePair& p, std::ostream* out)
+{
+    *out << p.first << ", " << p.second;
+}
+
+std::vector<AttributePair> attributePairs()
+{
+    std::vector<AttributePair> pairs;
+    for (const char* a : madeWith)
+        for (const char* b : madeWith)
+            if (a != b)
+                pairs.push_back({a, b});
+    return pairs;
+}
+
+class AttributePairs : public PanelPicture, public ::testing::WithParamInterface<AttributePair>
+{
+};
+} // namespace
+
+// Two attributes a box is made with, in this order, stand as the same two sent to a new box
+// as messages before its first list.
+TEST_P(AttributePairs, MadeWithThemAsSentThem)
+{
+    const AttributePair& p = GetParam();
+    const std::vector<std::string> both{p.first, p.second};
+    constexpr int width = 160, height = 90;
+    auto* made = reinterpret_cast<MorvaneSt*>(h->create("morvane", width, height, both, "made"));
+    auto* sent = reinterpret_cast<MorvaneSt*>(h->create("morvane", width, height, {}, "sent"));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(sent, nullptr);
+    for (const std::string& message : both)
+        ASSERT_TRUE(send(sent, message));
+    h->idle();
+    for (MorvaneSt* b : {made, sent})
+    {
+        sendList(b, 1, 3);
+        settle(b);
+    }
+    EXPECT_TRUE(samePicture(picture(made), picture(sent), "pair-made"));
+    for (const std::string& message : both)
+    {
+        const std::string name = message.substr(0, message.find(' '));
+        EXPECT_EQ(host::atoms_text(attribute_value(made, name.c_str())),
+                  host::atoms_text(attribute_value(sent, name.c_str())))
+            << name;
+    }
+    free(made);
+    free(sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, AttributePairs, ::testing::ValuesIn(attributePairs()));
 
 // The steps of a file, as the driver prints them (their common indentation is dropped).
 TEST_P(PictureScript, EveryStepShowsTheState)

@@ -9,6 +9,7 @@
 
 #include "editors/framework/widgets/EditorDomainRuler.h"
 #include "editors/framework/widgets/EditorRangeRuler.h"
+#include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
@@ -360,6 +361,46 @@ TEST_F(Legible, NoRowLeftUnpainted)
                     << background << ", height " << height << ": row " << py << " unpainted";
             }
         }
+}
+
+// The views' tool bars on short boxes: each part of a container has its own room (a tool bar
+// left out where the views would keep less than it takes), the same whether the box was
+// made with them or given them.
+TEST_F(Legible, ToolBarsLeaveTheViewsTheirRoom)
+{
+    const std::pair<int, int> sizes[] = {{300, 66}, {300, 80}, {300, 90},  {300, 100},
+                                         {300, 110}, {300, 128}, {300, 200}, {160, 90}};
+    for (const auto& [width, height] : sizes)
+    {
+        const std::string name =
+            "tool bars " + std::to_string(width) + "x" + std::to_string(height);
+        auto* made = reinterpret_cast<MorvaneSt*>(
+            h->create("morvane", width, height, {"toolbar_visible 1"}, "made"));
+        ASSERT_NE(made, nullptr);
+        fresh(width, height);
+        given.clear();
+        play(name, {"toolbar_visible 1", "lists 3 3", "settle"});
+        for (const auto& [list, length] : given)
+            sendList(made, list, length);
+        settle(made);
+        EXPECT_TRUE(samePicture(picture(made), picture(), name + "-made"));
+        for (EditorContainer* c : {vector(), history()})
+        {
+            EditorToolbar* bar = c->getToolbar();
+            if (bar == nullptr || !bar->isVisible())
+                continue;
+            DralEditor* view = c->getEditor(0);
+            const juce::Rectangle<int> views = c->getLocalArea(view, view->getLocalBounds());
+            const int across = c->isVertical() ? views.getWidth() : views.getHeight();
+            EXPECT_GE(across, c->getToolbarSize()) << name << ": the views keep " << across;
+            EXPECT_FALSE(bar->getBounds().intersects(views)) << name;
+            if (EditorDomainRuler* ruler = c->getDomainRuler(); ruler != nullptr && ruler->isVisible())
+            {
+                EXPECT_FALSE(bar->getBounds().intersects(ruler->getBounds())) << name;
+            }
+        }
+        free(made);
+    }
 }
 
 // The toolbar's texts never run under the filter toggle, however narrow the box.

@@ -94,7 +94,7 @@ TEST_F(PanelTest, SplitBarDragsStopAtTheirLimits)
     // Up beyond the top: the vector container keeps 10 pixels.
     gui->setBarPosition(bar, 0);
     EXPECT_FLOAT_EQ(gui->getEditorPercSize(), 10.0f / 128.0f);
-    EXPECT_FLOAT_EQ(x->vh.editorSplit, 10.0f / 128.0f);
+    EXPECT_FLOAT_EQ(x->vh.display.split, 10.0f / 128.0f);
     EXPECT_EQ(vector()->getHeight(), 10);
     EXPECT_TRUE(gui->isHistoryVisible());
 
@@ -111,7 +111,7 @@ TEST_F(PanelTest, SplitBarDragsStopAtTheirLimits)
     gui->setBarPosition(bar, 200);
     EXPECT_FALSE(gui->isHistoryVisible());
     EXPECT_EQ(gui->getEditorPercSize(), -1.0f);
-    EXPECT_EQ(x->vh.editorSplit, -1.0f);
+    EXPECT_EQ(x->vh.display.split, -1.0f);
     EXPECT_EQ(history()->getHeight(), 0);
 
     // Where it already is: nothing.
@@ -275,7 +275,7 @@ TEST_F(PanelTest, ToolbarChoicesSetTheBoxAttributes)
     EXPECT_EQ(attribute_word(x, "optimisation"), "none");
     gui->buttonClicked(bar->getFilterButton());
     EXPECT_FALSE(gui->isFilterActive());
-    EXPECT_EQ(x->filterActive, 0);
+    EXPECT_FALSE(x->vh.display.filter);
     gui->buttonClicked(bar->getFilterButton());
     EXPECT_TRUE(gui->isFilterActive());
 }

@@ -299,7 +299,8 @@ TEST_F(ReferencePage, BandAxisSplitAndColourExamples)
         const char* share;
         int inside, spectrum, history;
     };
-    const Split splits[] = {{310, 128, "0.5", 126, 63, 29},
+    const Split splits[] = {{310, 128, "0", 126, 0, 92},
+                            {310, 128, "0.5", 126, 63, 29},
                             {310, 128, "0.74", 126, 93, 0},
                             {640, 360, "0.5", 358, 179, 116},
                             {640, 360, "0.83", 358, 297, 0}};

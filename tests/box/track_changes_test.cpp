@@ -165,7 +165,7 @@ TEST_F(TrackChanges, GuiListenerSlots)
     gui->setDisplayWindow(3.0, 9.0);
     EXPECT_EQ(x->vh.displayWindow[1], 9.0);
     gui->editorContainerResized(0.4f);
-    EXPECT_FLOAT_EQ(x->vh.editorSplit, 0.4f);
+    EXPECT_FLOAT_EQ(x->vh.display.split, 0.4f);
     gui->historyVisibilityChanged(false);
     EXPECT_EQ(attribute_number(x, "historyvisible"), 0.0);
     gui->postString("hello");
@@ -174,7 +174,7 @@ TEST_F(TrackChanges, GuiListenerSlots)
     EXPECT_EQ(host::help_requests(), std::vector<std::string>{"morvane"});
     panel->take();
     gui->setFilterActive(false);
-    EXPECT_EQ(x->filterActive, 0);
+    EXPECT_FALSE(x->vh.display.filter);
     EXPECT_FALSE(morvane_data(x)->isFilterActive());
     EXPECT_EQ(panel->take(), std::vector<std::string>{"setFilterActive 0"});
 }

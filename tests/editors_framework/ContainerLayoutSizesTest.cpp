@@ -215,6 +215,48 @@ TEST(ContainerLayoutSizes, MarginsCountOnlyWhatShows)
     }
 }
 
+// A tool bar that stays open is left out where the views would keep less room across it
+// than it takes; a retractable one, or one that does not give way, keeps its place.
+TEST(ContainerLayoutSizes, ToolbarGivesWayToTheViews)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        bool vertical;
+        DralTypes::position_type side;
+        bool givesWay;
+        int extent;
+        bool ruler;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"room for both", 300, 70, false, DralTypes::position_bottom, true, 28, true, true},
+        {"views keep less than the bar", 300, 65, false, DralTypes::position_bottom, true, 28,
+         true, false},
+        {"a short box's bar over nothing", 300, 25, false, DralTypes::position_top, true, 28,
+         false, false},
+        {"does not give way", 300, 25, false, DralTypes::position_top, false, 28, false, true},
+        {"retracted", 300, 25, false, DralTypes::position_bottom, true, 5, false, true},
+        {"a side bar counts the width", 50, 300, false, DralTypes::position_left, true, 28, true,
+         false},
+        {"vertical, a side bar across the height", 300, 50, true, DralTypes::position_left, true,
+         28, false, false},
+        {"vertical, room across", 300, 60, true, DralTypes::position_left, true, 28, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        ContainerLayout::Sizes s = bare(c.width, c.height, c.vertical);
+        s.toolbarShown = true;
+        s.toolbarSide = c.side;
+        s.toolbarExtent = c.extent;
+        s.toolbarGivesWay = c.givesWay;
+        s.domainRulerVisible = c.ruler;
+        s.domainRulerSize = 10;
+        EXPECT_EQ(ContainerLayout::marginsOf(s).toolbarShown, c.shown) << c.name;
+    }
+}
+
 struct BandCase
 {
     const char* name;

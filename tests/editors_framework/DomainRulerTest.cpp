@@ -110,20 +110,34 @@ TEST_F(DomainRuler, LabelSpacingGrowsWithNarrowSteps)
     EXPECT_GT(previousSpacing, 1);
 }
 
+// Along either side; a vertical ruler's level labels too, where a time has no pixel (an
+// empty domain) and nothing may be written.
 TEST_F(DomainRuler, DegenerateDomainsUseUnitStep)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const double cases[][2] = {{5.0, 5.0}, {0.0, inf}, {-inf, 0.0}, {0.0, 1e300}};
-    for (const auto& c : cases)
-    {
-        owner.domainMin = c[0];
-        owner.domainMax = c[1];
-        owner.zoom = 3.0;
-        ruler->setSize(999, 20);
-        EXPECT_DOUBLE_EQ(ruler->getStep(), 1.0) << c[1];
-        EXPECT_FLOAT_EQ(ruler->getCachedZoom(), 1.0f);
-        EXPECT_FLOAT_EQ(ruler->getCachedTransposition(), 0.0f);
-    }
+    const double cases[][2] = {{5.0, 5.0}, {0.0, 0.0}, {0.0, inf}, {-inf, 0.0}, {0.0, 1e300}};
+    for (bool vertical : {false, true})
+        for (const auto& c : cases)
+        {
+            owner.vertical = vertical;
+            owner.domainMin = c[0];
+            owner.domainMax = c[1];
+            owner.zoom = 3.0;
+            if (vertical)
+                ruler->setSize(35, 11);
+            else
+                ruler->setSize(999, 20);
+            ruler->containerChanged();
+            EXPECT_DOUBLE_EQ(ruler->getStep(), 1.0) << c[1];
+            EXPECT_FLOAT_EQ(ruler->getCachedZoom(), 1.0f);
+            EXPECT_FLOAT_EQ(ruler->getCachedTransposition(), 0.0f);
+            const int along = vertical ? ruler->getHeight() : ruler->getWidth();
+            for (const auto& [text, pixel] : ruler->getDrawnLabels())
+            {
+                EXPECT_GE(pixel, 0) << text << " at " << c[0] << ".." << c[1];
+                EXPECT_LE(pixel, along) << text << " at " << c[0] << ".." << c[1];
+            }
+        }
 }
 
 TEST_F(DomainRuler, HugeDomainsStillEnd)

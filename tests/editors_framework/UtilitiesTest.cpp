@@ -153,6 +153,34 @@ TEST(TimeText, NonFiniteMinutesSaturate)
               juce::String(std::numeric_limits<juce::int64>::min()));
 }
 
+// A ruler's bound is written with the digits its pixels tell apart, rounded to them: no
+// rounding residue, no digits past what a pixel spans.
+TEST(TimeText, ResolvedToAPixelsSpan)
+{
+    struct Case
+    {
+        double t;
+        DralTypes::time_unit_type unit;
+        double resolution;
+        const char* text;
+    };
+    const Case cases[] = {
+        {54.5846, DralTypes::time_milliseconds, 0.58, "54.6"},
+        {54.5846, DralTypes::time_milliseconds, 5.0, "55"},
+        {11.8712, DralTypes::time_milliseconds, 0.04, "11.87"},
+        {175.0, DralTypes::time_milliseconds, 0.58, "175"},
+        {-3.46945e-18, DralTypes::time_milliseconds, 0.58, "0"},
+        {-0.01, DralTypes::time_milliseconds, 0.58, "0"},
+        {0.0162, DralTypes::time_milliseconds, 0.04, "0.02"},
+        {1234.5, DralTypes::time_seconds, 10.0, "1.23"},
+        {2.5e-9, DralTypes::time_milliseconds, 1e-12, "0"},
+        {12.0, DralTypes::time_milliseconds, 0.0, "12"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DralUtilities::getResolvedTimeString(c.t, c.unit, c.resolution), juce::String(c.text))
+            << c.t << " at " << c.resolution;
+}
+
 TEST(DecimalText, CutsWithoutRounding)
 {
     struct Case

@@ -31,6 +31,19 @@ ContainerLayout::Margins ContainerLayout::marginsOf(const Sizes& sizes)
     m.toolbarSide = sizes.toolbarSide;
     m.chooserSide = sizes.chooserSide;
     m.chooserSize = sizes.chooserSize;
+    if (m.toolbarShown && sizes.toolbarGivesWay)
+    {
+        // The views' room across the tool bar, in the horizontal box inside the padding.
+        const int iw = std::max(0, sizes.width - sizes.padding.getLeftAndRight());
+        const int ih = std::max(0, sizes.height - sizes.padding.getTopAndBottom());
+        const int bw = sizes.vertical ? ih : iw;
+        const int bh = sizes.vertical ? iw : ih;
+        const bool across = m.toolbarSide == DralTypes::position_top ||
+                            m.toolbarSide == DralTypes::position_bottom;
+        const int room = across ? bh - m.I(0) - m.I(1) - m.dTop - m.dBottom - m.sb - m.T
+                                : bw - m.I(2) - m.I(3) - m.rr - m.T;
+        m.toolbarShown = room >= m.T;
+    }
     return m;
 }
 

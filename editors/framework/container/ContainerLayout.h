@@ -22,6 +22,9 @@ public:
         bool toolbarShown = false;
         DralTypes::position_type toolbarSide = DralTypes::position_bottom;
         int toolbarExtent = 0;
+        // A tool bar that stays open gives way where the views would keep less room than
+        // it takes: each part has its own room, or is left out.
+        bool toolbarGivesWay = false;
         bool chooserShown = false;
         DralTypes::position_type chooserSide = DralTypes::position_bottom;
         int chooserSize = 0;

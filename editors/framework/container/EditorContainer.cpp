@@ -639,6 +639,15 @@ void EditorContainer::setToolbarVisible(DralTypes::toolbar_visibility visibility
     resized();
 }
 
+void EditorContainer::setToolbarRetracted(bool retracted)
+{
+    if (retracted == toolbarRetractable)
+        return;
+    toolbarRetractable = retracted;
+    for (DralEditor* view : editors)
+        view->setRedrawPending(true);
+}
+
 void EditorContainer::setToolbarPosition(DralTypes::position_type position)
 {
     toolbarPosition = position;

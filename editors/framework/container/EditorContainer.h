@@ -126,7 +126,9 @@ public:
     void setToolbarBackgroundColor(juce::Colour c);
     void setUsePlaceholders(bool use);
     // Collapses or opens a retractable toolbar; the toolbar calls it on mouse exit and enter.
-    void setToolbarRetracted(bool retracted) { toolbarRetractable = retracted; }
+    // A retractable toolbar opened or closed lays the views out anew for good: they draw
+    // their whole picture at their new size, not the old one stretched.
+    void setToolbarRetracted(bool retracted);
     bool isToolbarRetracted() const { return toolbarRetractable; }
     DralTypes::toolbar_visibility getToolbarVisibility() const { return toolbarVisibility; }
     DralTypes::position_type getToolbarPosition() const { return toolbarPosition; }
@@ -468,6 +470,10 @@ public:
     void setViewBoundsAlignedFlag(int v) { viewBoundsAligned = v; }
     int getAutoDomainBounds() const { return autoDomainBounds; }
     void setAutoDomainBoundsFlag(int v) { autoDomainBounds = v; }
+    // Whether the views of the foremost view's group give the domain's extent also while
+    // hidden: an axis that one view's data measures stays whichever views are shown.
+    bool getExtentOfHiddenViews() const { return extentOfHiddenViews; }
+    void setExtentOfHiddenViews(bool v) { extentOfHiddenViews = v; }
 
 private:
     // Tab of a view, or of the juxtaposed group; -1 when none.
@@ -645,6 +651,7 @@ private:
     bool zoomingBounds = false;
     int viewBoundsAligned = 0;
     int autoDomainBounds = 0;
+    bool extentOfHiddenViews = false;
     int keyOutput = 0;
     juce::ModifierKeys lastModifiers;
     DralTypes::tool_name currentTool = DralTypes::tool_edit;

@@ -73,7 +73,7 @@ bool EditorContainer::alignEditors(bool keepDomain)
     {
         for (DralEditor* view : editors)
         {
-            if (!isShown(view) || view->getDomainAlignGroup() != group)
+            if ((!isShown(view) && !extentOfHiddenViews) || view->getDomainAlignGroup() != group)
                 continue;
             view->initOriginalLength(true);
             DralEditor* last = view->getLastInnerEditor();

@@ -110,6 +110,7 @@ ContainerLayout::Sizes EditorContainer::layoutSizes() const
     z.toolbarShown = toolbarCounts();
     z.toolbarSide = toolbarPosition;
     z.toolbarExtent = toolbarExtent();
+    z.toolbarGivesWay = toolbarVisibility == DralTypes::toolbar_visible;
     z.chooserShown = indexChooserCounts();
     z.chooserSide = indexChooserPosition;
     z.chooserSize = indexChooserSize;
@@ -210,6 +211,14 @@ void EditorContainer::resized()
             addAndMakeVisible(toolbar.get());
         }
         toolbar->setBounds(box.toolbar());
+    }
+    // A tool bar the layout leaves out for want of room; without bounds, so that it is laid
+    // out anew where it shows again.
+    if (toolbar != nullptr && toolbarCounts())
+    {
+        toolbar->setVisible(m.toolbarShown);
+        if (!m.toolbarShown)
+            toolbar->setBounds({});
     }
 
     if (rangeRulerVisible)

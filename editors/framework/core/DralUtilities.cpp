@@ -364,6 +364,37 @@ juce::String DralUtilities::getFormattedTimeString(double timeMs, DralTypes::tim
     return formatDecimalString(juce::String(value), decimals, false);
 }
 
+juce::String DralUtilities::getResolvedTimeString(double timeMs, DralTypes::time_unit_type unit,
+                                                  double resolutionMs)
+{
+    if (unit == DralTypes::time_minutes || !std::isfinite(timeMs))
+        return getFormattedTimeString(timeMs, unit, -1);
+    const double scale = unit == DralTypes::time_seconds ? 1000.0 : 1.0;
+    const double value = timeMs / scale;
+    const double resolution = resolutionMs / scale;
+    constexpr int mostDecimals = 6;
+    const int decimals =
+        resolution > 0.0 && std::isfinite(resolution)
+            ? juce::jlimit(0, mostDecimals, static_cast<int>(std::ceil(-std::log10(resolution))))
+            : 0;
+    const double step = std::pow(10.0, -decimals);
+    double rounded = std::round(value / step) * step;
+    // Past what a double holds whole, or a residue that rounds to none (no "-0").
+    if (!std::isfinite(rounded) || std::fabs(value) >= 1e15)
+        return getFormattedTimeString(timeMs, unit, 0);
+    if (rounded == 0.0)
+        rounded = 0.0;
+    juce::String text(rounded, decimals);
+    if (decimals > 0)
+    {
+        while (text.endsWithChar('0'))
+            text = text.dropLastCharacters(1);
+        if (text.endsWithChar('.'))
+            text = text.dropLastCharacters(1);
+    }
+    return text == "-0" ? juce::String("0") : text;
+}
+
 juce::String DralUtilities::formatDecimalString(const juce::String& text, int decimals,
                                                 bool dropTrailingZeros)
 {

@@ -35,6 +35,11 @@ public:
                                                int decimals);
     static juce::String formatDecimalString(const juce::String& text, int decimals,
                                             bool dropTrailingZeros);
+    // A time written with the digits that a step of `resolutionMs` tells apart (a ruler's
+    // span of one pixel), rounded to them: 54.5846 with a resolution of 0.58 is "54.6", a
+    // residue of -3.4e-18 is "0".
+    static juce::String getResolvedTimeString(double timeMs, DralTypes::time_unit_type unit,
+                                              double resolutionMs);
     static int getNumOfDigits(double value);
 
     // Float-to-int conversions that stay defined for NaN, infinities and huge values.

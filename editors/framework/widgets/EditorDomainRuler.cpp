@@ -344,7 +344,8 @@ void EditorDomainRuler::drawRuler(juce::Graphics& g)
                 labels.add({text, p});
             }
         }
-        else if (p - lineHeight / 2 >= levelTop() && p + lineHeight / 2 <= h)
+        // In 64 bits: p is saturated where the time has no pixel (an empty domain).
+        else if (int64_t{p} - lineHeight / 2 >= levelTop() && int64_t{p} + lineHeight / 2 <= h)
         {
             // Level beside the ticks, centred on its time; only whole labels.
             const int room = dashesVisible ? tw3 + 1 : 2;
@@ -370,10 +371,13 @@ void EditorDomainRuler::drawRulerBounds(juce::Graphics& g)
     const float fh = across > 15 ? 15.0f : f(juce::jmax(1, across));
     g.setColour(textColour());
     g.setFont(fh);
+    // The digits the ruler's pixels tell apart: a bound is known to a pixel's span.
+    const double span = owner->getDomainMax() - owner->getDomainMin();
+    const double resolution = span / juce::jmax(1, lengthAlong());
     const juce::String minText =
-        DralUtilities::getFormattedTimeString(owner->getDomainMin(), timeUnit, -1);
+        DralUtilities::getResolvedTimeString(owner->getDomainMin(), timeUnit, resolution);
     const juce::String maxText =
-        DralUtilities::getFormattedTimeString(owner->getDomainMax(), timeUnit, -1);
+        DralUtilities::getResolvedTimeString(owner->getDomainMax(), timeUnit, resolution);
     const int w = getRulerTextWidth(maxText);
     const int h = getHeight();
     if (!owner->isVertical())

@@ -147,7 +147,17 @@ void EditorToolbar::containerChanged()
 void EditorToolbar::resized()
 {
     updateOverflowing();
-    scrollOffset = 0;
+    // A new length puts the icons back at the start; the same length keeps the scroll
+    // within what the icons now overflow.
+    const int excess = juce::jmax(getToolsLength() - lengthAlong() + 2, 0);
+    if (lengthAlong() != laidOutLength || !overflowing)
+        scrollOffset = 0;
+    else if (isRightToLeft())
+        scrollOffset = juce::jlimit(0, excess, scrollOffset);
+    else
+        scrollOffset = juce::jlimit(-excess, 0, scrollOffset);
+    scrollOffsetAtPress = scrollOffset;
+    laidOutLength = lengthAlong();
     initBackgroundOffscreen();
 }
 
@@ -487,10 +497,14 @@ void EditorToolbar::mouseDrag(const juce::MouseEvent& e)
     const int distance =
         isStripVertical() ? e.getDistanceFromDragStartY() : e.getDistanceFromDragStartX();
     const int excess = getToolsLength() - lengthAlong() + 2;
+    const int before = scrollOffset;
     if (isRightToLeft())
         scrollOffset = juce::jlimit(0, juce::jmax(excess, 0), scrollOffsetAtPress + distance);
     else
         scrollOffset = juce::jlimit(juce::jmin(-excess, 0), 0, scrollOffsetAtPress + distance);
+    // The icons are drawn at their places in the strip's picture.
+    if (scrollOffset != before)
+        initBackgroundOffscreen();
     showTooltip();
     repaint();
 }

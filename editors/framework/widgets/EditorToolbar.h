@@ -133,4 +133,7 @@ private:
     bool overflowing = false;
     int scrollOffset = 0;
     int scrollOffsetAtPress = 0;
+    // The strip's length when last laid out: laid out again at that length (a relayout of
+    // the container, a repaint from nothing), it keeps its icons where the user scrolled them.
+    int laidOutLength = -1;
 };

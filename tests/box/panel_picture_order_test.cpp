@@ -1,0 +1,138 @@
+// Orders of messages, gestures and refreshes that once left a picture a new box would not
+// draw: each row plays steps on a live box (the picture after every step is the one of the
+// same panel painted from nothing, and a refresh with nothing new changes nothing), and
+// where it names them, the steps of another box that must end on the same picture.
+#include "tests/box/panel_picture_steps.h"
+
+#include <sstream>
+
+namespace boxtest
+{
+namespace
+{
+
+struct OrderCase
+{
+    const char* name;
+    // Steps as the picture driver writes them, one a line; the first line is the box.
+    const char* steps;
+    // Steps of a second box whose last picture is the first's; none: no such box.
+    const char* same;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OrderCase_ : public PictureSteps, public ::testing::WithParamInterface<OrderCase>
+{
+protected:
+    std::vector<std::string> linesOf(const char* text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find_first_not_of(' ') != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+
+    // Plays the steps, the picture checked after each; false when one differs.
+    bool playAll(const char* text, const std::string& name)
+    {
+        const std::vector<std::string> lines = linesOf(text);
+        begin(lines[0]);
+        if (HasFatalFailure())
+            return false;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+        {
+            add(lines[i]);
+            if (!check(name + "-step-" + std::to_string(i)))
+                return false;
+        }
+        return sameAsNewBox(name);
+    }
+};
+
+const OrderCase orderCases[] = {
+    // 4. The spectrum's axis with the spectrum hidden, or empty and alone.
+    {"AxisSpectrumHiddenByText", "mixed box 310 128\n3 lists of 3\nview 0: visible 0\nshape points", nullptr},
+    {"AxisEmptyAxisDrag", "mixed box 310 128\nenvelope axis drag 100,50 to 200,70 mods 26 in 3\nshape peaks", nullptr},
+    {"AxisSpectrumHiddenByTab",
+     "mixed box 640 360\ntabs_visible 1\n3 lists of 3\nspectrum tab click 24,65 to 24,65 mods 17 in 0\nshape points",
+     nullptr},
+    // 7. A part lit under the pointer, left for a view or off the box.
+    {"TabLitThenView", "mixed box 640 360\ntabs_visible 1\n3 lists of 3\nmove 52,65 mods 0\nmove 320,300 mods 0",
+     "mixed box 640 360\ntabs_visible 1\n3 lists of 3"},
+    {"TabLitThenOff", "mixed box 640 360\ntabs_visible 1\n3 lists of 3\nmove 52,65 mods 0\nleave 700,420 mods 0",
+     "mixed box 640 360\ntabs_visible 1\n3 lists of 3"},
+    {"ToolbarIconLitThenView",
+     "mixed box 640 360\ntoolbar_visible 1\n3 lists of 3\nmove 11,177 mods 0\nmove 320,300 mods 0",
+     "mixed box 640 360\ntoolbar_visible 1\n3 lists of 3"},
+    {"ToolbarIconLitThenOff",
+     "mixed box 640 360\ntoolbar_visible 1\n3 lists of 3\nmove 11,177 mods 0\nleave 700,420 mods 0",
+     "mixed box 640 360\ntoolbar_visible 1\n3 lists of 3"},
+    {"RetractableLitThenView",
+     "mixed box 640 360\ntoolbar_visible 2\n3 lists of 3\nmove 320,190 mods 0\nmove 320,300 mods 0",
+     "mixed box 640 360\ntoolbar_visible 2\n3 lists of 3"},
+    {"RetractableLitThenOff",
+     "mixed box 640 360\ntoolbar_visible 2\n3 lists of 3\nmove 320,190 mods 0\nleave 700,420 mods 0",
+     "mixed box 640 360\ntoolbar_visible 2\n3 lists of 3"},
+    // 8. A view's tool bar scrolled by a drag, then laid out again.
+    {"ToolBarScrolled", "mixed box 310 128\ntoolbar_visible 1\n3 lists of 3\ntool bar drag 250,47 to 120,47 mods 16 in 3\nrangeruler_visible 1",
+     nullptr},
+    {"ToolBarScrolledThenResized",
+     "mixed box 310 128\ntoolbar_visible 1\n3 lists of 3\ntool bar drag 250,47 to 120,47 mods 16 in 3\nresize 300 128",
+     nullptr},
+    // 3. The strip hidden while a refresh runs.
+    {"StripHiddenAroundRefresh", "mixed box 310 128\n5 lists of 3\nscrollbar 0\n5 lists of 3\nscrollbar 1",
+     "mixed box 310 128\n10 lists of 3"},
+    // 10. A downward drag in the strip with no region.
+    {"StripDown20", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 20,8 to 20,30 mods 16 in 3", nullptr},
+    {"StripDown57", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 57,8 to 57,30 mods 16 in 3", nullptr},
+    {"StripDown100", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 100,8 to 100,30 mods 16 in 3", nullptr},
+    {"StripDown133", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 133,8 to 133,30 mods 16 in 3", nullptr},
+    {"StripDown171", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 171,8 to 171,30 mods 16 in 3", nullptr},
+    {"StripDown222", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 222,8 to 222,30 mods 16 in 3", nullptr},
+    {"StripDown260", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 260,8 to 260,30 mods 16 in 3", nullptr},
+    {"StripDown299", "mixed box 310 128\n10 lists of 3\nstrip vertical drag 299,8 to 299,30 mods 16 in 3", nullptr},
+    {"StripDownFew40", "mixed box 310 128\n3 lists of 3\nstrip vertical drag 40,8 to 40,20 mods 16 in 1", nullptr},
+    {"StripDownFew150", "mixed box 310 128\n3 lists of 3\nstrip vertical drag 150,8 to 150,20 mods 16 in 1", nullptr},
+    {"StripDownFew280", "mixed box 310 128\n3 lists of 3\nstrip vertical drag 280,8 to 280,20 mods 16 in 1", nullptr},
+    // Found by the driver: a toolbar word shown where its chooser keeps its width; a window
+    // given while the strip's region is narrowed to a grip.
+    {"ChooserWordNarrowBox", "mixed box 160 90\nmode magnitude\n3 lists of 3\noptimisation agressive",
+     nullptr},
+    {"WindowOverANarrowedRegion",
+     "mixed box 400 300\n12 lists of 1\nstrip drag 22,19 to 37,19 mods 16 in 3\nresize 310 128\nstrip vertical drag 23,8 to 23,-20 mods 16 in 2\ndisplaywindow center 80 40",
+     nullptr},
+    // 5. The spectrum's value axis set by a drag, on a box whose analysis changed before
+    // its first list.
+    {"ValueAxisByADrag",
+     "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nframerate 400\nframerate 44100\neditorPercSize 0.95\n1 lists of 3\nspectrum axis drag 31,38 to 279,64 mods 26 in 3",
+     nullptr},
+    // 2. A tool bar left out for want of room, then shown retractable: laid out anew.
+    {"ToolBarLeftOutThenRetractable",
+     "mixed box 120 60\nhistoryvisible 0\nresize 150 62\ntoolbar_visible retractable\n(257 ms)\ntoolbar_visible 1\n(26 ms)\ntoolbar_visible 2",
+     nullptr},
+    // 1. Autobounds with an analysis attribute at creation.
+    {"AutoboundsWithHistorySize", "made box 640 360\nmade with historysize 64\nmade with autobounds 4\n1 lists of 3", nullptr},
+    {"AutoboundsBeforeFrameRate", "made box 640 360\nmade with autobounds 4\nmade with framerate 1000\n1 lists of 3", nullptr},
+};
+
+TEST_P(OrderCase_, ShowsTheState)
+{
+    const OrderCase& c = GetParam();
+    if (!playAll(c.steps, c.name) || c.same == nullptr)
+        return;
+    const juce::Image live = picture();
+    playAll(c.same, std::string(c.name) + "-same");
+    EXPECT_TRUE(samePicture(live, picture(), std::string(c.name) + "-against-same"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OrderCase_, ::testing::ValuesIn(orderCases),
+                         ::testing::PrintToStringParamName());
+
+} // namespace
+} // namespace boxtest
