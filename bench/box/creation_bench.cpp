@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +53,13 @@ long resident_kb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// A child forked from this threaded program can hang on a lock another thread held at the
+// fork: it gets this long, then it is killed and the case reports no figure.
+constexpr int childTimeoutMs = 120000;
+
 // Makes the box in a child: with the attribute saved in its dictionary, or sent to it.
-Cost in_child(const CreationCase& c, bool made)
+// Returns false when the child gave no figure in time.
+bool in_child(const CreationCase& c, bool made, Cost& cost)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -77,7 +84,6 @@ Cost in_child(const CreationCase& c, bool made)
             send(x, c.attribute);
         if (c.list)
             send(x, "list 0.5");
-        Cost cost;
         cost.cpu = thread_seconds() - c0;
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
@@ -89,13 +95,17 @@ Cost in_child(const CreationCase& c, bool made)
         _exit(0);
     }
     close(fds[1]);
-    Cost cost;
-    if (pid < 0 || read(fds[0], &cost, sizeof cost) != static_cast<ssize_t>(sizeof cost))
-        cost = {};
+    pollfd ready{fds[0], POLLIN, 0};
+    const bool answered = pid > 0 && poll(&ready, 1, childTimeoutMs) == 1 &&
+                          read(fds[0], &cost, sizeof cost) == static_cast<ssize_t>(sizeof cost);
     close(fds[0]);
     if (pid > 0)
+    {
+        if (!answered)
+            kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-    return cost;
+    }
+    return answered;
 }
 
 void BM_MadeWithOverSent(benchmark::State& state)
@@ -107,8 +117,12 @@ void BM_MadeWithOverSent(benchmark::State& state)
     double madeMs = 0.0, sentMs = 0.0;
     for (auto _ : state)
     {
-        const Cost sent = in_child(c, false);
-        const Cost made = in_child(c, true);
+        Cost sent, made;
+        if (!in_child(c, false, sent) || !in_child(c, true, made))
+        {
+            state.SkipWithError("a child gave no figure in time");
+            break;
+        }
         cpu.push_back(made.cpu / sent.cpu);
         faults.push_back(made.faults / sent.faults);
         peak.push_back(made.peak / std::max(sent.peak, 1.0));
