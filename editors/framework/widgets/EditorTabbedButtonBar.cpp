@@ -276,11 +276,6 @@ void EditorTabBarButton::clicked(const juce::ModifierKeys& mods)
     }
 }
 
-void EditorTabBarButton::buttonStateChanged()
-{
-    bar->repaint();
-}
-
 void EditorTabBarButton::paintButton(juce::Graphics& g, bool over, bool down)
 {
     const juce::Rectangle<int> face = faceArea();

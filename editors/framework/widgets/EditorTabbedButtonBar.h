@@ -66,9 +66,6 @@ public:
 
 protected:
     void paintButton(juce::Graphics& g, bool over, bool down) override;
-    // The tabs overlap: a tab painted alone would meet its neighbours' smoothed edges, so a
-    // change of hover or press paints the bar whole.
-    void buttonStateChanged() override;
 
 private:
     // The tab less the space around its face, on every side but the content side.
