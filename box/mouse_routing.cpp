@@ -279,11 +279,32 @@ struct SpectrumGUI::MouseRoute
             panel.regionPressed = false;
             return true;
         }
+        juce::Component* pressed = panel.pressedComponent.getComponent();
         juce::Component* c = panel.getComponentAt(ix, iy);
         if (c == nullptr)
-            c = panel.pressedComponent.getComponent();
+            c = pressed;
+        // A press a view took is released there wherever the pointer is now (over the
+        // split bar, a tool bar), so that the view ends its selection or edit.
+        const bool historyPressed =
+            pressed != nullptr && panel.historyContainer->isParentOf(pressed);
+        auto releaseVector = [&]
+        {
+            *flags.vectorPressed = 0;
+            const juce::Point<int> p = local(panel.vectorContainer.get());
+            return panel.vectorContainer->setMouseUp(p.x, clampedY(p.y), mods) != 0;
+        };
+        auto releaseHistory = [&]
+        {
+            panel.historyContainer->setCursorVisible(0);
+            const juce::Point<int> p = local(panel.historyContainer.get());
+            return panel.historyContainer->setMouseUp(p.x, p.y, mods) != 0;
+        };
         bool changed = false;
-        if (c != nullptr)
+        if (*flags.vectorPressed != 0)
+            changed = releaseVector();
+        else if (historyPressed)
+            changed = releaseHistory();
+        else if (c != nullptr)
         {
             const Kind kind = kindOf(c);
             if (kind == Kind::chooser || kind == Kind::toggle || kind == Kind::resizer)
@@ -291,18 +312,10 @@ struct SpectrumGUI::MouseRoute
                 c->mouseUp(pressEvent(c));
                 changed = true;
             }
-            else if (*flags.vectorPressed != 0 || vectorSide)
-            {
-                *flags.vectorPressed = 0;
-                const juce::Point<int> p = local(panel.vectorContainer.get());
-                changed = panel.vectorContainer->setMouseUp(p.x, clampedY(p.y), mods) != 0;
-            }
+            else if (vectorSide)
+                changed = releaseVector();
             else
-            {
-                panel.historyContainer->setCursorVisible(0);
-                const juce::Point<int> p = local(panel.historyContainer.get());
-                changed = panel.historyContainer->setMouseUp(p.x, p.y, mods) != 0;
-            }
+                changed = releaseHistory();
         }
         *flags.resizerPressed = 0;
         *flags.vectorPressed = 0;

@@ -367,6 +367,27 @@ TEST_F(Mouse, ReleaseOutsideThePanelReachesThePressedPart)
     h->advance(200);
 }
 
+// A release over the split bar of a press a view took goes to that view, on either side:
+// the split bar hears nothing of it, and the view ends its selection.
+TEST_F(Mouse, ReleaseOverTheSplitBarReachesThePressedView)
+{
+    h->advance(300);
+    const auto bar = boxPoint(gui->getResizerBar(),
+                              {gui->getResizerBar()->getWidth() / 2, gui->getResizerBar()->getHeight() / 2},
+                              gui);
+    for (EditorContainer* c : {vector(), history()})
+    {
+        SCOPED_TRACE(c == vector() ? "vector" : "history");
+        Probe probe(c);
+        const auto down = boxPoint(c, {c->getWidth() / 2, c->getHeight() / 2}, gui);
+        host::mouse(ob(x), "mousedown", down.x, down.y, 16);
+        host::mouse(ob(x), "mouseup", bar.x, bar.y, 16);
+        EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "up"}));
+        EXPECT_EQ(x->vh.vectorPressed, 0);
+        EXPECT_EQ(x->vh.resizerPressed, 0);
+    }
+}
+
 TEST_F(Mouse, SplitBarHoverAndDrag)
 {
     h->advance(300);

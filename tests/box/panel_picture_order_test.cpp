@@ -116,6 +116,16 @@ const OrderCase orderCases[] = {
     {"ToolBarLeftOutThenRetractable",
      "mixed box 120 60\nhistoryvisible 0\nresize 150 62\ntoolbar_visible retractable\n(257 ms)\ntoolbar_visible 1\n(26 ms)\ntoolbar_visible 2",
      nullptr},
+    // A press in a view released over the split bar: the view ends its selection and
+    // paints its value ruler's picture at its new size when a tool bar takes its room.
+    {"ReleaseOverTheSplitBar",
+     "mixed box 101 21\nspectrum press 31,4 to 39,7 mods 16 in 1\nrangeruler_visible 1\ntoolbar_visible 2\n(256 ms)",
+     nullptr},
+    // A list for the hidden spectrum that moves the extent: the weights, front in the
+    // tabs, follow it.
+    {"HiddenSpectrumMovesTheExtent",
+     "mixed box 120 60\nview 0: visible 0\ntabs_visible 1\ndisplaywindow min 20\n1 lists of 1\ntab click 81,14 to 81,14 mods 16 in 0\n3 lists of 3",
+     nullptr},
     // 1. Autobounds with an analysis attribute at creation.
     {"AutoboundsWithHistorySize", "made box 640 360\nmade with historysize 64\nmade with autobounds 4\n1 lists of 3", nullptr},
     {"AutoboundsBeforeFrameRate", "made box 640 360\nmade with autobounds 4\nmade with framerate 1000\n1 lists of 3", nullptr},

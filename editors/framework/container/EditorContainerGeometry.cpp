@@ -401,10 +401,11 @@ void EditorContainer::objectChanged(int view, DralTypes::change_type change)
     }
     else if (!editors.isEmpty())
     {
+        // A hidden view is not drawn, but its data may move the extent that the shown
+        // views, rulers and bars follow.
         DralEditor* v = editors.getUnchecked(juce::jmin(view, editors.size() - 1));
-        if (!isShown(v))
-            return;
-        v->objectChanged(change);
+        if (isShown(v))
+            v->objectChanged(change);
     }
 
     // Rulers and bars follow a new extent; otherwise only the views changed,
