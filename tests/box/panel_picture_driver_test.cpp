@@ -503,29 +503,40 @@ const char* const madeWith[] = {
     "omega0 4",            "delay 0.8",           "optimisation none",     "mode magnitude",
     "tabs_visible 1",      "toolbar_visible 1",   "domainruler_visible 1", "rangeruler_visible 1"};
 
-struct AttributePair
+// One test per first attribute, each made with every other after it: a process each
+// under the sanitizers costs more than the pairs it would check.
+class AttributePairs : public PanelPicture, public ::testing::WithParamInterface<const char*>
 {
-    const char* first;
-    const char* second;
-};
-
-void PrintTo(const AttributePair& p, std::ostream* out)
-{
-    *out << p.first << ", " << p.second;
-}
-
-std::vector<AttributePair> attributePairs()
-{
-    std::vector<AttributePair> pairs;
-    for (const char* a : madeWith)
-        for (const char* b : madeWith)
-            if (a != b)
-                pairs.push_back({a, b});
-    return pairs;
-}
-
-class AttributePairs : public PanelPicture, public ::testing::WithParamInterface<AttributePair>
-{
+protected:
+    void checkPair(const char* first, const char* second, const std::string& tag)
+    {
+        const std::vector<std::string> both{first, second};
+        constexpr int width = 160, height = 90;
+        auto* made = reinterpret_cast<MorvaneSt*>(
+            h->create("morvane", width, height, both, "made-" + tag));
+        auto* sent =
+            reinterpret_cast<MorvaneSt*>(h->create("morvane", width, height, {}, "sent-" + tag));
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(sent, nullptr);
+        for (const std::string& message : both)
+            ASSERT_TRUE(send(sent, message));
+        h->idle();
+        for (MorvaneSt* b : {made, sent})
+        {
+            sendList(b, 1, 3);
+            settle(b);
+        }
+        EXPECT_TRUE(samePicture(picture(made), picture(sent), "pair-made"));
+        for (const std::string& message : both)
+        {
+            const std::string name = message.substr(0, message.find(' '));
+            EXPECT_EQ(host::atoms_text(attribute_value(made, name.c_str())),
+                      host::atoms_text(attribute_value(sent, name.c_str())))
+                << name;
+        }
+        free(made);
+        free(sent);
+    }
 };
 } // namespace
 
@@ -533,34 +544,18 @@ class AttributePairs : public PanelPicture, public ::testing::WithParamInterface
 // as messages before its first list.
 TEST_P(AttributePairs, MadeWithThemAsSentThem)
 {
-    const AttributePair& p = GetParam();
-    const std::vector<std::string> both{p.first, p.second};
-    constexpr int width = 160, height = 90;
-    auto* made = reinterpret_cast<MorvaneSt*>(h->create("morvane", width, height, both, "made"));
-    auto* sent = reinterpret_cast<MorvaneSt*>(h->create("morvane", width, height, {}, "sent"));
-    ASSERT_NE(made, nullptr);
-    ASSERT_NE(sent, nullptr);
-    for (const std::string& message : both)
-        ASSERT_TRUE(send(sent, message));
-    h->idle();
-    for (MorvaneSt* b : {made, sent})
+    const char* first = GetParam();
+    int n = 0;
+    for (const char* second : madeWith)
     {
-        sendList(b, 1, 3);
-        settle(b);
+        if (second == first)
+            continue;
+        SCOPED_TRACE(std::string(first) + ", " + second);
+        checkPair(first, second, std::to_string(n++));
     }
-    EXPECT_TRUE(samePicture(picture(made), picture(sent), "pair-made"));
-    for (const std::string& message : both)
-    {
-        const std::string name = message.substr(0, message.find(' '));
-        EXPECT_EQ(host::atoms_text(attribute_value(made, name.c_str())),
-                  host::atoms_text(attribute_value(sent, name.c_str())))
-            << name;
-    }
-    free(made);
-    free(sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saved, AttributePairs, ::testing::ValuesIn(attributePairs()));
+INSTANTIATE_TEST_SUITE_P(Saved, AttributePairs, ::testing::ValuesIn(madeWith));
 
 // The steps of a file, as the driver prints them (their common indentation is dropped).
 TEST_P(PictureScript, EveryStepShowsTheState)
