@@ -1,4 +1,5 @@
 #include "editors/curves/CurveEditor.h"
+#include "editors/framework/widgets/ValueRulerLabels.h"
 
 #include <cmath>
 
@@ -33,11 +34,7 @@ bool readsByIndex(const CurvePointSlots& s, void* object, void* handle)
     return s.is_vector == nullptr || s.is_vector(object, handle) != 0;
 }
 
-int textWidth(const juce::Font& font, const juce::String& text)
-{
-    const juce::MessageManagerLock lock;
-    return font.getStringWidth(text);
-}
+using ValueRulerLabels::textWidth;
 
 void drawRotated(juce::Graphics& g, const juce::String& text, const juce::Font& font,
                  juce::Colour colour, float width, float tx, float ty)
@@ -222,14 +219,7 @@ void CurveEditor::getRangeValueSteps(double* tickStep, int* labelEvery, double* 
     auto distance = [&m](double v) { return m.vertical ? m.x(v) - m.x(0.0) : m.y(0.0) - m.y(v); };
     const int d = distance(s);
     const int h = static_cast<int>(textFont.getHeight());
-    if (h <= d)
-        *labelEvery = 1;
-    else if (h <= 2 * d)
-        *labelEvery = 2;
-    else if (h <= 4 * d)
-        *labelEvery = 4;
-    else
-        *labelEvery = 6;
+    *labelEvery = ValueRulerLabels::labelStride(h, d);
 
     *subStep = s / 2.0;
     *subDivisions = 2;
@@ -291,13 +281,28 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
     const float fT = static_cast<float>(T), fR = static_cast<float>(R);
     const juce::Colour fg = foregroundColor;
     g.setColour(fg);
+    // Beside the view the labels stand apart, each inside the ruler; their stride may widen.
+    ValueRulerLabels::Layout labels;
+    labels.mult = labelEvery;
     if (!vertical)
     {
-        const int minW = textWidth(textFont, minText);
-        const int maxW = textWidth(textFont, maxText);
-        g.drawSingleLineText(minText, std::max(0, T - minW - 2), H, juce::Justification::left);
+        ValueRulerLabels::Ruler ruler;
+        ruler.size = R;
+        ruler.width = W;
+        ruler.height = H;
+        ruler.margin = margin;
+        ruler.viewMin = viewMin;
+        ruler.viewMax = viewMax;
+        ruler.start = start;
+        ruler.step = tick;
+        ruler.mult = labelEvery;
+        ruler.decimals = decimals;
+        ruler.font = textFont;
+        ruler.pixel = [this](double v) { return editorGetY(v); };
+        labels = ValueRulerLabels::layout(ruler);
+        for (const ValueRulerLabels::Label& l : labels.labels)
+            g.drawSingleLineText(l.text, l.x, l.baseline, juce::Justification::left);
         g.drawHorizontalLine(H - 1, fT, fR);
-        g.drawSingleLineText(maxText, std::max(0, T - maxW - 2), h - 2, juce::Justification::left);
         g.drawHorizontalLine(0, fT, fR);
         const float clipW = static_cast<float>(g.getClipBounds().getWidth());
         g.setColour(darkShade);
@@ -325,35 +330,27 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
     }
 
     g.setColour(fg);
-    const double increment = labelEvery * tick;
-    double a = start;
-    // A start far below the view draws nothing until the view: skip there at once.
-    const double skipped = std::floor((viewMin - a) / increment) - 1.0;
-    if (skipped > 1000.0 && std::isfinite(skipped))
-        a += skipped * increment;
-    double v = std::trunc(a / tick) * tick;
+    const int every = labels.mult;
     const int extent = vertical ? W : H;
-    for (int guard = 0; guard < maxRulerSteps && viewMax > v; ++guard)
+    for (double v : ValueRulerLabels::strideValues(start, viewMin, viewMax, tick, every, extent))
     {
-        if (viewMin <= v && v <= viewMax)
+        if (!(viewMax > v))
+            break;
+        if (viewMin <= v)
         {
             const int p = vertical ? editorGetX(v) : editorGetY(v);
-            if (p - h / 2 > h && p + h / 2 < extent - h)
+            // Turned labels along a vertical container's ruler, clear of its end labels.
+            if (vertical && p - h / 2 > h && p + h / 2 < extent - h)
             {
-                juce::String label = DralUtilities::formatDecimalString(juce::String(v), decimals, true);
-                int lw = textWidth(textFont, label) + (vertical ? 2 : 0);
+                juce::String label = ValueRulerLabels::text(v, decimals);
+                int lw = textWidth(textFont, label) + 2;
                 if (lw + margin > R)
                 {
                     label = "...";
                     lw = textWidth(textFont, label);
                 }
-                if (!vertical)
-                    g.drawSingleLineText(label, std::max(0, T - lw - 2), p + h / 2 - 2,
-                                         juce::Justification::left);
-                else
-                    drawRotated(g, label, textFont, fg, static_cast<float>(lw),
-                                static_cast<float>(p + h / 2),
-                                static_cast<float>(std::max(0, T - lw)));
+                drawRotated(g, label, textFont, fg, static_cast<float>(lw),
+                            static_cast<float>(p + h / 2), static_cast<float>(std::max(0, T - lw)));
                 g.setColour(fg);
             }
             if (!vertical)
@@ -361,8 +358,8 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
             else
                 g.drawVerticalLine(p, fT, fR);
         }
-        if (v + labelEvery * tick + subDivisions * subStep > viewMin && labelEvery > 0)
-            for (int j = 0; j < labelEvery; ++j)
+        if (v + every * tick + subDivisions * subStep > viewMin)
+            for (int j = 0; j < every; ++j)
                 for (int k = 0; k <= subDivisions; ++k)
                 {
                     const double m = v + j * tick + k * subStep;
@@ -371,11 +368,6 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
                     else
                         g.drawVerticalLine(editorGetX(m), fR - 2.0f, fR);
                 }
-        const double before = a;
-        a += increment;
-        if (!(a > before))
-            break;
-        v = std::trunc(a / tick) * tick;
     }
 }
 

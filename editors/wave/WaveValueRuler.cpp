@@ -18,35 +18,13 @@ float F(int v)
     return static_cast<float>(v);
 }
 
-// Text widths are measured under the message-manager lock (re-entrant here).
-int textWidth(const juce::Font& font, const juce::String& text)
-{
-    const juce::MessageManagerLock lock;
-    return font.getStringWidth(text);
-}
+using ValueRulerLabels::labelStride;
+using ValueRulerLabels::textWidth;
 
 juce::String integerPart(const juce::String& text)
 {
     return text.contains(".") ? text.upToFirstOccurrenceOf(".", false, false) : text;
 }
-
-// Labels every 1, 2, 4 or 6 steps of a pixels, for labels that take extent pixels along
-// the ruler.
-int labelStride(int extent, int a)
-{
-    if (extent > 4 * a)
-        return 6;
-    if (extent > 2 * a)
-        return 4;
-    if (extent > a)
-        return 2;
-    return 1;
-}
-
-// Room between two labels written level along a vertical container's ruler, and between
-// an end label and its end.
-constexpr int levelGap = 6;
-constexpr int levelEdge = 3;
 } // namespace
 
 double tickStep(double D)
@@ -73,13 +51,6 @@ double tickStep(double D)
             e *= tenth;
     }
     return e > 0.0 ? e : 1.0;
-}
-
-juce::String tickLabel(double value, int decimals)
-{
-    // A step that lands on zero from below is -0: it is labelled 0.
-    return DralUtilities::formatDecimalString(juce::String(value == 0.0 ? 0.0 : value), decimals,
-                                              true);
 }
 
 int labelDecimals(const RulerInput& in, double P, double S, int mult)
@@ -110,6 +81,66 @@ int labelDecimals(const RulerInput& in, double P, double S, int mult)
     return decimals;
 }
 
+namespace
+{
+// The tick step and the labels' stride and decimals, as the view's span and the font give them.
+struct Steps
+{
+    double S = 1.0;
+    int mult = 1;
+    int margin = 3;
+    double start = 0.0;
+    bool finiteBounds = false;
+    int decimals = 0;
+};
+
+Steps stepsOf(const RulerInput& in)
+{
+    Steps s;
+    const double vmin = in.viewMin, vmax = in.viewMax;
+    double D = in.viewSpan;
+    if (vmin < 0.0 && vmax > 0.0)
+        D = std::max(-vmin, vmax);
+    s.S = tickStep(D);
+    const int H = static_cast<int>(in.font.getHeight());
+    const int a = in.vertical ? in.axis.pixel(s.S) - in.axis.pixel(0.0)
+                              : in.axis.pixel(0.0) - in.axis.pixel(s.S);
+    s.mult = labelStride(H, a);
+    s.margin = in.rulerSize < 15 ? 3 : in.rulerSize / 5;
+    s.start = std::min(in.dataMin, vmin);
+    s.finiteBounds = finite(vmin) && finite(vmax) && finite(s.start) && finite(s.S);
+    s.decimals = s.finiteBounds ? labelDecimals(in, s.start + 2.0 * s.S * s.mult, s.S, s.mult) : 0;
+    return s;
+}
+
+ValueRulerLabels::Layout layoutOf(const RulerInput& in, const Steps& s)
+{
+    ValueRulerLabels::Ruler r;
+    r.level = in.vertical;
+    r.size = in.rulerSize;
+    r.width = in.width;
+    r.height = in.height;
+    r.margin = s.margin;
+    r.viewMin = in.viewMin;
+    r.viewMax = in.viewMax;
+    r.start = s.start;
+    r.step = s.S;
+    r.mult = s.mult;
+    r.decimals = s.decimals;
+    r.font = in.font;
+    const WaveAxes::ValueAxis axis = in.axis;
+    r.pixel = [axis](double v) { return axis.pixel(v); };
+    return ValueRulerLabels::layout(r);
+}
+} // namespace
+
+ValueRulerLabels::Layout layoutRuler(const RulerInput& in)
+{
+    if (in.frameCount <= 0)
+        return {};
+    return layoutOf(in, stepsOf(in));
+}
+
 void drawRuler(juce::Graphics& g, const RulerInput& in)
 {
     juce::Colour back = in.background;
@@ -122,20 +153,36 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
     const bool vertical = in.vertical;
     const int size = in.rulerSize;
     const int width = in.width, height = in.height;
-    g.setFont(in.font);
-    const int H = static_cast<int>(in.font.getHeight());
-    const int m = size < 15 ? 3 : size / 5;
+    const Steps steps = stepsOf(in);
+    const ValueRulerLabels::Layout layout = layoutOf(in, steps);
+    const int m = steps.margin;
     const double vmin = in.viewMin, vmax = in.viewMax;
     auto px = [&](double v) { return in.axis.pixel(v); };
 
-    double D = in.viewSpan;
-    if (vmin < 0.0 && vmax > 0.0)
-        D = std::max(-vmin, vmax);
-    const double S = tickStep(D);
+    g.setFont(in.font);
+    g.setColour(in.foreground);
+    for (const ValueRulerLabels::Label& l : layout.labels)
+        g.drawSingleLineText(l.text, l.x, l.baseline, juce::Justification::left);
+    // The end ticks, and the edge facing the view.
+    if (!vertical)
+    {
+        g.drawHorizontalLine(height - 1, F(size - m), F(size));
+        g.drawHorizontalLine(0, F(size - m), F(size));
+        g.setColour(in.edge);
+        g.drawVerticalLine(size - 1, 0.0f, F(height));
+    }
+    else
+    {
+        g.drawVerticalLine(0, F(size - m), F(size));
+        g.drawVerticalLine(width - 1, F(size - m), F(size));
+        g.setColour(in.edge);
+        g.drawHorizontalLine(size - 1, 0.0f, F(width));
+    }
+    g.setColour(in.foreground);
+    if (!steps.finiteBounds)
+        return;
 
-    const int a = vertical ? px(S) - px(0.0) : px(0.0) - px(S);
-    int mult = labelStride(H, a);
-
+    const double S = steps.S;
     int c = 2;
     double sub = S / 2.0;
     for (int divisions : {10, 5, 3})
@@ -149,93 +196,17 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
             break;
         }
     }
-
-    const double start = std::min(in.dataMin, vmin);
-    const bool finiteBounds = finite(vmin) && finite(vmax) && finite(start) && finite(S);
-    const int decimals = finiteBounds ? labelDecimals(in, start + 2.0 * S * mult, S, mult) : 0;
-
-    const juce::String minText =
-        DralUtilities::formatDecimalString(juce::String(vmin), decimals, true);
-    const juce::String maxText =
-        DralUtilities::formatDecimalString(juce::String(vmax), decimals, true);
-    const int wMin = textWidth(in.font, minText);
-    const int wMax = textWidth(in.font, maxText);
-    // Written level along a vertical container's ruler, a label takes its width along it:
-    // the end labels are the widest.
-    if (vertical)
-        mult = labelStride(std::max(wMin, wMax) + levelGap, a);
-    // Their baseline above the ticks; the end labels clear of the lines the range ruler
-    // draws along the view's edges.
-    const int levelBaseline = size - m - 2;
-    const int minEnd = levelEdge + wMin + levelGap, maxStart = width - levelEdge - wMax - levelGap;
-
-    g.setColour(in.foreground);
-    if (!vertical)
-    {
-        // Its baseline two pixels up, as the view's own minimum: a round figure reaches a
-        // little below the baseline, which the view's bottom edge would cut.
-        g.drawSingleLineText(minText, size - m - wMin - 2, height - 2, juce::Justification::left);
-        g.drawHorizontalLine(height - 1, F(size - m), F(size));
-        g.drawSingleLineText(maxText, std::max(0, size - m - wMax - 2), H - 2,
-                             juce::Justification::left);
-        g.drawHorizontalLine(0, F(size - m), F(size));
-        g.setColour(in.edge);
-        g.drawVerticalLine(size - 1, 0.0f, F(height));
-    }
-    else
-    {
-        // Level, the minimum from the left end, the maximum up to the right end.
-        g.drawSingleLineText(minText, levelEdge, levelBaseline, juce::Justification::left);
-        g.drawVerticalLine(0, F(size - m), F(size));
-        g.drawSingleLineText(maxText, width - levelEdge - wMax, levelBaseline,
-                             juce::Justification::left);
-        g.drawVerticalLine(width - 1, F(size - m), F(size));
-        g.setColour(in.edge);
-        g.drawHorizontalLine(size - 1, 0.0f, F(width));
-    }
-    g.setColour(in.foreground);
-
-    if (!finiteBounds)
-        return;
+    // A major tick at each value of the labels' stride, minor ones at every step's parts.
+    const int mult = layout.mult;
     const double stride = S * mult;
-    double pos = start;
-    // Start one stride below the view: earlier steps draw nothing, and a data minimum far
-    // below the view must not cost one turn per step.
-    if (pos < vmin - stride)
+    for (double t : ValueRulerLabels::strideValues(steps.start, vmin, vmax, S, mult,
+                                                   vertical ? width : height))
     {
-        const double skip = std::floor((vmin - pos) / stride) - 1.0;
-        if (skip > 0.0 && finite(skip))
-            pos += skip * stride;
-    }
-    const int extent = vertical ? width : height;
-    const int maxTurns = std::max(64, 4 * extent);
-    double t = std::trunc(pos / S) * S;
-    for (int turn = 0; vmax > t && turn < maxTurns; ++turn)
-    {
-        if (vmin <= t && t <= vmax)
+        if (!(vmax > t))
+            break;
+        if (vmin <= t)
         {
             const int q = px(t);
-            if (vertical)
-            {
-                // Centred on its tick, clear of the end labels.
-                const juce::String text = tickLabel(t, decimals);
-                const int w = textWidth(in.font, text);
-                const int x = q - w / 2;
-                if (x >= minEnd && x + w <= maxStart)
-                    g.drawSingleLineText(text, x, levelBaseline, juce::Justification::left);
-            }
-            else if (q - H / 2 > H && q + H / 2 < height - H)
-            {
-                juce::String text = tickLabel(t, decimals);
-                int w = textWidth(in.font, text);
-                if (w + m > size)
-                {
-                    text = "...";
-                    w = textWidth(in.font, text);
-                }
-                g.drawSingleLineText(text, std::max(0, size - m - w - 2), q + H / 2 - 2,
-                                     juce::Justification::left);
-            }
             if (vertical)
                 g.drawVerticalLine(q, F(size - m), F(size));
             else
@@ -251,11 +222,6 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
                     else
                         g.drawHorizontalLine(q, F(size - 2), F(size));
                 }
-        const double next = pos + stride;
-        if (!(next > pos))
-            break; // the step no longer moves the position
-        pos = next;
-        t = std::trunc(pos / S) * S;
     }
 }
 

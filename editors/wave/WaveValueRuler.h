@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/framework/widgets/ValueRulerLabels.h"
 #include "editors/wave/WaveAxes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -27,11 +28,11 @@ struct RulerInput
     float opacity = 1.0f;
 };
 
-// The label of a tick value with that many decimals (trailing zeros dropped).
-juce::String tickLabel(double value, int decimals);
-
 // Number of decimals of the labels for a ruler (the widest label value P).
 int labelDecimals(const RulerInput& in, double P, double S, int mult);
+
+// The labels the ruler writes (ValueRulerLabels) and the stride its major ticks take.
+ValueRulerLabels::Layout layoutRuler(const RulerInput& in);
 
 void drawRuler(juce::Graphics& g, const RulerInput& in);
 

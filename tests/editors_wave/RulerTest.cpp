@@ -33,15 +33,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{std::numeric_limits<double>::infinity(), 1.0},
                       StepCase{std::numeric_limits<double>::quiet_NaN(), 1.0}));
 
-TEST(TickLabel, DecimalsWithoutTrailingZerosAndNoNegativeZero)
-{
-    EXPECT_EQ(WaveValueRuler::tickLabel(-0.0, 1), "0");
-    EXPECT_EQ(WaveValueRuler::tickLabel(0.25, 1), "0.2");
-    EXPECT_EQ(WaveValueRuler::tickLabel(0.5, 3), "0.5");
-    EXPECT_EQ(WaveValueRuler::tickLabel(-0.30000000000000004, 2), "-0.3");
-    EXPECT_EQ(WaveValueRuler::tickLabel(100.0, 0), "100");
-}
-
 TEST(ValueGrid, FromTheMinimumUpTruncatedToTheStep)
 {
     // Span 2.03: e = 0.2; 0 comes twice (h = -0.03 and h = 0.17 both truncate to 0).

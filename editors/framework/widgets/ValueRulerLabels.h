@@ -1,0 +1,70 @@
+// The labels a value ruler writes beside a view: the view's bounds at the ruler's ends and
+// the values of a stride of tick steps between them. The value rulers of the editor families
+// (waves, sonograms, curves) draw their ticks their own way and their labels through this.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <vector>
+
+namespace ValueRulerLabels
+{
+struct Label
+{
+    double value = 0.0;
+    juce::String text;
+    int x = 0, baseline = 0;
+    // The ink of its figures, which stand on the baseline.
+    juce::Rectangle<int> box;
+};
+
+struct Ruler
+{
+    // Written level along a ruler above the view, values running to the right; else stacked
+    // in a ruler left of the view, values running up.
+    bool level = false;
+    int size = 0;               // the ruler's thickness
+    int width = 0, height = 0;  // the view's size
+    int margin = 3;             // the length of the major ticks
+    double viewMin = 0.0, viewMax = 1.0;
+    double start = 0.0;         // where the stride's walk starts, at most the view's minimum
+    double step = 1.0;          // the tick step
+    int mult = 1;               // the stride the labels' size asks, in steps: 1, 2, 4 or 6
+    int decimals = 0;
+    juce::Font font{10.0f, juce::Font::italic};
+    std::function<int(double)> pixel; // a value's pixel along the ruler
+};
+
+struct Layout
+{
+    int mult = 1; // the stride the labels take, which the major ticks follow
+    std::vector<Label> labels; // the ends first (the maximum, then the minimum), then the stride's
+};
+
+// Each label lies inside the ruler's image and stands apart from the others along the value
+// axis: the maximum is written where it fits, the minimum where it also stands apart from the
+// maximum, and a stride label where it stands apart from both ends and from the one before.
+// Level labels take their widths along the ruler: the stride leaves room for the widest. A
+// label of the stride left out between two written ones (the ends among them) reads as a
+// value skipped ("140  180"): the stride widens, to 2, 3, 4 or 6 steps, until none is; where
+// every stride leaves one out, the first stays.
+Layout layout(const Ruler& ruler);
+
+// The values a stride of `mult` steps visits from `start` up to `vmax` (included, within a
+// rounding error): the step at the start (truncated toward zero), then a stride apart;
+// strides before the one below `vmin` are skipped at once, and the turns are bounded by the
+// pixels along the ruler (extent).
+std::vector<double> strideValues(double start, double vmin, double vmax, double step, int mult,
+                                 int extent);
+
+// Labels every 1, 2, 4 or 6 steps of `a` pixels, for labels that take `extent` pixels along
+// the ruler.
+int labelStride(int extent, int a);
+
+// The label of a value with that many decimals, trailing zeros dropped; -0 is 0.
+juce::String text(double value, int decimals);
+
+// Text widths are measured under the message-manager lock (re-entrant).
+int textWidth(const juce::Font& font, const juce::String& text);
+} // namespace ValueRulerLabels

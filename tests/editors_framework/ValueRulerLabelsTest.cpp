@@ -1,0 +1,181 @@
+#include "editors/framework/widgets/ValueRulerLabels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace
+{
+TEST(ValueRulerText, DecimalsWithoutTrailingZerosAndNoNegativeZero)
+{
+    EXPECT_EQ(ValueRulerLabels::text(-0.0, 1), "0");
+    EXPECT_EQ(ValueRulerLabels::text(0.25, 1), "0.2");
+    EXPECT_EQ(ValueRulerLabels::text(0.5, 3), "0.5");
+    EXPECT_EQ(ValueRulerLabels::text(-0.30000000000000004, 2), "-0.3");
+    EXPECT_EQ(ValueRulerLabels::text(100.0, 0), "100");
+}
+
+struct RulerCase
+{
+    const char* name;
+    bool level;
+    int size;   // the ruler's thickness
+    int extent; // the view along the values: its width (level) or height (stacked)
+    double min, max, step;
+    int decimals;
+    bool writesMax, writesMin; // the end labels written
+};
+
+void PrintTo(const RulerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Rulers : public ::testing::TestWithParam<RulerCase>
+{
+protected:
+    ValueRulerLabels::Ruler ruler() const
+    {
+        const RulerCase& c = GetParam();
+        ValueRulerLabels::Ruler r;
+        r.level = c.level;
+        r.size = c.size;
+        r.width = c.level ? c.extent : 300;
+        r.height = c.level ? 200 : c.extent;
+        r.margin = c.size < 15 ? 3 : c.size / 5;
+        r.viewMin = c.min;
+        r.viewMax = c.max;
+        r.start = c.min;
+        r.step = c.step;
+        r.decimals = c.decimals;
+        const double scale = c.extent / (c.max - c.min);
+        const int extent = c.extent;
+        const bool level = c.level;
+        const double min = c.min;
+        r.pixel = [=](double v)
+        {
+            const double p = (v - min) * scale;
+            return static_cast<int>(std::floor((level ? p : extent - p) + 0.5));
+        };
+        // The stride the rulers start from: a label's height per step at least.
+        const int a = std::abs(r.pixel(c.step) - r.pixel(0.0));
+        r.mult = ValueRulerLabels::labelStride(static_cast<int>(r.font.getHeight()), a);
+        return r;
+    }
+};
+
+// What a user reads: every label whole inside the ruler, none touching another, each at its
+// value's place, the bounds at the ends, and no label of the stride missing between two that
+// are written.
+TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
+{
+    const RulerCase& c = GetParam();
+    const ValueRulerLabels::Ruler r = ruler();
+    const ValueRulerLabels::Layout layout = ValueRulerLabels::layout(r);
+    const juce::Rectangle<int> image(0, 0, c.level ? c.extent : c.size, c.level ? c.size : c.extent);
+    const auto& labels = layout.labels;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+    {
+        const auto& l = labels[i];
+        EXPECT_TRUE(image.contains(l.box)) << l.text << " at " << l.box.toString();
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+        {
+            // A blank line of two pixels at least between two labels.
+            EXPECT_FALSE(l.box.expanded(c.level ? 2 : 0, c.level ? 0 : 2).intersects(labels[j].box))
+                << l.text << " " << l.box.toString() << " and " << labels[j].text << " "
+                << labels[j].box.toString();
+        }
+    }
+    // The ends: the maximum first, then the minimum.
+    std::vector<double> ends;
+    for (const auto& l : labels)
+        if (l.value == c.max || l.value == c.min)
+        {
+            ends.push_back(l.value);
+            EXPECT_EQ(l.text, ValueRulerLabels::text(l.value, c.decimals));
+        }
+    std::vector<double> expected;
+    if (c.writesMax)
+        expected.push_back(c.max);
+    if (c.writesMin)
+        expected.push_back(c.min);
+    EXPECT_EQ(ends, expected);
+    // Each stride label at its tick.
+    for (const auto& l : labels)
+    {
+        if (l.value == c.max || l.value == c.min)
+            continue;
+        EXPECT_EQ(l.text, ValueRulerLabels::text(l.value, c.decimals));
+        const double centre = c.level ? l.box.toDouble().getCentreX() : l.box.toDouble().getCentreY();
+        EXPECT_NEAR(centre, r.pixel(l.value), c.level ? 1.0 : 3.0) << l.text;
+    }
+    // Along the axis the written values of the stride, an end among them when the stride
+    // passes through it, follow one another a stride apart.
+    const double stride = c.step * layout.mult;
+    std::vector<double> values;
+    for (const auto& l : labels)
+    {
+        const double k = (l.value - c.min) / stride;
+        if (std::abs(k - std::round(k)) < 1e-6)
+            values.push_back(l.value);
+    }
+    std::sort(values.begin(), values.end());
+    for (std::size_t i = 1; i < values.size(); ++i)
+        EXPECT_NEAR(values[i] - values[i - 1], stride, stride * 1e-6)
+            << "between " << values[i - 1] << " and " << values[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Rulers,
+    ::testing::Values(
+        // The band ruler above the history of a 310x128 box, on the whole axis and on an axis
+        // that ends on its stride.
+        RulerCase{"LevelWhole218", true, 35, 218, 0.0, 175.0, 20.0, 0, true, true},
+        RulerCase{"LevelEndOnTheStride218", true, 35, 218, 0.0, 180.0, 20.0, 0, true, true},
+        RulerCase{"LevelEndOnTheStride548", true, 35, 548, 0.0, 180.0, 20.0, 0, true, true},
+        RulerCase{"LevelWindow", true, 35, 160, 20.0, 120.0, 20.0, 0, true, true},
+        RulerCase{"LevelFractions", true, 35, 120, 0.0, 1.0, 0.1, 1, true, true},
+        // Too narrow for both ends: the maximum alone; then only the minimum fits.
+        RulerCase{"LevelNarrow", true, 35, 30, 0.0, 175.0, 20.0, 0, true, false},
+        RulerCase{"LevelNarrower", true, 35, 12, 0.0, 175.0, 20.0, 0, false, true},
+        // The value ruler beside the spectrum: tall, short, shorter than two lines, one line.
+        RulerCase{"StackedTall", false, 35, 200, 0.0, 1.0, 0.1, 1, true, true},
+        RulerCase{"Stacked40", false, 35, 40, 0.0, 1.0, 0.1, 1, true, true},
+        RulerCase{"Stacked24", false, 35, 24, 0.0, 1.0, 0.1, 1, true, true},
+        RulerCase{"Stacked18", false, 35, 18, 0.0, 1.0, 0.1, 1, true, false},
+        RulerCase{"Stacked12", false, 35, 12, 0.0, 1.0, 0.1, 1, true, false},
+        RulerCase{"Stacked6", false, 35, 6, 0.0, 1.0, 0.1, 1, false, false},
+        RulerCase{"StackedAcrossZero", false, 35, 90, -1.0, 1.0, 0.1, 1, true, true}),
+    [](const ::testing::TestParamInfo<RulerCase>& p) { return std::string(p.param.name); });
+
+// The stride's walk: from the start's step, a stride apart (also from a start between two
+// steps, or one a rounding error short of a step), up to the end included, from just below
+// the view however far below it the start lies.
+TEST(ValueRulerStride, OneStrideApartFromTheStartsStep)
+{
+    const double tenth = static_cast<double>(0.1f);
+    struct Case
+    {
+        double start, vmin, vmax, step;
+        int mult;
+        std::vector<double> values;
+    };
+    for (const Case& c :
+         {Case{0.0, 0.0, 100.0, 20.0, 2, {0.0, 40.0, 80.0}},
+          Case{0.0, 0.0, 80.0, 20.0, 2, {0.0, 40.0, 80.0}},
+          Case{-2.5, 0.0, 175.0, 20.0, 3, {0.0, 60.0, 120.0}},
+          Case{-0.97, 0.0, 1000.0, 100.0, 2, {0.0, 200.0, 400.0, 600.0, 800.0, 1000.0}},
+          Case{-1.0, -1.0, 1.0, tenth, 4, {-1.0, -0.6, -0.2, 0.2, 0.6, 1.0}},
+          Case{-1e6, 0.0, 0.3, tenth, 1, {-0.1, 0.0, 0.1, 0.2, 0.3}},
+          Case{0.0, 0.0, 1.0, 0.0, 1, {}}})
+    {
+        const std::vector<double> got =
+            ValueRulerLabels::strideValues(c.start, c.vmin, c.vmax, c.step, c.mult, 200);
+        ASSERT_EQ(got.size(), c.values.size()) << c.start << " " << c.step;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.values[i], 1e-6) << c.start << " " << c.step << " " << i;
+    }
+}
+} // namespace
