@@ -107,11 +107,9 @@ void FilteringChooser::paint(juce::Graphics& g)
 
     const juce::String text = getCurrentItemText();
     g.setFont(chooserFont());
-    // A chooser narrowed by its toolbar fits the start of its text into what is left.
-    const int room = static_cast<int>(a) - 2;
-    const int x = std::max(0, room - textWidth(text));
-    g.drawFittedText(text, x, 1, x > 0 ? w - 4 : std::max(1, room), h - 1,
-                     juce::Justification::left, 1);
+    // The text ends two pixels before the triangle.
+    const int x = static_cast<int>(a) - 2 - textWidth(text);
+    g.drawFittedText(text, x, 1, w - 4, h - 1, juce::Justification::left, 1);
     if (pressed)
     {
         g.setColour(juce::Colours::white.withAlpha(0.2f));
@@ -344,12 +342,18 @@ void ChooserToolbar::resized()
     second->changeWidthToFitText();
     toggle->changeWidthToFitText();
     toggle->setBounds(getWidth() - toggle->getWidth() - 2, 1, toggle->getWidth(), h);
-    // In a narrow box the choosers give up what would lie under the toggle.
-    const int room = std::max(0, toggle->getX() - 2);
-    const int firstWidth = std::min(first->getWidth(), std::max(0, room - 2));
-    first->setBounds(2, 1, firstWidth, h);
-    second->setBounds(firstWidth + 2, 1,
-                      std::min(second->getWidth(), std::max(0, room - firstWidth - 2)), h);
+    // In a narrow box a word that cannot stand whole before the toggle gives way, its
+    // arrow with it; the next one takes its place when it can.
+    const int room = toggle->getX() - 2;
+    int x = 2;
+    for (FilteringChooser* c : {first.get(), second.get()})
+    {
+        const bool whole = x + c->getWidth() <= room;
+        c->setVisible(whole);
+        c->setBounds(x, 1, whole ? c->getWidth() : 0, h);
+        if (whole)
+            x += c->getWidth();
+    }
 }
 
 void ChooserToolbar::setComponentTextColor(const juce::String& name, juce::Colour c)
