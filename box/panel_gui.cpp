@@ -332,6 +332,8 @@ void SpectrumGUI::setVectorShape(juce::String shape)
 {
     if (vectorContainer->getNumEditors() > 0)
         vectorContainer->setViewShape(-1, shape);
+    // Bars stand where points stood half a column before: the history's columns follow.
+    historyFollowsDomain(false);
 }
 
 void SpectrumGUI::setHistoryMode(juce::String mode)
@@ -389,13 +391,36 @@ int SpectrumGUI::measureEmptyText(int height)
     return juce::Font(static_cast<float>(height), juce::Font::plain).getStringWidth(emptyText);
 }
 
+juce::Rectangle<int> SpectrumGUI::emptyTextRoom() const
+{
+    // The room the lowest view keeps: the history's, or the spectrum's while the history
+    // is hidden; the tool bars, rulers and tabs around it are not the text's. The panel
+    // above its toolbar while no view has room.
+    for (EditorContainer* c : {historyContainer.get(), vectorContainer.get()})
+    {
+        if (c == nullptr || !c->isVisible() || c->getHeight() < 1 || c->getNumEditors() < 1)
+            continue;
+        DralEditor* view = c->getEditor(juce::jlimit(0, c->getNumEditors() - 1, c->getForemost()));
+        if (view == nullptr || !view->isVisible())
+            continue;
+        const juce::Rectangle<int> room = getLocalArea(view, view->getLocalBounds());
+        if (!room.isEmpty())
+            return room;
+    }
+    juce::Rectangle<int> panel = getLocalBounds();
+    if (toolbar != nullptr && toolbar->isVisible())
+        panel.removeFromBottom(ToolbarHeight);
+    return panel;
+}
+
 void SpectrumGUI::initEmptyFont()
 {
-    // The text grows in steps of 2 px while it is narrower than the panel less
-    // 20 px and lower than the panel; its width grows with the height, so the
-    // last step is found by halving instead of one measure per step.
-    const int W = getWidth();
-    const int H = getHeight();
+    // The text grows in steps of 2 px while it is narrower than its room less 20 px and
+    // lower than the room; its width grows with the height, so the last step is found by
+    // halving instead of one measure per step.
+    emptyRoom = emptyTextRoom();
+    const int W = emptyRoom.getWidth();
+    const int H = emptyRoom.getHeight();
     const int first = 15;
     int steps = H > first ? (H - first + 1) / 2 : 0;
     int lo = 0;
@@ -419,23 +444,27 @@ bool SpectrumGUI::showsEmptyText() const
 
 juce::Point<int> SpectrumGUI::emptyTextOrigin() const
 {
-    const int W = getWidth();
-    const int H = getHeight();
+    // Centred across its room, its baseline a third of its height above the room's bottom.
+    const int H = emptyRoom.getHeight();
     const float fh = emptyFont.getHeight();
     const float a = fh / 3.0f;
     const float b = (static_cast<float>(H) - fh) * 0.5f;
     const float c = b > a ? a : b;
-    int y = static_cast<int>(static_cast<float>(H) - c - 2.0f);
-    if (toolbar != nullptr && toolbar->isVisible())
-        y -= ToolbarHeight;
-    return {(W - emptyFont.getStringWidth(emptyText)) / 2, y};
+    const int y = emptyRoom.getY() + static_cast<int>(static_cast<float>(H) - c - 2.0f);
+    return {emptyRoom.getX() + (emptyRoom.getWidth() - emptyFont.getStringWidth(emptyText)) / 2, y};
 }
 
 void SpectrumGUI::paintOverChildren(juce::Graphics& g)
 {
     if (!showsEmptyText())
         return;
+    // The parts around the views move without the panel's own layout.
+    if (emptyTextRoom() != emptyRoom)
+        initEmptyFont();
     const juce::Point<int> at = emptyTextOrigin();
+    // In the view's room alone: a room lower than the text cuts it there, not a part.
+    const juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(emptyRoom);
     g.setFont(emptyFont);
     g.setColour(backgroundColour.contrasting(0.2f).withAlpha(0.3f));
     g.drawSingleLineText(emptyText, at.x, at.y, juce::Justification::left);
@@ -448,7 +477,6 @@ bool SpectrumGUI::stripShown() const
 
 void SpectrumGUI::resized()
 {
-    initEmptyFont();
     const int W = getWidth();
     const int H = getHeight();
     const bool tall = H >= TallPanel;
@@ -484,6 +512,8 @@ void SpectrumGUI::resized()
         if (tall)
             regionScrollbar->setBounds(0, 0, W, S);
     }
+    // In the room the views now keep.
+    initEmptyFont();
 }
 
 // ---- split bar
@@ -1319,27 +1349,37 @@ void SpectrumGUI::historyFollowsDomain(bool always)
         return;
     measureHistoryBands();
     const double lo = v->getDomainMin(), hi = v->getDomainMax();
-    if (!always && lo == followedMin && hi == followedMax)
+    const HistoryColumns columns = historyColumns();
+    if (!always && lo == followedMin && hi == followedMax && columns.start == followedStart)
         return;
     followedMin = lo;
     followedMax = hi;
-    if (lo != v->getRangeMin() || hi != v->getRangeMax())
-        historyFollowsWindow(lo, hi);
-    else
-    {
-        // The whole extent: every band, as in a box never given a window.
-        const DralEditor* e = historyContainer->getEditor(0);
-        historyContainer->setViewBounds(-1, e->getDataMin(), e->getDataMax());
-    }
+    followedStart = columns.start;
+    // The whole extent as any window: the columns stand where the spectrum's bands do, so
+    // the ruler above the history counts as the strip's.
+    historyFollowsWindow(lo, hi);
+}
+
+SpectrumGUI::HistoryColumns SpectrumGUI::historyColumns() const
+{
+    // A column a band period wide, centred on its band's point; where the spectrum draws each
+    // band as a bar from its point to the next (peaks), the column is that bar. So every
+    // point stands at the same place in its column, the first and the last included.
+    const DralEditor* spectrum = vectorContainer->getEditor(0);
+    const double step = spectrum->getStep() > 0.0 ? spectrum->getStep() : 1.0;
+    const auto* sampled = dynamic_cast<const SampledEditor*>(spectrum);
+    const int shape = sampled != nullptr ? sampled->getShapeValue() : SampledEditor::shapeLines;
+    const bool bars = shape == SampledEditor::shapePeaks || shape == SampledEditor::shapeZeroPeaks;
+    return {step, spectrum->getOffset() - (bars ? 0.0 : step / 2.0)};
 }
 
 void SpectrumGUI::measureHistoryBands()
 {
-    // A column per band: band k at k periods from the spectrum's offset, as the strip's ruler
-    // and the page count it.
-    const DralEditor* spectrum = vectorContainer->getEditor(0);
+    // The history's ruler counts its columns in the band axis's measure, as the strip's ruler
+    // and the page do.
+    const HistoryColumns columns = historyColumns();
     if (auto* sonogram = dynamic_cast<SonogramEditor*>(historyContainer->getEditor(0)))
-        sonogram->setBinMeasure(spectrum->getStep(), spectrum->getOffset());
+        sonogram->setBinMeasure(columns.width, columns.start);
 }
 
 void SpectrumGUI::historyFollowsAgain()
@@ -1354,12 +1394,11 @@ void SpectrumGUI::historyFollowsWindow(double min, double max)
 {
     if (historyContainer->getNumEditors() == 0 || vectorContainer->getNumEditors() == 0)
         return;
-    // Counted in bands, fractions kept: each column lies under its band, also where the
+    // Counted in columns, fractions kept: each column lies under its band, also where the
     // window starts or ends between two bands or past the data.
-    const DralEditor* spectrum = vectorContainer->getEditor(0);
-    const double step = spectrum->getStep() > 0.0 ? spectrum->getStep() : 1.0;
-    historyContainer->setViewBounds(-1, (min - spectrum->getOffset()) / step,
-                                    (max - spectrum->getOffset()) / step);
+    const HistoryColumns columns = historyColumns();
+    historyContainer->setViewBounds(-1, (min - columns.start) / columns.width,
+                                    (max - columns.start) / columns.width);
 }
 
 void SpectrumGUI::prepareFrame()

@@ -122,6 +122,14 @@ public:
     void historyFollowsDomain(bool always = true);
     // The history's value ruler counts its columns as the band axis does.
     void measureHistoryBands();
+    // Where the history's columns lie on the band axis: each one's width, and where the
+    // first one starts.
+    struct HistoryColumns
+    {
+        double width;
+        double start;
+    };
+    HistoryColumns historyColumns() const;
     void historyFollowsWindow(double min, double max);
     // After the history's automatic bounds took all its bands again.
     void historyFollowsAgain();
@@ -258,6 +266,8 @@ private:
                        const juce::String& newKind, const juce::String& oldKind);
     int measureEmptyText(int height);
     bool showsEmptyText() const;
+    // Where the empty-state text stands: the room the lowest view keeps (panel pixels).
+    juce::Rectangle<int> emptyTextRoom() const;
     // The empty-state text's left end on its baseline.
     juce::Point<int> emptyTextOrigin() const;
     // The strip shows, and the spectrum's ruler under it: the layout decides both.
@@ -303,6 +313,7 @@ private:
     bool historyLearned = false;
     double followedMin = std::numeric_limits<double>::quiet_NaN();
     double followedMax = std::numeric_limits<double>::quiet_NaN();
+    double followedStart = std::numeric_limits<double>::quiet_NaN();
     // The tracks copied for a frame, the container's first, by index; kept so
     // that frames allocate nothing.
     std::vector<VostTrackSt*> frameTracks;
@@ -310,6 +321,8 @@ private:
     juce::Image image;
     int imageAllocations = 0;
     int emptyFontMeasures = 0;
+    // The room the empty-state font was fitted to.
+    juce::Rectangle<int> emptyRoom;
 };
 
 class VectorHistoryDataGUI : public SpectrumGUI, public CursorListener

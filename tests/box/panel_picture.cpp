@@ -1,8 +1,10 @@
 #include "tests/box/panel_picture.h"
 
+#include "editors/wave/SampledEditor.h"
 #include "editors/wave/SonogramEditor.h"
 #include "testing/images/ReferenceImages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -225,6 +227,110 @@ bool PanelPicture::historyShows(const juce::Image& image)
             if (image.getPixelAt(px, py) != ground)
                 return true;
     return false;
+}
+
+void PanelPicture::sineLists(MorvaneSt* b, int count, double hertz)
+{
+    constexpr double Pi = 3.14159265358979323846;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(send(b, "list " + std::to_string(std::sin(2.0 * Pi * hertz * i / 200.0))));
+}
+
+std::vector<float> PanelPicture::lastSpectrum()
+{
+    std::vector<float> s;
+    for (const host::OutletMessage& m : h->outlets())
+        if (m.outlet == 0)
+            s = floats_of(m);
+    return s;
+}
+
+void PanelPicture::expectHistoryUnderSpectrum(const juce::Image& image, const std::string& name)
+{
+    SCOPED_TRACE(name);
+    DralEditor* spectrum = vector()->getEditor(0);
+    DralEditor* sonogram = history()->getEditor(0);
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_NE(sonogram, nullptr);
+    const std::vector<float> values = lastSpectrum();
+    const int bands = static_cast<int>(values.size());
+    ASSERT_GT(bands, 4);
+    auto xOf = [&](double band)
+    {
+        const double v = spectrum->editorGetX(band * spectrum->getStep() + spectrum->getOffset());
+        return v + gui->getLocalPoint(spectrum, juce::Point<int>()).x;
+    };
+    // Bars (peaks) run from a band's point to the next one's; a point stands at its own.
+    const auto* sampled = dynamic_cast<SampledEditor*>(spectrum);
+    const bool bars = sampled != nullptr && (sampled->getShapeValue() == SampledEditor::shapePeaks ||
+                                             sampled->getShapeValue() == SampledEditor::shapeZeroPeaks);
+    auto middleOf = [&](double band) { return xOf(band + (bars ? 0.5 : 0.0)); };
+    const juce::Rectangle<int> area = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
+    ASSERT_GT(area.getWidth(), 20);
+    const int y = area.getY() + area.getHeight() / 2;
+    int first = -1, last = -1, hotFirst = -1, hotLast = -1;
+    float hottest = 2.0f;
+    for (int px = area.getX(); px < area.getRight(); ++px)
+    {
+        const juce::Colour c = image.getPixelAt(px, y);
+        if (c.getSaturation() < 0.5f)
+            continue;
+        if (first < 0)
+            first = px;
+        last = px;
+        if (c.getHue() < hottest - 1e-4f)
+        {
+            hottest = c.getHue();
+            hotFirst = hotLast = px;
+        }
+        else if (std::abs(c.getHue() - hottest) <= 1e-4f)
+            hotLast = px;
+    }
+    ASSERT_GE(first, 0) << "no column drawn";
+    // Where the spectrum has bands: half a column past the first and the last point (from the
+    // first bar's start to the last one's end), within the view.
+    const double column = std::abs(xOf(1.0) - xOf(0.0));
+    const double dataFrom = std::max<double>(area.getX(), middleOf(0.0) - column / 2.0);
+    const double dataTo = std::min<double>(area.getRight(), middleOf(bands - 1.0) + column / 2.0);
+    EXPECT_NEAR(first, dataFrom, 2.0) << "the columns start at " << first << ", the bands at " << dataFrom;
+    EXPECT_NEAR(last + 1.0, dataTo, 2.0) << "the columns end at " << last << ", the bands at " << dataTo;
+    const auto peak = std::max_element(values.begin(), values.end()) - values.begin();
+    const double middle = middleOf(static_cast<double>(peak));
+    // The peak's column where the view shows it whole: one the view cuts has its middle
+    // elsewhere, one too narrow tells nothing.
+    if (middle >= area.getX() && middle < area.getRight() && hotFirst > area.getX() &&
+        hotLast + 1 < area.getRight() && column >= 6.0)
+    {
+        EXPECT_NEAR(middle, (hotFirst + hotLast + 1) / 2.0, 1.5)
+            << "band " << peak << " stands at x " << middle << ", its column " << hotFirst
+            << " .. " << hotLast;
+    }
+}
+
+void PanelPicture::expectBoundLabelsApart(DralEditor* view, const std::string& name)
+{
+    SCOPED_TRACE(name);
+    ASSERT_NE(view, nullptr);
+    juce::Image labels(juce::Image::ARGB, std::max(1, view->getWidth()), std::max(1, view->getHeight()),
+                       true);
+    {
+        const juce::MessageManagerLock lock;
+        juce::Graphics g(labels);
+        view->drawViewBounds(g);
+    }
+    double lo = 0.0, hi = 0.0;
+    view->getViewBounds(&lo, &hi);
+    const juce::Font font(10.0f, juce::Font::italic);
+    const auto top = findWritten(labels, labels.getBounds(), juce::String(hi), font);
+    ASSERT_TRUE(top.has_value()) << "the view " << view->getBounds().toString() << " does not write "
+                                 << hi;
+    EXPECT_TRUE(labels.getBounds().contains(*top)) << hi;
+    const auto bottom = findWritten(labels, labels.getBounds(), juce::String(lo), font);
+    if (bottom.has_value())
+    {
+        EXPECT_GT(bottom->getY(), top->getBottom())
+            << lo << " at " << bottom->toString() << " beside " << hi << " at " << top->toString();
+    }
 }
 
 } // namespace boxtest

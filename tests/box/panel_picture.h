@@ -72,6 +72,19 @@ protected:
     // The history view's area: not blank, some of its pixels in a colour of the
     // sonogram rather than the ground.
     bool historyShows(const juce::Image& image);
+
+    // `count` lists of one element, a sine of `hertz` at the analysis's 200 frames a second.
+    void sineLists(MorvaneSt* b, int count, double hertz);
+    // The last spectrum the box sent.
+    std::vector<float> lastSpectrum();
+    // The history shows the spectrum's window, column under band: through a row in its
+    // middle, the painted columns run where the spectrum has bands, each a band period wide,
+    // and the spectrum's peak stands at the middle of the hottest column (the middle of its
+    // bar where the spectrum draws bars), as every band's point in its column.
+    void expectHistoryUnderSpectrum(const juce::Image& image, const std::string& name);
+    // The view's own bound labels: the maximum whole at the top, the minimum whole on a line
+    // of its own below it or not at all ("1 0" side by side would read as one figure).
+    void expectBoundLabelsApart(DralEditor* view, const std::string& name);
 };
 
 // A row of a table of picture cases: a name and the fixture's member that plays it.

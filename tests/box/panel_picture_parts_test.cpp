@@ -12,8 +12,10 @@
 #include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
+#include "editors/wave/SonogramEditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -26,7 +28,8 @@ namespace
 class PartsPicture : public PanelPicture
 {
 protected:
-    // A script's steps: "lists N L" sends N lists of L values; "settle" gives the clocks
+    // A script's steps: "lists N L" sends N lists of L values; "sine F N" N lists of one
+    // value, a sine of F Hz at 200 frames a second; "settle" gives the clocks
     // and the main queue 300 ms and paints; "idle" runs the main queue only (the
     // messages' own repaints); "keep" keeps the picture as it is now; any other step is a
     // message. After each "settle" and "idle", the picture is the one painted from nothing.
@@ -48,6 +51,14 @@ protected:
                     sendList(x, n, length);
                     given.push_back({n, length});
                 }
+                continue;
+            }
+            if (word == "sine")
+            {
+                double hertz = 0.0;
+                int count = 0;
+                words >> hertz >> count;
+                sineLists(x, count, hertz);
                 continue;
             }
             if (word == "keep")
@@ -493,33 +504,89 @@ TEST_F(Legible, RulersWriteTheirBounds)
 class Reading : public PartsPicture
 {
 public:
-    // The rulers of the band axis count in one unit: the history's value ruler writes, level,
-    // the times of the spectrum's window (or, for the whole axis, times within it), each
-    // above its time on the spectrum.
+    // Where the spectrum has a value of the band axis, in panel pixels.
+    double xOfTime(double t)
+    {
+        DralEditor* spectrum = vector()->getEditor(0);
+        return spectrum->editorGetX(t) + gui->getLocalPoint(spectrum, juce::Point<int>()).x;
+    }
+
+    // The values of the band axis the history's band ruler writes, each where the spectrum
+    // has it (whole numbers probed in steps of 5, or of 1 in a narrow window), in order.
+    std::vector<int> bandRulerValues(const juce::Image& image)
+    {
+        EditorRangeRuler* ruler = history()->getRangeRuler();
+        const juce::Rectangle<int> area = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        const double lo = vector()->getDomainMin(), hi = vector()->getDomainMax();
+        const int probe = hi - lo > 40.0 ? 5 : 1;
+        std::vector<int> written;
+        for (int t = probe * static_cast<int>(std::ceil(lo / probe)); t <= hi; t += probe)
+        {
+            // Where the label would stand: the ends from their ends inward, the others centred
+            // on their places (a close neighbour such as 120 for 130 is not taken for it).
+            const juce::String text(t);
+            const int w = labelFont.getStringWidth(text);
+            const double place = xOfTime(t);
+            const int p = juce::roundToInt(place);
+            const juce::Rectangle<int> near = area.getIntersection(
+                {t == lo ? p : t == hi ? p - w - 6 : p - w / 2 - 3, area.getY(), w + 7, area.getHeight()});
+            if (const auto at = findWritten(image, near, text, labelFont))
+            {
+                written.push_back(t);
+                const double from = t == lo ? at->getX() - 3.0 : t == hi ? at->getRight() + 3.0
+                                                                          : at->getCentreX();
+                EXPECT_NEAR(from, place, 2.0) << text << " is written at " << at->toString()
+                                              << ", the spectrum has it at " << place;
+            }
+        }
+        return written;
+    }
+
+    // One place of the band axis, one number: the history's band ruler writes, level, each
+    // value over the place the spectrum has it, and ends on the number the strip's ruler
+    // ends on.
     void bandRulersCountAsTheStrip()
     {
         EditorRangeRuler* ruler = history()->getRangeRuler();
         ASSERT_NE(ruler, nullptr);
         ASSERT_TRUE(ruler->isVisible());
-        EditorContainer* v = vector();
-        const bool whole = v->getAutoDomainBounds() != 0;
-        const std::vector<double> times =
-            whole ? std::vector<double>{20.0, 100.0}
-                  : std::vector<double>{v->getDomainMin(), v->getDomainMax()};
-        DralEditor* spectrum = v->getEditor(0);
-        auto xOf = [&](double t)
-        { return spectrum->editorGetX(t) + gui->getLocalPoint(spectrum, juce::Point<int>()).x; };
-        const double column = std::abs(xOf(spectrum->getStep()) - xOf(0.0));
         const juce::Image image = picture();
-        const juce::Rectangle<int> area = gui->getLocalArea(ruler, ruler->getLocalBounds());
-        for (double t : times)
+        const std::vector<int> written = bandRulerValues(image);
+        EXPECT_GE(written.size(), 3u) << "the history's band ruler writes too little to read";
+        const int end = juce::roundToInt(vector()->getDomainMax());
+        EXPECT_TRUE(!written.empty() && written.back() == end)
+            << "the history's band ruler does not end on " << end << ", as the strip's does";
+    }
+
+    // No value of the band ruler's stride is left out between two written ones, its end among
+    // them ("140  180" reads as a skipped 160).
+    void bandRulerSkipsNone()
+    {
+        auto* sonogram = dynamic_cast<SonogramEditor*>(history()->getEditor(0));
+        ASSERT_NE(sonogram, nullptr);
+        ASSERT_TRUE(history()->getRangeRuler()->isVisible());
+        // The ruler's ends, in its own measure.
+        double lo = 0.0, hi = 0.0;
+        sonogram->getViewBounds(&lo, &hi);
+        lo = lo * sonogram->getBinStep() + sonogram->getBinOffset();
+        hi = hi * sonogram->getBinStep() + sonogram->getBinOffset();
+        std::vector<int> inner;
+        for (int t : bandRulerValues(picture()))
+            if (t > lo + 0.5 && t < hi - 0.5)
+                inner.push_back(t);
+        ASSERT_GE(inner.size(), 2u);
+        const double d = inner[1] - inner[0];
+        for (std::size_t i = 1; i < inner.size(); ++i)
+            EXPECT_EQ(inner[i] - inner[i - 1], d) << "between " << inner[i - 1] << " and " << inner[i];
+        // An end a whole number of strides away stands one stride away.
+        for (const double gap : {inner.front() - lo, hi - inner.back()})
         {
-            const juce::String text(juce::roundToInt(t));
-            const auto at = findWritten(image, area, text, labelFont);
-            ASSERT_TRUE(at.has_value()) << "the history's band ruler does not write " << text;
-            const double centre = at->getCentreX();
-            EXPECT_NEAR(centre, xOf(t), column + at->getWidth() / 2.0 + 2.0)
-                << text << " is written at " << centre << ", the spectrum has it at " << xOf(t);
+            const double strides = gap / d;
+            if (std::abs(strides - std::round(strides)) < 1e-6)
+            {
+                EXPECT_EQ(std::round(strides), 1.0)
+                    << "a label of the stride is missing before the end, " << gap << " away";
+            }
         }
     }
 
@@ -570,28 +637,141 @@ public:
         EXPECT_EQ(last, s.getRight() - 1) << "the columns end at " << last;
     }
 
-    // The view in front writes both its bounds, each whole (read from the labels alone: the
+    // The view in front writes its bounds apart, each whole (read from the labels alone: the
     // spectrum's line may cross them in the picture).
     void spectrumWritesItsBounds()
     {
         EditorContainer* v = vector();
+        expectBoundLabelsApart(v->getEditor(v->getForemost()), "the view in front");
+    }
+
+    // The spectrum's value ruler writes its labels whole, apart and inside the view's band:
+    // through the column left of its ticks, the rows with ink run in lines one figure high,
+    // two blank rows at least between two, none cut by the band's ends, each a label whole.
+    void valueRulerLabelsApart()
+    {
+        EditorContainer* v = vector();
+        EditorRangeRuler* ruler = v->getRangeRuler();
+        ASSERT_NE(ruler, nullptr);
+        ASSERT_TRUE(ruler->isVisible());
         DralEditor* front = v->getEditor(v->getForemost());
-        ASSERT_NE(front, nullptr);
-        double lo = 0.0, hi = 0.0;
-        front->getViewBounds(&lo, &hi);
-        juce::Image labels(juce::Image::ARGB, front->getWidth(), front->getHeight(), true);
+        const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
+        const juce::Rectangle<int> r = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        const int size = v->getRangeRulerSize();
+        const juce::Rectangle<int> band(r.getX(), view.getY(), size - (size < 15 ? 3 : size / 5) - 1,
+                                        view.getHeight());
+        const juce::Image image = picture();
+        // Ink: a colour apart from the ground (the filter's labels are drawn faint); a row
+        // across the whole band is one of the ruler's lines along the view's edges.
+        const juce::Colour ground = areaColours(image, band).ground;
+        auto inked = [&](int px, int py)
+        {
+            const juce::Colour c = image.getPixelAt(px, py);
+            return std::max({std::abs(c.getRed() - ground.getRed()),
+                             std::abs(c.getGreen() - ground.getGreen()),
+                             std::abs(c.getBlue() - ground.getBlue())}) > 10;
+        };
+        std::vector<int> inkRows;
+        for (int py = band.getY(); py < band.getBottom(); ++py)
+        {
+            int count = 0;
+            for (int px = band.getX(); px < band.getRight(); ++px)
+                count += inked(px, py) ? 1 : 0;
+            if (count > 0 && count < band.getWidth() * 4 / 5)
+                inkRows.push_back(py);
+        }
+        // Rows of one figure's ink.
+        juce::Path outline;
+        {
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText(labelFont, "0123456789", 0.0f, 0.0f);
+            glyphs.createPath(outline);
+        }
+        const int figureRows = static_cast<int>(std::ceil(outline.getBounds().getHeight())) + 1;
+        // Lines of ink, a single blank row joining two.
+        std::vector<std::pair<int, int>> lines;
+        for (int py : inkRows)
+            if (!lines.empty() && py - lines.back().second <= 2)
+                lines.back().second = py;
+            else
+                lines.push_back({py, py});
+        for (const auto& [top, bottom] : lines)
+        {
+            const std::string where = std::to_string(top) + " .. " + std::to_string(bottom) +
+                                      " in the view's rows " + std::to_string(view.getY()) + " .. " +
+                                      std::to_string(view.getBottom() - 1);
+            EXPECT_LE(bottom - top + 1, figureRows) << "labels on top of each other: rows " << where;
+            EXPECT_GT(top, view.getY()) << "a label cut by the view's top: rows " << where;
+            EXPECT_LT(bottom, view.getBottom() - 1) << "a label cut by the view's bottom: rows " << where;
+            // A label whole: one of the ruler's figures (the view's bounds 0 to 1 in tenths).
+            const juce::Rectangle<int> line(band.getX(), top - 1, band.getWidth(), bottom - top + 3);
+            bool whole = false;
+            for (const char* figure : {"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8",
+                                       "0.9", "1"})
+                whole = whole || findWritten(image, line, figure, labelFont).has_value();
+            EXPECT_TRUE(whole) << "no whole label in rows " << where;
+        }
+    }
+
+    // The view keeps the spectrum's band points each at the middle of its history column.
+    void pointsInTheMiddleOfTheirColumns() { expectHistoryUnderSpectrum(picture(), "columns"); }
+
+    // The toolbar's words on a narrow box: each one shown is written whole before the toggle,
+    // and nothing of one that gave way (its arrow, a dot of it) is left between them.
+    void toolbarWordsWhole()
+    {
+        auto* bar = dynamic_cast<WaveletToolbar*>(gui->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        const juce::Image image = picture();
+        const juce::Rectangle<int> barArea = gui->getLocalArea(bar, bar->getLocalBounds());
+        FilteringToggleButton* toggle = bar->getFilterButton();
+        const juce::Rectangle<int> toggleArea = gui->getLocalArea(toggle, toggle->getLocalBounds());
+        int end = barArea.getX() + 2;
+        for (FilteringChooser* c : {bar->getFirstChooser(), bar->getSecondChooser()})
+        {
+            if (!c->isVisible())
+                continue;
+            const juce::Rectangle<int> area = gui->getLocalArea(c, c->getLocalBounds());
+            EXPECT_LE(area.getRight(), toggleArea.getX()) << c->getCurrentItemText();
+            EXPECT_TRUE(findWritten(image, area, c->getCurrentItemText(), c->chooserFont()).has_value())
+                << "\"" << c->getCurrentItemText() << "\" is not written whole in " << area.toString();
+            end = std::max(end, area.getRight());
+        }
+        const juce::Rectangle<int> between(end, barArea.getY() + 2, toggleArea.getX() - end,
+                                           barArea.getHeight() - 3);
+        if (!between.isEmpty())
+        {
+            EXPECT_LT(areaColours(image, between).strongest, 1.2)
+                << "something is drawn between the words and the toggle, " << between.toString();
+        }
+    }
+
+    // An empty box writes its name whole in the room the history's view keeps, not over the
+    // parts around it.
+    void emptyTextInTheViewsRoom()
+    {
+        ASSERT_TRUE(gui->isEmpty());
+        DralEditor* view = history()->getEditor(0);
+        ASSERT_NE(view, nullptr);
+        const juce::Rectangle<int> room = gui->getLocalArea(view, view->getLocalBounds());
+        // The text alone, as the panel draws it over its parts.
+        juce::Image text(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);
         {
             const juce::MessageManagerLock lock;
-            juce::Graphics g(labels);
-            front->drawViewBounds(g);
+            juce::Graphics g(text);
+            gui->paintOverChildren(g);
         }
-        for (const juce::String& text : {juce::String(lo), juce::String(hi)})
-        {
-            const auto at = findWritten(labels, labels.getBounds(), text, labelFont);
-            ASSERT_TRUE(at.has_value())
-                << "the view " << front->getBounds().toString() << " does not write " << text;
-            EXPECT_TRUE(labels.getBounds().contains(*at)) << text;
-        }
+        juce::Rectangle<int> ink;
+        for (int py = 0; py < text.getHeight(); ++py)
+            for (int px = 0; px < text.getWidth(); ++px)
+                if (text.getPixelAt(px, py).getAlpha() > 0)
+                    ink = ink.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : ink.getUnion({px, py, 1, 1});
+        ASSERT_FALSE(ink.isEmpty()) << "no text on the empty box";
+        EXPECT_TRUE(room.contains(ink)) << "the text " << ink.toString() << ", the history's view "
+                                        << room.toString();
+        EXPECT_TRUE(findWritten(text, ink.expanded(3), "morvane", gui->getEmptyFont()).has_value())
+            << "the text is not written whole";
     }
 
     const juce::Font labelFont{10.0f, juce::Font::italic};
@@ -614,6 +794,14 @@ void PrintTo(const ReadsCase& c, std::ostream* out)
 class ReadsCase_ : public Reading, public ::testing::WithParamInterface<ReadsCase>
 {
 };
+
+// The steps after every part around the views is shown, as the attributes show them.
+std::vector<std::string> withEveryPart(std::vector<std::string> steps)
+{
+    steps.insert(steps.begin(), {"toolbar_visible 1", "tabs_visible 1", "domainruler_visible 1",
+                                 "rangeruler_visible 1"});
+    return steps;
+}
 
 const ReadsCase readsCases[] = {
     {"BandRulersInOneUnitInAWindow",
@@ -673,6 +861,49 @@ const ReadsCase readsCases[] = {
      128,
      {"tabs_visible 1", "domainruler_visible 1", "lists 3 3", "settle"},
      &Reading::columnsUnderBands},
+    // What a user reads at the sizes where it went wrong, with every part around the views
+    // on or a value ruler alone. One place of the band axis, one number; each band's point at
+    // the middle of its history column (of its bar with peaks), a sine's band at either end
+    // of the axis, in a window and in a small box.
+    {"BandRulersInOneUnit310x128", 310, 128, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::bandRulersCountAsTheStrip},
+    {"PointsMidColumnBand2", 640, 360, {"sine 35.3553 300", "settle"},
+     &Reading::pointsInTheMiddleOfTheirColumns},
+    {"PointsMidColumnBand9EveryPart", 640, 360, withEveryPart({"sine 10.5112 300", "settle"}),
+     &Reading::pointsInTheMiddleOfTheirColumns},
+    {"PointsMidColumnInAWindow", 640, 360,
+     {"sine 10.5112 300", "settle", "displaywindow 25 100", "settle"},
+     &Reading::pointsInTheMiddleOfTheirColumns},
+    {"PointsMidColumnPeaks", 640, 360, {"shape peaks", "sine 10.5112 300", "settle"},
+     &Reading::pointsInTheMiddleOfTheirColumns},
+    {"PointsMidColumn1280x800", 1280, 800, {"sine 35.3553 300", "settle"},
+     &Reading::pointsInTheMiddleOfTheirColumns},
+    // Labels apart, whole and inside their part; no value skipped on the band ruler.
+    {"ValueRulerLabels300x66", 300, 66, {"rangeruler_visible 1", "lists 600 8", "settle"},
+     &Reading::valueRulerLabelsApart},
+    {"ValueRulerLabels310x128", 310, 128, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerLabelsApart},
+    {"ValueRulerLabels160x90", 160, 90, {"rangeruler_visible 1", "lists 600 8", "settle"},
+     &Reading::valueRulerLabelsApart},
+    {"ValueRulerLabels640x360", 640, 360, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerLabelsApart},
+    {"CornerLabels310x128", 310, 128, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::spectrumWritesItsBounds},
+    {"BandRulerSkipsNone310x128", 310, 128, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::bandRulerSkipsNone},
+    {"BandRulerSkipsNone640x360", 640, 360, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::bandRulerSkipsNone},
+    // The toolbar's words on narrow boxes.
+    {"ToolbarWordsWhole100", 100, 128, {"lists 3 8", "settle"}, &Reading::toolbarWordsWhole},
+    {"ToolbarWordsWhole140Long", 140, 128,
+     {"mode magnitude", "optimisation aggressive", "lists 3 8", "settle"},
+     &Reading::toolbarWordsWhole},
+    {"ToolbarWordsWhole640", 640, 128, {"lists 3 8", "settle"}, &Reading::toolbarWordsWhole},
+    // An empty box's name in the history's room.
+    {"EmptyTextInTheRoom640x360", 640, 360, withEveryPart({"settle"}), &Reading::emptyTextInTheViewsRoom},
+    {"EmptyTextInTheRoom1280x800", 1280, 800, withEveryPart({"settle"}),
+     &Reading::emptyTextInTheViewsRoom},
+    {"EmptyTextInTheRoomDefaults", 310, 128, {"settle"}, &Reading::emptyTextInTheViewsRoom},
     {"SpectrumBoundsIn300x80", 300, 80, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
     {"SpectrumBoundsIn160x90", 160, 90, {"lists 3 3", "settle"}, &Reading::spectrumWritesItsBounds},
     {"SpectrumBoundsIn310x128",

@@ -159,7 +159,8 @@ public:
         }
     }
 
-    // 6. The vector view's bound labels never overlap, however low the view.
+    // 6. The vector view's bound labels never overlap nor stand side by side, however low
+    // the view.
     void boundLabelsNeverOverlap()
     {
         remake({}, 300, 80);
@@ -174,26 +175,11 @@ public:
                 settle();
             }
             // The labels of the foremost view alone: the maximum (the filter's "1", or the
-            // spectrum's) at the top, the minimum at the bottom beside it, both whole and
-            // neither over the other.
+            // spectrum's) at the top, whole; the minimum whole below it, or, where the view
+            // is too low for two lines, not at all.
             DralEditor* foremost = v->getEditor(filter);
             EXPECT_LT(foremost->getHeight(), 25) << "a view too high to show the fault";
-            juce::Image labels(juce::Image::ARGB, foremost->getWidth(), foremost->getHeight(), true);
-            {
-                const juce::MessageManagerLock lock;
-                juce::Graphics g(labels);
-                foremost->drawViewBounds(g);
-            }
-            double lo = 0.0, hi = 0.0;
-            foremost->getViewBounds(&lo, &hi);
-            const juce::Font font(10.0f, juce::Font::italic);
-            const auto top = findWritten(labels, labels.getBounds(), juce::String(hi), font);
-            const auto bottom = findWritten(labels, labels.getBounds(), juce::String(lo), font);
-            ASSERT_TRUE(top.has_value()) << "filter " << filter << ": no " << hi;
-            ASSERT_TRUE(bottom.has_value()) << "filter " << filter << ": no " << lo;
-            EXPECT_FALSE(top->intersects(*bottom))
-                << "filter " << filter << ": " << top->toString() << " and " << bottom->toString();
-            EXPECT_LT(top->getY(), bottom->getY()) << "filter " << filter;
+            expectBoundLabelsApart(foremost, "filter " + std::to_string(filter));
         }
     }
 

@@ -19,13 +19,6 @@ constexpr double Pi = 3.14159265358979323846;
 class WindowCases : public PanelPicture
 {
 public:
-    // A steady sine of 10 Hz at the analysis's 200 frames a second: one clear peak.
-    void sineLists(MorvaneSt* b, int count = 300)
-    {
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(send(b, "list " + std::to_string(std::sin(2.0 * Pi * 10.0 * i / 200.0))));
-    }
-
     // The message's own repaint, then the picture against the panel painted from nothing;
     // then a refresh with nothing new, which changes nothing.
     void expectSettledPicture(const std::string& name)
@@ -36,69 +29,6 @@ public:
         vectorhistory_set_dirty(&x->vh);
         settle();
         EXPECT_TRUE(samePicture(picture(), now, name + "-refresh"));
-    }
-
-    // The history shows the spectrum's window, column under band: through a row in its
-    // middle, the painted columns run where the spectrum has data, and the hottest one
-    // lies under the spectrum's peak.
-    void expectHistoryUnderSpectrum(const juce::Image& image, const std::string& name)
-    {
-        SCOPED_TRACE(name);
-        DralEditor* spectrum = vector()->getEditor(0);
-        DralEditor* sonogram = history()->getEditor(0);
-        const std::vector<float> values = lastSpectrum();
-        const int bands = static_cast<int>(values.size());
-        ASSERT_GT(bands, 4);
-        auto xOf = [&](double band)
-        {
-            const double v = spectrum->editorGetX(band * spectrum->getStep() + spectrum->getOffset());
-            return v + gui->getLocalPoint(spectrum, juce::Point<int>()).x;
-        };
-        const juce::Rectangle<int> area = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
-        ASSERT_GT(area.getWidth(), 20);
-        const int y = area.getY() + area.getHeight() / 2;
-        int first = -1, last = -1, hotFirst = -1, hotLast = -1;
-        float hottest = 2.0f;
-        for (int px = area.getX(); px < area.getRight(); ++px)
-        {
-            const juce::Colour c = image.getPixelAt(px, y);
-            if (c.getSaturation() < 0.5f)
-                continue;
-            if (first < 0)
-                first = px;
-            last = px;
-            if (c.getHue() < hottest - 1e-4f)
-            {
-                hottest = c.getHue();
-                hotFirst = hotLast = px;
-            }
-            else if (std::abs(c.getHue() - hottest) <= 1e-4f)
-                hotLast = px;
-        }
-        ASSERT_GE(first, 0) << "no column drawn";
-        // Where the spectrum has bands: from band 0 to past the last one, within the view.
-        const double dataFrom = std::max<double>(area.getX(), xOf(0.0));
-        const double dataTo = std::min<double>(area.getRight(), xOf(bands - 1.0));
-        const double column = std::abs(xOf(1.0) - xOf(0.0));
-        EXPECT_NEAR(first, dataFrom, 2.0) << "the columns start at " << first << ", the bands at " << dataFrom;
-        EXPECT_GE(last + 2.0, dataTo) << "the columns end at " << last << ", the bands at " << dataTo;
-        EXPECT_LE(last, dataTo + column + 2.0) << "the columns end at " << last << ", the bands at " << dataTo;
-        const auto peak = std::max_element(values.begin(), values.end()) - values.begin();
-        const double peakX = xOf(static_cast<double>(peak));
-        if (peakX >= area.getX() && peakX < area.getRight())
-        {
-            EXPECT_TRUE(peakX >= hotFirst - 2.0 && peakX <= hotLast + 2.0)
-                << "the peak at x " << peakX << ", the hottest column " << hotFirst << " .. " << hotLast;
-        }
-    }
-
-    std::vector<float> lastSpectrum()
-    {
-        std::vector<float> s;
-        for (const host::OutletMessage& m : h->outlets())
-            if (m.outlet == 0)
-                s = floats_of(m);
-        return s;
     }
 
     // 5. Every display window form, inside the data and partly outside it, at two sizes:
@@ -129,13 +59,13 @@ public:
                 const std::string name = std::string(f.message) + " " + strip;
                 SCOPED_TRACE(name);
                 remake({strip}, f.width, f.height);
-                sineLists(x);
+                sineLists(x, 300, 10.0);
                 settle();
                 ASSERT_TRUE(send(x, f.message));
                 expectSettledPicture(name);
                 expectHistoryUnderSpectrum(picture(), name);
                 // More lists: the window stays, the history under it.
-                sineLists(x, 20);
+                sineLists(x, 20, 10.0);
                 settle();
                 expectAsFromNothing(name + "-lists");
                 expectHistoryUnderSpectrum(picture(), name + "-lists");
@@ -347,13 +277,13 @@ public:
             settle();
             ASSERT_TRUE(send(x, window));
             h->idle();
-            sineLists(x);
+            sineLists(x, 300, 10.0);
             settle();
             settle();
             MorvaneSt* after = make({}, "other");
             host::resize_box(boxOf(after), 640, 360);
             settle(after);
-            sineLists(after);
+            sineLists(after, 300, 10.0);
             settle(after);
             ASSERT_TRUE(send(after, window));
             h->idle();

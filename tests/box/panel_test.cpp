@@ -170,6 +170,7 @@ TEST_F(PanelTest, EmptyStateTextAtSmallSizes)
     EXPECT_FALSE(gui->isEmpty());
 }
 
+// The empty-state text fills the room the history's view keeps.
 TEST_F(PanelTest, EmptyFontFitsWithFewMeasures)
 {
     for (int height : {20, 128, 800, 2000})
@@ -178,10 +179,14 @@ TEST_F(PanelTest, EmptyFontFitsWithFewMeasures)
         const int before = gui->getEmptyFontMeasures();
         gui->setBounds(0, 0, 1280, height);
         EXPECT_LE(gui->getEmptyFontMeasures() - before, 12);
+        DralEditor* view = history()->getEditor(0);
+        ASSERT_NE(view, nullptr);
+        const juce::Rectangle<int> room = gui->getLocalArea(view, view->getLocalBounds());
         // The same height as growing it 2 px at a time.
         int expected = 15;
-        while (juce::Font(static_cast<float>(expected)).getStringWidth("morvane") < 1280 - 20 &&
-               expected < height)
+        while (juce::Font(static_cast<float>(expected)).getStringWidth("morvane") <
+                   room.getWidth() - 20 &&
+               expected < room.getHeight())
             expected += 2;
         EXPECT_EQ(static_cast<int>(gui->getEmptyFont().getHeight()), expected);
     }
@@ -509,7 +514,8 @@ TEST_F(PanelAlone, SelectionChangedSetsTheDomain)
     EXPECT_EQ(v->getDomainMax(), 100.0);
     EXPECT_EQ(v->getAutoDomainBounds(), 0);
     EXPECT_EQ(listener.calls.front(), "setDisplayWindow 0.000000 100.000000");
-    EXPECT_EQ(panel->getHistoryContainer()->getEditor(0)->getViewMax(), 5.0);
+    // The window ends at band 5's point, the middle of its column.
+    EXPECT_EQ(panel->getHistoryContainer()->getEditor(0)->getViewMax(), 5.5);
     listener.calls.clear();
     panel->selectionChanged(0.0, 100.0, 0.0, 5.0);
     EXPECT_TRUE(listener.calls.empty()) << "the same domain";

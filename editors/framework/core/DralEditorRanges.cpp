@@ -350,9 +350,9 @@ void DralEditor::drawViewBounds(juce::Graphics& g)
     const float fh = std::floor(font.getHeight());
     const bool vertical = container != nullptr && container->isVertical();
     // Across the value axis the two labels take a line each: where they would overlap, a
-    // level view writes the minimum beside the maximum, a turned one only the near label;
-    // none where not even one fits. (Turned, the far label stands a line's height in from
-    // the far edge.)
+    // level view writes only the maximum (side by side, "1" and "0" would read as one
+    // figure), a turned one only the near label; none where not even one fits. (Turned, the
+    // far label stands a line's height in from the far edge.)
     const float across = static_cast<float>(vertical ? getWidth() : getHeight());
     const bool both = across >= fh + (vertical ? 2.0f : 1.0f) * font.getHeight() + 2.0f;
     if (!both && across < font.getHeight())
@@ -369,9 +369,8 @@ void DralEditor::drawViewBounds(juce::Graphics& g)
     else
     {
         g.drawSingleLineText(maxText, 2, static_cast<int>(fh), juce::Justification::left);
-        // Each still at its own edge, apart along the axis.
-        const int minX = both ? 2 : 2 + font.getStringWidth(maxText) + 4;
-        g.drawSingleLineText(minText, minX, getHeight() - 2, juce::Justification::left);
+        if (both)
+            g.drawSingleLineText(minText, 2, getHeight() - 2, juce::Justification::left);
     }
 }
 
