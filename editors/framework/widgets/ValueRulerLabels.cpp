@@ -207,8 +207,8 @@ Layout layout(const Ruler& r)
         // Before the maximum's label.
         return !(skipped || (dropped && showMax));
     };
-    // The narrowest stride from the one the labels' size asks that leaves none missing; the
-    // labels of that one where every stride leaves one.
+    // The narrowest stride, from the one the labels' size asks, that leaves none missing;
+    // where every stride leaves one out, the one the labels' size asks.
     std::vector<Label> labels;
     int chosen = 0;
     for (int candidate : {1, 2, 3, 4, 6})
