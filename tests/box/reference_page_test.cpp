@@ -6,6 +6,7 @@
 
 #include "box/box_limits.h"
 #include "editors/framework/core/DralViewProperties.h"
+#include "editors/wave/SonogramEditor.h"
 #include "tests/box/host_program.h"
 
 #include <algorithm>
@@ -287,6 +288,29 @@ TEST_F(ReferencePage, BandAxisSplitAndColourExamples)
     h->advance(300);
     ASSERT_EQ(morvane_data(x)->getVectorSize(), 36u);
     EXPECT_DOUBLE_EQ(morvane_data(x)->getVectorTrackEndTime(), 175.0);
+    // Band k's history column runs from 5 k - 2.5 to 5 k + 2.5, and the ruler above the
+    // history ends at 175 as the strip's; with peaks each column is its band's bar, the axis
+    // reaching to 180.
+    auto* sonogram = dynamic_cast<SonogramEditor*>(history()->getEditor(0));
+    ASSERT_NE(sonogram, nullptr);
+    struct Columns
+    {
+        const char* shape;
+        double start, end;
+    };
+    for (const Columns& c : {Columns{"lines", -2.5, 175.0}, Columns{"peaks", 0.0, 180.0},
+                             Columns{"lines", -2.5, 175.0}})
+    {
+        SCOPED_TRACE(c.shape);
+        ASSERT_TRUE(send(x, std::string("shape ") + c.shape));
+        h->advance(300);
+        EXPECT_DOUBLE_EQ(sonogram->getBinStep(), 5.0);
+        EXPECT_DOUBLE_EQ(sonogram->getBinOffset(), c.start);
+        double lo = 0.0, hi = 0.0;
+        sonogram->getViewBounds(&lo, &hi);
+        EXPECT_NEAR(lo * sonogram->getBinStep() + sonogram->getBinOffset(), 0.0, 1e-9);
+        EXPECT_NEAR(hi * sonogram->getBinStep() + sonogram->getBinOffset(), c.end, 1e-9);
+    }
     ASSERT_TRUE(send(x, "displaywindow 25 100"));
     h->advance(300);
     EXPECT_NEAR(vector()->getDomainMin(), 25.0, 1e-4);
@@ -345,6 +369,29 @@ TEST_F(ReferencePage, BandAxisSplitAndColourExamples)
     }
     host::free_box(box);
     EXPECT_TRUE(console().empty());
+}
+
+// The toolbar of a box 100 pixels wide: "standard" gives way, its arrow with it, and
+// "power" stays; a little wider, both stand.
+TEST_F(ReferencePage, NarrowToolbarWords)
+{
+    for (const int width : {100, 160})
+    {
+        SCOPED_TRACE(width);
+        object* box = h->create("morvane", width, 128, {}, "narrow");
+        ASSERT_NE(box, nullptr);
+        auto* panel = dynamic_cast<WaveletDataGUI*>(reinterpret_cast<MorvaneSt*>(box)->vh.panel);
+        ASSERT_NE(panel, nullptr);
+        h->paint(box);
+        auto* bar = dynamic_cast<ChooserToolbar*>(panel->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        FilteringChooser* second = bar->getSecondChooser();
+        EXPECT_EQ(bar->getFirstChooser()->getCurrentItemText(), "power");
+        EXPECT_TRUE(bar->getFirstChooser()->isVisible());
+        EXPECT_EQ(second->getCurrentItemText(), "standard");
+        EXPECT_EQ(second->isVisible() && second->getWidth() > 0, width > 100);
+        host::free_box(box);
+    }
 }
 
 // The page's sines and the bands they peak in: the bands run from the highest
