@@ -237,8 +237,10 @@ void set_outlet_listener(std::function<void(const OutletMessage&)> listener)
 bool load_bundle(const std::string& path, std::string* error)
 {
     ensure_builtin_classes();
-    // Opened by path as given; never through a shell.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Opened by path as given; never through a shell. A name without a slash
+    // is a file of the working folder, not one for the loader to search for.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
     {
         if (error)
