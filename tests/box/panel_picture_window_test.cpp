@@ -335,18 +335,41 @@ public:
         }
     }
 
-    // A window given before the first list is kept and applied when data comes: the
-    // picture is the one of the same window sent after the lists.
+    // A window given before the first list is kept and applied when data comes, each form
+    // and each on the ones before it: the picture is the one of the same messages sent
+    // after the lists.
     void windowBeforeTheFirstList()
     {
-        for (const char* window : {"displaywindow 50 100", "displaywindow bounds 50 100",
-                                   "displaywindow min 50 50", "displaywindow max 100"})
+        const std::vector<std::vector<const char*>> windows = {
+            {"displaywindow 50 100"},
+            {"displaywindow bounds 50 100"},
+            {"displaywindow bounds 50"},
+            {"displaywindow min 50 50"},
+            {"displaywindow max 100"},
+            {"displaywindow center 100 40"},
+            {"displaywindow center 40"},
+            {"displaywindow range 20"},
+            {"displaywindow min 10", "displaywindow max 30"},
+            {"displaywindow max 130", "displaywindow min 60"},
+            {"displaywindow center 100 40", "displaywindow max 150"},
+            {"displaywindow center 100 40", "displaywindow min 70"},
+            {"displaywindow range 30", "displaywindow center 60"},
+            {"displaywindow 40 80", "displaywindow reset 0", "displaywindow max 90"},
+        };
+        for (const std::vector<const char*>& messages : windows)
         {
-            SCOPED_TRACE(window);
+            std::string name = "before-lists";
+            for (const char* m : messages)
+                name += std::string(" ") + m;
+            SCOPED_TRACE(name);
             remake({}, 640, 360);
             settle();
-            ASSERT_TRUE(send(x, window));
-            h->idle();
+            for (const char* m : messages)
+            {
+                ASSERT_TRUE(send(x, m));
+                h->idle();
+            }
+            EXPECT_TRUE(console().empty());
             sineLists(x);
             settle();
             settle();
@@ -355,10 +378,15 @@ public:
             settle(after);
             sineLists(after);
             settle(after);
-            ASSERT_TRUE(send(after, window));
-            h->idle();
+            for (const char* m : messages)
+            {
+                ASSERT_TRUE(send(after, m));
+                h->idle();
+            }
             settle(after);
-            EXPECT_TRUE(samePicture(picture(), picture(after), std::string("before-lists ") + window));
+            EXPECT_NEAR(vector()->getDomainMin(), panelOf(after)->getVectorContainer()->getDomainMin(), 1e-3);
+            EXPECT_NEAR(vector()->getDomainMax(), panelOf(after)->getVectorContainer()->getDomainMax(), 1e-3);
+            EXPECT_TRUE(samePicture(picture(), picture(after), name));
             free(after);
         }
     }
