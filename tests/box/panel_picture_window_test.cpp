@@ -19,11 +19,11 @@ constexpr double Pi = 3.14159265358979323846;
 class WindowCases : public PanelPicture
 {
 public:
-    // A steady sine of 10 Hz at the analysis's 200 frames a second: one clear peak.
-    void sineLists(MorvaneSt* b, int count = 300)
+    // A steady sine (10 Hz: band 9) at the analysis's 200 frames a second: one clear peak.
+    void sineLists(MorvaneSt* b, int count = 300, double hertz = 10.0)
     {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(send(b, "list " + std::to_string(std::sin(2.0 * Pi * 10.0 * i / 200.0))));
+            ASSERT_TRUE(send(b, "list " + std::to_string(std::sin(2.0 * Pi * hertz * i / 200.0))));
     }
 
     // The message's own repaint, then the picture against the panel painted from nothing;
@@ -39,8 +39,8 @@ public:
     }
 
     // The history shows the spectrum's window, column under band: through a row in its
-    // middle, the painted columns run where the spectrum has data, and the hottest one
-    // lies under the spectrum's peak.
+    // middle, the painted columns run where the spectrum has data, and the spectrum's peak
+    // stands inside the hottest column, not on its border with the next.
     void expectHistoryUnderSpectrum(const juce::Image& image, const std::string& name)
     {
         SCOPED_TRACE(name);
@@ -87,29 +87,36 @@ public:
         const double peakX = xOf(static_cast<double>(peak));
         if (peakX >= area.getX() && peakX < area.getRight())
         {
-            EXPECT_TRUE(peakX >= hotFirst - 2.0 && peakX <= hotLast + 2.0)
+            // Band k's point lies k / (n - 1) of the way across its column: two pixels in
+            // from either border where the column is wide enough to tell.
+            const double inside =
+                hotLast - hotFirst >= 8 && peak > 0 && peak < bands - 1 ? 2.0 : -2.0;
+            EXPECT_TRUE(peakX >= hotFirst + inside && peakX <= hotLast + 1.0 - inside)
                 << "the peak at x " << peakX << ", the hottest column " << hotFirst << " .. " << hotLast;
         }
     }
 
+    // The last spectrum sent, also when no list came since it was last asked for.
     std::vector<float> lastSpectrum()
     {
-        std::vector<float> s;
         for (const host::OutletMessage& m : h->outlets())
             if (m.outlet == 0)
-                s = floats_of(m);
-        return s;
+                sent = floats_of(m);
+        return sent;
     }
+    std::vector<float> sent;
 
     // 5. Every display window form, inside the data and partly outside it, at two sizes:
-    // the history shows the spectrum's window, column under band, at once and after a
-    // refresh, and its picture is the one painted from nothing.
+    // the history shows the spectrum's window, column under band (each band's point inside
+    // its column, as on the whole axis), at once and after a refresh, and its picture is the
+    // one painted from nothing.
     void windowFormsShowTheSpectrumsWindow()
     {
         struct Form
         {
             const char* message;
             int width, height;
+            double hertz = 10.0;
         };
         const Form forms[] = {
             {"displaywindow center 6", 640, 360},
@@ -119,6 +126,7 @@ public:
             {"displaywindow center 160 90", 640, 360},
             {"displaywindow center 32", 810, 611},
             {"displaywindow 40 120", 640, 360},
+            {"displaywindow 25 100", 640, 360, 5.0},
             {"displaywindow bounds 12.5 97.5", 640, 360},
             {"displaywindow min 30 50", 640, 360},
             {"displaywindow max 70", 640, 360},
@@ -129,13 +137,15 @@ public:
                 const std::string name = std::string(f.message) + " " + strip;
                 SCOPED_TRACE(name);
                 remake({strip}, f.width, f.height);
-                sineLists(x);
+                sineLists(x, 300, f.hertz);
                 settle();
+                // The whole axis first, as the page has it.
+                expectHistoryUnderSpectrum(picture(), name + "-whole");
                 ASSERT_TRUE(send(x, f.message));
                 expectSettledPicture(name);
                 expectHistoryUnderSpectrum(picture(), name);
                 // More lists: the window stays, the history under it.
-                sineLists(x, 20);
+                sineLists(x, 20, f.hertz);
                 settle();
                 expectAsFromNothing(name + "-lists");
                 expectHistoryUnderSpectrum(picture(), name + "-lists");
