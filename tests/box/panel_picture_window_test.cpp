@@ -1,6 +1,7 @@
 // What the box shows after the display window moves, a region or a selection goes, or
 // the strip is dragged: each row brings a box to a state that once left an old picture
 // behind, or showed the history beside the spectrum's window, and checks the picture.
+#include "box/view_text.h"
 #include "tests/box/panel_picture.h"
 
 #include <algorithm>
@@ -400,6 +401,59 @@ public:
             free(after);
         }
     }
+
+    // Hidden by a view text or by a command-click on its tab, the spectrum still gives the
+    // band axis: the strip with the band ruler under it, and the window the envelope is drawn
+    // over, are those of a box whose spectrum is shown.
+    void hiddenSpectrumKeepsTheBandAxis()
+    {
+        struct Hide
+        {
+            const char* name;
+            std::vector<std::string> attributes;
+            std::function<void()> hide;
+        };
+        const Hide hides[] = {
+            {"by a view text", {},
+             [this] { vectorhistory_set_view_config_from_string(&x->vh, 0, gensym("visible 0")); }},
+            {"by its tab", {"tabs_visible 1"},
+             [this]
+             {
+                 host::mouse(box(), "mousedown", 24, 65, 17);
+                 host::mouse(box(), "mouseup", 24, 65, 17);
+             }},
+        };
+        for (const Hide& hide : hides)
+        {
+            SCOPED_TRACE(hide.name);
+            remake(hide.attributes, 640, 360);
+            withLists(12, 3);
+            hide.hide();
+            h->idle();
+            settle();
+            ASSERT_FALSE(vector()->getEditor(0)->isViewVisible()) << "the spectrum is shown";
+            MorvaneSt* shown = reinterpret_cast<MorvaneSt*>(
+                h->create("morvane", 640, 360, hide.attributes, "shown"));
+            ASSERT_NE(shown, nullptr);
+            for (long n = 0; n < 12; ++n)
+                sendList(shown, n, 3);
+            settle(shown);
+            EditorContainer* other = panelOf(shown)->getVectorContainer();
+            EXPECT_DOUBLE_EQ(vector()->getRangeMax(), other->getRangeMax());
+            EXPECT_DOUBLE_EQ(vector()->getDomainMin(), other->getDomainMin());
+            EXPECT_DOUBLE_EQ(vector()->getDomainMax(), other->getDomainMax());
+            // The strip and the ruler of the band axis under it.
+            const juce::Rectangle<int> strip =
+                gui->getRegionScrollbar()->getBounds().getUnion(
+                    gui->getLocalArea(vector()->getDomainRuler(),
+                                      vector()->getDomainRuler()->getLocalBounds()));
+            ASSERT_GT(strip.getHeight(), 20);
+            EXPECT_TRUE(samePicture(picture().getClippedImage(strip),
+                                    picture(shown).getClippedImage(strip),
+                                    std::string("hidden-spectrum-axis ") + hide.name));
+            free(shown);
+        }
+    }
 };
 
 using WindowCase = PlayedCase<WindowCases>;
@@ -416,6 +470,7 @@ const WindowCase windowCases[] = {
     {"WindowOnAnEmptyBox", &WindowCases::windowOnAnEmptyBox},
     {"KeysStripAndFrameRateOnATallBox", &WindowCases::keysStripAndFrameRateOnATallBox},
     {"WindowBeforeTheFirstList", &WindowCases::windowBeforeTheFirstList},
+    {"HiddenSpectrumKeepsTheBandAxis", &WindowCases::hiddenSpectrumKeepsTheBandAxis},
 };
 
 } // namespace
