@@ -172,10 +172,10 @@ void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
         VectorHistoryDataLock lock(x);
         vectorhistory_reinit_editors(x);
         vectorhistory_apply_view_texts(x);
-        // Views made again, or given new tracks, take their data as wholly new at the next
-        // refresh, whatever changes were pending: their bounds then follow their data
-        // however the refreshes fell.
-        vectorhistory_set_all_tracks_changed(x);
+        // Views given new tracks learn them wholly as they take them (every editor's
+        // replaceObject ends in a full objectChanged), views made again read theirs when
+        // made, and the containers were aligned and laid out anew: the next refresh has
+        // only the changes still pending to learn.
         mark(x);
     }
     {

@@ -454,6 +454,61 @@ public:
             free(shown);
         }
     }
+
+    // The box makes its views anew when its container is emptied and filled again (a
+    // container notice, as a file read into it would give): over the same tracks the views
+    // show what they showed, every track learned anew, the whole axis or a window.
+    void viewsMadeAnewLearnEveryTrack()
+    {
+        struct Window
+        {
+            const char* name;
+            std::function<void()> set;
+        };
+        const Window windows[] = {
+            {"the whole axis", [] {}},
+            {"a window", [this] { ASSERT_TRUE(send(x, "displaywindow 25 60")); }},
+        };
+        for (const Window& w : windows)
+        {
+            SCOPED_TRACE(w.name);
+            remake({"rangeruler_visible 1"}, 640, 360);
+            withLists(20, 3);
+            w.set();
+            h->idle();
+            settle();
+            const juce::Image before = picture();
+            VostContainerSt* c = morvane_data(x)->getVostContainer();
+            vectorhistory_container_callback(&x->vh, c, 0, -1, VostContainerCleared, 0, nullptr);
+            h->idle();
+            ASSERT_EQ(gui->getNumEditors(), 0) << "the views were not let go";
+            vectorhistory_container_callback(&x->vh, c, 0, -1, VostContainerChanged, 0, nullptr);
+            h->idle();
+            settle();
+            settle();
+            ASSERT_EQ(gui->getNumEditors(), 4);
+            EXPECT_TRUE(samePicture(picture(), before, std::string("made-anew ") + w.name));
+        }
+        // The first lists and a new history size in one turn: the views replaced before they
+        // learned the lists.
+        for (const int lists : {1, 3})
+        {
+            SCOPED_TRACE(lists);
+            remake({"rangeruler_visible 1"}, 640, 360);
+            settle();
+            for (long n = 0; n < lists; ++n)
+                sendList(x, n, 3);
+            ASSERT_TRUE(send(x, "historysize 64"));
+            h->idle();
+            settle();
+            settle();
+            std::vector<std::pair<long, int>> given;
+            for (long n = 0; n < lists; ++n)
+                given.push_back({n, 3});
+            EXPECT_TRUE(samePicture(picture(), newBox({"rangeruler_visible 1", "historysize 64"}, given, 640, 360),
+                                    "made-anew-first-lists-" + std::to_string(lists)));
+        }
+    }
 };
 
 using WindowCase = PlayedCase<WindowCases>;
@@ -471,6 +526,7 @@ const WindowCase windowCases[] = {
     {"KeysStripAndFrameRateOnATallBox", &WindowCases::keysStripAndFrameRateOnATallBox},
     {"WindowBeforeTheFirstList", &WindowCases::windowBeforeTheFirstList},
     {"HiddenSpectrumKeepsTheBandAxis", &WindowCases::hiddenSpectrumKeepsTheBandAxis},
+    {"ViewsMadeAnewLearnEveryTrack", &WindowCases::viewsMadeAnewLearnEveryTrack},
 };
 
 } // namespace
