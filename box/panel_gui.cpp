@@ -379,8 +379,13 @@ void SpectrumGUI::checkIfEmpty()
     empty = vector == nullptr || history == nullptr || (vector->size == 0 && history->size == 0);
     if (empty != was)
     {
-        // The empty-state text comes or goes, and the envelope takes edits or none.
+        // The empty-state text comes or goes, and the envelope takes edits or none: no
+        // point stays selected for keys to move where there is no axis.
         const juce::MessageManagerLock lock;
+        if (empty)
+            for (DralEditor* e : vectorContainer->getEditors())
+                if (e != nullptr)
+                    e->editorDeselectAll();
         showVectorTool();
         repaint();
     }

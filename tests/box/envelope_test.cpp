@@ -235,6 +235,14 @@ TEST_F(Envelope, DrawingTakesTheBandAxisOfTheData)
     const std::vector<float> weights = weightsOf(b);
     ASSERT_TRUE(h->send(box, "clear"));
     h->advance(300);
+    // The keys move no point: the left arrow would select the point before the one
+    // selected, command and the right arrow move it by a pixel. Nor does a click draw one.
+    host::key(box, -11, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        host::key(box, -12, 1, 0);
+    h->advance(300);
+    ASSERT_EQ(filter.getSize(), 1);
+    EXPECT_EQ(filter.getTime(0), 0.0) << "a point moved by the keys after clear";
     commandClick();
     EXPECT_EQ(filter.getSize(), 1) << "a point drawn after clear";
     EXPECT_EQ(weightsOf(b), weights);
