@@ -1,6 +1,6 @@
 #include "container_test_support.h"
 
-#include "numbered_signature.h"
+#include "testing/sdif/numbered_signature.h"
 #include "sdif/sdif_container_internal.h"
 
 #include <cfloat>
