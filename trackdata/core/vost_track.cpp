@@ -277,12 +277,8 @@ VostTrackSt* vostTrack_create()
         vostMem_free(track);
         return nullptr;
     }
-    if (vostHash_init(&track->labelTable, 2) == 0)
-    {
-        vostHash_deinit(&track->info);
-        vostMem_free(track);
-        return nullptr;
-    }
+    // Most tracks never keep a label table: its buckets come with its first label.
+    vostHash_initEmpty(&track->labelTable, 2);
     return track;
 }
 
