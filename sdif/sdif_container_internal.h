@@ -193,6 +193,8 @@ struct VostSdifExportStreamSt
     double NextTime;
     VostSdifExportStreamSt* NextStream;
     int Order;
+    // Its last member: members are appended at the end they keep.
+    VostSdifExportMemberSt* LastInStream = nullptr;
 };
 
 struct VostSdifExportMemberSt
