@@ -235,15 +235,15 @@ int openCallback(SdifFileSt* file, void* user)
         const char* name = nullptr;
         if (data->NamePrefix != nullptr)
         {
-            char text[512];
+            // Whole: names cut short could fall together, and a name taken
+            // puts the track into the index that has it.
+            std::string text = std::string(data->NamePrefix) + "-NVT";
             const SdifNameValueSt* tableName = SdifNameValueTableGetNV(list[i], "TableName");
             if (tableName != nullptr && tableName->Value != nullptr)
-                std::snprintf(text, sizeof text, "%s-NVT-%s", data->NamePrefix, tableName->Value);
+                text += std::string("-") + tableName->Value;
             else if (data->TableTrackCount > 0 || i + 1 < list.size())
-                std::snprintf(text, sizeof text, "%s-NVT-%d", data->NamePrefix, data->TableTrackCount + 1);
-            else
-                std::snprintf(text, sizeof text, "%s-NVT", data->NamePrefix);
-            name = vostSymId(text);
+                text += "-" + std::to_string(data->TableTrackCount + 1);
+            name = vostSymId(text.c_str());
         }
         data->TableTracks.push_back(track);
         data->TableNames.push_back(name);
@@ -476,11 +476,7 @@ int insertSdifImportTracks(VostHashSt*, VostValSt* key, VostValSt* value, void* 
     if (data->NamePrefix != nullptr)
     {
         if (data->DataTrackCount + data->TableTrackCount >= 2)
-        {
-            char text[512];
-            std::snprintf(text, sizeof text, "%s-%s", data->NamePrefix, key->value.s);
-            name = vostSymId(text);
-        }
+            name = vostSymId((std::string(data->NamePrefix) + "-" + key->value.s).c_str());
         else
             name = data->NamePrefix;
     }

@@ -1,6 +1,6 @@
 #include "container_test_support.h"
 
-#include "numbered_signature.h"
+#include "testing/sdif/numbered_signature.h"
 
 #include <cinttypes>
 #include <functional>
@@ -258,5 +258,111 @@ TEST(ContainerSdifExport, FilesStayTheSameByteForByte)
         EXPECT_EQ(written, k.sdif) << k.what;
         ASSERT_EQ(vostContainer_export(c.get(), -1, -1, container.c_str()), 0) << k.what;
         EXPECT_EQ(digestOf(readBytes(container)), k.container) << k.what;
+    }
+}
+
+TEST(ContainerSdifExport, TextValuesAreWrittenWhole)
+{
+    // Every character of a text of the information, through each writer,
+    // reads back: a value cut short would be data lost with success.
+    enum Route
+    {
+        TableTrackExported,    // a name-value-table track, SDIF export
+        FileTableReexported,   // a 1NVT of a file, imported and exported
+        TrackInfoInContainer,  // a track's information, container file
+        BufferInfoInContainer, // a buffer's information, container file
+    };
+    struct Case
+    {
+        const char* what;
+        Route route;
+    };
+    const Case routes[] = {{"table track exported", TableTrackExported},
+                           {"file table imported and exported", FileTableReexported},
+                           {"track information in the container file", TrackInfoInContainer},
+                           {"buffer information in the container file", BufferInfoInContainer}};
+    for (const size_t length : {size_t{255}, size_t{256}, size_t{1000}, size_t{70000}})
+        for (const Case& k : routes)
+        {
+            std::string text;
+            for (size_t i = 0; i < length; ++i)
+                text.push_back(static_cast<char>('a' + i % 26));
+            const std::string what = std::string(k.what) + ", " + std::to_string(length) + " characters";
+            TempDir dir;
+            ScopedContainer c;
+            const std::string out = dir.path("out.sdif");
+            VostTrackSt* data = sdifTrack(1, 1, "1TRC", "1TRC", 0);
+            appendElement(data, 0.0, {1});
+            add(c.get(), data, "data");
+            if (k.route == FileTableReexported)
+            {
+                const std::string in = dir.path("in.sdif");
+                ASSERT_TRUE(writeSdif(in, {{"1TRC", 0, 0.0, {{"1TRC", 1, 1, {1.f}, ""}}}},
+                                      {TableIn{{{"Comment", text}}}}))
+                    << what;
+                ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, in.c_str(), nullptr, nullptr, 0), 0) << what;
+            }
+            else if (k.route == TableTrackExported || k.route == TrackInfoInContainer)
+            {
+                VostTrackSt* nvt = vostTrack_createEmpty(0, 0, 0, 0, 0, 0);
+                setSym(nvt, "SDIF.FrameSignature", "1NVT");
+                setSym(nvt, "Comment", text.c_str());
+                add(c.get(), nvt, "table");
+            }
+            else
+            {
+                VostValSt v{};
+                v.type = VostValSymbol;
+                v.value.s = vostSymId(text.c_str());
+                vostContainer_setBufferInfo(c.get(), 0, vostSymId("Comment"), &v);
+            }
+            const bool containerFile = k.route == TrackInfoInContainer || k.route == BufferInfoInContainer;
+            ASSERT_EQ(containerFile ? vostContainer_export(c.get(), -1, -1, out.c_str())
+                                    : vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()),
+                      0)
+                << what;
+            ScopedContainer back;
+            ASSERT_EQ(containerFile ? vostContainer_import(back.get(), -1, -1, out.c_str(), nullptr, 0)
+                                    : vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0),
+                      0)
+                << what;
+            const char* read = nullptr;
+            if (k.route == BufferInfoInContainer)
+                vostContainer_getBufferInfoSymbol(back.get(), vostSymId("Comment"), &read, 0);
+            else
+                for (int t = 0; t < back->numTracks && read == nullptr; ++t)
+                    vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(back.get(), 0, t), vostSymId("Comment"),
+                                            &read);
+            ASSERT_NE(read, nullptr) << what;
+            EXPECT_EQ(std::strlen(read), length) << what;
+            EXPECT_EQ(read, text) << what;
+        }
+}
+
+TEST(ContainerImportSdif, TableNamesAreKeptWhole)
+{
+    // Two tables whose "TableName" values differ only past 500 characters
+    // name two tracks, each holding its own pairs.
+    const std::string common(600, 'n');
+    TempDir dir;
+    const std::string in = dir.path("tables.sdif");
+    ASSERT_TRUE(writeSdif(in, {{"1TRC", 0, 0.0, {{"1TRC", 1, 1, {1.f}, ""}}}},
+                          {TableIn{{{"TableName", common + "1"}, {"Which", "first"}}},
+                           TableIn{{{"TableName", common + "2"}, {"Which", "second"}}}}));
+    ScopedContainer c;
+    VostTrackDescriptionSt d;
+    vostTrackDescription_init(&d);
+    d.trackName = vostSymId("SDIF");
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, in.c_str(), nullptr, &d, 0), 0);
+    vostTrackDescription_deinit(&d);
+    ASSERT_EQ(c->numTracks, 3);
+    const char* which[] = {"first", "second"};
+    for (int t = 0; t < 2; ++t)
+    {
+        const std::string name = "SDIF-NVT-" + common + std::to_string(t + 1);
+        EXPECT_EQ(vostContainer_getTrackIndexByName(c.get(), vostSymId(name.c_str())), t);
+        const char* value = nullptr;
+        ASSERT_TRUE(vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(c.get(), 0, t), vostSymId("Which"), &value));
+        EXPECT_STREQ(value, which[t]);
     }
 }
