@@ -12,9 +12,13 @@ namespace
 {
 VostContainerListenerSt* containerListenersFreeList = nullptr;
 
-int roundUp16(long long n)
+// The room an array of `allocated` entries grows to for `needed`: at least
+// twice what it had, so that adding entries one at a time copies each a few
+// times in all (a fixed step copies the whole array every few entries).
+// Counts stay within INT_MAX / 2 (the grid's limit).
+long long grownRoom(long long allocated, long long needed)
 {
-    return static_cast<int>((n + 15) / 16 * 16);
+    return std::max(needed, std::min(allocated * 2, static_cast<long long>(INT_MAX / 2)));
 }
 
 void pushFreeNodes(VostContainerListenerSt* first)
@@ -33,8 +37,7 @@ bool growSymArray(VostSymArraySt* array, int n)
 {
     if (n <= array->allocated)
         return true;
-    const int allocated =
-        array->allocated + roundUp16(static_cast<long long>(n) - array->allocated);
+    const auto allocated = static_cast<int>(grownRoom(array->allocated, n));
     auto* items = static_cast<const char**>(
         vostMem_calloc(static_cast<std::size_t>(allocated), sizeof(const char*)));
     if (items == nullptr)
@@ -52,8 +55,7 @@ bool growHashArray(VostContainerSt* container, int n)
 {
     if (n <= container->bufferInfoAllocated)
         return true;
-    const int allocated = container->bufferInfoAllocated +
-                          roundUp16(static_cast<long long>(n) - container->bufferInfoAllocated);
+    const auto allocated = static_cast<int>(grownRoom(container->bufferInfoAllocated, n));
     auto* tables = static_cast<VostHashSt**>(
         vostMem_calloc(static_cast<std::size_t>(allocated), sizeof(VostHashSt*)));
     if (tables == nullptr)
@@ -113,8 +115,7 @@ int assureSymArrayArrayMaxSize(VostContainerSt* container, int n)
 {
     if (n <= container->trackColNamesAllocated)
         return 1;
-    const int allocated = container->trackColNamesAllocated +
-                          roundUp16(static_cast<long long>(n) - container->trackColNamesAllocated);
+    const auto allocated = static_cast<int>(grownRoom(container->trackColNamesAllocated, n));
     auto* records = static_cast<VostSymArraySt*>(
         vostMem_calloc(static_cast<std::size_t>(allocated), sizeof(VostSymArraySt)));
     if (records == nullptr)
@@ -153,9 +154,7 @@ int assureContainerMaxSize(VostContainerSt* container, int a, int b)
         return 0;
     if (container->gridCapacity >= cells)
         return 1;
-    long long capacity = container->gridCapacity + 256;
-    while (capacity < cells)
-        capacity += 256;
+    const long long capacity = grownRoom(container->gridCapacity, cells);
     auto* grid = static_cast<VostTrackSt**>(
         vostMem_calloc(static_cast<std::size_t>(capacity), sizeof(VostTrackSt*)));
     if (grid == nullptr)
