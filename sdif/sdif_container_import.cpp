@@ -1,5 +1,6 @@
 #include "sdif/sdif_container_internal.h"
 
+#include "trackdata/core/vost_track_internal.h"
 #include "trackdata/core/vost_util_internal.h"
 
 #include <algorithm>
@@ -79,25 +80,25 @@ int64_t roomFor(double n)
     return room > static_cast<double>(INT_MAX) ? -1 : static_cast<int64_t>(room);
 }
 
+// A track of the kind, its room and what it costs however small charged to
+// the read's storage (with `extra` bytes held for it meanwhile): a file of
+// more kinds than its size pays for is refused.
 VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, int cols, int nonNum,
-                           int timeTagged, int varRows)
+                           int timeTagged, int varRows, uint64_t extra)
 {
     if (maxSize < 0)
     {
         data->ErrorCode = -7;
         return nullptr;
     }
-    // The elements counted and their room: what the file's matrices make.
-    const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
-    const uint64_t n = static_cast<uint64_t>(maxSize);
-    if ((perElement != 0 && n > UINT64_MAX / perElement) ||
-        !vostSdifCharge(&data->StorageUsed, data->StorageBudget, n * perElement))
+    const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTagged, varRows, 1);
+    if (bytes > UINT64_MAX - extra || !vostSdifCharge(&data->StorageUsed, data->StorageBudget, bytes + extra))
     {
         data->ErrorCode = -7;
         return nullptr;
     }
     VostTrackSt* track =
-        vostTrack_createEmpty(static_cast<int>(maxSize), rows, cols, nonNum, timeTagged, varRows);
+        vostTrackCreateWithRoom(static_cast<int>(maxSize), rows, cols, nonNum, timeTagged, varRows, 1);
     if (track == nullptr)
     {
         if (data->ErrorCode == 0)
@@ -221,7 +222,7 @@ int openCallback(SdifFileSt* file, void* user)
         return 1;
     for (size_t i = 0; i < list.size(); ++i)
     {
-        VostTrackSt* track = createCounted(data, 0, 0, 0, 0, 0, 0);
+        VostTrackSt* track = createCounted(data, 0, 0, 0, 0, 0, 0, 0);
         if (track == nullptr)
         {
             data->ErrorCode = -8;
@@ -557,7 +558,8 @@ void createTracks(vostSdifImportData* data, int buffer)
                 const int rows = labels ? 0 : vostSaturatedInt(node.RowsMax);
                 const int cols = labels ? 0 : vostSaturatedInt(node.ColsMax);
                 const int varRows = !labels && node.RowsMin != node.RowsMax ? 1 : 0;
-                VostTrackSt* track = createCounted(data, roomFor(n), rows, cols, labels ? 1 : 0, 1, varRows);
+                VostTrackSt* track =
+                    createCounted(data, roomFor(n), rows, cols, labels ? 1 : 0, 1, varRows, kVostSdifKindBytes);
                 if (track == nullptr)
                     break;
                 setKindInfo(data, track, stream, frame.Signature);
@@ -580,7 +582,7 @@ void createTracks(vostSdifImportData* data, int buffer)
             total += frame.Count;
         else
         {
-            VostTrackSt* track = createCounted(data, roomFor(frame.Count), 0, 0, 0, 1, 1);
+            VostTrackSt* track = createCounted(data, roomFor(frame.Count), 0, 0, 0, 1, 1, kVostSdifKindBytes);
             if (track == nullptr)
                 break;
             setKindInfo(data, track, stream, frame.Signature);

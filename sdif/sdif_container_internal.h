@@ -123,8 +123,15 @@ uint64_t vostSdifRoomBudget(int64_t fileSize);
 bool vostSdifCharge(uint64_t* used, uint64_t budget, uint64_t bytes);
 // Bytes an element of a track of this kind holds.
 uint64_t vostSdifElementBytes(int rows, int cols, int nonNum, int timeTagged, int varRows);
-// Bytes a track of this kind allocates at its maximum size.
-uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows);
+// Bytes a track of this kind holds at its maximum size: its record with a
+// few entries of information, and its vectors (room for at least
+// `minimumRoom` elements when it has any: 128 for vostTrack_createEmpty).
+uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows,
+                            int minimumRoom);
+// What the SDIF import holds for a kind of data beside its track while it
+// reads: the kind's entries in its three tables and its map of kinds, its
+// key interned, two query nodes.
+constexpr uint64_t kVostSdifKindBytes = 768;
 
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);
 // Calls fn(interned name, typed value) for each pair not named "SDIF." or

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 #include <map>
 #include <set>
 
@@ -33,14 +34,15 @@ std::vector<FrameIn> twoStreams()
         {"1TRC", 2, 1.5, {{"1TRC", 1, 2, {5.f, 6.f}, ""}}},
     };
 }
-// Exports the container and reads the file back: the same tracks.
+// Exports the container and reads the file back: the same tracks (with the
+// room the import gives).
 void expectExportReadsBack(VostContainerSt* c, const TempDir& dir, const std::string& label = "")
 {
     const std::string out = dir.path("out.sdif");
     ASSERT_EQ(vostContainer_exportSDIF(c, -1, -1, out.c_str()), 0) << label;
     ScopedContainer back;
     ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0) << label;
-    EXPECT_EQ(describe(back.get(), false), describe(c, false)) << label;
+    EXPECT_EQ(describe(back.get(), false, false), describe(c, false, false)) << label;
 }
 } // namespace
 
@@ -481,7 +483,7 @@ TEST(ContainerSdifRoundTrip, ImportExportImportChangesNothing)
         EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.what;
         EXPECT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, &d, 0), 0) << k.what;
         vostTrackDescription_deinit(&d);
-        EXPECT_EQ(describe(back.get(), false), describe(c.get(), false)) << k.what;
+        EXPECT_EQ(describe(back.get(), false, false), describe(c.get(), false, false)) << k.what;
     }
 }
 
@@ -815,16 +817,18 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
     for (int b = n - 1; b > 0; --b)
         cases[4].tables.push_back(
             {{{"Vost.Track.BufferIndex", std::to_string(b)}, {"Vost.Track.Index", "0"}}});
+    // Eight frames a kind: a file of so many kinds pays for their tracks.
+    for (int round = 0; round < 8; ++round)
+        for (int i = 0; i < n; ++i)
+        {
+            const double t = round + i * 0.0001;
+            cases[0].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {{"1TRC", 1, 1, {1.f}, ""}}});
+            cases[1].frames.push_back(
+                {"XFRM", 1, t, {{signatures[static_cast<size_t>(i)].c_str(), 1, 1, {1.f}, ""}}});
+            cases[2].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {}});
+        }
     for (int i = 0; i < n; ++i)
-    {
-        const double t = i * 0.001;
-        cases[0].frames.push_back(
-            {"1TRC", static_cast<uint32_t>(i), t, {{"1TRC", 1, 1, {1.f}, ""}}});
-        cases[1].frames.push_back(
-            {"XFRM", 1, t, {{signatures[static_cast<size_t>(i)].c_str(), 1, 1, {1.f}, ""}}});
-        cases[2].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {}});
         cases[3].tables.push_back({{{"Author", "a" + std::to_string(i)}}});
-    }
     for (const Case& k : cases)
     {
         TempDir dir;
@@ -941,4 +945,84 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
                         k.reader == ContainerFile ? 2.f : 1.f)
             << k.what;
     }
+}
+
+namespace
+{
+// n streams of `frames` frames of one number each.
+std::vector<FrameIn> streamsOfOneNumber(int n, int frames)
+{
+    std::vector<FrameIn> out;
+    for (int round = 0; round < frames; ++round)
+        for (int i = 0; i < n; ++i)
+            out.push_back({"1TRC", static_cast<uint32_t>(i), round + i * 1e-5, {{"1TRC", 1, 1, {1.f}, ""}}});
+    return out;
+}
+} // namespace
+
+TEST(ContainerSdifImport, EveryKindIsPaidForByTheFile)
+{
+    // A kind costs its track (record, information, room) and what the import
+    // keeps of it while reading, charged to the file's storage bound with its
+    // elements: a file of more kinds than it pays for is refused, and the
+    // container is left as it was.
+    struct Case
+    {
+        const char* what;
+        int streams;
+        int frames;
+        int expected;
+    };
+    const Case cases[] = {
+        {"20,000 streams of one frame of one number", 20000, 1, -7},
+        {"the same streams of eight frames", 20000, 8, 0},
+        {"500 streams of one frame (the bound's first mebibyte)", 500, 1, 0},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("streams.sdif");
+        ASSERT_TRUE(writeSdif(path, streamsOfOneNumber(k.streams, k.frames))) << k.what;
+        ScopedContainer c;
+        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
+        appendElement(mine, 1.0, {2.f});
+        const std::string before = describe(c.get());
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected) << k.what;
+        if (k.expected != 0)
+            EXPECT_EQ(describe(c.get()), before) << k.what;
+        else
+            EXPECT_EQ(c->numTracks, k.streams) << k.what;
+    }
+}
+
+TEST(ContainerSdifImport, AStreamOfFewNumbersHoldsLittle)
+{
+    // What an imported stream of eight numbers holds once read, about 1 kB:
+    // its track (record of 472 bytes, information of four entries, room for
+    // ten elements), its column names, its cells of the container; no more
+    // than the import charges for it. It held 3.6 kB when every track had
+    // room for 128 elements and the buckets of a label table.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep no such count";
+#else
+    constexpr int n = 20000;
+    TempDir dir;
+    const std::string path = dir.path("streams.sdif");
+    ASSERT_TRUE(writeSdif(path, streamsOfOneNumber(n, 8)));
+    // The names of a first import stay interned: measured on a second one.
+    {
+        ScopedContainer first;
+        ASSERT_EQ(vostContainer_importSDIF(first.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    }
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    ScopedContainer c;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    ASSERT_EQ(c->numTracks, n);
+    EXPECT_EQ(vostContainer_getTrackByIndex(c.get(), 0, 0)->maxSize, 10); // 8 x 1.2, rounded up
+    const double perStream = static_cast<double>(mallinfo2().uordblks - before) / n;
+    EXPECT_LE(perStream, 1280.0);
+    EXPECT_LE(perStream, static_cast<double>(vostSdifTrackBytes(10, 1, 1, 0, 1, 0, 1) + kVostSdifKindBytes));
+#endif
 }
