@@ -1026,3 +1026,73 @@ TEST(ContainerSdifImport, AStreamOfFewNumbersHoldsLittle)
     EXPECT_LE(perStream, static_cast<double>(vostSdifTrackBytes(10, 1, 1, 0, 1, 0, 1) + kVostSdifKindBytes));
 #endif
 }
+
+TEST(ContainerImportSdif, NamesTheContainerHasAreFilled)
+{
+    // A named kind whose name a track index of the container has goes into
+    // that index (into the buffer read to): no second index of that name.
+    TempDir dir;
+    const std::string first = dir.path("first.sdif"), second = dir.path("second.sdif");
+    ASSERT_TRUE(writeSdif(first, twoStreams()));
+    std::vector<FrameIn> later = twoStreams();
+    for (FrameIn& f : later)
+        for (MatrixIn& m : f.matrices)
+            for (float& v : m.values)
+                v += 1000.f;
+    ASSERT_TRUE(writeSdif(second, later));
+    struct Case
+    {
+        const char* what;
+        int buffer;
+        int append;
+        bool withOtherTrack;
+        int buffers;
+        int tracks;
+        int earlierBuffer; // where the first file went
+        int filledBuffer;  // where the second went
+    };
+    const Case cases[] = {
+        {"into buffer 0 again", 0, 0, false, 1, 2, 0, 0},
+        {"into buffer 0 beside a track of another name", 0, 0, true, 1, 3, 0, 0},
+        {"appended as a new buffer", -1, 1, false, 2, 2, 0, 1},
+        {"appended beside a track of another name", -1, 1, true, 3, 3, 1, 2},
+    };
+    for (const Case& k : cases)
+    {
+        ScopedContainer c;
+        if (k.withOtherTrack)
+        {
+            VostTrackSt* mine = vostTrack_createEmpty(4, 1, 2, 0, 1, 0);
+            vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
+        }
+        VostTrackDescriptionSt d;
+        ASSERT_EQ(
+            vostContainer_importSDIF(c.get(), k.buffer, -1, first.c_str(), nullptr, sdifDescription(&d), k.append), 0)
+            << k.what;
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), k.buffer, -1, second.c_str(), nullptr, &d, k.append), 0)
+            << k.what;
+        vostTrackDescription_deinit(&d);
+        EXPECT_EQ(c->numBuffers, k.buffers) << k.what;
+        ASSERT_EQ(c->numTracks, k.tracks) << k.what;
+        std::set<std::string> names;
+        for (int t = 0; t < c->numTracks; ++t)
+            EXPECT_TRUE(names.insert(nameOf(c.get(), t)).second) << k.what << ": " << nameOf(c.get(), t) << " twice";
+        const int fq0 = vostContainer_getTrackIndexByName(c.get(), vostSymId("SDIF-1-1FQ0-1FQ0"));
+        const int trc = vostContainer_getTrackIndexByName(c.get(), vostSymId("SDIF-2-1TRC-1TRC"));
+        ASSERT_GE(fq0, 0) << k.what;
+        ASSERT_GE(trc, 0) << k.what;
+        const VostTrackSt* filled = vostContainer_getTrackByIndex(c.get(), k.filledBuffer, fq0);
+        ASSERT_EQ(filled->size, 2) << k.what;
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(filled, 1, 0, 0), 1200.f) << k.what;
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(vostContainer_getTrackByIndex(c.get(), k.filledBuffer, trc), 0, 1, 1),
+                        1004.f)
+            << k.what;
+        if (k.earlierBuffer != k.filledBuffer)
+        {
+            EXPECT_FLOAT_EQ(
+                vostTrack_getMatrixElement(vostContainer_getTrackByIndex(c.get(), k.earlierBuffer, fq0), 1, 0, 0),
+                200.f)
+                << k.what;
+        }
+    }
+}
