@@ -18,17 +18,17 @@
 
 namespace
 {
-thread_local uint64_t tImportVisits = 0;
+thread_local uint64_t tVisits = 0;
 }
 
-uint64_t vostSdifImportVisits()
+uint64_t vostSdifVisits()
 {
-    return tImportVisits;
+    return tVisits;
 }
 
 void vostSdifVisit(uint64_t count)
 {
-    tImportVisits += count;
+    tVisits += count;
 }
 
 void vostSdifStart()

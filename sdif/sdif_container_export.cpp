@@ -188,8 +188,10 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         heap.pop();
         const double t = s->NextTime;
         due.clear();
+        vostSdifVisit();
         while (!stream.due.empty() && stream.due.top().first == t)
         {
+            vostSdifVisit();
             due.push_back(stream.due.top().second);
             stream.due.pop();
         }
@@ -346,6 +348,7 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
             const bool labels = track->nonNumType == VostNonNumLabel;
             if ((track->mxData == nullptr && !labels && track->timeTags == nullptr) || frame == 0)
                 continue;
+            vostSdifVisit();
             StreamIndex& index = streams[{stream, frame}];
             if (index.entry == nullptr)
                 index.entry = vostSdifExport_addStream(&data, stream, frame);
@@ -437,7 +440,10 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
         if (s->StreamID == -1)
         {
             while (taken.count(nextFree) != 0)
+            {
+                vostSdifVisit();
                 ++nextFree;
+            }
             s->StreamID = nextFree;
             taken.insert(nextFree);
         }

@@ -91,9 +91,10 @@ struct vostSdifImportData
     int MatrixInFrame;
 };
 
-// Query nodes, table entries and tracks this thread's imports have visited
-// so far: what reading into tracks costs beside the reading, for tests.
-uint64_t vostSdifImportVisits();
+// Query nodes, table entries, tracks, stream entries and members this
+// thread's imports and exports have visited so far: what reading into tracks
+// and writing from them cost beside the reading and writing, for tests.
+uint64_t vostSdifVisits();
 void vostSdifVisit(uint64_t count = 1);
 
 // Installs the null exit hook and our hook, then starts the library.

@@ -1,5 +1,6 @@
 #include "container_test_support.h"
 
+#include "sdif/sdif_container_internal.h"
 #include "testing/sdif/numbered_signature.h"
 
 #include <cinttypes>
@@ -364,5 +365,51 @@ TEST(ContainerImportSdif, TableNamesAreKeptWhole)
         const char* value = nullptr;
         ASSERT_TRUE(vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(c.get(), 0, t), vostSymId("Which"), &value));
         EXPECT_STREQ(value, which[t]);
+    }
+}
+
+TEST(ContainerSdifExport, EachTrackAndFrameCostsAFewVisits)
+{
+    // Finding a track's stream, checking its matrix against the stream's,
+    // numbering streams and gathering each frame's members cost a few visits
+    // of stream entries and members, however many came before.
+    constexpr int n = 5000;
+    struct Case
+    {
+        const char* what;
+        std::function<void(VostContainerSt*)> make;
+        size_t frames;
+    };
+    const Case cases[] = {
+        {"one-frame streams, half of them without a number",
+         [](VostContainerSt* c)
+         {
+             for (int i = 0; i < n; ++i)
+             {
+                 const std::string own = numberedSignature(i);
+                 VostTrackSt* t = i % 2 == 0 ? sdifTrack(1, 1, "1TRC", "1TRC", i / 2)
+                                             : sdifTrack(1, 1, own.c_str(), own.c_str());
+                 appendElement(t, i, {1});
+                 add(c, t);
+             }
+         },
+         n},
+        {"one frame of a matrix of each track", [](VostContainerSt* c) { oneStreamOfManyMatrices(c, n, true); }, 1},
+        {"a frame of a matrix for each track", [](VostContainerSt* c) { oneStreamOfManyMatrices(c, n, false); }, n},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        ScopedContainer c;
+        k.make(c.get());
+        const std::string out = dir.path("out.sdif");
+        const uint64_t before = vostSdifVisits();
+        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.what;
+        EXPECT_LE(vostSdifVisits() - before, uint64_t{8} * n) << k.what;
+        std::istringstream frames(listFrames(out));
+        size_t written = 0;
+        for (std::string line; std::getline(frames, line);)
+            written += line.compare(0, 2, "F ") == 0 ? 1u : 0u;
+        EXPECT_EQ(written, k.frames) << k.what;
     }
 }

@@ -836,7 +836,7 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
         ASSERT_TRUE(writeSdif(path, k.frames, k.tables)) << k.what;
         ScopedContainer c;
         VostTrackDescriptionSt d;
-        const uint64_t before = vostSdifImportVisits();
+        const uint64_t before = vostSdifVisits();
         EXPECT_EQ(k.containerFile ? vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0)
                                   : vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr,
                                                              sdifDescription(&d), 0),
@@ -844,7 +844,7 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
             << k.what;
         if (!k.containerFile)
             vostTrackDescription_deinit(&d);
-        EXPECT_LE(vostSdifImportVisits() - before, uint64_t{16} * n) << k.what;
+        EXPECT_LE(vostSdifVisits() - before, uint64_t{16} * n) << k.what;
         ASSERT_EQ(c->numTracks, k.tracks) << k.what;
         EXPECT_EQ(c->numBuffers, k.containerFile ? n : 1) << k.what;
         EXPECT_EQ(nameOf(c.get(), 0), k.first) << k.what;
