@@ -80,6 +80,15 @@ int64_t roomFor(double n)
     return room > static_cast<double>(INT_MAX) ? -1 : static_cast<int64_t>(room);
 }
 
+// The import holds a reference on every track it makes until it ends: a
+// track it placed may be put out of its cell again (a later table of the
+// same name takes that index) while the import still lists it.
+void keepCreated(vostSdifImportData* data, VostTrackSt* track)
+{
+    vostTrack_retain(track);
+    data->CreatedTracks.push_back(track);
+}
+
 // A track of the kind, its room and what it costs however small charged to
 // the read's storage (with `extra` bytes held for it meanwhile): a file of
 // more kinds than its size pays for is refused.
@@ -105,7 +114,7 @@ VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, 
             data->ErrorCode = -8;
         return nullptr;
     }
-    data->CreatedTracks.push_back(track);
+    keepCreated(data, track);
     return track;
 }
 
@@ -498,11 +507,11 @@ int insertSdifImportTracks(VostHashSt*, VostValSt* key, VostValSt* value, void* 
     return 1;
 }
 
-void releaseUnplaced(vostSdifImportData* data)
+// Tracks never placed go; those in the container stay there.
+void releaseCreated(vostSdifImportData* data)
 {
     for (VostTrackSt* track : data->CreatedTracks)
-        if (track->container == nullptr)
-            vostTrack_delete(track);
+        vostTrack_release(track);
     data->CreatedTracks.clear();
     data->TableTracks.clear();
 }
@@ -652,7 +661,7 @@ void createTracks(vostSdifImportData* data, int buffer)
         data->ErrorCode = -8;
         return;
     }
-    data->CreatedTracks.push_back(track);
+    keepCreated(data, track);
     data->DestinationTrack = track;
     ++data->DataTrackCount;
 }
@@ -745,7 +754,7 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
         else
             result = commit(&data, buffer) ? 0 : -8;
     }
-    releaseUnplaced(&data);
+    releaseCreated(&data);
     vostSdifImportData_deinit(&data);
     return result;
 }

@@ -340,34 +340,6 @@ TEST(ContainerSdifExport, TextValuesAreWrittenWhole)
         }
 }
 
-TEST(ContainerImportSdif, TableNamesAreKeptWhole)
-{
-    // Two tables whose "TableName" values differ only past 500 characters
-    // name two tracks, each holding its own pairs.
-    const std::string common(600, 'n');
-    TempDir dir;
-    const std::string in = dir.path("tables.sdif");
-    ASSERT_TRUE(writeSdif(in, {{"1TRC", 0, 0.0, {{"1TRC", 1, 1, {1.f}, ""}}}},
-                          {TableIn{{{"TableName", common + "1"}, {"Which", "first"}}},
-                           TableIn{{{"TableName", common + "2"}, {"Which", "second"}}}}));
-    ScopedContainer c;
-    VostTrackDescriptionSt d;
-    vostTrackDescription_init(&d);
-    d.trackName = vostSymId("SDIF");
-    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, in.c_str(), nullptr, &d, 0), 0);
-    vostTrackDescription_deinit(&d);
-    ASSERT_EQ(c->numTracks, 3);
-    const char* which[] = {"first", "second"};
-    for (int t = 0; t < 2; ++t)
-    {
-        const std::string name = "SDIF-NVT-" + common + std::to_string(t + 1);
-        EXPECT_EQ(vostContainer_getTrackIndexByName(c.get(), vostSymId(name.c_str())), t);
-        const char* value = nullptr;
-        ASSERT_TRUE(vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(c.get(), 0, t), vostSymId("Which"), &value));
-        EXPECT_STREQ(value, which[t]);
-    }
-}
-
 TEST(ContainerSdifExport, EachTrackAndFrameCostsAFewVisits)
 {
     // Finding a track's stream, checking its matrix against the stream's,

@@ -1096,3 +1096,48 @@ TEST(ContainerImportSdif, NamesTheContainerHasAreFilled)
         }
     }
 }
+
+TEST(ContainerImportSdif, TablesNamedAlikeShareTheirIndexAndTablesNamedApartDoNot)
+{
+    // Tables whose "TableName" values differ only past 500 characters name
+    // two tracks, each holding its own pairs; tables of one name share its
+    // index, the later one in it (and the one it put out is released once).
+    const std::string common(600, 'n');
+    struct Case
+    {
+        const char* what;
+        std::string first, second;
+        std::vector<const char*> held; // by the table tracks, in index order
+    };
+    const Case cases[] = {
+        {"names that differ past 500 characters", common + "1", common + "2", {"first", "second"}},
+        {"one name", "same", "same", {"second"}},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string in = dir.path("tables.sdif");
+        ASSERT_TRUE(writeSdif(in, {{"1TRC", 0, 0.0, {{"1TRC", 1, 1, {1.f}, ""}}}},
+                              {TableIn{{{"TableName", k.first}, {"Which", "first"}}},
+                               TableIn{{{"TableName", k.second}, {"Which", "second"}}}}))
+            << k.what;
+        ScopedContainer c;
+        VostTrackDescriptionSt d;
+        vostTrackDescription_init(&d);
+        d.trackName = vostSymId("SDIF");
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, in.c_str(), nullptr, &d, 0), 0) << k.what;
+        vostTrackDescription_deinit(&d);
+        ASSERT_EQ(c->numTracks, static_cast<int>(k.held.size()) + 1) << k.what;
+        for (size_t t = 0; t < k.held.size(); ++t)
+        {
+            const std::string name = "SDIF-NVT-" + (t == 0 ? k.first : k.second);
+            EXPECT_EQ(vostContainer_getTrackIndexByName(c.get(), vostSymId(name.c_str())), static_cast<int>(t))
+                << k.what;
+            const VostTrackSt* track = vostContainer_getTrackByIndex(c.get(), 0, static_cast<int>(t));
+            EXPECT_EQ(track->refCount, 1) << k.what;
+            const char* value = nullptr;
+            ASSERT_TRUE(vostTrack_getInfoSymbol(track, vostSymId("Which"), &value)) << k.what;
+            EXPECT_STREQ(value, k.held[t]) << k.what;
+        }
+    }
+}
