@@ -263,11 +263,6 @@ bool assureBuckets(VostHashSt* table)
     return table->buckets != nullptr;
 }
 
-const VostHashEntrySt* firstEntry(const VostHashSt* table)
-{
-    return table->head.listNext;
-}
-
 bool isEnd(const VostHashSt* table, const VostHashEntrySt* e)
 {
     return e == nullptr || e == &table->tail;
@@ -289,7 +284,7 @@ int setOperation(const VostHashSt* a, const VostHashSt* b, VostHashSt* out, SetO
     if (small->count == 0)
         return 0;
     int result = 0;
-    for (const VostHashEntrySt* e = firstEntry(small); !isEnd(small, e); e = e->listNext)
+    for (const VostHashEntrySt* e = vostHash_first(small); e != nullptr; e = vostHash_next(small, e))
     {
         const VostHashEntrySt* other = find(large, &e->key);
         if (other == nullptr)
@@ -531,7 +526,7 @@ int vostHash_insertFromHash(VostHashSt* dst, const VostHashSt* src)
 {
     if (src == nullptr || src->count == 0 || dst == src)
         return 0;
-    for (const VostHashEntrySt* e = firstEntry(src); !isEnd(src, e); e = e->listNext)
+    for (const VostHashEntrySt* e = vostHash_first(src); e != nullptr; e = vostHash_next(src, e))
         if (vostHash_insert(dst, &e->key, &e->value) < 0)
             return VostFailed;
     return 0;
