@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <chrono>
+#include <exception>
 #include <random>
 
 namespace
@@ -35,10 +37,22 @@ const SipKey& sipKey()
 {
     static const SipKey key = []
     {
-        std::random_device device;
-        auto word = [&] { return uint64_t{device()} << 32 | device(); };
-        const uint64_t k0 = word();
-        return SipKey{k0, word()};
+        try
+        {
+            std::random_device device;
+            auto word = [&] { return uint64_t{device()} << 32 | device(); };
+            const uint64_t k0 = word();
+            return SipKey{k0, word()};
+        }
+        catch (const std::exception&)
+        {
+            // No source of entropy: the clock and where the program lies
+            // (randomised at each start) still differ from run to run.
+            const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            static const char here = 0;
+            const auto where = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&here));
+            return SipKey{now ^ 0x9e3779b97f4a7c15ull, where * 0xff51afd7ed558ccdull ^ now};
+        }
     }();
     return key;
 }
