@@ -6,7 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace growth
 {
@@ -35,6 +39,15 @@ private:
 // Benchmarks using it take UseManualTime().
 template <typename Run> void measureRatio(benchmark::State& state, Run run)
 {
+#if defined(__GLIBC__)
+    // Memory freed stays with the process, as in one that has run for a
+    // while: the uncounted runs grow the heap once, and the counted ones do
+    // not pay the system for fresh pages again (on a virtual machine a page
+    // fault costs more than the data it brings, and only the larger work's
+    // blocks are large enough to be handed back).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
     run(false);
     run(true);
     double smallTotal = 0.0, largeTotal = 0.0;
