@@ -213,7 +213,7 @@ void SpectrumGUI::setDefaultConfig()
         v->setDomainScrollbarVisible(false);
         v->setToolbarVisible(DralTypes::toolbar_invisible);
         v->setUsePlaceholders(false);
-        v->setTool(filterTool);
+        showVectorTool();
         v->setCursorVisible(0);
         v->setViewDrawBounds(-1, true);
         if (v->getNumEditors() > 0)
@@ -274,6 +274,9 @@ void SpectrumGUI::updateGuiConfig()
         vectorContainer->setViewAutoBounds(0, DralTypes::autobounds_minmax, this);
     if (historyContainer->getNumEditors() > 0)
         historyContainer->setViewAutoBounds(0, DralTypes::autobounds_reminmax);
+    // Those bounds are all the history's bands: its columns go back under the spectrum's.
+    const juce::MessageManagerLock lock;
+    historyFollowsAgain();
 }
 
 void SpectrumGUI::autoboundsChanged(void*, float min, float max)
@@ -348,7 +351,7 @@ void SpectrumGUI::setFilterActive(bool on)
     filterActive = on;
     if (vectorContainer->getNumEditors() > 0)
         vectorContainer->setForemost(on ? 1 : 0);
-    vectorContainer->setTool(on ? filterTool : DralTypes::tool_lock);
+    showVectorTool();
     if (vectorContainer->getNumEditors() >= 2)
         vectorContainer->setViewVisible(1, filterActive ? 1 : 0);
     if (toolbar != nullptr)
@@ -379,10 +382,23 @@ void SpectrumGUI::checkIfEmpty()
     empty = vector == nullptr || history == nullptr || (vector->size == 0 && history->size == 0);
     if (empty != was)
     {
-        // The empty-state text comes or goes.
+        // The empty-state text comes or goes, and the envelope takes edits or none: no
+        // point stays selected for keys to move where there is no axis.
         const juce::MessageManagerLock lock;
+        if (empty)
+            for (DralEditor* e : vectorContainer->getEditors())
+                if (e != nullptr)
+                    e->editorDeselectAll();
+        showVectorTool();
         repaint();
     }
+}
+
+void SpectrumGUI::showVectorTool()
+{
+    // The envelope lies on the band axis the data gives: without data there is no axis to
+    // draw it on, and it takes no edit.
+    vectorContainer->setTool(filterActive && !empty ? filterTool : DralTypes::tool_lock);
 }
 
 int SpectrumGUI::measureEmptyText(int height)

@@ -55,6 +55,9 @@ public:
     void setFilterActive(bool on);
     void refreshRegionScrollbar() override;
     void checkIfEmpty();
+    // The spectrum's views take the filter's tool while filtering is on and the data gives
+    // the band axis; else none.
+    void showVectorTool();
     void initEmptyFont();
     void updateRegionScrollbar();
     // Points the strip at the table's track when it changed (data lock held,

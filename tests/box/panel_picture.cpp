@@ -238,11 +238,10 @@ void PanelPicture::sineLists(MorvaneSt* b, int count, double hertz)
 
 std::vector<float> PanelPicture::lastSpectrum()
 {
-    std::vector<float> s;
     for (const host::OutletMessage& m : h->outlets())
         if (m.outlet == 0)
-            s = floats_of(m);
-    return s;
+            lastSent = floats_of(m);
+    return lastSent;
 }
 
 void PanelPicture::expectHistoryUnderSpectrum(const juce::Image& image, const std::string& name)

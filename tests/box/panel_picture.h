@@ -75,8 +75,9 @@ protected:
 
     // `count` lists of one element, a sine of `hertz` at the analysis's 200 frames a second.
     void sineLists(MorvaneSt* b, int count, double hertz);
-    // The last spectrum the box sent.
+    // The last spectrum the box sent, also when no list came since it was last asked for.
     std::vector<float> lastSpectrum();
+    std::vector<float> lastSent;
     // The history shows the spectrum's window, column under band: through a row in its
     // middle, the painted columns run where the spectrum has bands, each a band period wide,
     // and the spectrum's peak stands at the middle of the hottest column (the middle of its

@@ -246,6 +246,9 @@ TEST_F(PanelTest, ColoursHistoryModeAndFilter)
             EXPECT_EQ(history()->getEditor(0)->getColorMode(), juce::StringArray(expected)) << mode;
         }
     }
+    // With data: the envelope takes edits only on the band axis the data gives.
+    ASSERT_TRUE(send(x, "list 0.5"));
+    h->advance(300);
     gui->setFilterActive(false);
     EXPECT_FALSE(vector()->getEditor(1)->isViewVisible());
     EXPECT_EQ(vector()->getForemost(), 0);
