@@ -23,7 +23,8 @@ LowpassFilter::LowpassFilter(double cutoffValue, int orderValue, double rippleVa
 
 LowpassFilter::LowpassFilter(const LowpassFilter& other)
     : AttributeHandler(other), numerator(other.numerator), denominator(other.denominator),
-      state(other.state)
+      state(other.state), deltaNumerator(other.deltaNumerator),
+      deltaDenominator(other.deltaDenominator), deltaForm(other.deltaForm)
 {
     cutoff.copyFrom(other.cutoff, this);
     order.copyFrom(other.order, this);
@@ -40,6 +41,9 @@ LowpassFilter& LowpassFilter::operator=(const LowpassFilter& other)
         numerator = other.numerator;
         denominator = other.denominator;
         state = other.state;
+        deltaNumerator = other.deltaNumerator;
+        deltaDenominator = other.deltaDenominator;
+        deltaForm = other.deltaForm;
     }
     return *this;
 }
@@ -71,10 +75,13 @@ void LowpassFilter::cheby1(int n, double rp, double wn)
     for (auto& p : poles)
         p *= w;
     gain *= std::pow(w, static_cast<double>(poles.size()));
+    const ComplexVector analogPoles = poles;
 
     ComplexVector zeros;
     gain = _zpkbilinear(zeros, poles, gain);
     zpk2tf(zeros, poles, gain);
+    zpk2delta(analogPoles, gain);
+    deltaForm = runsDeltaForm(wn);
 }
 
 double LowpassFilter::cheby1ap(int n, double rp, ComplexVector& poles)
@@ -130,6 +137,24 @@ void LowpassFilter::zpk2tf(ComplexVector& zeros, ComplexVector& poles, double ga
     denominator.resize(a.size());
     for (std::size_t i = 0; i < a.size(); ++i)
         denominator[i] = a[i].real();
+}
+
+void LowpassFilter::zpk2delta(const ComplexVector& analogPoles, double gain)
+{
+    const double fs2 = 4.0;
+    ComplexVector fromOne;
+    for (const auto& s : analogPoles)
+        fromOne.push_back(2.0 * s / (fs2 - s));
+    ComplexVector c;
+    ComplexVector d;
+    poly(fromOne, c);
+    poly(ComplexVector(analogPoles.size(), std::complex<double>(-2.0)), d);
+    deltaNumerator.resize(d.size());
+    for (std::size_t i = 0; i < d.size(); ++i)
+        deltaNumerator[i] = d[i].real() * gain;
+    deltaDenominator.resize(c.size());
+    for (std::size_t i = 0; i < c.size(); ++i)
+        deltaDenominator[i] = c[i].real();
 }
 
 void LowpassFilter::poly(ComplexVector roots, ComplexVector& coefficients)
