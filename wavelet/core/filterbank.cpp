@@ -705,20 +705,6 @@ struct Filterbank::DeltaGroupStep : GroupStep
     }
 };
 
-// The first sample after init (with optimisation) or reset fills every
-// history with copies of its first value: the raw sample, or the filter's
-// output after 2 x capacity runs on it.
-__attribute__((always_inline)) inline void Filterbank::fill(double input)
-{
-    const Layout& l = *layout;
-    for (std::size_t h = 0; h < l.firstLowpassed && h < l.histories.size(); ++h)
-        fillHistory(h, input);
-    fillGroups<GroupStep>(input, 0, l.firstDeltaGroup, l.firstLowpassed, l.firstDelta);
-    fillGroups<DeltaGroupStep>(input, l.firstDeltaGroup, l.lowpassGroups.size(), l.firstDelta,
-                               l.histories.size());
-    filled = true;
-}
-
 // The filters of groups [firstGroup, endGroup), which low-pass histories
 // [firstHistory, endHistory), run four side by side, and three groups of four
 // at once (each run waits on the one before, so the processor overlaps the
@@ -796,6 +782,20 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
         for (std::size_t b = 0; b < count; ++b)
             lowpass[first + b] = kept[b];
     }
+}
+
+// The first sample after init (with optimisation) or reset fills every
+// history with copies of its first value: the raw sample, or the filter's
+// output after 2 x capacity runs on it.
+__attribute__((always_inline)) inline void Filterbank::fill(double input)
+{
+    const Layout& l = *layout;
+    for (std::size_t h = 0; h < l.firstLowpassed && h < l.histories.size(); ++h)
+        fillHistory(h, input);
+    fillGroups<GroupStep>(input, 0, l.firstDeltaGroup, l.firstLowpassed, l.firstDelta);
+    fillGroups<DeltaGroupStep>(input, l.firstDeltaGroup, l.lowpassGroups.size(), l.firstDelta,
+                               l.histories.size());
+    filled = true;
 }
 
 // The filters' runs are most of a fill: four lanes in one instruction where
