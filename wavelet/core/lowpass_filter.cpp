@@ -127,16 +127,7 @@ double LowpassFilter::_zpkbilinear(ComplexVector& zeros, ComplexVector& poles, d
 
 void LowpassFilter::zpk2tf(ComplexVector& zeros, ComplexVector& poles, double gain)
 {
-    ComplexVector b;
-    ComplexVector a;
-    poly(zeros, b);
-    poly(poles, a);
-    numerator.resize(b.size());
-    for (std::size_t i = 0; i < b.size(); ++i)
-        numerator[i] = b[i].real() * gain;
-    denominator.resize(a.size());
-    for (std::size_t i = 0; i < a.size(); ++i)
-        denominator[i] = a[i].real();
+    expand(zeros, poles, gain, numerator, denominator);
 }
 
 void LowpassFilter::zpk2delta(const ComplexVector& analogPoles, double gain)
@@ -145,16 +136,23 @@ void LowpassFilter::zpk2delta(const ComplexVector& analogPoles, double gain)
     ComplexVector fromOne;
     for (const auto& s : analogPoles)
         fromOne.push_back(2.0 * s / (fs2 - s));
-    ComplexVector c;
-    ComplexVector d;
-    poly(fromOne, c);
-    poly(ComplexVector(analogPoles.size(), std::complex<double>(-2.0)), d);
-    deltaNumerator.resize(d.size());
-    for (std::size_t i = 0; i < d.size(); ++i)
-        deltaNumerator[i] = d[i].real() * gain;
-    deltaDenominator.resize(c.size());
-    for (std::size_t i = 0; i < c.size(); ++i)
-        deltaDenominator[i] = c[i].real();
+    expand(ComplexVector(analogPoles.size(), std::complex<double>(-2.0)), fromOne, gain,
+           deltaNumerator, deltaDenominator);
+}
+
+void LowpassFilter::expand(const ComplexVector& zeros, const ComplexVector& poles, double gain,
+                           std::vector<double>& top, std::vector<double>& bottom)
+{
+    ComplexVector b;
+    ComplexVector a;
+    poly(zeros, b);
+    poly(poles, a);
+    top.resize(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+        top[i] = b[i].real() * gain;
+    bottom.resize(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        bottom[i] = a[i].real();
 }
 
 void LowpassFilter::poly(ComplexVector roots, ComplexVector& coefficients)

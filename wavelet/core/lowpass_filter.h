@@ -102,6 +102,9 @@ public:
     // transform) and the digital gain: a pole p lies at 2 s / (4 - s) from
     // 1, formed without the cancellation of p - 1; each zero -1 at -2.
     void zpk2delta(const ComplexVector& analogPoles, double gain);
+    // The real parts of the polynomials of the zeros (times the gain) and of the poles.
+    void expand(const ComplexVector& zeros, const ComplexVector& poles, double gain,
+                std::vector<double>& top, std::vector<double>& bottom);
     void poly(ComplexVector roots, ComplexVector& coefficients);
     void convolve(ComplexVector a, ComplexVector b, ComplexVector& result);
 
