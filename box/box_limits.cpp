@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 
 const BoxLimit box_limits[] = {
@@ -230,6 +231,10 @@ std::string analysisFault(const WaveletDataContainer& m, double rate,
         const wavelet::MorletWavelet& prototype = checkPrototype(rate, m.omega0, m.delay);
         perStream = wavelet::Filterbank::plannedStreamBytes(prototype, fmin, fmax,
                                                             m.bandsPerOctave, m.getOptimisation());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return "the system has no memory to plan its filterbank";
     }
     catch (const std::exception& e)
     {

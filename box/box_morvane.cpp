@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -250,7 +251,11 @@ void* morvane_new(symbol*, long argc, atom* argv)
         delete guiListener;
         delete data;
         delete dataListener;
-        object_error(nullptr, "morvane: %s", e.what());
+        // The text of a library's refusal, not of the C++ runtime.
+        if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
+            object_error(nullptr, "morvane: the system has no memory to make the box");
+        else
+            object_error(nullptr, "morvane: %s", e.what());
         object_free(x);
         return nullptr;
     }

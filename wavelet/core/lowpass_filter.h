@@ -21,12 +21,12 @@ public:
 
     // Below this cutoff the transfer function's coefficients, rounded to
     // double, no longer hold the design: its poles crowd within 8e-4 of 1,
-    // and their rounding moves them by a part of that distance. The gain at
-    // zero frequency (order 4) is 3e-5 off at this cutoff, 0.6 % at a fifth
-    // of it, and from about 0.8 / 28000 a pole leaves the unit circle. Below
-    // it the filter runs in the delta form: its coefficients are those of the
-    // design in powers of z - 1, which keep each pole's distance from 1 to
-    // the last bit, and its state sums the steps.
+    // and the lower the cutoff, the further the rounding moves them. At order
+    // 4 the gain at zero frequency is up to 3e-5 off near this cutoff, 0.6 %
+    // off at a fifth of it, and from about 0.8 / 28000 a pole leaves the unit
+    // circle. Below it the filter runs in the delta form: its coefficients
+    // are those of the design in powers of z - 1, which hold each pole's
+    // distance from 1 in full precision, and its state sums the steps.
     static constexpr double LOWEST_DIRECT_CUTOFF = 0.8 / 1024.0;
     static bool runsDeltaForm(double cutoff) { return cutoff < LOWEST_DIRECT_CUTOFF; }
 
