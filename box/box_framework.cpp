@@ -671,18 +671,46 @@ long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
     return 0;
 }
 
-// The box's rectangle in the patcher, as the host sets it: four numbers, its place and size.
-long set_patching_rect(vectorhistorySt* x, void*, long argc, atom* argv)
+// A rectangle of the patcher: exactly four numbers, its place and size.
+bool rect_of(long argc, const atom* argv, rect* r)
 {
-    if (argc < 4 || argv == nullptr || !is_number(argv[0]) || !is_number(argv[1]) ||
+    if (argc != 4 || argv == nullptr || !is_number(argv[0]) || !is_number(argv[1]) ||
         !is_number(argv[2]) || !is_number(argv[3]))
+        return false;
+    *r = rect{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
+              atom_getfloat(argv + 3)};
+    return true;
+}
+
+// The host's rectangles, as the host sets them; any other form is refused.
+long set_rect(vectorhistorySt* x, const char* name, rect* field, long argc, atom* argv)
+{
+    rect r{};
+    if (!rect_of(argc, argv, &r))
     {
-        vectorhistory_invalid_arguments(x, "patching_rect");
+        vectorhistory_invalid_arguments(x, name);
         return 1;
     }
-    x->box.patching_rect = rect{atom_getfloat(argv), atom_getfloat(argv + 1),
-                                atom_getfloat(argv + 2), atom_getfloat(argv + 3)};
+    *field = r;
     return 0;
+}
+
+long set_patching_rect(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_rect(x, "patching_rect", &x->box.patching_rect, argc, argv);
+}
+
+long set_presentation_rect(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_rect(x, "presentation_rect", &x->box.presentation_rect, argc, argv);
+}
+
+// The box back at the rectangle it kept, which it does not take as a new one.
+void set_back_rect(vectorhistorySt* x)
+{
+    x->rectGuard.store(1);
+    jbox_set_patching_rect(reinterpret_cast<object*>(x), &x->keptRect);
+    x->rectGuard.store(0);
 }
 
 void add_subattribute(hostclass* c, const char* attr, const char* sub, const char* text)
@@ -826,11 +854,16 @@ void vectorhistory_class_init(hostclass* c)
     vectorhistory_mouse_class_init(c);
     class_addmethod(c, as_method(vectorhistory_forceredraw), "forceredraw", ARG_GIMME, 0);
     class_addmethod(c, as_method(vectorhistory_displaywindow), "displaywindow", ARG_GIMME, 0);
-    // The host's rectangle, over the same field: a rectangle of too few numbers is refused.
+    // The host's rectangles, over the same fields: a rectangle of other than four numbers
+    // is refused.
     class_addattr(c, attr_offset_array_new("patching_rect", gensym("float64"), 4, 0, nullptr,
                                            as_method(set_patching_rect), 0,
                                            static_cast<long>(offsetof(vectorhistorySt, box) +
                                                              offsetof(jbox, patching_rect))));
+    class_addattr(c, attr_offset_array_new("presentation_rect", gensym("float64"), 4, 0, nullptr,
+                                           as_method(set_presentation_rect), 0,
+                                           static_cast<long>(offsetof(vectorhistorySt, box) +
+                                                             offsetof(jbox, presentation_rect))));
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, DefaultRectText);
 
     // The attributes lie over the fields of what the box asks its panel to show.
@@ -988,16 +1021,21 @@ void vectorhistory_process_saved(vectorhistorySt* x, dictionary* d)
 {
     if (d == nullptr)
         return;
+    long n = 0;
+    atom* saved = nullptr;
+    rect given{};
+    const bool has = dictionary_getatoms(d, gensym("patching_rect"), &n, &saved) == 0;
+    const bool formed = has && rect_of(n, saved, &given);
+    // A saved rectangle refused for its form leaves the box as made without
+    // one, not as the host read the numbers it had.
+    if (has && !formed)
+        set_back_rect(x);
     attr_dictionary_process(x, d);
     // A class that processes the dictionary again (its own attributes) finds
     // the rectangle kept there, not the one refused (which the box, attached
     // to itself, may have set back already).
-    long n = 0;
-    atom* saved = nullptr;
-    const bool setBack =
-        dictionary_getatoms(d, gensym("patching_rect"), &n, &saved) == 0 && n >= 4 &&
-        (atom_getfloat(saved + 2) != x->box.patching_rect.width ||
-         atom_getfloat(saved + 3) != x->box.patching_rect.height);
+    const bool setBack = formed && (given.width != x->box.patching_rect.width ||
+                                    given.height != x->box.patching_rect.height);
     if (!vectorhistory_keep_rect(x) || setBack)
     {
         atom kept[4];
@@ -1756,9 +1794,7 @@ bool vectorhistory_keep_rect(vectorhistorySt* x)
         x->keptRect = r;
         return true;
     }
-    x->rectGuard.store(1);
-    jbox_set_patching_rect(reinterpret_cast<object*>(x), &x->keptRect);
-    x->rectGuard.store(0);
+    set_back_rect(x);
     return false;
 }
 
