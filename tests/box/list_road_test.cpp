@@ -651,7 +651,9 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
 // At high frame rates the lowest bands are decimated by tens of thousands and
 // more. Whatever analysis the box takes there, in every optimisation, the
 // first lists (whose first sample fills the histories through the low-pass
-// filters) and the first after a reset send finite values from both outlets.
+// filters) and the first after a reset send finite values from both outlets,
+// of the size a constant half gives (the low-pass filters that drifted from
+// unity gave 1e10 to 1e26 at 15000 frames a second before they gave inf).
 TEST_F(ListRoad, HighFrameRatesSendFiniteBands)
 {
     struct Case
@@ -699,8 +701,8 @@ TEST_F(ListRoad, HighFrameRatesSendFiniteBands)
             ASSERT_EQ(out.size(), 32u);
             for (std::size_t m = 0; m < out.size(); ++m)
                 for (const float v : floats_of(out[m]))
-                    ASSERT_TRUE(std::isfinite(v)) << "round " << round << ", message " << m
-                                                  << ": " << out[m].format();
+                    ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 1e4f)
+                        << "round " << round << ", message " << m << ": " << out[m].format();
         }
         EXPECT_EQ(console(), std::vector<std::string>{});
         free(x);
