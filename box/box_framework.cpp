@@ -172,10 +172,10 @@ void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
         VectorHistoryDataLock lock(x);
         vectorhistory_reinit_editors(x);
         vectorhistory_apply_view_texts(x);
-        // Views made again, or given new tracks, take their data as wholly new at the next
-        // refresh, whatever changes were pending: their bounds then follow their data
-        // however the refreshes fell.
-        vectorhistory_set_all_tracks_changed(x);
+        // Views given new tracks learn them wholly as they take them (every editor's
+        // replaceObject ends in a full objectChanged), views made again read theirs when
+        // made, and the containers were aligned and laid out anew: the next refresh has
+        // only the changes still pending to learn.
         mark(x);
     }
     {
@@ -208,9 +208,26 @@ void vectorhistory_track_renamed_delayed(vectorhistorySt* x, symbol*, long argc,
     qelem_set(x->qelemRefresh);
 }
 
+// The width a centre asked shows (the views take a width of 0 or less as 1); none when
+// it keeps the width shown.
+bool asked_width(const SpectrumWindowAsk& a, double* width)
+{
+    if (a.form != SpectrumWindowAsk::center && a.form != SpectrumWindowAsk::range)
+        return false;
+    if (a.endGiven == 0)
+        return false;
+    const double w = static_cast<float>(a.end);
+    if (w == -1.0)
+        return false;
+    *width = w > 0.0 ? w : 1.0;
+    return true;
+}
+
 // The window a displaywindow property asks with its values, after the window `before`:
 // false when the property takes no such values (code -1) or is none the box knows (code 0).
-// An end not given is the one `before` gave, when that asked ends too.
+// What the ask leaves to the window shown comes from what `before` asked, where that fixed
+// it: the ends of earlier ends or of a centre with its width, the width of an earlier
+// centre or range, the centre of an earlier centre.
 bool window_asked(symbol* property, long count, const double* values,
                   const SpectrumWindowAsk& before, SpectrumWindowAsk* w, int* code)
 {
@@ -234,6 +251,8 @@ bool window_asked(symbol* property, long count, const double* values,
         *code = -1;
         return false;
     }
+    double width = 0.0;
+    const bool widthBefore = asked_width(before, &width);
     if (center || range)
     {
         // The centre, and the width (a width not given keeps the one shown).
@@ -242,6 +261,17 @@ bool window_asked(symbol* property, long count, const double* values,
         w->start = center ? values[0] : 0.0;
         w->endGiven = center ? (count >= 2 ? 1 : 0) : 1;
         w->end = center ? (count >= 2 ? values[1] : 0.0) : values[0];
+        if (center && w->endGiven == 0 && widthBefore)
+        {
+            w->endGiven = 1;
+            w->end = width;
+        }
+        if (range && before.form == SpectrumWindowAsk::center)
+        {
+            w->form = SpectrumWindowAsk::center;
+            w->startGiven = 1;
+            w->start = before.start;
+        }
         return true;
     }
     w->form = SpectrumWindowAsk::ends;
@@ -251,6 +281,14 @@ bool window_asked(symbol* property, long count, const double* values,
         w->start = before.start;
         w->endGiven = before.endGiven;
         w->end = before.end;
+    }
+    else if (before.form == SpectrumWindowAsk::center && widthBefore)
+    {
+        // The window the centre showed, as the views place it.
+        w->startGiven = 1;
+        w->start = before.start - 0.5 * width;
+        w->endGiven = 1;
+        w->end = w->start + width;
     }
     if (max)
     {
@@ -294,34 +332,19 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
         const VectorHistoryDisplayLock lock(x);
         before = x->display.window;
     }
+    // With data the window is shown at once, from where the views show it; before the data
+    // it waits for it, built on what was asked before it.
+    if (x->panel != nullptr && x->panel->hasVectorData())
+        before = SpectrumWindowAsk{SpectrumWindowAsk::none, 0, 0, before.ask, 0.0, 0.0};
     SpectrumWindowAsk w{};
     int code = 1;
-    if (x->panel != nullptr && x->panel->hasVectorData())
+    if (!window_asked(property, count, values, before, &w, &code))
     {
-        // Shown at once, from where the views show the window.
-        const SpectrumWindowAsk shownFrom{SpectrumWindowAsk::none, 0, 0, before.ask, 0.0, 0.0};
-        if (!window_asked(property, count, values, shownFrom, &w, &code))
-        {
-            if (code < 0)
-                object_error(x, "invalid arguments for displaywindow property '%s'",
-                             property->name);
-            else
-                object_error(x, "undefined displaywindow property '%s'", property->name);
-            return;
-        }
-    }
-    else
-    {
-        // Before the data the ends wait for it, each with those asked before it; a reset
-        // drops them, and the other words wait for nothing.
-        const bool waits = property == spectrum_s_min || property == spectrum_s_max ||
-                           property == spectrum_s_reset ||
-                           (property == spectrum_s_bounds && count > 1);
-        if (!waits || !window_asked(property, count, values, before, &w, &code))
-        {
-            qelem_set(x->qelemRepaint);
-            return;
-        }
+        if (code < 0)
+            object_error(x, "invalid arguments for displaywindow property '%s'", property->name);
+        else
+            object_error(x, "undefined displaywindow property '%s'", property->name);
+        return;
     }
     vectorhistory_ask(x, [&w](SpectrumDisplay& d) { d.window = w; });
     qelem_set(x->qelemRepaint);

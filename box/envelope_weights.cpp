@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -355,10 +356,16 @@ void morvane_envelope_step(MorvaneSt* x)
     // changes first (a file read replaces every point).
     vectorhistory_refresh(&x->vh);
     VectorHistoryDataLock lock(&x->vh);
+    // Sampled on the band axis the data gives; before there is one the envelope waits for it.
+    double end = 0.0;
+    const bool axis = data->envelopeAxis(&end);
+    data->envelopeSampledOn(axis ? end : std::numeric_limits<double>::quiet_NaN());
+    if (!axis)
+        return;
     const unsigned bands = data->getVectorSize();
     const int half = static_cast<int>(bands / 2);
     std::vector<float> samples;
-    if (!panel->sampleEnvelope(half, data->getVectorTrackEndTime(), samples) || samples.empty())
+    if (!panel->sampleEnvelope(half, end, samples) || samples.empty())
         return;
     const std::size_t n = std::min(samples.size(), static_cast<std::size_t>(half));
     std::vector<float>& weights = data->getWeights();
@@ -383,16 +390,25 @@ void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int tr
     // properties) recomputes the weights on the main thread, once the change
     // is complete: an edit or a file read changes several points in a row.
     // The envelope's reset (clear, a new band count) leaves the weights as
-    // they are, and an edit before it has no envelope left to give.
+    // they are, and an edit before it has no envelope left to give. A new band
+    // axis (the spectrum's first data, a new frame rate) samples the envelope
+    // again.
     auto* x = static_cast<MorvaneSt*>(object);
-    if (x != nullptr && trackIndex == SpectrumDataOwner::FilterTrack &&
-        flags != VostTrackInfoChanged && flags != VostTrackSamplePropertiesChanged &&
-        x->envelopeStep != nullptr)
+    WaveletDataContainer* data = x != nullptr ? morvane_data(x) : nullptr;
+    if (data != nullptr && x->envelopeStep != nullptr)
     {
-        const WaveletDataContainer* data = morvane_data(x);
-        if (data != nullptr && data->resettingEnvelope())
-            qelem_unset(x->envelopeStep);
-        else
+        if (trackIndex == SpectrumDataOwner::FilterTrack && flags != VostTrackInfoChanged &&
+            flags != VostTrackSamplePropertiesChanged)
+        {
+            if (data->resettingEnvelope())
+                qelem_unset(x->envelopeStep);
+            else
+            {
+                data->envelopeEdited();
+                qelem_set(x->envelopeStep);
+            }
+        }
+        else if (trackIndex == SpectrumDataOwner::VectorTrack && data->envelopeAxisMoved())
             qelem_set(x->envelopeStep);
     }
     vectorhistory_track_callback(object, track, buffer, trackIndex, flags);

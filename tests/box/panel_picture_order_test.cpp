@@ -126,6 +126,10 @@ const OrderCase orderCases[] = {
     {"HiddenSpectrumMovesTheExtent",
      "mixed box 120 60\nview 0: visible 0\ntabs_visible 1\ndisplaywindow min 20\n1 lists of 1\ntab click 81,14 to 81,14 mods 16 in 0\n3 lists of 3",
      nullptr},
+    // A shape of peaks takes a band more of the axis: the history's columns in a window
+    // widen with it.
+    {"PeaksInAWindow", "mixed box 640 360\n12 lists of 1\ndisplaywindow 25 60\nshape peaks",
+     "mixed box 640 360\nshape peaks\n12 lists of 1\ndisplaywindow 25 60"},
     // 1. Autobounds with an analysis attribute at creation.
     {"AutoboundsWithHistorySize", "made box 640 360\nmade with historysize 64\nmade with autobounds 4\n1 lists of 3", nullptr},
     {"AutoboundsBeforeFrameRate", "made box 640 360\nmade with autobounds 4\nmade with framerate 1000\n1 lists of 3", nullptr},
