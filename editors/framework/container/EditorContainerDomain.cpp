@@ -28,7 +28,7 @@ void EditorContainer::domainWindowMoved()
 
 void EditorContainer::scrollbarUpdate()
 {
-    if (domainScrollbar != nullptr && domainScrollbarVisible)
+    if (domainScrollbar != nullptr && parts.domainScrollbarVisible)
         domainScrollbar->update();
 }
 
@@ -321,7 +321,7 @@ void EditorContainer::updateDomainScrollbar(bool flag)
         removeDomainScrollbar();
         return;
     }
-    if (domainScrollbar != nullptr && domainScrollbarVisible)
+    if (domainScrollbar != nullptr && parts.domainScrollbarVisible)
         domainScrollbar->updateToListeners(flag);
 }
 

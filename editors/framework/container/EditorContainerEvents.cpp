@@ -255,7 +255,7 @@ int EditorContainer::leaveToolbar(const juce::MouseEvent& e, int result)
         toolbar->mouseExit(e);
     mouseOverToolbar = false;
     if (result == 0 && ((toolbar != nullptr && toolbar->needsRedraw) ||
-                        toolbarVisibility == DralTypes::toolbar_retractable))
+                        parts.toolbarVisibility == DralTypes::toolbar_retractable))
         result = 1;
     return result;
 }
