@@ -129,9 +129,10 @@ public:
     // ---- SpectrumPanel
     int getNumEditors() const override { return numEditors.load(); }
     int getRegionTrackIndex() const override { return static_cast<int>(regionTrackIndex); }
-    void show(const SpectrumDisplay& asked) override;
-    // What the panel shows of what the box asks.
-    const SpectrumDisplay& getDisplayed() const { return displayed; }
+    void show(const SpectrumDisplay& asked, const SpectrumDisplay::Rows& given) override;
+    // Whether the panel and its containers show the parts the box asks (what the views keep
+    // of their own aside), read from them.
+    bool showsParts(const SpectrumDisplay& asked) const;
     void setFrameRate(double rate);
     SpectrumColour getDefaultBackgroundColor() const override;
     SpectrumColour getDefaultVectorColor() const override;
@@ -140,12 +141,6 @@ public:
     void setToolbarVisible(bool visible);
     void setRegionScrollbarVisible(bool visible);
     void setEditorSplit(float split);
-    // The property is read back through the GUI listener; 1 handled, 0 another property.
-    int setTabsProperty(const char* property);
-    int setToolbarProperty(const char* property);
-    int setDomainRulerProperty(const char* property);
-    int setRangeRulerProperty(const char* property);
-    int setBufferChooserProperty(const char* property);
     // The toolbar's mode and optimisation choosers show the word; the toolbar is laid out
     // again.
     void showMode(const char* word);
@@ -230,14 +225,19 @@ protected:
     juce::Colour vectorColour;
     juce::Colour defaultBackgroundColour{juce::Colours::darkgrey};
     juce::Colour defaultVectorColour{juce::Colours::white};
-    // What the panel shows of what the box asks: the box's defaults as made (the toolbar's
-    // words unknown until named), the parts the views keep as new views show them after
-    // every rebuild (setDefaultConfig).
-    SpectrumDisplay displayed;
+    // The frame rate the views' band axis is measured for.
+    double frameRate = 44100.0;
+    // The window ask the views show: a window asked before the views have data waits for it.
+    SpectrumWindowAsk windowShown{};
 
 private:
     // A window asked, shown from where the views show it.
     void showWindow(const SpectrumWindowAsk& window);
+    // The parts a container shows: the panel's own for it, with what the box asks.
+    ContainerParts partsOf(const EditorContainer& c, const SpectrumDisplay& asked) const;
+    void showContainerParts(const SpectrumDisplay& asked);
+    // The panel's own parts, laid out once when one of them changed.
+    void showPanelParts(bool history, bool toolbarShown, bool strip, float split);
     // One host mouse message on its way through the panel, with the gesture
     // table that routes it.
     struct MouseRoute;

@@ -162,6 +162,9 @@ void EditorContainer::alignViews()
     for (EditorContainer* other : alignedWith)
         members.push_back({other->getBounds(), other->getViewInsets()});
     const std::vector<juce::BorderSize<int>> paddings = ContainerLayout::columnPaddings(members);
+    // A new padding moves the views for good: they draw at their new size.
+    if (paddings.front() != padding)
+        drawViewsAnew();
     padding = paddings.front();
     for (int i = 0; i < alignedWith.size(); ++i)
     {
@@ -172,6 +175,7 @@ void EditorContainer::alignViews()
         {
             other->padding = p;
             other->resized();
+            other->drawViewsAnew();
         }
     }
 }
