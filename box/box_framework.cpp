@@ -165,6 +165,7 @@ void filtering_refresh_region_scrollbar(vectorhistorySt* x)
 
 void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
 {
+    x->reinitPending.store(0);
     if (x->panel == nullptr)
         return;
     {
@@ -380,8 +381,7 @@ void show_deferred(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
     if (x->panel == nullptr || argc < 1)
         return;
-    show_now(x, SpectrumDisplay::Rows(static_cast<unsigned long long>(atom_getlong(argv))),
-             false);
+    show_now(x, SpectrumDisplay::Rows(static_cast<unsigned long long>(atom_getlong(argv))), false);
 }
 
 // Attribute setters. Each takes the host's atoms for one attribute.
@@ -588,7 +588,8 @@ long set_historysize(vectorhistorySt* x, void*, long argc, atom* argv)
 }
 
 // An integer part of what the box asks, named and laid out as its row says.
-template <atom_long SpectrumDisplay::*Field> long set_part(vectorhistorySt* x, void*, long argc, atom* argv)
+template <atom_long SpectrumDisplay::*Field>
+long set_part(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     const char* name = SpectrumDisplay::nameOf(Field);
     atom_long n = 0;
@@ -831,52 +832,49 @@ void vectorhistory_class_init(hostclass* c)
         {"displayupdate", "float32", 1, static_cast<long>(offsetof(vectorhistorySt, displayupdate)),
          as_method(set_displayupdate), "Editor Refresh Delay", nullptr, nullptr, "102", true, true,
          false},
-        {"bgcolor", "float64", 4, shown(offsetof(SpectrumDisplay, background)), as_method(set_bgcolor), "Background Color", "rgba",
-         nullptr, "107", true, true, false},
+        {"bgcolor", "float64", 4, shown(offsetof(SpectrumDisplay, background)),
+         as_method(set_bgcolor), "Background Color", "rgba", nullptr, "107", true, true, false},
         {"vectorcolor", "float64", 4, shown(offsetof(SpectrumDisplay, vector)),
          as_method(set_vectorcolor), "Vector Foreground Color", "rgba", nullptr, "103", true, true,
          false},
-        {"shape", "symbol", 1, shown(offsetof(SpectrumDisplay, shape)),
-         as_method(set_shape), "Vector Display Shape", "enum", "lines points envelope", "104", true,
-         true, false},
+        {"shape", "symbol", 1, shown(offsetof(SpectrumDisplay, shape)), as_method(set_shape),
+         "Vector Display Shape", "enum", "lines points envelope", "104", true, true, false},
         {"historymode", "symbol", 1, shown(offsetof(SpectrumDisplay, historyMode)),
          as_method(set_historymode), "History Colors Mode", "enum", "colors grayscale", "105", true,
          true, false},
         {"historysize", "long", 1, static_cast<long>(offsetof(vectorhistorySt, historysize)),
          as_method(set_historysize), "History Size", nullptr, nullptr, "106", true, true, false},
         {"autobounds", "long", 1, shown(offsetof(SpectrumDisplay, autobounds)),
-         as_method(set_part<&SpectrumDisplay::autobounds>), "Fit Display Bounds To Content", "enumindex",
-         "off minmax reminmax meanstddev", "107", true, true, false},
+         as_method(set_part<&SpectrumDisplay::autobounds>), "Fit Display Bounds To Content",
+         "enumindex", "off minmax reminmax meanstddev", "107", true, true, false},
         {"historyvisible", "long", 1, shown(offsetof(SpectrumDisplay, historyVisible)),
-         as_method(set_part<&SpectrumDisplay::historyVisible>), "History Visible", "onoff", nullptr, "108", true, true,
-         false},
+         as_method(set_part<&SpectrumDisplay::historyVisible>), "History Visible", "onoff", nullptr,
+         "108", true, true, false},
         {"editorPercSize", "float32", 1, shown(offsetof(SpectrumDisplay, split)),
          as_method(set_editorpercsize), nullptr, nullptr, nullptr, nullptr, true, true, true},
         {"toolbar", "long", 1, shown(offsetof(SpectrumDisplay, toolbar)),
-         as_method(set_part<&SpectrumDisplay::toolbar>), "Toolbar Visible", "onoff", nullptr, "124", true, true,
-         false},
+         as_method(set_part<&SpectrumDisplay::toolbar>), "Toolbar Visible", "onoff", nullptr, "124",
+         true, true, false},
         {"scrollbar", "long", 1, shown(offsetof(SpectrumDisplay, strip)),
-         as_method(set_part<&SpectrumDisplay::strip>), "Scrollbar Visible", "onoff", nullptr, "125", true, true,
-         false},
+         as_method(set_part<&SpectrumDisplay::strip>), "Scrollbar Visible", "onoff", nullptr, "125",
+         true, true, false},
     };
     for (const AttrSpec& a : attrs)
         add_attribute(c, a);
     class_addmethod(c, as_method(vectorhistory_domainruler), "domainruler", ARG_GIMME, 0);
     const AttrSpec hidden[] = {
         {"tabs_visible", "long", 1, shown(offsetof(SpectrumDisplay, tabs)),
-         as_method(set_part<&SpectrumDisplay::tabs>), "Tabs Visible", "onoff", nullptr, nullptr, false, true, true},
-        {"toolbar_visible", "long", 1,
-         shown(offsetof(SpectrumDisplay, viewToolbars)),
+         as_method(set_part<&SpectrumDisplay::tabs>), "Tabs Visible", "onoff", nullptr, nullptr,
+         false, true, true},
+        {"toolbar_visible", "long", 1, shown(offsetof(SpectrumDisplay, viewToolbars)),
          as_method(set_toolbar_visible), "Toolbar Visible", "enumindex",
          "invisible visible retractable", nullptr, false, true, true},
-        {"domainruler_visible", "long", 1,
-         shown(offsetof(SpectrumDisplay, domainRuler)),
-         as_method(set_part<&SpectrumDisplay::domainRuler>), "Ruler Visible", "onoff", nullptr, nullptr, false, true,
-         true},
-        {"rangeruler_visible", "long", 1,
-         shown(offsetof(SpectrumDisplay, rangeRuler)),
-         as_method(set_part<&SpectrumDisplay::rangeRuler>), "Range Ruler Visible", "onoff", nullptr, nullptr, false,
-         true, true},
+        {"domainruler_visible", "long", 1, shown(offsetof(SpectrumDisplay, domainRuler)),
+         as_method(set_part<&SpectrumDisplay::domainRuler>), "Ruler Visible", "onoff", nullptr,
+         nullptr, false, true, true},
+        {"rangeruler_visible", "long", 1, shown(offsetof(SpectrumDisplay, rangeRuler)),
+         as_method(set_part<&SpectrumDisplay::rangeRuler>), "Range Ruler Visible", "onoff", nullptr,
+         nullptr, false, true, true},
     };
     for (const AttrSpec& a : hidden)
         add_attribute(c, a);
@@ -936,6 +934,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->dirty.store(0);
     x->geometryChanged.store(0);
     x->regionRefresh.store(0);
+    x->reinitPending.store(0);
     for (int i = 0; i < VECTORHISTORY_MAX_TRACKS; ++i)
         vectorhistory_reset_track_change(x, i);
     x->displayWindow[0] = 0.0;
@@ -1176,6 +1175,27 @@ namespace
 void render_prepared(vectorhistorySt* x);
 } // namespace
 
+namespace
+{
+// The editors learn the changes taken with the frame's copy, while lists that come in
+// meanwhile set the flags for the next refresh; the strip redraws its track when asked.
+void learn_frame(vectorhistorySt* x, bool geometry, bool region)
+{
+    x->learning = 1;
+    if (geometry)
+    {
+        const bool changed = x->panel->objectChanged();
+        // What the box asks, with the data the views now hold: a window asked before it
+        // comes is shown now.
+        show_now(x, SpectrumDisplay::Rows(), true);
+        x->panel->applyDisplayWindow(x->displayWindow, changed);
+    }
+    if (region)
+        x->panel->refreshRegionScrollbar();
+    x->learning = 0;
+}
+} // namespace
+
 void vectorhistory_refresh(vectorhistorySt* x)
 {
     if (x->dirty.load() == 0)
@@ -1197,21 +1217,8 @@ void vectorhistory_refresh(vectorhistorySt* x)
             x->dirty.store(0);
             x->regionRefresh.store(0);
         }
-        // The editors learn the changes from the copy and the frame is
-        // painted from it, while lists that come in meanwhile set the flags
-        // for the next refresh.
-        x->learning = 1;
-        if (geometry)
-        {
-            const bool changed = x->panel->objectChanged();
-            // What the box asks, with the data the views now hold: a window asked before
-            // it comes is shown now.
-            show_now(x, SpectrumDisplay::Rows(), true);
-            x->panel->applyDisplayWindow(x->displayWindow, changed);
-        }
-        if (region)
-            x->panel->refreshRegionScrollbar();
-        x->learning = 0;
+        // The frame is painted from the copy the editors learned from.
+        learn_frame(x, geometry, region);
         if (x->imagelock != nullptr)
             render_prepared(x);
     }
@@ -1222,6 +1229,31 @@ void vectorhistory_refresh(vectorhistorySt* x)
         x->regionRefresh.store(0);
     }
     jbox_redraw(&x->box);
+}
+
+void vectorhistory_learn(vectorhistorySt* x)
+{
+    if (x->panel == nullptr)
+        return;
+    // Views to be made again for new tracks are made first.
+    if (x->reinitPending.load() != 0)
+    {
+        qelem_unset(x->qelemReinit);
+        vectorhistory_reinit_editors_fun(x);
+    }
+    if (x->geometryChanged.load() == 0)
+        return;
+    bool region = false;
+    {
+        VectorHistoryDataLock lock(x);
+        region = x->regionRefresh.load() != 0;
+        x->panel->takeTrackChanges();
+        x->panel->prepareFrame();
+        x->geometryChanged.store(0);
+        x->regionRefresh.store(0);
+    }
+    // Dirty stays set: the refresh that follows paints what the views learned.
+    learn_frame(x, true, region);
 }
 
 int vectorhistory_num_editors(vectorhistorySt* x)
@@ -1306,6 +1338,7 @@ void vectorhistory_container_callback(void* object, VostContainerSt*, int, int t
     case VostContainerChanged:
     case VostContainerStructureChanged5:
     case VostContainerStructureChanged6:
+        x->reinitPending.store(1);
         qelem_set(x->qelemReinit);
         break;
     case VostContainerTrackRenamed:

@@ -64,6 +64,9 @@ struct vectorhistorySt
     std::atomic<std::int32_t> dirty;
     std::atomic<std::int32_t> geometryChanged;
     std::atomic<std::int32_t> regionRefresh;
+    // The views are to be made again for new tracks (the re-initialisation's queue element is
+    // set): work waiting, not yet done.
+    std::atomic<std::int32_t> reinitPending;
     std::atomic<std::int32_t> trackChangeType[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendIndex[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendSize[VECTORHISTORY_MAX_TRACKS];
@@ -216,6 +219,10 @@ void vectorhistory_reallocInputVector(vectorhistorySt* x, unsigned size);
 void vectorhistory_set_dirty(vectorhistorySt* x);
 void vectorhistory_qelemrefresh(vectorhistorySt* x);
 void vectorhistory_refresh(vectorhistorySt* x);
+// The views learn the data the list road left since the last refresh, without painting
+// (main thread): a gesture then acts on the views as they are with every list that came
+// before it, whether the refresh ran in between or not.
+void vectorhistory_learn(vectorhistorySt* x);
 
 // Editors from the track scan (main thread).
 bool vectorhistory_symbol_is_interface_name(symbol* word);

@@ -360,40 +360,24 @@ struct SpectrumGUI::MouseRoute
         const juce::Point<int> p = local(side);
         return side->setMouseEnter(p.x, p.y, mods) != 0;
     }
-    // Off the panel: a hovered split bar and the containers hear of it.
-    bool leavePanel()
+    // Off the box, wherever the host says the pointer was: nothing of the panel stays
+    // hovered (a tab or an icon lit, a retractable bar open, the split bar or the strip).
+    bool leaveBox()
     {
-        const bool left = leaveOthers(nullptr);
-        if (*flags.resizerHovered == 0)
-            return left;
-        panel.resizerBar->mouseExit(pressEvent(panel.resizerBar.get()));
-        *flags.resizerHovered = 0;
-        return true;
-    }
-    bool leaveControl()
-    {
-        part->mouseExit(pressEvent(part));
-        return true;
-    }
-    bool leaveRegion()
-    {
-        part->mouseExit(nowEvent(part));
-        return true;
-    }
-    // On the history side only the container itself hears of it, not a view in it.
-    bool leaveContainer()
-    {
-        if (vectorSide)
+        bool changed = leaveOthers(nullptr);
+        if (*flags.resizerHovered != 0)
         {
-            const juce::Point<int> p = local(panel.vectorContainer.get());
-            return panel.vectorContainer->setMouseExit(p.x, p.y, mods) != 0;
+            panel.resizerBar->mouseExit(pressEvent(panel.resizerBar.get()));
+            *flags.resizerHovered = 0;
+            changed = true;
         }
-        if (part == panel.historyContainer.get())
+        if (*flags.regionHovered != 0 && strip != nullptr)
         {
-            const juce::Point<int> p = local(panel.historyContainer.get());
-            return panel.historyContainer->setMouseExit(p.x, p.y, mods) != 0;
+            strip->mouseExit(nowEvent(strip));
+            *flags.regionHovered = 0;
+            changed = true;
         }
-        return false;
+        return changed;
     }
     // The first move onto the split bar enters it.
     bool moveOnResizer()
@@ -491,11 +475,7 @@ const SpectrumGUI::MouseRoute::Gesture SpectrumGUI::MouseRoute::gestures[] = {
     {SpectrumMouse::enter, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
     {SpectrumMouse::enter, Under::kind, Kind::region, &MouseRoute::enterRegion},
     {SpectrumMouse::enter, Under::kind, Kind::other, &MouseRoute::enterContainer},
-    {SpectrumMouse::exit, Under::nothing, Kind::other, &MouseRoute::leavePanel},
-    {SpectrumMouse::exit, Under::kind, Kind::resizer, &MouseRoute::leaveControl},
-    {SpectrumMouse::exit, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
-    {SpectrumMouse::exit, Under::kind, Kind::region, &MouseRoute::leaveRegion},
-    {SpectrumMouse::exit, Under::kind, Kind::other, &MouseRoute::leaveContainer},
+    {SpectrumMouse::exit, Under::anything, Kind::other, &MouseRoute::leaveBox},
     {SpectrumMouse::move, Under::kind, Kind::resizer, &MouseRoute::moveOnResizer},
     {SpectrumMouse::move, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
     {SpectrumMouse::move, Under::kind, Kind::region, &MouseRoute::moveOnRegion},

@@ -500,6 +500,9 @@ void SpectrumGUI::resized()
         if (tall)
             regionScrollbar->setBounds(0, 0, W, S);
     }
+    // Laid out for good, also at once after a new size of the box: the views draw at their
+    // new size, not their old pictures stretched.
+    drawViewsAnew();
 }
 
 // ---- split bar
@@ -1164,16 +1167,16 @@ void SpectrumGUI::show(const SpectrumDisplay& asked, const SpectrumDisplay::Rows
 bool SpectrumGUI::showsParts(const SpectrumDisplay& asked) const
 {
     auto* t = dynamic_cast<const ChooserToolbar*>(toolbar.get());
-    return asked.frameRate == frameRate &&
-           colourOf(stored(asked.background)) == backgroundColour &&
+    return asked.frameRate == frameRate && colourOf(stored(asked.background)) == backgroundColour &&
            colourOf(stored(asked.vector)) == vectorColour &&
-           historyVisible == (asked.historyVisible != 0) && toolbarVisible == (asked.toolbar != 0) &&
-           regionScrollbarVisible == (asked.strip != 0) && editorPercSize == asked.split &&
+           historyVisible == (asked.historyVisible != 0) &&
+           toolbarVisible == (asked.toolbar != 0) && regionScrollbarVisible == (asked.strip != 0) &&
+           editorPercSize == asked.split &&
            vectorContainer->getParts() == partsOf(*vectorContainer, asked) &&
            historyContainer->getParts() == partsOf(*historyContainer, asked) &&
-           (t == nullptr || (t->getFirstChooser()->getCurrentItemText() == asked.modeShown->name &&
-                             t->getSecondChooser()->getCurrentItemText() ==
-                                 asked.optimisationShown->name)) &&
+           (t == nullptr ||
+            (t->getFirstChooser()->getCurrentItemText() == asked.modeShown->name &&
+             t->getSecondChooser()->getCurrentItemText() == asked.optimisationShown->name)) &&
            filterActive == asked.filter && windowShown == asked.window;
 }
 
@@ -1321,6 +1324,30 @@ void SpectrumGUI::domainChanged(double, double)
     // Either container's: the history follows when the spectrum's window moved (a ruler,
     // a wheel, new data).
     historyFollowsDomain(false);
+}
+
+void SpectrumGUI::outputProperty(int, juce::String property)
+{
+    // The history's band axis is the spectrum's: its value ruler moved by the pointer moves
+    // the spectrum's window, which the history, the strip and the rulers then follow.
+    if (property != "bounds" || historyContainer->getNumEditors() == 0 ||
+        vectorContainer->getNumEditors() == 0)
+        return;
+    const DralEditor* spectrum = vectorContainer->getEditor(0);
+    double lo = 0.0, hi = 0.0;
+    historyContainer->getEditor(0)->getViewBounds(&lo, &hi);
+    const double step = spectrum->getStep() > 0.0 ? spectrum->getStep() : 1.0;
+    const double min = spectrum->getOffset() + lo * step;
+    const double max = spectrum->getOffset() + hi * step;
+    EditorContainer* v = vectorContainer.get();
+    if (min == v->getDomainMin() && max == v->getDomainMax())
+        return;
+    v->setDomainBounds(min, max);
+    // A region marked in the strip is the window the refresh keeps: it moves with it.
+    if (!isRegionScrollbarSelectionEmpty())
+        regionScrollbar->getScrollbar()->setSelection(v->getDomainMin(), v->getDomainMax());
+    if (listener != nullptr)
+        listener->forceRefresh();
 }
 
 void SpectrumGUI::historyFollowsDomain(bool always)

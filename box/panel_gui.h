@@ -72,7 +72,7 @@ public:
     // ---- DralEditorListener
     void viewIndexChanged(int) override {}
     void outputObject(void*) override {}
-    void outputProperty(int, juce::String) override {}
+    void outputProperty(int view, juce::String property) override;
     void outputEditorSelection(juce::Component*, juce::Rectangle<double>, juce::String) override {}
     void outputChangedValues(int, int, EditorAtom*) override {}
     void outputAtoms(int, EditorAtom*) override {}

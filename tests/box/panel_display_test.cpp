@@ -171,7 +171,8 @@ protected:
             const VectorHistoryDisplayLock lock(&x->vh);
             GetParam().ask(x->vh.display);
         }
-        vectorhistory_show(&x->vh, SpectrumDisplay::difference(spectrum_display_defaults(), x->vh.display));
+        vectorhistory_show(&x->vh,
+                           SpectrumDisplay::difference(spectrum_display_defaults(), x->vh.display));
         h->advance(300);
     }
 

@@ -259,7 +259,10 @@ public:
     bool isRangeRulerVisible() override { return parts.rangeRulerVisible; }
     int getRangeRulerSize() override { return parts.rangeRulerSize; }
     bool isRangeRulerGridVisible() override { return parts.rangeRulerGridVisible; }
-    DralTypes::time_unit_type getDomainRulerTimeUnit() override { return parts.domainRulerTimeUnit; }
+    DralTypes::time_unit_type getDomainRulerTimeUnit() override
+    {
+        return parts.domainRulerTimeUnit;
+    }
     bool isDomainRulerGridVisible() override { return parts.domainRulerGridVisible; }
     bool isDomainRulerOnTop() override { return parts.domainRulerOnTop; }
     double getCursorTime() override { return cursorTime; }
