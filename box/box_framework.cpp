@@ -952,8 +952,6 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     // Set before the saved attributes, which may change them.
     x->reboundPending = 0;
     x->learning = 0;
-    x->resizerPressed = 0;
-    x->vectorPressed = 0;
     x->resizerHovered = 0;
     x->regionHovered = 0;
 

@@ -91,8 +91,6 @@ struct vectorhistorySt
     // The refresh is letting the editors learn a frame's changes (main thread):
     // the panel's own requests for a refresh are that refresh's.
     char learning;
-    char resizerPressed;
-    char vectorPressed;
     char resizerHovered;
     std::int32_t regionHovered;
     VostTrackListenerCallback trackCallback;

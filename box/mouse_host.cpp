@@ -16,8 +16,6 @@ template <typename F> method as_method(F f)
 SpectrumMouseFlags flags_of(vectorhistorySt* x)
 {
     SpectrumMouseFlags f;
-    f.resizerPressed = &x->resizerPressed;
-    f.vectorPressed = &x->vectorPressed;
     f.resizerHovered = &x->resizerHovered;
     f.regionHovered = &x->regionHovered;
     return f;

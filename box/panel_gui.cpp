@@ -876,10 +876,10 @@ bool SpectrumGUI::objectChanged()
             vectorContainer->objectChanged(track - 1, static_cast<DralTypes::change_type>(taken[track]));
     if (t1 > 0 && historyContainer->getNumEditors() > 0)
     {
-        historyLearned = true;
         historyContainer->objectChanged(0, static_cast<DralTypes::change_type>(t1));
         if (!changed)
             changed = historyContainer->alignEditors(true);
+        historyFollowsAgain();
     }
     return changed;
 }
@@ -1314,16 +1314,15 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
         v->setDomainBounds(window[0], window[1]);
         notifyEditorContainerListeners();
     }
-    if (historyLearned)
-        historyFollowsAgain();
-    historyLearned = false;
 }
 
-void SpectrumGUI::domainChanged(double, double)
+void SpectrumGUI::domainChanged(double min, double max)
 {
-    // Either container's: the history follows when the spectrum's window moved (a ruler,
-    // a wheel, new data).
-    historyFollowsDomain(false);
+    // Either container's: the history follows the spectrum's window when that is the one
+    // told (a ruler, a wheel, new data), not the history's own time axis.
+    EditorContainer* v = vectorContainer.get();
+    if (v != nullptr && min == v->getDomainMin() && max == v->getDomainMax())
+        historyFollowsDomain();
 }
 
 void SpectrumGUI::outputProperty(int, juce::String property)
@@ -1350,7 +1349,7 @@ void SpectrumGUI::outputProperty(int, juce::String property)
         listener->forceRefresh();
 }
 
-void SpectrumGUI::historyFollowsDomain(bool always)
+void SpectrumGUI::historyFollowsDomain()
 {
     EditorContainer* v = vectorContainer.get();
     if (v == nullptr || historyContainer == nullptr || v->getNumEditors() == 0 ||
@@ -1358,10 +1357,6 @@ void SpectrumGUI::historyFollowsDomain(bool always)
         return;
     measureHistoryBands();
     const double lo = v->getDomainMin(), hi = v->getDomainMax();
-    if (!always && lo == followedMin && hi == followedMax)
-        return;
-    followedMin = lo;
-    followedMax = hi;
     if (lo != v->getRangeMin() || hi != v->getRangeMax())
         historyFollowsWindow(lo, hi);
     else
@@ -1386,7 +1381,7 @@ void SpectrumGUI::historyFollowsAgain()
     // The history's automatic bounds took all its bands again with its data.
     if (historyContainer->getNumEditors() > 0 &&
         historyContainer->getEditor(0)->getViewAutoBounds() != DralTypes::autobounds_off)
-        historyFollowsDomain(true);
+        historyFollowsDomain();
 }
 
 void SpectrumGUI::historyFollowsWindow(double min, double max)

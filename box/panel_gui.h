@@ -117,9 +117,8 @@ public:
     int getRegionScrollbarSelectionMaxIndex();
     void updateDomainBounds();
     // The history view shows the bands the spectrum shows, column under band: those of its
-    // window (domain values), or all of them. `always`: also when the window did not move
-    // since the history last followed it.
-    void historyFollowsDomain(bool always = true);
+    // window (domain values), or all of them.
+    void historyFollowsDomain();
     // The history's value ruler counts its columns as the band axis does.
     void measureHistoryBands();
     void historyFollowsWindow(double min, double max);
@@ -174,6 +173,8 @@ public:
                           const SpectrumViewValue* values) override;
     // The deepest component under a panel pixel; null outside the panel.
     juce::Component* getComponentAt(int x, int y);
+    // The part holding a press, until its release; null without one.
+    juce::Component* getPressedComponent() const { return pressedComponent.getComponent(); }
 
     // ---- state read by the box and the tests
     EditorContainer* getVectorContainer() const { return vectorContainer.get(); }
@@ -208,8 +209,9 @@ protected:
     SpectrumDataOwner* dataOwner;
     juce::Time pressTime;
     int pressX = 0, pressY = 0;
+    // The part the last press went to, until its release: the region strip, the split bar, a
+    // control, a part of either container. Drags and the release follow it.
     juce::Component::SafePointer<juce::Component> pressedComponent;
-    bool regionPressed = false;
     float editorPercSize = -1.0f;
     unsigned regionTrackIndex;
     juce::String regionInterfaceName;
@@ -299,10 +301,6 @@ private:
     TrackSnapshot snapshot;
     // Change records of the tracks (vector, history, filter, weights), taken with the copy.
     int takenChanges[VECTORHISTORY_MAX_TRACKS] = {};
-    // The history learned new data at this refresh; the window it last followed.
-    bool historyLearned = false;
-    double followedMin = std::numeric_limits<double>::quiet_NaN();
-    double followedMax = std::numeric_limits<double>::quiet_NaN();
     // The tracks copied for a frame, the container's first, by index; kept so
     // that frames allocate nothing.
     std::vector<VostTrackSt*> frameTracks;

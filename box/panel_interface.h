@@ -63,11 +63,9 @@ enum class SpectrumMouse
     dragDelta
 };
 
-// The box's mouse flags that live across messages.
+// The box's hover flags that live across messages (the panel holds a press itself).
 struct SpectrumMouseFlags
 {
-    char* resizerPressed = nullptr;
-    char* vectorPressed = nullptr;
     char* resizerHovered = nullptr;
     std::int32_t* regionHovered = nullptr;
 };

@@ -216,14 +216,9 @@ void EditorContainer::resized()
         }
         toolbar->setBounds(box.toolbar());
     }
-    // A tool bar the layout leaves out for want of room; without bounds, so that it is laid
-    // out anew where it shows again.
+    // A tool bar the layout leaves out for want of room.
     if (toolbar != nullptr && toolbarCounts())
-    {
         toolbar->setVisible(m.toolbarShown);
-        if (!m.toolbarShown)
-            toolbar->setBounds({});
-    }
 
     if (parts.rangeRulerVisible)
     {
