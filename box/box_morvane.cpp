@@ -175,8 +175,9 @@ void morvane_class_setup()
     class_addmethod(c, as_method(vectorhistory_notify), "notify", ARG_CANT, 0);
 
     class_addmethod(c, as_method(morvane_listMethod), "list", ARG_GIMME, 0);
-    class_addmethod(c, as_method(morvane_floatMethod), "float", ARG_FLOAT, 0);
-    class_addmethod(c, as_method(morvane_intMethod), "int", ARG_LONG, 0);
+    // Any atoms, so that a number missing or past an integer's range is seen and refused.
+    class_addmethod(c, as_method(morvane_floatMethod), "float", ARG_GIMME, 0);
+    class_addmethod(c, as_method(morvane_intMethod), "int", ARG_GIMME, 0);
     class_addmethod(c, as_method(morvane_assist), "assist", ARG_CANT, 0);
     class_addmethod(c, as_method(morvane_reset), "reset", ARG_GIMME, 0);
     class_addmethod(c, as_method(writeFilterMethod), "writefilter", ARG_GIMME, 0);

@@ -285,6 +285,8 @@ void WaveletDataContainer::setFrameRate(double framesPerSecond)
 
 void WaveletDataContainer::resetEnvelope()
 {
+    // The weights stay as the last edit gave them, and no longer follow the axis.
+    envelopeFollowed.store(false, std::memory_order_relaxed);
     envelopeResetting = true;
     filter.clear(false, true);
     filter.insert(0.0, EnvelopeStart, EnvelopeValues, nullptr);
@@ -315,6 +317,34 @@ bool WaveletDataContainer::replaceEnvelope(const std::vector<double>& times,
     for (std::size_t i = 0; i < times.size(); ++i)
         filter.insert(times[i], values.data() + i * EnvelopeValues, EnvelopeValues, nullptr);
     return true;
+}
+
+bool WaveletDataContainer::envelopeAxis(double* end) const
+{
+    // The bands as they stand once a change being told is complete: its listeners hear of
+    // it before the track's size takes it in.
+    const VostTrackSt* t = vector.getTrack();
+    const int bands = t != nullptr ? std::max(t->size, t->writtenSize) : 0;
+    if (bands < 1)
+        return false;
+    *end = (bands - 1) * t->samplePeriod + t->sampleOffset;
+    return true;
+}
+
+bool WaveletDataContainer::envelopeAxisMoved()
+{
+    double end = 0.0;
+    if (!envelopeFollowed.load(std::memory_order_relaxed) || envelopeStepAsked ||
+        !envelopeAxis(&end) || end == envelopeSampledEnd)
+        return false;
+    envelopeStepAsked = true;
+    return true;
+}
+
+void WaveletDataContainer::envelopeSampledOn(double end)
+{
+    envelopeSampledEnd = end;
+    envelopeStepAsked = false;
 }
 
 double WaveletDataContainer::historyBoundBytes = WaveletDataContainer::MaxHistoryBytes;

@@ -8,7 +8,9 @@
 #include "trackdata/owners/ovu_track_reference.h"
 #include "wavelet/core/filterbank.h"
 
+#include <atomic>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -198,6 +200,19 @@ public:
     // nothing changed) when they do not fit the track.
     bool replaceEnvelope(const std::vector<double>& times, const std::vector<float>& values);
 
+    // The weights follow the edits of the envelope on the band axis the data gives: an edit
+    // made before there is one waits for it, and a new axis (the first data, a new frame
+    // rate) samples the envelope again, until a reset of the envelope.
+    void envelopeEdited() { envelopeFollowed.store(true, std::memory_order_relaxed); }
+    // The end of the band axis, false while the spectrum holds no band (data lock held).
+    bool envelopeAxis(double* end) const;
+    // Whether the axis moved away from the one the weights were last sampled on while they
+    // follow the envelope: true once, until the envelope step ran (data lock held; reads
+    // the figures kept, allocates nothing).
+    bool envelopeAxisMoved();
+    // The envelope step ran on this axis (data lock held).
+    void envelopeSampledOn(double end);
+
 private:
     // Builds count filterbanks on one template; false, with the text posted,
     // when the library refuses.
@@ -242,6 +257,10 @@ private:
     // Only while resetEnvelope runs: the envelope's changes told then are its reset's, which
     // give no weights (an edit is the only source of weights).
     bool envelopeResetting = false;
+    // Written by edits of the envelope on the thread that makes them.
+    std::atomic<bool> envelopeFollowed{false};
+    bool envelopeStepAsked = false;
+    double envelopeSampledEnd = std::numeric_limits<double>::quiet_NaN();
     // Bytes of one stream's histories: of the filterbanks built, and with the
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;

@@ -73,6 +73,10 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"editorPercSize -1e38", "editorPercSize", "-1e+30", "", "setEditorSplit -1e+30"},
         {"patching_rect 1 2", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
         {"patching_rect 1 2 3 foo", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
+        {"patching_rect 0 0 200 100 5", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
+        {"presentation_rect 5 6 200 100", "presentation_rect", "5. 6. 200. 100.", "", ""},
+        {"presentation_rect a b c d", "presentation_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for presentation_rect", ""},
+        {"presentation_rect 0 0 200 100 5", "presentation_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for presentation_rect", ""},
         {"tabs_visible 0", "tabs_visible", "0", "", "setTabsProperty visible 0"},
         {"toolbar_visible invisible", "toolbar_visible", "0", "", "setToolbarProperty visible 0"},
         {"toolbar_visible retractable", "toolbar_visible", "2", "", "setToolbarProperty visible 2"},
@@ -471,6 +475,75 @@ TEST_F(Attributes, SavedAttributesAreRefusedOnce)
         EXPECT_EQ(console(), c.console);
         EXPECT_EQ(host::atoms_text(attribute_value(x, c.attribute)), c.stored);
         free(x);
+    }
+}
+
+// A box made with its saved rectangles stands as one made without them and
+// sent them: one refused changes nothing, one given again is not lost. A
+// dictionary alone (as a patch holds it, one value a key, no size besides)
+// whose rectangle is refused gives the box the class's default.
+TEST_F(Attributes, SavedRectanglesStandAsTheSameMessages)
+{
+    struct Made
+    {
+        std::vector<std::string> saved;
+        bool dictionaryAlone; // made from these entries only, not by the host's :box
+        std::string rect;     // patching_rect afterwards
+        std::vector<std::string> console;
+    };
+    const std::string invalid = "morvane: error: invalid arguments for patching_rect";
+    const std::string tooWide = "morvane: error: patching_rect width 100000 refused: out of range; "
+                                "patching_rect takes a width and a height above 0, up to 16384 pixels";
+    const Made cases[] = {
+        {{"patching_rect 1 2"}, false, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 200 100", "patching_rect 0 0 100000 5"}, false, "0. 0. 200. 100.", {tooWide}},
+        {{"patching_rect 0 0 200 100 5"}, false, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 100000 5"}, false, "0. 0. 310. 128.", {tooWide}},
+        {{"patching_rect 4 5 200 100", "historysize 8"}, false, "4. 5. 200. 100.", {}},
+        {{"patching_rect 1 2"}, true, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 foo 5"}, true, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 200 100"}, true, "0. 0. 200. 100.", {}},
+    };
+    for (const Made& c : cases)
+    {
+        SCOPED_TRACE(c.saved.front() + (c.dictionaryAlone ? " (dictionary alone)" : ""));
+        console();
+        MorvaneSt* made = nullptr;
+        if (c.dictionaryAlone)
+        {
+            dictionary* d = dictionary_new();
+            for (const std::string& text : c.saved)
+            {
+                long argc = 0;
+                atom* argv = nullptr;
+                ASSERT_EQ(atom_setparse(&argc, &argv, text.c_str()), 0);
+                dictionary_appendatoms(d, argv[0].value.s, argc - 1, argv + 1);
+                sysmem_freeptr(argv);
+            }
+            atom a;
+            atom_setobj(&a, d);
+            made = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 1, &a));
+            object_free(d);
+        }
+        else
+            made = make(c.saved, "made");
+        ASSERT_NE(made, nullptr);
+        h->idle();
+        EXPECT_EQ(host::atoms_text(attribute_value(made, "patching_rect")), c.rect);
+        EXPECT_EQ(console(), c.console);
+        if (c.dictionaryAlone)
+            object_free(made);
+        else
+        {
+            MorvaneSt* sent = make({}, "sent");
+            for (const std::string& text : c.saved)
+                ASSERT_TRUE(send(sent, text));
+            h->idle();
+            EXPECT_EQ(host::atoms_text(attribute_value(sent, "patching_rect")), c.rect);
+            EXPECT_EQ(console(), c.console);
+            free(sent);
+            free(made);
+        }
     }
 }
 

@@ -188,16 +188,52 @@ TEST_F(ListRoad, ElementsThatAreNoSampleKeepTheirValueWithOnePost)
     for (float v : floats_of(out[1]))
         EXPECT_TRUE(std::isfinite(v));
 
-    // A word alone is no number for the number messages: nothing is sent.
-    for (const char* message : {"float foo", "int foo"})
+    // A word, nothing or more than one number is no number for the number
+    // messages: nothing is sent.
+    for (const char* message : {"float foo", "int foo", "float", "int", "float 1 2", "int 3 4"})
     {
         SCOPED_TRACE(message);
         ASSERT_TRUE(send(x, message));
-        const std::string selector(message, std::strchr(message, ' '));
+        const std::string selector(message, std::strcspn(message, " "));
         EXPECT_EQ(console(), std::vector<std::string>{
                                  "morvane: error: bad arguments for message \"" + selector + "\""});
         EXPECT_TRUE(h->outlets().empty());
         EXPECT_EQ(x->vh.input.size, 4);
+    }
+}
+
+// A number message is the list of its one sample: int takes a float's whole
+// part, and one past the float range is refused as the list refuses it (the
+// stream keeps its last value), not cut to the largest integer.
+TEST_F(ListRoad, NumberMessagesAreListsOfTheirSample)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"int 1e39", "list 1e39"}, {"int -1e39", "list -1e39"}, {"int 1e20", "list 1e20"},
+        {"int 2.7", "list 2"},     {"int -7", "list -7"},       {"float 0.25", "list 0.25"},
+        {"float 1e39", "list 1e39"},
+    };
+    for (const auto& [message, list] : cases)
+    {
+        SCOPED_TRACE(message);
+        MorvaneSt* number = make({}, "number");
+        MorvaneSt* listed = make({}, "listed");
+        std::vector<std::vector<std::string>> said;
+        std::vector<std::vector<std::string>> sent;
+        for (const auto& [box, text] : {std::pair{number, message}, std::pair{listed, list}})
+        {
+            ASSERT_TRUE(send(box, "list 0.5"));
+            ASSERT_TRUE(send(box, text));
+            said.push_back(console());
+            // As the outlets print them, without the boxes' names.
+            std::vector<std::string> lines;
+            for (const auto& m : h->outlets())
+                lines.push_back(std::to_string(m.outlet) + " " + host::atoms_text(m.atoms));
+            sent.push_back(lines);
+        }
+        EXPECT_EQ(said[0], said[1]);
+        EXPECT_EQ(sent[0], sent[1]);
+        free(number);
+        free(listed);
     }
 }
 

@@ -232,6 +232,8 @@ TEST(ContainerLayoutSizes, ToolbarGivesWayToTheViews)
     };
     const Case cases[] = {
         {"room for both", 300, 70, false, DralTypes::position_bottom, true, 28, true, true},
+        {"views keep exactly the bar's extent", 300, 66, false, DralTypes::position_bottom, true,
+         28, true, true},
         {"views keep less than the bar", 300, 65, false, DralTypes::position_bottom, true, 28,
          true, false},
         {"a short box's bar over nothing", 300, 25, false, DralTypes::position_top, true, 28,
@@ -243,6 +245,10 @@ TEST(ContainerLayoutSizes, ToolbarGivesWayToTheViews)
         {"vertical, a side bar across the height", 300, 50, true, DralTypes::position_left, true,
          28, false, false},
         {"vertical, room across", 300, 60, true, DralTypes::position_left, true, 28, false, true},
+        {"vertical, exactly the bar's room across", 300, 56, true, DralTypes::position_left, true,
+         28, false, true},
+        {"vertical, a pixel less across", 300, 55, true, DralTypes::position_left, true, 28, false,
+         false},
     };
     for (const Case& c : cases)
     {
