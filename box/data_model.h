@@ -251,7 +251,12 @@ private:
     std::vector<wavelet::Filterbank> filterbanks;
     std::vector<float> frame;
     bool filterActive = true;
+    // The box runs from its first frame on: before it, the first list builds the filterbanks
+    // with the analysis values as they then stand, whatever order they came in; after it a
+    // value waits for the next rebuild (a new list length, mode or optimisation).
     bool ran = false;
+    // Only while resetEnvelope runs: the envelope's changes told then are its reset's, which
+    // give no weights (an edit is the only source of weights).
     bool envelopeResetting = false;
     // Written by edits of the envelope on the thread that makes them.
     std::atomic<bool> envelopeFollowed{false};
