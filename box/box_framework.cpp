@@ -165,6 +165,7 @@ void filtering_refresh_region_scrollbar(vectorhistorySt* x)
 
 void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
 {
+    x->reinitPending.store(0);
     if (x->panel == nullptr)
         return;
     {
@@ -182,8 +183,9 @@ void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
         const VectorHistoryFrameReads frame(x);
         x->panel->updateGuiConfig();
     }
-    // Views made again start from the panel's defaults: what the box asks comes back.
-    vectorhistory_show(x);
+    // Views made again start from the panel's defaults: what the box asks of them that a
+    // new box does not is given to them again.
+    vectorhistory_show_anew(x);
 }
 
 void vectorhistory_forceredraw_delayed(vectorhistorySt* x, symbol*, long, atom*)
@@ -378,9 +380,10 @@ SpectrumColour stored_colour(const double* field)
     return c;
 }
 
-// The value as it stands, shown (main thread). Inside a refresh the panel reads the frame
-// the refresh copied; elsewhere the frame's copies are brought up to date first.
-void show_now(vectorhistorySt* x, bool inFrame)
+// The value as it stands, shown (main thread), the views given the rows in `given`. Inside
+// a refresh the panel reads the frame the refresh copied; elsewhere the frame's copies are
+// brought up to date first.
+void show_now(vectorhistorySt* x, const SpectrumDisplay::Rows& given, bool inFrame)
 {
     SpectrumDisplay asked;
     {
@@ -389,17 +392,19 @@ void show_now(vectorhistorySt* x, bool inFrame)
     }
     if (inFrame)
     {
-        x->panel->show(asked);
+        x->panel->show(asked, given);
         return;
     }
     const VectorHistoryFrameReads frame(x);
-    x->panel->show(asked);
+    x->panel->show(asked, given);
 }
 
-void show_deferred(vectorhistorySt* x, symbol*, long, atom*)
+// The rows to give travel with the deferred call, one bit each.
+void show_deferred(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
-    if (x->panel != nullptr)
-        show_now(x, false);
+    if (x->panel == nullptr || argc < 1)
+        return;
+    show_now(x, SpectrumDisplay::Rows(static_cast<unsigned long long>(atom_getlong(argv))), false);
 }
 
 // Attribute setters. Each takes the host's atoms for one attribute.
@@ -605,56 +610,23 @@ long set_historysize(vectorhistorySt* x, void*, long argc, atom* argv)
     return 0;
 }
 
-// An integer part of what the box asks. `laidOut`: the panel's layout changes with it.
-long set_part(vectorhistorySt* x, const char* name, atom_long SpectrumDisplay::*field, bool laidOut,
-              long argc, atom* argv)
+// An integer part of what the box asks, named and laid out as its row says.
+template <atom_long SpectrumDisplay::*Field>
+long set_part(vectorhistorySt* x, void*, long argc, atom* argv)
 {
+    const char* name = SpectrumDisplay::nameOf(Field);
     atom_long n = 0;
     double sent = 0.0;
     if (!one_integer(x, name, argc, argv, &n, &sent) ||
         !vectorhistory_within_limit(x, name, static_cast<double>(n), sent))
         return 0;
-    const bool changed = vectorhistory_ask(x, [n, field](SpectrumDisplay& d) { d.*field = n; });
+    const bool changed = vectorhistory_ask(x, [n](SpectrumDisplay& d) { d.*Field = n; });
+    const bool laidOut = SpectrumDisplay::movesLayout(Field);
     if (laidOut && changed)
         mark_laid_out(x);
     else if (!laidOut)
         qelem_set(x->qelemRepaint);
     return 0;
-}
-
-long set_autobounds(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_part(x, "autobounds", &SpectrumDisplay::autobounds, false, argc, argv);
-}
-
-long set_historyvisible(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_part(x, "historyvisible", &SpectrumDisplay::historyVisible, true, argc, argv);
-}
-
-long set_toolbarvisible(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_part(x, "toolbar", &SpectrumDisplay::toolbar, true, argc, argv);
-}
-
-long set_scrollbarvisible(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_part(x, "scrollbar", &SpectrumDisplay::strip, true, argc, argv);
-}
-
-long set_tabs_visible(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_part(x, "tabs_visible", &SpectrumDisplay::tabs, false, argc, argv);
-}
-
-long set_domainruler_visible(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_part(x, "domainruler_visible", &SpectrumDisplay::domainRuler, false, argc, argv);
-}
-
-long set_rangeruler_visible(vectorhistorySt* x, void*, long argc, atom* argv)
-{
-    return set_part(x, "rangeruler_visible", &SpectrumDisplay::rangeRuler, false, argc, argv);
 }
 
 long set_editorpercsize(vectorhistorySt* x, void*, long argc, atom* argv)
@@ -847,15 +819,30 @@ bool vectorhistory_known_word(vectorhistorySt* x, const char* name, symbol* word
     return false;
 }
 
-void vectorhistory_show(vectorhistorySt* x)
+void vectorhistory_show(vectorhistorySt* x, const SpectrumDisplay::Rows& given)
 {
     if (x->panel == nullptr)
         return;
     // Off the main thread the panel's toolkit must not be touched.
     if (vectorhistory_on_main_thread())
-        show_now(x, false);
-    else
-        defer_low(x, as_method(show_deferred), nullptr, 0, nullptr);
+    {
+        show_now(x, given, false);
+        return;
+    }
+    static_assert(FieldRows::maxRows <= 64, "the rows fit one atom");
+    atom rows;
+    atom_setlong(&rows, static_cast<atom_long>(given.to_ullong()));
+    defer_low(x, as_method(show_deferred), nullptr, 1, &rows);
+}
+
+void vectorhistory_show_anew(vectorhistorySt* x)
+{
+    SpectrumDisplay asked;
+    {
+        const VectorHistoryDisplayLock lock(x);
+        asked = x->display;
+    }
+    vectorhistory_show(x, SpectrumDisplay::difference(spectrum_display_defaults(), asked));
 }
 
 void vectorhistory_class_init(hostclass* c)
@@ -901,52 +888,49 @@ void vectorhistory_class_init(hostclass* c)
         {"displayupdate", "float32", 1, static_cast<long>(offsetof(vectorhistorySt, displayupdate)),
          as_method(set_displayupdate), "Editor Refresh Delay", nullptr, nullptr, "102", true, true,
          false},
-        {"bgcolor", "float64", 4, shown(offsetof(SpectrumDisplay, background)), as_method(set_bgcolor), "Background Color", "rgba",
-         nullptr, "107", true, true, false},
+        {"bgcolor", "float64", 4, shown(offsetof(SpectrumDisplay, background)),
+         as_method(set_bgcolor), "Background Color", "rgba", nullptr, "107", true, true, false},
         {"vectorcolor", "float64", 4, shown(offsetof(SpectrumDisplay, vector)),
          as_method(set_vectorcolor), "Vector Foreground Color", "rgba", nullptr, "103", true, true,
          false},
-        {"shape", "symbol", 1, shown(offsetof(SpectrumDisplay, shape)),
-         as_method(set_shape), "Vector Display Shape", "enum", "lines points envelope", "104", true,
-         true, false},
+        {"shape", "symbol", 1, shown(offsetof(SpectrumDisplay, shape)), as_method(set_shape),
+         "Vector Display Shape", "enum", "lines points envelope", "104", true, true, false},
         {"historymode", "symbol", 1, shown(offsetof(SpectrumDisplay, historyMode)),
          as_method(set_historymode), "History Colors Mode", "enum", "colors grayscale", "105", true,
          true, false},
         {"historysize", "long", 1, static_cast<long>(offsetof(vectorhistorySt, historysize)),
          as_method(set_historysize), "History Size", nullptr, nullptr, "106", true, true, false},
         {"autobounds", "long", 1, shown(offsetof(SpectrumDisplay, autobounds)),
-         as_method(set_autobounds), "Fit Display Bounds To Content", "enumindex",
-         "off minmax reminmax meanstddev", "107", true, true, false},
+         as_method(set_part<&SpectrumDisplay::autobounds>), "Fit Display Bounds To Content",
+         "enumindex", "off minmax reminmax meanstddev", "107", true, true, false},
         {"historyvisible", "long", 1, shown(offsetof(SpectrumDisplay, historyVisible)),
-         as_method(set_historyvisible), "History Visible", "onoff", nullptr, "108", true, true,
-         false},
+         as_method(set_part<&SpectrumDisplay::historyVisible>), "History Visible", "onoff", nullptr,
+         "108", true, true, false},
         {"editorPercSize", "float32", 1, shown(offsetof(SpectrumDisplay, split)),
          as_method(set_editorpercsize), nullptr, nullptr, nullptr, nullptr, true, true, true},
         {"toolbar", "long", 1, shown(offsetof(SpectrumDisplay, toolbar)),
-         as_method(set_toolbarvisible), "Toolbar Visible", "onoff", nullptr, "124", true, true,
-         false},
+         as_method(set_part<&SpectrumDisplay::toolbar>), "Toolbar Visible", "onoff", nullptr, "124",
+         true, true, false},
         {"scrollbar", "long", 1, shown(offsetof(SpectrumDisplay, strip)),
-         as_method(set_scrollbarvisible), "Scrollbar Visible", "onoff", nullptr, "125", true, true,
-         false},
+         as_method(set_part<&SpectrumDisplay::strip>), "Scrollbar Visible", "onoff", nullptr, "125",
+         true, true, false},
     };
     for (const AttrSpec& a : attrs)
         add_attribute(c, a);
     class_addmethod(c, as_method(vectorhistory_domainruler), "domainruler", ARG_GIMME, 0);
     const AttrSpec hidden[] = {
         {"tabs_visible", "long", 1, shown(offsetof(SpectrumDisplay, tabs)),
-         as_method(set_tabs_visible), "Tabs Visible", "onoff", nullptr, nullptr, false, true, true},
-        {"toolbar_visible", "long", 1,
-         shown(offsetof(SpectrumDisplay, viewToolbars)),
+         as_method(set_part<&SpectrumDisplay::tabs>), "Tabs Visible", "onoff", nullptr, nullptr,
+         false, true, true},
+        {"toolbar_visible", "long", 1, shown(offsetof(SpectrumDisplay, viewToolbars)),
          as_method(set_toolbar_visible), "Toolbar Visible", "enumindex",
          "invisible visible retractable", nullptr, false, true, true},
-        {"domainruler_visible", "long", 1,
-         shown(offsetof(SpectrumDisplay, domainRuler)),
-         as_method(set_domainruler_visible), "Ruler Visible", "onoff", nullptr, nullptr, false, true,
-         true},
-        {"rangeruler_visible", "long", 1,
-         shown(offsetof(SpectrumDisplay, rangeRuler)),
-         as_method(set_rangeruler_visible), "Range Ruler Visible", "onoff", nullptr, nullptr, false,
-         true, true},
+        {"domainruler_visible", "long", 1, shown(offsetof(SpectrumDisplay, domainRuler)),
+         as_method(set_part<&SpectrumDisplay::domainRuler>), "Ruler Visible", "onoff", nullptr,
+         nullptr, false, true, true},
+        {"rangeruler_visible", "long", 1, shown(offsetof(SpectrumDisplay, rangeRuler)),
+         as_method(set_part<&SpectrumDisplay::rangeRuler>), "Range Ruler Visible", "onoff", nullptr,
+         nullptr, false, true, true},
     };
     for (const AttrSpec& a : hidden)
         add_attribute(c, a);
@@ -1006,6 +990,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->dirty.store(0);
     x->geometryChanged.store(0);
     x->regionRefresh.store(0);
+    x->reinitPending.store(0);
     for (int i = 0; i < VECTORHISTORY_MAX_TRACKS; ++i)
         vectorhistory_reset_track_change(x, i);
     x->displayWindow[0] = 0.0;
@@ -1023,8 +1008,6 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     // Set before the saved attributes, which may change them.
     x->reboundPending = 0;
     x->learning = 0;
-    x->resizerPressed = 0;
-    x->vectorPressed = 0;
     x->resizerHovered = 0;
     x->regionHovered = 0;
 
@@ -1037,7 +1020,8 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     if (x->panel != nullptr)
         x->panel->setBounds(0, 0, static_cast<int>(x->box.patching_rect.width),
                             static_cast<int>(x->box.patching_rect.height));
-    vectorhistory_show(x);
+    // Each saved attribute gave the views what it changed.
+    vectorhistory_show(x, SpectrumDisplay::Rows());
 }
 
 void vectorhistory_process_saved(vectorhistorySt* x, dictionary* d)
@@ -1250,6 +1234,27 @@ namespace
 void render_prepared(vectorhistorySt* x);
 } // namespace
 
+namespace
+{
+// The editors learn the changes taken with the frame's copy, while lists that come in
+// meanwhile set the flags for the next refresh; the strip redraws its track when asked.
+void learn_frame(vectorhistorySt* x, bool geometry, bool region)
+{
+    x->learning = 1;
+    if (geometry)
+    {
+        const bool changed = x->panel->objectChanged();
+        // What the box asks, with the data the views now hold: a window asked before it
+        // comes is shown now.
+        show_now(x, SpectrumDisplay::Rows(), true);
+        x->panel->applyDisplayWindow(x->displayWindow, changed);
+    }
+    if (region)
+        x->panel->refreshRegionScrollbar();
+    x->learning = 0;
+}
+} // namespace
+
 void vectorhistory_refresh(vectorhistorySt* x)
 {
     if (x->dirty.load() == 0)
@@ -1271,21 +1276,8 @@ void vectorhistory_refresh(vectorhistorySt* x)
             x->dirty.store(0);
             x->regionRefresh.store(0);
         }
-        // The editors learn the changes from the copy and the frame is
-        // painted from it, while lists that come in meanwhile set the flags
-        // for the next refresh.
-        x->learning = 1;
-        if (geometry)
-        {
-            const bool changed = x->panel->objectChanged();
-            // What the box asks, with the data the views now hold: a window asked before
-            // it comes is shown now.
-            show_now(x, true);
-            x->panel->applyDisplayWindow(x->displayWindow, changed);
-        }
-        if (region)
-            x->panel->refreshRegionScrollbar();
-        x->learning = 0;
+        // The frame is painted from the copy the editors learned from.
+        learn_frame(x, geometry, region);
         if (x->imagelock != nullptr)
             render_prepared(x);
     }
@@ -1296,6 +1288,31 @@ void vectorhistory_refresh(vectorhistorySt* x)
         x->regionRefresh.store(0);
     }
     jbox_redraw(&x->box);
+}
+
+void vectorhistory_learn(vectorhistorySt* x)
+{
+    if (x->panel == nullptr)
+        return;
+    // Views to be made again for new tracks are made first.
+    if (x->reinitPending.load() != 0)
+    {
+        qelem_unset(x->qelemReinit);
+        vectorhistory_reinit_editors_fun(x);
+    }
+    if (x->geometryChanged.load() == 0)
+        return;
+    bool region = false;
+    {
+        VectorHistoryDataLock lock(x);
+        region = x->regionRefresh.load() != 0;
+        x->panel->takeTrackChanges();
+        x->panel->prepareFrame();
+        x->geometryChanged.store(0);
+        x->regionRefresh.store(0);
+    }
+    // Dirty stays set: the refresh that follows paints what the views learned.
+    learn_frame(x, true, region);
 }
 
 int vectorhistory_num_editors(vectorhistorySt* x)
@@ -1380,6 +1397,7 @@ void vectorhistory_container_callback(void* object, VostContainerSt*, int, int t
     case VostContainerChanged:
     case VostContainerStructureChanged5:
     case VostContainerStructureChanged6:
+        x->reinitPending.store(1);
         qelem_set(x->qelemReinit);
         break;
     case VostContainerTrackRenamed:
@@ -1519,27 +1537,6 @@ int VectorHistoryGuiListener::getTrackAppendIndex(int view)
 int VectorHistoryGuiListener::getTrackAppendSize(int view)
 {
     return vectorhistory_getTrackAppendSize(box, view);
-}
-
-bool VectorHistoryGuiListener::isDomainRulerVisible()
-{
-    return box->display.domainRuler != 0;
-}
-
-bool VectorHistoryGuiListener::isRangeRulerVisible()
-{
-    return box->display.rangeRuler != 0;
-}
-
-bool VectorHistoryGuiListener::isTabsVisible()
-{
-    // Not set (-1): the panel's own default, no tabs.
-    return box->display.tabs > 0;
-}
-
-int VectorHistoryGuiListener::getToolbarVisible()
-{
-    return static_cast<int>(box->display.viewToolbars);
 }
 
 void VectorHistoryGuiListener::refresh()

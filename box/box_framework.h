@@ -64,6 +64,9 @@ struct vectorhistorySt
     std::atomic<std::int32_t> dirty;
     std::atomic<std::int32_t> geometryChanged;
     std::atomic<std::int32_t> regionRefresh;
+    // The views are to be made again for new tracks (the re-initialisation's queue element is
+    // set): work waiting, not yet done.
+    std::atomic<std::int32_t> reinitPending;
     std::atomic<std::int32_t> trackChangeType[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendIndex[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendSize[VECTORHISTORY_MAX_TRACKS];
@@ -88,8 +91,6 @@ struct vectorhistorySt
     // The refresh is letting the editors learn a frame's changes (main thread):
     // the panel's own requests for a refresh are that refresh's.
     char learning;
-    char resizerPressed;
-    char vectorPressed;
     char resizerHovered;
     std::int32_t regionHovered;
     VostTrackListenerCallback trackCallback;
@@ -122,10 +123,6 @@ public:
     virtual int getTrackChangeType(int view) = 0;
     virtual int getTrackAppendIndex(int view) = 0;
     virtual int getTrackAppendSize(int view) = 0;
-    virtual bool isDomainRulerVisible() = 0;
-    virtual bool isRangeRulerVisible() = 0;
-    virtual bool isTabsVisible() = 0;
-    virtual int getToolbarVisible() = 0;
     virtual void refresh() = 0;
     virtual void setDisplayWindow(double min, double max) = 0;
     virtual void addListenerToTrack(VostTrackSt* track) = 0;
@@ -158,10 +155,6 @@ public:
     int getTrackChangeType(int view) override;
     int getTrackAppendIndex(int view) override;
     int getTrackAppendSize(int view) override;
-    bool isDomainRulerVisible() override;
-    bool isRangeRulerVisible() override;
-    bool isTabsVisible() override;
-    int getToolbarVisible() override;
     void refresh() override;
     void setDisplayWindow(double min, double max) override;
     void addListenerToTrack(VostTrackSt* track) override;
@@ -224,6 +217,10 @@ void vectorhistory_reallocInputVector(vectorhistorySt* x, unsigned size);
 void vectorhistory_set_dirty(vectorhistorySt* x);
 void vectorhistory_qelemrefresh(vectorhistorySt* x);
 void vectorhistory_refresh(vectorhistorySt* x);
+// The views learn the data the list road left since the last refresh, without painting
+// (main thread): a gesture then acts on the views as they are with every list that came
+// before it, whether the refresh ran in between or not.
+void vectorhistory_learn(vectorhistorySt* x);
 
 // Editors from the track scan (main thread).
 bool vectorhistory_symbol_is_interface_name(symbol* word);
@@ -294,7 +291,12 @@ long vectorhistory_register_attribute(hostclass* c, const char* name, const char
 
 // Shows what the box asks (x->display) on its panel: now on the main thread, else later
 // on it, reading the value then.
-void vectorhistory_show(vectorhistorySt* x);
+// Shows what the box asks, giving the views the rows in `given` (main thread, or deferred to
+// it).
+void vectorhistory_show(vectorhistorySt* x, const SpectrumDisplay::Rows& given);
+// Shows it after the views were set to their defaults: they are given every row that differs
+// from a new box's.
+void vectorhistory_show_anew(vectorhistorySt* x);
 
 // The value's lock, for a setter's write or a copy of it.
 struct VectorHistoryDisplayLock
@@ -309,27 +311,26 @@ struct VectorHistoryDisplayLock
     critical_region* region;
 };
 // Writes what the box asks: `change` runs on the value under its lock; then the panel
-// shows it, and a refresh follows a part shown (it may move the views' extent, which the
-// window then follows; a window asked is where the views show it). True when the value
-// changed; nothing else happens when it did not.
+// shows it, given the rows that changed, and a refresh follows a part shown (it may move
+// the views' extent, which the window then follows; a window asked is where the views show
+// it). True when the value changed; nothing else happens when it did not.
 template <typename Change> bool vectorhistory_ask(vectorhistorySt* x, Change change)
 {
-    bool changed = false, parts = false;
+    SpectrumDisplay::Rows changed;
     {
         const VectorHistoryDisplayLock lock(x);
-        SpectrumDisplay before = x->display;
+        const SpectrumDisplay before = x->display;
         change(x->display);
-        changed = x->display != before;
-        before.window = x->display.window;
-        parts = x->display != before;
+        changed = SpectrumDisplay::difference(before, x->display);
     }
     // A value set again unchanged is shown already: the panel's copies of the tracks stay
     // those its views learned.
-    if (changed)
-        vectorhistory_show(x);
-    if (parts)
+    if (changed.none())
+        return false;
+    vectorhistory_show(x, changed);
+    if (!(changed.count() == 1 && SpectrumDisplay::holds(changed, &SpectrumDisplay::window)))
         vectorhistory_set_dirty(x);
-    return changed;
+    return true;
 }
 
 // The data lock.

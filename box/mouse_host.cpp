@@ -16,8 +16,6 @@ template <typename F> method as_method(F f)
 SpectrumMouseFlags flags_of(vectorhistorySt* x)
 {
     SpectrumMouseFlags f;
-    f.resizerPressed = &x->resizerPressed;
-    f.vectorPressed = &x->vectorPressed;
     f.resizerHovered = &x->resizerHovered;
     f.regionHovered = &x->regionHovered;
     return f;
@@ -28,6 +26,11 @@ void route(vectorhistorySt* x, SpectrumMouse what, double px, double py, long mo
 {
     if (x->panel == nullptr || !vectorhistory_on_main_thread())
         return;
+    // A gesture acts on the views with the data that came before it: a value axis it sets
+    // stays until data or a message after it changes it, whenever the refresh runs. Hovering
+    // changes no view's data.
+    if (what != SpectrumMouse::enter && what != SpectrumMouse::exit && what != SpectrumMouse::move)
+        vectorhistory_learn(x);
     // The editors read and write their tracks (and re-lay out) while the list
     // road may be writing them.
     VectorHistoryDataLock lock(x);
@@ -85,6 +88,7 @@ long key(vectorhistorySt* x, object*, long code, long m, long character)
 {
     if (x->panel == nullptr || !vectorhistory_on_main_thread())
         return 0;
+    vectorhistory_learn(x);
     VectorHistoryDataLock lock(x);
     if (x->panel->routeKey(code, m, character))
         qelem_set(x->qelemMouseRepaint);

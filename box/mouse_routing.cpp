@@ -208,6 +208,20 @@ struct SpectrumGUI::MouseRoute
         panel.pressY = iy;
         panel.pressTime = juce::Time::getCurrentTime();
     }
+    // The press is held by the part it went to: its drags and its release follow it.
+    bool held(const juce::Component* c) const
+    {
+        return c != nullptr && panel.pressedComponent.getComponent() == c;
+    }
+    // The container a press went into, or none.
+    EditorContainer* holder() const
+    {
+        juce::Component* p = panel.pressedComponent.getComponent();
+        for (EditorContainer* c : {panel.vectorContainer.get(), panel.historyContainer.get()})
+            if (p != nullptr && (c == p || c->isParentOf(p)))
+                return c;
+        return nullptr;
+    }
 
     bool nothing() { return false; }
 
@@ -226,14 +240,12 @@ struct SpectrumGUI::MouseRoute
     bool pressResizer()
     {
         recordPress();
-        *flags.resizerPressed = 1;
         panel.resizerBar->mouseDown(pressEvent(panel.resizerBar.get()));
         return true;
     }
     bool pressRegion()
     {
         *flags.regionHovered = 1;
-        panel.regionPressed = true;
         recordPress();
         strip->mouseDown(pressEvent(strip));
         return true;
@@ -243,91 +255,77 @@ struct SpectrumGUI::MouseRoute
         const juce::Point<int> p = local(side);
         if (!vectorSide)
             side->setCursorVisible(1);
-        const bool taken = side->setMouseDown(p.x, p.y, mods) != 0;
-        if (vectorSide && taken)
-            *flags.vectorPressed = 1;
-        return taken;
+        return side->setMouseDown(p.x, p.y, mods) != 0;
     }
 
     // ---- what follows a press
+    // The vector container holds its press's drags and release inside it, y held within its
+    // height; without a press they go to the side under the pointer.
+    bool dragIn(EditorContainer* c)
+    {
+        const juce::Point<int> p = local(c);
+        const int y = c == panel.vectorContainer.get() ? clampedY(p.y) : p.y;
+        return c->setMouseDrag(p.x, y, mods) != 0;
+    }
+    bool releaseIn(EditorContainer* c)
+    {
+        const juce::Point<int> p = local(c);
+        if (c == panel.historyContainer.get())
+        {
+            c->setCursorVisible(0);
+            return c->setMouseUp(p.x, p.y, mods) != 0;
+        }
+        return c->setMouseUp(p.x, clampedY(p.y), mods) != 0;
+    }
     bool drag()
     {
-        if (panel.regionPressed && strip != nullptr)
+        if (held(strip))
         {
             strip->mouseDrag(heldEvent(strip, false));
             return true;
         }
-        if (*flags.resizerPressed != 0)
+        if (held(panel.resizerBar.get()))
         {
             panel.resizerBar->mouseDrag(heldEvent(panel.resizerBar.get(), true));
             return true;
         }
-        if (*flags.vectorPressed != 0 || vectorSide)
-        {
-            const juce::Point<int> p = local(panel.vectorContainer.get());
-            return panel.vectorContainer->setMouseDrag(p.x, clampedY(p.y), mods) != 0;
-        }
-        const juce::Point<int> p = local(panel.historyContainer.get());
-        return panel.historyContainer->setMouseDrag(p.x, p.y, mods) != 0;
+        EditorContainer* c = holder();
+        return dragIn(c != nullptr ? c : side);
     }
     bool release()
     {
-        if (panel.regionPressed)
+        juce::Component* pressed = panel.pressedComponent.getComponent();
+        panel.pressedComponent = nullptr;
+        if (pressed != nullptr && pressed == strip)
         {
-            if (strip != nullptr)
-                strip->mouseUp(heldEvent(strip, false));
-            panel.regionPressed = false;
+            strip->mouseUp(heldEvent(strip, false));
             return true;
         }
-        juce::Component* pressed = panel.pressedComponent.getComponent();
+        // A press a container took is released there wherever the pointer is now (over the
+        // split bar, a tool bar), so that the view ends its selection or edit.
+        for (EditorContainer* c : {panel.vectorContainer.get(), panel.historyContainer.get()})
+            if (pressed != nullptr && (c == pressed || c->isParentOf(pressed)))
+                return releaseIn(c);
         juce::Component* c = panel.getComponentAt(ix, iy);
         if (c == nullptr)
             c = pressed;
-        // A press a view took is released there wherever the pointer is now (over the
-        // split bar, a tool bar), so that the view ends its selection or edit.
-        const bool historyPressed =
-            pressed != nullptr && panel.historyContainer->isParentOf(pressed);
-        auto releaseVector = [&]
+        if (c == nullptr)
+            return false;
+        const Kind kind = kindOf(c);
+        if (kind == Kind::chooser || kind == Kind::toggle || kind == Kind::resizer)
         {
-            *flags.vectorPressed = 0;
-            const juce::Point<int> p = local(panel.vectorContainer.get());
-            return panel.vectorContainer->setMouseUp(p.x, clampedY(p.y), mods) != 0;
-        };
-        auto releaseHistory = [&]
-        {
-            panel.historyContainer->setCursorVisible(0);
-            const juce::Point<int> p = local(panel.historyContainer.get());
-            return panel.historyContainer->setMouseUp(p.x, p.y, mods) != 0;
-        };
-        bool changed = false;
-        if (*flags.vectorPressed != 0)
-            changed = releaseVector();
-        else if (historyPressed)
-            changed = releaseHistory();
-        else if (c != nullptr)
-        {
-            const Kind kind = kindOf(c);
-            if (kind == Kind::chooser || kind == Kind::toggle || kind == Kind::resizer)
-            {
-                c->mouseUp(pressEvent(c));
-                changed = true;
-            }
-            else if (vectorSide)
-                changed = releaseVector();
-            else
-                changed = releaseHistory();
+            c->mouseUp(pressEvent(c));
+            return true;
         }
-        *flags.resizerPressed = 0;
-        *flags.vectorPressed = 0;
-        panel.pressedComponent = nullptr;
-        return changed;
+        return releaseIn(side);
     }
     // The deltas go to the container that holds the press.
     bool dragDelta()
     {
-        EditorContainer* holder = *flags.vectorPressed != 0 ? panel.vectorContainer.get()
-                                                             : panel.historyContainer.get();
-        return holder->setMouseDragDelta(ix, iy, mods) != 0;
+        EditorContainer* c = holder();
+        if (c == nullptr)
+            c = panel.historyContainer.get();
+        return c->setMouseDragDelta(ix, iy, mods) != 0;
     }
 
     // ---- hovering
@@ -360,40 +358,24 @@ struct SpectrumGUI::MouseRoute
         const juce::Point<int> p = local(side);
         return side->setMouseEnter(p.x, p.y, mods) != 0;
     }
-    // Off the panel: a hovered split bar and the containers hear of it.
-    bool leavePanel()
+    // Off the box, wherever the host says the pointer was: nothing of the panel stays
+    // hovered (a tab or an icon lit, a retractable bar open, the split bar or the strip).
+    bool leaveBox()
     {
-        const bool left = leaveOthers(nullptr);
-        if (*flags.resizerHovered == 0)
-            return left;
-        panel.resizerBar->mouseExit(pressEvent(panel.resizerBar.get()));
-        *flags.resizerHovered = 0;
-        return true;
-    }
-    bool leaveControl()
-    {
-        part->mouseExit(pressEvent(part));
-        return true;
-    }
-    bool leaveRegion()
-    {
-        part->mouseExit(nowEvent(part));
-        return true;
-    }
-    // On the history side only the container itself hears of it, not a view in it.
-    bool leaveContainer()
-    {
-        if (vectorSide)
+        bool changed = leaveOthers(nullptr);
+        if (*flags.resizerHovered != 0)
         {
-            const juce::Point<int> p = local(panel.vectorContainer.get());
-            return panel.vectorContainer->setMouseExit(p.x, p.y, mods) != 0;
+            panel.resizerBar->mouseExit(pressEvent(panel.resizerBar.get()));
+            *flags.resizerHovered = 0;
+            changed = true;
         }
-        if (part == panel.historyContainer.get())
+        if (*flags.regionHovered != 0 && strip != nullptr)
         {
-            const juce::Point<int> p = local(panel.historyContainer.get());
-            return panel.historyContainer->setMouseExit(p.x, p.y, mods) != 0;
+            strip->mouseExit(nowEvent(strip));
+            *flags.regionHovered = 0;
+            changed = true;
         }
-        return false;
+        return changed;
     }
     // The first move onto the split bar enters it.
     bool moveOnResizer()
@@ -491,11 +473,7 @@ const SpectrumGUI::MouseRoute::Gesture SpectrumGUI::MouseRoute::gestures[] = {
     {SpectrumMouse::enter, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
     {SpectrumMouse::enter, Under::kind, Kind::region, &MouseRoute::enterRegion},
     {SpectrumMouse::enter, Under::kind, Kind::other, &MouseRoute::enterContainer},
-    {SpectrumMouse::exit, Under::nothing, Kind::other, &MouseRoute::leavePanel},
-    {SpectrumMouse::exit, Under::kind, Kind::resizer, &MouseRoute::leaveControl},
-    {SpectrumMouse::exit, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
-    {SpectrumMouse::exit, Under::kind, Kind::region, &MouseRoute::leaveRegion},
-    {SpectrumMouse::exit, Under::kind, Kind::other, &MouseRoute::leaveContainer},
+    {SpectrumMouse::exit, Under::anything, Kind::other, &MouseRoute::leaveBox},
     {SpectrumMouse::move, Under::kind, Kind::resizer, &MouseRoute::moveOnResizer},
     {SpectrumMouse::move, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
     {SpectrumMouse::move, Under::kind, Kind::region, &MouseRoute::moveOnRegion},

@@ -1,4 +1,4 @@
-// The display window and the container-wide visibility properties.
+// The display window.
 #include "box/panel_gui.h"
 
 #include "box/panel_region_scrollbar.h"
@@ -114,64 +114,4 @@ int SpectrumGUI::setDisplayWindow(const char* property, long count, const double
         return 1;
     }
     return 0;
-}
-
-int SpectrumGUI::setDomainRulerProperty(const char* property)
-{
-    if (!is(property, "visible") || listener == nullptr)
-        return 0;
-    const bool visible = listener->isDomainRulerVisible();
-    const juce::MessageManagerLock lock;
-    drawViewsAnew();
-    // The spectrum's ruler goes with the strip, at every layout.
-    vectorContainer->setDomainRulerVisible(stripShown());
-    historyContainer->setDomainRulerVisible(visible);
-    return 1;
-}
-
-int SpectrumGUI::setRangeRulerProperty(const char* property)
-{
-    if (!is(property, "visible") || listener == nullptr)
-        return 0;
-    const bool visible = listener->isRangeRulerVisible();
-    const juce::MessageManagerLock lock;
-    drawViewsAnew();
-    vectorContainer->setRangeRulerVisible(visible);
-    historyContainer->setRangeRulerVisible(visible);
-    return 1;
-}
-
-int SpectrumGUI::setTabsProperty(const char* property)
-{
-    if (!is(property, "visible") || listener == nullptr)
-        return 0;
-    const bool visible = listener->isTabsVisible();
-    const juce::MessageManagerLock lock;
-    drawViewsAnew();
-    vectorContainer->setTabsVisible(visible);
-    historyContainer->setTabsVisible(visible);
-    return 1;
-}
-
-int SpectrumGUI::setToolbarProperty(const char* property)
-{
-    if (!is(property, "visible") || listener == nullptr)
-        return 0;
-    const auto visibility = static_cast<DralTypes::toolbar_visibility>(listener->getToolbarVisible());
-    const juce::MessageManagerLock lock;
-    drawViewsAnew();
-    vectorContainer->setToolbarVisible(visibility);
-    historyContainer->setToolbarVisible(visibility);
-    return 1;
-}
-
-int SpectrumGUI::setBufferChooserProperty(const char* property)
-{
-    if (!is(property, "visible") || listener == nullptr)
-        return 0;
-    const bool visible = listener->getToolbarVisible() != 0;
-    const juce::MessageManagerLock lock;
-    vectorContainer->setIndexChooserVisible(visible);
-    historyContainer->setIndexChooserVisible(visible);
-    return 1;
 }

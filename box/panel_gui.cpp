@@ -115,10 +115,9 @@ SpectrumGUI::SpectrumGUI(SpectrumGUIListener* guiListener, SpectrumDataOwner* ow
     resizerBar = std::make_unique<EditorResizerBar>(this, vectorContainer.get(),
                                                     historyContainer.get(), false);
     addAndMakeVisible(resizerBar.get());
-    displayed = spectrum_display_defaults();
-    displayed.modeShown = nullptr;
-    displayed.optimisationShown = nullptr;
     SpectrumGUI::setDefaultConfig();
+    // The parts around the views as a new box asks them, until its box shows what it asks.
+    showContainerParts(spectrum_display_defaults());
 }
 
 SpectrumGUI::~SpectrumGUI()
@@ -199,19 +198,14 @@ void SpectrumGUI::getPanelBounds(int* x, int* y, int* width, int* height) const
 
 void SpectrumGUI::setDefaultConfig()
 {
+    // The parts around the views stay what the box asks of them (showContainerParts): the
+    // containers outlive their views.
     if (regionScrollbar != nullptr)
         regionScrollbar->setDomainRulerVisible(false);
     if (EditorContainer* v = vectorContainer.get())
     {
-        v->setIndexChooserVisible(false);
-        v->setDomainRulerSize(10);
-        v->setDomainRulerVisible(stripShown());
-        v->setDomainRulerPosition(true);
         v->setDomainRulerShowJustBounds(true);
         v->setDomainRulerTimeUnitVisible(false);
-        v->setTabsVisible(false);
-        v->setDomainScrollbarVisible(false);
-        v->setToolbarVisible(DralTypes::toolbar_invisible);
         v->setUsePlaceholders(false);
         showVectorTool();
         v->setCursorVisible(0);
@@ -229,18 +223,10 @@ void SpectrumGUI::setDefaultConfig()
     }
     if (EditorContainer* h = historyContainer.get())
     {
-        h->setIndexChooserVisible(false);
-        h->setDomainRulerVisible(false);
-        // Its time ruler writes its times level: as wide as a value ruler, which does too.
-        h->setDomainRulerSize(h->getRangeRulerSize());
-        h->setTabsVisible(false);
-        h->setDomainScrollbarVisible(false);
-        h->setToolbarVisible(DralTypes::toolbar_invisible);
         h->setUsePlaceholders(false);
         h->setTool(DralTypes::tool_cursor);
         h->setCursorVisible(0);
         h->setViewDomainAlignGroup(-1, "");
-        h->setOrientation(DralTypes::orientation_vertical);
         h->setViewAutoBounds(-1, DralTypes::autobounds_reminmax);
         h->setCursorShape(static_cast<DralTypes::cursor_shape>(1));
         h->setCursorVisible(1);
@@ -251,19 +237,47 @@ void SpectrumGUI::setDefaultConfig()
     }
     if (resizerBar != nullptr)
         resizerBar->setColor(false, backgroundColour);
-    // The views show now what new views show: what the box asks of them is shown again.
-    const SpectrumDisplay made = spectrum_display_defaults();
-    displayed.shape = made.shape;
-    displayed.historyMode = made.historyMode;
-    displayed.autobounds = made.autobounds;
-    displayed.tabs = made.tabs;
-    displayed.viewToolbars = made.viewToolbars;
-    displayed.domainRuler = made.domainRuler;
-    displayed.rangeRuler = made.rangeRuler;
-    displayed.filter = made.filter;
-    // A window asked is shown again on the views' new extent; the whole extent they show.
-    if (displayed.window.form != SpectrumWindowAsk::whole)
-        displayed.window.ask = 0;
+    // Views set to their defaults show their whole extent: a window asked is shown on them
+    // again, but for the whole extent, which they show already.
+    if (windowShown.form != SpectrumWindowAsk::whole)
+        windowShown = SpectrumWindowAsk{};
+}
+
+ContainerParts SpectrumGUI::partsOf(const EditorContainer& c, const SpectrumDisplay& asked) const
+{
+    ContainerParts p = c.getParts();
+    p.indexChooserVisible = false;
+    p.domainScrollbarVisible = false;
+    // Not set (-1): the panel's own default, none.
+    p.tabsVisible = asked.tabs > 0;
+    p.toolbarVisibility = asked.viewToolbars < 0
+                              ? DralTypes::toolbar_invisible
+                              : static_cast<DralTypes::toolbar_visibility>(asked.viewToolbars);
+    p.rangeRulerVisible = asked.rangeRuler != 0;
+    if (&c == vectorContainer.get())
+    {
+        // The band axis's bounds under the strip; the spectrum's ruler goes with the strip,
+        // at every layout.
+        p.domainRulerSize = 10;
+        p.domainRulerOnTop = true;
+        p.domainRulerVisible = stripShown();
+    }
+    else
+    {
+        // The history's time runs down its side, its ruler writing its times level: as wide
+        // as a value ruler, which does too.
+        p.orientation = DralTypes::orientation_vertical;
+        p.domainRulerSize = p.rangeRulerSize;
+        p.domainRulerVisible = asked.domainRuler != 0;
+    }
+    return p;
+}
+
+void SpectrumGUI::showContainerParts(const SpectrumDisplay& asked)
+{
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+        if (c != nullptr)
+            c->showParts(partsOf(*c, asked));
 }
 
 void SpectrumGUI::updateGuiConfig()
@@ -336,7 +350,7 @@ void SpectrumGUI::setVectorShape(juce::String shape)
     if (vectorContainer->getNumEditors() > 0)
         vectorContainer->setViewShape(-1, shape);
     // Bars stand where points stood half a column before: the history's columns follow.
-    historyFollowsDomain(false);
+    historyFollowsDomain();
 }
 
 void SpectrumGUI::setHistoryMode(juce::String mode)
@@ -510,7 +524,9 @@ void SpectrumGUI::resized()
     if (vectorContainer != nullptr)
     {
         vectorContainer->setBounds(0, S, W, v);
-        vectorContainer->setDomainRulerVisible(stripShown());
+        ContainerParts p = vectorContainer->getParts();
+        p.domainRulerVisible = stripShown();
+        vectorContainer->showParts(p);
     }
     if (resizerBar != nullptr)
         resizerBar->setBounds(0, S + v, W, ResizerHeight);
@@ -530,6 +546,9 @@ void SpectrumGUI::resized()
     }
     // In the room the views now keep.
     initEmptyFont();
+    // Laid out for good, also at once after a new size of the box: the views draw at their
+    // new size, not their old pictures stretched.
+    drawViewsAnew();
 }
 
 // ---- split bar
@@ -546,36 +565,31 @@ void SpectrumGUI::setBarPosition(EditorResizerBar* bar, int y)
     const int Vh = vectorContainer->getHeight();
     const int Hh = historyContainer->getHeight();
     int d = bar->getY() - y;
+    bool shown = historyVisible;
     if (Vh - d < MinContainerHeight)
     {
         d = Vh - MinContainerHeight;
-        historyVisible = true;
+        shown = true;
     }
     else if (Hh + d <= 0)
-        historyVisible = false;
+        shown = false;
     else if (Hh + d < MinContainerHeight)
     {
         d = MinContainerHeight - Hh;
-        historyVisible = true;
+        shown = true;
     }
     if (d == 0)
         return;
-    editorPercSize = historyVisible ? static_cast<float>(Vh - d) / static_cast<float>(getHeight())
-                                    : -1.0f;
-    displayed.split = editorPercSize;
-    displayed.historyVisible = historyVisible ? 1 : 0;
+    // The box's split: the panel shows it as the box asks.
     if (listener != nullptr)
-        listener->editorContainerResized(editorPercSize);
-    resized();
-    endResizing(bar);
+        listener->editorContainerResized(
+            shown ? static_cast<float>(Vh - d) / static_cast<float>(getHeight()) : -1.0f);
 }
 
 void SpectrumGUI::drawViewsAnew()
 {
     for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
-        for (DralEditor* e : c->getEditors())
-            if (e != nullptr)
-                e->setRedrawPending(true);
+        c->drawViewsAnew();
 }
 
 void SpectrumGUI::endResizing(EditorResizerBar*)
@@ -589,14 +603,11 @@ void SpectrumGUI::endResizing(EditorResizerBar*)
     repaint();
 }
 
-void SpectrumGUI::resizerDoubleClicked(EditorResizerBar* bar)
+void SpectrumGUI::resizerDoubleClicked(EditorResizerBar*)
 {
-    historyVisible = !historyVisible;
-    displayed.historyVisible = historyVisible ? 1 : 0;
-    resized();
-    endResizing(bar);
+    // The box's historyvisible: the panel shows it as the box asks.
     if (listener != nullptr)
-        listener->historyVisibilityChanged(historyVisible);
+        listener->historyVisibilityChanged(!historyVisible);
 }
 
 // ---- listener operations
@@ -911,10 +922,10 @@ bool SpectrumGUI::objectChanged()
             vectorContainer->objectChanged(track - 1, static_cast<DralTypes::change_type>(taken[track]));
     if (t1 > 0 && historyContainer->getNumEditors() > 0)
     {
-        historyLearned = true;
         historyContainer->objectChanged(0, static_cast<DralTypes::change_type>(t1));
         if (!changed)
             changed = historyContainer->alignEditors(true);
+        historyFollowsAgain();
     }
     return changed;
 }
@@ -975,6 +986,7 @@ void SpectrumGUI::setFrameRate(double rate)
 {
     if (!(rate > 0.0))
         return;
+    frameRate = rate;
     const double step = 1000.0 / rate;
     for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
         for (DralEditor* e : c->getEditors())
@@ -1000,36 +1012,38 @@ void SpectrumGUI::setFrameRate(double rate)
 
 void SpectrumGUI::setHistoryVisible(bool visible)
 {
-    if (visible == historyVisible)
-        return;
-    historyVisible = visible;
-    resized();
-    endResizing(resizerBar.get());
-    if (listener != nullptr)
-        listener->historyVisibilityChanged(visible);
+    showPanelParts(visible, toolbarVisible, regionScrollbarVisible, editorPercSize);
 }
 
 void SpectrumGUI::setRegionScrollbarVisible(bool visible)
 {
-    if (visible == regionScrollbarVisible)
-        return;
-    regionScrollbarVisible = visible;
-    resized();
-    endResizing(resizerBar.get());
-    // Hidden, the strip learned no frame: shown again, it draws the frames there are.
-    if (visible)
-        refreshRegionScrollbar();
+    showPanelParts(historyVisible, toolbarVisible, visible, editorPercSize);
 }
 
 void SpectrumGUI::setToolbarVisible(bool visible)
 {
-    if (visible == toolbarVisible)
+    showPanelParts(historyVisible, visible, regionScrollbarVisible, editorPercSize);
+}
+
+void SpectrumGUI::showPanelParts(bool history, bool bar, bool strip, float split)
+{
+    if (history == historyVisible && bar == toolbarVisible && strip == regionScrollbarVisible &&
+        split == editorPercSize)
         return;
-    toolbarVisible = visible;
+    const bool barChanged = bar != toolbarVisible;
+    const bool stripAgain = strip && !regionScrollbarVisible;
+    historyVisible = history;
+    toolbarVisible = bar;
+    regionScrollbarVisible = strip;
+    editorPercSize = split;
     resized();
-    if (toolbar != nullptr)
+    if (barChanged && toolbar != nullptr)
         toolbar->resized();
+    // Laid out for good: the views draw anew, as after a drag of the split bar.
     endResizing(resizerBar.get());
+    // Hidden, the strip learned no frame: shown again, it draws the frames there are.
+    if (stripAgain)
+        refreshRegionScrollbar();
 }
 
 void SpectrumGUI::updateRegionScrollbar()
@@ -1146,65 +1160,70 @@ void SpectrumGUI::updateDomainBounds()
 
 // ---- the box's side
 
-void SpectrumGUI::show(const SpectrumDisplay& asked)
+void SpectrumGUI::show(const SpectrumDisplay& asked, const SpectrumDisplay::Rows& given)
 {
-    if (asked == displayed)
-        return;
-    const SpectrumDisplay was = displayed;
-    // What is shown is the value asked from here on, also for a call back into the box
-    // while its parts are displayed: only a window asked before the data waits for it.
-    displayed = asked;
-    const SpectrumWindowAsk& window = asked.window;
-    const bool newWindow = window.ask != was.window.ask;
-    const bool nowWindow = newWindow && window.form != SpectrumWindowAsk::none &&
-                           window.form != SpectrumWindowAsk::whole && hasVectorData();
-    const bool wholeWindow = newWindow && window.form == SpectrumWindowAsk::whole;
-    if (newWindow && !nowWindow && !wholeWindow && window.form != SpectrumWindowAsk::none)
-        displayed.window = was.window;
-    auto differs = [&was, &asked](auto SpectrumDisplay::*field) { return asked.*field != was.*field; };
-    auto colourDiffers = [](const double* a, const double* b)
-    { return !std::equal(a, a + 4, b); };
+    auto giving = [&given](auto member) { return SpectrumDisplay::holds(given, member); };
     auto word = [](const symbol* w) { return DralUtilities::textFromUTF8(w->name); };
+    const SpectrumWindowAsk& window = asked.window;
+    // A window asked is shown at once, from where the views show it, or, before they have
+    // data, when it comes; the whole extent needs none.
+    const bool newWindow = window.ask != windowShown.ask;
+    const bool waits = newWindow && window.form != SpectrumWindowAsk::none &&
+                       window.form != SpectrumWindowAsk::whole && !hasVectorData();
+    const bool nowWindow = newWindow && !waits && window.form != SpectrumWindowAsk::none &&
+                           window.form != SpectrumWindowAsk::whole;
+    // Shown from here on, also for a call back into the box while the parts are shown.
+    if (!waits)
+        windowShown = window;
 
     // The band axis measured anew is shown whole.
-    if (differs(&SpectrumDisplay::frameRate))
+    if (asked.frameRate != frameRate)
         setFrameRate(asked.frameRate);
-    else if (wholeWindow && hasVectorData())
+    else if (newWindow && window.form == SpectrumWindowAsk::whole && hasVectorData())
         showWindow(window);
-    if (colourDiffers(asked.background, was.background))
-        setBackgroundColor(colourOf(stored(asked.background)));
-    if (colourDiffers(asked.vector, was.vector))
-        setVectorColor(colourOf(stored(asked.vector)));
-    if (differs(&SpectrumDisplay::shape))
+    const juce::Colour background = colourOf(stored(asked.background));
+    if (background != backgroundColour)
+        setBackgroundColor(background);
+    const juce::Colour vector = colourOf(stored(asked.vector));
+    if (vector != vectorColour)
+        setVectorColor(vector);
+    if (giving(&SpectrumDisplay::shape))
         setVectorShape(word(asked.shape));
-    if (differs(&SpectrumDisplay::historyMode))
+    if (giving(&SpectrumDisplay::historyMode))
         setHistoryMode(word(asked.historyMode));
-    if (differs(&SpectrumDisplay::autobounds))
+    if (giving(&SpectrumDisplay::autobounds))
         setAutoBounds(static_cast<int>(asked.autobounds));
-    if (differs(&SpectrumDisplay::historyVisible))
-        setHistoryVisible(asked.historyVisible != 0);
-    if (differs(&SpectrumDisplay::toolbar))
-        setToolbarVisible(asked.toolbar != 0);
-    if (differs(&SpectrumDisplay::strip))
-        setRegionScrollbarVisible(asked.strip != 0);
-    if (differs(&SpectrumDisplay::split))
-        setEditorSplit(asked.split);
-    if (differs(&SpectrumDisplay::tabs))
-        setTabsProperty("visible");
-    if (differs(&SpectrumDisplay::viewToolbars))
-        setToolbarProperty("visible");
-    if (differs(&SpectrumDisplay::domainRuler))
-        setDomainRulerProperty("visible");
-    if (differs(&SpectrumDisplay::rangeRuler))
-        setRangeRulerProperty("visible");
-    if (differs(&SpectrumDisplay::modeShown) && asked.modeShown != nullptr)
-        showMode(asked.modeShown->name);
-    if (differs(&SpectrumDisplay::optimisationShown) && asked.optimisationShown != nullptr)
-        showOptimisation(asked.optimisationShown->name);
-    if (differs(&SpectrumDisplay::filter))
+    showPanelParts(asked.historyVisible != 0, asked.toolbar != 0, asked.strip != 0, asked.split);
+    showContainerParts(asked);
+    if (auto* t = dynamic_cast<ChooserToolbar*>(toolbar.get()))
+    {
+        if (asked.modeShown != nullptr &&
+            t->getFirstChooser()->getCurrentItemText() != asked.modeShown->name)
+            showMode(asked.modeShown->name);
+        if (asked.optimisationShown != nullptr &&
+            t->getSecondChooser()->getCurrentItemText() != asked.optimisationShown->name)
+            showOptimisation(asked.optimisationShown->name);
+    }
+    if (giving(&SpectrumDisplay::filter))
         setFilterActive(asked.filter);
     if (nowWindow)
         showWindow(window);
+}
+
+bool SpectrumGUI::showsParts(const SpectrumDisplay& asked) const
+{
+    auto* t = dynamic_cast<const ChooserToolbar*>(toolbar.get());
+    return asked.frameRate == frameRate && colourOf(stored(asked.background)) == backgroundColour &&
+           colourOf(stored(asked.vector)) == vectorColour &&
+           historyVisible == (asked.historyVisible != 0) &&
+           toolbarVisible == (asked.toolbar != 0) && regionScrollbarVisible == (asked.strip != 0) &&
+           editorPercSize == asked.split &&
+           vectorContainer->getParts() == partsOf(*vectorContainer, asked) &&
+           historyContainer->getParts() == partsOf(*historyContainer, asked) &&
+           (t == nullptr ||
+            (t->getFirstChooser()->getCurrentItemText() == asked.modeShown->name &&
+             t->getSecondChooser()->getCurrentItemText() == asked.optimisationShown->name)) &&
+           filterActive == asked.filter && windowShown == asked.window;
 }
 
 void SpectrumGUI::showWindow(const SpectrumWindowAsk& w)
@@ -1264,11 +1283,7 @@ void SpectrumGUI::setAutoBounds(int mode)
 
 void SpectrumGUI::setEditorSplit(float split)
 {
-    editorPercSize = split;
-    resized();
-    // The views stretched their pictures to the new split: they draw anew, as after a drag
-    // of the split bar.
-    endResizing(resizerBar.get());
+    showPanelParts(historyVisible, toolbarVisible, regionScrollbarVisible, split);
 }
 
 void SpectrumGUI::showMode(const char* word)
@@ -1345,19 +1360,42 @@ void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
         v->setDomainBounds(window[0], window[1]);
         notifyEditorContainerListeners();
     }
-    if (historyLearned)
-        historyFollowsAgain();
-    historyLearned = false;
 }
 
-void SpectrumGUI::domainChanged(double, double)
+void SpectrumGUI::domainChanged(double min, double max)
 {
-    // Either container's: the history follows when the spectrum's window moved (a ruler,
-    // a wheel, new data).
-    historyFollowsDomain(false);
+    // Either container's: the history follows the spectrum's window when that is the one
+    // told (a ruler, a wheel, new data), not the history's own time axis.
+    EditorContainer* v = vectorContainer.get();
+    if (v != nullptr && min == v->getDomainMin() && max == v->getDomainMax())
+        historyFollowsDomain();
 }
 
-void SpectrumGUI::historyFollowsDomain(bool always)
+void SpectrumGUI::outputProperty(int, juce::String property)
+{
+    // The history's band axis is the spectrum's: its value ruler moved by the pointer moves
+    // the spectrum's window, which the history, the strip and the rulers then follow.
+    if (property != "bounds" || historyContainer->getNumEditors() == 0 ||
+        vectorContainer->getNumEditors() == 0)
+        return;
+    double lo = 0.0, hi = 0.0;
+    historyContainer->getEditor(0)->getViewBounds(&lo, &hi);
+    // Counted in columns, as historyFollowsWindow gives them.
+    const HistoryColumns columns = historyColumns();
+    const double min = columns.start + lo * columns.width;
+    const double max = columns.start + hi * columns.width;
+    EditorContainer* v = vectorContainer.get();
+    if (min == v->getDomainMin() && max == v->getDomainMax())
+        return;
+    v->setDomainBounds(min, max);
+    // A region marked in the strip is the window the refresh keeps: it moves with it.
+    if (!isRegionScrollbarSelectionEmpty())
+        regionScrollbar->getScrollbar()->setSelection(v->getDomainMin(), v->getDomainMax());
+    if (listener != nullptr)
+        listener->forceRefresh();
+}
+
+void SpectrumGUI::historyFollowsDomain()
 {
     EditorContainer* v = vectorContainer.get();
     if (v == nullptr || historyContainer == nullptr || v->getNumEditors() == 0 ||
@@ -1365,12 +1403,6 @@ void SpectrumGUI::historyFollowsDomain(bool always)
         return;
     measureHistoryBands();
     const double lo = v->getDomainMin(), hi = v->getDomainMax();
-    const HistoryColumns columns = historyColumns();
-    if (!always && lo == followedMin && hi == followedMax && columns.start == followedStart)
-        return;
-    followedMin = lo;
-    followedMax = hi;
-    followedStart = columns.start;
     // The whole extent as any window: the columns stand where the spectrum's bands do, so
     // the ruler above the history counts as the strip's.
     historyFollowsWindow(lo, hi);
@@ -1403,7 +1435,7 @@ void SpectrumGUI::historyFollowsAgain()
     // The history's automatic bounds took all its bands again with its data.
     if (historyContainer->getNumEditors() > 0 &&
         historyContainer->getEditor(0)->getViewAutoBounds() != DralTypes::autobounds_off)
-        historyFollowsDomain(true);
+        historyFollowsDomain();
 }
 
 void SpectrumGUI::historyFollowsWindow(double min, double max)
@@ -1650,7 +1682,6 @@ void WaveletDataGUI::itemChanged(juce::Component* chooser, juce::String item, in
         return;
     // The chooser shows its next word: the box names the analysis it then uses (a word it
     // refuses leaves the one in use), at the latest at the refresh that follows.
-    (chooser == t->getFirstChooser() ? displayed.modeShown : displayed.optimisationShown) = nullptr;
     object_attr_setsym(box, gensym(attribute), gensym(item.toRawUTF8()));
     if (listener != nullptr)
         listener->forceRefresh();

@@ -75,7 +75,7 @@ public:
     // ---- DralEditorListener
     void viewIndexChanged(int) override {}
     void outputObject(void*) override {}
-    void outputProperty(int, juce::String) override {}
+    void outputProperty(int view, juce::String property) override;
     void outputEditorSelection(juce::Component*, juce::Rectangle<double>, juce::String) override {}
     void outputChangedValues(int, int, EditorAtom*) override {}
     void outputAtoms(int, EditorAtom*) override {}
@@ -120,9 +120,8 @@ public:
     int getRegionScrollbarSelectionMaxIndex();
     void updateDomainBounds();
     // The history view shows the bands the spectrum shows, column under band: those of its
-    // window (domain values), or all of them. `always`: also when the window did not move
-    // since the history last followed it.
-    void historyFollowsDomain(bool always = true);
+    // window (domain values), the whole extent as any window.
+    void historyFollowsDomain();
     // The history's value ruler counts its columns as the band axis does.
     void measureHistoryBands();
     // Where the history's columns lie on the band axis: each one's width, and where the
@@ -140,9 +139,10 @@ public:
     // ---- SpectrumPanel
     int getNumEditors() const override { return numEditors.load(); }
     int getRegionTrackIndex() const override { return static_cast<int>(regionTrackIndex); }
-    void show(const SpectrumDisplay& asked) override;
-    // What the panel shows of what the box asks.
-    const SpectrumDisplay& getDisplayed() const { return displayed; }
+    void show(const SpectrumDisplay& asked, const SpectrumDisplay::Rows& given) override;
+    // Whether the panel and its containers show the parts the box asks (what the views keep
+    // of their own aside), read from them.
+    bool showsParts(const SpectrumDisplay& asked) const;
     void setFrameRate(double rate);
     SpectrumColour getDefaultBackgroundColor() const override;
     SpectrumColour getDefaultVectorColor() const override;
@@ -151,12 +151,6 @@ public:
     void setToolbarVisible(bool visible);
     void setRegionScrollbarVisible(bool visible);
     void setEditorSplit(float split);
-    // The property is read back through the GUI listener; 1 handled, 0 another property.
-    int setTabsProperty(const char* property);
-    int setToolbarProperty(const char* property);
-    int setDomainRulerProperty(const char* property);
-    int setRangeRulerProperty(const char* property);
-    int setBufferChooserProperty(const char* property);
     // The toolbar's mode and optimisation choosers show the word; the toolbar is laid out
     // again.
     void showMode(const char* word);
@@ -190,6 +184,8 @@ public:
                           const SpectrumViewValue* values) override;
     // The deepest component under a panel pixel; null outside the panel.
     juce::Component* getComponentAt(int x, int y);
+    // The part holding a press, until its release; null without one.
+    juce::Component* getPressedComponent() const { return pressedComponent.getComponent(); }
 
     // ---- state read by the box and the tests
     EditorContainer* getVectorContainer() const { return vectorContainer.get(); }
@@ -224,8 +220,9 @@ protected:
     SpectrumDataOwner* dataOwner;
     juce::Time pressTime;
     int pressX = 0, pressY = 0;
+    // The part the last press went to, until its release: the region strip, the split bar, a
+    // control, a part of either container. Drags and the release follow it.
     juce::Component::SafePointer<juce::Component> pressedComponent;
-    bool regionPressed = false;
     float editorPercSize = -1.0f;
     unsigned regionTrackIndex;
     juce::String regionInterfaceName;
@@ -241,14 +238,19 @@ protected:
     juce::Colour vectorColour;
     juce::Colour defaultBackgroundColour{juce::Colours::darkgrey};
     juce::Colour defaultVectorColour{juce::Colours::white};
-    // What the panel shows of what the box asks: the box's defaults as made (the toolbar's
-    // words unknown until named), the parts the views keep as new views show them after
-    // every rebuild (setDefaultConfig).
-    SpectrumDisplay displayed;
+    // The frame rate the views' band axis is measured for.
+    double frameRate = 44100.0;
+    // The window ask the views show: a window asked before the views have data waits for it.
+    SpectrumWindowAsk windowShown{};
 
 private:
     // A window asked, shown from where the views show it.
     void showWindow(const SpectrumWindowAsk& window);
+    // The parts a container shows: the panel's own for it, with what the box asks.
+    ContainerParts partsOf(const EditorContainer& c, const SpectrumDisplay& asked) const;
+    void showContainerParts(const SpectrumDisplay& asked);
+    // The panel's own parts, laid out once when one of them changed.
+    void showPanelParts(bool history, bool toolbarShown, bool strip, float split);
     // One host mouse message on its way through the panel, with the gesture
     // table that routes it.
     struct MouseRoute;
@@ -312,11 +314,6 @@ private:
     TrackSnapshot snapshot;
     // Change records of the tracks (vector, history, filter, weights), taken with the copy.
     int takenChanges[VECTORHISTORY_MAX_TRACKS] = {};
-    // The history learned new data at this refresh; the window it last followed.
-    bool historyLearned = false;
-    double followedMin = std::numeric_limits<double>::quiet_NaN();
-    double followedMax = std::numeric_limits<double>::quiet_NaN();
-    double followedStart = std::numeric_limits<double>::quiet_NaN();
     // The tracks copied for a frame, the container's first, by index; kept so
     // that frames allocate nothing.
     std::vector<VostTrackSt*> frameTracks;

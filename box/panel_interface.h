@@ -4,6 +4,8 @@
 // and attribute setters may call from any thread.
 #pragma once
 
+#include "editors/framework/core/FieldRows.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -61,11 +63,9 @@ enum class SpectrumMouse
     dragDelta
 };
 
-// The box's mouse flags that live across messages.
+// The box's hover flags that live across messages (the panel holds a press itself).
 struct SpectrumMouseFlags
 {
-    char* resizerPressed = nullptr;
-    char* vectorPressed = nullptr;
     char* resizerHovered = nullptr;
     std::int32_t* regionHovered = nullptr;
 };
@@ -84,10 +84,13 @@ public:
     // The track drawn behind the region scroll bar. Any thread.
     virtual int getRegionTrackIndex() const = 0;
 
-    // Shows what the box asks (main thread): each part that differs from what the panel
-    // shows is shown; the parts the views keep are shown again after the views are made
-    // anew. A window asked before the views have data waits for the data.
-    virtual void show(const SpectrumDisplay& asked) = 0;
+    // Shows what the box asks (main thread). The parts of the panel and of its containers
+    // that differ from what they show are shown. What the views keep of their own (the
+    // spectrum's shape, the history's colours, the value axes' automatic bounds, filtering)
+    // is given to them for the rows in `given`: those the box changed, or, after the views
+    // are set to their defaults, those that differ from a new box's. A window asked before
+    // the views have data waits for the data.
+    virtual void show(const SpectrumDisplay& asked, const FieldRows::RowSet& given) = 0;
     // Any thread.
     virtual SpectrumColour getDefaultBackgroundColor() const = 0;
     virtual SpectrumColour getDefaultVectorColor() const = 0;

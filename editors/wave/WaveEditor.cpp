@@ -268,8 +268,11 @@ void WaveEditor::resized()
     {
         opacityImageDirty = true;
         backgroundImageDirty = true;
-        initZoomCache(true);
     }
+    // The zoom cache is sampled for the pixels it is drawn at, also for an editor that others
+    // paint without a picture of its own (the region strip's).
+    if (zoomCacheOfAnotherWindow())
+        initZoomCache(true);
     if (paintedDirect)
     {
         backgroundImageDirty = true;

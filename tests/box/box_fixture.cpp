@@ -64,7 +64,7 @@ void RecordingPanel::setBounds(int x, int y, int width, int height)
     bounds[2] = width;
     bounds[3] = height;
 }
-void RecordingPanel::show(const SpectrumDisplay& asked)
+void RecordingPanel::show(const SpectrumDisplay& asked, const SpectrumDisplay::Rows&)
 {
     const SpectrumDisplay was = shown;
     shown = asked;
@@ -92,13 +92,13 @@ void RecordingPanel::show(const SpectrumDisplay& asked)
     if (asked.split != was.split)
         record("setEditorSplit " + num(static_cast<double>(asked.split)));
     if (asked.tabs != was.tabs)
-        record("setTabsProperty visible " + num(listener->isTabsVisible()));
+        record("setTabsProperty visible " + num(asked.tabs > 0));
     if (asked.viewToolbars != was.viewToolbars)
-        record("setToolbarProperty visible " + num(listener->getToolbarVisible()));
+        record("setToolbarProperty visible " + std::to_string(asked.viewToolbars));
     if (asked.domainRuler != was.domainRuler)
-        record("setDomainRulerProperty visible " + num(listener->isDomainRulerVisible()));
+        record("setDomainRulerProperty visible " + num(asked.domainRuler != 0));
     if (asked.rangeRuler != was.rangeRuler)
-        record("setRangeRulerProperty visible " + num(listener->isRangeRulerVisible()));
+        record("setRangeRulerProperty visible " + num(asked.rangeRuler != 0));
     if (asked.filter != was.filter)
         record("setFilterActive " + num(asked.filter));
     if (asked.modeShown != was.modeShown)

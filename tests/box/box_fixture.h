@@ -33,7 +33,7 @@ public:
     int getRegionTrackIndex() const override { return 0; }
     // Records each part that differs from what it showed before, as the panel's
     // operation that shows it ("setAutoBounds 3", "showMode magnitude", ...).
-    void show(const SpectrumDisplay& asked) override;
+    void show(const SpectrumDisplay& asked, const SpectrumDisplay::Rows& given) override;
     SpectrumColour getDefaultBackgroundColor() const override { return {0.25, 0.5, 0.75, 1.0}; }
     SpectrumColour getDefaultVectorColor() const override { return {1.0, 0.5, 0.0, 1.0}; }
     void forceRedraw() override;

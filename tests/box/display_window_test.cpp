@@ -174,20 +174,4 @@ TEST_F(DisplayWindow, ExtremeWindowsInARowPaintWithinJuceCoordinates)
     }
 }
 
-TEST_F(DisplayWindow, VisibilityPropertiesReachBothContainers)
-{
-    using Setter = int (SpectrumGUI::*)(const char*);
-    const std::pair<const char*, Setter> setters[] = {
-        {"domainruler", &SpectrumGUI::setDomainRulerProperty},
-        {"rangeruler", &SpectrumGUI::setRangeRulerProperty},
-        {"tabs", &SpectrumGUI::setTabsProperty},
-        {"toolbar", &SpectrumGUI::setToolbarProperty}};
-    SpectrumGUI* panel = gui;
-    for (const auto& [word, set] : setters)
-        EXPECT_EQ((panel->*set)("colour"), 0) << word;
-    EXPECT_EQ(gui->setTabsProperty("visible"), 1);
-    EXPECT_EQ(gui->setBufferChooserProperty("visible"), 1);
-    EXPECT_EQ(gui->setBufferChooserProperty("hidden"), 0);
-}
-
 } // namespace boxtest

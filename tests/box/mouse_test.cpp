@@ -231,7 +231,7 @@ TEST_F(Mouse, HistoryPressShowsTheCursorUntilTheRelease)
     hc->setCursorVisible(0);
     host::mouse(ob(x), "mousedown", p.x, p.y, 16);
     EXPECT_TRUE(hc->isCursorVisible());
-    EXPECT_EQ(x->vh.vectorPressed, 0);
+    EXPECT_TRUE(hc->isParentOf(gui->getPressedComponent()));
     host::mouse(ob(x), "mouseup", p.x, p.y, 16);
     EXPECT_FALSE(hc->isCursorVisible());
     h->advance(200);
@@ -246,12 +246,12 @@ TEST_F(Mouse, VectorPressKeepsItsDragsAndReleaseAboveTheBar)
     const auto below = boxPoint(hc, {hc->getWidth() / 2, hc->getHeight() / 2}, gui);
     hc->setCursorVisible(0);
     host::mouse(ob(x), "mousedown", down.x, down.y, 1 | 16);
-    EXPECT_EQ(x->vh.vectorPressed, 1);
+    EXPECT_TRUE(v->isParentOf(gui->getPressedComponent()));
     host::mouse(ob(x), "mousedrag", below.x, below.y, 1 | 16);
-    EXPECT_EQ(x->vh.vectorPressed, 1);
+    EXPECT_TRUE(v->isParentOf(gui->getPressedComponent()));
     EXPECT_FALSE(hc->isCursorVisible()) << "the history side saw nothing";
     host::mouse(ob(x), "mouseup", below.x, below.y, 1 | 16);
-    EXPECT_EQ(x->vh.vectorPressed, 0);
+    EXPECT_EQ(gui->getPressedComponent(), nullptr);
     EXPECT_FALSE(hc->isCursorVisible());
 }
 
@@ -267,7 +267,7 @@ TEST_F(Mouse, VectorPressHoldsItsDragsAndReleaseInsideTheContainer)
     const auto onHistory = boxPoint(hc, {hc->getWidth() / 2, hc->getHeight() / 2}, gui);
     const double belowPanel = gui->getHeight() + 40.0;
     host::mouse(ob(x), "mousedown", down.x, down.y, 16);
-    ASSERT_EQ(x->vh.vectorPressed, 1);
+    ASSERT_TRUE(v->isParentOf(gui->getPressedComponent()));
     for (const double y : {onHistory.y, belowPanel})
     {
         host::mouse(ob(x), "mousedrag", down.x, y, 16);
@@ -276,7 +276,7 @@ TEST_F(Mouse, VectorPressHoldsItsDragsAndReleaseInsideTheContainer)
     host::mouse(ob(x), "mouseup", down.x, belowPanel, 16);
     EXPECT_EQ(probe.upY, v->getHeight());
     EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "drag", "drag", "up"}));
-    EXPECT_EQ(x->vh.vectorPressed, 0);
+    EXPECT_EQ(gui->getPressedComponent(), nullptr);
 }
 
 // Moves, wheels and double clicks on the toolbar's controls, and the wheel on
@@ -383,8 +383,7 @@ TEST_F(Mouse, ReleaseOverTheSplitBarReachesThePressedView)
         host::mouse(ob(x), "mousedown", down.x, down.y, 16);
         host::mouse(ob(x), "mouseup", bar.x, bar.y, 16);
         EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "up"}));
-        EXPECT_EQ(x->vh.vectorPressed, 0);
-        EXPECT_EQ(x->vh.resizerPressed, 0);
+        EXPECT_EQ(gui->getPressedComponent(), nullptr);
     }
 }
 
@@ -406,10 +405,10 @@ TEST_F(Mouse, SplitBarHoverAndDrag)
 
     const float before = gui->getEditorPercSize();
     host::mouse(ob(x), "mousedown", on.x, on.y, 16);
-    EXPECT_EQ(x->vh.resizerPressed, 1);
+    EXPECT_EQ(gui->getPressedComponent(), gui->getResizerBar());
     host::mouse(ob(x), "mousedrag", on.x, on.y - 20, 16);
     host::mouse(ob(x), "mouseup", on.x, on.y - 20, 16);
-    EXPECT_EQ(x->vh.resizerPressed, 0);
+    EXPECT_EQ(gui->getPressedComponent(), nullptr);
     EXPECT_NE(gui->getEditorPercSize(), before);
     EXPECT_LT(bar->getY(), static_cast<int>(on.y) - 1 - bar->getHeight() / 2);
 }
@@ -420,8 +419,7 @@ TEST_F(Mouse, PointsOutsideThePanelFindNothing)
     history()->setCursorVisible(0);
     // Box pixel 0 is the border: panel pixel -1.
     host::mouse(ob(x), "mousedown", 0, 40, 16);
-    EXPECT_EQ(x->vh.vectorPressed, 0);
-    EXPECT_EQ(x->vh.resizerPressed, 0);
+    EXPECT_EQ(gui->getPressedComponent(), nullptr);
     EXPECT_FALSE(history()->isCursorVisible());
     host::mouse(ob(x), "mouseenter", -5, -5, 0);
     host::mouse(ob(x), "mousemove", 1000, 40, 0);
@@ -471,8 +469,7 @@ TEST_F(Mouse, ReleaseAfterTheEditorsWereReplacedReachesNothingDeleted)
     h->advance(100);
     // Released outside the panel: the press's component is gone, nothing is delivered.
     host::mouse(ob(x), "mouseup", -20, -20, 16);
-    EXPECT_EQ(x->vh.vectorPressed, 0);
-    EXPECT_EQ(x->vh.resizerPressed, 0);
+    EXPECT_EQ(gui->getPressedComponent(), nullptr);
     h->advance(100);
     EXPECT_GT(gui->getNumEditors(), 0);
 }

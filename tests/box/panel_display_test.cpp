@@ -171,7 +171,8 @@ protected:
             const VectorHistoryDisplayLock lock(&x->vh);
             GetParam().ask(x->vh.display);
         }
-        vectorhistory_show(&x->vh);
+        vectorhistory_show(&x->vh,
+                           SpectrumDisplay::difference(spectrum_display_defaults(), x->vh.display));
         h->advance(300);
     }
 
@@ -179,7 +180,7 @@ protected:
     {
         SCOPED_TRACE(when);
         GetParam().expect(*gui);
-        EXPECT_TRUE(gui->getDisplayed() == x->vh.display) << "the panel shows what the box asks";
+        EXPECT_TRUE(gui->showsParts(x->vh.display)) << "the panel shows what the box asks";
     }
 };
 

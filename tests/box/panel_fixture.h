@@ -89,10 +89,6 @@ public:
     int getTrackChangeType(int view) override { return view >= 0 && view < 5 ? types[view] : 0; }
     int getTrackAppendIndex(int) override { return -1; }
     int getTrackAppendSize(int) override { return 0; }
-    bool isDomainRulerVisible() override { return false; }
-    bool isRangeRulerVisible() override { return false; }
-    bool isTabsVisible() override { return true; }
-    int getToolbarVisible() override { return -1; }
     void refresh() override { calls.push_back("refresh"); }
     void setDisplayWindow(double min, double max) override
     {

@@ -38,7 +38,8 @@ protected:
         return lines;
     }
 
-    // Plays the steps, the picture checked after each; false when one differs.
+    // Plays the steps, the picture checked after each; false when one differs. An indented
+    // line belongs to the step above it: no time passes between them.
     bool playAll(const char* text, const std::string& name)
     {
         const std::vector<std::string> lines = linesOf(text);
@@ -48,7 +49,8 @@ protected:
         for (std::size_t i = 1; i < lines.size(); ++i)
         {
             add(lines[i]);
-            if (!check(name + "-step-" + std::to_string(i)))
+            const bool more = i + 1 < lines.size() && lines[i + 1].front() == ' ';
+            if (!more && !check(name + "-step-" + std::to_string(i)))
                 return false;
         }
         return sameAsNewBox(name);
@@ -126,6 +128,39 @@ const OrderCase orderCases[] = {
     {"HiddenSpectrumMovesTheExtent",
      "mixed box 120 60\nview 0: visible 0\ntabs_visible 1\ndisplaywindow min 20\n1 lists of 1\ntab click 81,14 to 81,14 mods 16 in 0\n3 lists of 3",
      nullptr},
+    // A. A tool-bar icon's tooltip after the pointer left the bar and the box, or left the box
+    // at a point inside it.
+    {"TooltipAfterTheBarRetracts",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nmove 320,190 mods 0\nmove 329,177 mods 0\nmove 320,60 mods 0\nleave 300,400 mods 0",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3"},
+    {"TooltipLeftInsideTheBox",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 329,177 mods 0\nleave 300,300 mods 0",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3"},
+    // B. A retractable bar opened by the pointer coming onto its handle (into the box, or
+    // moving there), then the pointer leaving the box across its edge or moving onto a short
+    // view that the open bar nearly covers.
+    {"RetractableEnteredThenLeft",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nenter 320,190 mods 0\nleave 10,-5 mods 0",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3"},
+    {"RetractableEnteredOverAShortView",
+     "mixed box 786 110 @scrollbar 0 @toolbar_visible retract\n3 lists of 3\nenter 400,42 mods 0\nmove 400,5 mods 0",
+     "mixed box 786 110 @scrollbar 0 @toolbar_visible retract\n3 lists of 3"},
+    {"RetractableMovedOnThenLeft",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nmove 3,250 mods 0\nleave 10,-5 mods 0",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3"},
+    // C. A tab lit under the pointer, the pointer leaving the box at a point inside it.
+    {"TabLitThenLeftInside",
+     "mixed box 640 360 @tabs_visible 1\n3 lists of 3\nmove 52,65 mods 0\nleave 300,300 mods 0",
+     "mixed box 640 360 @tabs_visible 1\n3 lists of 3"},
+    // D. The region strip of a wide box made narrower.
+    {"StripAfterANarrowerBox", "mixed box 805 303 @minfreq 0.1 @maxfreq 50 @bandsperoctave 100\n1 lists of 3\nresize 400 200",
+     nullptr},
+    // F. The picture at once after a resize.
+    {"AtOnceAfterAResize", "mixed box 640 360\n3 lists of 3\nresize 1280 800 at once", nullptr},
+    // G. The spectrum's value axis set by a drag right after a list, before the refresh.
+    {"ValueAxisByADragBeforeTheRefresh",
+     "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nspectrum click 150,60 to 150,60 mods 16 in 0\nframerate 400\nframerate 44100\neditorPercSize 0.95\nlist 0.00229901 2.48447\n  spectrum axis drag 31,38 to 279,64 mods 26 in 3",
+     "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nspectrum click 150,60 to 150,60 mods 16 in 0\nframerate 400\nframerate 44100\neditorPercSize 0.95\nlist 0.00229901 2.48447\nspectrum axis drag 31,38 to 279,64 mods 26 in 3"},
     // A shape of peaks takes a band more of the axis: the history's columns in a window
     // widen with it.
     {"PeaksInAWindow", "mixed box 640 360\n12 lists of 1\ndisplaywindow 25 60\nshape peaks",
@@ -147,6 +182,38 @@ TEST_P(OrderCase_, ShowsTheState)
 
 INSTANTIATE_TEST_SUITE_P(Orders, OrderCase_, ::testing::ValuesIn(orderCases),
                          ::testing::PrintToStringParamName());
+
+class OrderSteps : public PictureSteps
+{
+};
+
+// E. The history's band axis is the spectrum's: its value ruler dragged moves the spectrum's
+// window, the history's columns stay under the spectrum's bands and the strip's region is the
+// window, at once and after the lists that follow.
+TEST_F(OrderSteps, HistoryBandRulerMovesTheSpectrumsWindow)
+{
+    begin("mixed box 640 360 @rangeruler_visible 1");
+    for (const char* step : {"6 lists of 3", "displaywindow 20 120",
+                             "history ruler drag 300,215 to 330,215 mods 16 in 3", "3 lists of 3"})
+    {
+        add(step);
+        ASSERT_TRUE(check(std::string("history-ruler-") + step));
+        EditorContainer* v = vector();
+        // The whole extent is a window as any other: its columns too stand under the bands.
+        double lo = 0.0, hi = 0.0;
+        history()->getEditor(0)->getViewBounds(&lo, &hi);
+        const SpectrumGUI::HistoryColumns columns = gui->historyColumns();
+        EXPECT_NEAR(columns.start + lo * columns.width, v->getDomainMin(), 1e-9) << step;
+        EXPECT_NEAR(columns.start + hi * columns.width, v->getDomainMax(), 1e-9) << step;
+        RegionScrollbar* strip = gui->getRegionScrollbar()->getScrollbar();
+        if (!strip->isSelectionEmpty())
+        {
+            EXPECT_DOUBLE_EQ(strip->getStartTime(), v->getDomainMin()) << step;
+            EXPECT_DOUBLE_EQ(strip->getEndTime(), v->getDomainMax()) << step;
+        }
+    }
+    EXPECT_NE(vector()->getDomainMin(), 20.0) << "the drag moved the window";
+}
 
 } // namespace
 } // namespace boxtest

@@ -85,10 +85,16 @@ protected:
         host::mouse(box(), what, p.x, p.y, mods);
     }
 
-    // One line of steps on the live box.
+    // One line of steps on the live box. A line ending in " at once" is played without the
+    // time that lets refreshes run after it, and its picture is taken at once.
     void play(const std::string& line)
     {
-        const std::string step = line.substr(line.find_first_not_of(' '));
+        std::string step = line.substr(line.find_first_not_of(' '));
+        const std::string atOnceMark = " at once";
+        atOnce = step.size() > atOnceMark.size() &&
+                 step.compare(step.size() - atOnceMark.size(), atOnceMark.size(), atOnceMark) == 0;
+        if (atOnce)
+            step.erase(step.size() - atOnceMark.size());
         std::istringstream in(step);
         std::string word;
         long a = 0, b = 0;
@@ -121,7 +127,8 @@ protected:
             host::resize_box(box(), static_cast<double>(a), static_cast<double>(b));
             h->idle();
             // Past the full redraw that follows a change of size.
-            h->advance(300);
+            if (!atOnce)
+                h->advance(300);
         }
         else if (step == "filter toggle")
         {
@@ -154,9 +161,10 @@ protected:
             h->idle();
         }
         else if (step.rfind("wheel ", 0) == 0 || step.rfind("move ", 0) == 0 ||
-                 step.rfind("leave ", 0) == 0)
+                 step.rfind("leave ", 0) == 0 || step.rfind("enter ", 0) == 0)
         {
-            // "wheel X,Y mods M by D", "move X,Y mods M", "leave X,Y mods M".
+            // "wheel X,Y mods M by D", "move X,Y mods M", "enter X,Y mods M",
+            // "leave X,Y mods M".
             std::istringstream words(step);
             std::string where;
             words >> word >> where >> word >> a >> word >> by;
@@ -164,7 +172,10 @@ protected:
             if (step.front() == 'w')
                 host::mousewheel(box(), p.x, p.y, a, 0.0, by);
             else
-                mouse(step.front() == 'm' ? "mousemove" : "mouseleave", p, a);
+                mouse(step.front() == 'm'   ? "mousemove"
+                      : step.front() == 'e' ? "mouseenter"
+                                            : "mouseleave",
+                      p, a);
             h->idle();
         }
         else if (const auto to = step.find(" to "); to != std::string::npos)
@@ -266,7 +277,15 @@ protected:
     bool check(const std::string& name)
     {
         ++stepsRun;
-        settled(x);
+        if (atOnce)
+        {
+            // The main queue runs between the host's lines; no time passes.
+            h->idle();
+            h->paint(box());
+        }
+        else
+            settled(x);
+        atOnce = false;
         const juce::Image live = picture();
         ::testing::AssertionResult plain = samePicture(live, plainPaint(x), name + "-plain");
         ::testing::AssertionResult nothing = samePicture(live, fromNothing(), name);
@@ -333,6 +352,8 @@ protected:
     std::vector<std::string> madeWith;
     long n = 0;
     int stepsRun = 0;
+    // The last step's picture is taken at once, before any refresh.
+    bool atOnce = false;
 };
 
 

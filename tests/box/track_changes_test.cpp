@@ -159,9 +159,6 @@ TEST_F(TrackChanges, GuiListenerSlots)
 {
     gui->forceRefresh();
     EXPECT_EQ(x->vh.geometryChanged.load(), 1);
-    EXPECT_FALSE(gui->isTabsVisible()) << "not set: the panel's default, no tabs";
-    EXPECT_EQ(gui->getToolbarVisible(), -1);
-    EXPECT_FALSE(gui->isDomainRulerVisible());
     gui->setDisplayWindow(3.0, 9.0);
     EXPECT_EQ(x->vh.displayWindow[1], 9.0);
     gui->editorContainerResized(0.4f);

@@ -158,15 +158,14 @@ TEST_F(ContainerChooser, WithoutAFactoryThereIsNoChooser)
     EXPECT_EQ(container->getIndexChooserForeground(), juce::Colours::black);
 }
 
-TEST_F(ContainerChooser, AMissingChooserIsMadeByTheNextLayout)
+TEST_F(ContainerChooser, AMissingChooserIsMadeByTheLayoutThatShowsIt)
 {
     withFactory = false;
     TearDown();
     SetUp();
     EditorFactoryTable::setIndexChooserFactory(&makeFakeChooser);
     showAtTop();
-    // Shown without a chooser: stored only.
-    EXPECT_EQ(container->getIndexChooser(), nullptr);
+    ASSERT_NE(fake(), nullptr);
     container->setSize(200, 131);
     ASSERT_NE(fake(), nullptr);
     EXPECT_EQ(fake()->getParentComponent(), container.get());

@@ -199,8 +199,7 @@ TEST_F(ContainerEvents, DoubleClickWheelEnterAndExitOnAComponent)
     EXPECT_EQ(probe.log,
               juce::StringArray({"double 10,10 from 10,10 x1", "wheel -80,-30 from -80,-30 x1",
                                  "delta 0.5 -0.25", "enter 20,20 from 20,20 x1",
-                                 "enter 21,20 from 21,20 x1", "move 21,20 from 21,20 x1",
-                                 "exit 300,20 from 300,20 x1"}));
+                                 "move 21,20 from 21,20 x1", "exit 300,20 from 300,20 x1"}));
     // The container itself has no handlers: nothing on screen changes.
     EXPECT_EQ(container->setMouseDblClick(5, 5, none), 0);
     EXPECT_EQ(container->setMouseWheel(5, 5, none, 0.0, 1.0), 0);
@@ -346,6 +345,54 @@ TEST_F(ContainerEvents, ToolbarIsEnteredOnceAndLeftByTheNextComponent)
     EXPECT_EQ(container->setMouseMove(p.x, p.y, none), 0); // nothing new on the bar
     container->setMouseMove(5, 5, none);
     EXPECT_FALSE(container->isMouseOverToolbar());
+}
+
+// However the pointer came onto a retractable tool bar (entering the container there, or
+// moving there) and whichever icon it lit, the bar closes and its tooltip goes once the
+// pointer is on a view, however near the bar, or off the container.
+TEST_F(ContainerEvents, RetractableBarClosesWhenThePointerLeavesIt)
+{
+    struct Way
+    {
+        const char* name;
+        bool entered;
+        bool leaves;
+    };
+    for (const Way& way : {Way{"moved on, moved to a view", false, false},
+                           Way{"entered, moved to a view", true, false},
+                           Way{"moved on, left", false, true}, Way{"entered, left", true, true}})
+    {
+        SCOPED_TRACE(way.name);
+        TearDown();
+        ContainerEvents::SetUp();
+        container->createMultiEditor(makeViews(2, "superposed", true));
+        container->setToolbarVisible(DralTypes::toolbar_retractable);
+        EditorToolbar* bar = container->getToolbar();
+        const juce::Point<int> handle = bar->getBounds().getCentre();
+        if (way.entered)
+            container->setMouseEnter(handle.x, handle.y, none);
+        else
+            container->setMouseMove(handle.x, handle.y, none);
+        ASSERT_FALSE(container->isToolbarRetracted());
+        // An icon lit, its tooltip shown.
+        const juce::Point<int> icon =
+            container->getLocalPoint(bar, bar->getIconBounds(1).getCentre());
+        container->setMouseMove(icon.x, icon.y, none);
+        ASSERT_TRUE(bar->getTooltipComponent()->isVisible());
+        // On the view, near its top: a point that lies inside the bar's own bounds if read in
+        // the view's pixels.
+        DralEditor* view = container->getEditor(container->getForemost());
+        const juce::Rectangle<int> area = container->getLocalArea(view, view->getLocalBounds());
+        const juce::Point<int> above(icon.x, area.getY() + 3);
+        ASSERT_EQ(container->getComponentAt(above.x, above.y), view);
+        if (way.leaves)
+            container->setMouseExit(above.x, -5, none);
+        else
+            container->setMouseMove(above.x, above.y, none);
+        EXPECT_TRUE(container->isToolbarRetracted());
+        EXPECT_FALSE(bar->getTooltipComponent()->isVisible());
+        EXPECT_FALSE(container->isMouseOverToolbar());
+    }
 }
 
 // A part the pointer enters straight from a view changes its look: the move asks for a

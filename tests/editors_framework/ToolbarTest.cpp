@@ -54,6 +54,7 @@ public:
     {
         retracted = r;
         log.add("setToolbarRetracted " + juce::String(int(r)));
+        resized();
     }
     DralTypes::tool_name getCurrentToolName() override { return tool; }
     void setTool(DralTypes::tool_name t) override
@@ -484,7 +485,12 @@ TEST_F(Toolbar, OnlyAnOverflowingStripScrollsByDragging)
 
     // Scrolled, the icons and the hit test move together.
     EXPECT_EQ(t->getImageSelectedIndex(t->getIconBounds(7).getCentreX(), 15), 7);
+    // Laid out at another length, the scroll stays within what the icons overflow there.
     t->setBounds(0, 170, 199, 30);
+    EXPECT_EQ(t->getScrollOffset(), -10);
+    t->setBounds(0, 170, 230, 30);
+    EXPECT_EQ(t->getScrollOffset(), -8); // -(236 - 230 + 2)
+    t->setBounds(0, 170, 300, 30);
     EXPECT_EQ(t->getScrollOffset(), 0);
 }
 

@@ -77,7 +77,7 @@ void EditorContainer::initRangeRuler()
         removeChildComponent(rangeRuler.get());
     }
     rangeRuler.reset(createRangeRuler(this));
-    if (rangeRulerVisible)
+    if (parts.rangeRulerVisible)
         addAndMakeVisible(rangeRuler.get());
 }
 
@@ -89,7 +89,7 @@ void EditorContainer::initEditorDomainRuler()
         removeChildComponent(domainRuler.get());
     }
     domainRuler.reset(createEditorDomainRuler(this));
-    if (domainRulerVisible)
+    if (parts.domainRulerVisible)
     {
         addAndMakeVisible(domainRuler.get());
         addEditorContainerListener(domainRuler.get());
@@ -105,7 +105,7 @@ void EditorContainer::InitToolbar()
     }
     toolbar.reset(createEditorToolbar(this, true));
     placeToolbarRelative();
-    if (toolbarVisibility != DralTypes::toolbar_invisible)
+    if (parts.toolbarVisibility != DralTypes::toolbar_invisible)
         addAndMakeVisible(toolbar.get());
 }
 
@@ -128,9 +128,9 @@ bool EditorContainer::ensureIndexChooser()
             // A new chooser draws itself for the side and thickness it is placed at.
             if (indexChooser != nullptr)
             {
-                indexChooser->setPosition(indexChooserPosition);
-                indexChooser->setSize(indexChooserSize);
-                indexChooser->setShape(indexChooserShape);
+                indexChooser->setPosition(parts.indexChooserPosition);
+                indexChooser->setSize(parts.indexChooserSize);
+                indexChooser->setShape(parts.indexChooserShape);
             }
         }
     return indexChooser != nullptr;
@@ -155,7 +155,7 @@ void EditorContainer::InitIndexChooser()
         removeChildComponent(indexChooser.get());
         indexChooser.reset();
     }
-    if (ensureIndexChooser() && indexChooserVisible)
+    if (ensureIndexChooser() && parts.indexChooserVisible)
         addAndMakeVisible(indexChooser.get());
 }
 
@@ -374,93 +374,47 @@ void EditorContainer::setDomainScrollbarColor(bool useColour, juce::Colour colou
 
 void EditorContainer::setDomainScrollbarVisible(bool visible)
 {
-    domainScrollbarVisible = visible;
-    if (domainScrollbar == nullptr)
-        return;
-    if (visible)
-        addAndMakeVisible(domainScrollbar.get());
-    else
-        removeChildComponent(domainScrollbar.get());
-    reapplyJuxtaposedSizes();
-    if (rangeRulerVisible && rangeRuler != nullptr)
-        rangeRuler->repaint();
-    resized();
+    showPart(&ContainerParts::domainScrollbarVisible, visible);
 }
 
 void EditorContainer::setDomainScrollbarSize(int size)
 {
-    domainScrollbarSize = size;
-    resized();
+    showPart(&ContainerParts::domainScrollbarSize, size);
 }
 
 void EditorContainer::setRangeRulerVisible(bool visible)
 {
-    rangeRulerVisible = visible;
-    if (rangeRuler == nullptr)
-        return;
-    if (visible)
-        addAndMakeVisible(rangeRuler.get());
-    else
-        removeChildComponent(rangeRuler.get());
-    resized();
+    showPart(&ContainerParts::rangeRulerVisible, visible);
 }
 
 void EditorContainer::setRangeRulerSize(int size)
 {
-    rangeRulerSize = size;
-    resized();
-    containerRefresh(-1, true, true);
+    showPart(&ContainerParts::rangeRulerSize, size);
 }
 
 void EditorContainer::setRangeRulerGridVisible(bool visible)
 {
-    rangeRulerGridVisible = visible;
-    containerRefresh(-1, true, true);
-    repaint();
+    showPart(&ContainerParts::rangeRulerGridVisible, visible);
 }
 
 void EditorContainer::setDomainRulerVisible(bool visible)
 {
-    domainRulerVisible = visible;
-    if (domainRuler == nullptr)
-        return;
-    if (visible)
-    {
-        addAndMakeVisible(domainRuler.get());
-        addEditorContainerListener(domainRuler.get());
-    }
-    else
-    {
-        removeChildComponent(domainRuler.get());
-        containerListeners.removeAllInstancesOf(domainRuler.get());
-    }
-    reapplyJuxtaposedSizes();
-    resized();
-    containerRefresh(-1, true, true);
+    showPart(&ContainerParts::domainRulerVisible, visible);
 }
 
 void EditorContainer::setDomainRulerPosition(bool onTop)
 {
-    domainRulerOnTop = onTop;
-    reapplyJuxtaposedSizes();
-    resized();
-    containerRefresh(-1, true, true);
+    showPart(&ContainerParts::domainRulerOnTop, onTop);
 }
 
 void EditorContainer::setDomainRulerTimeUnit(DralTypes::time_unit_type unit)
 {
-    domainRulerTimeUnit = unit;
-    if (domainRuler != nullptr)
-        domainRuler->setDomainRulerTimeUnit(unit);
-    containerRefresh(-1, true, true);
-    repaint();
+    showPart(&ContainerParts::domainRulerTimeUnit, unit);
 }
 
 void EditorContainer::setDomainRulerGridVisible(bool visible)
 {
-    domainRulerGridVisible = visible;
-    containerRefresh(-1, true, true);
-    repaint();
+    showPart(&ContainerParts::domainRulerGridVisible, visible);
 }
 
 void EditorContainer::setDomainRulerShowJustBounds(bool justBounds)
@@ -472,9 +426,7 @@ void EditorContainer::setDomainRulerShowJustBounds(bool justBounds)
 
 void EditorContainer::setDomainRulerSize(int size)
 {
-    domainRulerSize = size;
-    reapplyJuxtaposedSizes();
-    resized();
+    showPart(&ContainerParts::domainRulerSize, size);
 }
 
 void EditorContainer::setDomainRulerForegroundColor(juce::Colour c)
@@ -503,46 +455,22 @@ void EditorContainer::setDomainRulerTimeUnitVisible(bool visible)
 
 void EditorContainer::setIndexChooserVisible(bool visible)
 {
-    indexChooserVisible = visible;
-    if (indexChooser == nullptr)
-        return;
-    if (visible)
-    {
-        addAndMakeVisible(indexChooser.get());
-    }
-    else
-    {
-        closeBuffersTables();
-        removeChildComponent(indexChooser.get());
-    }
-    reapplyJuxtaposedSizes();
-    resized();
+    showPart(&ContainerParts::indexChooserVisible, visible);
 }
 
 void EditorContainer::setIndexChooserPosition(DralTypes::position_type position)
 {
-    indexChooserPosition = position;
-    if (indexChooser != nullptr)
-        indexChooser->setPosition(position);
-    reapplyJuxtaposedSizes();
-    resized();
+    showPart(&ContainerParts::indexChooserPosition, position);
 }
 
 void EditorContainer::setIndexChooserSize(int size)
 {
-    indexChooserSize = size;
-    if (indexChooser != nullptr)
-        indexChooser->setSize(size);
-    reapplyJuxtaposedSizes();
-    resized();
+    showPart(&ContainerParts::indexChooserSize, size);
 }
 
 void EditorContainer::setIndexChooserShape(DralTypes::indexchooser_shape shape)
 {
-    indexChooserShape = shape;
-    if (indexChooser != nullptr)
-        indexChooser->setShape(shape);
-    resized();
+    showPart(&ContainerParts::indexChooserShape, shape);
 }
 
 void EditorContainer::setIndexChooserListener(IndexChooserListener* chooserListener)
@@ -620,46 +548,22 @@ void EditorContainer::setBuffersInfoVisible(juce::Component* editor, bool visibl
 
 void EditorContainer::setToolbarVisible(DralTypes::toolbar_visibility visibility)
 {
-    toolbarVisibility = visibility;
-    if (toolbar == nullptr)
-        return;
-    if (visibility <= DralTypes::toolbar_invisible)
-    {
-        removeChildComponent(toolbar.get());
-    }
-    else
-    {
-        if (visibility == DralTypes::toolbar_visible)
-            toolbarRetractable = false;
-        else if (visibility == DralTypes::toolbar_retractable)
-            toolbarRetractable = true;
-        addAndMakeVisible(toolbar.get());
-    }
-    reapplyJuxtaposedSizes();
-    resized();
+    showPart(&ContainerParts::toolbarVisibility, visibility);
 }
 
 void EditorContainer::setToolbarRetracted(bool retracted)
 {
-    if (retracted == toolbarRetractable)
-        return;
-    toolbarRetractable = retracted;
-    for (DralEditor* view : editors)
-        view->setRedrawPending(true);
+    showPart(&ContainerParts::toolbarRetractable, retracted);
 }
 
 void EditorContainer::setToolbarPosition(DralTypes::position_type position)
 {
-    toolbarPosition = position;
-    reapplyJuxtaposedSizes();
-    resized();
+    showPart(&ContainerParts::toolbarPosition, position);
 }
 
 void EditorContainer::setToolbarSize(int size)
 {
-    toolbarSize = size;
-    reapplyJuxtaposedSizes();
-    resized();
+    showPart(&ContainerParts::toolbarSize, size);
 }
 
 void EditorContainer::setToolbarBackgroundColor(juce::Colour c)
@@ -704,7 +608,7 @@ juce::Colour EditorContainer::getViewForegroundColor(int index)
 juce::StringArray EditorContainer::getChangedContainerProperties()
 {
     juce::StringArray keys;
-    if (orientation != DralTypes::orientation_horizontal)
+    if (parts.orientation != DralTypes::orientation_horizontal)
         keys.add("orientation");
     if (layout != DralTypes::layout_superposed)
         keys.add("layout");
@@ -720,9 +624,9 @@ juce::StringArray EditorContainer::getChangedContainerProperties()
 juce::StringArray EditorContainer::getChangedDomainScrollbarProperties()
 {
     juce::StringArray keys;
-    if (domainScrollbarSize != 10)
+    if (parts.domainScrollbarSize != 10)
         keys.add("size");
-    if (!domainScrollbarVisible)
+    if (!parts.domainScrollbarVisible)
         keys.add("visible");
     if (domainScrollbar != nullptr && domainScrollbar->isScrollbarColourSet())
         keys.add("color");
@@ -732,9 +636,9 @@ juce::StringArray EditorContainer::getChangedDomainScrollbarProperties()
 juce::StringArray EditorContainer::getChangedTabsProperties()
 {
     juce::StringArray keys;
-    if (tabsSize != 20)
+    if (parts.tabsSize != 20)
         keys.add("size");
-    if (!tabsVisible)
+    if (!parts.tabsVisible)
         keys.add("visible");
     return keys;
 }
@@ -742,11 +646,11 @@ juce::StringArray EditorContainer::getChangedTabsProperties()
 juce::StringArray EditorContainer::getChangedRulerProperties()
 {
     juce::StringArray keys;
-    if (domainRulerVisible)
+    if (parts.domainRulerVisible)
         keys.add("visible");
     if (!isDomainRulerOnTop())
         keys.add("position");
-    if (domainRulerSize != 15)
+    if (parts.domainRulerSize != 15)
         keys.add("size");
     if (isDomainRulerGridVisible())
         keys.add("grid");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/framework/container/ContainerLayout.h"
+#include "editors/framework/container/ContainerParts.h"
 #include "editors/framework/core/DomainWindow.h"
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/widgets/DralIndexChooser.h"
@@ -126,12 +127,18 @@ public:
     void setToolbarBackgroundColor(juce::Colour c);
     void setUsePlaceholders(bool use);
     // Collapses or opens a retractable toolbar; the toolbar calls it on mouse exit and enter.
-    // A retractable toolbar opened or closed lays the views out anew for good: they draw
-    // their whole picture at their new size, not the old one stretched.
     void setToolbarRetracted(bool retracted);
-    bool isToolbarRetracted() const { return toolbarRetractable; }
-    DralTypes::toolbar_visibility getToolbarVisibility() const { return toolbarVisibility; }
-    DralTypes::position_type getToolbarPosition() const { return toolbarPosition; }
+    // The parts around the views: the ones shown, and another value shown whole. Each part
+    // that differs is shown; when one that takes room changed, the container lays itself out
+    // once and its views draw their whole picture at their new size. A tool bar set open or
+    // retractable starts open or collapsed.
+    const ContainerParts& getParts() const { return parts; }
+    void showParts(const ContainerParts& asked);
+    // Every view draws its whole picture at its next paint, at the size it then has.
+    void drawViewsAnew();
+    bool isToolbarRetracted() const { return parts.toolbarRetractable; }
+    DralTypes::toolbar_visibility getToolbarVisibility() const { return parts.toolbarVisibility; }
+    DralTypes::position_type getToolbarPosition() const { return parts.toolbarPosition; }
 
     // ---- editor creation and layouts
     DralEditor* createEditor(void* dataObject, void* dataHandle,
@@ -242,19 +249,22 @@ public:
     bool isLayoutMixedJuxtaposed() override { return layout == DralTypes::layout_mixed_juxtaposed; }
     bool isLayoutMixedSuperposed() override { return layout == DralTypes::layout_mixed_superposed; }
     DralTypes::layout_type getLayout() const { return layout; }
-    bool isVertical() override { return orientation == DralTypes::orientation_vertical; }
+    bool isVertical() override { return parts.orientation == DralTypes::orientation_vertical; }
     bool getUsePlaceholders() override { return usePlaceholders; }
     float getOpacity() override { return opacity; }
     bool getOpacityProgressive() override { return opacityProgressive; }
     juce::Colour getBackgroundColor() override { return backgroundColor; }
     juce::Colour getRegionSelectionColor() override { return regionSelectionColor; }
     bool getRegionSelectionVisible() override { return regionSelectionVisible; }
-    bool isRangeRulerVisible() override { return rangeRulerVisible; }
-    int getRangeRulerSize() override { return rangeRulerSize; }
-    bool isRangeRulerGridVisible() override { return rangeRulerGridVisible; }
-    DralTypes::time_unit_type getDomainRulerTimeUnit() override { return domainRulerTimeUnit; }
-    bool isDomainRulerGridVisible() override { return domainRulerGridVisible; }
-    bool isDomainRulerOnTop() override { return domainRulerOnTop; }
+    bool isRangeRulerVisible() override { return parts.rangeRulerVisible; }
+    int getRangeRulerSize() override { return parts.rangeRulerSize; }
+    bool isRangeRulerGridVisible() override { return parts.rangeRulerGridVisible; }
+    DralTypes::time_unit_type getDomainRulerTimeUnit() override
+    {
+        return parts.domainRulerTimeUnit;
+    }
+    bool isDomainRulerGridVisible() override { return parts.domainRulerGridVisible; }
+    bool isDomainRulerOnTop() override { return parts.domainRulerOnTop; }
     double getCursorTime() override { return cursorTime; }
     // The cursor time of a cursor that was never placed: such a cursor is neither drawn
     // nor grabbed.
@@ -432,17 +442,17 @@ public:
     {
         return containerListeners;
     }
-    bool isDomainScrollbarVisible() const { return domainScrollbarVisible; }
-    int getDomainScrollbarSize() const { return domainScrollbarSize; }
-    bool isDomainRulerVisible() const { return domainRulerVisible; }
-    int getDomainRulerSize() const { return domainRulerSize; }
-    bool isTabsVisible() const { return tabsVisible; }
-    int getTabsSize() const { return tabsSize; }
-    bool getTabsPosition() const { return tabsPosition; }
-    int getToolbarSize() const { return toolbarSize; }
+    bool isDomainScrollbarVisible() const { return parts.domainScrollbarVisible; }
+    int getDomainScrollbarSize() const { return parts.domainScrollbarSize; }
+    bool isDomainRulerVisible() const { return parts.domainRulerVisible; }
+    int getDomainRulerSize() const { return parts.domainRulerSize; }
+    bool isTabsVisible() const { return parts.tabsVisible; }
+    int getTabsSize() const { return parts.tabsSize; }
+    bool getTabsPosition() const { return parts.tabsPosition; }
+    int getToolbarSize() const { return parts.toolbarSize; }
     int getSplitSize() const { return splitSize; }
     bool isSplitVisible() const { return splitVisible; }
-    bool isIndexChooserVisible() const { return indexChooserVisible; }
+    bool isIndexChooserVisible() const { return parts.indexChooserVisible; }
     // The chooser exists and is shown: what every offset of the layout follows.
     bool isIndexChooserShown() const { return indexChooserCounts(); }
     DralIndexChooser* getIndexChooser() const { return indexChooser.get(); }
@@ -450,8 +460,8 @@ public:
     bool isBuffersInfoVisible() const { return buffersInfoVisible; }
     juce::Component* getBuffersSummaryEditor() const { return buffersSummaryEditor.getComponent(); }
     juce::Component* getBuffersInfoEditor() const { return buffersInfoEditor.getComponent(); }
-    int getIndexChooserSize() const { return indexChooserSize; }
-    DralTypes::position_type getIndexChooserPosition() const { return indexChooserPosition; }
+    int getIndexChooserSize() const { return parts.indexChooserSize; }
+    DralTypes::position_type getIndexChooserPosition() const { return parts.indexChooserPosition; }
     bool isCursorVisible() const { return cursorVisible; }
     int getCursorSize() const { return cursorSize; }
     DralTypes::cursor_shape getCursorShape() const { return cursorShape; }
@@ -476,6 +486,13 @@ public:
     void setExtentOfHiddenViews(bool v) { extentOfHiddenViews = v; }
 
 private:
+    // One part written into the value and shown.
+    template <typename T> void showPart(T ContainerParts::*member, T value)
+    {
+        ContainerParts p = parts;
+        p.*member = value;
+        showParts(p);
+    }
     // Tab of a view, or of the juxtaposed group; -1 when none.
     int tabIndexOf(juce::Component* content);
     void addTabFor(juce::Component* content, const juce::String& name, juce::Colour colour,
@@ -506,6 +523,8 @@ private:
     juce::Colour relayoutTabColour(DralEditor* view);
     int superposedBefore(int index);
     int tabSideCode(bool fresh);
+    // The tab bar on the side its rule gives.
+    void showTabSide();
     bool isShown(DralEditor* view);
     bool isSuperposedGroup(DralEditor* view) { return view->getMixedLayoutGroup() == "superposed"; }
     bool isJuxtaposedGroup(DralEditor* view) { return view->getMixedLayoutGroup() == "juxtaposed"; }
@@ -561,9 +580,9 @@ private:
     // The component under a point of the container, or the container itself.
     juce::Component* componentAtOrSelf(int x, int y);
     float placeholderSize() const { return usePlaceholders ? 10.0f : 0.0f; }
-    bool toolbarCounts() const { return toolbarVisibility > 0; }
-    bool indexChooserCounts() const { return indexChooser != nullptr && indexChooserVisible; }
-    int toolbarExtent() const { return toolbarRetractable ? 5 : toolbarSize; }
+    bool toolbarCounts() const { return parts.toolbarVisibility > 0; }
+    bool indexChooserCounts() const { return indexChooser != nullptr && parts.indexChooserVisible; }
+    int toolbarExtent() const { return parts.toolbarRetractable ? 5 : parts.toolbarSize; }
     // The padding of this container and of those aligned with it; lays out again the others
     // whose padding changes.
     void alignViews();
@@ -591,33 +610,15 @@ private:
     int foremost = 0;
     DralEditorListener* listener;
     juce::Array<DralEditor*> editors;
+    // What it shows around its views; the layout reads it.
+    ContainerParts parts = ContainerParts::defaults();
     std::unique_ptr<EditorDomainScrollbar> domainScrollbar;
-    int domainScrollbarSize = 10;
-    bool domainScrollbarVisible = true;
     std::unique_ptr<juce::Component> juxtaposedGroup;
     std::unique_ptr<EditorRangeRuler> rangeRuler;
-    int rangeRulerSize = 35;
-    bool rangeRulerVisible = false;
-    bool rangeRulerGridVisible = false;
     std::unique_ptr<EditorDomainRuler> domainRuler;
-    bool domainRulerVisible = false;
-    int domainRulerSize = 15;
-    bool domainRulerGridVisible = false;
-    DralTypes::time_unit_type domainRulerTimeUnit = DralTypes::time_milliseconds;
-    bool indexChooserVisible = false;
-    DralTypes::position_type indexChooserPosition = DralTypes::position_bottom;
-    int indexChooserSize = 15;
-    DralTypes::indexchooser_shape indexChooserShape = DralTypes::indexchooser_cells;
     std::unique_ptr<DralIndexChooser> indexChooser;
     std::unique_ptr<EditorTabbedContainer> tabbedContainer;
-    int tabsSize = 20;
-    bool tabsVisible = true;
-    bool tabsPosition = true;
     std::unique_ptr<EditorToolbar> toolbar;
-    DralTypes::toolbar_visibility toolbarVisibility = DralTypes::toolbar_visible;
-    bool toolbarRetractable = false;
-    int toolbarSize = 30;
-    DralTypes::position_type toolbarPosition = DralTypes::position_bottom;
     int splitSize = 2;
     bool splitVisible = true;
     std::vector<std::unique_ptr<EditorResizerBar>> splitBars;
@@ -625,7 +626,6 @@ private:
     juce::Array<float> requestedJuxtaposedSizes;
     DralTypes::layout_type layout = DralTypes::layout_superposed;
     bool usePlaceholders = true;
-    DralTypes::orientation_type orientation = DralTypes::orientation_horizontal;
     float opacity = 0.0f;
     bool opacityProgressive = false;
     juce::Colour backgroundColor{juce::Colours::white};
@@ -659,7 +659,6 @@ private:
     EditorTool* currentToolListener = nullptr;
     std::unique_ptr<EditorTool> editTool, drawTool, scrollZoomTool, regionTool, cursorTool,
         lockTool;
-    bool domainRulerOnTop = true;
     bool buffersSummaryVisible = false;
     // Owned by the chooser, which may delete them: held weakly.
     juce::Component::SafePointer<juce::Component> buffersSummaryEditor;

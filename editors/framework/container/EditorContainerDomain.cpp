@@ -28,7 +28,7 @@ void EditorContainer::domainWindowMoved()
 
 void EditorContainer::scrollbarUpdate()
 {
-    if (domainScrollbar != nullptr && domainScrollbarVisible)
+    if (domainScrollbar != nullptr && parts.domainScrollbarVisible)
         domainScrollbar->update();
 }
 
@@ -324,7 +324,7 @@ void EditorContainer::updateDomainScrollbar(bool flag)
         removeDomainScrollbar();
         return;
     }
-    if (domainScrollbar != nullptr && domainScrollbarVisible)
+    if (domainScrollbar != nullptr && parts.domainScrollbarVisible)
         domainScrollbar->updateToListeners(flag);
 }
 

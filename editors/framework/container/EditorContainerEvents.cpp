@@ -222,8 +222,36 @@ int EditorContainer::setMouseEnter(int x, int y, juce::ModifierKeys mods)
     juce::Component* target = componentAtOrSelf(x, y);
     const juce::MouseEvent e = makeEvent(target, x, y, mods, now, at(x, y), mouseDownTime, true);
     checkModifiersChange(mods);
-    if (isRoutedView(target))
+    // What the pointer entered is hovered, as after a move onto it: the move or leave that
+    // follows finds it and leaves it (a retractable bar opened by the enter closes again).
+    switch (routeKindOf(target))
+    {
+    case DralRouteKind::view:
+        hoveredEditor = target;
         return toTool([&](EditorTool& tool) { tool.mouseEnter(e); });
+    case DralRouteKind::toolbar:
+        mouseOverToolbar = true;
+        target->mouseEnter(e);
+        return toolbar != nullptr && toolbar->needsRedraw ? 1 : 0;
+    case DralRouteKind::textField:
+        hoveredTextField = target;
+        break;
+    case DralRouteKind::resizerBar:
+        hoveredResizerBar = target;
+        break;
+    case DralRouteKind::rowsToolbar:
+        hoveredRowsToolbar = target;
+        break;
+    case DralRouteKind::tabButton:
+        hoveredTabButton = target;
+        break;
+    case DralRouteKind::deleteTabButton:
+        hoveredDeleteTabButton = target;
+        break;
+    default:
+        hoveredOtherComponent = target;
+        break;
+    }
     target->mouseEnter(e);
     return 0;
 }
@@ -251,11 +279,12 @@ int EditorContainer::leaveToolbar(const juce::MouseEvent& e, int result)
 {
     if (!mouseOverToolbar)
         return result;
+    // Where the pointer now is, in the bar's own pixels: it tells the bar it is off it.
     if (toolbar != nullptr)
-        toolbar->mouseExit(e);
+        toolbar->mouseExit(e.getEventRelativeTo(toolbar.get()));
     mouseOverToolbar = false;
     if (result == 0 && ((toolbar != nullptr && toolbar->needsRedraw) ||
-                        toolbarVisibility == DralTypes::toolbar_retractable))
+                        parts.toolbarVisibility == DralTypes::toolbar_retractable))
         result = 1;
     return result;
 }
@@ -399,12 +428,7 @@ int EditorContainer::setMouseMove(int x, int y, juce::ModifierKeys mods)
             hoveredDeleteTabButton = nullptr;
             cross->mouseExit(e);
         }
-        if (mouseOverToolbar)
-        {
-            if (toolbar != nullptr)
-                toolbar->mouseExit(e);
-            mouseOverToolbar = false;
-        }
+        leaveToolbar(e, 1);
         result = 1;
         leaveViewInto(false);
         leaveRest(true, false, true, false);

@@ -106,21 +106,21 @@ ContainerLayout::Sizes EditorContainer::layoutSizes() const
     ContainerLayout::Sizes z;
     z.width = getWidth();
     z.height = getHeight();
-    z.vertical = orientation == DralTypes::orientation_vertical;
+    z.vertical = parts.orientation == DralTypes::orientation_vertical;
     z.toolbarShown = toolbarCounts();
-    z.toolbarSide = toolbarPosition;
+    z.toolbarSide = parts.toolbarPosition;
     z.toolbarExtent = toolbarExtent();
-    z.toolbarGivesWay = toolbarVisibility == DralTypes::toolbar_visible;
+    z.toolbarGivesWay = parts.toolbarVisibility == DralTypes::toolbar_visible;
     z.chooserShown = indexChooserCounts();
-    z.chooserSide = indexChooserPosition;
-    z.chooserSize = indexChooserSize;
-    z.rangeRulerVisible = rangeRulerVisible;
-    z.rangeRulerSize = rangeRulerSize;
-    z.scrollbarVisible = domainScrollbarVisible;
-    z.scrollbarSize = domainScrollbarSize;
-    z.domainRulerVisible = domainRulerVisible;
-    z.domainRulerOnTop = domainRulerOnTop;
-    z.domainRulerSize = domainRulerSize;
+    z.chooserSide = parts.indexChooserPosition;
+    z.chooserSize = parts.indexChooserSize;
+    z.rangeRulerVisible = parts.rangeRulerVisible;
+    z.rangeRulerSize = parts.rangeRulerSize;
+    z.scrollbarVisible = parts.domainScrollbarVisible;
+    z.scrollbarSize = parts.domainScrollbarSize;
+    z.domainRulerVisible = parts.domainRulerVisible;
+    z.domainRulerOnTop = parts.domainRulerOnTop;
+    z.domainRulerSize = parts.domainRulerSize;
     z.padding = padding;
     return z;
 }
@@ -162,6 +162,9 @@ void EditorContainer::alignViews()
     for (EditorContainer* other : alignedWith)
         members.push_back({other->getBounds(), other->getViewInsets()});
     const std::vector<juce::BorderSize<int>> paddings = ContainerLayout::columnPaddings(members);
+    // A new padding moves the views for good: they draw at their new size.
+    if (paddings.front() != padding)
+        drawViewsAnew();
     padding = paddings.front();
     for (int i = 0; i < alignedWith.size(); ++i)
     {
@@ -172,6 +175,7 @@ void EditorContainer::alignViews()
         {
             other->padding = p;
             other->resized();
+            other->drawViewsAnew();
         }
     }
 }
@@ -186,7 +190,7 @@ void EditorContainer::resized()
     const bool vertical = isVertical();
 
     // A chooser to show is made first, so that every inset below counts it.
-    if (indexChooserVisible && indexChooser == nullptr && ensureIndexChooser())
+    if (parts.indexChooserVisible && indexChooser == nullptr && ensureIndexChooser())
         addAndMakeVisible(indexChooser.get());
     alignViews();
 
@@ -212,16 +216,11 @@ void EditorContainer::resized()
         }
         toolbar->setBounds(box.toolbar());
     }
-    // A tool bar the layout leaves out for want of room; without bounds, so that it is laid
-    // out anew where it shows again.
+    // A tool bar the layout leaves out for want of room.
     if (toolbar != nullptr && toolbarCounts())
-    {
         toolbar->setVisible(m.toolbarShown);
-        if (!m.toolbarShown)
-            toolbar->setBounds({});
-    }
 
-    if (rangeRulerVisible)
+    if (parts.rangeRulerVisible)
     {
         if (rangeRuler == nullptr)
         {
@@ -231,7 +230,7 @@ void EditorContainer::resized()
         rangeRuler->setBounds(box.rangeRuler());
     }
 
-    if (domainScrollbarVisible)
+    if (parts.domainScrollbarVisible)
     {
         if (domainScrollbar == nullptr)
         {
@@ -242,7 +241,7 @@ void EditorContainer::resized()
         domainScrollbar->setBounds(box.domainScrollbar());
     }
 
-    if (domainRulerVisible)
+    if (parts.domainRulerVisible)
     {
         if (domainRuler == nullptr)
         {
@@ -254,8 +253,8 @@ void EditorContainer::resized()
     }
 
     if (layout != DralTypes::layout_superposed &&
-        (juxtaposedSizes.isEmpty() || domainRulerVisible || m.toolbarShown ||
-         domainScrollbarVisible || m.chooserShown))
+        (juxtaposedSizes.isEmpty() || parts.domainRulerVisible || m.toolbarShown ||
+         parts.domainScrollbarVisible || m.chooserShown))
         initJuxtaposedEditorsSizes(requestedJuxtaposedSizes.isEmpty() ? juxtaposedSizes
                                                                       : requestedJuxtaposedSizes);
 
@@ -433,7 +432,7 @@ void EditorContainer::objectChanged(int view, DralTypes::change_type change)
                 v->repaint();
     // The views' value bounds follow their data: the value ruler keeps its own picture of
     // them.
-    if (rangeRulerVisible && rangeRuler != nullptr)
+    if (parts.rangeRulerVisible && rangeRuler != nullptr)
         rangeRuler->repaint();
     if (viewBoundsAligned == 1)
         unionViewBounds();

@@ -9,11 +9,6 @@
 
 namespace
 {
-EditorTabbedButtonBar::Orientation tabOrientation(int code)
-{
-    return static_cast<EditorTabbedButtonBar::Orientation>(code);
-}
-
 // The mixed layouts place only "superposed" and "juxtaposed" views; the container owns the
 // views it was given, so one that belongs to neither group is freed instead of lost.
 void deleteUnplaced(const juce::Array<DralEditor*>& views, const juce::Array<DralEditor*>& placed)
@@ -252,7 +247,7 @@ void EditorContainer::ensureJuxtaposedGroup()
 
 void EditorContainer::placeInTabArea(DralEditor* view, bool useTabbedContainerSize)
 {
-    const int t = tabsVisible ? tabsSize : 0;
+    const int t = parts.tabsVisible ? parts.tabsSize : 0;
     int w = getWidth(), h = getHeight();
     if (useTabbedContainerSize && tabbedContainer != nullptr)
     {
@@ -832,24 +827,5 @@ void EditorContainer::setMixedSuperposedLayout(juce::Array<float> sizes)
 
 void EditorContainer::setOrientation(DralTypes::orientation_type newOrientation)
 {
-    if (newOrientation == orientation)
-        return;
-    orientation = newOrientation;
-    if (domainScrollbar != nullptr)
-        domainScrollbar->setOrientation(isVertical());
-    if (tabbedContainer != nullptr)
-        tabbedContainer->setOrientation(tabOrientation(tabSideCode(false)));
-    for (auto& bar : splitBars)
-        bar->setOrientation(isVertical());
-    if (!editors.isEmpty())
-    {
-        reapplyJuxtaposedSizes();
-        for (DralEditor* view : editors)
-        {
-            view->createAndDrawRangeRulerBackground();
-            view->setRedrawPending(true);
-        }
-    }
-    resized();
-    containerRefresh(-1, true, true);
+    showPart(&ContainerParts::orientation, newOrientation);
 }

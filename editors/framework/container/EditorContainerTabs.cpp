@@ -22,8 +22,14 @@ int EditorContainer::tabSideCode(bool fresh)
     if (fresh)
         return isVertical() ? 3 : 0;
     if (isVertical())
-        return tabsPosition ? 3 : 0;
-    return tabsPosition ? 0 : 2;
+        return parts.tabsPosition ? 3 : 0;
+    return parts.tabsPosition ? 0 : 2;
+}
+
+void EditorContainer::showTabSide()
+{
+    if (tabbedContainer != nullptr)
+        tabbedContainer->setOrientation(tabOrientation(tabSideCode(false)));
 }
 
 void EditorContainer::initTabbedContainer()
@@ -44,7 +50,7 @@ void EditorContainer::initTabbedContainer()
             std::make_unique<EditorTabbedContainer>(this, tabOrientation(tabSideCode(true)));
     }
     tabbedContainer->setOpaque(false);
-    tabbedContainer->setTabBarDepth(tabsVisible ? tabsSize : 0);
+    tabbedContainer->setTabBarDepth(parts.tabsVisible ? parts.tabsSize : 0);
     tabbedContainer->setIndent(0);
     tabbedContainer->setOutline(backgroundColor, 0);
 }
@@ -216,10 +222,10 @@ void EditorContainer::initJuxtaposedEditorsSizes(juce::Array<float> sizes)
     in.placeholder = placeholderSize();
     in.splitBars = static_cast<int>(splitBars.size());
     in.gap = splitVisible ? splitSize : 0;
-    in.toolbarReserved = toolbarVisibility != DralTypes::toolbar_invisible;
-    in.tabsVisible = tabsVisible;
-    in.tabsOnTop = tabsPosition;
-    in.tabsSize = tabsSize;
+    in.toolbarReserved = parts.toolbarVisibility != DralTypes::toolbar_invisible;
+    in.tabsVisible = parts.tabsVisible;
+    in.tabsOnTop = parts.tabsPosition;
+    in.tabsSize = parts.tabsSize;
     const ContainerLayout box(layoutSizes());
     ContainerLayout::Shares shares =
         box.juxtaposedShares(in, sizes, {juxtaposedSizes, requestedJuxtaposedSizes});
@@ -414,31 +420,17 @@ void EditorContainer::setTabsBarBackgroundColor(juce::Colour c)
 
 void EditorContainer::setTabsVisible(bool visible)
 {
-    tabsVisible = visible;
-    if (tabbedContainer == nullptr)
-        return;
-    tabbedContainer->setTabBarDepth(visible ? tabsSize : 0);
-    resized();
-    if (rangeRulerVisible && rangeRuler != nullptr)
-        rangeRuler->repaint();
+    showPart(&ContainerParts::tabsVisible, visible);
 }
 
 void EditorContainer::setTabsSize(int size)
 {
-    tabsSize = size;
-    if (tabbedContainer == nullptr)
-        return;
-    tabbedContainer->setTabBarDepth(tabsVisible ? size : 0);
-    resized();
+    showPart(&ContainerParts::tabsSize, size);
 }
 
 void EditorContainer::setTabsPosition(bool position)
 {
-    tabsPosition = position;
-    if (tabbedContainer == nullptr)
-        return;
-    tabbedContainer->setOrientation(tabOrientation(tabSideCode(false)));
-    resized();
+    showPart(&ContainerParts::tabsPosition, position);
 }
 
 void EditorContainer::setSplit(juce::Array<float> sizes)

@@ -109,6 +109,15 @@ int EditorToolbar::getToolsLength()
 void EditorToolbar::updateOverflowing()
 {
     overflowing = getToolsLength() > lengthAlong();
+    // The scroll stays within what the icons overflow at the strip's length, whatever changed
+    // the one or the other: none when they fit.
+    const int excess = juce::jmax(getToolsLength() - lengthAlong() + 2, 0);
+    if (!overflowing)
+        scrollOffset = 0;
+    else if (isRightToLeft())
+        scrollOffset = juce::jlimit(0, excess, scrollOffset);
+    else
+        scrollOffset = juce::jlimit(-excess, 0, scrollOffset);
 }
 
 void EditorToolbar::updateToEditor(DralEditor* editor)
@@ -147,17 +156,7 @@ void EditorToolbar::containerChanged()
 void EditorToolbar::resized()
 {
     updateOverflowing();
-    // A new length puts the icons back at the start; the same length keeps the scroll
-    // within what the icons now overflow.
-    const int excess = juce::jmax(getToolsLength() - lengthAlong() + 2, 0);
-    if (lengthAlong() != laidOutLength || !overflowing)
-        scrollOffset = 0;
-    else if (isRightToLeft())
-        scrollOffset = juce::jlimit(0, excess, scrollOffset);
-    else
-        scrollOffset = juce::jlimit(-excess, 0, scrollOffset);
     scrollOffsetAtPress = scrollOffset;
-    laidOutLength = lengthAlong();
     initBackgroundOffscreen();
 }
 
@@ -287,6 +286,7 @@ void EditorToolbar::initBackgroundOffscreen()
     backgroundImage.clear(backgroundImage.getBounds(), juce::Colours::white.withAlpha(0.0f));
     juce::Graphics g(backgroundImage);
     paintToolbar(g);
+    pictureRetracted = container->isToolbarRetracted();
 }
 
 void EditorToolbar::paintToolbar(juce::Graphics& g)
@@ -327,8 +327,10 @@ void EditorToolbar::paintToolbar(juce::Graphics& g)
 
 void EditorToolbar::paint(juce::Graphics& g)
 {
+    // The picture is of the strip as it stands: its size, and open or collapsed.
     if (!backgroundImage.isValid() || backgroundImage.getWidth() != getWidth() ||
-        backgroundImage.getHeight() != getHeight() || dragging)
+        backgroundImage.getHeight() != getHeight() || dragging ||
+        pictureRetracted != container->isToolbarRetracted())
         initBackgroundOffscreen();
     if (backgroundImage.isValid())
         DirectCanvas::drawImageAt(g, backgroundImage, 0, 0);
@@ -421,11 +423,10 @@ void EditorToolbar::showTooltip()
 
 void EditorToolbar::mouseEnter(const juce::MouseEvent&)
 {
+    // The owner lays itself out for the strip opened or collapsed.
     if (container->getToolbarVisibility() == DralTypes::toolbar_retractable)
     {
         container->setToolbarRetracted(false);
-        if (parent != nullptr)
-            parent->resized();
         needsRedraw = true;
     }
     else
@@ -449,8 +450,6 @@ void EditorToolbar::mouseExit(const juce::MouseEvent& e)
     if (container->getToolbarVisibility() == DralTypes::toolbar_retractable)
     {
         container->setToolbarRetracted(true);
-        if (parent != nullptr)
-            parent->resized();
         needsRedraw = true;
     }
 }

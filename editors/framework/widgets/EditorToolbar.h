@@ -18,6 +18,7 @@ public:
     virtual DralTypes::position_type getToolbarPosition() = 0;
     virtual DralTypes::toolbar_visibility getToolbarVisibility() = 0;
     virtual bool isToolbarRetracted() = 0;
+    // Opens or collapses the strip and lays the owner out for it.
     virtual void setToolbarRetracted(bool retracted) = 0;
     virtual DralTypes::tool_name getCurrentToolName() = 0;
     virtual void setTool(DralTypes::tool_name tool) = 0;
@@ -133,7 +134,6 @@ private:
     bool overflowing = false;
     int scrollOffset = 0;
     int scrollOffsetAtPress = 0;
-    // The strip's length when last laid out: laid out again at that length (a relayout of
-    // the container, a repaint from nothing), it keeps its icons where the user scrolled them.
-    int laidOutLength = -1;
+    // Whether the picture in backgroundImage is of the strip collapsed.
+    bool pictureRetracted = false;
 };
