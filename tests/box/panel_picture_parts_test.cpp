@@ -488,6 +488,111 @@ TEST_F(Legible, RulersWriteTheirBounds)
     }
 }
 
+// ---- the views before the parts around them, as a table
+
+// Every part on, on small boxes: made with them or given them.
+const char* const everyPart[] = {"toolbar_visible 1", "tabs_visible 1", "domainruler_visible 1",
+                                 "rangeruler_visible 1"};
+
+struct ViewsFirstCase
+{
+    const char* name;
+    int width;
+    int height;
+    std::vector<std::string> attributes;
+};
+
+void PrintTo(const ViewsFirstCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ViewsFirst_ : public PartsPicture, public ::testing::WithParamInterface<ViewsFirstCase>
+{
+protected:
+    // The rows of data a view keeps down the panel: the spectrum's values, the history's
+    // frames.
+    // Shown in the panel: it and every parent up to the panel.
+    bool shown(const juce::Component* c) const
+    {
+        for (; c != nullptr && c != gui; c = c->getParentComponent())
+            if (!c->isVisible())
+                return false;
+        return c == gui;
+    }
+
+    int rowsOf(EditorContainer* c)
+    {
+        DralEditor* view = c->getEditor(c->getForemost());
+        if (view == nullptr || !shown(view))
+            return 0;
+        return gui->getLocalArea(view, view->getLocalBounds()).getHeight();
+    }
+
+    // Each part that shows down the panel beside the views of a container takes no more
+    // rows than the views keep.
+    void expectViewsFirst(EditorContainer* c, const std::string& where)
+    {
+        const int rows = rowsOf(c);
+        EXPECT_GT(rows, 0) << where << ": the views keep no row of data";
+        std::vector<std::pair<std::string, juce::Component*>> parts{
+            {"tool bar", c->getToolbar()},
+            {"value ruler", c->getRangeRuler()},
+            {"domain ruler", c->getDomainRuler()}};
+        for (const auto& [name, part] : parts)
+        {
+            if (part == nullptr || !shown(part))
+                continue;
+            const juce::Rectangle<int> r = gui->getLocalArea(part, part->getLocalBounds());
+            // A strip beside the views (not across the container's width) takes no rows.
+            const bool across = r.getWidth() > c->getWidth() / 2;
+            if (across)
+            {
+                EXPECT_GE(rows, r.getHeight()) << where << ": the " << name << " " << r.toString()
+                                               << " takes more rows than the views keep";
+            }
+        }
+        if (EditorTabbedContainer* tabs = c->getTabbedContainer(); tabs != nullptr && !c->isVertical())
+        {
+            EXPECT_GE(rows, tabs->getTabBarDepth())
+                << where << ": the tabs take more rows than the views keep";
+        }
+    }
+};
+
+const ViewsFirstCase viewsFirstCases[] = {
+    {"EveryPart160x90", 160, 90, {std::begin(everyPart), std::end(everyPart)}},
+    {"EveryPart300x66", 300, 66, {std::begin(everyPart), std::end(everyPart)}},
+    {"EveryPart310x128", 310, 128, {std::begin(everyPart), std::end(everyPart)}},
+    {"TabsAndRulers160x90", 160, 90,
+     {"tabs_visible 1", "domainruler_visible 1", "rangeruler_visible 1"}},
+    {"RetractableBarAndTabs160x90", 160, 90, {"toolbar_visible 2", "tabs_visible 1"}},
+    {"EveryPart640x360", 640, 360, {std::begin(everyPart), std::end(everyPart)}},
+};
+
+// The parts around the views give way before the views lose their rows of data, the same
+// whether the box was made with them or given them.
+TEST_P(ViewsFirst_, PartsGiveWay)
+{
+    const ViewsFirstCase& c = GetParam();
+    fresh(c.width, c.height);
+    std::vector<std::string> steps;
+    for (const std::string& a : c.attributes)
+        steps.insert(steps.end(), {a, "settle"});
+    steps.push_back("lists 3 3");
+    steps.push_back("settle");
+    play(c.name, steps);
+    if (HasFatalFailure())
+        return;
+    expectViewsFirst(vector(), "the spectrum");
+    expectViewsFirst(history(), "the history");
+    EXPECT_TRUE(samePicture(picture(), newBox(c.attributes, given, c.width, c.height), "made"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewsFirst_, ::testing::ValuesIn(viewsFirstCases),
+                         [](const ::testing::TestParamInfo<ViewsFirstCase>& p)
+                         { return std::string(p.param.name); });
+
 // ---- what a user reads of the band axis and the spectrum's bounds, as a table
 
 class Reading : public PartsPicture
