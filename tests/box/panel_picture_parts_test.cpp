@@ -593,6 +593,49 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ViewsFirst_, ::testing::ValuesIn(viewsFirstCases
                          [](const ::testing::TestParamInfo<ViewsFirstCase>& p)
                          { return std::string(p.param.name); });
 
+// ---- the strip over the spectrum it drives
+
+// The strip's wave stands over the spectrum: a time of the band axis lies at the same x in
+// both, also where the parts around the views inset the views.
+TEST_F(PartsPicture, StripOverTheSpectrum)
+{
+    const std::vector<std::vector<std::string>> cases{
+        {"rangeruler_visible 1"},
+        {"rangeruler_visible 1", "domainruler_visible 1"},
+        {std::begin(everyPart), std::end(everyPart)},
+        {}};
+    for (const auto& attributes : cases)
+        for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1280, 800}})
+        {
+            std::string name = std::to_string(width) + "x" + std::to_string(height);
+            for (const std::string& a : attributes)
+                name += " " + a;
+            fresh(width, height);
+            std::vector<std::string> steps(attributes);
+            steps.insert(steps.end(), {"lists 8 3", "settle"});
+            play(name, steps);
+            if (HasFatalFailure())
+                return;
+            DralEditor* wave = gui->getRegionScrollbar()->getScrollbar()->getBackgroundEditor();
+            DralEditor* spectrum = vector()->getEditor(0);
+            ASSERT_NE(wave, nullptr) << name;
+            ASSERT_NE(spectrum, nullptr) << name;
+            auto xIn = [&](DralEditor* e, double t)
+            { return e->editorGetX(t) + gui->getLocalPoint(e, juce::Point<int>()).x; };
+            const double step = spectrum->getStep();
+            for (double t : {0.0, 10.0 * step, 20.0 * step})
+            {
+                EXPECT_NEAR(xIn(wave, t), xIn(spectrum, t), 1.0 + std::abs(xIn(spectrum, step) - xIn(spectrum, 0.0)))
+                    << name << ": band time " << t;
+            }
+            // The strip's ends stand over the spectrum's.
+            const juce::Rectangle<int> s = gui->getLocalArea(spectrum, spectrum->getLocalBounds());
+            const juce::Rectangle<int> w = gui->getLocalArea(wave, wave->getLocalBounds());
+            EXPECT_EQ(w.getX(), s.getX()) << name;
+            EXPECT_EQ(w.getRight(), s.getRight()) << name;
+        }
+}
+
 // ---- what a user reads of the band axis and the spectrum's bounds, as a table
 
 class Reading : public PartsPicture
