@@ -636,6 +636,34 @@ TEST_F(PartsPicture, StripOverTheSpectrum)
         }
 }
 
+// ---- what a short box keeps
+
+// 62 pixels or less: neither strip nor toolbar; from 63 both, the views keeping rows of
+// data with every part on.
+TEST_F(PartsPicture, ShortBoxesKeepTheViews)
+{
+    for (int height : {40, 62, 63, 66, 70, 80})
+    {
+        const std::string name = "300x" + std::to_string(height);
+        fresh(300, height);
+        std::vector<std::string> steps{std::begin(everyPart), std::end(everyPart)};
+        steps.insert(steps.end(), {"lists 3 3", "settle"});
+        play(name, steps);
+        if (HasFatalFailure())
+            return;
+        const bool tall = height > 62;
+        EXPECT_EQ(gui->getToolbar()->isVisible(), tall) << name;
+        EXPECT_EQ(gui->getRegionScrollbar()->isVisible(), tall) << name;
+        for (EditorContainer* c : {vector(), history()})
+        {
+            DralEditor* view = c->getEditor(c->getForemost());
+            ASSERT_NE(view, nullptr) << name;
+            EXPECT_GT(gui->getLocalArea(view, view->getLocalBounds()).getHeight(), 0)
+                << name << ": a view keeps no row of data";
+        }
+    }
+}
+
 // ---- what a user reads of the band axis and the spectrum's bounds, as a table
 
 class Reading : public PartsPicture
