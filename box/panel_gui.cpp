@@ -269,6 +269,10 @@ ContainerParts SpectrumGUI::partsOf(const EditorContainer& c, const SpectrumDisp
         p.orientation = DralTypes::orientation_vertical;
         p.domainRulerSize = p.rangeRulerSize;
         p.domainRulerVisible = asked.domainRuler != 0;
+        // Under the spectrum's value ruler, where no tool bar of the views is asked, the
+        // column beside the history holds its time ruler (on its left); else the ruler
+        // stands on its right.
+        p.domainRulerOnTop = !(asked.rangeRuler != 0 && asked.viewToolbars <= 0);
     }
     return p;
 }

@@ -664,6 +664,37 @@ TEST_F(PartsPicture, ShortBoxesKeepTheViews)
     }
 }
 
+// ---- the column under the value ruler
+
+// With the value ruler on, the column under it beside the history holds the history's
+// time ruler; no column beside the views stays empty.
+TEST_F(PartsPicture, TimeRulerInTheColumnUnderTheValueRuler)
+{
+    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{310, 128}, std::pair{1280, 800}})
+    {
+        const std::string name = std::to_string(width) + "x" + std::to_string(height);
+        fresh(width, height);
+        play(name, {"rangeruler_visible 1", "domainruler_visible 1", "lists 3 3", "settle"});
+        if (HasFatalFailure())
+            return;
+        EditorRangeRuler* values = vector()->getRangeRuler();
+        EditorDomainRuler* times = history()->getDomainRuler();
+        ASSERT_TRUE(values != nullptr && values->isVisible()) << name;
+        ASSERT_TRUE(times != nullptr && times->isVisible()) << name;
+        const juce::Rectangle<int> column = gui->getLocalArea(values, values->getLocalBounds());
+        const juce::Rectangle<int> ruler = gui->getLocalArea(times, times->getLocalBounds());
+        EXPECT_EQ(ruler.getX(), column.getX()) << name << ": the time ruler " << ruler.toString();
+        EXPECT_EQ(ruler.getRight(), column.getRight()) << name << ": the time ruler " << ruler.toString();
+        // Nothing pads the views on the other side.
+        DralEditor* spectrum = vector()->getEditor(0);
+        DralEditor* sonogram = history()->getEditor(0);
+        EXPECT_EQ(gui->getLocalArea(spectrum, spectrum->getLocalBounds()).getRight(), gui->getWidth())
+            << name;
+        EXPECT_EQ(gui->getLocalArea(sonogram, sonogram->getLocalBounds()).getRight(), gui->getWidth())
+            << name;
+    }
+}
+
 // ---- what a user reads of the band axis and the spectrum's bounds, as a table
 
 class Reading : public PartsPicture
