@@ -695,6 +695,51 @@ TEST_F(PartsPicture, TimeRulerInTheColumnUnderTheValueRuler)
     }
 }
 
+// ---- the bounds written once
+
+// Where a value ruler shows the bounds, the view's own bound labels give way to it.
+TEST_F(PartsPicture, BoundsWrittenOnce)
+{
+    struct Case
+    {
+        int width, height;
+        std::vector<std::string> steps;
+        bool labels;
+    };
+    const Case cases[] = {
+        {640, 360, {"rangeruler_visible 1"}, false},
+        {310, 128, {"rangeruler_visible 1"}, false},
+        {160, 90, {"rangeruler_visible 1"}, false},
+        {640, 360, {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 (c.steps.empty() ? "" : " " + c.steps.front());
+        fresh(c.width, c.height);
+        std::vector<std::string> steps(c.steps);
+        steps.insert(steps.end(), {"lists 3 3", "settle"});
+        play(name, steps);
+        if (HasFatalFailure())
+            return;
+        EditorContainer* v = vector();
+        DralEditor* front = v->getEditor(v->getForemost());
+        ASSERT_NE(front, nullptr) << name;
+        juce::Image labels(juce::Image::ARGB, std::max(1, front->getWidth()),
+                           std::max(1, front->getHeight()), true);
+        {
+            const juce::MessageManagerLock lock;
+            juce::Graphics g(labels);
+            front->drawViewBounds(g);
+        }
+        int ink = 0;
+        for (int py = 0; py < labels.getHeight(); ++py)
+            for (int px = 0; px < labels.getWidth(); ++px)
+                ink += labels.getPixelAt(px, py).getAlpha() > 0 ? 1 : 0;
+        EXPECT_EQ(ink > 0, c.labels) << name << ": " << ink << " pixels of bound labels";
+    }
+}
+
 // ---- what a user reads of the band axis and the spectrum's bounds, as a table
 
 class Reading : public PartsPicture
