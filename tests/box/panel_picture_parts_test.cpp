@@ -740,6 +740,84 @@ TEST_F(PartsPicture, BoundsWrittenOnce)
     }
 }
 
+// ---- parts shown whole or not at all
+
+// The views' tool bars show whole icons only; a retractable bar's handle stays clear of the
+// tabs; a tab longer than its bar is shortened to it.
+TEST_F(PartsPicture, PartsShowWhole)
+{
+    struct Case
+    {
+        int width, height;
+        std::vector<std::string> attributes;
+    };
+    const Case cases[] = {
+        {640, 360, {std::begin(everyPart), std::end(everyPart)}},
+        {1280, 800, {std::begin(everyPart), std::end(everyPart)}},
+        {310, 128, {std::begin(everyPart), std::end(everyPart)}},
+        {160, 90, {"toolbar_visible 2", "tabs_visible 1"}},
+        {160, 90, {std::begin(everyPart), std::end(everyPart)}},
+        {300, 66, {std::begin(everyPart), std::end(everyPart)}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        for (const std::string& a : c.attributes)
+            name += " " + a;
+        fresh(c.width, c.height);
+        std::vector<std::string> steps(c.attributes);
+        steps.insert(steps.end(), {"lists 3 3", "settle"});
+        play(name, steps);
+        if (HasFatalFailure())
+            return;
+        const juce::Image image = picture();
+        for (EditorContainer* container : {vector(), history()})
+        {
+            EditorToolbar* bar = container->getToolbar();
+            const bool barShown = bar != nullptr && bar->isVisible() && bar->getParentComponent() != nullptr;
+            if (barShown && !container->isToolbarRetracted())
+            {
+                // A part of an icon past the strip's end would show as more than the
+                // strip's ground there.
+                const juce::Rectangle<int> strip = bar->getLocalBounds().reduced(1);
+                EXPECT_TRUE(bar->getLocalBounds().contains(bar->getIconBounds(0)))
+                    << name << ": a tool bar " << bar->getBounds().toString() << " without an icon";
+                const int icons = 6 + 16;
+                for (int i = 0; i < icons; ++i)
+                {
+                    const juce::Rectangle<int> icon = bar->getIconBounds(i);
+                    if (strip.contains(icon) || !strip.intersects(icon))
+                        continue;
+                    const juce::Rectangle<int> cut =
+                        gui->getLocalArea(bar, icon.getIntersection(strip));
+                    const AreaColours seen = areaColours(image, cut);
+                    EXPECT_LT(seen.strongest, 1.2)
+                        << name << ": icon " << i << " cut at " << cut.toString();
+                }
+            }
+            EditorTabbedContainer* tabs = container->getTabbedContainer();
+            if (tabs == nullptr || tabs->getTabBarDepth() == 0)
+                continue;
+            EditorTabbedButtonBar& tabBar = tabs->getTabbedButtonBar();
+            const juce::Rectangle<int> along = gui->getLocalArea(&tabBar, tabBar.getLocalBounds());
+            for (int i = 0; i < tabBar.getNumTabs(); ++i)
+            {
+                juce::Component* button = tabBar.getTabButton(i);
+                if (button == nullptr || !button->isVisible())
+                    continue;
+                const juce::Rectangle<int> r = gui->getLocalArea(button, button->getLocalBounds());
+                EXPECT_TRUE(along.contains(r))
+                    << name << ": tab " << i << " " << r.toString() << " past its bar " << along.toString();
+                if (barShown)
+                {
+                    EXPECT_FALSE(gui->getLocalArea(bar, bar->getLocalBounds()).intersects(r))
+                        << name << ": the tool bar over tab " << i;
+                }
+            }
+        }
+    }
+}
+
 // ---- what a user reads of the band axis and the spectrum's bounds, as a table
 
 class Reading : public PartsPicture

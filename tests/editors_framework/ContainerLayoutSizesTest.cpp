@@ -243,6 +243,10 @@ TEST(ContainerLayoutSizes, ToolbarGivesWayToTheViews)
         {"vertical, a side bar across the height", 300, 50, true, DralTypes::position_left, true,
          28, false, false},
         {"vertical, room across", 300, 60, true, DralTypes::position_left, true, 28, false, true},
+        {"too short along for one icon", 20, 300, false, DralTypes::position_bottom, true, 28,
+         false, false},
+        {"vertical, too short along for one icon", 300, 20, true, DralTypes::position_bottom,
+         true, 28, false, false},
     };
     for (const Case& c : cases)
     {

@@ -51,7 +51,11 @@ ContainerLayout::Margins ContainerLayout::marginsOf(const Sizes& sizes)
     auto sideTakesHeight = [](DralTypes::position_type p)
     { return p == DralTypes::position_top || p == DralTypes::position_bottom; };
 
-    if (m.toolbarShown && sizes.toolbarGivesWay && room(sideTakesHeight(m.toolbarSide)) < m.T)
+    // An open tool bar gives way too where it cannot show one whole icon along its length.
+    if (m.toolbarShown && sizes.toolbarGivesWay &&
+        (room(sideTakesHeight(m.toolbarSide)) < m.T ||
+         (sideTakesHeight(m.toolbarSide) ? bw - m.rr - m.I(2) - m.I(3) : bh - m.I(0) - m.I(1)) <
+             m.T))
         m.toolbarShown = false;
     if (m.tabs > 0 && room(m.tabsOnTop) < m.tabs)
         m.tabs = 0;

@@ -299,9 +299,10 @@ void EditorToolbar::paintToolbar(juce::Graphics& g)
 
     const int t = thickness();
     const int side = juce::jmax(t - 6, 1);
+    // An icon the strip cannot show whole is left out: it scrolls into view.
     auto drawIcon = [&](const juce::Image& image, juce::Rectangle<int> r)
     {
-        if (image.isValid())
+        if (image.isValid() && getLocalBounds().contains(r))
             g.drawImageWithin(image, r.getX(), r.getY(), side, side,
                               juce::RectanglePlacement::centred, false);
     };
@@ -337,6 +338,8 @@ void EditorToolbar::paint(juce::Graphics& g)
 
     auto highlight = [&](int i, bool fill)
     {
+        if (!getLocalBounds().contains(getIconBounds(i)))
+            return;
         const juce::Rectangle<float> r = getIconBounds(i).toFloat();
         if (fill)
         {
