@@ -86,6 +86,20 @@ protected:
         settle();
     }
 
+    // A new box at that size given the messages, then lists; its name names them.
+    std::string showWith(int width, int height, const std::vector<std::string>& messages,
+                         int lists = 3)
+    {
+        std::string name = std::to_string(width) + "x" + std::to_string(height);
+        for (const std::string& m : messages)
+            name += " " + m;
+        fresh(width, height);
+        std::vector<std::string> steps(messages);
+        steps.insert(steps.end(), {"lists " + std::to_string(lists) + " 3", "settle"});
+        play(name, steps);
+        return name;
+    }
+
     long n = 0;
     std::vector<std::pair<long, int>> given;
     juce::Image kept;
@@ -607,13 +621,7 @@ TEST_F(PartsPicture, StripOverTheSpectrum)
     for (const auto& attributes : cases)
         for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1280, 800}})
         {
-            std::string name = std::to_string(width) + "x" + std::to_string(height);
-            for (const std::string& a : attributes)
-                name += " " + a;
-            fresh(width, height);
-            std::vector<std::string> steps(attributes);
-            steps.insert(steps.end(), {"lists 8 3", "settle"});
-            play(name, steps);
+            const std::string name = showWith(width, height, attributes, 8);
             if (HasFatalFailure())
                 return;
             DralEditor* wave = gui->getRegionScrollbar()->getScrollbar()->getBackgroundEditor();
@@ -644,11 +652,8 @@ TEST_F(PartsPicture, ShortBoxesKeepTheViews)
 {
     for (int height : {40, 62, 63, 66, 70, 80})
     {
-        const std::string name = "300x" + std::to_string(height);
-        fresh(300, height);
-        std::vector<std::string> steps{std::begin(everyPart), std::end(everyPart)};
-        steps.insert(steps.end(), {"lists 3 3", "settle"});
-        play(name, steps);
+        const std::string name =
+            showWith(300, height, {std::begin(everyPart), std::end(everyPart)});
         if (HasFatalFailure())
             return;
         const bool tall = height > 62;
@@ -672,9 +677,8 @@ TEST_F(PartsPicture, TimeRulerInTheColumnUnderTheValueRuler)
 {
     for (const auto& [width, height] : {std::pair{640, 360}, std::pair{310, 128}, std::pair{1280, 800}})
     {
-        const std::string name = std::to_string(width) + "x" + std::to_string(height);
-        fresh(width, height);
-        play(name, {"rangeruler_visible 1", "domainruler_visible 1", "lists 3 3", "settle"});
+        const std::string name =
+            showWith(width, height, {"rangeruler_visible 1", "domainruler_visible 1"});
         if (HasFatalFailure())
             return;
         EditorRangeRuler* values = vector()->getRangeRuler();
@@ -714,12 +718,7 @@ TEST_F(PartsPicture, BoundsWrittenOnce)
     };
     for (const Case& c : cases)
     {
-        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                 (c.steps.empty() ? "" : " " + c.steps.front());
-        fresh(c.width, c.height);
-        std::vector<std::string> steps(c.steps);
-        steps.insert(steps.end(), {"lists 3 3", "settle"});
-        play(name, steps);
+        const std::string name = showWith(c.width, c.height, c.steps);
         if (HasFatalFailure())
             return;
         EditorContainer* v = vector();
@@ -761,13 +760,7 @@ TEST_F(PartsPicture, PartsShowWhole)
     };
     for (const Case& c : cases)
     {
-        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
-        for (const std::string& a : c.attributes)
-            name += " " + a;
-        fresh(c.width, c.height);
-        std::vector<std::string> steps(c.attributes);
-        steps.insert(steps.end(), {"lists 3 3", "settle"});
-        play(name, steps);
+        const std::string name = showWith(c.width, c.height, c.attributes);
         if (HasFatalFailure())
             return;
         const juce::Image image = picture();
