@@ -173,10 +173,10 @@ void vectorhistory_reinit_editors_fun(vectorhistorySt* x)
         VectorHistoryDataLock lock(x);
         vectorhistory_reinit_editors(x);
         vectorhistory_apply_view_texts(x);
-        // Views made again, or given new tracks, take their data as wholly new at the next
-        // refresh, whatever changes were pending: their bounds then follow their data
-        // however the refreshes fell.
-        vectorhistory_set_all_tracks_changed(x);
+        // Views given new tracks learn them wholly as they take them (every editor's
+        // replaceObject ends in a full objectChanged), views made again read theirs when
+        // made, and the containers were aligned and laid out anew: the next refresh has
+        // only the changes still pending to learn.
         mark(x);
     }
     {
@@ -210,9 +210,26 @@ void vectorhistory_track_renamed_delayed(vectorhistorySt* x, symbol*, long argc,
     qelem_set(x->qelemRefresh);
 }
 
+// The width a centre asked shows (the views take a width of 0 or less as 1); none when
+// it keeps the width shown.
+bool asked_width(const SpectrumWindowAsk& a, double* width)
+{
+    if (a.form != SpectrumWindowAsk::center && a.form != SpectrumWindowAsk::range)
+        return false;
+    if (a.endGiven == 0)
+        return false;
+    const double w = static_cast<float>(a.end);
+    if (w == -1.0)
+        return false;
+    *width = w > 0.0 ? w : 1.0;
+    return true;
+}
+
 // The window a displaywindow property asks with its values, after the window `before`:
 // false when the property takes no such values (code -1) or is none the box knows (code 0).
-// An end not given is the one `before` gave, when that asked ends too.
+// What the ask leaves to the window shown comes from what `before` asked, where that fixed
+// it: the ends of earlier ends or of a centre with its width, the width of an earlier
+// centre or range, the centre of an earlier centre.
 bool window_asked(symbol* property, long count, const double* values,
                   const SpectrumWindowAsk& before, SpectrumWindowAsk* w, int* code)
 {
@@ -236,6 +253,8 @@ bool window_asked(symbol* property, long count, const double* values,
         *code = -1;
         return false;
     }
+    double width = 0.0;
+    const bool widthBefore = asked_width(before, &width);
     if (center || range)
     {
         // The centre, and the width (a width not given keeps the one shown).
@@ -244,6 +263,17 @@ bool window_asked(symbol* property, long count, const double* values,
         w->start = center ? values[0] : 0.0;
         w->endGiven = center ? (count >= 2 ? 1 : 0) : 1;
         w->end = center ? (count >= 2 ? values[1] : 0.0) : values[0];
+        if (center && w->endGiven == 0 && widthBefore)
+        {
+            w->endGiven = 1;
+            w->end = width;
+        }
+        if (range && before.form == SpectrumWindowAsk::center)
+        {
+            w->form = SpectrumWindowAsk::center;
+            w->startGiven = 1;
+            w->start = before.start;
+        }
         return true;
     }
     w->form = SpectrumWindowAsk::ends;
@@ -253,6 +283,14 @@ bool window_asked(symbol* property, long count, const double* values,
         w->start = before.start;
         w->endGiven = before.endGiven;
         w->end = before.end;
+    }
+    else if (before.form == SpectrumWindowAsk::center && widthBefore)
+    {
+        // The window the centre showed, as the views place it.
+        w->startGiven = 1;
+        w->start = before.start - 0.5 * width;
+        w->endGiven = 1;
+        w->end = w->start + width;
     }
     if (max)
     {
@@ -296,34 +334,19 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
         const VectorHistoryDisplayLock lock(x);
         before = x->display.window;
     }
+    // With data the window is shown at once, from where the views show it; before the data
+    // it waits for it, built on what was asked before it.
+    if (x->panel != nullptr && x->panel->hasVectorData())
+        before = SpectrumWindowAsk{SpectrumWindowAsk::none, 0, 0, before.ask, 0.0, 0.0};
     SpectrumWindowAsk w{};
     int code = 1;
-    if (x->panel != nullptr && x->panel->hasVectorData())
+    if (!window_asked(property, count, values, before, &w, &code))
     {
-        // Shown at once, from where the views show the window.
-        const SpectrumWindowAsk shownFrom{SpectrumWindowAsk::none, 0, 0, before.ask, 0.0, 0.0};
-        if (!window_asked(property, count, values, shownFrom, &w, &code))
-        {
-            if (code < 0)
-                object_error(x, "invalid arguments for displaywindow property '%s'",
-                             property->name);
-            else
-                object_error(x, "undefined displaywindow property '%s'", property->name);
-            return;
-        }
-    }
-    else
-    {
-        // Before the data the ends wait for it, each with those asked before it; a reset
-        // drops them, and the other words wait for nothing.
-        const bool waits = property == spectrum_s_min || property == spectrum_s_max ||
-                           property == spectrum_s_reset ||
-                           (property == spectrum_s_bounds && count > 1);
-        if (!waits || !window_asked(property, count, values, before, &w, &code))
-        {
-            qelem_set(x->qelemRepaint);
-            return;
-        }
+        if (code < 0)
+            object_error(x, "invalid arguments for displaywindow property '%s'", property->name);
+        else
+            object_error(x, "undefined displaywindow property '%s'", property->name);
+        return;
     }
     vectorhistory_ask(x, [&w](SpectrumDisplay& d) { d.window = w; });
     qelem_set(x->qelemRepaint);
@@ -643,18 +666,46 @@ long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
     return 0;
 }
 
-// The box's rectangle in the patcher, as the host sets it: four numbers, its place and size.
-long set_patching_rect(vectorhistorySt* x, void*, long argc, atom* argv)
+// A rectangle of the patcher: exactly four numbers, its place and size.
+bool rect_of(long argc, const atom* argv, rect* r)
 {
-    if (argc < 4 || argv == nullptr || !is_number(argv[0]) || !is_number(argv[1]) ||
+    if (argc != 4 || argv == nullptr || !is_number(argv[0]) || !is_number(argv[1]) ||
         !is_number(argv[2]) || !is_number(argv[3]))
+        return false;
+    *r = rect{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
+              atom_getfloat(argv + 3)};
+    return true;
+}
+
+// The host's rectangles, as the host sets them; any other form is refused.
+long set_rect(vectorhistorySt* x, const char* name, rect* field, long argc, atom* argv)
+{
+    rect r{};
+    if (!rect_of(argc, argv, &r))
     {
-        vectorhistory_invalid_arguments(x, "patching_rect");
+        vectorhistory_invalid_arguments(x, name);
         return 1;
     }
-    x->box.patching_rect = rect{atom_getfloat(argv), atom_getfloat(argv + 1),
-                                atom_getfloat(argv + 2), atom_getfloat(argv + 3)};
+    *field = r;
     return 0;
+}
+
+long set_patching_rect(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_rect(x, "patching_rect", &x->box.patching_rect, argc, argv);
+}
+
+long set_presentation_rect(vectorhistorySt* x, void*, long argc, atom* argv)
+{
+    return set_rect(x, "presentation_rect", &x->box.presentation_rect, argc, argv);
+}
+
+// The box back at the rectangle it kept, which it does not take as a new one.
+void set_back_rect(vectorhistorySt* x)
+{
+    x->rectGuard.store(1);
+    jbox_set_patching_rect(reinterpret_cast<object*>(x), &x->keptRect);
+    x->rectGuard.store(0);
 }
 
 void add_subattribute(hostclass* c, const char* attr, const char* sub, const char* text)
@@ -813,11 +864,16 @@ void vectorhistory_class_init(hostclass* c)
     vectorhistory_mouse_class_init(c);
     class_addmethod(c, as_method(vectorhistory_forceredraw), "forceredraw", ARG_GIMME, 0);
     class_addmethod(c, as_method(vectorhistory_displaywindow), "displaywindow", ARG_GIMME, 0);
-    // The host's rectangle, over the same field: a rectangle of too few numbers is refused.
+    // The host's rectangles, over the same fields: a rectangle of other than four numbers
+    // is refused.
     class_addattr(c, attr_offset_array_new("patching_rect", gensym("float64"), 4, 0, nullptr,
                                            as_method(set_patching_rect), 0,
                                            static_cast<long>(offsetof(vectorhistorySt, box) +
                                                              offsetof(jbox, patching_rect))));
+    class_addattr(c, attr_offset_array_new("presentation_rect", gensym("float64"), 4, 0, nullptr,
+                                           as_method(set_presentation_rect), 0,
+                                           static_cast<long>(offsetof(vectorhistorySt, box) +
+                                                             offsetof(jbox, presentation_rect))));
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, DefaultRectText);
 
     // The attributes lie over the fields of what the box asks its panel to show.
@@ -972,16 +1028,21 @@ void vectorhistory_process_saved(vectorhistorySt* x, dictionary* d)
 {
     if (d == nullptr)
         return;
+    long n = 0;
+    atom* saved = nullptr;
+    rect given{};
+    const bool has = dictionary_getatoms(d, gensym("patching_rect"), &n, &saved) == 0;
+    const bool formed = has && rect_of(n, saved, &given);
+    // A saved rectangle refused for its form leaves the box as made without
+    // one, not as the host read the numbers it had.
+    if (has && !formed)
+        set_back_rect(x);
     attr_dictionary_process(x, d);
     // A class that processes the dictionary again (its own attributes) finds
     // the rectangle kept there, not the one refused (which the box, attached
     // to itself, may have set back already).
-    long n = 0;
-    atom* saved = nullptr;
-    const bool setBack =
-        dictionary_getatoms(d, gensym("patching_rect"), &n, &saved) == 0 && n >= 4 &&
-        (atom_getfloat(saved + 2) != x->box.patching_rect.width ||
-         atom_getfloat(saved + 3) != x->box.patching_rect.height);
+    const bool setBack = formed && (given.width != x->box.patching_rect.width ||
+                                    given.height != x->box.patching_rect.height);
     if (!vectorhistory_keep_rect(x) || setBack)
     {
         atom kept[4];
@@ -1753,9 +1814,7 @@ bool vectorhistory_keep_rect(vectorhistorySt* x)
         x->keptRect = r;
         return true;
     }
-    x->rectGuard.store(1);
-    jbox_set_patching_rect(reinterpret_cast<object*>(x), &x->keptRect);
-    x->rectGuard.store(0);
+    set_back_rect(x);
     return false;
 }
 

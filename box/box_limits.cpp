@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 
 const BoxLimit box_limits[] = {
@@ -195,10 +196,16 @@ const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float de
     return *prototype;
 }
 
-// The value of `attribute`, when one is named, reads as `given`: as it was sent,
-// not as raised or made a float.
-std::string analysisFault(const WaveletDataContainer& m, double rate, std::size_t* streamBytes,
-                          const char* attribute = nullptr, const std::string& given = {})
+// Why the model's analysis values, at this frame rate, cannot make a
+// filterbank for the streams the model has; empty when they can. The rules, in
+// this order: minfreq above 0, minfreq at most maxfreq, maxfreq at most half the
+// frame rate, at most WaveletDataContainer::MaxBands bands, the wavelet
+// library's size limits, the bound on the history of all the streams (what one
+// stream would hold goes to `planned`). The value of `attribute`, when one is
+// named, reads as `given`: as it was sent, not as raised or made a float.
+std::string analysisFault(const WaveletDataContainer& m, double rate,
+                          const char* attribute = nullptr, const std::string& given = {},
+                          std::size_t* planned = nullptr)
 {
     const float fmin = m.frequencyMin;
     const float fmax = m.frequencyMax;
@@ -218,33 +225,33 @@ std::string analysisFault(const WaveletDataContainer& m, double rate, std::size_
     if (m.tooManyBands(&bands))
         return "the analysis would have " + box_number(bands) + " bands (at most " +
                box_number(WaveletDataContainer::MaxBands) + ")";
+    std::size_t perStream = 0;
     try
     {
         const wavelet::MorletWavelet& prototype = checkPrototype(rate, m.omega0, m.delay);
-        if (streamBytes != nullptr)
-            *streamBytes = wavelet::Filterbank::plannedStreamBytes(
-                prototype, fmin, fmax, m.bandsPerOctave, m.getOptimisation());
-        else
-            wavelet::Filterbank::checkSizes(prototype, fmin, fmax, m.bandsPerOctave,
-                                            m.getOptimisation());
+        perStream = wavelet::Filterbank::plannedStreamBytes(prototype, fmin, fmax,
+                                                            m.bandsPerOctave, m.getOptimisation());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return "the system has no memory to plan its filterbank";
     }
     catch (const std::exception& e)
     {
         return std::string("its filterbank would pass a size limit of the wavelet library (") +
                e.what() + ")";
     }
-    return {};
+    if (planned != nullptr)
+        *planned = perStream;
+    // Foreseen, not built: what would pass the bound may be more than the system has.
+    return m.boundFault(perStream, std::max(1, m.getInputSize()), rate);
 }
 
 // Whether the box takes the model's analysis values at this frame rate: they make a
 // filterbank, and the streams it has now keep within the history bound with them.
 bool taken(const WaveletDataContainer& m, double rate)
 {
-    std::size_t perStream = 0;
-    if (!analysisFault(m, rate, &perStream).empty())
-        return false;
-    return static_cast<double>(perStream) * static_cast<double>(m.getInputSize()) <=
-           WaveletDataContainer::historyBound();
+    return analysisFault(m, rate).empty();
 }
 
 // The values of one attribute that the box takes, from a value it takes
@@ -339,12 +346,6 @@ std::string withOthers(const std::string& range, const WaveletDataContainer& mod
 
 } // namespace
 
-std::string morvane_analysis_fault(const WaveletDataContainer& m, double rate,
-                                   const char* attribute, const std::string& given)
-{
-    return analysisFault(m, rate, nullptr, attribute, given);
-}
-
 bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* attribute,
                             double value, const std::string& given)
 {
@@ -362,8 +363,12 @@ bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* 
             model.*(f->field) = static_cast<float>(v);
     };
     put(value);
-    const std::string fault =
-        morvane_analysis_fault(model, isRate ? value : model.getFrameRate(), attribute, given);
+    const double rate = isRate ? value : model.getFrameRate();
+    std::size_t planned = 0;
+    std::string fault = analysisFault(model, rate, attribute, given, &planned);
+    // Taken values are built once, to measure them and to serve the next rebuild.
+    if (fault.empty())
+        fault = model.prepareTemplate(rate, planned);
     if (fault.empty())
         return true;
     model.setOptimisation(keptLevel);

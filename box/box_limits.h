@@ -68,14 +68,6 @@ constexpr double BoxLargestSide = 16384;
 // the refusal of `attribute` is posted, naming the first side out of range.
 bool box_admit_sides(void* box, const char* attribute, double width, double height);
 
-// Why the model's analysis values, at this frame rate, cannot make a
-// filterbank; empty when they can. The rules, in this order: minfreq above 0,
-// minfreq at most maxfreq, maxfreq at most half the frame rate, at most
-// WaveletDataContainer::MaxBands bands, the wavelet library's size limits.
-// The value of `attribute`, when one is named, reads as `given`: as it was sent.
-std::string morvane_analysis_fault(const WaveletDataContainer& model, double rate,
-                                   const char* attribute = nullptr, const std::string& given = {});
-
 // The values of an analysis attribute that the others, as the model holds
 // them, leave, within the history bound for the streams there are: "<lowest>
 // to <highest> with the other analysis values, for one stream" (or "for N streams").
@@ -83,8 +75,9 @@ std::string morvane_analysis_range(WaveletDataContainer& model, const char* attr
 
 // Gives the model the new value of `attribute` (an analysis attribute, or
 // "optimisation" with the level as a number) when the analysis stands with
-// it; a "framerate" is only checked, the caller sets it. Else the model keeps
-// its value and the refusal of `given` is posted, with the values of the
-// attribute that the other values leave.
+// it, and builds the filterbank the next rebuild takes; a "framerate" is only
+// checked, the caller sets it. Else (also when the system has no memory for
+// that filterbank) the model keeps its value and the refusal of `given` is
+// posted, with the values of the attribute that the other values leave.
 bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* attribute,
                             double value, const std::string& given);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -64,8 +65,8 @@ long morvane_set_attribute_vector_size(MorvaneSt*, void*, long, atom*)
 // The analysis rule: one number, raised to the lower limit (and whole where
 // it counts bands); the model takes it too and the filterbanks at their next
 // rebuild. A value the analysis cannot stand with is refused at once.
-long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDataContainer::*model,
-                  float lower, bool whole, long argc, atom* argv)
+long set_analysis(MorvaneSt* x, const char* name, float* field, float lower, bool whole, long argc,
+                  atom* argv)
 {
     double v = 0.0;
     if (!vectorhistory_one_number(&x->vh, name, argc, argv, &v))
@@ -83,48 +84,35 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float WaveletDat
     }
     if (value == *field)
         return 0;
-    const float before = data->*model;
     if (!morvane_admit_analysis(x, *data, name, static_cast<double>(value), box_number(v)))
         return 0;
-    // The streams there are must keep within the history bound with it.
-    const std::string what = std::string(name) + " " + box_number(v);
-    if (!data->admitAnalysis(what.c_str()))
-    {
-        data->*model = before;
-        return 0;
-    }
     *field = value;
     return 0;
 }
 
 long morvane_set_attribute_bandsperoctave(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "bandsperoctave", &x->bandsperoctave,
-                        &WaveletDataContainer::bandsPerOctave, 1.0f, true, argc, argv);
+    return set_analysis(x, "bandsperoctave", &x->bandsperoctave, 1.0f, true, argc, argv);
 }
 
 long morvane_set_attribute_minfreq(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "minfreq", &x->minfreq, &WaveletDataContainer::frequencyMin, 0.0f,
-                        false, argc, argv);
+    return set_analysis(x, "minfreq", &x->minfreq, 0.0f, false, argc, argv);
 }
 
 long morvane_set_attribute_maxfreq(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "maxfreq", &x->maxfreq, &WaveletDataContainer::frequencyMax, 0.0f,
-                        false, argc, argv);
+    return set_analysis(x, "maxfreq", &x->maxfreq, 0.0f, false, argc, argv);
 }
 
 long morvane_set_attribute_omega0(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "omega0", &x->omega0, &WaveletDataContainer::omega0, 0.0f, false, argc,
-                        argv);
+    return set_analysis(x, "omega0", &x->omega0, 0.0f, false, argc, argv);
 }
 
 long morvane_set_attribute_delay(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "delay", &x->delay, &WaveletDataContainer::delay, 0.0f, false, argc,
-                        argv);
+    return set_analysis(x, "delay", &x->delay, 0.0f, false, argc, argv);
 }
 
 long morvane_set_attribute_optimisation(MorvaneSt* x, void*, long argc, atom* argv)
@@ -175,8 +163,9 @@ void morvane_class_setup()
     class_addmethod(c, as_method(vectorhistory_notify), "notify", ARG_CANT, 0);
 
     class_addmethod(c, as_method(morvane_listMethod), "list", ARG_GIMME, 0);
-    class_addmethod(c, as_method(morvane_floatMethod), "float", ARG_FLOAT, 0);
-    class_addmethod(c, as_method(morvane_intMethod), "int", ARG_LONG, 0);
+    // Any atoms, so that a number missing or past an integer's range is seen and refused.
+    class_addmethod(c, as_method(morvane_floatMethod), "float", ARG_GIMME, 0);
+    class_addmethod(c, as_method(morvane_intMethod), "int", ARG_GIMME, 0);
     class_addmethod(c, as_method(morvane_assist), "assist", ARG_CANT, 0);
     class_addmethod(c, as_method(morvane_reset), "reset", ARG_GIMME, 0);
     class_addmethod(c, as_method(writeFilterMethod), "writefilter", ARG_GIMME, 0);
@@ -263,7 +252,11 @@ void* morvane_new(symbol*, long argc, atom* argv)
         delete guiListener;
         delete data;
         delete dataListener;
-        object_error(nullptr, "morvane: %s", e.what());
+        // The text of a library's refusal, not of the C++ runtime.
+        if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
+            object_error(nullptr, "morvane: the system has no memory to make the box");
+        else
+            object_error(nullptr, "morvane: %s", e.what());
         object_free(x);
         return nullptr;
     }
@@ -354,15 +347,8 @@ void morvane_set_optimisation(MorvaneSt* x, symbol* word)
     {
         VectorHistoryDataLock lock(&x->vh);
         WaveletDataContainer* data = morvane_data(x);
-        const wavelet::Filterbank::Optimisation before = data->getOptimisation();
         if (!morvane_admit_analysis(x, *data, "optimisation", o, word->name))
             return;
-        const std::string what = std::string("optimisation ") + word->name;
-        if (!data->admitAnalysis(what.c_str()))
-        {
-            data->setOptimisation(before);
-            return;
-        }
         x->optimisation = word;
         morvane_rebuild_filterbanks(x);
     }

@@ -51,8 +51,9 @@ void morvane_free(MorvaneSt* x);
 
 // The list road.
 void morvane_listMethod(MorvaneSt* x, symbol* s, long argc, atom* argv);
-void morvane_floatMethod(MorvaneSt* x, double f);
-void morvane_intMethod(MorvaneSt* x, atom_long n);
+// A list of one element: one number (int takes a float's whole part).
+void morvane_floatMethod(MorvaneSt* x, symbol* s, long argc, atom* argv);
+void morvane_intMethod(MorvaneSt* x, symbol* s, long argc, atom* argv);
 void morvane_outputData(MorvaneSt* x, float* values, int count, int id);
 // The filtered value out of its outlet, as a double.
 void morvane_outputFiltered(MorvaneSt* x, double value);

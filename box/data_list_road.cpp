@@ -2,11 +2,13 @@
 // element, the averaged spectrum and the filtered value out of the outlets.
 #include "box/box_morvane.h"
 
+#include "box/box_limits.h"
 #include "box/box_symbols.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -94,17 +96,39 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     morvane_data(x)->inputFrame(input.values, static_cast<int>(n));
 }
 
-void morvane_floatMethod(MorvaneSt* x, double f)
+namespace
 {
+// The one number of an int or float message; nothing, a word or more numbers
+// in its place are refused, as the host refuses a word in a number method.
+const atom* one_number(MorvaneSt* x, const char* message, long argc, const atom* argv)
+{
+    if (argc == 1 && argv != nullptr && (argv[0].type == ARG_LONG || argv[0].type == ARG_FLOAT))
+        return argv;
+    box_error(x, std::string("bad arguments for message \"") + message + "\"");
+    return nullptr;
+}
+} // namespace
+
+void morvane_floatMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
+{
+    const atom* number = one_number(x, "float", argc, argv);
+    if (number == nullptr)
+        return;
     atom a;
-    atom_setfloat(&a, f);
+    atom_setfloat(&a, atom_getfloat(number));
     morvane_listMethod(x, nullptr, 1, &a);
 }
 
-void morvane_intMethod(MorvaneSt* x, atom_long n)
+void morvane_intMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
 {
-    atom a;
-    atom_setlong(&a, n);
+    const atom* number = one_number(x, "int", argc, argv);
+    if (number == nullptr)
+        return;
+    // A float's whole part, still a float: one past the float range is refused
+    // as the list refuses it, not cut to the largest integer.
+    atom a = *number;
+    if (a.type == ARG_FLOAT)
+        atom_setfloat(&a, std::trunc(a.value.f));
     morvane_listMethod(x, nullptr, 1, &a);
 }
 

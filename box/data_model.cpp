@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace
 {
@@ -285,6 +286,8 @@ void WaveletDataContainer::setFrameRate(double framesPerSecond)
 
 void WaveletDataContainer::resetEnvelope()
 {
+    // The weights stay as the last edit gave them, and no longer follow the axis.
+    envelopeFollowed.store(false, std::memory_order_relaxed);
     envelopeResetting = true;
     filter.clear(false, true);
     filter.insert(0.0, EnvelopeStart, EnvelopeValues, nullptr);
@@ -315,6 +318,34 @@ bool WaveletDataContainer::replaceEnvelope(const std::vector<double>& times,
     for (std::size_t i = 0; i < times.size(); ++i)
         filter.insert(times[i], values.data() + i * EnvelopeValues, EnvelopeValues, nullptr);
     return true;
+}
+
+bool WaveletDataContainer::envelopeAxis(double* end) const
+{
+    // The bands as they stand once a change being told is complete: its listeners hear of
+    // it before the track's size takes it in.
+    const VostTrackSt* t = vector.getTrack();
+    const int bands = t != nullptr ? std::max(t->size, t->writtenSize) : 0;
+    if (bands < 1)
+        return false;
+    *end = (bands - 1) * t->samplePeriod + t->sampleOffset;
+    return true;
+}
+
+bool WaveletDataContainer::envelopeAxisMoved()
+{
+    double end = 0.0;
+    if (!envelopeFollowed.load(std::memory_order_relaxed) || envelopeStepAsked ||
+        !envelopeAxis(&end) || end == envelopeSampledEnd)
+        return false;
+    envelopeStepAsked = true;
+    return true;
+}
+
+void WaveletDataContainer::envelopeSampledOn(double end)
+{
+    envelopeSampledEnd = end;
+    envelopeStepAsked = false;
 }
 
 double WaveletDataContainer::historyBoundBytes = WaveletDataContainer::MaxHistoryBytes;
@@ -355,31 +386,8 @@ WaveletDataContainer::TemplateValues WaveletDataContainer::valuesAt(double rate)
     return {rate, bandsPerOctave, frequencyMin, frequencyMax, omega0, delay, optimisation};
 }
 
-std::size_t WaveletDataContainer::measureStream(double rate)
+std::string WaveletDataContainer::holdText(std::size_t perStream, long streams, double rate) const
 {
-    measured.reset();
-    double bands = 0.0;
-    if (tooManyBands(&bands))
-        return 0;
-    try
-    {
-        makeTemplate(measured, rate);
-        measuredValues = valuesAt(rate);
-        return measured->streamBytes();
-    }
-    catch (const std::exception&)
-    {
-        measured.reset();
-        return 0;
-    }
-}
-
-bool WaveletDataContainer::admit(std::size_t perStream, long streams, double rate,
-                                 const char* what) const
-{
-    const double bytes = static_cast<double>(perStream) * static_cast<double>(streams);
-    if (bytes <= historyBoundBytes)
-        return true;
     // What each stream would hold and the values it grows with, so that the user sees
     // which to lower, or that fewer streams would do.
     char each[32] = "";
@@ -393,49 +401,75 @@ bool WaveletDataContainer::admit(std::size_t perStream, long streams, double rat
         ", omega0 " + box_number(omega0, 7) + ", delay " + box_number(delay, 7) +
         ", optimisation " + (level >= 0 && level <= 2 ? levels[level] : "standard");
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "%s refused: %ld stream%s would hold %.0f MB of filterbank history%s with %s "
-                  "(at most %.0f MB)",
-                  what, streams, streams == 1 ? "" : "s", bytes / 1e6, each, values.c_str(),
-                  historyBoundBytes / 1e6);
-    box_error(box, text);
-    return false;
+    std::snprintf(text, sizeof text, "%ld stream%s would hold %.0f MB of filterbank history%s with %s",
+                  streams, streams == 1 ? "" : "s",
+                  static_cast<double>(perStream) * static_cast<double>(streams) / 1e6, each,
+                  values.c_str());
+    return text;
 }
 
-bool WaveletDataContainer::admitAt(double rate, const char* what)
+std::string WaveletDataContainer::boundFault(std::size_t perStream, long streams,
+                                             double rate) const
 {
-    const std::size_t perStream = measureStream(rate);
-    if (!admit(perStream, inputSize, rate, what))
+    if (static_cast<double>(perStream) * static_cast<double>(streams) <= historyBoundBytes)
+        return {};
+    char most[48];
+    std::snprintf(most, sizeof most, " (at most %.0f MB)", historyBoundBytes / 1e6);
+    return holdText(perStream, streams, rate) + most;
+}
+
+std::string WaveletDataContainer::memoryFault(std::size_t perStream, long streams,
+                                              double rate) const
+{
+    return holdText(perStream, streams, rate) + ", more than the system can give";
+}
+
+std::string WaveletDataContainer::prepareTemplate(double rate, std::size_t planned)
+{
+    measured.reset();
+    std::size_t perStream = 0;
+    double bands = 0.0;
+    if (!tooManyBands(&bands))
     {
-        measured.reset();
-        return false;
+        try
+        {
+            makeTemplate(measured, rate);
+            measuredValues = valuesAt(rate);
+            perStream = measured->streamBytes();
+        }
+        catch (const std::bad_alloc&)
+        {
+            measured.reset();
+            return memoryFault(planned, 1, rate);
+        }
+        catch (const std::exception&)
+        {
+            // The library refuses them: the rebuild says so and keeps what was built.
+            measured.reset();
+        }
     }
     pendingStreamBytes = perStream;
-    return true;
-}
-
-bool WaveletDataContainer::admitAnalysis(const char* what)
-{
-    return admitAt(frameRate, what);
+    return {};
 }
 
 bool WaveletDataContainer::admitsFrameRate(double rate)
 {
-    if (rate == frameRate)
-        return true;
-    if (!morvane_admit_analysis(box, *this, "framerate", rate, box_number(rate)))
-        return false;
-    const std::string what = "framerate " + box_number(rate);
-    return admitAt(rate, what.c_str());
+    return rate == frameRate ||
+           morvane_admit_analysis(box, *this, "framerate", rate, box_number(rate));
 }
 
 bool WaveletDataContainer::admitStreams(long streams)
 {
     // A rebuild the library refuses copies the filterbanks built: either
     // figure may come to hold.
+    const std::string fault =
+        boundFault(std::max(builtStreamBytes, pendingStreamBytes), streams, frameRate);
+    if (fault.empty())
+        return true;
     char what[64];
-    std::snprintf(what, sizeof what, "list of %ld elements", streams);
-    return admit(std::max(builtStreamBytes, pendingStreamBytes), streams, frameRate, what);
+    std::snprintf(what, sizeof what, "list of %ld elements refused: ", streams);
+    box_error(box, what + fault);
+    return false;
 }
 
 bool WaveletDataContainer::rebuild(int count)
@@ -461,6 +495,14 @@ bool WaveletDataContainer::rebuild(int count)
         filterbanks.swap(next);
         return true;
     }
+    catch (const std::bad_alloc&)
+    {
+        const std::size_t perStream = measured ? measured->streamBytes() : pendingStreamBytes;
+        measured.reset();
+        object_error(box, "filterbanks not rebuilt: %s",
+                     memoryFault(perStream, count, frameRate).c_str());
+        return false;
+    }
     catch (const std::exception& e)
     {
         measured.reset();
@@ -473,9 +515,10 @@ int WaveletDataContainer::initFilterBank(int count)
 {
     if (count < 1)
         count = 1;
+    bool fewer = false;
     if (!rebuild(count) && !filterbanks.empty())
     {
-        // The old filterbanks stay, one per stream.
+        // The old filterbanks stay, one per stream, as many as there is memory for.
         try
         {
             if (filterbanks.size() > static_cast<std::size_t>(count))
@@ -483,6 +526,10 @@ int WaveletDataContainer::initFilterBank(int count)
             filterbanks.reserve(static_cast<std::size_t>(count));
             while (filterbanks.size() < static_cast<std::size_t>(count))
                 filterbanks.push_back(filterbanks.front());
+        }
+        catch (const std::bad_alloc&)
+        {
+            fewer = true;
         }
         catch (const std::exception& e)
         {
@@ -499,6 +546,10 @@ int WaveletDataContainer::initFilterBank(int count)
     delay = first.getAttribute<float>("delay");
     optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
     builtStreamBytes = pendingStreamBytes = first.streamBytes();
+    // Named with the values of the filterbanks kept.
+    if (fewer)
+        object_error(box, "filterbanks not kept for every stream: %s",
+                     memoryFault(builtStreamBytes, count, frameRate).c_str());
     return static_cast<int>(first.size());
 }
 

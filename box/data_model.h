@@ -8,8 +8,11 @@
 #include "trackdata/owners/ovu_track_reference.h"
 #include "wavelet/core/filterbank.h"
 
+#include <atomic>
 #include <cstddef>
+#include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 class SpectrumDataOwner
@@ -147,11 +150,17 @@ public:
     void clear() override;
     void inputFrame(float* values, int count) override;
 
-    // Whether the streams of the current input keep within historyBound()
-    // with the analysis values as they now stand; else `what` (the attribute
-    // and its value) is refused on the console. The caller gives the model
-    // its old values back on a refusal.
-    bool admitAnalysis(const char* what);
+    // Why `streams` streams holding `perStream` bytes each pass historyBound():
+    // "<N> streams would hold <MB> of filterbank history, <MB> each, with <the
+    // analysis values at this frame rate> (at most <MB>)"; empty when they keep within it.
+    std::string boundFault(std::size_t perStream, long streams, double rate) const;
+    // The same for history the system has no memory for.
+    std::string memoryFault(std::size_t perStream, long streams, double rate) const;
+    // Builds a stream's filterbank on the analysis values at this frame rate, to
+    // serve the next rebuild, and measures it; why not, when the system has no
+    // memory for the `planned` bytes it takes (a refusal of the library is left
+    // to the rebuild to say).
+    std::string prepareTemplate(double rate, std::size_t planned);
     // Whether a list of `streams` elements keeps within historyBound(); else
     // it is refused on the console. Reads the figures kept, allocates nothing.
     bool admitStreams(long streams);
@@ -198,6 +207,19 @@ public:
     // nothing changed) when they do not fit the track.
     bool replaceEnvelope(const std::vector<double>& times, const std::vector<float>& values);
 
+    // The weights follow the edits of the envelope on the band axis the data gives: an edit
+    // made before there is one waits for it, and a new axis (the first data, a new frame
+    // rate) samples the envelope again, until a reset of the envelope.
+    void envelopeEdited() { envelopeFollowed.store(true, std::memory_order_relaxed); }
+    // The end of the band axis, false while the spectrum holds no band (data lock held).
+    bool envelopeAxis(double* end) const;
+    // Whether the axis moved away from the one the weights were last sampled on while they
+    // follow the envelope: true once, until the envelope step ran (data lock held; reads
+    // the figures kept, allocates nothing).
+    bool envelopeAxisMoved();
+    // The envelope step ran on this axis (data lock held).
+    void envelopeSampledOn(double end);
+
 private:
     // Builds count filterbanks on one template; false, with the text posted,
     // when the library refuses.
@@ -215,14 +237,8 @@ private:
         bool operator==(const TemplateValues& o) const;
     };
     TemplateValues valuesAt(double rate) const;
-    // What one stream would hold with the analysis values and this frame rate;
-    // 0 when the library or the band bound refuses them (the rebuild says so).
-    // Keeps the filterbank it measured as the next rebuild's template.
-    std::size_t measureStream(double rate);
-    bool admit(std::size_t perStream, long streams, double rate, const char* what) const;
-    // admit for the streams of the current input at this frame rate; an admitted
-    // figure becomes the one the list road checks.
-    bool admitAt(double rate, const char* what);
+    // "<N> stream(s) would hold <MB> of filterbank history[, <MB> each,] with <values>"
+    std::string holdText(std::size_t perStream, long streams, double rate) const;
 
     int inputSize = 1;
     // The owning box, only as the source of its console lines.
@@ -242,6 +258,10 @@ private:
     // Only while resetEnvelope runs: the envelope's changes told then are its reset's, which
     // give no weights (an edit is the only source of weights).
     bool envelopeResetting = false;
+    // Written by edits of the envelope on the thread that makes them.
+    std::atomic<bool> envelopeFollowed{false};
+    bool envelopeStepAsked = false;
+    double envelopeSampledEnd = std::numeric_limits<double>::quiet_NaN();
     // Bytes of one stream's histories: of the filterbanks built, and with the
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;

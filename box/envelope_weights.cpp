@@ -8,15 +8,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace
@@ -70,44 +75,175 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
     return PathResult::Found;
 }
 
-// Writes the track to a new file beside `path` and puts it in the path's
-// place only when it is whole: a refused or failed write leaves no file, and
-// a file that was there stays as it was. A file there that may not be written
-// is not replaced; one that may keeps its permissions, a link its target.
-int write_track_aside(OvuTrackReference& track, const char* path)
+// Where a write goes: the file a path names once its links are followed.
+struct WriteTarget
 {
-    std::string target = path;
-    if (char* real = realpath(path, nullptr))
-    {
-        target = real;
-        std::free(real);
-    }
-    struct stat before = {};
-    const bool existed = stat(target.c_str(), &before) == 0;
-    if (existed && access(target.c_str(), W_OK) != 0)
+    std::string path;     // that file's path, or the link to an open file
+    bool exists = false;  // a file is there
+    bool regular = false; // a regular file reached by name: replaced whole
+    int ownFd = -1;       // an open file of this process (/dev/stdout): written through it
+    struct stat st = {};
+};
+
+std::string folder_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
+}
+
+// The descriptor of this process that an entry of the process table names
+// (/proc/self/fd/1, which /dev/stdout names), or -1.
+int own_descriptor(const std::string& entry)
+{
+    char* folder = realpath(folder_of(entry).c_str(), nullptr);
+    if (folder == nullptr)
         return -1;
+    const bool ours = std::string(folder) == "/proc/" + std::to_string(getpid()) + "/fd";
+    std::free(folder);
+    const std::string name = entry.substr(entry.rfind('/') + 1);
+    if (!ours || name.empty() || name.size() > 9 ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atoi(name.c_str());
+}
+
+// Follows the links of `path` to the file they name, which need not be there
+// yet. A link of the process table (an open file, as /dev/stdout's) names no
+// file to replace: it stops there. False for a loop of links.
+bool write_target(const char* path, WriteTarget* t)
+{
+    std::string p = path;
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat st = {};
+        if (lstat(p.c_str(), &st) != 0)
+        {
+            t->path = p;
+            return true;
+        }
+        const bool link = S_ISLNK(st.st_mode);
+        struct statfs fs = {};
+        if (!link || (statfs(folder_of(p).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC))
+        {
+            t->path = p;
+            t->exists = true;
+            t->regular = S_ISREG(st.st_mode);
+            t->ownFd = link ? own_descriptor(p) : -1;
+            t->st = st;
+            return true;
+        }
+        std::vector<char> named(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = readlink(p.c_str(), named.data(), named.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= named.size())
+            return false;
+        const std::string next(named.data(), static_cast<std::size_t>(n));
+        p = next[0] == '/' ? next : folder_of(p) + "/" + next;
+    }
+    return false;
+}
+
+// Makes a new file beside the target, to be written and put in its place
+// once whole, with the owner of the file it is to replace (its permissions
+// follow once it is written, so that writing it never depends on them). -1,
+// making none, where none can be made (a read-only folder, an owner this user
+// cannot give).
+int make_aside(const WriteTarget& t, std::string* aside)
+{
     static std::atomic<unsigned> serial{0};
-    std::string aside;
     int fd = -1;
+    // A name of its own length, whatever the target's.
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
     {
-        aside = target + ".part-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-        fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        *aside = folder_of(t.path) + "/.morvane-" + std::to_string(getpid()) + "-" +
+                 std::to_string(serial++) + ".part";
+        fd = open(aside->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return -1;
     }
+    struct stat made = {};
+    if (fd >= 0 && t.exists &&
+        (fstat(fd, &made) != 0 || ((made.st_uid != t.st.st_uid || made.st_gid != t.st.st_gid) &&
+                                   fchown(fd, t.st.st_uid, t.st.st_gid) != 0)))
+    {
+        close(fd);
+        std::remove(aside->c_str());
+        return -1;
+    }
+    return fd;
+}
+
+// The track's text, written first to a file of the temporary folder; the
+// number of elements written, below 1 when there is none or the write failed.
+int track_text(OvuTrackReference& track, std::string* text)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    std::string name = ((ec ? std::filesystem::path("/tmp") : folder) / "morvane-XXXXXX").string();
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (existed)
-        fchmod(fd, before.st_mode & 07777);
-    close(fd);
-    const int written = track.writeTextFile(aside.c_str(), 0.001);
-    if (written < 1 || std::rename(aside.c_str(), target.c_str()) != 0)
+    int written = track.writeTextFile(name.c_str(), 0.001);
+    char chunk[4096];
+    while (written >= 1)
     {
-        std::remove(aside.c_str());
-        return written < 1 ? written : -1;
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n > 0)
+            text->append(chunk, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            written = -1;
     }
+    close(fd);
+    unlink(name.c_str());
     return written;
+}
+
+bool write_all(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the text into the target where it stands: a FIFO, a device, an open
+// file of this process (at its place in it), or a regular file that no new
+// file can replace (made anew, as a new write of it). A FIFO without a reader
+// is refused rather than waited for.
+bool write_in_place(const WriteTarget& t, const std::string& text)
+{
+    int fd = -1;
+    if (t.ownFd >= 0)
+        fd = fcntl(t.ownFd, F_DUPFD_CLOEXEC, 0);
+    else
+    {
+        fd = open(t.path.c_str(),
+                  O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (t.exists ? 0 : O_CREAT | O_EXCL),
+                  0666);
+        // Once open, written as a pipe is: waiting for room.
+        const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+        struct stat st = {};
+        if (fd >= 0 && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+                        fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)))
+        {
+            close(fd);
+            return false;
+        }
+    }
+    if (fd < 0)
+        return false;
+    const bool whole = write_all(fd, text);
+    return close(fd) == 0 && whole;
 }
 
 void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, bool weights)
@@ -127,14 +263,37 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         object_error(x, failure, shown.c_str());
     if (found != PathResult::Found)
         return;
-    int written = 0;
+    // A regular file there, or none, is replaced whole by a file written beside
+    // it; a link writes the file it names; a regular file that may not be
+    // written is not replaced. What is not a regular file, or has no room for a
+    // new file beside it, is written in place, from a text made first: a write
+    // with nothing to write leaves it as it was.
+    WriteTarget t;
+    bool done = write_target(buffer, &t) &&
+                !(t.exists && t.regular && access(t.path.c_str(), W_OK) != 0);
+    std::string aside;
+    const int asideFd = done && (!t.exists || t.regular) ? make_aside(t, &aside) : -1;
+    std::string text;
+    if (done)
     {
+        // Only the track's reading holds the lists back: a FIFO's reader may
+        // take its time.
         VectorHistoryDataLock lock(&x->vh);
-        WaveletDataContainer* data = morvane_data(x);
-        OvuTrackReference& track = weights ? data->weightsTrack() : data->filterTrack();
-        written = track.getTrack() != nullptr ? write_track_aside(track, buffer) : -1;
+        OvuTrackReference& track = weights ? morvane_data(x)->weightsTrack() : morvane_data(x)->filterTrack();
+        done = track.getTrack() != nullptr &&
+               (asideFd >= 0 ? track.writeTextFile(aside.c_str(), 0.001) : track_text(track, &text)) >= 1;
     }
-    if (written < 1)
+    if (asideFd >= 0)
+    {
+        // The permissions of the file it replaces, once whole.
+        done = done && (!t.exists || fchmod(asideFd, t.st.st_mode & 07777) == 0);
+        done = close(asideFd) == 0 && done && std::rename(aside.c_str(), t.path.c_str()) == 0;
+        if (!done)
+            std::remove(aside.c_str());
+    }
+    else if (done)
+        done = write_in_place(t, text);
+    if (!done)
         object_error(x, failure, buffer);
 }
 
@@ -197,10 +356,16 @@ void morvane_envelope_step(MorvaneSt* x)
     // changes first (a file read replaces every point).
     vectorhistory_refresh(&x->vh);
     VectorHistoryDataLock lock(&x->vh);
+    // Sampled on the band axis the data gives; before there is one the envelope waits for it.
+    double end = 0.0;
+    const bool axis = data->envelopeAxis(&end);
+    data->envelopeSampledOn(axis ? end : std::numeric_limits<double>::quiet_NaN());
+    if (!axis)
+        return;
     const unsigned bands = data->getVectorSize();
     const int half = static_cast<int>(bands / 2);
     std::vector<float> samples;
-    if (!panel->sampleEnvelope(half, data->getVectorTrackEndTime(), samples) || samples.empty())
+    if (!panel->sampleEnvelope(half, end, samples) || samples.empty())
         return;
     const std::size_t n = std::min(samples.size(), static_cast<std::size_t>(half));
     std::vector<float>& weights = data->getWeights();
@@ -225,16 +390,25 @@ void morvane_track_callback(void* object, VostTrackSt* track, int buffer, int tr
     // properties) recomputes the weights on the main thread, once the change
     // is complete: an edit or a file read changes several points in a row.
     // The envelope's reset (clear, a new band count) leaves the weights as
-    // they are, and an edit before it has no envelope left to give.
+    // they are, and an edit before it has no envelope left to give. A new band
+    // axis (the spectrum's first data, a new frame rate) samples the envelope
+    // again.
     auto* x = static_cast<MorvaneSt*>(object);
-    if (x != nullptr && trackIndex == SpectrumDataOwner::FilterTrack &&
-        flags != VostTrackInfoChanged && flags != VostTrackSamplePropertiesChanged &&
-        x->envelopeStep != nullptr)
+    WaveletDataContainer* data = x != nullptr ? morvane_data(x) : nullptr;
+    if (data != nullptr && x->envelopeStep != nullptr)
     {
-        const WaveletDataContainer* data = morvane_data(x);
-        if (data != nullptr && data->resettingEnvelope())
-            qelem_unset(x->envelopeStep);
-        else
+        if (trackIndex == SpectrumDataOwner::FilterTrack && flags != VostTrackInfoChanged &&
+            flags != VostTrackSamplePropertiesChanged)
+        {
+            if (data->resettingEnvelope())
+                qelem_unset(x->envelopeStep);
+            else
+            {
+                data->envelopeEdited();
+                qelem_set(x->envelopeStep);
+            }
+        }
+        else if (trackIndex == SpectrumDataOwner::VectorTrack && data->envelopeAxisMoved())
             qelem_set(x->envelopeStep);
     }
     vectorhistory_track_callback(object, track, buffer, trackIndex, flags);

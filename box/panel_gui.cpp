@@ -207,7 +207,7 @@ void SpectrumGUI::setDefaultConfig()
         v->setDomainRulerShowJustBounds(true);
         v->setDomainRulerTimeUnitVisible(false);
         v->setUsePlaceholders(false);
-        v->setTool(filterTool);
+        showVectorTool();
         v->setCursorVisible(0);
         v->setViewDrawBounds(-1, true);
         if (v->getNumEditors() > 0)
@@ -350,6 +350,8 @@ void SpectrumGUI::setVectorShape(juce::String shape)
 {
     if (vectorContainer->getNumEditors() > 0)
         vectorContainer->setViewShape(-1, shape);
+    // Peaks take a band more of the axis: the history's columns widen with them.
+    historyFollowsDomain();
 }
 
 void SpectrumGUI::setHistoryMode(juce::String mode)
@@ -364,7 +366,7 @@ void SpectrumGUI::setFilterActive(bool on)
     filterActive = on;
     if (vectorContainer->getNumEditors() > 0)
         vectorContainer->setForemost(on ? 1 : 0);
-    vectorContainer->setTool(on ? filterTool : DralTypes::tool_lock);
+    showVectorTool();
     if (vectorContainer->getNumEditors() >= 2)
         vectorContainer->setViewVisible(1, filterActive ? 1 : 0);
     if (toolbar != nullptr)
@@ -395,10 +397,23 @@ void SpectrumGUI::checkIfEmpty()
     empty = vector == nullptr || history == nullptr || (vector->size == 0 && history->size == 0);
     if (empty != was)
     {
-        // The empty-state text comes or goes.
+        // The empty-state text comes or goes, and the envelope takes edits or none: no
+        // point stays selected for keys to move where there is no axis.
         const juce::MessageManagerLock lock;
+        if (empty)
+            for (DralEditor* e : vectorContainer->getEditors())
+                if (e != nullptr)
+                    e->editorDeselectAll();
+        showVectorTool();
         repaint();
     }
+}
+
+void SpectrumGUI::showVectorTool()
+{
+    // The envelope lies on the band axis the data gives: without data there is no axis to
+    // draw it on, and it takes no edit.
+    vectorContainer->setTool(filterActive && !empty ? filterTool : DralTypes::tool_lock);
 }
 
 int SpectrumGUI::measureEmptyText(int height)
@@ -1358,9 +1373,10 @@ void SpectrumGUI::outputProperty(int, juce::String property)
     const DralEditor* spectrum = vectorContainer->getEditor(0);
     double lo = 0.0, hi = 0.0;
     historyContainer->getEditor(0)->getViewBounds(&lo, &hi);
-    const double step = spectrum->getStep() > 0.0 ? spectrum->getStep() : 1.0;
-    const double min = spectrum->getOffset() + lo * step;
-    const double max = spectrum->getOffset() + hi * step;
+    // Counted in columns, as historyFollowsWindow gives them.
+    const double column = historyColumnWidth();
+    const double min = spectrum->getOffset() + lo * column;
+    const double max = spectrum->getOffset() + hi * column;
     EditorContainer* v = vectorContainer.get();
     if (min == v->getDomainMin() && max == v->getDomainMax())
         return;
@@ -1390,13 +1406,30 @@ void SpectrumGUI::historyFollowsDomain()
     }
 }
 
+double SpectrumGUI::historyColumnWidth() const
+{
+    // The columns, one per band, share the spectrum's extent as the whole axis shows them:
+    // with lines band k's point lies k / (n - 1) of the way across its column, with peaks
+    // at its start, in every window.
+    const DralEditor* view = vectorContainer->getEditor(0);
+    const double step = view->getStep() > 0.0 ? view->getStep() : 1.0;
+    const auto* spectrum = dynamic_cast<const SampledEditor*>(view);
+    if (spectrum == nullptr)
+        return step;
+    const int shape = spectrum->getShapeValue();
+    const bool peaks = shape == SampledEditor::shapePeaks || shape == SampledEditor::shapeZeroPeaks;
+    const double extent = view->getDomainLength() - view->getOffset();
+    const double bands = std::round(extent / step) + (peaks ? 0.0 : 1.0);
+    return extent > 0.0 && bands > 1.0 && std::isfinite(bands) ? extent / bands : step;
+}
+
 void SpectrumGUI::measureHistoryBands()
 {
-    // A column per band: band k at k periods from the spectrum's offset, as the strip's ruler
-    // and the page count it.
+    // The history's ruler counts its columns in the band axis's measure, as the strip's
+    // ruler and the page do.
     const DralEditor* spectrum = vectorContainer->getEditor(0);
     if (auto* sonogram = dynamic_cast<SonogramEditor*>(historyContainer->getEditor(0)))
-        sonogram->setBinMeasure(spectrum->getStep(), spectrum->getOffset());
+        sonogram->setBinMeasure(historyColumnWidth(), spectrum->getOffset());
 }
 
 void SpectrumGUI::historyFollowsAgain()
@@ -1411,12 +1444,12 @@ void SpectrumGUI::historyFollowsWindow(double min, double max)
 {
     if (historyContainer->getNumEditors() == 0 || vectorContainer->getNumEditors() == 0)
         return;
-    // Counted in bands, fractions kept: each column lies under its band, also where the
+    // Counted in columns, fractions kept: each column lies under its band, also where the
     // window starts or ends between two bands or past the data.
     const DralEditor* spectrum = vectorContainer->getEditor(0);
-    const double step = spectrum->getStep() > 0.0 ? spectrum->getStep() : 1.0;
-    historyContainer->setViewBounds(-1, (min - spectrum->getOffset()) / step,
-                                    (max - spectrum->getOffset()) / step);
+    const double column = historyColumnWidth();
+    historyContainer->setViewBounds(-1, (min - spectrum->getOffset()) / column,
+                                    (max - spectrum->getOffset()) / column);
 }
 
 void SpectrumGUI::prepareFrame()

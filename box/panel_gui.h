@@ -55,6 +55,9 @@ public:
     void setFilterActive(bool on);
     void refreshRegionScrollbar() override;
     void checkIfEmpty();
+    // The spectrum's views take the filter's tool while filtering is on and the data gives
+    // the band axis; else none.
+    void showVectorTool();
     void initEmptyFont();
     void updateRegionScrollbar();
     // Points the strip at the table's track when it changed (data lock held,
@@ -121,6 +124,8 @@ public:
     void historyFollowsDomain();
     // The history's value ruler counts its columns as the band axis does.
     void measureHistoryBands();
+    // The part of the band axis one history column takes.
+    double historyColumnWidth() const;
     void historyFollowsWindow(double min, double max);
     // After the history's automatic bounds took all its bands again.
     void historyFollowsAgain();

@@ -99,7 +99,9 @@ struct BoxRequest
     std::string arguments;
 };
 // Creates a box with its creation dictionary ("patching_rect", saved attributes),
-// a patcher view showing it and a recorder on each outlet. Null on failure (posted).
+// a patcher view showing it and a recorder on each outlet; an attribute given
+// again (patching_rect after the size) is set on the box made, in order. Null on
+// failure (posted).
 object* create_box(const BoxRequest& request);
 void free_box(object* box);
 std::vector<object*> boxes();

@@ -18,17 +18,17 @@
 
 namespace
 {
-thread_local uint64_t tImportVisits = 0;
+thread_local uint64_t tVisits = 0;
 }
 
-uint64_t vostSdifImportVisits()
+uint64_t vostSdifVisits()
 {
-    return tImportVisits;
+    return tVisits;
 }
 
 void vostSdifVisit(uint64_t count)
 {
-    tImportVisits += count;
+    tVisits += count;
 }
 
 void vostSdifStart()
@@ -215,17 +215,20 @@ uint64_t vostSdifElementBytes(int rows, int cols, int nonNum, int timeTagged, in
     return std::max<uint64_t>(bytes, 1);
 }
 
-uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows)
+uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows,
+                            int minimumRoom)
 {
-    // Tracks keep room for at least 128 elements.
+    // The record, its information's buckets and four entries, each block with
+    // the allocator's own 16 bytes: what a track costs however small.
+    constexpr uint64_t record = sizeof(VostTrackSt) + 16 + 7 * sizeof(void*) + 16 + 4 * (sizeof(VostHashEntrySt) + 16);
     const bool anyVector = rows > 0 || cols > 0 || nonNum != 0 || timeTagged != 0;
     if (!anyVector)
-        return 0;
-    const uint64_t n = static_cast<uint64_t>(std::max<int64_t>(maxSize, 128));
+        return record;
+    const uint64_t n = static_cast<uint64_t>(std::max<int64_t>({maxSize, minimumRoom, 1}));
     const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
-    if (n > UINT64_MAX / perElement)
+    if (n > (UINT64_MAX - record) / perElement)
         return UINT64_MAX;
-    return n * perElement;
+    return record + n * perElement;
 }
 
 bool vostSdifParseInt(const char* text, int* out)

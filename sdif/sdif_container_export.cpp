@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <queue>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -15,17 +17,12 @@ const double kNoTime = DBL_MAX;
 const SdifSignature k1LAB = SdifStringToSignature("1LAB");
 const SdifSignature k1NVT = SdifStringToSignature("1NVT");
 
+// The time of the member's next element; a member past its end, or whose
+// next time is not below the greatest double (NaN included), writes no more.
 double memberTime(const VostSdifExportMemberSt* m)
 {
-    return m->ElementIndex < m->Track->size ? vostTrack_getTime(m->Track, m->ElementIndex) : kNoTime;
-}
-
-double streamTime(const VostSdifExportStreamSt* s)
-{
-    double t = kNoTime;
-    for (const VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
-        t = std::min(t, m->NextTime);
-    return t;
+    const double t = m->ElementIndex < m->Track->size ? vostTrack_getTime(m->Track, m->ElementIndex) : kNoTime;
+    return t < kNoTime ? t : kNoTime;
 }
 
 int elementRows(const VostTrackSt* track, int e)
@@ -142,50 +139,70 @@ VostSdifExportMemberSt* vostSdifExport_addMember(VostSdifExportSt* data, VostSdi
         data->Members = m;
     data->LastMember = m;
     ++data->MemberCount;
-    VostSdifExportMemberSt** link = &stream->FirstMember;
-    while (*link != nullptr)
-        link = &(*link)->NextInStream;
-    *link = m;
+    if (stream->LastInStream != nullptr)
+        stream->LastInStream->NextInStream = m;
+    else
+        stream->FirstMember = m;
+    stream->LastInStream = m;
     ++stream->StreamMemberCount;
     return m;
 }
 
 void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
 {
+    // Streams by their next time, then their order; within a stream its
+    // members by their next time, then their order in the stream: each
+    // frame takes its members in stream order without walking the others.
     using Entry = std::pair<double, int>;
-    std::vector<VostSdifExportStreamSt*> streams;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+    using Queue = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
+    struct Stream
+    {
+        VostSdifExportStreamSt* entry;
+        std::vector<VostSdifExportMemberSt*> members;
+        Queue due;
+    };
+    std::vector<Stream> streams;
+    Queue heap;
     for (VostSdifExportStreamSt* s = data->Streams; s != nullptr; s = s->NextStream)
     {
+        s->Order = static_cast<int>(streams.size());
+        streams.push_back(Stream{s, {}, {}});
+        Stream& stream = streams.back();
         for (VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
         {
             m->ElementIndex = 0;
             m->NextTime = memberTime(m);
+            if (m->NextTime < kNoTime)
+                stream.due.push(Entry{m->NextTime, static_cast<int>(stream.members.size())});
+            stream.members.push_back(m);
         }
-        s->NextTime = streamTime(s);
-        s->Order = static_cast<int>(streams.size());
-        streams.push_back(s);
+        s->NextTime = stream.due.empty() ? kNoTime : stream.due.top().first;
         if (s->NextTime < kNoTime)
             heap.push(Entry{s->NextTime, s->Order});
     }
-    std::vector<VostSdifExportMemberSt*> due;
+    std::vector<int> due;
     while (!heap.empty() && data->State != 1)
     {
-        VostSdifExportStreamSt* s = streams[static_cast<size_t>(heap.top().second)];
+        Stream& stream = streams[static_cast<size_t>(heap.top().second)];
+        VostSdifExportStreamSt* s = stream.entry;
         heap.pop();
         const double t = s->NextTime;
         due.clear();
+        vostSdifVisit();
+        while (!stream.due.empty() && stream.due.top().first == t)
+        {
+            vostSdifVisit();
+            due.push_back(stream.due.top().second);
+            stream.due.pop();
+        }
         uint64_t bytes = 0;
         uint32_t count = 0;
-        for (VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
+        for (const int k : due)
         {
-            if (m->NextTime != t)
-                continue;
-            due.push_back(m);
             ElementMatrix matrices[2];
-            const int n = elementMatrices(m, matrices);
-            for (int k = 0; k < n; ++k)
-                bytes += SdifSizeOfMatrix(matrices[k].Type, matrices[k].Rows, matrices[k].Columns);
+            const int n = elementMatrices(stream.members[static_cast<size_t>(k)], matrices);
+            for (int i = 0; i < n; ++i)
+                bytes += SdifSizeOfMatrix(matrices[i].Type, matrices[i].Rows, matrices[i].Columns);
             count += static_cast<uint32_t>(n);
         }
         bytes += SdifSizeOfFrameHeader();
@@ -200,20 +217,23 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         SdifFWriteFrameHeader(file);
         if (data->State == 1)
             break;
-        for (VostSdifExportMemberSt* m : due)
+        for (const int k : due)
         {
+            VostSdifExportMemberSt* m = stream.members[static_cast<size_t>(k)];
             data->State = 4;
             ElementMatrix matrices[2];
             const int n = elementMatrices(m, matrices);
-            for (int k = 0; k < n; ++k)
-                SdifFWriteMatrix(file, matrices[k].Signature, matrices[k].Type, matrices[k].Rows, matrices[k].Columns,
-                                 matrices[k].Values);
+            for (int i = 0; i < n; ++i)
+                SdifFWriteMatrix(file, matrices[i].Signature, matrices[i].Type, matrices[i].Rows, matrices[i].Columns,
+                                 matrices[i].Values);
             if (data->State == 1)
                 break;
             ++m->ElementIndex;
             m->NextTime = memberTime(m);
+            if (m->NextTime < kNoTime)
+                stream.due.push(Entry{m->NextTime, k});
         }
-        s->NextTime = streamTime(s);
+        s->NextTime = stream.due.empty() ? kNoTime : stream.due.top().first;
         if (s->NextTime < kNoTime)
             heap.push(Entry{s->NextTime, s->Order});
     }
@@ -248,11 +268,7 @@ int copyInfoTableIntoNvtCallback(VostHashSt*, VostValSt* key, VostValSt* value, 
     const std::string written = vostSdifNameValueText(key->value.s);
     const char* name = written.c_str();
     if (value->type == VostValSymbol || value->type == VostValString)
-    {
-        char text[256];
-        std::snprintf(text, sizeof text, "%s", value->value.s != nullptr ? value->value.s : "");
-        SdifNameValuesLPutCurrNVTTranslate(list, name, text);
-    }
+        SdifNameValuesLPutCurrNVTTranslate(list, name, value->value.s != nullptr ? value->value.s : "");
     else if (value->type == VostValFloat)
     {
         char text[40];
@@ -296,6 +312,14 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
     if (!vostSdifBeginExport(&out, &data, path, 0))
         return -3;
     SdifFileSt* file = out.File;
+    // Each stream entry by its number and frame, with the matrix signatures
+    // of its members (0 for its frames-only member).
+    struct StreamIndex
+    {
+        VostSdifExportStreamSt* entry;
+        std::set<SdifSignature> matrices;
+    };
+    std::map<std::pair<int64_t, SdifSignature>, StreamIndex> streams;
     for (int b = b0; b < b1; ++b)
         for (int t = t0; t < t1; ++t)
         {
@@ -324,11 +348,11 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
             const bool labels = track->nonNumType == VostNonNumLabel;
             if ((track->mxData == nullptr && !labels && track->timeTags == nullptr) || frame == 0)
                 continue;
-            VostSdifExportStreamSt* s = data.Streams;
-            while (s != nullptr && !(s->StreamID == stream && s->FrameSignature == frame))
-                s = s->NextStream;
-            if (s == nullptr)
-                s = vostSdifExport_addStream(&data, stream, frame);
+            vostSdifVisit();
+            StreamIndex& index = streams[{stream, frame}];
+            if (index.entry == nullptr)
+                index.entry = vostSdifExport_addStream(&data, stream, frame);
+            VostSdifExportStreamSt* s = index.entry;
             // A track without values that names its matrix writes matrices of
             // none: its elements read back into its own kind.
             const bool withoutValues = matrix != 0 && matrix != k1LAB && track->mxData == nullptr && !labels;
@@ -337,10 +361,7 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
             const bool isMatrixMember = matrix == k1LAB ? labels : track->mxData != nullptr || withoutValues;
             if (isMatrixMember)
             {
-                bool repeated = false;
-                for (const VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
-                    repeated = repeated || m->MatrixSignature == matrix;
-                if (repeated)
+                if (!index.matrices.insert(matrix).second)
                 {
                     vostSdifNote(data.LastMessage, &data.MessageCount,
                                  "ignoring repeated occurance of matrix %s in frame %s of stream %lld",
@@ -368,10 +389,7 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
             {
                 if (track->timeTags == nullptr)
                     continue;
-                bool repeated = false;
-                for (const VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
-                    repeated = repeated || m->MatrixSignature == 0;
-                if (repeated)
+                if (!index.matrices.insert(0).second)
                 {
                     vostSdifNote(data.LastMessage, &data.MessageCount,
                                  "ignoring repeated emtpy frame %s in stream %lld", fourChars(frame).c_str(),
@@ -387,6 +405,13 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
         vostSdifExport_deinit(&data);
         return -7;
     }
+    // Streams without a number take the smallest that none holds at that
+    // moment: the numbers taken only grow, so the search goes on from the
+    // last one given.
+    std::set<int64_t> taken;
+    for (const VostSdifExportStreamSt* s = data.Streams; s != nullptr; s = s->NextStream)
+        taken.insert(s->StreamID);
+    int64_t nextFree = 0;
     for (VostSdifExportStreamSt* s = data.Streams; s != nullptr; s = s->NextStream)
     {
         SdifFrameTypeSt* type = SdifGetFrameType(file->FrameTypesTable, s->FrameSignature);
@@ -414,13 +439,13 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
         }
         if (s->StreamID == -1)
         {
-            std::set<int64_t> taken;
-            for (const VostSdifExportStreamSt* o = data.Streams; o != nullptr; o = o->NextStream)
-                taken.insert(o->StreamID);
-            int64_t id = 0;
-            while (taken.count(id) != 0)
-                ++id;
-            s->StreamID = id;
+            while (taken.count(nextFree) != 0)
+            {
+                vostSdifVisit();
+                ++nextFree;
+            }
+            s->StreamID = nextFree;
+            taken.insert(nextFree);
         }
     }
     data.State = 2;

@@ -171,8 +171,7 @@ bool reserve(vostSdifImportData* data, const VostTrackSt* kind, int maxSize)
 {
     return vostSdifCharge(&data->RoomUsed, data->RoomBudget,
                           vostSdifTrackBytes(maxSize, kind->mxRows, kind->mxCols, kind->nonNumType,
-                                             kind->timeTags != nullptr,
-                                             kind->mxVarRows != nullptr));
+                                             kind->timeTags != nullptr, kind->mxVarRows != nullptr, 128));
 }
 
 // An element about to be appended, of its track's shape, against what the
@@ -271,7 +270,7 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
         return;
     }
     if (!vostSdifCharge(&data->RoomUsed, data->RoomBudget,
-                        vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1)))
+                        vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1, 128)))
     {
         data->ErrorCode = -8;
         return;

@@ -1,5 +1,6 @@
 #include "sdif/sdif_container_internal.h"
 
+#include "trackdata/core/vost_track_internal.h"
 #include "trackdata/core/vost_util_internal.h"
 
 #include <algorithm>
@@ -79,32 +80,41 @@ int64_t roomFor(double n)
     return room > static_cast<double>(INT_MAX) ? -1 : static_cast<int64_t>(room);
 }
 
+// The import holds a reference on every track it makes until it ends: a
+// track it placed may be put out of its cell again (a later table of the
+// same name takes that index) while the import still lists it.
+void keepCreated(vostSdifImportData* data, VostTrackSt* track)
+{
+    vostTrack_retain(track);
+    data->CreatedTracks.push_back(track);
+}
+
+// A track of the kind, its room and what it costs however small charged to
+// the read's storage (with `extra` bytes held for it meanwhile): a file of
+// more kinds than its size pays for is refused.
 VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, int cols, int nonNum,
-                           int timeTagged, int varRows)
+                           int timeTagged, int varRows, uint64_t extra)
 {
     if (maxSize < 0)
     {
         data->ErrorCode = -7;
         return nullptr;
     }
-    // The elements counted and their room: what the file's matrices make.
-    const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
-    const uint64_t n = static_cast<uint64_t>(maxSize);
-    if ((perElement != 0 && n > UINT64_MAX / perElement) ||
-        !vostSdifCharge(&data->StorageUsed, data->StorageBudget, n * perElement))
+    const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTagged, varRows, 1);
+    if (bytes > UINT64_MAX - extra || !vostSdifCharge(&data->StorageUsed, data->StorageBudget, bytes + extra))
     {
         data->ErrorCode = -7;
         return nullptr;
     }
     VostTrackSt* track =
-        vostTrack_createEmpty(static_cast<int>(maxSize), rows, cols, nonNum, timeTagged, varRows);
+        vostTrackCreateWithRoom(static_cast<int>(maxSize), rows, cols, nonNum, timeTagged, varRows, 1);
     if (track == nullptr)
     {
         if (data->ErrorCode == 0)
             data->ErrorCode = -8;
         return nullptr;
     }
-    data->CreatedTracks.push_back(track);
+    keepCreated(data, track);
     return track;
 }
 
@@ -221,7 +231,7 @@ int openCallback(SdifFileSt* file, void* user)
         return 1;
     for (size_t i = 0; i < list.size(); ++i)
     {
-        VostTrackSt* track = createCounted(data, 0, 0, 0, 0, 0, 0);
+        VostTrackSt* track = createCounted(data, 0, 0, 0, 0, 0, 0, 0);
         if (track == nullptr)
         {
             data->ErrorCode = -8;
@@ -235,15 +245,15 @@ int openCallback(SdifFileSt* file, void* user)
         const char* name = nullptr;
         if (data->NamePrefix != nullptr)
         {
-            char text[512];
+            // Whole: names cut short could fall together, and a name taken
+            // puts the track into the index that has it.
+            std::string text = std::string(data->NamePrefix) + "-NVT";
             const SdifNameValueSt* tableName = SdifNameValueTableGetNV(list[i], "TableName");
             if (tableName != nullptr && tableName->Value != nullptr)
-                std::snprintf(text, sizeof text, "%s-NVT-%s", data->NamePrefix, tableName->Value);
+                text += std::string("-") + tableName->Value;
             else if (data->TableTrackCount > 0 || i + 1 < list.size())
-                std::snprintf(text, sizeof text, "%s-NVT-%d", data->NamePrefix, data->TableTrackCount + 1);
-            else
-                std::snprintf(text, sizeof text, "%s-NVT", data->NamePrefix);
-            name = vostSymId(text);
+                text += "-" + std::to_string(data->TableTrackCount + 1);
+            name = vostSymId(text.c_str());
         }
         data->TableTracks.push_back(track);
         data->TableNames.push_back(name);
@@ -476,11 +486,7 @@ int insertSdifImportTracks(VostHashSt*, VostValSt* key, VostValSt* value, void* 
     if (data->NamePrefix != nullptr)
     {
         if (data->DataTrackCount + data->TableTrackCount >= 2)
-        {
-            char text[512];
-            std::snprintf(text, sizeof text, "%s-%s", data->NamePrefix, key->value.s);
-            name = vostSymId(text);
-        }
+            name = vostSymId((std::string(data->NamePrefix) + "-" + key->value.s).c_str());
         else
             name = data->NamePrefix;
     }
@@ -501,11 +507,11 @@ int insertSdifImportTracks(VostHashSt*, VostValSt* key, VostValSt* value, void* 
     return 1;
 }
 
-void releaseUnplaced(vostSdifImportData* data)
+// Tracks never placed go; those in the container stay there.
+void releaseCreated(vostSdifImportData* data)
 {
     for (VostTrackSt* track : data->CreatedTracks)
-        if (track->container == nullptr)
-            vostTrack_delete(track);
+        vostTrack_release(track);
     data->CreatedTracks.clear();
     data->TableTracks.clear();
 }
@@ -561,7 +567,8 @@ void createTracks(vostSdifImportData* data, int buffer)
                 const int rows = labels ? 0 : vostSaturatedInt(node.RowsMax);
                 const int cols = labels ? 0 : vostSaturatedInt(node.ColsMax);
                 const int varRows = !labels && node.RowsMin != node.RowsMax ? 1 : 0;
-                VostTrackSt* track = createCounted(data, roomFor(n), rows, cols, labels ? 1 : 0, 1, varRows);
+                VostTrackSt* track =
+                    createCounted(data, roomFor(n), rows, cols, labels ? 1 : 0, 1, varRows, kVostSdifKindBytes);
                 if (track == nullptr)
                     break;
                 setKindInfo(data, track, stream, frame.Signature);
@@ -584,7 +591,7 @@ void createTracks(vostSdifImportData* data, int buffer)
             total += frame.Count;
         else
         {
-            VostTrackSt* track = createCounted(data, roomFor(frame.Count), 0, 0, 0, 1, 1);
+            VostTrackSt* track = createCounted(data, roomFor(frame.Count), 0, 0, 0, 1, 1, kVostSdifKindBytes);
             if (track == nullptr)
                 break;
             setKindInfo(data, track, stream, frame.Signature);
@@ -654,7 +661,7 @@ void createTracks(vostSdifImportData* data, int buffer)
         data->ErrorCode = -8;
         return;
     }
-    data->CreatedTracks.push_back(track);
+    keepCreated(data, track);
     data->DestinationTrack = track;
     ++data->DataTrackCount;
 }
@@ -747,7 +754,7 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
         else
             result = commit(&data, buffer) ? 0 : -8;
     }
-    releaseUnplaced(&data);
+    releaseCreated(&data);
     vostSdifImportData_deinit(&data);
     return result;
 }

@@ -91,9 +91,10 @@ struct vostSdifImportData
     int MatrixInFrame;
 };
 
-// Query nodes, table entries and tracks this thread's imports have visited
-// so far: what reading into tracks costs beside the reading, for tests.
-uint64_t vostSdifImportVisits();
+// Query nodes, table entries, tracks, stream entries and members this
+// thread's imports and exports have visited so far: what reading into tracks
+// and writing from them cost beside the reading and writing, for tests.
+uint64_t vostSdifVisits();
 void vostSdifVisit(uint64_t count = 1);
 
 // Installs the null exit hook and our hook, then starts the library.
@@ -123,8 +124,15 @@ uint64_t vostSdifRoomBudget(int64_t fileSize);
 bool vostSdifCharge(uint64_t* used, uint64_t budget, uint64_t bytes);
 // Bytes an element of a track of this kind holds.
 uint64_t vostSdifElementBytes(int rows, int cols, int nonNum, int timeTagged, int varRows);
-// Bytes a track of this kind allocates at its maximum size.
-uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows);
+// Bytes a track of this kind holds at its maximum size: its record with a
+// few entries of information, and its vectors (room for at least
+// `minimumRoom` elements when it has any: 128 for vostTrack_createEmpty).
+uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows,
+                            int minimumRoom);
+// What the SDIF import holds for a kind of data beside its track while it
+// reads: the kind's entries in its three tables and its map of kinds, its
+// key interned, two query nodes.
+constexpr uint64_t kVostSdifKindBytes = 768;
 
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);
 // Calls fn(interned name, typed value) for each pair not named "SDIF." or
@@ -193,6 +201,8 @@ struct VostSdifExportStreamSt
     double NextTime;
     VostSdifExportStreamSt* NextStream;
     int Order;
+    // Its last member: members are appended at the end they keep.
+    VostSdifExportMemberSt* LastInStream = nullptr;
 };
 
 struct VostSdifExportMemberSt

@@ -1,6 +1,7 @@
 #include "sdif/sdif_error.h"
 #include "sdif/sdif_internal.h"
 #include "sdif/sdif_list.h"
+#include "trackdata/core/vost_hash.h"
 
 #include <cstring>
 #include <iterator>
@@ -19,12 +20,11 @@ thread_local uint64_t tProbes = 0;
 constexpr uint32_t kFirstSlotCount = 8;
 
 // What a char key compares on: its bytes up to its zero byte or its length.
+// Seeded: names a file holds cannot be chosen to share a slot.
 uint32_t charHash(const char* key, uint32_t length)
 {
-    uint32_t h = 2166136261u;
-    for (uint32_t i = 0; i < length && key[i] != '\0'; ++i)
-        h = (h ^ static_cast<unsigned char>(key[i])) * 16777619u;
-    return h;
+    const uint64_t h = vostHash_text(key, length);
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 // Spreads neighbouring keys (stream numbers, signatures) over the slots.
@@ -376,6 +376,11 @@ void SdifKillHashTable(SdifHashTableSt* table)
 uint64_t SdifHashProbeCount()
 {
     return tProbes;
+}
+
+void SdifCountHashProbe()
+{
+    ++tProbes;
 }
 
 SdifHashTableIteratorSt* SdifCreateHashTableIterator(SdifHashTableSt* table)

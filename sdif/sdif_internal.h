@@ -28,6 +28,10 @@ SdifAllocStatsSt SdifAllocStats();
 // negative turns failures off.
 void SdifFailAllocationsAfter(long count);
 
+// Entries looked at by another index of names (a type's columns), counted
+// with the hash tables' (SdifHashProbeCount).
+void SdifCountHashProbe();
+
 // The stream's file is neither a pipe nor a socket.
 int SdifStreamIsSeekable(FILE* stream);
 

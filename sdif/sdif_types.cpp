@@ -1,6 +1,7 @@
 #include "sdif/sdif_error.h"
 #include "sdif/sdif_internal.h"
 #include "sdif/sdif_types.h"
+#include "trackdata/core/vost_hash.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -17,12 +18,10 @@ void killComponentEntry(void* component)
     SdifKillComponent(static_cast<SdifComponentSt*>(component));
 }
 
+// Seeded: column names a file declares cannot be chosen to share a slot.
 uint32_t nameHash(const char* name)
 {
-    uint32_t h = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-        h = (h ^ *p) * 16777619u;
-    return h;
+    return static_cast<uint32_t>(vostHash_text(name, SIZE_MAX));
 }
 
 // Slot of the own column of that name, or the empty slot where it belongs.
@@ -30,8 +29,12 @@ uint32_t indexSlot(const SdifMatrixTypeSt* type, const char* name)
 {
     const uint32_t mask = type->NameIndexSlots - 1;
     uint32_t slot = nameHash(name) & mask;
+    SdifCountHashProbe();
     while (type->NameIndex[slot] && std::strcmp(type->NameIndex[slot]->Name, name) != 0)
+    {
+        SdifCountHashProbe();
         slot = (slot + 1) & mask;
+    }
     return slot;
 }
 

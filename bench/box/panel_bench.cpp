@@ -204,8 +204,10 @@ BENCHMARK(BM_PanelFrameRatios)
 // A box of the default size, painted, then given a patching_rect with sides of the given
 // length, as a script line gives it: the time until its picture is made at that size (the
 // rectangle's notification, then the full redraw the rebound clock brings), against a paint
-// of that size in the same run: an image of the panel's size, new, filled once. Real time,
-// and the page faults of each: at these sizes the new pages are most of the cost.
+// of that size in the same run: an image of the panel's size, new, filled once. Then the
+// host's paint of the box at that size, the box's part of a snapshot (the host program's
+// :snapshot then writes the canvas as PNG). Real time, and the page faults of each: at
+// these sizes the new pages are most of the cost.
 long minor_faults()
 {
     rusage u{};
@@ -216,8 +218,8 @@ long minor_faults()
 void BM_RectangleToALargeSide(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    Timing reference, picture;
-    long referenceFaults = 0, pictureFaults = 0;
+    Timing reference, picture, snapshot;
+    long referenceFaults = 0, pictureFaults = 0, snapshotFaults = 0;
     for (auto _ : state)
     {
         MorvaneSt* x = make_box("large", 310, 128, {});
@@ -249,6 +251,9 @@ void BM_RectangleToALargeSide(benchmark::State& state)
                 host::advance(260, [] { host::run_main(); });
             });
         pictureFaults = minor_faults() - before;
+        before = minor_faults();
+        snapshot = timed([box] { benchmark::DoNotOptimize(host::paint(box).pixels.data()); });
+        snapshotFaults = minor_faults() - before;
         host::take_outlets();
         host::free_box(box);
     }
@@ -257,6 +262,9 @@ void BM_RectangleToALargeSide(benchmark::State& state)
     state.counters["picture/paint"] = reference.wall > 0.0 ? picture.wall / reference.wall : 0.0;
     state.counters["paint faults"] = static_cast<double>(referenceFaults);
     state.counters["picture faults"] = static_cast<double>(pictureFaults);
+    state.counters["snapshot s"] = snapshot.wall;
+    state.counters["snapshot/paint"] = reference.wall > 0.0 ? snapshot.wall / reference.wall : 0.0;
+    state.counters["snapshot faults"] = static_cast<double>(snapshotFaults);
 }
 BENCHMARK(BM_RectangleToALargeSide)->Arg(4096)->Arg(16384)->Iterations(1)->Unit(benchmark::kSecond);
 

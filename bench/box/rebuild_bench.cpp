@@ -131,4 +131,47 @@ void BM_RebuildForNewLength(benchmark::State& state)
 BENCHMARK(BM_RebuildForNewLength)->Arg(1)->Arg(64)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildForNewLength)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The first list of a box at the lowest minfreq it takes, 0.00003869 at the other
+// defaults: one stream of some 710 MB of history, whose first sample fills every
+// decimated history through its low-pass filter (two filter steps a sample of history).
+// Against it, in the same run, a new box's first list at the defaults. Thread CPU
+// times (page faults included) and the page faults of each.
+void BM_FirstListAtTheLowestMinfreq(benchmark::State& state)
+{
+    start_bench_host();
+    std::vector<double> setter, lowest, defaults;
+    long faults = 0;
+    long defaultFaults = 0;
+    std::size_t streamBytes = 0;
+    for (auto _ : state)
+    {
+        std::vector<atom> list(1);
+        auto* plain = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+        const Measure first = measured([&] { send_list(plain, list, 0); });
+        object_free(plain);
+
+        auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+        setter.push_back(timed([x] { send(x, "minfreq 0.00003869"); }).cpu);
+        const Measure low = measured([&] { send_list(x, list, 0); });
+        streamBytes = morvane_data(x)->getFilterBanks().front().streamBytes();
+        object_free(x);
+        host::take_outlets();
+        lowest.push_back(low.cpu);
+        defaults.push_back(first.cpu);
+        faults += low.faults;
+        defaultFaults += first.faults;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["setter_s"] = median_of(setter);
+    state.counters["first_list_s"] = median_of(lowest);
+    state.counters["default_first_list_ms"] = median_of(defaults) * 1e3;
+    state.counters["over_default"] = median_of(lowest) / median_of(defaults);
+    state.counters["faults"] = static_cast<double>(faults) / iterations;
+    state.counters["default_faults"] = static_cast<double>(defaultFaults) / iterations;
+    state.counters["stream_MB"] = static_cast<double>(streamBytes) / 1e6;
+    if (!host::take_console().empty())
+        state.SkipWithError("the box refused a message");
+}
+BENCHMARK(BM_FirstListAtTheLowestMinfreq)->Iterations(3)->Unit(benchmark::kSecond);
+
 } // namespace

@@ -4,16 +4,21 @@
 // same run: about 10 for a reader whose time follows its input, 100 for one
 // that grows with its square. Readers: a name-value table of n pairs, a type
 // declaration of one token of n bytes, n matrix types with a frame type of as
-// many components, and one frame on each of n streams.
+// many components, one frame on each of n streams, eight frames on each of
+// n streams (what the storage bound takes of so many streams), and a
+// name-value table of n names that the unseeded 32-bit text hash sends to
+// one value.
 
 #include "bench/sdif/bench_folder.h"
 #include "sdif/sdif.h"
 #include "sdif/sdif_container.h"
 #include "sdif/sdif_frame_io.h"
+#include "testing/bench/growth_ratio.h"
+#include "testing/sdif/numbered_signature.h"
+#include "testing/sdif/one_hash_names.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,23 +32,22 @@ SdifSignature sig(const char* text)
     return SdifStringToSignature(text);
 }
 
-// Four characters, X and three of 36, for n up to 46,656.
-std::string signatureOf(int i)
-{
-    const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string s = "X";
-    for (int k = 0; k < 3; ++k, i /= 36)
-        s += digits[i % 36];
-    return s;
-}
-
 enum Reader
 {
     NameValueTable,
     TypeToken,
     TypeDeclarations,
-    Streams
+    Streams,
+    StreamsOfEightFrames,
+    NamesOfOneHash
 };
+
+// Up to 32,768 names of one hash.
+const std::vector<std::string>& oneHashNames()
+{
+    static const std::vector<std::string> names = one_hash::names(15);
+    return names;
+}
 
 // A file of n of the reader's entries, then one data frame.
 void writeFile(const std::string& path, Reader reader, int n)
@@ -58,6 +62,13 @@ void writeFile(const std::string& path, Reader reader, int n)
             SdifNameValuesLPutCurrNVT(file->NameValues, ("name" + std::to_string(i)).c_str(),
                                       ("value " + std::to_string(i)).c_str());
     }
+    if (reader == NamesOfOneHash)
+    {
+        SdifNameValuesLNewTable(file->NameValues, kSdifNVTStreamID);
+        for (int i = 0; i < n; ++i)
+            SdifNameValuesLPutCurrNVT(file->NameValues, oneHashNames()[static_cast<size_t>(i)].c_str(),
+                                      ("value " + std::to_string(i)).c_str());
+    }
     SdifFWriteGeneralHeader(file);
     SdifFWriteAllASCIIChunks(file);
     std::string types;
@@ -66,20 +77,22 @@ void writeFile(const std::string& path, Reader reader, int n)
     else if (reader == TypeDeclarations)
     {
         for (int i = 0; i < n; ++i)
-            types += "1MTD " + signatureOf(i) + " {value}\n";
+            types += "1MTD " + numberedSignature(i) + " {value}\n";
         types += "1FTD YFRM {\n";
         for (int i = 0; i < n; ++i)
-            types += "  " + signatureOf(i) + " part" + std::to_string(i) + ";\n";
+            types += "  " + numberedSignature(i) + " part" + std::to_string(i) + ";\n";
         types += "}\n";
     }
     if (!types.empty())
         SdifFWriteTextFrame(file, sig("1TYP"), 0xFFFFFFFEu, 0.0, sig("1TYP"), types.c_str(),
                             static_cast<uint32_t>(types.size() + 1));
     const float value = 1.f;
-    const int frames = reader == Streams ? n : 1;
-    for (int i = 0; i < frames; ++i)
-        SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), static_cast<uint32_t>(i), i * 0.001,
-                                    sig("1TRC"), eSdifFloat4, 1, 1, &value);
+    const int streams = reader == Streams || reader == StreamsOfEightFrames ? n : 1;
+    const int rounds = reader == StreamsOfEightFrames ? 8 : 1;
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < streams; ++i)
+            SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), static_cast<uint32_t>(i), round + i * 0.001,
+                                        sig("1TRC"), eSdifFloat4, 1, 1, &value);
     SdifFClose(file);
     sdif_bench::settle(path);
 }
@@ -131,39 +144,21 @@ double importSeconds(const std::string& path)
     description.trackName = vostSymId("SDIF");
     VostContainerSt c{};
     vostContainer_init(&c);
-    const auto start = std::chrono::steady_clock::now();
+    const growth::Stopwatch watch;
     vostContainer_importSDIF(&c, -1, -1, path.c_str(), nullptr, &description, 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double took = watch.seconds();
     vostContainer_deinit(&c);
     vostTrackDescription_deinit(&description);
-    return took.count();
+    return took;
 }
 
-// Argument: the smaller size. Each iteration reads the smaller file ten
-// times and the larger once, after one read of each that is not counted
-// (names interned, the heap grown, as for every later file).
+// Argument: the smaller size.
 void BM_ReaderGrowth(benchmark::State& state, Reader reader)
 {
     const int n = static_cast<int>(state.range(0));
     const std::string& small = files().of(reader, n);
     const std::string& large = files().of(reader, 10 * n);
-    importSeconds(small);
-    importSeconds(large);
-    double smallTotal = 0.0, largeTotal = 0.0;
-    for (auto _ : state)
-    {
-        double smallTime = 0.0;
-        for (int k = 0; k < 10; ++k)
-            smallTime += importSeconds(small);
-        const double largeTime = importSeconds(large);
-        state.SetIterationTime(smallTime + largeTime);
-        smallTotal += smallTime / 10;
-        largeTotal += largeTime;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["small_ms"] = 1000.0 * smallTotal / iterations;
-    state.counters["large_ms"] = 1000.0 * largeTotal / iterations;
-    state.counters["ratio"] = smallTotal > 0 ? largeTotal / smallTotal : 0.0;
+    growth::measureRatio(state, [&](bool larger) { return importSeconds(larger ? large : small); });
 }
 } // namespace
 
@@ -181,5 +176,13 @@ BENCHMARK_CAPTURE(BM_ReaderGrowth, TypeDeclarations, TypeDeclarations)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReaderGrowth, Streams, Streams)
     ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderGrowth, StreamsOfEightFrames, StreamsOfEightFrames)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderGrowth, NamesOfOneHash, NamesOfOneHash)
+    ->Arg(2048)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,3 +1,5 @@
+#include "testing/bench/growth_ratio.h"
+#include "trackdata/core/vost_container.h"
 #include "trackdata/core/vost_track.h"
 
 #include <benchmark/benchmark.h>
@@ -76,4 +78,40 @@ void BM_SymbolLookup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SymbolLookup);
+
+enum Growth
+{
+    Tracks,
+    Buffers
+};
+
+// Track indices (tracks without vectors, added without names) or buffers
+// (appended one at a time to a container of one track index) added to an
+// empty container, at n and 10 n: the time should follow the count, as
+// every import of a file of many kinds adds its tracks this way.
+double growSeconds(Growth what, int n)
+{
+    VostContainerSt c{};
+    vostContainer_init(&c);
+    std::vector<VostTrackSt*> tracks;
+    for (int i = 0; i < (what == Tracks ? n : 1); ++i)
+        tracks.push_back(vostTrack_createEmpty(0, 0, 0, 0, 0, 0));
+    const growth::Stopwatch watch;
+    for (VostTrackSt* track : tracks)
+        vostContainer_addTrack(&c, 0, track, nullptr);
+    for (int b = 1; what == Buffers && b < n; ++b)
+        vostContainer_appendBuffer(&c, nullptr);
+    const double took = watch.seconds();
+    vostContainer_deinit(&c);
+    return took;
+}
+
+// Argument: the smaller count.
+void BM_ContainerGrowth(benchmark::State& state, Growth what)
+{
+    const int n = static_cast<int>(state.range(0));
+    growth::measureRatio(state, [&](bool larger) { return growSeconds(what, larger ? 10 * n : n); });
+}
+BENCHMARK_CAPTURE(BM_ContainerGrowth, Tracks, Tracks)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ContainerGrowth, Buffers, Buffers)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -237,8 +237,10 @@ void set_outlet_listener(std::function<void(const OutletMessage&)> listener)
 bool load_bundle(const std::string& path, std::string* error)
 {
     ensure_builtin_classes();
-    // Opened by path as given; never through a shell.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Opened by path as given; never through a shell. A name without a slash
+    // is a file of the working folder, not one for the loader to search for.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
     {
         if (error)
@@ -293,6 +295,10 @@ object* create_box(const BoxRequest& request)
     dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
     const std::vector<std::string> attributes = class_attribute_names(c);
     std::vector<symbol*> unknown;
+    // A dictionary holds one value a key: an attribute given again (patching_rect
+    // after the size, or any after its first value) is set once the box is made,
+    // as its message would set it, so that none of them is lost.
+    std::vector<std::pair<symbol*, std::vector<atom>>> again;
     for (const std::string& text : request.attributes)
     {
         long argc = 0;
@@ -309,7 +315,14 @@ object* create_box(const BoxRequest& request)
         {
             unknown.push_back(argv[0].value.s);
         }
-        dictionary_appendatoms(d, argv[0].value.s, argc - 1, argv + 1);
+        if (dictionary_hasentry(d, argv[0].value.s))
+        {
+            again.emplace_back(argv[0].value.s, std::vector<atom>(argv + 1, argv + argc));
+        }
+        else
+        {
+            dictionary_appendatoms(d, argv[0].value.s, argc - 1, argv + 1);
+        }
         sysmem_freeptr(argv);
     }
     long argc = 0;
@@ -358,9 +371,15 @@ object* create_box(const BoxRequest& request)
                            [name, i](symbol* s, long n, atom* v2) { record(name, i, s, n, v2); });
         }
     }
-    std::lock_guard<std::mutex> lock(rt().mutex);
-    rt().boxes.push_back(box);
-    rt().serials[box] = rt().next_serial++;
+    {
+        std::lock_guard<std::mutex> lock(rt().mutex);
+        rt().boxes.push_back(box);
+        rt().serials[box] = rt().next_serial++;
+    }
+    for (auto& [name, values] : again)
+    {
+        object_attr_setvalueof(box, name, static_cast<long>(values.size()), values.data());
+    }
     return box;
 }
 

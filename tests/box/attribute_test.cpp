@@ -4,9 +4,16 @@
 
 #include "box/box_limits.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace boxtest
 {
@@ -73,6 +80,10 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"editorPercSize -1e38", "editorPercSize", "-1e+30", "", "setEditorSplit -1e+30"},
         {"patching_rect 1 2", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
         {"patching_rect 1 2 3 foo", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
+        {"patching_rect 0 0 200 100 5", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
+        {"presentation_rect 5 6 200 100", "presentation_rect", "5. 6. 200. 100.", "", ""},
+        {"presentation_rect a b c d", "presentation_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for presentation_rect", ""},
+        {"presentation_rect 0 0 200 100 5", "presentation_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for presentation_rect", ""},
         {"tabs_visible 0", "tabs_visible", "0", "", "setTabsProperty visible 0"},
         {"toolbar_visible invisible", "toolbar_visible", "0", "", "setToolbarProperty visible 0"},
         {"toolbar_visible retractable", "toolbar_visible", "2", "", "setToolbarProperty visible 2"},
@@ -354,6 +365,13 @@ TEST_F(Attributes, RefusalsNameOnlyValuesTaken)
         {{}, "historysize 0"},
         {{}, "historysize 70000"},
         {{}, "autobounds 9"},
+        // At the bound on the history of all the streams.
+        {{}, "minfreq 0.001"},
+        {{}, "delay 100"},
+        {{}, "framerate 20000"},
+        {{}, "bandsperoctave 64"},
+        {streams, "minfreq 0.05"},
+        {streams, "delay 30"},
     };
     auto make_after = [this](const std::vector<std::string>& before)
     {
@@ -405,6 +423,156 @@ TEST_F(Attributes, RefusalsNameOnlyValuesTaken)
             free(y);
         }
     }
+}
+
+// A value whose streams would need more memory than the bound gives is
+// refused when it is set, with what the streams would hold and the values the
+// attribute takes, as a message or saved with the box: it is not built, and
+// the next list runs the analysis as it was, with nothing on the console.
+TEST_F(Attributes, HistoryPastTheBoundIsRefusedWhenSet)
+{
+    struct Past
+    {
+        std::vector<std::string> saved;  // attributes the box is made with
+        std::vector<std::string> before; // then messages, each taken
+        std::string message;             // refused (none: among the saved)
+        const char* attribute;           // the one refused
+        bool list;                       // a list follows (where its first sample is cheap)
+    };
+    const Past cases[] = {
+        // 44 GB, which the system does not have: the refusal used to come
+        // from the first list's rebuild, as the text of the C++ exception.
+        {{}, {"framerate 516900"}, "bandsperoctave 228", "bandsperoctave", false},
+        {{"framerate 516900", "bandsperoctave 228"}, {}, "", "bandsperoctave", false},
+        {{}, {"bandsperoctave 228"}, "framerate 516900", "framerate", true},
+        {{}, {"bandsperoctave 228", "optimisation aggressive", "framerate 516900"},
+         "optimisation standard", "optimisation", false},
+        // 3.6 GB.
+        {{}, {"bandsperoctave 48"}, "minfreq 0.0001", "minfreq", true},
+    };
+    for (const Past& c : cases)
+    {
+        SCOPED_TRACE(c.message.empty() ? c.saved.back() : c.message);
+        console();
+        MorvaneSt* x = make(c.saved);
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(x, m));
+        if (!c.message.empty())
+        {
+            EXPECT_EQ(console(), std::vector<std::string>{});
+            ASSERT_TRUE(send(x, c.message));
+        }
+        const auto refused = console();
+        ASSERT_EQ(refused.size(), 1u);
+        SCOPED_TRACE(refused[0]);
+        const std::string head = std::string("morvane: error: ") + c.attribute + " ";
+        EXPECT_EQ(refused[0].substr(0, head.size()), head);
+        EXPECT_NE(refused[0].find("refused: 1 stream would hold "), std::string::npos);
+        EXPECT_NE(refused[0].find(" MB of filterbank history with framerate "), std::string::npos);
+        EXPECT_NE(refused[0].find(" (at most 2000 MB); " + std::string(c.attribute) + " takes "),
+                  std::string::npos);
+        EXPECT_NE(refused[0].find(" with the other analysis values, for one stream"),
+                  std::string::npos);
+        if (c.list)
+        {
+            h->outlets();
+            ASSERT_TRUE(send(x, "list 0.5"));
+            EXPECT_EQ(console(), std::vector<std::string>{});
+            EXPECT_EQ(h->outlets().size(), 2u);
+        }
+        free(x);
+    }
+}
+
+// Where the bound allows more memory than the system gives, the box says so in
+// its own words, never the text of a C++ exception: a value whose filterbank
+// cannot be built is refused when set, and a list whose streams cannot all be
+// built keeps the filterbanks there were. Each case runs in a child process
+// whose address space is held to what it uses plus a little; not under the
+// sanitizers, whose own mappings would fail first.
+TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need the address space this holds back";
+#else
+    struct Short
+    {
+        std::vector<std::string> messages; // the last meets the limit
+        double headroomMB;                 // address space left beyond what is in use
+        std::string said;                  // how the console line starts
+        std::string then;                  // and what it says further on
+        bool sends;                        // the last message sends a spectrum
+    };
+    const std::string forty = "list" + [] {
+        std::string ones;
+        for (int i = 0; i < 40; ++i)
+            ones += " 1";
+        return ones;
+    }();
+    const Short cases[] = {
+        // A stream of some 710 MB.
+        {{"framerate 516900"}, 300.0,
+         "morvane: error: framerate 516900 refused: 1 stream would hold ",
+         ", more than the system can give; framerate takes ", false},
+        // Forty streams of some 6 MB; the one stream built before is copied instead.
+        {{"list 1", "delay 30", forty}, 100.0,
+         "morvane: error: filterbanks not rebuilt: 40 streams would hold ",
+         ", more than the system can give", true},
+    };
+    auto inUse = []
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::atof(line.c_str() + 7) * 1024.0;
+        return 0.0;
+    };
+    for (const Short& c : cases)
+    {
+        SCOPED_TRACE(c.messages.back());
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            close(out[0]);
+            MorvaneSt* x = make();
+            for (std::size_t i = 0; i + 1 < c.messages.size(); ++i)
+                send(x, c.messages[i]);
+            console();
+            h->outlets();
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(inUse() + c.headroomMB * 1e6);
+            setrlimit(RLIMIT_AS, &limit);
+            send(x, c.messages.back());
+            std::string report = h->outlets().empty() ? "0\n" : "1\n";
+            for (const std::string& line : console())
+                report += line + "\n";
+            if (write(out[1], report.data(), report.size()) < 0)
+                _exit(2);
+            _exit(0);
+        }
+        close(out[1]);
+        std::string report;
+        char buffer[4096];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, static_cast<std::size_t>(n));
+        close(out[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+        std::vector<std::string> lines;
+        std::istringstream in(report);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 2u) << report;
+        EXPECT_EQ(lines[0], c.sends ? "1" : "0");
+        EXPECT_EQ(lines[1].substr(0, c.said.size()), c.said) << lines[1];
+        EXPECT_NE(lines[1].find(c.then), std::string::npos) << lines[1];
+    }
+#endif
 }
 
 // The frame rate's limits are taken, with an analysis that stands there.
@@ -471,6 +639,75 @@ TEST_F(Attributes, SavedAttributesAreRefusedOnce)
         EXPECT_EQ(console(), c.console);
         EXPECT_EQ(host::atoms_text(attribute_value(x, c.attribute)), c.stored);
         free(x);
+    }
+}
+
+// A box made with its saved rectangles stands as one made without them and
+// sent them: one refused changes nothing, one given again is not lost. A
+// dictionary alone (as a patch holds it, one value a key, no size besides)
+// whose rectangle is refused gives the box the class's default.
+TEST_F(Attributes, SavedRectanglesStandAsTheSameMessages)
+{
+    struct Made
+    {
+        std::vector<std::string> saved;
+        bool dictionaryAlone; // made from these entries only, not by the host's :box
+        std::string rect;     // patching_rect afterwards
+        std::vector<std::string> console;
+    };
+    const std::string invalid = "morvane: error: invalid arguments for patching_rect";
+    const std::string tooWide = "morvane: error: patching_rect width 100000 refused: out of range; "
+                                "patching_rect takes a width and a height above 0, up to 16384 pixels";
+    const Made cases[] = {
+        {{"patching_rect 1 2"}, false, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 200 100", "patching_rect 0 0 100000 5"}, false, "0. 0. 200. 100.", {tooWide}},
+        {{"patching_rect 0 0 200 100 5"}, false, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 100000 5"}, false, "0. 0. 310. 128.", {tooWide}},
+        {{"patching_rect 4 5 200 100", "historysize 8"}, false, "4. 5. 200. 100.", {}},
+        {{"patching_rect 1 2"}, true, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 foo 5"}, true, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 200 100"}, true, "0. 0. 200. 100.", {}},
+    };
+    for (const Made& c : cases)
+    {
+        SCOPED_TRACE(c.saved.front() + (c.dictionaryAlone ? " (dictionary alone)" : ""));
+        console();
+        MorvaneSt* made = nullptr;
+        if (c.dictionaryAlone)
+        {
+            dictionary* d = dictionary_new();
+            for (const std::string& text : c.saved)
+            {
+                long argc = 0;
+                atom* argv = nullptr;
+                ASSERT_EQ(atom_setparse(&argc, &argv, text.c_str()), 0);
+                dictionary_appendatoms(d, argv[0].value.s, argc - 1, argv + 1);
+                sysmem_freeptr(argv);
+            }
+            atom a;
+            atom_setobj(&a, d);
+            made = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 1, &a));
+            object_free(d);
+        }
+        else
+            made = make(c.saved, "made");
+        ASSERT_NE(made, nullptr);
+        h->idle();
+        EXPECT_EQ(host::atoms_text(attribute_value(made, "patching_rect")), c.rect);
+        EXPECT_EQ(console(), c.console);
+        if (c.dictionaryAlone)
+            object_free(made);
+        else
+        {
+            MorvaneSt* sent = make({}, "sent");
+            for (const std::string& text : c.saved)
+                ASSERT_TRUE(send(sent, text));
+            h->idle();
+            EXPECT_EQ(host::atoms_text(attribute_value(sent, "patching_rect")), c.rect);
+            EXPECT_EQ(console(), c.console);
+            free(sent);
+            free(made);
+        }
     }
 }
 

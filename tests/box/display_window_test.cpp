@@ -1,9 +1,11 @@
 // The "displaywindow" message on a panel with real editors: the vector
 // container's domain, the history view's bounds and the region selection.
 #include "testing/editors/JuceAssertions.h"
+#include "box/panel_region_scrollbar.h"
 #include "tests/box/panel_fixture.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace boxtest
@@ -78,6 +80,77 @@ TEST_F(DisplayWindow, BoundsMinMaxRangeAndReset)
     for (const std::string& line : console())
         reported = reported || line.find("undefined displaywindow property 'sideways'") != std::string::npos;
     EXPECT_TRUE(reported);
+}
+
+// With data an end asked alone keeps the other where the views show it, whatever moved the
+// window since an earlier ask: a zoom or a drag, not the end that ask gave.
+TEST_F(DisplayWindow, AnEndAskedKeepsTheOtherWhereItIsShown)
+{
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.4)) + " 0.25"));
+    h->advance(300);
+    EditorContainer* v = vector();
+    auto boxPoint = [this](juce::Component* c, double fx, double fy)
+    {
+        const juce::Point<int> p = gui->getLocalPoint(
+            c, juce::Point<int>(static_cast<int>(c->getWidth() * fx), static_cast<int>(c->getHeight() * fy)));
+        return juce::Point<double>(p.x + 1.0, p.y + 1.0);
+    };
+    object* box = reinterpret_cast<object*>(x);
+    struct Gesture
+    {
+        const char* name;
+        std::function<void()> play;
+    };
+    const Gesture gestures[] = {
+        {"a zoom by a drag down the band ruler",
+         [&]
+         {
+             EditorDomainRuler* ruler = v->getDomainRuler();
+             const auto a = boxPoint(ruler, 0.6, 0.5);
+             host::mouse(box, "mousedown", a.x, a.y, 16);
+             host::mouse(box, "mousedrag", a.x, a.y + 15.0, 16);
+             host::mouse(box, "mouseup", a.x, a.y + 15.0, 16);
+         }},
+        {"a drag of the strip's region",
+         [&]
+         {
+             RegionScrollbarContainer* strip = gui->getRegionScrollbar();
+             const auto a = boxPoint(strip, 0.7, 0.5), b = boxPoint(strip, 0.55, 0.5);
+             host::mouse(box, "mousedown", a.x, a.y, 16);
+             host::mouse(box, "mousedrag", b.x, b.y, 16);
+             host::mouse(box, "mouseup", b.x, b.y, 16);
+         }},
+    };
+    for (const auto& [other, asked] : {std::pair{"min 10", "max 30"}, std::pair{"max 100", "min 2"}})
+        for (const Gesture& g : gestures)
+        {
+            SCOPED_TRACE(std::string(other) + ", " + g.name + ", " + asked);
+            ASSERT_TRUE(send(x, "displaywindow reset 0"));
+            h->advance(300);
+            ASSERT_TRUE(send(x, std::string("displaywindow ") + other));
+            h->advance(300);
+            g.play();
+            h->advance(300);
+            const double min = v->getDomainMin(), max = v->getDomainMax();
+            const bool minAsked = std::string(other).rfind("min", 0) == 0;
+            ASSERT_TRUE(minAsked ? min != 10.0 : max != 100.0)
+                << "the window did not move: " << min << " .. " << max;
+            ASSERT_TRUE(send(x, std::string("displaywindow ") + asked));
+            h->advance(300);
+            EXPECT_NEAR(v->getDomainMin(), minAsked ? min : 2.0, 1e-3);
+            EXPECT_NEAR(v->getDomainMax(), minAsked ? 30.0 : max, 1e-3);
+        }
+    EXPECT_TRUE(console().empty());
+}
+
+// Before the first list a word displaywindow does not know is refused as it is with data.
+TEST_F(DisplayWindow, UnknownWordRefusedBeforeTheData)
+{
+    ASSERT_TRUE(send(x, "displaywindow sideways 3"));
+    host::run_main();
+    EXPECT_EQ(console(),
+              std::vector<std::string>{"morvane: error: undefined displaywindow property 'sideways'"});
 }
 
 // Windows from the whole double range down to a few denormal-sized units, in a

@@ -118,5 +118,137 @@ TEST_F(Envelope, SamplesFollowTheCurveAtEveryBoxSize)
     }
 }
 
+// The page's example envelope, in a file of the test's folder.
+std::string pageEnvelope(const ScratchFolder& folder)
+{
+    const std::string path = folder.file("page.txt");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr)
+        return path;
+    std::fputs("0.00000 1.00000 7.92712 1.00000 0.100000 1.00000\n"
+               "0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584\n"
+               "0.109444 0.306569 156.238 0.306569 62.6489 0.306569\n",
+               f);
+    std::fclose(f);
+    return path;
+}
+
+// The weights, and the envelope's samples they are scaled from.
+std::vector<float> weightsOf(MorvaneSt* b)
+{
+    return morvane_data(b)->getWeights();
+}
+
+std::vector<float> samplesOf(MorvaneSt* b)
+{
+    OvuTrackReference& t = morvane_data(b)->weightsTrack();
+    std::vector<float> out;
+    for (int i = 0; i < t.getSize(); ++i)
+        out.push_back(t.getMxData(i)[0]);
+    return out;
+}
+
+// An envelope read before the band axis stands (before the first list, before a new frame
+// rate) is sampled into the weights on the axis the data then gives: the weights and the
+// samples are those of a box that read it once the axis stood.
+TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
+{
+    const ScratchFolder folder("envelope_axis");
+    const std::string read = "readfilter " + pageEnvelope(folder);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> early, late;
+    };
+    const Case cases[] = {
+        {"read before the first list", {read, "list 0.5"}, {"list 0.5", read}},
+        {"read, then a new frame rate", {"list 0.5", read, "framerate 400", "list 0.5"},
+         {"framerate 400", "list 0.5", read}},
+        {"read, a frame rate, then the first list", {read, "framerate 400", "list 0.5"},
+         {"framerate 400", "list 0.5", read}},
+        {"read twice around the first list", {read, "list 0.5", read}, {"list 0.5", read}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* early = make({}, "early");
+        MorvaneSt* late = make({}, "late");
+        for (auto [b, messages] : {std::pair{early, &c.early}, std::pair{late, &c.late}})
+            for (const std::string& m : *messages)
+            {
+                ASSERT_TRUE(send(b, m));
+                h->advance(300);
+            }
+        ASSERT_TRUE(console().empty());
+        const std::vector<float> weights = weightsOf(late);
+        ASSERT_EQ(weights.size(), 36u);
+        // The page's envelope: the weights run from 1 down, within 0 to 1, none 0 but
+        // where its lowest sample falls.
+        EXPECT_EQ(weights.front(), 1.0f);
+        EXPECT_GT(weights[1], 0.1f);
+        EXPECT_EQ(weightsOf(early), weights);
+        EXPECT_EQ(samplesOf(early), samplesOf(late));
+        free(early);
+        free(late);
+    }
+}
+
+// A box without data shows no band axis: a command-click on the envelope adds no point,
+// and the weights stay. With data the same click adds a point where its pixel stands on
+// the band axis; after clear there is no axis again.
+TEST_F(Envelope, DrawingTakesTheBandAxisOfTheData)
+{
+    object* box = h->create("morvane", 640, 360, {}, "drawn");
+    ASSERT_NE(box, nullptr);
+    auto* b = reinterpret_cast<MorvaneSt*>(box);
+    auto* panel = dynamic_cast<WaveletDataGUI*>(b->vh.panel);
+    ASSERT_NE(panel, nullptr);
+    h->advance(300);
+    DralEditor* envelope = panel->getVectorContainer()->getEditor(1);
+    ASSERT_NE(envelope, nullptr);
+    OvuTrackReference& filter = morvane_data(b)->filterTrack();
+    const int px = envelope->getWidth() * 47 / 100, py = envelope->getHeight() / 2;
+    auto commandClick = [&]
+    {
+        const juce::Point<int> p = panel->getLocalPoint(envelope, juce::Point<int>(px, py));
+        host::mouse(box, "mousedown", p.x + 1.0, p.y + 1.0, 17);
+        host::mouse(box, "mouseup", p.x + 1.0, p.y + 1.0, 17);
+        h->advance(300);
+    };
+    const std::vector<float> ones(36, 1.0f);
+
+    commandClick();
+    EXPECT_EQ(filter.getSize(), 1) << "a point drawn without an axis";
+    EXPECT_EQ(weightsOf(b), ones);
+
+    ASSERT_TRUE(h->send(box, "list 0.5"));
+    h->advance(300);
+    commandClick();
+    ASSERT_EQ(filter.getSize(), 2);
+    const double end = morvane_data(b)->getVectorTrackEndTime();
+    ASSERT_DOUBLE_EQ(end, 175.0);
+    const double pixel = end / envelope->getWidth();
+    EXPECT_NEAR(filter.getTime(1), envelope->editorGetInvX(px), 2.0 * pixel);
+    EXPECT_NEAR(filter.getTime(1), 0.47 * end, 0.02 * end);
+    EXPECT_NE(weightsOf(b), ones);
+
+    const std::vector<float> weights = weightsOf(b);
+    ASSERT_TRUE(h->send(box, "clear"));
+    h->advance(300);
+    // The keys move no point: the left arrow would select the point before the one
+    // selected, command and the right arrow move it by a pixel. Nor does a click draw one.
+    host::key(box, -11, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        host::key(box, -12, 1, 0);
+    h->advance(300);
+    ASSERT_EQ(filter.getSize(), 1);
+    EXPECT_EQ(filter.getTime(0), 0.0) << "a point moved by the keys after clear";
+    commandClick();
+    EXPECT_EQ(filter.getSize(), 1) << "a point drawn after clear";
+    EXPECT_EQ(weightsOf(b), weights);
+    EXPECT_TRUE(console().empty());
+    host::free_box(box);
+}
+
 } // namespace
 } // namespace boxtest

@@ -188,16 +188,52 @@ TEST_F(ListRoad, ElementsThatAreNoSampleKeepTheirValueWithOnePost)
     for (float v : floats_of(out[1]))
         EXPECT_TRUE(std::isfinite(v));
 
-    // A word alone is no number for the number messages: nothing is sent.
-    for (const char* message : {"float foo", "int foo"})
+    // A word, nothing or more than one number is no number for the number
+    // messages: nothing is sent.
+    for (const char* message : {"float foo", "int foo", "float", "int", "float 1 2", "int 3 4"})
     {
         SCOPED_TRACE(message);
         ASSERT_TRUE(send(x, message));
-        const std::string selector(message, std::strchr(message, ' '));
+        const std::string selector(message, std::strcspn(message, " "));
         EXPECT_EQ(console(), std::vector<std::string>{
                                  "morvane: error: bad arguments for message \"" + selector + "\""});
         EXPECT_TRUE(h->outlets().empty());
         EXPECT_EQ(x->vh.input.size, 4);
+    }
+}
+
+// A number message is the list of its one sample: int takes a float's whole
+// part, and one past the float range is refused as the list refuses it (the
+// stream keeps its last value), not cut to the largest integer.
+TEST_F(ListRoad, NumberMessagesAreListsOfTheirSample)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"int 1e39", "list 1e39"}, {"int -1e39", "list -1e39"}, {"int 1e20", "list 1e20"},
+        {"int 2.7", "list 2"},     {"int -7", "list -7"},       {"float 0.25", "list 0.25"},
+        {"float 1e39", "list 1e39"},
+    };
+    for (const auto& [message, list] : cases)
+    {
+        SCOPED_TRACE(message);
+        MorvaneSt* number = make({}, "number");
+        MorvaneSt* listed = make({}, "listed");
+        std::vector<std::vector<std::string>> said;
+        std::vector<std::vector<std::string>> sent;
+        for (const auto& [box, text] : {std::pair{number, message}, std::pair{listed, list}})
+        {
+            ASSERT_TRUE(send(box, "list 0.5"));
+            ASSERT_TRUE(send(box, text));
+            said.push_back(console());
+            // As the outlets print them, without the boxes' names.
+            std::vector<std::string> lines;
+            for (const auto& m : h->outlets())
+                lines.push_back(std::to_string(m.outlet) + " " + host::atoms_text(m.atoms));
+            sent.push_back(lines);
+        }
+        EXPECT_EQ(said[0], said[1]);
+        EXPECT_EQ(sent[0], sent[1]);
+        free(number);
+        free(listed);
     }
 }
 
@@ -612,6 +648,67 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
     }
 }
 
+// At high frame rates the lowest bands are decimated by tens of thousands and
+// more. Whatever analysis the box takes there, in every optimisation, the
+// first lists (whose first sample fills the histories through the low-pass
+// filters) and the first after a reset send finite values from both outlets,
+// of the size a constant half gives (the low-pass filters that drifted from
+// unity gave 1e10 to 1e26 at 15000 frames a second before they gave inf).
+TEST_F(ListRoad, HighFrameRatesSendFiniteBands)
+{
+    struct Case
+    {
+        std::vector<std::string> analysis; // in this order, each taken
+        const char* optimisation;
+    };
+    // Up to the top of the frame rate's range, each with the lowest bands the
+    // analysis there takes cheaply.
+    const std::vector<std::string> at15000 = {"framerate 15000"};
+    const std::vector<std::string> at20000 = {"framerate 20000"};
+    const std::vector<std::string> at100000 = {"framerate 100000", "minfreq 0.5", "maxfreq 1"};
+    const std::vector<std::string> at1e6 = {"minfreq 4", "maxfreq 8", "framerate 1000000"};
+    const std::vector<std::string> unoptimised1e6 = {"maxfreq 100", "minfreq 50", "framerate 10000",
+                                                     "maxfreq 4000", "minfreq 1000",
+                                                     "framerate 1000000"};
+    const Case cases[] = {
+        {at15000, "standard"},         {at15000, "aggressive"},
+        {{"minfreq 2", "framerate 15000"}, "none"},
+        {at20000, "standard"},         {at20000, "aggressive"},
+        {{"minfreq 2", "framerate 20000"}, "none"},
+        {at100000, "standard"},        {at100000, "aggressive"},
+        {{"minfreq 20", "framerate 100000"}, "none"},
+        {at1e6, "standard"},           {at1e6, "aggressive"},
+        {unoptimised1e6, "none"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.analysis.back() + " " + c.optimisation);
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, std::string("optimisation ") + c.optimisation));
+        for (const std::string& m : c.analysis)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        for (int round = 0; round < 2; ++round)
+        {
+            if (round == 1)
+            {
+                ASSERT_TRUE(send(x, "reset"));
+            }
+            h->outlets();
+            for (int n = 0; n < 16; ++n)
+                ASSERT_TRUE(send(x, "list 0.5"));
+            const auto out = h->outlets();
+            ASSERT_EQ(out.size(), 32u);
+            for (std::size_t m = 0; m < out.size(); ++m)
+                for (const float v : floats_of(out[m]))
+                    ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 1e4f)
+                        << "round " << round << ", message " << m << ": " << out[m].format();
+        }
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        free(x);
+    }
+}
+
 // The filterbank histories of all the streams of a box are bounded. A list of
 // more streams, or an analysis value or frame rate that would pass the bound
 // with the streams there are, is refused on the console, naming it, and
@@ -729,8 +826,17 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         const auto optimisation = data->getOptimisation();
         h->outlets();
         ASSERT_TRUE(send(x, c.message));
-        EXPECT_EQ(console(),
-                  std::vector<std::string>{refusal(c.message, crowd, c.perStream, bound, c.values)});
+        // Then the values the attribute takes, for these streams (which
+        // Attributes.RefusalsNameOnlyValuesTaken checks).
+        const auto said = console();
+        ASSERT_EQ(said.size(), 1u);
+        const std::string takes = refusal(c.message, crowd, c.perStream, bound, c.values) + "; " +
+                                  c.attribute + " takes ";
+        EXPECT_EQ(said[0].substr(0, takes.size()), takes);
+        const std::string streams = " with the other analysis values, for 4 streams";
+        EXPECT_TRUE(said[0].size() > takes.size() + streams.size() &&
+                    said[0].substr(said[0].size() - streams.size()) == streams)
+            << said[0];
         EXPECT_TRUE(h->outlets().empty());
         EXPECT_EQ(host::atoms_text(attribute_value(x, c.attribute)), attribute);
         EXPECT_EQ(data->delay, delay);
@@ -756,10 +862,15 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         char text[512];
         std::snprintf(text, sizeof text,
                       "morvane: error: delay 10 refused: 1 stream would hold %.0f MB of filterbank "
-                      "history with %s (at most %.0f MB)",
+                      "history with %s (at most %.0f MB); delay takes ",
                       static_cast<double>(longer) / 1e6,
                       analysis("200", "0.1", "10", "standard").c_str(), bound / 1e6);
-        EXPECT_EQ(console(), std::vector<std::string>{text});
+        const auto said = console();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].substr(0, std::strlen(text)), text);
+        EXPECT_NE(said[0].find(" with the other analysis values, for one stream"),
+                  std::string::npos)
+            << said[0];
         EXPECT_FLOAT_EQ(morvane_data(x)->delay, 1.5f);
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
         free(x);
@@ -794,7 +905,7 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
             // The box refuses such values when they are set; reach the state
             // where the rebuild would refuse them through the model itself.
             data->frequencyMin = 80.0f;
-            ASSERT_TRUE(data->admitAnalysis(p.change.c_str()));
+            ASSERT_EQ(data->prepareTemplate(data->getFrameRate(), 0), "");
         }
         else
         {

@@ -1,10 +1,13 @@
 // Seeded random sequences of the box's messages, attributes and gestures. After every step
 // the picture is the one of the same panel painted from nothing, and the one JUCE alone
 // paints; and a refresh that finds nothing new changes nothing, so that no picture depends
-// on when a refresh runs. At the end of a sequence of attributes, view texts and lists
-// alone, it is the picture of a new box given the same messages in the same order, view
-// texts with no refresh between them; and where the attributes all came first, the
-// picture of a new box made with them and given the same view texts and lists.
+// on when a refresh runs; after some lists and some new sizes the picture is taken at once,
+// before any refresh. The pointer leaves the box also at points inside it, rests on what
+// lights under it (tool-bar icons with their names, tabs, handles) and drags on every ruler
+// shown. At the end of a sequence of attributes, view texts and lists alone, it is the
+// picture of a new box given the same messages in the same order, view texts with no
+// refresh between them; and where the attributes all came first, the picture of a new box
+// made with them and given the same view texts and lists.
 //
 // MORVANE_PICTURE_SEEDS=1-200 runs those seeds instead of the ones CTest runs;
 // MORVANE_PICTURE_SCRIPT=<file> plays the steps printed after a difference (Script/*).
@@ -13,6 +16,8 @@
 #include "box/view_text.h"
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
+#include "editors/framework/widgets/EditorRangeRuler.h"
+#include "editors/framework/widgets/EditorToolbar.h"
 
 #include <algorithm>
 #include <cctype>
@@ -130,7 +135,8 @@ protected:
                 std::to_string(ms) + " ms, " + std::to_string(count - split) + " lists");
             return;
         }
-        add(these);
+        // Now and then the picture is taken at once, before the refresh learns them.
+        add(these + (timedBetween && below(random, 4) == 0 ? " at once" : ""));
     }
 
     void viewText()
@@ -246,12 +252,23 @@ protected:
         }
     }
 
-    // On the spectrum's ruler, under the strip: across zooms, along scrolls; a double-click
-    // shows the whole extent.
+    // On a ruler shown: the spectrum's band ruler under the strip, either container's value
+    // ruler (the history's counts the bands), the history's time ruler. Across zooms, along
+    // scrolls; a double-click shows the whole extent or fits the values.
     void rulerGesture()
     {
-        EditorContainer* v = vector();
-        const auto p = at(v, static_cast<int>(v->getWidth() * between(random, 0.05, 0.95)), 4);
+        std::vector<juce::Component*> rulers;
+        for (EditorContainer* c : {vector(), history()})
+            for (juce::Component* r : {static_cast<juce::Component*>(c->getDomainRuler()),
+                                       static_cast<juce::Component*>(c->getRangeRuler())})
+                if (r != nullptr && r->isVisible() && r->getParentComponent() == c &&
+                    !r->getBounds().isEmpty() && !c->getBounds().isEmpty())
+                    rulers.push_back(r);
+        if (rulers.empty())
+            return;
+        juce::Component* ruler =
+            rulers[static_cast<std::size_t>(below(random, static_cast<int>(rulers.size())))];
+        const auto p = in(ruler, between(random, 0.05, 0.95), between(random, 0.2, 0.8));
         if (below(random, 4) == 0)
         {
             doubleClick("ruler", p);
@@ -262,6 +279,39 @@ protected:
         gesture(across ? "ruler vertical drag" : "ruler horizontal drag", p,
                 p + (across ? juce::Point<double>(0, by) : juce::Point<double>(by, 0)), Left,
                 1 + below(random, 4));
+    }
+
+    // The pointer onto what lights under it: a tool bar's icon (its name shows), a tab, a
+    // retractable bar's handle; it comes by a move or into the box there.
+    void hoverPart()
+    {
+        std::vector<juce::Point<double>> points;
+        for (EditorContainer* c : {vector(), history()})
+        {
+            if (EditorToolbar* bar = c->getToolbar(); bar != nullptr && bar->isVisible() &&
+                                                      bar->getParentComponent() == c &&
+                                                      !bar->getBounds().isEmpty())
+            {
+                points.push_back(in(bar, 0.5, 0.5));
+                const int icon = below(random, 6 + bar->getInterfaceCount());
+                const juce::Rectangle<int> r = bar->getIconBounds(icon);
+                if (bar->getLocalBounds().contains(r.getCentre()))
+                    points.push_back(at(bar, r.getCentreX(), r.getCentreY()));
+            }
+            if (EditorTabbedContainer* tabs = c->getTabbedContainer();
+                tabs != nullptr && c->isTabsVisible() && tabs->isVisible() &&
+                tabs->getTabbedButtonBar().getNumTabs() > 0)
+            {
+                EditorTabbedButtonBar& bar = tabs->getTabbedButtonBar();
+                if (juce::Component* tab = bar.getTabButton(below(random, bar.getNumTabs())))
+                    points.push_back(in(tab, between(random, 0.2, 0.8), 0.5));
+            }
+        }
+        if (points.empty())
+            return;
+        const auto p =
+            points[static_cast<std::size_t>(below(random, static_cast<int>(points.size())))];
+        add((below(random, 3) == 0 ? "enter " : "move ") + xy(p) + " mods 0");
     }
 
     // A click on a tab of either container, with a modifier or none, when tabs show.
@@ -286,7 +336,7 @@ protected:
     // A step the new box is not given (only mixed sequences take them).
     void other()
     {
-        switch (below(random, 19))
+        switch (below(random, 20))
         {
         case 0:
         case 1:
@@ -305,8 +355,10 @@ protected:
             return;
         case 5:
         {
+            // A new size, its picture now and then taken at once, before any refresh.
             const auto& s = sizes[below(random, static_cast<int>(std::size(sizes)))];
-            add("resize " + std::to_string(s[0]) + " " + std::to_string(s[1]));
+            add("resize " + std::to_string(s[0]) + " " + std::to_string(s[1]) +
+                (below(random, 2) == 0 ? " at once" : ""));
             return;
         }
         case 6:
@@ -361,12 +413,13 @@ protected:
             return;
         case 15:
         {
-            // The pointer anywhere over the box or just off it, or leaving it.
+            // The pointer anywhere over the box or just off it, coming into it or leaving it
+            // (the host may give a leave a point inside the box).
             const juce::Point<double> p(between(random, -3.0, size.first + 3.0),
                                         between(random, -3.0, size.second + 3.0));
             const long mods = below(random, 3) == 0 ? Command : 0;
-            add((below(random, 4) == 0 ? "leave " : "move ") + xy(p) + " mods " +
-                std::to_string(mods));
+            static const char* const ways[] = {"move ", "move ", "leave ", "enter "};
+            add(pick(random, ways) + xy(p) + " mods " + std::to_string(mods));
             return;
         }
         case 16:
@@ -378,6 +431,9 @@ protected:
             return;
         case 17:
             tabClick();
+            return;
+        case 18:
+            hoverPart();
             return;
         default:
         {

@@ -161,6 +161,10 @@ const OrderCase orderCases[] = {
     {"ValueAxisByADragBeforeTheRefresh",
      "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nspectrum click 150,60 to 150,60 mods 16 in 0\nframerate 400\nframerate 44100\neditorPercSize 0.95\nlist 0.00229901 2.48447\n  spectrum axis drag 31,38 to 279,64 mods 26 in 3",
      "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nspectrum click 150,60 to 150,60 mods 16 in 0\nframerate 400\nframerate 44100\neditorPercSize 0.95\nlist 0.00229901 2.48447\nspectrum axis drag 31,38 to 279,64 mods 26 in 3"},
+    // A shape of peaks takes a band more of the axis: the history's columns in a window
+    // widen with it.
+    {"PeaksInAWindow", "mixed box 640 360\n12 lists of 1\ndisplaywindow 25 60\nshape peaks",
+     "mixed box 640 360\nshape peaks\n12 lists of 1\ndisplaywindow 25 60"},
     // 1. Autobounds with an analysis attribute at creation.
     {"AutoboundsWithHistorySize", "made box 640 360\nmade with historysize 64\nmade with autobounds 4\n1 lists of 3", nullptr},
     {"AutoboundsBeforeFrameRate", "made box 640 360\nmade with autobounds 4\nmade with framerate 1000\n1 lists of 3", nullptr},
@@ -201,10 +205,9 @@ TEST_F(OrderSteps, HistoryBandRulerMovesTheSpectrumsWindow)
         const DralEditor* spectrum = v->getEditor(0);
         double lo = 0.0, hi = 0.0;
         history()->getEditor(0)->getViewBounds(&lo, &hi);
-        EXPECT_NEAR(spectrum->getOffset() + lo * spectrum->getStep(), v->getDomainMin(), 1e-9)
-            << step;
-        EXPECT_NEAR(spectrum->getOffset() + hi * spectrum->getStep(), v->getDomainMax(), 1e-9)
-            << step;
+        const double column = gui->historyColumnWidth();
+        EXPECT_NEAR(spectrum->getOffset() + lo * column, v->getDomainMin(), 1e-9) << step;
+        EXPECT_NEAR(spectrum->getOffset() + hi * column, v->getDomainMax(), 1e-9) << step;
         RegionScrollbar* strip = gui->getRegionScrollbar()->getScrollbar();
         if (!strip->isSelectionEmpty())
         {

@@ -1,6 +1,7 @@
 // What the box shows after the display window moves, a region or a selection goes, or
 // the strip is dragged: each row brings a box to a state that once left an old picture
 // behind, or showed the history beside the spectrum's window, and checks the picture.
+#include "box/view_text.h"
 #include "tests/box/panel_picture.h"
 
 #include <algorithm>
@@ -19,11 +20,11 @@ constexpr double Pi = 3.14159265358979323846;
 class WindowCases : public PanelPicture
 {
 public:
-    // A steady sine of 10 Hz at the analysis's 200 frames a second: one clear peak.
-    void sineLists(MorvaneSt* b, int count = 300)
+    // A steady sine (10 Hz: band 9) at the analysis's 200 frames a second: one clear peak.
+    void sineLists(MorvaneSt* b, int count = 300, double hertz = 10.0)
     {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(send(b, "list " + std::to_string(std::sin(2.0 * Pi * 10.0 * i / 200.0))));
+            ASSERT_TRUE(send(b, "list " + std::to_string(std::sin(2.0 * Pi * hertz * i / 200.0))));
     }
 
     // The message's own repaint, then the picture against the panel painted from nothing;
@@ -39,8 +40,8 @@ public:
     }
 
     // The history shows the spectrum's window, column under band: through a row in its
-    // middle, the painted columns run where the spectrum has data, and the hottest one
-    // lies under the spectrum's peak.
+    // middle, the painted columns run where the spectrum has data, and the spectrum's peak
+    // stands inside the hottest column, not on its border with the next.
     void expectHistoryUnderSpectrum(const juce::Image& image, const std::string& name)
     {
         SCOPED_TRACE(name);
@@ -87,29 +88,36 @@ public:
         const double peakX = xOf(static_cast<double>(peak));
         if (peakX >= area.getX() && peakX < area.getRight())
         {
-            EXPECT_TRUE(peakX >= hotFirst - 2.0 && peakX <= hotLast + 2.0)
+            // Band k's point lies k / (n - 1) of the way across its column: two pixels in
+            // from either border where the column is wide enough to tell.
+            const double inside =
+                hotLast - hotFirst >= 8 && peak > 0 && peak < bands - 1 ? 2.0 : -2.0;
+            EXPECT_TRUE(peakX >= hotFirst + inside && peakX <= hotLast + 1.0 - inside)
                 << "the peak at x " << peakX << ", the hottest column " << hotFirst << " .. " << hotLast;
         }
     }
 
+    // The last spectrum sent, also when no list came since it was last asked for.
     std::vector<float> lastSpectrum()
     {
-        std::vector<float> s;
         for (const host::OutletMessage& m : h->outlets())
             if (m.outlet == 0)
-                s = floats_of(m);
-        return s;
+                sent = floats_of(m);
+        return sent;
     }
+    std::vector<float> sent;
 
     // 5. Every display window form, inside the data and partly outside it, at two sizes:
-    // the history shows the spectrum's window, column under band, at once and after a
-    // refresh, and its picture is the one painted from nothing.
+    // the history shows the spectrum's window, column under band (each band's point inside
+    // its column, as on the whole axis), at once and after a refresh, and its picture is the
+    // one painted from nothing.
     void windowFormsShowTheSpectrumsWindow()
     {
         struct Form
         {
             const char* message;
             int width, height;
+            double hertz = 10.0;
         };
         const Form forms[] = {
             {"displaywindow center 6", 640, 360},
@@ -119,6 +127,7 @@ public:
             {"displaywindow center 160 90", 640, 360},
             {"displaywindow center 32", 810, 611},
             {"displaywindow 40 120", 640, 360},
+            {"displaywindow 25 100", 640, 360, 5.0},
             {"displaywindow bounds 12.5 97.5", 640, 360},
             {"displaywindow min 30 50", 640, 360},
             {"displaywindow max 70", 640, 360},
@@ -129,13 +138,15 @@ public:
                 const std::string name = std::string(f.message) + " " + strip;
                 SCOPED_TRACE(name);
                 remake({strip}, f.width, f.height);
-                sineLists(x);
+                sineLists(x, 300, f.hertz);
                 settle();
+                // The whole axis first, as the page has it.
+                expectHistoryUnderSpectrum(picture(), name + "-whole");
                 ASSERT_TRUE(send(x, f.message));
                 expectSettledPicture(name);
                 expectHistoryUnderSpectrum(picture(), name);
                 // More lists: the window stays, the history under it.
-                sineLists(x, 20);
+                sineLists(x, 20, f.hertz);
                 settle();
                 expectAsFromNothing(name + "-lists");
                 expectHistoryUnderSpectrum(picture(), name + "-lists");
@@ -335,18 +346,41 @@ public:
         }
     }
 
-    // A window given before the first list is kept and applied when data comes: the
-    // picture is the one of the same window sent after the lists.
+    // A window given before the first list is kept and applied when data comes, each form
+    // and each on the ones before it: the picture is the one of the same messages sent
+    // after the lists.
     void windowBeforeTheFirstList()
     {
-        for (const char* window : {"displaywindow 50 100", "displaywindow bounds 50 100",
-                                   "displaywindow min 50 50", "displaywindow max 100"})
+        const std::vector<std::vector<const char*>> windows = {
+            {"displaywindow 50 100"},
+            {"displaywindow bounds 50 100"},
+            {"displaywindow bounds 50"},
+            {"displaywindow min 50 50"},
+            {"displaywindow max 100"},
+            {"displaywindow center 100 40"},
+            {"displaywindow center 40"},
+            {"displaywindow range 20"},
+            {"displaywindow min 10", "displaywindow max 30"},
+            {"displaywindow max 130", "displaywindow min 60"},
+            {"displaywindow center 100 40", "displaywindow max 150"},
+            {"displaywindow center 100 40", "displaywindow min 70"},
+            {"displaywindow range 30", "displaywindow center 60"},
+            {"displaywindow 40 80", "displaywindow reset 0", "displaywindow max 90"},
+        };
+        for (const std::vector<const char*>& messages : windows)
         {
-            SCOPED_TRACE(window);
+            std::string name = "before-lists";
+            for (const char* m : messages)
+                name += std::string(" ") + m;
+            SCOPED_TRACE(name);
             remake({}, 640, 360);
             settle();
-            ASSERT_TRUE(send(x, window));
-            h->idle();
+            for (const char* m : messages)
+            {
+                ASSERT_TRUE(send(x, m));
+                h->idle();
+            }
+            EXPECT_TRUE(console().empty());
             sineLists(x);
             settle();
             settle();
@@ -355,11 +389,124 @@ public:
             settle(after);
             sineLists(after);
             settle(after);
-            ASSERT_TRUE(send(after, window));
-            h->idle();
+            for (const char* m : messages)
+            {
+                ASSERT_TRUE(send(after, m));
+                h->idle();
+            }
             settle(after);
-            EXPECT_TRUE(samePicture(picture(), picture(after), std::string("before-lists ") + window));
+            EXPECT_NEAR(vector()->getDomainMin(), panelOf(after)->getVectorContainer()->getDomainMin(), 1e-3);
+            EXPECT_NEAR(vector()->getDomainMax(), panelOf(after)->getVectorContainer()->getDomainMax(), 1e-3);
+            EXPECT_TRUE(samePicture(picture(), picture(after), name));
             free(after);
+        }
+    }
+
+    // Hidden by a view text or by a command-click on its tab, the spectrum still gives the
+    // band axis: the strip with the band ruler under it, and the window the envelope is drawn
+    // over, are those of a box whose spectrum is shown.
+    void hiddenSpectrumKeepsTheBandAxis()
+    {
+        struct Hide
+        {
+            const char* name;
+            std::vector<std::string> attributes;
+            std::function<void()> hide;
+        };
+        const Hide hides[] = {
+            {"by a view text", {},
+             [this] { vectorhistory_set_view_config_from_string(&x->vh, 0, gensym("visible 0")); }},
+            {"by its tab", {"tabs_visible 1"},
+             [this]
+             {
+                 host::mouse(box(), "mousedown", 24, 65, 17);
+                 host::mouse(box(), "mouseup", 24, 65, 17);
+             }},
+        };
+        for (const Hide& hide : hides)
+        {
+            SCOPED_TRACE(hide.name);
+            remake(hide.attributes, 640, 360);
+            withLists(12, 3);
+            hide.hide();
+            h->idle();
+            settle();
+            ASSERT_FALSE(vector()->getEditor(0)->isViewVisible()) << "the spectrum is shown";
+            MorvaneSt* shown = reinterpret_cast<MorvaneSt*>(
+                h->create("morvane", 640, 360, hide.attributes, "shown"));
+            ASSERT_NE(shown, nullptr);
+            for (long n = 0; n < 12; ++n)
+                sendList(shown, n, 3);
+            settle(shown);
+            EditorContainer* other = panelOf(shown)->getVectorContainer();
+            EXPECT_DOUBLE_EQ(vector()->getRangeMax(), other->getRangeMax());
+            EXPECT_DOUBLE_EQ(vector()->getDomainMin(), other->getDomainMin());
+            EXPECT_DOUBLE_EQ(vector()->getDomainMax(), other->getDomainMax());
+            // The strip and the ruler of the band axis under it.
+            const juce::Rectangle<int> strip =
+                gui->getRegionScrollbar()->getBounds().getUnion(
+                    gui->getLocalArea(vector()->getDomainRuler(),
+                                      vector()->getDomainRuler()->getLocalBounds()));
+            ASSERT_GT(strip.getHeight(), 20);
+            EXPECT_TRUE(samePicture(picture().getClippedImage(strip),
+                                    picture(shown).getClippedImage(strip),
+                                    std::string("hidden-spectrum-axis ") + hide.name));
+            free(shown);
+        }
+    }
+
+    // The box makes its views anew when its container is emptied and filled again (a
+    // container notice, as a file read into it would give): over the same tracks the views
+    // show what they showed, every track learned anew, the whole axis or a window.
+    void viewsMadeAnewLearnEveryTrack()
+    {
+        struct Window
+        {
+            const char* name;
+            std::function<void()> set;
+        };
+        const Window windows[] = {
+            {"the whole axis", [] {}},
+            {"a window", [this] { ASSERT_TRUE(send(x, "displaywindow 25 60")); }},
+        };
+        for (const Window& w : windows)
+        {
+            SCOPED_TRACE(w.name);
+            remake({"rangeruler_visible 1"}, 640, 360);
+            withLists(20, 3);
+            w.set();
+            h->idle();
+            settle();
+            const juce::Image before = picture();
+            VostContainerSt* c = morvane_data(x)->getVostContainer();
+            vectorhistory_container_callback(&x->vh, c, 0, -1, VostContainerCleared, 0, nullptr);
+            h->idle();
+            ASSERT_EQ(gui->getNumEditors(), 0) << "the views were not let go";
+            vectorhistory_container_callback(&x->vh, c, 0, -1, VostContainerChanged, 0, nullptr);
+            h->idle();
+            settle();
+            settle();
+            ASSERT_EQ(gui->getNumEditors(), 4);
+            EXPECT_TRUE(samePicture(picture(), before, std::string("made-anew ") + w.name));
+        }
+        // The first lists and a new history size in one turn: the views replaced before they
+        // learned the lists.
+        for (const int lists : {1, 3})
+        {
+            SCOPED_TRACE(lists);
+            remake({"rangeruler_visible 1"}, 640, 360);
+            settle();
+            for (long n = 0; n < lists; ++n)
+                sendList(x, n, 3);
+            ASSERT_TRUE(send(x, "historysize 64"));
+            h->idle();
+            settle();
+            settle();
+            std::vector<std::pair<long, int>> given;
+            for (long n = 0; n < lists; ++n)
+                given.push_back({n, 3});
+            EXPECT_TRUE(samePicture(picture(), newBox({"rangeruler_visible 1", "historysize 64"}, given, 640, 360),
+                                    "made-anew-first-lists-" + std::to_string(lists)));
         }
     }
 };
@@ -378,6 +525,8 @@ const WindowCase windowCases[] = {
     {"WindowOnAnEmptyBox", &WindowCases::windowOnAnEmptyBox},
     {"KeysStripAndFrameRateOnATallBox", &WindowCases::keysStripAndFrameRateOnATallBox},
     {"WindowBeforeTheFirstList", &WindowCases::windowBeforeTheFirstList},
+    {"HiddenSpectrumKeepsTheBandAxis", &WindowCases::hiddenSpectrumKeepsTheBandAxis},
+    {"ViewsMadeAnewLearnEveryTrack", &WindowCases::viewsMadeAnewLearnEveryTrack},
 };
 
 } // namespace

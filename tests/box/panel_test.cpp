@@ -241,6 +241,9 @@ TEST_F(PanelTest, ColoursHistoryModeAndFilter)
             EXPECT_EQ(history()->getEditor(0)->getColorMode(), juce::StringArray(expected)) << mode;
         }
     }
+    // With data: the envelope takes edits only on the band axis the data gives.
+    ASSERT_TRUE(send(x, "list 0.5"));
+    h->advance(300);
     gui->setFilterActive(false);
     EXPECT_FALSE(vector()->getEditor(1)->isViewVisible());
     EXPECT_EQ(vector()->getForemost(), 0);
@@ -509,7 +512,9 @@ TEST_F(PanelAlone, SelectionChangedSetsTheDomain)
     EXPECT_EQ(v->getDomainMax(), 100.0);
     EXPECT_EQ(v->getAutoDomainBounds(), 0);
     EXPECT_EQ(listener.calls.front(), "setDisplayWindow 0.000000 100.000000");
-    EXPECT_EQ(panel->getHistoryContainer()->getEditor(0)->getViewMax(), 5.0);
+    // 16 columns over the 15 periods of the axis: the window ends at band 5's point, a third
+    // of the way into its column.
+    EXPECT_DOUBLE_EQ(panel->getHistoryContainer()->getEditor(0)->getViewMax(), 100.0 / (15 * 20.0 / 16));
     listener.calls.clear();
     panel->selectionChanged(0.0, 100.0, 0.0, 5.0);
     EXPECT_TRUE(listener.calls.empty()) << "the same domain";

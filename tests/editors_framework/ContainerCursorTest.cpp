@@ -119,6 +119,62 @@ TEST_F(ContainerCursor, LineCursorIsPaintedOverTheViewsAtItsTime)
     EXPECT_NE(render().getPixelAt(x - 1, y), container->getCursorColor());
 }
 
+// A container aligned with one whose range ruler stands left of its views keeps that width
+// blank on its left: its cursor line is drawn where its view puts the cursor's time, and
+// nothing of it in the blank, in either orientation.
+TEST_F(ContainerCursor, PaddedContainerDrawsItsLineWhereItsViewPutsTheCursor)
+{
+    for (const bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        juce::Component parent;
+        parent.setSize(300, 206);
+        auto ruled = std::make_unique<EditorContainer>(&listener);
+        auto padded = std::make_unique<EditorContainer>(&listener);
+        if (vertical)
+            padded->setOrientation(DralTypes::orientation_vertical);
+        for (EditorContainer* c : {ruled.get(), padded.get()})
+        {
+            auto* view = new StubEditor(&data, &owner, FakeRecords::head("bpf"), &listener, c);
+            view->extents[&data] = StubEditor::Extent{1000.0, 0.0, 0.0, 1.0};
+            c->createMultiEditor({view});
+            c->setToolbarVisible(DralTypes::toolbar_invisible);
+            c->setDomainScrollbarVisible(false);
+            c->setTabsVisible(false);
+            parent.addAndMakeVisible(c);
+        }
+        ruled->setBounds(0, 0, 300, 100);
+        padded->setBounds(0, 106, 300, 100);
+        ruled->setRangeRulerVisible(true);
+        ruled->alignViewsWith(padded.get());
+        ASSERT_GT(padded->getPadding().getLeft(), 0);
+        padded->moveCursor(500.0);
+
+        juce::Image image(juce::Image::ARGB, parent.getWidth(), parent.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            parent.paintEntireComponent(g, false);
+        }
+        DralEditor* view = padded->getEditor(0);
+        const juce::Rectangle<int> area = parent.getLocalArea(view, view->getLocalBounds());
+        if (!vertical)
+        {
+            const int x = area.getX() + view->editorGetX(500.0);
+            const int y = area.getCentreY();
+            EXPECT_EQ(image.getPixelAt(x - 1, y), padded->getCursorColor());
+            EXPECT_EQ(image.getPixelAt(x, y), padded->getCursorColorDark());
+        }
+        else
+        {
+            const int y = area.getY() + view->editorGetY(500.0);
+            EXPECT_EQ(image.getPixelAt(area.getCentreX(), y), padded->getCursorColorDark());
+            EXPECT_EQ(image.getPixelAt(area.getX(), y), padded->getCursorColorDark());
+            EXPECT_NE(image.getPixelAt(area.getX() - 1, y), padded->getCursorColorDark())
+                << "the line reaches into the blank padding";
+        }
+    }
+}
+
 TEST_F(ContainerCursor, HitTestFollowsTheDrawnLine)
 {
     container->createMultiEditor({makeView("a")});

@@ -238,6 +238,26 @@ TEST_F(ContainerDomain, KeptWindowReportsOnlyTheExtentChange)
     EXPECT_EQ(listener.count("domainChanged"), 0);
 }
 
+// A window kept through a new extent (a longer or shorter track, a shape of peaks taking a
+// frame more) is the one the views draw: their zoom is counted on the extent, so the value
+// at the view's middle stays the window's middle.
+TEST_F(ContainerDomain, KeptWindowIsTheOneTheViewsDraw)
+{
+    container->setDomainBounds(100.0, 300.0);
+    for (const double length : {2000.0, 800.0, 1000.0})
+    {
+        for (int i = 0; i < 2; ++i)
+            stub(i)->extents[&data].length = length;
+        container->alignEditors(true);
+        EXPECT_DOUBLE_EQ(container->getDomainMin(), 100.0) << length;
+        EXPECT_DOUBLE_EQ(container->getDomainMax(), 300.0) << length;
+        // The views' scale, zoom times their length over the extent, is their length over
+        // the window.
+        EXPECT_DOUBLE_EQ(container->getZoom() / container->getRange(), 1.0 / 200.0) << length;
+        EXPECT_DOUBLE_EQ(container->getTransposition(), -100.0) << length;
+    }
+}
+
 TEST_F(ContainerDomain, ZoomStepOfZeroStillRefitsTheEnd)
 {
     container->setDomainBounds(0.0, 200.0); // zoom 5

@@ -232,6 +232,8 @@ TEST(ContainerLayoutSizes, ToolbarGivesWayToTheViews)
     };
     const Case cases[] = {
         {"room for both", 300, 70, false, DralTypes::position_bottom, true, 28, true, true},
+        {"views keep exactly the bar's extent", 300, 66, false, DralTypes::position_bottom, true,
+         28, true, true},
         {"views keep less than the bar", 300, 65, false, DralTypes::position_bottom, true, 28,
          true, false},
         {"a short box's bar over nothing", 300, 25, false, DralTypes::position_top, true, 28,
@@ -247,6 +249,10 @@ TEST(ContainerLayoutSizes, ToolbarGivesWayToTheViews)
          false, false},
         {"vertical, too short along for one icon", 300, 20, true, DralTypes::position_bottom,
          true, 28, false, false},
+        {"vertical, exactly the bar's room across", 300, 56, true, DralTypes::position_left, true,
+         28, false, true},
+        {"vertical, a pixel less across", 300, 55, true, DralTypes::position_left, true, 28, false,
+         false},
     };
     for (const Case& c : cases)
     {

@@ -494,6 +494,39 @@ TEST_F(Toolbar, OnlyAnOverflowingStripScrollsByDragging)
     EXPECT_EQ(t->getScrollOffset(), 0);
 }
 
+// A drag that scrolls the strip draws its icons where they now stand, whether the strip is
+// painted while the drag goes on or only once it is released.
+TEST_F(Toolbar, ScrolledStripDrawsItsIconsWhereTheyStand)
+{
+    owner.tool = DralTypes::tool_lock; // the tools but the lock plain
+    for (const bool paintWhileDragging : {true, false})
+    {
+        SCOPED_TRACE(paintWhileDragging ? "painted while dragging" : "painted after the release");
+        auto t = make(true);
+        t->setBounds(0, 170, 200, 30); // overflowing by 36
+        render(*t);
+        hover(*t, 100, 15);
+        t->mouseDown(at(t.get(), 100, 15, command));
+        for (const int to : {80, 40, 0})
+        {
+            t->mouseDrag(drag(t.get(), 100, 15, to, 15));
+            if (paintWhileDragging)
+                render(*t);
+        }
+        t->mouseUp(at(t.get(), 0, 15));
+        ASSERT_EQ(t->getScrollOffset(), -38);
+        const juce::Image image = render(*t);
+        for (int tool = 1; tool <= 4; ++tool)
+        {
+            const juce::Point<int> c = t->getIconBounds(tool).getCentre();
+            EXPECT_EQ(image.getPixelAt(c.x, c.y), toolColour(tool)) << "tool " << tool;
+        }
+        const juce::Point<int> sonogram = t->getIconBounds(7).getCentre();
+        ASSERT_TRUE(image.getBounds().contains(sonogram));
+        EXPECT_EQ(image.getPixelAt(sonogram.x, sonogram.y), interfaceColour(DralTypes::sonogram));
+    }
+}
+
 TEST_F(Toolbar, RightToLeftStripScrollsTheOtherWay)
 {
     owner.vertical = true;

@@ -162,6 +162,48 @@ TEST_F(Ruler, VerticalLabelsAreWrittenLevel)
     EXPECT_LE(inner->getBottom(), 35 - 35 / 5);
 }
 
+// Level labels are spaced by the wider of the end labels: where the ends differ in width
+// (0 and 10000), the labels between them stand apart, each a run of ink of its own no wider
+// than the widest label, at either end's width.
+TEST_F(Ruler, VerticalLabelsKeepApartWhateverTheirEnds)
+{
+    setSamples(noise(100));
+    const juce::Font font(10.0f, juce::Font::italic);
+    for (const auto& [min, max] : {std::pair{0.0, 10000.0}, std::pair{-10000.0, 0.0}})
+    {
+        SCOPED_TRACE(max);
+        make(200, 200, 100.0, true);
+        editor->setViewBounds(min, max);
+        container.rangeRulerSize = 35;
+        const juce::Image image = rulerImage(*editor, 200, 35);
+        const int widest = juce::jmax(font.getStringWidth(juce::String(static_cast<int>(min))),
+                                      font.getStringWidth(juce::String(static_cast<int>(max))));
+        // Runs of columns with ink above the ticks, a gap of up to two blank columns kept
+        // inside a run (between two figures of a label).
+        std::vector<juce::Range<int>> runs;
+        int blank = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            bool ink = false;
+            for (int y = 0; y < 35 - 35 / 5 && !ink; ++y)
+                ink = isInk(image.getPixelAt(x, y));
+            if (!ink)
+            {
+                ++blank;
+                continue;
+            }
+            if (runs.empty() || blank > 2)
+                runs.push_back({x, x + 1});
+            else
+                runs.back().setEnd(x + 1);
+            blank = 0;
+        }
+        EXPECT_GE(runs.size(), 3u) << "no label between the ends";
+        for (const juce::Range<int>& r : runs)
+            EXPECT_LE(r.getLength(), widest + 2) << "labels run into each other at " << r.getStart();
+    }
+}
+
 TEST_F(Ruler, NarrowRulerHasThreePixelTicks)
 {
     setSamples(noise(100));

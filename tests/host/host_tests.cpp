@@ -242,6 +242,20 @@ TEST_F(HostTest, SavedAttributesReachTheirSetters)
     EXPECT_EQ(x->header.patching_rect.height, 30);
 }
 
+// A dictionary holds one value a key: an attribute given again (patching_rect
+// after the box's size, or any after its first value) still reaches the setter,
+// once the box is made, in the order given.
+TEST_F(HostTest, SavedAttributesGivenAgainAreSetInTurn)
+{
+    TestBox* x = make({"mode fancy", "count 7", "mode plain", "patching_rect 0 0 50 60"});
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->mode_sets, 2);
+    EXPECT_EQ(x->mode, gensym("plain"));
+    EXPECT_EQ(x->count, 7);
+    EXPECT_EQ(x->header.patching_rect.width, 50);
+    EXPECT_EQ(x->header.patching_rect.height, 60);
+}
+
 TEST_F(HostTest, MessagesAndCodeSetAttributesThroughTheSetter)
 {
     TestBox* x = make();

@@ -268,7 +268,9 @@ struct Outcome
     std::string err;
 };
 
-Outcome run_program(const std::vector<std::string>& args, const std::string& input)
+// In `folder` when one is given, else in the test's working folder.
+Outcome run_program(const std::vector<std::string>& args, const std::string& input,
+                    const std::string& folder = {})
 {
     const auto dir =
         std::filesystem::temp_directory_path() / ("host_program_" + std::to_string(::getpid()));
@@ -283,6 +285,10 @@ Outcome run_program(const std::vector<std::string>& args, const std::string& inp
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+        {
+            _exit(126);
+        }
         // A program that never ends fails the test instead of holding it.
         alarm(120);
         std::vector<char*> argv;
@@ -432,6 +438,34 @@ TEST(Program, RefusesWhatItCannotLoad)
         EXPECT_EQ(o.status, 2);
         EXPECT_THAT(o.err, HasSubstr(c.err));
         EXPECT_EQ(o.out, "");
+    }
+}
+
+// A bundle named without a folder is a file of the working folder, as every
+// path the program opens; the loader's own search for libraries plays no part.
+TEST(Program, ABundleNamedWithoutAFolderIsAFileOfTheWorkingFolder)
+{
+    const std::filesystem::path bundle = TEST_BUNDLE;
+    struct Named
+    {
+        std::string name;
+        int status;
+        std::string err; // a part of standard error
+        std::vector<std::string> out;
+    };
+    const Named cases[] = {
+        {bundle.filename().string(), 0, "", {"e 0 list 1"}},
+        // A library the loader finds, which is not in the working folder.
+        {"libc.so.6", 2, "morvane-host: ./libc.so.6: cannot open shared object file", {}},
+    };
+    for (const Named& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome o =
+            run_program({c.name, "-"}, ":box e echo 20 20\nlist 1\n", bundle.parent_path().string());
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_THAT(o.err, HasSubstr(c.err));
+        EXPECT_EQ(lines_of(o.out), c.out);
     }
 }
 

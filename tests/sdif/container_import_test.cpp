@@ -1,11 +1,12 @@
 #include "container_test_support.h"
 
-#include "numbered_signature.h"
+#include "testing/sdif/numbered_signature.h"
 #include "sdif/sdif_container_internal.h"
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 #include <map>
 #include <set>
 
@@ -33,14 +34,15 @@ std::vector<FrameIn> twoStreams()
         {"1TRC", 2, 1.5, {{"1TRC", 1, 2, {5.f, 6.f}, ""}}},
     };
 }
-// Exports the container and reads the file back: the same tracks.
+// Exports the container and reads the file back: the same tracks (with the
+// room the import gives).
 void expectExportReadsBack(VostContainerSt* c, const TempDir& dir, const std::string& label = "")
 {
     const std::string out = dir.path("out.sdif");
     ASSERT_EQ(vostContainer_exportSDIF(c, -1, -1, out.c_str()), 0) << label;
     ScopedContainer back;
     ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, nullptr, 0), 0) << label;
-    EXPECT_EQ(describe(back.get(), false), describe(c, false)) << label;
+    EXPECT_EQ(describe(back.get(), false, false), describe(c, false, false)) << label;
 }
 } // namespace
 
@@ -481,7 +483,7 @@ TEST(ContainerSdifRoundTrip, ImportExportImportChangesNothing)
         EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.what;
         EXPECT_EQ(vostContainer_importSDIF(back.get(), -1, -1, out.c_str(), nullptr, &d, 0), 0) << k.what;
         vostTrackDescription_deinit(&d);
-        EXPECT_EQ(describe(back.get(), false), describe(c.get(), false)) << k.what;
+        EXPECT_EQ(describe(back.get(), false, false), describe(c.get(), false, false)) << k.what;
     }
 }
 
@@ -815,16 +817,18 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
     for (int b = n - 1; b > 0; --b)
         cases[4].tables.push_back(
             {{{"Vost.Track.BufferIndex", std::to_string(b)}, {"Vost.Track.Index", "0"}}});
+    // Eight frames a kind: a file of so many kinds pays for their tracks.
+    for (int round = 0; round < 8; ++round)
+        for (int i = 0; i < n; ++i)
+        {
+            const double t = round + i * 0.0001;
+            cases[0].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {{"1TRC", 1, 1, {1.f}, ""}}});
+            cases[1].frames.push_back(
+                {"XFRM", 1, t, {{signatures[static_cast<size_t>(i)].c_str(), 1, 1, {1.f}, ""}}});
+            cases[2].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {}});
+        }
     for (int i = 0; i < n; ++i)
-    {
-        const double t = i * 0.001;
-        cases[0].frames.push_back(
-            {"1TRC", static_cast<uint32_t>(i), t, {{"1TRC", 1, 1, {1.f}, ""}}});
-        cases[1].frames.push_back(
-            {"XFRM", 1, t, {{signatures[static_cast<size_t>(i)].c_str(), 1, 1, {1.f}, ""}}});
-        cases[2].frames.push_back({"1TRC", static_cast<uint32_t>(i), t, {}});
         cases[3].tables.push_back({{{"Author", "a" + std::to_string(i)}}});
-    }
     for (const Case& k : cases)
     {
         TempDir dir;
@@ -832,7 +836,7 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
         ASSERT_TRUE(writeSdif(path, k.frames, k.tables)) << k.what;
         ScopedContainer c;
         VostTrackDescriptionSt d;
-        const uint64_t before = vostSdifImportVisits();
+        const uint64_t before = vostSdifVisits();
         EXPECT_EQ(k.containerFile ? vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0)
                                   : vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr,
                                                              sdifDescription(&d), 0),
@@ -840,7 +844,7 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
             << k.what;
         if (!k.containerFile)
             vostTrackDescription_deinit(&d);
-        EXPECT_LE(vostSdifImportVisits() - before, uint64_t{16} * n) << k.what;
+        EXPECT_LE(vostSdifVisits() - before, uint64_t{16} * n) << k.what;
         ASSERT_EQ(c->numTracks, k.tracks) << k.what;
         EXPECT_EQ(c->numBuffers, k.containerFile ? n : 1) << k.what;
         EXPECT_EQ(nameOf(c.get(), 0), k.first) << k.what;
@@ -940,5 +944,200 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 2, 0, t->mxCols - 1),
                         k.reader == ContainerFile ? 2.f : 1.f)
             << k.what;
+    }
+}
+
+namespace
+{
+// n streams of `frames` frames of one number each.
+std::vector<FrameIn> streamsOfOneNumber(int n, int frames)
+{
+    std::vector<FrameIn> out;
+    for (int round = 0; round < frames; ++round)
+        for (int i = 0; i < n; ++i)
+            out.push_back({"1TRC", static_cast<uint32_t>(i), round + i * 1e-5, {{"1TRC", 1, 1, {1.f}, ""}}});
+    return out;
+}
+} // namespace
+
+TEST(ContainerSdifImport, EveryKindIsPaidForByTheFile)
+{
+    // A kind costs its track (record, information, room) and what the import
+    // keeps of it while reading, charged to the file's storage bound with its
+    // elements: a file of more kinds than it pays for is refused, and the
+    // container is left as it was.
+    struct Case
+    {
+        const char* what;
+        int streams;
+        int frames;
+        int expected;
+    };
+    const Case cases[] = {
+        {"20,000 streams of one frame of one number", 20000, 1, -7},
+        {"the same streams of eight frames", 20000, 8, 0},
+        {"500 streams of one frame (the bound's first mebibyte)", 500, 1, 0},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("streams.sdif");
+        ASSERT_TRUE(writeSdif(path, streamsOfOneNumber(k.streams, k.frames))) << k.what;
+        ScopedContainer c;
+        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
+        appendElement(mine, 1.0, {2.f});
+        const std::string before = describe(c.get());
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected) << k.what;
+        if (k.expected != 0)
+            EXPECT_EQ(describe(c.get()), before) << k.what;
+        else
+            EXPECT_EQ(c->numTracks, k.streams) << k.what;
+    }
+}
+
+TEST(ContainerSdifImport, AStreamOfFewNumbersHoldsLittle)
+{
+    // What an imported stream of eight numbers holds once read, about 1 kB:
+    // its track (record of 472 bytes, information of four entries, room for
+    // ten elements), its column names, its cells of the container; no more
+    // than the import charges for it. It held 3.6 kB when every track had
+    // room for 128 elements and the buckets of a label table.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep no such count";
+#else
+    constexpr int n = 20000;
+    TempDir dir;
+    const std::string path = dir.path("streams.sdif");
+    ASSERT_TRUE(writeSdif(path, streamsOfOneNumber(n, 8)));
+    // The names of a first import stay interned: measured on a second one.
+    {
+        ScopedContainer first;
+        ASSERT_EQ(vostContainer_importSDIF(first.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    }
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    ScopedContainer c;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+    ASSERT_EQ(c->numTracks, n);
+    EXPECT_EQ(vostContainer_getTrackByIndex(c.get(), 0, 0)->maxSize, 10); // 8 x 1.2, rounded up
+    const double perStream = static_cast<double>(mallinfo2().uordblks - before) / n;
+    EXPECT_LE(perStream, 1280.0);
+    EXPECT_LE(perStream, static_cast<double>(vostSdifTrackBytes(10, 1, 1, 0, 1, 0, 1) + kVostSdifKindBytes));
+#endif
+}
+
+TEST(ContainerImportSdif, NamesTheContainerHasAreFilled)
+{
+    // A named kind whose name a track index of the container has goes into
+    // that index (into the buffer read to): no second index of that name.
+    TempDir dir;
+    const std::string first = dir.path("first.sdif"), second = dir.path("second.sdif");
+    ASSERT_TRUE(writeSdif(first, twoStreams()));
+    std::vector<FrameIn> later = twoStreams();
+    for (FrameIn& f : later)
+        for (MatrixIn& m : f.matrices)
+            for (float& v : m.values)
+                v += 1000.f;
+    ASSERT_TRUE(writeSdif(second, later));
+    struct Case
+    {
+        const char* what;
+        int buffer;
+        int append;
+        bool withOtherTrack;
+        int buffers;
+        int tracks;
+        int earlierBuffer; // where the first file went
+        int filledBuffer;  // where the second went
+    };
+    const Case cases[] = {
+        {"into buffer 0 again", 0, 0, false, 1, 2, 0, 0},
+        {"into buffer 0 beside a track of another name", 0, 0, true, 1, 3, 0, 0},
+        {"appended as a new buffer", -1, 1, false, 2, 2, 0, 1},
+        {"appended beside a track of another name", -1, 1, true, 3, 3, 1, 2},
+    };
+    for (const Case& k : cases)
+    {
+        ScopedContainer c;
+        if (k.withOtherTrack)
+        {
+            VostTrackSt* mine = vostTrack_createEmpty(4, 1, 2, 0, 1, 0);
+            vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
+        }
+        VostTrackDescriptionSt d;
+        ASSERT_EQ(
+            vostContainer_importSDIF(c.get(), k.buffer, -1, first.c_str(), nullptr, sdifDescription(&d), k.append), 0)
+            << k.what;
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), k.buffer, -1, second.c_str(), nullptr, &d, k.append), 0)
+            << k.what;
+        vostTrackDescription_deinit(&d);
+        EXPECT_EQ(c->numBuffers, k.buffers) << k.what;
+        ASSERT_EQ(c->numTracks, k.tracks) << k.what;
+        std::set<std::string> names;
+        for (int t = 0; t < c->numTracks; ++t)
+            EXPECT_TRUE(names.insert(nameOf(c.get(), t)).second) << k.what << ": " << nameOf(c.get(), t) << " twice";
+        const int fq0 = vostContainer_getTrackIndexByName(c.get(), vostSymId("SDIF-1-1FQ0-1FQ0"));
+        const int trc = vostContainer_getTrackIndexByName(c.get(), vostSymId("SDIF-2-1TRC-1TRC"));
+        ASSERT_GE(fq0, 0) << k.what;
+        ASSERT_GE(trc, 0) << k.what;
+        const VostTrackSt* filled = vostContainer_getTrackByIndex(c.get(), k.filledBuffer, fq0);
+        ASSERT_EQ(filled->size, 2) << k.what;
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(filled, 1, 0, 0), 1200.f) << k.what;
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(vostContainer_getTrackByIndex(c.get(), k.filledBuffer, trc), 0, 1, 1),
+                        1004.f)
+            << k.what;
+        if (k.earlierBuffer != k.filledBuffer)
+        {
+            EXPECT_FLOAT_EQ(
+                vostTrack_getMatrixElement(vostContainer_getTrackByIndex(c.get(), k.earlierBuffer, fq0), 1, 0, 0),
+                200.f)
+                << k.what;
+        }
+    }
+}
+
+TEST(ContainerImportSdif, TablesNamedAlikeShareTheirIndexAndTablesNamedApartDoNot)
+{
+    // Tables whose "TableName" values differ only past 500 characters name
+    // two tracks, each holding its own pairs; tables of one name share its
+    // index, the later one in it (and the one it put out is released once).
+    const std::string common(600, 'n');
+    struct Case
+    {
+        const char* what;
+        std::string first, second;
+        std::vector<const char*> held; // by the table tracks, in index order
+    };
+    const Case cases[] = {
+        {"names that differ past 500 characters", common + "1", common + "2", {"first", "second"}},
+        {"one name", "same", "same", {"second"}},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string in = dir.path("tables.sdif");
+        ASSERT_TRUE(writeSdif(in, {{"1TRC", 0, 0.0, {{"1TRC", 1, 1, {1.f}, ""}}}},
+                              {TableIn{{{"TableName", k.first}, {"Which", "first"}}},
+                               TableIn{{{"TableName", k.second}, {"Which", "second"}}}}))
+            << k.what;
+        ScopedContainer c;
+        VostTrackDescriptionSt d;
+        vostTrackDescription_init(&d);
+        d.trackName = vostSymId("SDIF");
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, in.c_str(), nullptr, &d, 0), 0) << k.what;
+        vostTrackDescription_deinit(&d);
+        ASSERT_EQ(c->numTracks, static_cast<int>(k.held.size()) + 1) << k.what;
+        for (size_t t = 0; t < k.held.size(); ++t)
+        {
+            const std::string name = "SDIF-NVT-" + (t == 0 ? k.first : k.second);
+            EXPECT_EQ(vostContainer_getTrackIndexByName(c.get(), vostSymId(name.c_str())), static_cast<int>(t))
+                << k.what;
+            const VostTrackSt* track = vostContainer_getTrackByIndex(c.get(), 0, static_cast<int>(t));
+            EXPECT_EQ(track->refCount, 1) << k.what;
+            const char* value = nullptr;
+            ASSERT_TRUE(vostTrack_getInfoSymbol(track, vostSymId("Which"), &value)) << k.what;
+            EXPECT_STREQ(value, k.held[t]) << k.what;
+        }
     }
 }

@@ -161,8 +161,11 @@ inline std::string valText(const VostValSt& v)
     }
 }
 
-// Everything a user sees of a container, as text: equal texts, equal containers.
-inline std::string describe(const VostContainerSt* c, bool withFileName = true)
+// Everything a user sees of a container, as text: equal texts, equal
+// containers. Without the room, tracks that hold the same are equal whatever
+// room they were made with (an import gives each kind room for what it
+// counted).
+inline std::string describe(const VostContainerSt* c, bool withFileName = true, bool withRoom = true)
 {
     std::ostringstream o;
     o.precision(17);
@@ -183,13 +186,8 @@ inline std::string describe(const VostContainerSt* c, bool withFileName = true)
         const char* name = vostContainer_getBufferName(c, b);
         o << "buffer " << b << " '" << (name != nullptr ? name : "<none>") << "'";
         if (const VostHashSt* info = vostContainer_getBufferInfoTable(c, b))
-            for (int n = 0;; ++n)
-            {
-                VostValSt key{}, value{};
-                if (!vostHash_getByIndex(info, n, &key, &value))
-                    break;
-                o << " " << key.value.s << "=" << valText(value);
-            }
+            for (const VostHashEntrySt* e = vostHash_first(info); e != nullptr; e = vostHash_next(info, e))
+                o << " " << e->key.value.s << "=" << valText(e->value);
         o << "\n";
         for (int t = 0; t < c->numTracks; ++t)
         {
@@ -201,16 +199,15 @@ inline std::string describe(const VostContainerSt* c, bool withFileName = true)
             }
             o << " track " << t << " rows " << k->mxRows << " cols " << k->mxCols << " data " << (k->mxData != nullptr)
               << " var " << (k->mxVarRows != nullptr) << " nonnum " << k->nonNumType << " tt "
-              << (k->timeTags != nullptr) << " size " << k->size << " max " << k->maxSize << " rate " << k->sampleRate
-              << " offset " << vostTrack_getSampleOffset(k) << "\n  info";
-            for (int n = 0;; ++n)
+              << (k->timeTags != nullptr) << " size " << k->size;
+            if (withRoom)
+                o << " max " << k->maxSize;
+            o << " rate " << k->sampleRate << " offset " << vostTrack_getSampleOffset(k) << "\n  info";
+            for (const VostHashEntrySt* e = vostHash_first(&k->info); e != nullptr; e = vostHash_next(&k->info, e))
             {
-                VostValSt key{}, value{};
-                if (!vostHash_getByIndex(&k->info, n, &key, &value))
-                    break;
-                if (!withFileName && std::strcmp(key.value.s, "FileName") == 0)
+                if (!withFileName && std::strcmp(e->key.value.s, "FileName") == 0)
                     continue;
-                o << " " << key.value.s << "=" << valText(value);
+                o << " " << e->key.value.s << "=" << valText(e->value);
             }
             o << "\n";
             for (int e = 0; e < k->size; ++e)

@@ -1,4 +1,5 @@
 #include "sdif_test_support.h"
+#include "testing/sdif/one_hash_names.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,42 @@ TEST(SdifHash, CharKeysHashWithTheirZeroByte)
         EXPECT_EQ(SdifHashChar(c.key, c.length, c.buckets), c.bucket) << c.key;
 }
 
+TEST(SdifHash, CharKeysCompareUpToTheirZeroByte)
+{
+    // A key ends at its zero byte: a search that passes more bytes (a name in
+    // a larger buffer) finds it, one that differs before the end does not.
+    SdifHashTableSt* table = SdifCreateHashTable(31, eSdifHashChar, nullptr);
+    ASSERT_EQ(SdifHashTablePutChar(table, "Author", 7, value(1)), table);
+    const char longer[] = "Author\0junk that follows";
+    const char padded[64] = "Author";
+    struct Case
+    {
+        const char* what;
+        const char* key;
+        uint32_t length;
+        intptr_t found;
+    };
+    const Case cases[] = {
+        {"the key as put", "Author", 7, 1},
+        {"bytes after the zero byte", longer, sizeof longer, 1},
+        {"zero bytes after the key", padded, sizeof padded, 1},
+        {"a prefix", "Auth", 5, 0},
+        {"a longer name", "Authors", 8, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SdifHashTableSearchChar(table, c.key, c.length), c.found != 0 ? value(c.found) : nullptr)
+            << c.what;
+        EXPECT_EQ(SdifHashTableSearch(table, c.key, static_cast<int>(c.length)),
+                  c.found != 0 ? value(c.found) : nullptr)
+            << c.what;
+    }
+    // A put of the same name in a larger buffer finds the key there.
+    EXPECT_EQ(SdifHashTablePutChar(table, longer, sizeof longer, value(2)), table);
+    EXPECT_EQ(SdifHashTableGetNbData(table), 1u);
+    SdifKillHashTable(table);
+}
+
 TEST(SdifHash, IterationOrder)
 {
     // One bucket of char keys: newest first.
@@ -104,7 +141,9 @@ TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
 {
     // Tables far larger than their buckets: iteration stays bucket by bucket
     // (char keys newest first, int4 keys ascending), and every put and search
-    // looks at a few entries, whatever the order the keys arrive in.
+    // looks at a few entries, whatever the order the keys arrive in, and
+    // whatever the names (a file can hold names that a fixed hash sends to
+    // one value).
     enum Arrival
     {
         Ascending,
@@ -117,9 +156,11 @@ TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
         int kind;
         uint32_t buckets;
         Arrival arrival;
+        bool oneHash = false;
     };
     const Case cases[] = {
         {"name-value table", eSdifHashChar, 31, Ascending},
+        {"name-value table of names of one unseeded hash", eSdifHashChar, 31, Ascending, true},
         {"char keys in one bucket", eSdifHashChar, 1, Scattered},
         {"stream IDs in one bucket, ascending", eSdifHashInt4, 1, Ascending},
         {"stream IDs in one bucket, descending", eSdifHashInt4, 1, Descending},
@@ -134,7 +175,8 @@ TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
             keys[i] = c.arrival == Ascending    ? i
                       : c.arrival == Descending ? n - i
                                                 : (i * 7919u) % 100003u;
-        auto text = [](uint32_t k) { return "name" + std::to_string(k); };
+        static const std::vector<std::string> oneHashNames = one_hash::names(15);
+        auto text = [&](uint32_t k) { return c.oneHash ? oneHashNames[k] : "name" + std::to_string(k); };
         SdifHashTableSt* table = SdifCreateHashTable(c.buckets, c.kind, nullptr);
         const uint64_t before = SdifHashProbeCount();
         // Each key twice: the second put keeps the first value.

@@ -1,4 +1,4 @@
-#include "numbered_signature.h"
+#include "testing/sdif/numbered_signature.h"
 #include "sdif_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "sdif_test_support.h"
+#include "testing/sdif/one_hash_names.h"
 
 #include <gtest/gtest.h>
 
@@ -194,26 +195,43 @@ TEST(SdifTypes, DerivedFrameTypeRefusesTakenComponents)
 TEST(SdifTypes, ManyColumnsAreFoundByNameAndRefusedTwice)
 {
     // Past the first growths of the name lookup, on a type derived from a
-    // predefined one: every column keeps its number, repeats are refused.
-    CodedTypes coded;
-    SdifMatrixTypeSt* type = SdifCreateMatrixType(sig("1FOF"), coded.matrix("1FOF"));
-    const int own = 3000;
-    for (int c = 0; c < own; ++c)
-        ASSERT_EQ(SdifMatrixTypeInsertTailColumnDef(type, ("c" + std::to_string(c)).c_str()), type)
-            << c;
-    EXPECT_EQ(SdifMatrixTypeGetNbColumns(type), 7 + own);
-    for (int c : {0, 1, 15, 16, 17, 1023, 1024, own - 1})
-        EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, ("c" + std::to_string(c)).c_str()), 8 + c)
-            << c;
-    EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, "Phase"), 7);
-    EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, "c3000"), 0);
-    recorder::clear();
-    for (const char* repeated : {"c0", "c1024", "c2999", "Frequency"})
-        EXPECT_EQ(SdifMatrixTypeInsertTailColumnDef(type, repeated), nullptr) << repeated;
-    EXPECT_EQ(recorder::codes(), std::vector<int>(4, eSdifExistYet));
-    EXPECT_EQ(SdifMatrixTypeGetNbColumns(type), 7 + own);
-    EXPECT_STREQ(SdifMatrixTypeGetColumnName(type, 7 + own), "c2999");
-    SdifKillMatrixType(type);
+    // predefined one: every column keeps its number, repeats are refused, and
+    // each insertion or look-up steps over a few names, also for names that
+    // a file can choose to share a fixed hash.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> names;
+    };
+    std::vector<std::string> numbered;
+    for (int c = 0; c < 4096; ++c)
+        numbered.push_back("c" + std::to_string(c));
+    const Case cases[] = {{"numbered names", numbered}, {"names of one unseeded hash", one_hash::names(12)}};
+    for (const Case& k : cases)
+    {
+        CodedTypes coded;
+        SdifMatrixTypeSt* type = SdifCreateMatrixType(sig("1FOF"), coded.matrix("1FOF"));
+        const int own = static_cast<int>(k.names.size());
+        const uint64_t before = SdifHashProbeCount();
+        for (int c = 0; c < own; ++c)
+            ASSERT_EQ(SdifMatrixTypeInsertTailColumnDef(type, k.names[static_cast<size_t>(c)].c_str()), type)
+                << k.what << " " << c;
+        EXPECT_EQ(SdifMatrixTypeGetNbColumns(type), 7 + own) << k.what;
+        for (int c = 0; c < own; ++c)
+            EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, k.names[static_cast<size_t>(c)].c_str()), 8 + c)
+                << k.what << " " << c;
+        EXPECT_LE(SdifHashProbeCount() - before, uint64_t{8} * 2 * static_cast<uint64_t>(own)) << k.what;
+        EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, "Phase"), 7) << k.what;
+        EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, "c4096"), 0) << k.what;
+        recorder::clear();
+        const std::string repeated[] = {k.names[0], k.names[1024], k.names.back(), "Frequency"};
+        for (const std::string& name : repeated)
+            EXPECT_EQ(SdifMatrixTypeInsertTailColumnDef(type, name.c_str()), nullptr) << k.what << " " << name;
+        EXPECT_EQ(recorder::codes(), std::vector<int>(4, eSdifExistYet)) << k.what;
+        EXPECT_EQ(SdifMatrixTypeGetNbColumns(type), 7 + own) << k.what;
+        EXPECT_EQ(SdifMatrixTypeGetColumnName(type, 7 + own), k.names.back()) << k.what;
+        SdifKillMatrixType(type);
+    }
 }
 
 TEST(SdifTypes, PredefinedTypeOfAnotherSignature)

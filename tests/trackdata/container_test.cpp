@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace
@@ -103,6 +104,70 @@ TEST(ContainerGrid, ReLayoutKeepsPositionsWhenBuffersAndTracksChange)
     expectGridAttached(k.c);
     EXPECT_EQ(vostContainer_setNumBuffers(k.c, 1), 1);
     expectGridAttached(k.c);
+}
+
+TEST(ContainerGrid, ArraysGrowByAFactor)
+{
+    // Track indices and buffers added one at a time: each array of the
+    // container is made anew a few times in all (a fixed step makes it anew,
+    // and copies it whole, every few entries), and every track stays in its
+    // cell in order.
+    constexpr int n = 20000;
+    struct Array
+    {
+        const char* what;
+        int32_t (*room)(const VostContainerSt*);
+    };
+    const Array arrays[] = {
+        {"grid", [](const VostContainerSt* c) { return c->gridCapacity; }},
+        {"track names", [](const VostContainerSt* c) { return c->trackNames.allocated; }},
+        {"column-name lists", [](const VostContainerSt* c) { return c->trackColNamesAllocated; }},
+        {"buffer names", [](const VostContainerSt* c) { return c->bufferNames.allocated; }},
+        {"buffer information", [](const VostContainerSt* c) { return c->bufferInfoAllocated; }},
+    };
+    Container tracks, buffers;
+    std::vector<VostTrackSt*> added;
+    std::vector<int> grownTracks(std::size(arrays)), grownBuffers(std::size(arrays));
+    auto watch = [&](const VostContainerSt* c, std::vector<int>& grown, std::vector<int32_t>& last)
+    {
+        for (size_t k = 0; k < std::size(arrays); ++k)
+        {
+            const int32_t room = arrays[k].room(c);
+            grown[k] += room != last[k] ? 1 : 0;
+            last[k] = room;
+        }
+    };
+    std::vector<int32_t> lastTracks(std::size(arrays)), lastBuffers(std::size(arrays));
+    for (int t = 0; t < n; ++t)
+    {
+        added.push_back(vostTrack_createEmpty(0, 0, 0, 0, 0, 0));
+        ASSERT_EQ(vostContainer_addTrack(tracks.c, 0, added.back(), nullptr), t);
+        watch(tracks.c, grownTracks, lastTracks);
+    }
+    vostContainer_addTrack(buffers.c, 0, newTrack(), vostSymId("only"));
+    for (int b = 1; b < n; ++b)
+    {
+        ASSERT_EQ(vostContainer_appendBuffer(buffers.c, nullptr), b);
+        watch(buffers.c, grownBuffers, lastBuffers);
+    }
+    for (size_t k = 0; k < std::size(arrays); ++k)
+    {
+        if (k < 3)
+        {
+            EXPECT_LE(grownTracks[k], 32) << arrays[k].what;
+        }
+        if (k != 1 && k != 2)
+        {
+            EXPECT_LE(grownBuffers[k], 32) << arrays[k].what;
+        }
+    }
+    for (int t = 0; t < n; ++t)
+    {
+        ASSERT_EQ(vostContainer_getTrackByIndex(tracks.c, 0, t), added[static_cast<size_t>(t)]) << t;
+        EXPECT_EQ(added[static_cast<size_t>(t)]->trackIndex, t);
+    }
+    for (int b = 0; b < n; ++b)
+        ASSERT_EQ(vostContainer_getTrackByIndex(buffers.c, b, 0)->bufferIndex, b) << b;
 }
 
 TEST(ContainerGrid, RedimensionWithEmptyCells)

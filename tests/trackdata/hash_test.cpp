@@ -2,6 +2,7 @@
 #include "trackdata/core/vost_memory.h"
 
 #include "test_values.h"
+#include "testing/sdif/one_hash_names.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,17 @@ struct Table
     VostHashSt table;
 };
 
+// The keys in insertion order, walked entry by entry; by index the same.
 std::vector<int> intKeysInOrder(const VostHashSt* table)
 {
     std::vector<int> keys;
+    for (const VostHashEntrySt* e = vostHash_first(table); e != nullptr; e = vostHash_next(table, e))
+        keys.push_back(e->key.value.i);
+    std::vector<int> byIndex;
     VostValSt key, value;
     for (int n = 0; vostHash_getByIndex(table, n, &key, &value) != 0; ++n)
-        keys.push_back(key.value.i);
+        byIndex.push_back(key.value.i);
+    EXPECT_EQ(keys, byIndex);
     return keys;
 }
 
@@ -56,6 +62,31 @@ TEST(HashInit, SizeClasses)
         EXPECT_EQ(t.table.threshold, c.threshold) << c.sizeClass;
         EXPECT_EQ(t.table.count, 0);
     }
+}
+
+TEST(HashInit, AnEmptyTableGetsItsBucketsWithItsFirstEntry)
+{
+    VostHashSt t;
+    vostHash_initEmpty(&t, 2);
+    EXPECT_EQ(t.buckets, nullptr);
+    EXPECT_EQ(t.size, 101u);
+    EXPECT_EQ(t.threshold, 75);
+    const VostValSt key = intVal(3), value = intVal(4);
+    EXPECT_EQ(vostHash_get(&t, &key, nullptr), 0);
+    EXPECT_EQ(vostHash_first(&t), nullptr);
+    {
+        AllocationFailure fail(0);
+        EXPECT_EQ(vostHash_insert(&t, &key, &value), VostFailed);
+    }
+    EXPECT_EQ(t.count, 0);
+    EXPECT_EQ(vostHash_insert(&t, &key, &value), 0);
+    ASSERT_NE(t.buckets, nullptr);
+    VostValSt found{};
+    EXPECT_EQ(vostHash_get(&t, &key, &found), 1);
+    EXPECT_EQ(found.value.i, 4);
+    vostHash_clear(&t);
+    EXPECT_EQ(intKeysInOrder(&t), std::vector<int>{});
+    vostHash_deinit(&t);
 }
 
 TEST(HashGrowth, GrowsAtThresholdAndKeepsInsertionOrder)
@@ -285,10 +316,11 @@ TEST(HashKeys, FloatKeysHashByTheirTruncatedValue)
     }
 }
 
-TEST(HashKeys, TextKeysThatDifferInTheirLastCharactersSpreadOverTheBuckets)
+TEST(HashKeys, TextKeysSpreadOverTheBucketsWhateverTheNames)
 {
     // Names read from files (name-value pairs, import keys) often differ only
-    // in a number at their end; each still finds its entry in a short chain.
+    // in a number at their end, and a file can hold names chosen to share a
+    // hash; each still finds its entry in a short chain.
     struct Case
     {
         const char* what;
@@ -299,6 +331,13 @@ TEST(HashKeys, TextKeysThatDifferInTheirLastCharactersSpreadOverTheBuckets)
         {"a number inside a key", [](int i) { return "SDIF-" + std::to_string(i) + "-1TRC-1TRC"; }},
         {"a number after a long name",
          [](int i) { return std::string(40, 'x') + std::to_string(i); }},
+        // Names a file can hold that a fixed 32-bit hash sends to one value.
+        {"names of one unseeded hash",
+         [](int i)
+         {
+             static const std::vector<std::string> names = one_hash::names(15);
+             return names[static_cast<size_t>(i)];
+         }},
     };
     for (const Case& c : cases)
     {

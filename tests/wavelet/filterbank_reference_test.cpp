@@ -33,6 +33,7 @@ struct Scenario
     float bandsPerOctave;
     std::function<void(Filterbank&)> configure; // shared wavelet attributes and the like
     std::size_t samples;
+    bool unoptimised = true; // also without optimisation
 };
 
 struct Case
@@ -235,6 +236,9 @@ const Scenario SCENARIOS[] = {
          b.setAttribute("delay", 0.25f);
      },
      1500},
+    // Factors up to 2500: the lowest bands' filters run in the delta form.
+    // (Unoptimised, its windows of 30000 taps sum past the bound's rounding.)
+    {"fast", 20000.0f, 2.0f, 100.0f, 4.0f, defaults, 1500, false},
     {"spectral_delay_0", 100.0f, 1.0f, 10.0f, 4.0f,
      [](Filterbank& b)
      {
@@ -249,7 +253,8 @@ std::vector<Case> allCases()
     std::vector<Case> cases;
     for (const Scenario& s : SCENARIOS)
         for (auto level : {Filterbank::NONE, Filterbank::STANDARD, Filterbank::AGGRESSIVE})
-            cases.push_back({s, level});
+            if (level != Filterbank::NONE || s.unoptimised)
+                cases.push_back({s, level});
     return cases;
 }
 

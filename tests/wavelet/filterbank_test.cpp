@@ -588,6 +588,85 @@ INSTANTIATE_TEST_SUITE_P(Levels, FilterbankReset,
                          ::testing::Values(Filterbank::NONE, Filterbank::STANDARD,
                                            Filterbank::AGGRESSIVE));
 
+// High frame rates decimate the low bands by tens of thousands or more, and
+// their low-pass filters' poles come within 1e-5 of 1. From the first sample
+// (which fills every history through the filters) and after a reset, every
+// band stays finite and within what its taps can make of the input: the
+// low-passed samples never pass twice the input's peak.
+struct HighRateCase
+{
+    float rate;
+    float frequencyMin;
+    float frequencyMax;
+    Filterbank::Optimisation level;
+};
+
+void PrintTo(const HighRateCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, " << c.frequencyMin << " to " << c.frequencyMax << " Hz, level "
+        << static_cast<int>(c.level);
+}
+
+class FilterbankHighRates : public ::testing::TestWithParam<HighRateCase>
+{
+};
+
+TEST_P(FilterbankHighRates, BandsStayWithinTheirTaps)
+{
+    const HighRateCase c = GetParam();
+    // Without a band until decimated: the undecimated kernels of the low bands
+    // take long to build.
+    Filterbank bank(c.rate, c.frequencyMax, c.frequencyMax, 4.0f);
+    bank.setAttribute("optimisation", c.level);
+    bank.setAttribute("frequency_min", c.frequencyMin);
+    ASSERT_GT(bank.size(), 0u);
+    const auto& factors = Probe::decimationFactors(bank);
+    const auto& scales = Probe::scales(bank);
+    // What band i can give for samples of magnitude 1.
+    std::vector<double> reach(bank.size());
+    for (std::size_t i = 0; i < bank.size(); ++i)
+    {
+        const Wavelet& band = Probe::band(bank, i);
+        double taps = std::abs(band.padBefore) + std::abs(band.padAfter);
+        for (const auto& tap : band.kernel)
+            taps += std::abs(tap);
+        const double factor = factors.empty() ? 1.0 : static_cast<double>(factors[i]);
+        reach[i] = taps * std::sqrt(factor) / std::sqrt(scales[i]);
+    }
+    const double peak = 0.75; // of the input below
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 1)
+            bank.reset();
+        for (int k = 0; k < 64; ++k)
+        {
+            bank.update(0.25f + 0.5f * static_cast<float>(std::sin(0.01 * k)));
+            for (std::size_t i = 0; i < bank.size(); ++i)
+            {
+                ASSERT_TRUE(std::isfinite(bank.norms[i]))
+                    << "band " << i << " sample " << k << " round " << round;
+                ASSERT_LE(std::abs(bank.outputs[i]), 2.0 * peak * reach[i])
+                    << "band " << i << " sample " << k << " round " << round;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, FilterbankHighRates,
+    ::testing::Values(HighRateCase{15000.0f, 0.1f, 0.2f, Filterbank::STANDARD},
+                      HighRateCase{15000.0f, 0.1f, 0.2f, Filterbank::AGGRESSIVE},
+                      HighRateCase{15000.0f, 1.0f, 50.0f, Filterbank::NONE},
+                      HighRateCase{20000.0f, 0.1f, 0.2f, Filterbank::STANDARD},
+                      HighRateCase{20000.0f, 0.1f, 0.2f, Filterbank::AGGRESSIVE},
+                      HighRateCase{20000.0f, 1.0f, 50.0f, Filterbank::NONE},
+                      HighRateCase{100000.0f, 0.5f, 1.0f, Filterbank::STANDARD},
+                      HighRateCase{100000.0f, 0.5f, 1.0f, Filterbank::AGGRESSIVE},
+                      HighRateCase{100000.0f, 20.0f, 50.0f, Filterbank::NONE},
+                      HighRateCase{1000000.0f, 4.0f, 8.0f, Filterbank::STANDARD},
+                      HighRateCase{1000000.0f, 4.0f, 8.0f, Filterbank::AGGRESSIVE},
+                      HighRateCase{1000000.0f, 1000.0f, 4000.0f, Filterbank::NONE}));
+
 TEST(FilterbankProcessing, DecimatedHistoriesFillWithTheSettledFilterOutput)
 {
     for (auto level : {Filterbank::STANDARD, Filterbank::AGGRESSIVE})

@@ -72,6 +72,102 @@ INSTANTIATE_TEST_SUITE_P(
                       GainCase{4, 0.05, 0.8 / 23.0, EVEN_GAIN}, GainCase{5, 1.0, 0.2, 1.0},
                       GainCase{6, 1.0, 0.6, std::pow(10.0, -1.0 / 20.0)}));
 
+// The filterbank's filters, cutoff 0.8 / factor, up to the box's highest
+// decimation (1.29 million at 200 frames a second, minfreq 0.00003869). A
+// constant settles at the design's gain at zero frequency: within 1e-4 (50
+// times below the ripple) where the filter runs on the transfer function's
+// coefficients, whose rounding costs up to 3e-5 at factor 1024; within 1e-9
+// past it. Rounded coefficients put the settled value 0.6 % off at factor
+// 5000 and make the filter unstable from about 28000.
+struct SettledCase
+{
+    double factor;
+    double tolerance;
+};
+
+void PrintTo(const SettledCase& c, std::ostream* os)
+{
+    *os << "factor " << c.factor;
+}
+
+class LowpassSettles : public ::testing::TestWithParam<SettledCase>
+{
+};
+
+TEST_P(LowpassSettles, AtTheDesignGainForEveryFactor)
+{
+    const SettledCase c = GetParam();
+    LowpassFilter f(0.8 / c.factor, 4, 0.05);
+    // The slowest pole decays by e within about 1.3 x factor samples.
+    const auto steps = static_cast<long>(30.0 * c.factor) + 100;
+    double y = 0.0;
+    for (long n = 0; n < steps; ++n)
+    {
+        y = f.filter(0.5);
+        ASSERT_TRUE(std::isfinite(y)) << "step " << n;
+    }
+    EXPECT_NEAR(y / 0.5, EVEN_GAIN, c.tolerance * EVEN_GAIN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, LowpassSettles,
+                         ::testing::Values(SettledCase{2, 1e-9}, SettledCase{23, 1e-9},
+                                           SettledCase{446, 1e-4}, SettledCase{1024, 1e-4},
+                                           SettledCase{1025, 1e-9}, SettledCase{5000, 1e-9},
+                                           SettledCase{30000, 1e-9}, SettledCase{1e6, 1e-9},
+                                           SettledCase{1292323, 1e-9}));
+
+// A form's coefficients give the design's response: within the ripple band
+// [gain at zero frequency, 1] up to the cutoff, at its foot at the cutoff, and
+// about 36 dB down at three times it. The direct form is asked where it runs,
+// the delta form at every cutoff.
+TEST(LowpassFilter, EachFormKeepsTheDesignResponse)
+{
+    // The magnitude response of a polynomial ratio in powers of u.
+    auto response = [](const std::vector<double>& top, const std::vector<double>& bottom,
+                       std::complex<double> u)
+    {
+        std::complex<double> t = 0.0;
+        std::complex<double> b = 0.0;
+        for (std::size_t k = 0; k < top.size(); ++k)
+        {
+            t = t * u + top[k];
+            b = b * u + bottom[k];
+        }
+        return std::abs(t / b);
+    };
+    const double pi = 3.141592653589793;
+    for (const double cutoff : {0.4, 0.8 / 23.0, 0.8 / 1024.0, 0.8 / 5000.0, 0.8 / 1e6})
+    {
+        SCOPED_TRACE(cutoff);
+        LowpassFilter f(cutoff, 4, 0.05);
+        EXPECT_EQ(f.deltaForm, LowpassFilter::runsDeltaForm(cutoff));
+        for (const bool delta : {false, true})
+        {
+            if (!delta && f.deltaForm)
+                continue;
+            SCOPED_TRACE(delta ? "delta" : "direct");
+            auto at = [&](double w)
+            {
+                const std::complex<double> z = std::polar(1.0, w * pi);
+                return delta ? response(f.deltaNumerator, f.deltaDenominator, z - 1.0)
+                             : response(f.numerator, f.denominator, z);
+            };
+            const double tolerance = delta ? 1e-9 : 1e-4;
+            for (int k = 0; k <= 20; ++k)
+            {
+                const double g = at(cutoff * k / 20.0);
+                EXPECT_GE(g, EVEN_GAIN - tolerance) << k;
+                EXPECT_LE(g, 1.0 + tolerance) << k;
+            }
+            EXPECT_NEAR(at(cutoff), EVEN_GAIN, tolerance);
+            if (3.0 * cutoff < 1.0)
+            {
+                EXPECT_LT(at(3.0 * cutoff), 0.02);
+            }
+        }
+    }
+}
+
 TEST(LowpassFilter, EvenGainValue)
 {
     EXPECT_NEAR(EVEN_GAIN, 0.99426, 1e-5);

@@ -12,9 +12,13 @@ namespace
 {
 VostContainerListenerSt* containerListenersFreeList = nullptr;
 
-int roundUp16(long long n)
+// The room an array of `allocated` entries grows to for `needed`: at least
+// twice what it had, so that adding entries one at a time copies each a few
+// times in all (a fixed step copies the whole array every few entries).
+// Counts stay within INT_MAX / 2 (the grid's limit).
+long long grownRoom(long long allocated, long long needed)
 {
-    return static_cast<int>((n + 15) / 16 * 16);
+    return std::max(needed, std::min(allocated * 2, static_cast<long long>(INT_MAX / 2)));
 }
 
 void pushFreeNodes(VostContainerListenerSt* first)
@@ -29,42 +33,31 @@ void pushFreeNodes(VostContainerListenerSt* first)
     containerListenersFreeList = first;
 }
 
+// Grows an array to room for at least `needed` entries (grownRoom), the new
+// ones zeroed; false, the array unchanged, when memory runs out. In place
+// where the allocator can: what it held is neither copied nor touched anew.
+template <typename T> bool growArray(T** items, int32_t* allocated, long long needed)
+{
+    if (needed <= *allocated)
+        return true;
+    const long long room = grownRoom(*allocated, needed);
+    auto* grown = static_cast<T*>(vostMem_realloc(*items, static_cast<std::size_t>(room) * sizeof(T)));
+    if (grown == nullptr)
+        return false;
+    std::memset(static_cast<void*>(grown + *allocated), 0, static_cast<std::size_t>(room - *allocated) * sizeof(T));
+    *items = grown;
+    *allocated = static_cast<int32_t>(room);
+    return true;
+}
+
 bool growSymArray(VostSymArraySt* array, int n)
 {
-    if (n <= array->allocated)
-        return true;
-    const int allocated =
-        array->allocated + roundUp16(static_cast<long long>(n) - array->allocated);
-    auto* items = static_cast<const char**>(
-        vostMem_calloc(static_cast<std::size_t>(allocated), sizeof(const char*)));
-    if (items == nullptr)
-        return false;
-    if (array->items != nullptr)
-        std::memcpy(items, array->items,
-                    static_cast<std::size_t>(array->count) * sizeof(const char*));
-    vostMem_free(array->items);
-    array->items = items;
-    array->allocated = allocated;
-    return true;
+    return growArray(&array->items, &array->allocated, n);
 }
 
 bool growHashArray(VostContainerSt* container, int n)
 {
-    if (n <= container->bufferInfoAllocated)
-        return true;
-    const int allocated = container->bufferInfoAllocated +
-                          roundUp16(static_cast<long long>(n) - container->bufferInfoAllocated);
-    auto* tables = static_cast<VostHashSt**>(
-        vostMem_calloc(static_cast<std::size_t>(allocated), sizeof(VostHashSt*)));
-    if (tables == nullptr)
-        return false;
-    if (container->bufferInfo != nullptr)
-        std::memcpy(tables, container->bufferInfo,
-                    static_cast<std::size_t>(container->bufferInfoCount) * sizeof(VostHashSt*));
-    vostMem_free(container->bufferInfo);
-    container->bufferInfo = tables;
-    container->bufferInfoAllocated = allocated;
-    return true;
+    return growArray(&container->bufferInfo, &container->bufferInfoAllocated, n);
 }
 
 VostHashSt* newInfoTable()
@@ -111,22 +104,7 @@ int setSymArraySize(VostSymArraySt* array, int n)
 
 int assureSymArrayArrayMaxSize(VostContainerSt* container, int n)
 {
-    if (n <= container->trackColNamesAllocated)
-        return 1;
-    const int allocated = container->trackColNamesAllocated +
-                          roundUp16(static_cast<long long>(n) - container->trackColNamesAllocated);
-    auto* records = static_cast<VostSymArraySt*>(
-        vostMem_calloc(static_cast<std::size_t>(allocated), sizeof(VostSymArraySt)));
-    if (records == nullptr)
-        return 0;
-    if (container->trackColNames != nullptr)
-        std::memcpy(records, container->trackColNames,
-                    static_cast<std::size_t>(container->trackColNamesAllocated) *
-                        sizeof(VostSymArraySt));
-    vostMem_free(container->trackColNames);
-    container->trackColNames = records;
-    container->trackColNamesAllocated = allocated;
-    return 1;
+    return growArray(&container->trackColNames, &container->trackColNamesAllocated, n) ? 1 : 0;
 }
 
 int setHashArraySize(VostContainerSt* container, int n)
@@ -151,22 +129,7 @@ int assureContainerMaxSize(VostContainerSt* container, int a, int b)
     if (!growSymArray(&container->bufferNames, a) || !growHashArray(container, a) ||
         !growSymArray(&container->trackNames, b) || assureSymArrayArrayMaxSize(container, b) == 0)
         return 0;
-    if (container->gridCapacity >= cells)
-        return 1;
-    long long capacity = container->gridCapacity + 256;
-    while (capacity < cells)
-        capacity += 256;
-    auto* grid = static_cast<VostTrackSt**>(
-        vostMem_calloc(static_cast<std::size_t>(capacity), sizeof(VostTrackSt*)));
-    if (grid == nullptr)
-        return 0;
-    if (container->tracks != nullptr)
-        std::memcpy(grid, container->tracks,
-                    static_cast<std::size_t>(container->gridCapacity) * sizeof(VostTrackSt*));
-    vostMem_free(container->tracks);
-    container->tracks = grid;
-    container->gridCapacity = static_cast<int32_t>(capacity);
-    return 1;
+    return growArray(&container->tracks, &container->gridCapacity, cells) ? 1 : 0;
 }
 
 int redimensionContainer(VostContainerSt* container, int a, int b)

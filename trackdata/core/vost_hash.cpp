@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <chrono>
+#include <exception>
+#include <random>
 
 namespace
 {
@@ -22,15 +25,99 @@ uint32_t hashPointer(const void* p)
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) & 0xffffffffu) >> 3;
 }
 
-// Every byte moves every bit: names that differ only in a number at their end
-// (name-value pairs, the keys of an import) must not share a few buckets, as
-// they do when each byte is added to the doubled sum of those before.
+// SipHash-1-3: every byte moves every bit (names that differ only in a
+// number at their end spread), and without the key no one can choose names
+// of one value.
+struct SipKey
+{
+    uint64_t k0, k1;
+};
+
+const SipKey& sipKey()
+{
+    static const SipKey key = []
+    {
+        try
+        {
+            std::random_device device;
+            auto word = [&] { return uint64_t{device()} << 32 | device(); };
+            const uint64_t k0 = word();
+            return SipKey{k0, word()};
+        }
+        catch (const std::exception&)
+        {
+            // No source of entropy: the clock and where the program lies
+            // (randomised at each start) still differ from run to run.
+            const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            static const char here = 0;
+            const auto where = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&here));
+            return SipKey{now ^ 0x9e3779b97f4a7c15ull, where * 0xff51afd7ed558ccdull ^ now};
+        }
+    }();
+    return key;
+}
+
+inline uint64_t rotl(uint64_t x, int b)
+{
+    return (x << b) | (x >> (64 - b));
+}
+
+struct SipState
+{
+    uint64_t v0, v1, v2, v3;
+    void round()
+    {
+        v0 += v1;
+        v1 = rotl(v1, 13);
+        v1 ^= v0;
+        v0 = rotl(v0, 32);
+        v2 += v3;
+        v3 = rotl(v3, 16);
+        v3 ^= v2;
+        v0 += v3;
+        v3 = rotl(v3, 21);
+        v3 ^= v0;
+        v2 += v1;
+        v1 = rotl(v1, 17);
+        v1 ^= v2;
+        v2 = rotl(v2, 32);
+    }
+    void absorb(uint64_t m)
+    {
+        v3 ^= m;
+        round();
+        v0 ^= m;
+    }
+};
+
+uint64_t sipHash13(const unsigned char* bytes, std::size_t n)
+{
+    const SipKey& key = sipKey();
+    SipState s{key.k0 ^ 0x736f6d6570736575ull, key.k1 ^ 0x646f72616e646f6dull, key.k0 ^ 0x6c7967656e657261ull,
+               key.k1 ^ 0x7465646279746573ull};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        uint64_t m = 0;
+        for (int b = 7; b >= 0; --b)
+            m = m << 8 | bytes[i + static_cast<std::size_t>(b)];
+        s.absorb(m);
+    }
+    uint64_t last = static_cast<uint64_t>(n) << 56;
+    for (std::size_t b = 0; i + b < n; ++b)
+        last |= uint64_t{bytes[i + b]} << (8 * b);
+    s.absorb(last);
+    s.v2 ^= 0xff;
+    s.round();
+    s.round();
+    s.round();
+    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
 uint32_t hashString(const char* s)
 {
-    uint32_t h = 2166136261u;
-    for (; *s != '\0'; ++s)
-        h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
-    return h;
+    const uint64_t h = vostHash_text(s, SIZE_MAX);
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 uint32_t hashKey(const VostValSt* key)
@@ -179,9 +266,15 @@ bool usable(const VostHashSt* table)
     return table != nullptr && table->buckets != nullptr && table->size != 0;
 }
 
-const VostHashEntrySt* firstEntry(const VostHashSt* table)
+// The bucket array of a table made by vostHash_initEmpty, at its first entry.
+bool assureBuckets(VostHashSt* table)
 {
-    return table->head.listNext;
+    if (table == nullptr || table->size == 0)
+        return false;
+    if (table->buckets == nullptr)
+        table->buckets =
+            static_cast<VostHashEntrySt**>(vostMem_calloc(table->size, sizeof(VostHashEntrySt*)));
+    return table->buckets != nullptr;
 }
 
 bool isEnd(const VostHashSt* table, const VostHashEntrySt* e)
@@ -205,7 +298,7 @@ int setOperation(const VostHashSt* a, const VostHashSt* b, VostHashSt* out, SetO
     if (small->count == 0)
         return 0;
     int result = 0;
-    for (const VostHashEntrySt* e = firstEntry(small); !isEnd(small, e); e = e->listNext)
+    for (const VostHashEntrySt* e = vostHash_first(small); e != nullptr; e = vostHash_next(small, e))
     {
         const VostHashEntrySt* other = find(large, &e->key);
         if (other == nullptr)
@@ -224,6 +317,11 @@ int setOperation(const VostHashSt* a, const VostHashSt* b, VostHashSt* out, SetO
             return VostFailed;
     }
     return result;
+}
+
+uint32_t sizeOfClass(int sizeClass)
+{
+    return sizeClass == 1 ? 7u : sizeClass == 3 ? 1031u : 101u;
 }
 
 // Process-wide interning table; guarded by the global mutex.
@@ -256,9 +354,38 @@ int vostVal_equal(const VostValSt* a, const VostValSt* b)
     }
 }
 
+const VostHashEntrySt* vostHash_first(const VostHashSt* table)
+{
+    if (table == nullptr || table->head.listNext == nullptr || table->head.listNext == &table->tail)
+        return nullptr;
+    return table->head.listNext;
+}
+
+const VostHashEntrySt* vostHash_next(const VostHashSt* table, const VostHashEntrySt* entry)
+{
+    return entry == nullptr || isEnd(table, entry->listNext) ? nullptr : entry->listNext;
+}
+
+uint64_t vostHash_text(const char* text, std::size_t length)
+{
+    if (text == nullptr)
+        return 0;
+    return sipHash13(reinterpret_cast<const unsigned char*>(text), strnlen(text, length));
+}
+
+void vostHash_initEmpty(VostHashSt* table, int sizeClass)
+{
+    const uint32_t size = sizeOfClass(sizeClass);
+    table->count = 0;
+    emptyList(table);
+    table->buckets = nullptr;
+    table->size = size;
+    table->threshold = thresholdOf(size);
+}
+
 int vostHash_init(VostHashSt* table, int sizeClass)
 {
-    const uint32_t size = sizeClass == 1 ? 7u : sizeClass == 3 ? 1031u : 101u;
+    const uint32_t size = sizeOfClass(sizeClass);
     table->count = 0;
     emptyList(table);
     table->buckets = static_cast<VostHashEntrySt**>(vostMem_calloc(size, sizeof(VostHashEntrySt*)));
@@ -303,7 +430,7 @@ void vostHash_deinit(VostHashSt* table)
 
 int vostHash_insert(VostHashSt* table, const VostValSt* key, const VostValSt* value)
 {
-    if (!usable(table))
+    if (!assureBuckets(table))
         return VostFailed;
     if (VostHashEntrySt* e = find(table, key))
     {
@@ -413,7 +540,7 @@ int vostHash_insertFromHash(VostHashSt* dst, const VostHashSt* src)
 {
     if (src == nullptr || src->count == 0 || dst == src)
         return 0;
-    for (const VostHashEntrySt* e = firstEntry(src); !isEnd(src, e); e = e->listNext)
+    for (const VostHashEntrySt* e = vostHash_first(src); e != nullptr; e = vostHash_next(src, e))
         if (vostHash_insert(dst, &e->key, &e->value) < 0)
             return VostFailed;
     return 0;

@@ -2,6 +2,7 @@
 
 #include "trackdata/core/vost_result.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Tagged value: key and value of every hash table, info table and container
@@ -53,6 +54,10 @@ struct VostHashSt
 
 // Returns 1, or 0 when the bucket array cannot be allocated.
 int vostHash_init(VostHashSt* table, int sizeClass);
+// The same table whose bucket array is made by its first insertion (which
+// fails as an entry that cannot be allocated does): for tables that most
+// owners never fill.
+void vostHash_initEmpty(VostHashSt* table, int sizeClass);
 void vostHash_clear(VostHashSt* table);
 void vostHash_deinit(VostHashSt* table);
 
@@ -64,6 +69,12 @@ int vostHash_getByIndex(const VostHashSt* table, int n, VostValSt* keyOut, VostV
 int vostHash_setAtIndex(VostHashSt* table, int n, const VostValSt* key, const VostValSt* value);
 int vostHash_remove(VostHashSt* table, const VostValSt* key);
 int vostHash_removeValue(VostHashSt* table, const VostValSt* value);
+
+// The entries in insertion order, one step each:
+// for (const VostHashEntrySt* e = vostHash_first(t); e != nullptr; e = vostHash_next(t, e)).
+// The table must not change during the walk.
+const VostHashEntrySt* vostHash_first(const VostHashSt* table);
+const VostHashEntrySt* vostHash_next(const VostHashSt* table, const VostHashEntrySt* entry);
 
 typedef int (*VostHashApplyFn)(VostHashSt* table, VostValSt* key, VostValSt* value, void* userData);
 void vostHash_apply(VostHashSt* table, VostHashApplyFn fn, void* userData);
@@ -79,6 +90,11 @@ int vostHash_mismatch(const VostHashSt* a, const VostHashSt* b, VostHashSt* out)
 
 // Values equal under the key rules (same type code required).
 int vostVal_equal(const VostValSt* a, const VostValSt* b);
+
+// Hash of a text, its bytes up to its zero byte and at most `length`, under a
+// key drawn once per process: names that a file chooses cannot be made to
+// fall into one chain of any table.
+uint64_t vostHash_text(const char* text, std::size_t length);
 
 // Interned copy of a NUL-terminated string; equal strings give the same
 // pointer for the life of the process. NULL when memory runs out or for a

@@ -58,10 +58,10 @@ void deinitVectors(VostTrackSt* track)
 }
 
 int initVectors(VostTrackSt* track, int maxSize, int mxRows, int mxCols, int nonNumType,
-                int timeTagged, int varRows)
+                int timeTagged, int varRows, int minimumRoom)
 {
     const bool anyVector = mxRows > 0 || mxCols > 0 || nonNumType != 0 || timeTagged != 0;
-    maxSize = anyVector ? std::max(maxSize, 128) : 0;
+    maxSize = anyVector ? std::max(maxSize, minimumRoom) : 0;
     const auto elements = static_cast<std::size_t>(maxSize);
     std::size_t bytes = 0;
     bool failed = false;
@@ -277,22 +277,24 @@ VostTrackSt* vostTrack_create()
         vostMem_free(track);
         return nullptr;
     }
-    if (vostHash_init(&track->labelTable, 2) == 0)
-    {
-        vostHash_deinit(&track->info);
-        vostMem_free(track);
-        return nullptr;
-    }
+    // Most tracks never keep a label table: its buckets come with its first label.
+    vostHash_initEmpty(&track->labelTable, 2);
     return track;
 }
 
 VostTrackSt* vostTrack_createEmpty(int maxSize, int mxRows, int mxCols, int nonNumType,
                                    int timeTagged, int varRows)
 {
+    return vostTrackCreateWithRoom(maxSize, mxRows, mxCols, nonNumType, timeTagged, varRows, 128);
+}
+
+VostTrackSt* vostTrackCreateWithRoom(int maxSize, int mxRows, int mxCols, int nonNumType, int timeTagged,
+                                     int varRows, int minimumRoom)
+{
     VostTrackSt* track = vostTrack_create();
     if (track == nullptr)
         return nullptr;
-    if (initVectors(track, maxSize, mxRows, mxCols, nonNumType, timeTagged, varRows) < 0)
+    if (initVectors(track, maxSize, mxRows, mxCols, nonNumType, timeTagged, varRows, std::max(minimumRoom, 1)) < 0)
     {
         vostTrack_delete(track);
         return nullptr;

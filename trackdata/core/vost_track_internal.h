@@ -7,6 +7,12 @@
 
 // Shared between the track source files; not part of the interface.
 
+// vostTrack_createEmpty with room for at least `minimumRoom` elements (1 at
+// the least) where that gives 128: for a reader that knows how many elements
+// will come, and must not hold room for many more than its input makes.
+VostTrackSt* vostTrackCreateWithRoom(int maxSize, int mxRows, int mxCols, int nonNumType, int timeTagged,
+                                     int varRows, int minimumRoom);
+
 // The registered user type of a non-numeric type, or NULL.
 const VostNonNumUserTypeSt* vostTrackUserType(int nonNumType);
 

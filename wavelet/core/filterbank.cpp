@@ -392,9 +392,18 @@ std::size_t Filterbank::firstLowpassedOf(const std::vector<HistoryShape>& histor
     return histories.size();
 }
 
+std::size_t Filterbank::firstDeltaOf(const std::vector<HistoryShape>& histories)
+{
+    for (std::size_t h = firstLowpassedOf(histories); h < histories.size(); ++h)
+        if (LowpassFilter::runsDeltaForm(cutoffOf(histories[h].factor)))
+            return h;
+    return histories.size();
+}
+
 std::size_t Filterbank::lowpassGroupCount(const std::vector<HistoryShape>& histories)
 {
-    return (histories.size() - firstLowpassedOf(histories) + 3) / 4;
+    const std::size_t delta = firstDeltaOf(histories);
+    return (delta - firstLowpassedOf(histories) + 3) / 4 + (histories.size() - delta + 3) / 4;
 }
 
 void Filterbank::init()
@@ -510,8 +519,11 @@ void Filterbank::init()
     }
 
     // Fourth-order filters, four side by side; the streams run them on
-    // states of their own. Unused lanes have zero coefficients.
+    // states of their own. Unused lanes have zero coefficients. The filters
+    // of the highest factors run in the delta form, in groups of their own.
     next->firstLowpassed = firstLowpassedOf(nextHistories);
+    next->firstDelta = firstDeltaOf(nextHistories);
+    next->firstDeltaGroup = (next->firstDelta - next->firstLowpassed + 3) / 4;
     next->lowpassGroups.resize(lowpassGroupCount(nextHistories));
     for (std::size_t h = next->firstLowpassed; h < nextHistories.size(); ++h)
     {
@@ -520,13 +532,17 @@ void Filterbank::init()
                                                    std::forward_as_tuple(factor),
                                                    std::forward_as_tuple(1.0, 4, 0.05));
         LowpassFilter& filter = placed.first->second;
-        filter.cutoff.set(0.8 / static_cast<double>(factor));
-        const std::size_t lane = h - next->firstLowpassed;
-        LowpassGroup& group = next->lowpassGroups[lane / 4];
+        filter.cutoff.set(cutoffOf(factor));
+        const bool delta = h >= next->firstDelta;
+        const std::size_t lane = h - (delta ? next->firstDelta : next->firstLowpassed);
+        LowpassGroup& group =
+            next->lowpassGroups[(delta ? next->firstDeltaGroup : 0) + lane / 4];
+        const std::vector<double>& b = delta ? filter.deltaNumerator : filter.numerator;
+        const std::vector<double>& a = delta ? filter.deltaDenominator : filter.denominator;
         for (std::size_t k = 0; k < 5; ++k)
         {
-            group.numerator[k][lane % 4] = filter.numerator[k];
-            group.denominator[k][lane % 4] = filter.denominator[k];
+            group.numerator[k][lane % 4] = b[k];
+            group.denominator[k][lane % 4] = a[k];
         }
     }
 
@@ -672,23 +688,39 @@ struct Filterbank::GroupStep
     detail::Vec4 b0, b1, b2, b3, b4, a1, a2, a3, a4;
 };
 
-// The first sample after init (with optimisation) or reset fills every
-// history with copies of its first value: the raw sample, or the filter's
-// output after 2 x capacity runs on it. The filters run four side by side,
-// and three groups of four at once (each run waits on the one before, so the
-// processor overlaps the groups' runs); a lane that has had its runs keeps
-// the state they left.
-__attribute__((always_inline)) inline void Filterbank::fill(double input)
+// Four filters in the delta form (LowpassFilter::deltaStep4 in each lane):
+// the coefficients stand in powers of z - 1, and each state value sums its steps.
+struct Filterbank::DeltaGroupStep : GroupStep
+{
+    using GroupStep::GroupStep;
+
+    __attribute__((always_inline)) void operator()(detail::Vec4 (&v)[4], const detail::Vec4& x,
+                                                   detail::Vec4& y) const
+    {
+        y = b0 * x + v[0];
+        v[0] = v[0] + (b1 * x + v[1] - a1 * y);
+        v[1] = v[1] + (b2 * x + v[2] - a2 * y);
+        v[2] = v[2] + (b3 * x + v[3] - a3 * y);
+        v[3] = v[3] + (b4 * x - a4 * y);
+    }
+};
+
+// The filters of groups [firstGroup, endGroup), which low-pass histories
+// [firstHistory, endHistory), run four side by side, and three groups of four
+// at once (each run waits on the one before, so the processor overlaps the
+// groups' runs); a lane that has had its runs keeps the state they left.
+template <typename Run>
+__attribute__((always_inline)) inline void
+Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGroup,
+                       std::size_t firstHistory, std::size_t endHistory)
 {
     const Layout& l = *layout;
-    for (std::size_t h = 0; h < l.firstLowpassed && h < l.histories.size(); ++h)
-        fillHistory(h, input);
     constexpr std::size_t TOGETHER = 3;
-    const std::size_t groups = l.lowpassGroups.size();
     const detail::Vec4 x = {input, input, input, input};
-    for (std::size_t first = 0; first < groups; first += TOGETHER)
+    for (std::size_t first = firstGroup; first < endGroup; first += TOGETHER)
     {
-        const std::size_t count = std::min(TOGETHER, groups - first);
+        const std::size_t count = std::min(TOGETHER, endGroup - first);
+        const std::size_t firstOfThese = firstHistory + 4 * (first - firstGroup);
         // Each lane's last run, in the order they come.
         struct End
         {
@@ -699,8 +731,8 @@ __attribute__((always_inline)) inline void Filterbank::fill(double input)
         std::size_t left[TOGETHER] = {};
         for (std::size_t b = 0; b < count; ++b)
         {
-            const std::size_t h = l.firstLowpassed + 4 * (first + b);
-            const std::size_t lanes = std::min<std::size_t>(4, l.histories.size() - h);
+            const std::size_t h = firstOfThese + 4 * b;
+            const std::size_t lanes = std::min<std::size_t>(4, endHistory - h);
             for (std::size_t lane = 0; lane < lanes; ++lane)
             {
                 // Insertion in order (no allocation: a sort could take a buffer).
@@ -712,17 +744,16 @@ __attribute__((always_inline)) inline void Filterbank::fill(double input)
             }
             left[b] = lanes;
         }
-        const GroupStep only(l.lowpassGroups[first]);
-        const GroupStep runs[TOGETHER] = {
-            only, count > 1 ? GroupStep(l.lowpassGroups[first + 1]) : only,
-            count > 2 ? GroupStep(l.lowpassGroups[first + 2]) : only};
+        const Run only(l.lowpassGroups[first]);
+        const Run runs[TOGETHER] = {only, count > 1 ? Run(l.lowpassGroups[first + 1]) : only,
+                                    count > 2 ? Run(l.lowpassGroups[first + 2]) : only};
         detail::Vec4 z[TOGETHER][4] = {};
         detail::Vec4 y[TOGETHER] = {};
         LowpassState kept[TOGETHER];
         for (std::size_t b = 0; b < count; ++b)
         {
             kept[b] = lowpass[first + b];
-            GroupStep::load(kept[b], z[b]);
+            Run::load(kept[b], z[b]);
         }
         std::size_t done = 0;
         for (std::size_t e = 0; e < endCount; ++e)
@@ -745,12 +776,25 @@ __attribute__((always_inline)) inline void Filterbank::fill(double input)
             for (std::size_t k = 0; k < 4; ++k)
                 kept[b].z[k][end.lane] = z[b][k][end.lane];
             --left[b];
-            fillHistory(l.firstLowpassed + 4 * (first + b) + end.lane,
+            fillHistory(firstOfThese + 4 * b + end.lane,
                         static_cast<double>(static_cast<float>(y[b][end.lane])));
         }
         for (std::size_t b = 0; b < count; ++b)
             lowpass[first + b] = kept[b];
     }
+}
+
+// The first sample after init (with optimisation) or reset fills every
+// history with copies of its first value: the raw sample, or the filter's
+// output after 2 x capacity runs on it.
+__attribute__((always_inline)) inline void Filterbank::fill(double input)
+{
+    const Layout& l = *layout;
+    for (std::size_t h = 0; h < l.firstLowpassed && h < l.histories.size(); ++h)
+        fillHistory(h, input);
+    fillGroups<GroupStep>(input, 0, l.firstDeltaGroup, l.firstLowpassed, l.firstDelta);
+    fillGroups<DeltaGroupStep>(input, l.firstDeltaGroup, l.lowpassGroups.size(), l.firstDelta,
+                               l.histories.size());
     filled = true;
 }
 
@@ -891,23 +935,35 @@ template <typename Isa> __attribute__((always_inline)) inline void Filterbank::u
 
 __attribute__((always_inline)) inline void Filterbank::pushAll(double input)
 {
+    const Layout& l = *layout;
+    if (l.firstLowpassed > 0)
+        pushSample(l.histories[0], histories[0], samples.data(), input);
+    pushGroups<GroupStep>(input, 0, l.firstDeltaGroup, l.firstLowpassed, l.firstDelta);
+    pushGroups<DeltaGroupStep>(input, l.firstDeltaGroup, l.lowpassGroups.size(), l.firstDelta,
+                               l.histories.size());
+}
+
+// The filters of groups [firstGroup, endGroup) one step on, and their outputs into
+// histories [firstHistory, endHistory).
+template <typename Run>
+__attribute__((always_inline)) inline void
+Filterbank::pushGroups(double input, std::size_t firstGroup, std::size_t endGroup,
+                       std::size_t firstHistory, std::size_t endHistory)
+{
     using detail::Vec4;
     const Layout& l = *layout;
-    const std::size_t historyCount = l.histories.size();
     float* arena = samples.data();
-    if (l.firstLowpassed > 0)
-        pushSample(l.histories[0], histories[0], arena, input);
     const Vec4 x = {input, input, input, input};
-    for (std::size_t g = 0; g < l.lowpassGroups.size(); ++g)
+    for (std::size_t g = firstGroup; g < endGroup; ++g)
     {
-        const GroupStep run(l.lowpassGroups[g]);
+        const Run run(l.lowpassGroups[g]);
         Vec4 z[4];
-        GroupStep::load(lowpass[g], z);
+        Run::load(lowpass[g], z);
         Vec4 y;
         run(z, x, y);
-        GroupStep::store(z, lowpass[g]);
-        const std::size_t first = l.firstLowpassed + 4 * g;
-        const std::size_t lanes = std::min<std::size_t>(4, historyCount - first);
+        Run::store(z, lowpass[g]);
+        const std::size_t first = firstHistory + 4 * (g - firstGroup);
+        const std::size_t lanes = std::min<std::size_t>(4, endHistory - first);
         for (std::size_t k = 0; k < lanes; ++k)
             pushSample(l.histories[first + k], histories[first + k], arena,
                        static_cast<double>(static_cast<float>(y[k])));

@@ -211,6 +211,10 @@ private:
         std::map<int, LowpassFilter> lowpassFilters; // as designed, zero state
         std::vector<HistoryShape> histories;         // ascending factor
         std::size_t firstLowpassed = 0; // histories from here on are low-passed
+        // Histories from here on have filters in the delta form; their groups
+        // follow those of the direct form, from firstDeltaGroup on.
+        std::size_t firstDelta = 0;
+        std::size_t firstDeltaGroup = 0;
         std::vector<LowpassGroup> lowpassGroups;
         std::vector<Band> bands;
         std::vector<double> kernelReal; // conjugated kernels, real parts
@@ -237,10 +241,14 @@ private:
                                       const std::vector<std::size_t>& windows,
                                       Optimisation optimisation,
                                       std::vector<HistoryShape>& histories);
-    // The first low-passed history (the size when none is); the groups of four that
-    // hold the low-passed ones.
+    // The first low-passed history (the size when none is); the first whose filter
+    // runs in the delta form (likewise); the groups of four that hold the
+    // low-passed ones, those of each form apart.
     static std::size_t firstLowpassedOf(const std::vector<HistoryShape>& histories);
+    static std::size_t firstDeltaOf(const std::vector<HistoryShape>& histories);
     static std::size_t lowpassGroupCount(const std::vector<HistoryShape>& histories);
+    // The low-pass cutoff of a decimation factor: 80 % of the decimated Nyquist frequency.
+    static double cutoffOf(int factor) { return 0.8 / static_cast<double>(factor); }
 
     struct LayoutCache;
     // The attributes a layout is built from.
@@ -249,6 +257,13 @@ private:
     static void pushSample(const HistoryShape& shape, HistoryState& state, float* arena,
                            double value);
     struct GroupStep;
+    struct DeltaGroupStep;
+    template <typename Run>
+    void pushGroups(double input, std::size_t firstGroup, std::size_t endGroup,
+                    std::size_t firstHistory, std::size_t endHistory);
+    template <typename Run>
+    void fillGroups(double input, std::size_t firstGroup, std::size_t endGroup,
+                    std::size_t firstHistory, std::size_t endHistory);
     template <typename Isa> void updateWith(float sample);
     template <typename Isa> void bandsOf(std::size_t h);
     void updatePortable(float sample);

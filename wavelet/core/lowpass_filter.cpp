@@ -23,7 +23,8 @@ LowpassFilter::LowpassFilter(double cutoffValue, int orderValue, double rippleVa
 
 LowpassFilter::LowpassFilter(const LowpassFilter& other)
     : AttributeHandler(other), numerator(other.numerator), denominator(other.denominator),
-      state(other.state)
+      state(other.state), deltaNumerator(other.deltaNumerator),
+      deltaDenominator(other.deltaDenominator), deltaForm(other.deltaForm)
 {
     cutoff.copyFrom(other.cutoff, this);
     order.copyFrom(other.order, this);
@@ -40,6 +41,9 @@ LowpassFilter& LowpassFilter::operator=(const LowpassFilter& other)
         numerator = other.numerator;
         denominator = other.denominator;
         state = other.state;
+        deltaNumerator = other.deltaNumerator;
+        deltaDenominator = other.deltaDenominator;
+        deltaForm = other.deltaForm;
     }
     return *this;
 }
@@ -71,10 +75,13 @@ void LowpassFilter::cheby1(int n, double rp, double wn)
     for (auto& p : poles)
         p *= w;
     gain *= std::pow(w, static_cast<double>(poles.size()));
+    const ComplexVector analogPoles = poles;
 
     ComplexVector zeros;
     gain = _zpkbilinear(zeros, poles, gain);
     zpk2tf(zeros, poles, gain);
+    zpk2delta(analogPoles, gain);
+    deltaForm = runsDeltaForm(wn);
 }
 
 double LowpassFilter::cheby1ap(int n, double rp, ComplexVector& poles)
@@ -120,16 +127,32 @@ double LowpassFilter::_zpkbilinear(ComplexVector& zeros, ComplexVector& poles, d
 
 void LowpassFilter::zpk2tf(ComplexVector& zeros, ComplexVector& poles, double gain)
 {
+    expand(zeros, poles, gain, numerator, denominator);
+}
+
+void LowpassFilter::zpk2delta(const ComplexVector& analogPoles, double gain)
+{
+    const double fs2 = 4.0;
+    ComplexVector fromOne;
+    for (const auto& s : analogPoles)
+        fromOne.push_back(2.0 * s / (fs2 - s));
+    expand(ComplexVector(analogPoles.size(), std::complex<double>(-2.0)), fromOne, gain,
+           deltaNumerator, deltaDenominator);
+}
+
+void LowpassFilter::expand(const ComplexVector& zeros, const ComplexVector& poles, double gain,
+                           std::vector<double>& top, std::vector<double>& bottom)
+{
     ComplexVector b;
     ComplexVector a;
     poly(zeros, b);
     poly(poles, a);
-    numerator.resize(b.size());
+    top.resize(b.size());
     for (std::size_t i = 0; i < b.size(); ++i)
-        numerator[i] = b[i].real() * gain;
-    denominator.resize(a.size());
+        top[i] = b[i].real() * gain;
+    bottom.resize(a.size());
     for (std::size_t i = 0; i < a.size(); ++i)
-        denominator[i] = a[i].real();
+        bottom[i] = a[i].real();
 }
 
 void LowpassFilter::poly(ComplexVector roots, ComplexVector& coefficients)

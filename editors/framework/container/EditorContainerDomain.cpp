@@ -88,6 +88,9 @@ bool EditorContainer::alignEditors(bool keepDomain)
     const bool extentEndChanged = window.setExtent(min, max, keepDomain);
     if (!keepDomain)
         notifyDomain(window.min, window.max);
+    else if (extentEndChanged && window.range > 0.0)
+        // The views draw with a zoom counted on the extent: the window kept stays theirs.
+        window.frame(window.min, window.max);
     return extentEndChanged;
 }
 

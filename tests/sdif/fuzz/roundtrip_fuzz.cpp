@@ -74,14 +74,12 @@ std::string trackText(const VostContainerSt* c, int t, bool asCarried)
                     std::to_string(k->mxData != nullptr) + " var " + std::to_string(k->mxVarRows != nullptr) +
                     " labels " + std::to_string(labels) + " tt " + std::to_string(k->timeTags != nullptr) +
                     " size " + std::to_string(k->size) + "\ninfo";
-    for (int n = 0;; ++n)
+    // Entry by entry: by index, each step would walk from the first.
+    for (const VostHashEntrySt* e = vostHash_first(&k->info); e != nullptr; e = vostHash_next(&k->info, e))
     {
-        VostValSt key{}, value{};
-        if (!vostHash_getByIndex(&k->info, n, &key, &value))
-            break;
-        if (std::strcmp(key.value.s, "FileName") == 0)
+        if (std::strcmp(e->key.value.s, "FileName") == 0)
             continue;
-        s += std::string(" ") + key.value.s + "=" + valueText(value);
+        s += std::string(" ") + e->key.value.s + "=" + valueText(e->value);
     }
     // Names of the columns the data has; unnamed ones at the end are as none
     // (the export declares a name for every column of the data).
@@ -201,13 +199,16 @@ void expectSame(const std::vector<std::string>& a, const std::vector<std::string
 
 // The first round trip keeps everything but what the format cannot tell
 // apart (times between those seconds carry); from then on everything is kept.
+// Each kind is paid for by the file that holds it: past what the storage
+// bound's first mebibyte pays for (about 600 kinds), an export that leaves out
+// the bytes that paid for them may be refused, so larger ones are not tried.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     sdif_fuzz::start();
     if (!sdif_fuzz::writeScratch(data, size))
         return 0;
     VostContainerSt first{};
-    if (importInto(&first, sdif_fuzz::scratchPath()))
+    if (importInto(&first, sdif_fuzz::scratchPath()) && first.numTracks <= 512)
     {
         VostContainerSt second{}, third{};
         exportAndReadBack(&first, &second);
