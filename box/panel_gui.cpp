@@ -269,6 +269,10 @@ ContainerParts SpectrumGUI::partsOf(const EditorContainer& c, const SpectrumDisp
         p.orientation = DralTypes::orientation_vertical;
         p.domainRulerSize = p.rangeRulerSize;
         p.domainRulerVisible = asked.domainRuler != 0;
+        // Under the spectrum's value ruler, where no tool bar of the views is asked, the
+        // column beside the history holds its time ruler (on its left); else the ruler
+        // stands on its right.
+        p.domainRulerOnTop = !(asked.rangeRuler != 0 && asked.viewToolbars <= 0);
     }
     return p;
 }
@@ -544,11 +548,29 @@ void SpectrumGUI::resized()
         if (tall)
             regionScrollbar->setBounds(0, 0, W, S);
     }
+    placeStrip();
     // In the room the views now keep.
     initEmptyFont();
     // Laid out for good, also at once after a new size of the box: the views draw at their
     // new size, not their old pictures stretched.
     drawViewsAnew();
+}
+
+void SpectrumGUI::placeStrip()
+{
+    EditorContainer* v = vectorContainer.get();
+    if (regionScrollbar == nullptr || v == nullptr)
+        return;
+    // The views' area of the spectrum's container, in the panel.
+    const juce::BorderSize<int> pad = v->getPadding();
+    const juce::BorderSize<int> in = v->getViewInsets();
+    const int left = v->getX() + pad.getLeft() + in.getLeft();
+    const int right = getWidth() - (v->getRight() - pad.getRight() - in.getRight());
+    // Views with no width: the strip keeps the panel's.
+    if (left + right >= getWidth())
+        regionScrollbar->setBandAxis(0, 0);
+    else
+        regionScrollbar->setBandAxis(left, right);
 }
 
 // ---- split bar
@@ -1195,6 +1217,7 @@ void SpectrumGUI::show(const SpectrumDisplay& asked, const SpectrumDisplay::Rows
         setAutoBounds(static_cast<int>(asked.autobounds));
     showPanelParts(asked.historyVisible != 0, asked.toolbar != 0, asked.strip != 0, asked.split);
     showContainerParts(asked);
+    placeStrip();
     if (auto* t = dynamic_cast<ChooserToolbar*>(toolbar.get()))
     {
         if (asked.modeShown != nullptr &&
@@ -1553,6 +1576,8 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     }
     // A change of these asks for a repaint of the component, before the paint.
     markOpaqueLayers();
+    // Views rebuilt or laid out again since move the band axis.
+    placeStrip();
     if (layoutMoved())
         repaints->all = true;
     // The empty-state text lies over every part: a clip through its letters smooths

@@ -277,6 +277,9 @@ private:
     juce::Point<int> emptyTextOrigin() const;
     // The strip shows, and the spectrum's ruler under it: the layout decides both.
     bool stripShown() const;
+    // The strip stands over the spectrum's band axis, which the parts around the views
+    // move.
+    void placeStrip();
     // Every view draws its whole picture at its next paint, at the size it then has: a
     // part shown or hidden resizes the views for good, unlike a drag of the size.
     void drawViewsAnew();

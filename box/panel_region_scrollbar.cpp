@@ -633,15 +633,40 @@ DralEditorListener* RegionScrollbarContainer::getDralListener()
 
 void RegionScrollbarContainer::resized()
 {
-    const int w = getWidth();
+    const int x = std::min(axis.getLeft(), getWidth());
+    const int w = std::max(0, getWidth() - axis.getLeftAndRight());
     const int h = getHeight();
-    strip->setBounds(0, 0, w, rulerVisible ? std::max(0, h - RulerHeight) : h);
+    strip->setBounds(x, 0, w, rulerVisible ? std::max(0, h - RulerHeight) : h);
     if (rulerVisible)
-        ruler->setBounds(0, std::max(0, h - RulerHeight), w, std::min(h, RulerHeight));
+        ruler->setBounds(x, std::max(0, h - RulerHeight), w, std::min(h, RulerHeight));
+}
+
+void RegionScrollbarContainer::paint(juce::Graphics& g)
+{
+    // Beside the band axis: the strip's ground and its bottom line, across the whole width.
+    if (axis.getLeftAndRight() == 0)
+        return;
+    const int h = strip->getHeight();
+    g.setColour(background);
+    g.fillRect(0, 0, getWidth(), h);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(0.0f, static_cast<float>(h), static_cast<float>(getWidth()), static_cast<float>(h));
+}
+
+void RegionScrollbarContainer::setBandAxis(int left, int right)
+{
+    const juce::BorderSize<int> next(0, std::max(0, left), 0, std::max(0, right));
+    if (next == axis)
+        return;
+    axis = next;
+    resized();
+    repaint();
 }
 
 void RegionScrollbarContainer::setBackgroundColor(juce::Colour c)
 {
+    background = c;
+    repaint();
     strip->setBackgroundColour(c);
     ruler->setDomainRulerBackgroundColor(c);
 }

@@ -158,9 +158,14 @@ public:
     }
 
     void resized() override;
+    void paint(juce::Graphics& g) override;
     void setBackgroundColor(juce::Colour c);
     void setForegroundColor(juce::Colour c);
     void setDomainRulerVisible(bool visible);
+    // The strip and its ruler stand over the band axis of the views under them: this far
+    // from the container's left and right sides.
+    void setBandAxis(int left, int right);
+    juce::BorderSize<int> getBandAxis() const { return axis; }
     bool isDomainRulerVisible() const { return rulerVisible; }
     void refresh(double step, double duration);
     RegionScrollbar* getScrollbar() const { return strip.get(); }
@@ -181,6 +186,8 @@ private:
     std::unique_ptr<EditorDomainRuler> ruler;
     RegionScrollbarOwner* owner;
     bool rulerVisible = true;
+    juce::BorderSize<int> axis;
+    juce::Colour background{juce::Colours::white};
 };
 
 // The factory kind the strip uses for a record name: its own tests, in order;

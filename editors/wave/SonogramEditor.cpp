@@ -412,7 +412,9 @@ bool SonogramEditor::drawsOverLines()
     const bool superposed = isSuperposedView();
     return drawViewDomainBoundsFlag ||
            (container != nullptr && container->isDomainRulerGridVisible()) ||
-           (drawViewNameFlag && !superposed) || (drawViewBoundsFlag && !(superposed && !foremost));
+           (drawViewNameFlag && !superposed) ||
+           (drawViewBoundsFlag && !(superposed && !foremost) &&
+            !(container != nullptr && container->isRangeRulerVisible()));
 }
 
 bool SonogramEditor::paintRowsDirect(juce::Graphics& g)

@@ -97,6 +97,20 @@ protected:
         settle();
     }
 
+    // A new box at that size given the messages, then lists; its name names them.
+    std::string showWith(int width, int height, const std::vector<std::string>& messages,
+                         int lists = 3)
+    {
+        std::string name = std::to_string(width) + "x" + std::to_string(height);
+        for (const std::string& m : messages)
+            name += " " + m;
+        fresh(width, height);
+        std::vector<std::string> steps(messages);
+        steps.insert(steps.end(), {"lists " + std::to_string(lists) + " 3", "settle"});
+        play(name, steps);
+        return name;
+    }
+
     long n = 0;
     std::vector<std::pair<long, int>> given;
     juce::Image kept;
@@ -496,6 +510,315 @@ TEST_F(Legible, RulersWriteTheirBounds)
         const int size = v->getRangeRulerSize();
         const juce::Rectangle<int> lastRow(ruler->getX(), bottom, size - size / 5 - 1, 1);
         EXPECT_EQ(ink(v, lastRow), 0) << window << ": the lowest label reaches the bottom edge";
+    }
+}
+
+// ---- the views before the parts around them, as a table
+
+// Every part on, on small boxes: made with them or given them.
+const char* const everyPart[] = {"toolbar_visible 1", "tabs_visible 1", "domainruler_visible 1",
+                                 "rangeruler_visible 1"};
+
+struct ViewsFirstCase
+{
+    const char* name;
+    int width;
+    int height;
+    std::vector<std::string> attributes;
+};
+
+void PrintTo(const ViewsFirstCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ViewsFirst_ : public PartsPicture, public ::testing::WithParamInterface<ViewsFirstCase>
+{
+protected:
+    // The rows of data a view keeps down the panel: the spectrum's values, the history's
+    // frames.
+    // Shown in the panel: it and every parent up to the panel.
+    bool shown(const juce::Component* c) const
+    {
+        for (; c != nullptr && c != gui; c = c->getParentComponent())
+            if (!c->isVisible())
+                return false;
+        return c == gui;
+    }
+
+    int rowsOf(EditorContainer* c)
+    {
+        DralEditor* view = c->getEditor(c->getForemost());
+        if (view == nullptr || !shown(view))
+            return 0;
+        return gui->getLocalArea(view, view->getLocalBounds()).getHeight();
+    }
+
+    // Each part that shows down the panel beside the views of a container takes no more
+    // rows than the views keep.
+    void expectViewsFirst(EditorContainer* c, const std::string& where)
+    {
+        const int rows = rowsOf(c);
+        EXPECT_GT(rows, 0) << where << ": the views keep no row of data";
+        std::vector<std::pair<std::string, juce::Component*>> parts{
+            {"tool bar", c->getToolbar()},
+            {"value ruler", c->getRangeRuler()},
+            {"domain ruler", c->getDomainRuler()}};
+        for (const auto& [name, part] : parts)
+        {
+            if (part == nullptr || !shown(part))
+                continue;
+            const juce::Rectangle<int> r = gui->getLocalArea(part, part->getLocalBounds());
+            // A strip beside the views (not across the container's width) takes no rows.
+            const bool across = r.getWidth() > c->getWidth() / 2;
+            if (across)
+            {
+                EXPECT_GE(rows, r.getHeight()) << where << ": the " << name << " " << r.toString()
+                                               << " takes more rows than the views keep";
+            }
+        }
+        if (EditorTabbedContainer* tabs = c->getTabbedContainer(); tabs != nullptr && !c->isVertical())
+        {
+            EXPECT_GE(rows, tabs->getTabBarDepth())
+                << where << ": the tabs take more rows than the views keep";
+        }
+    }
+};
+
+const ViewsFirstCase viewsFirstCases[] = {
+    {"EveryPart160x90", 160, 90, {std::begin(everyPart), std::end(everyPart)}},
+    {"EveryPart300x66", 300, 66, {std::begin(everyPart), std::end(everyPart)}},
+    {"EveryPart310x128", 310, 128, {std::begin(everyPart), std::end(everyPart)}},
+    {"TabsAndRulers160x90", 160, 90,
+     {"tabs_visible 1", "domainruler_visible 1", "rangeruler_visible 1"}},
+    {"RetractableBarAndTabs160x90", 160, 90, {"toolbar_visible 2", "tabs_visible 1"}},
+    {"EveryPart640x360", 640, 360, {std::begin(everyPart), std::end(everyPart)}},
+};
+
+// The parts around the views give way before the views lose their rows of data, the same
+// whether the box was made with them or given them.
+TEST_P(ViewsFirst_, PartsGiveWay)
+{
+    const ViewsFirstCase& c = GetParam();
+    fresh(c.width, c.height);
+    std::vector<std::string> steps;
+    for (const std::string& a : c.attributes)
+        steps.insert(steps.end(), {a, "settle"});
+    steps.push_back("lists 3 3");
+    steps.push_back("settle");
+    play(c.name, steps);
+    if (HasFatalFailure())
+        return;
+    expectViewsFirst(vector(), "the spectrum");
+    expectViewsFirst(history(), "the history");
+    EXPECT_TRUE(samePicture(picture(), newBox(c.attributes, given, c.width, c.height), "made"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewsFirst_, ::testing::ValuesIn(viewsFirstCases),
+                         [](const ::testing::TestParamInfo<ViewsFirstCase>& p)
+                         { return std::string(p.param.name); });
+
+// ---- the strip over the spectrum it drives
+
+// The strip's wave stands over the spectrum: a time of the band axis lies at the same x in
+// both, also where the parts around the views inset the views.
+TEST_F(PartsPicture, StripOverTheSpectrum)
+{
+    const std::vector<std::vector<std::string>> cases{
+        {"rangeruler_visible 1"},
+        {"rangeruler_visible 1", "domainruler_visible 1"},
+        {std::begin(everyPart), std::end(everyPart)},
+        {}};
+    for (const auto& attributes : cases)
+        for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1280, 800}})
+        {
+            const std::string name = showWith(width, height, attributes, 8);
+            if (HasFatalFailure())
+                return;
+            DralEditor* wave = gui->getRegionScrollbar()->getScrollbar()->getBackgroundEditor();
+            DralEditor* spectrum = vector()->getEditor(0);
+            ASSERT_NE(wave, nullptr) << name;
+            ASSERT_NE(spectrum, nullptr) << name;
+            auto xIn = [&](DralEditor* e, double t)
+            { return e->editorGetX(t) + gui->getLocalPoint(e, juce::Point<int>()).x; };
+            const double step = spectrum->getStep();
+            for (double t : {0.0, 10.0 * step, 20.0 * step})
+            {
+                EXPECT_NEAR(xIn(wave, t), xIn(spectrum, t), 1.0 + std::abs(xIn(spectrum, step) - xIn(spectrum, 0.0)))
+                    << name << ": band time " << t;
+            }
+            // The strip's ends stand over the spectrum's.
+            const juce::Rectangle<int> s = gui->getLocalArea(spectrum, spectrum->getLocalBounds());
+            const juce::Rectangle<int> w = gui->getLocalArea(wave, wave->getLocalBounds());
+            EXPECT_EQ(w.getX(), s.getX()) << name;
+            EXPECT_EQ(w.getRight(), s.getRight()) << name;
+        }
+}
+
+// ---- what a short box keeps
+
+// 62 pixels or less: neither strip nor toolbar; from 63 both, the views keeping rows of
+// data with every part on.
+TEST_F(PartsPicture, ShortBoxesKeepTheViews)
+{
+    for (int height : {40, 62, 63, 66, 70, 80})
+    {
+        const std::string name =
+            showWith(300, height, {std::begin(everyPart), std::end(everyPart)});
+        if (HasFatalFailure())
+            return;
+        const bool tall = height > 62;
+        EXPECT_EQ(gui->getToolbar()->isVisible(), tall) << name;
+        EXPECT_EQ(gui->getRegionScrollbar()->isVisible(), tall) << name;
+        for (EditorContainer* c : {vector(), history()})
+        {
+            DralEditor* view = c->getEditor(c->getForemost());
+            ASSERT_NE(view, nullptr) << name;
+            EXPECT_GT(gui->getLocalArea(view, view->getLocalBounds()).getHeight(), 0)
+                << name << ": a view keeps no row of data";
+        }
+    }
+}
+
+// ---- the column under the value ruler
+
+// With the value ruler on, the column under it beside the history holds the history's
+// time ruler; no column beside the views stays empty.
+TEST_F(PartsPicture, TimeRulerInTheColumnUnderTheValueRuler)
+{
+    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{310, 128}, std::pair{1280, 800}})
+    {
+        const std::string name =
+            showWith(width, height, {"rangeruler_visible 1", "domainruler_visible 1"});
+        if (HasFatalFailure())
+            return;
+        EditorRangeRuler* values = vector()->getRangeRuler();
+        EditorDomainRuler* times = history()->getDomainRuler();
+        ASSERT_TRUE(values != nullptr && values->isVisible()) << name;
+        ASSERT_TRUE(times != nullptr && times->isVisible()) << name;
+        const juce::Rectangle<int> column = gui->getLocalArea(values, values->getLocalBounds());
+        const juce::Rectangle<int> ruler = gui->getLocalArea(times, times->getLocalBounds());
+        EXPECT_EQ(ruler.getX(), column.getX()) << name << ": the time ruler " << ruler.toString();
+        EXPECT_EQ(ruler.getRight(), column.getRight()) << name << ": the time ruler " << ruler.toString();
+        // Nothing pads the views on the other side.
+        DralEditor* spectrum = vector()->getEditor(0);
+        DralEditor* sonogram = history()->getEditor(0);
+        EXPECT_EQ(gui->getLocalArea(spectrum, spectrum->getLocalBounds()).getRight(), gui->getWidth())
+            << name;
+        EXPECT_EQ(gui->getLocalArea(sonogram, sonogram->getLocalBounds()).getRight(), gui->getWidth())
+            << name;
+    }
+}
+
+// ---- the bounds written once
+
+// Where a value ruler shows the bounds, the view's own bound labels give way to it.
+TEST_F(PartsPicture, BoundsWrittenOnce)
+{
+    struct Case
+    {
+        int width, height;
+        std::vector<std::string> steps;
+        bool labels;
+    };
+    const Case cases[] = {
+        {640, 360, {"rangeruler_visible 1"}, false},
+        {310, 128, {"rangeruler_visible 1"}, false},
+        {160, 90, {"rangeruler_visible 1"}, false},
+        {640, 360, {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = showWith(c.width, c.height, c.steps);
+        if (HasFatalFailure())
+            return;
+        EditorContainer* v = vector();
+        DralEditor* front = v->getEditor(v->getForemost());
+        ASSERT_NE(front, nullptr) << name;
+        juce::Image labels(juce::Image::ARGB, std::max(1, front->getWidth()),
+                           std::max(1, front->getHeight()), true);
+        {
+            const juce::MessageManagerLock lock;
+            juce::Graphics g(labels);
+            front->drawViewBounds(g);
+        }
+        int ink = 0;
+        for (int py = 0; py < labels.getHeight(); ++py)
+            for (int px = 0; px < labels.getWidth(); ++px)
+                ink += labels.getPixelAt(px, py).getAlpha() > 0 ? 1 : 0;
+        EXPECT_EQ(ink > 0, c.labels) << name << ": " << ink << " pixels of bound labels";
+    }
+}
+
+// ---- parts shown whole or not at all
+
+// The views' tool bars show whole icons only; a retractable bar's handle stays clear of the
+// tabs; a tab longer than its bar is shortened to it.
+TEST_F(PartsPicture, PartsShowWhole)
+{
+    struct Case
+    {
+        int width, height;
+        std::vector<std::string> attributes;
+    };
+    const Case cases[] = {
+        {640, 360, {std::begin(everyPart), std::end(everyPart)}},
+        {1280, 800, {std::begin(everyPart), std::end(everyPart)}},
+        {310, 128, {std::begin(everyPart), std::end(everyPart)}},
+        {160, 90, {"toolbar_visible 2", "tabs_visible 1"}},
+        {160, 90, {std::begin(everyPart), std::end(everyPart)}},
+        {300, 66, {std::begin(everyPart), std::end(everyPart)}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = showWith(c.width, c.height, c.attributes);
+        if (HasFatalFailure())
+            return;
+        const juce::Image image = picture();
+        for (EditorContainer* container : {vector(), history()})
+        {
+            EditorToolbar* bar = container->getToolbar();
+            const bool barShown = bar != nullptr && bar->isVisible() && bar->getParentComponent() != nullptr;
+            if (barShown && !container->isToolbarRetracted())
+            {
+                // A part of an icon past the strip's end would show as more than the
+                // strip's ground there.
+                const juce::Rectangle<int> strip = bar->getLocalBounds().reduced(1);
+                EXPECT_TRUE(bar->getLocalBounds().contains(bar->getIconBounds(0)))
+                    << name << ": a tool bar " << bar->getBounds().toString() << " without an icon";
+                const int icons = 6 + 16;
+                for (int i = 0; i < icons; ++i)
+                {
+                    const juce::Rectangle<int> icon = bar->getIconBounds(i);
+                    if (strip.contains(icon) || !strip.intersects(icon))
+                        continue;
+                    const juce::Rectangle<int> cut =
+                        gui->getLocalArea(bar, icon.getIntersection(strip));
+                    const AreaColours seen = areaColours(image, cut);
+                    EXPECT_LT(seen.strongest, 1.2)
+                        << name << ": icon " << i << " cut at " << cut.toString();
+                }
+            }
+            EditorTabbedContainer* tabs = container->getTabbedContainer();
+            if (tabs == nullptr || tabs->getTabBarDepth() == 0)
+                continue;
+            EditorTabbedButtonBar& tabBar = tabs->getTabbedButtonBar();
+            const juce::Rectangle<int> along = gui->getLocalArea(&tabBar, tabBar.getLocalBounds());
+            for (int i = 0; i < tabBar.getNumTabs(); ++i)
+            {
+                juce::Component* button = tabBar.getTabButton(i);
+                if (button == nullptr || !button->isVisible())
+                    continue;
+                const juce::Rectangle<int> r = gui->getLocalArea(button, button->getLocalBounds());
+                EXPECT_TRUE(along.contains(r))
+                    << name << ": tab " << i << " " << r.toString() << " past its bar " << along.toString();
+                if (barShown)
+                {
+                    EXPECT_FALSE(gui->getLocalArea(bar, bar->getLocalBounds()).intersects(r))
+                        << name << ": the tool bar over tab " << i;
+                }
+            }
+        }
     }
 }
 

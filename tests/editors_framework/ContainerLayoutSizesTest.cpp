@@ -245,6 +245,10 @@ TEST(ContainerLayoutSizes, ToolbarGivesWayToTheViews)
         {"vertical, a side bar across the height", 300, 50, true, DralTypes::position_left, true,
          28, false, false},
         {"vertical, room across", 300, 60, true, DralTypes::position_left, true, 28, false, true},
+        {"too short along for one icon", 20, 300, false, DralTypes::position_bottom, true, 28,
+         false, false},
+        {"vertical, too short along for one icon", 300, 20, true, DralTypes::position_bottom,
+         true, 28, false, false},
         {"vertical, exactly the bar's room across", 300, 56, true, DralTypes::position_left, true,
          28, false, true},
         {"vertical, a pixel less across", 300, 55, true, DralTypes::position_left, true, 28, false,
@@ -260,6 +264,52 @@ TEST(ContainerLayoutSizes, ToolbarGivesWayToTheViews)
         s.domainRulerVisible = c.ruler;
         s.domainRulerSize = 10;
         EXPECT_EQ(ContainerLayout::marginsOf(s).toolbarShown, c.shown) << c.name;
+    }
+}
+
+// The views come first: each part shows only where the views keep, across it, at least as
+// much room as it takes; the tool bar gives way first, then the tabs, the scroll bar, the
+// domain ruler and the range ruler last. Read: rr, sb, domain ruler, tabs.
+TEST(ContainerLayoutSizes, PartsGiveWayToTheViews)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        bool vertical;
+        bool tabsOnTop;
+        int rr, sb, d, tabs;
+    };
+    const Case cases[] = {
+        {"room for all", 300, 200, false, true, 35, 10, 15, 20},
+        // 46 - 10 - 15 - 20 leaves 1: the tabs go, then 21 for the rest.
+        {"tabs give way", 300, 46, false, true, 35, 10, 15, 0},
+        // 30 - 10 - 15 = 5 without tabs: the scroll bar goes, then 15 for the ruler.
+        {"scroll bar gives way", 300, 30, false, true, 35, 0, 15, 0},
+        {"domain ruler gives way", 300, 20, false, true, 35, 0, 0, 0},
+        {"range ruler gives way along a narrow box", 60, 200, false, true, 0, 10, 15, 20},
+        {"tabs on the left count the width", 60, 200, false, false, 0, 10, 15, 0},
+        // Turned: the range ruler takes the container's height.
+        {"vertical, the range ruler gives way", 300, 46, true, true, 0, 10, 15, 20},
+        {"vertical, room", 300, 80, true, true, 35, 10, 15, 20},
+    };
+    for (const Case& c : cases)
+    {
+        ContainerLayout::Sizes s = bare(c.width, c.height, c.vertical);
+        s.rangeRulerVisible = true;
+        s.rangeRulerSize = 35;
+        s.scrollbarVisible = true;
+        s.scrollbarSize = 10;
+        s.domainRulerVisible = true;
+        s.domainRulerSize = 15;
+        s.tabsShown = true;
+        s.tabsOnTop = c.tabsOnTop;
+        s.tabsSize = 20;
+        const ContainerLayout::Margins m = ContainerLayout::marginsOf(s);
+        EXPECT_EQ(m.rr, c.rr) << c.name;
+        EXPECT_EQ(m.sb, c.sb) << c.name;
+        EXPECT_EQ(m.dTop + m.dBottom, c.d) << c.name;
+        EXPECT_EQ(m.tabs, c.tabs) << c.name;
     }
 }
 

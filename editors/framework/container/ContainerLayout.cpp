@@ -28,22 +28,46 @@ ContainerLayout::Margins ContainerLayout::marginsOf(const Sizes& sizes)
     m.sb = sizes.scrollbarVisible ? sizes.scrollbarSize : 0;
     m.dTop = sizes.domainRulerVisible && sizes.domainRulerOnTop ? sizes.domainRulerSize : 0;
     m.dBottom = sizes.domainRulerVisible && !sizes.domainRulerOnTop ? sizes.domainRulerSize : 0;
+    m.tabs = sizes.tabsShown ? std::max(0, sizes.tabsSize) : 0;
+    m.tabsOnTop = sizes.tabsOnTop;
     m.toolbarSide = sizes.toolbarSide;
     m.chooserSide = sizes.chooserSide;
     m.chooserSize = sizes.chooserSize;
-    if (m.toolbarShown && sizes.toolbarGivesWay)
+
+    // The views' room in the horizontal box inside the padding, down its height (across the
+    // top and bottom strips) and along its width (across the side strips), for what shows.
+    const int iw = std::max(0, sizes.width - sizes.padding.getLeftAndRight());
+    const int ih = std::max(0, sizes.height - sizes.padding.getTopAndBottom());
+    const int bw = sizes.vertical ? ih : iw;
+    const int bh = sizes.vertical ? iw : ih;
+    auto down = [&]
     {
-        // The views' room across the tool bar, in the horizontal box inside the padding.
-        const int iw = std::max(0, sizes.width - sizes.padding.getLeftAndRight());
-        const int ih = std::max(0, sizes.height - sizes.padding.getTopAndBottom());
-        const int bw = sizes.vertical ? ih : iw;
-        const int bh = sizes.vertical ? iw : ih;
-        const bool across = m.toolbarSide == DralTypes::position_top ||
-                            m.toolbarSide == DralTypes::position_bottom;
-        const int room = across ? bh - m.I(0) - m.I(1) - m.dTop - m.dBottom - m.sb - m.T
-                                : bw - m.I(2) - m.I(3) - m.rr - m.T;
-        m.toolbarShown = room >= m.T;
-    }
+        return bh - m.Tb(0) - m.Tb(1) - m.I(0) - m.I(1) - m.dTop - m.dBottom - m.sb -
+               (m.tabsOnTop ? m.tabs : 0);
+    };
+    auto along = [&]
+    { return bw - m.Tb(2) - m.Tb(3) - m.I(2) - m.I(3) - m.rr - (m.tabsOnTop ? 0 : m.tabs); };
+    auto room = [&](bool acrossHeight) { return acrossHeight ? down() : along(); };
+    auto sideTakesHeight = [](DralTypes::position_type p)
+    { return p == DralTypes::position_top || p == DralTypes::position_bottom; };
+
+    // An open tool bar gives way too where it cannot show one whole icon along its length.
+    if (m.toolbarShown && sizes.toolbarGivesWay &&
+        (room(sideTakesHeight(m.toolbarSide)) < m.T ||
+         (sideTakesHeight(m.toolbarSide) ? bw - m.rr - m.I(2) - m.I(3) : bh - m.I(0) - m.I(1)) <
+             m.T))
+        m.toolbarShown = false;
+    if (m.tabs > 0 && room(m.tabsOnTop) < m.tabs)
+        m.tabs = 0;
+    if (m.chooserShown && m.chooserSide <= DralTypes::position_right &&
+        room(sideTakesHeight(m.chooserSide)) < m.chooserSize)
+        m.chooserShown = false;
+    if (m.sb > 0 && down() < m.sb)
+        m.sb = 0;
+    if (m.dTop + m.dBottom > 0 && down() < m.dTop + m.dBottom)
+        m.dTop = m.dBottom = 0;
+    if (m.rr > 0 && along() < m.rr)
+        m.rr = 0;
     return m;
 }
 
@@ -275,13 +299,11 @@ ContainerLayout::Shares ContainerLayout::juxtaposedShares(const ShareInputs& in,
     if (in.toolbarReserved && (s.toolbarSide == DralTypes::position_top ||
                                s.toolbarSide == DralTypes::position_bottom))
         available -= s.toolbarExtent;
-    if (s.chooserShown &&
+    // The parts that show: those that gave way take nothing.
+    if (m.chooserShown &&
         (s.chooserSide == DralTypes::position_top || s.chooserSide == DralTypes::position_bottom))
         available -= s.chooserSize;
-    if (s.domainRulerVisible)
-        available -= s.domainRulerSize;
-    if (s.scrollbarVisible)
-        available -= s.scrollbarSize;
+    available -= m.dTop + m.dBottom + m.sb;
 
     const double p = placeholder / length;
     const double tabsInset =

@@ -35,16 +35,26 @@ public:
         bool domainRulerVisible = false;
         bool domainRulerOnTop = true;
         int domainRulerSize = 0;
+        // The tab bar inside the views' area: on the box's top, else on its left.
+        bool tabsShown = false;
+        bool tabsOnTop = true;
+        int tabsSize = 0;
         // Left blank around everything, in the container's coordinates.
         juce::BorderSize<int> padding;
     };
 
     // Extents of the strips around the views, shared by the layout and the cursor painting.
+    // The views come first: a part shows only where the views keep, across it, at least as
+    // much room as it takes; the others give way, the tool bar first, then the tabs, the
+    // index chooser, the scroll bar, the domain ruler and the range ruler last.
     struct Margins
     {
         int T;
         bool toolbarShown, chooserShown;
         int rr, sb, dTop, dBottom;
+        // The tab bar's depth (0 when none shows) and its side in the box.
+        int tabs;
+        bool tabsOnTop;
         DralTypes::position_type toolbarSide, chooserSide;
         int chooserSize;
         // The index chooser's and the toolbar's extent on side p (a position_type).

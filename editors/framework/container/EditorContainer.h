@@ -590,6 +590,10 @@ private:
     using Margins = ContainerLayout::Margins;
     ContainerLayout::Sizes layoutSizes() const;
     Margins margins() const;
+    // The tab bar's depth as laid out: 0 hidden or given way.
+    int tabsDepth(const Margins& m) const;
+    // The tab bar lies in the views' area, where it takes room from the views.
+    bool tabsInViewsArea() const;
 
     bool tabChangeBlocked = false;
     bool foremostSelectionVisible = true;

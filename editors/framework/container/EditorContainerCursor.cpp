@@ -131,7 +131,7 @@ bool EditorContainer::isMouseOnCursor(int x, int y, juce::Component* view)
     const bool superposedLike = asView != nullptr
                                     ? isSuperposedLike(asView)
                                     : isLayoutSuperposed() || isLayoutMixedSuperposed();
-    const int sb = parts.domainScrollbarVisible ? parts.domainScrollbarSize : 0;
+    const int sb = margins().sb;
     // The cursor's pixel saturates when it is far off the view: its box is summed and
     // tested in 64 bits.
     const int64_t h2 = half(cursorSize);
@@ -180,7 +180,7 @@ void EditorContainer::paintCursor(juce::Graphics& g)
     // Offsets from the container's edges, the blank padding included.
     const int padLeft = padding.getLeft(), padTop = padding.getTop();
     const int lc = padLeft + m.rr + m.Tb(2) + m.I(2);
-    const int tabsLeft = parts.tabsVisible && !parts.tabsPosition ? parts.tabsSize : 0;
+    const int tabsLeft = parts.tabsPosition ? 0 : tabsDepth(m);
     const int s = sc(cursorSize);
     const juce::Colour fill = cursorSelected ? cursorColorBright : cursorColor;
     const juce::Colour line = cursorSelected ? cursorColor : cursorColorDark;
@@ -202,7 +202,7 @@ void EditorContainer::paintCursor(juce::Graphics& g)
         if (!isLayoutSuperposed())
         {
             h = getHeight() - padding.getTopAndBottom() - m.sb -
-                (parts.domainRulerVisible ? parts.domainRulerSize : 0) -
+                m.dTop - m.dBottom -
                 (m.toolbarShown && parts.toolbarPosition <= DralTypes::position_bottom ? m.T : 0) -
                 (m.chooserShown && parts.indexChooserPosition <= DralTypes::position_bottom
                      ? parts.indexChooserSize

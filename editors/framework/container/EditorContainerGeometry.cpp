@@ -121,20 +121,36 @@ ContainerLayout::Sizes EditorContainer::layoutSizes() const
     z.domainRulerVisible = parts.domainRulerVisible;
     z.domainRulerOnTop = parts.domainRulerOnTop;
     z.domainRulerSize = parts.domainRulerSize;
+    z.tabsShown = parts.tabsVisible && tabsInViewsArea();
+    z.tabsOnTop = parts.tabsPosition;
+    z.tabsSize = parts.tabsSize;
     z.padding = padding;
     return z;
+}
+
+bool EditorContainer::tabsInViewsArea() const
+{
+    return tabbedContainer != nullptr &&
+           (layout == DralTypes::layout_superposed || layout == DralTypes::layout_mixed_superposed);
+}
+
+int EditorContainer::tabsDepth(const Margins& m) const
+{
+    if (!parts.tabsVisible)
+        return 0;
+    return tabsInViewsArea() ? m.tabs : parts.tabsSize;
 }
 
 juce::BorderSize<int> EditorContainer::getViewInsets() const
 {
     ContainerLayout::Sizes z = layoutSizes();
     z.padding = {};
-    juce::BorderSize<int> insets = ContainerLayout(z).viewInsets();
-    // Where the tab area is the views' area, the bar takes its side of it.
-    if (tabbedContainer != nullptr &&
-        (layout == DralTypes::layout_superposed || layout == DralTypes::layout_mixed_superposed))
+    const ContainerLayout box(z);
+    juce::BorderSize<int> insets = box.viewInsets();
+    // Where the tab area is the views' area, the bar takes its side of it, when it shows.
+    if (tabsInViewsArea())
     {
-        const juce::BorderSize<int> tabs = tabbedContainer->contentInsets();
+        const juce::BorderSize<int> tabs = tabbedContainer->contentInsets(tabsDepth(box.margins()));
         insets = {insets.getTop() + tabs.getTop(), insets.getLeft() + tabs.getLeft(),
                   insets.getBottom() + tabs.getBottom(), insets.getRight() + tabs.getRight()};
     }
@@ -219,8 +235,17 @@ void EditorContainer::resized()
     // A tool bar the layout leaves out for want of room.
     if (toolbar != nullptr && toolbarCounts())
         toolbar->setVisible(m.toolbarShown);
+    // The parts that give way to the views.
+    if (rangeRuler != nullptr && parts.rangeRulerVisible)
+        rangeRuler->setVisible(m.rr > 0);
+    if (domainScrollbar != nullptr && parts.domainScrollbarVisible)
+        domainScrollbar->setVisible(m.sb > 0);
+    if (domainRuler != nullptr && parts.domainRulerVisible)
+        domainRuler->setVisible(m.dTop + m.dBottom > 0);
+    if (tabbedContainer != nullptr)
+        tabbedContainer->setTabBarDepth(tabsDepth(m));
 
-    if (parts.rangeRulerVisible)
+    if (m.rr > 0)
     {
         if (rangeRuler == nullptr)
         {
@@ -230,7 +255,7 @@ void EditorContainer::resized()
         rangeRuler->setBounds(box.rangeRuler());
     }
 
-    if (parts.domainScrollbarVisible)
+    if (m.sb > 0)
     {
         if (domainScrollbar == nullptr)
         {
@@ -241,7 +266,7 @@ void EditorContainer::resized()
         domainScrollbar->setBounds(box.domainScrollbar());
     }
 
-    if (parts.domainRulerVisible)
+    if (m.dTop + m.dBottom > 0)
     {
         if (domainRuler == nullptr)
         {
@@ -253,8 +278,8 @@ void EditorContainer::resized()
     }
 
     if (layout != DralTypes::layout_superposed &&
-        (juxtaposedSizes.isEmpty() || parts.domainRulerVisible || m.toolbarShown ||
-         parts.domainScrollbarVisible || m.chooserShown))
+        (juxtaposedSizes.isEmpty() || m.dTop + m.dBottom > 0 || m.toolbarShown || m.sb > 0 ||
+         m.chooserShown))
         initJuxtaposedEditorsSizes(requestedJuxtaposedSizes.isEmpty() ? juxtaposedSizes
                                                                       : requestedJuxtaposedSizes);
 

@@ -247,7 +247,7 @@ void EditorContainer::ensureJuxtaposedGroup()
 
 void EditorContainer::placeInTabArea(DralEditor* view, bool useTabbedContainerSize)
 {
-    const int t = parts.tabsVisible ? parts.tabsSize : 0;
+    const int t = tabsDepth(margins());
     int w = getWidth(), h = getHeight();
     if (useTabbedContainerSize && tabbedContainer != nullptr)
     {

@@ -69,7 +69,7 @@ void EditorContainer::showParts(const ContainerParts& asked)
         showChild(domainScrollbar.get(), parts.domainScrollbarVisible);
     if ((did(&ContainerParts::tabsVisible) || did(&ContainerParts::tabsSize)) &&
         tabbedContainer != nullptr)
-        tabbedContainer->setTabBarDepth(parts.tabsVisible ? parts.tabsSize : 0);
+        tabbedContainer->setTabBarDepth(tabsDepth(margins()));
     if (did(&ContainerParts::tabsPosition) || did(&ContainerParts::orientation))
         showTabSide();
     if (did(&ContainerParts::orientation))

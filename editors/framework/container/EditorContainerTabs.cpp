@@ -50,7 +50,7 @@ void EditorContainer::initTabbedContainer()
             std::make_unique<EditorTabbedContainer>(this, tabOrientation(tabSideCode(true)));
     }
     tabbedContainer->setOpaque(false);
-    tabbedContainer->setTabBarDepth(parts.tabsVisible ? parts.tabsSize : 0);
+    tabbedContainer->setTabBarDepth(tabsDepth(margins()));
     tabbedContainer->setIndent(0);
     tabbedContainer->setOutline(backgroundColor, 0);
 }
@@ -223,10 +223,10 @@ void EditorContainer::initJuxtaposedEditorsSizes(juce::Array<float> sizes)
     in.splitBars = static_cast<int>(splitBars.size());
     in.gap = splitVisible ? splitSize : 0;
     in.toolbarReserved = parts.toolbarVisibility != DralTypes::toolbar_invisible;
-    in.tabsVisible = parts.tabsVisible;
-    in.tabsOnTop = parts.tabsPosition;
-    in.tabsSize = parts.tabsSize;
     const ContainerLayout box(layoutSizes());
+    in.tabsSize = tabsDepth(box.margins());
+    in.tabsVisible = in.tabsSize > 0;
+    in.tabsOnTop = parts.tabsPosition;
     ContainerLayout::Shares shares =
         box.juxtaposedShares(in, sizes, {juxtaposedSizes, requestedJuxtaposedSizes});
     juxtaposedSizes = std::move(shares.shares);

@@ -882,8 +882,9 @@ void EditorTabbedButtonBar::resized()
         total += best[size_t(i)] - e;
     }
     double scale = 1.0;
+    // A lone tab has nothing to scroll to: it is shortened to the bar, its label fitted.
     if (total > len)
-        scale = juce::jmax(double(len) / total, tightFit);
+        scale = count == 1 ? double(len) / total : juce::jmax(double(len) / total, tightFit);
 
     if (total * scale <= len)
     {
@@ -941,7 +942,8 @@ void EditorTabbedButtonBar::resized()
             b->setVisible(false);
             continue;
         }
-        const int tabLength = DralUtilities::saturateToInt(best[size_t(i)] * scale);
+        // No longer than the bar: a label too long for it is fitted, not cut by the bar's end.
+        const int tabLength = juce::jmin(DralUtilities::saturateToInt(best[size_t(i)] * scale), len);
         if (isHorizontal())
             b->setBounds(p, 0, tabLength, getHeight());
         else

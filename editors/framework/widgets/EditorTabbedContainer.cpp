@@ -263,10 +263,10 @@ juce::Rectangle<int> EditorTabbedContainer::barBounds() const
     }
 }
 
-juce::BorderSize<int> EditorTabbedContainer::contentInsets() const
+juce::BorderSize<int> EditorTabbedContainer::contentInsets(int depth) const
 {
     const int side = outlineThickness + edgeIndent;
-    const int barSide = edgeIndent + tabDepth;
+    const int barSide = edgeIndent + depth;
     juce::BorderSize<int> inset(side);
     switch (getOrientation())
     {

@@ -69,7 +69,9 @@ public:
     void resized() override;
     void paint(juce::Graphics& g) override;
     // Where the content lies from the edges: the bar on its side, the outline and indent.
-    juce::BorderSize<int> contentInsets() const;
+    juce::BorderSize<int> contentInsets() const { return contentInsets(tabDepth); }
+    // With a bar of that depth.
+    juce::BorderSize<int> contentInsets(int depth) const;
     // Whether paint covers every pixel of the bounds with opaque colour (no
     // tab bar beside the content, an opaque tab background and outline).
     bool coversItsBounds() const;

@@ -289,6 +289,13 @@ void EditorToolbar::initBackgroundOffscreen()
     pictureRetracted = container->isToolbarRetracted();
 }
 
+bool EditorToolbar::cutAtFarEnd(juce::Rectangle<int> icon)
+{
+    if (isRightToLeft())
+        return icon.getX() < 0;
+    return isStripVertical() ? icon.getBottom() > getHeight() : icon.getRight() > getWidth();
+}
+
 void EditorToolbar::paintToolbar(juce::Graphics& g)
 {
     g.fillAll(backgroundColour);
@@ -299,9 +306,10 @@ void EditorToolbar::paintToolbar(juce::Graphics& g)
 
     const int t = thickness();
     const int side = juce::jmax(t - 6, 1);
+    // An icon cut by the strip's far end is left out: it scrolls into view.
     auto drawIcon = [&](const juce::Image& image, juce::Rectangle<int> r)
     {
-        if (image.isValid())
+        if (image.isValid() && !cutAtFarEnd(r))
             g.drawImageWithin(image, r.getX(), r.getY(), side, side,
                               juce::RectanglePlacement::centred, false);
     };
@@ -337,6 +345,8 @@ void EditorToolbar::paint(juce::Graphics& g)
 
     auto highlight = [&](int i, bool fill)
     {
+        if (cutAtFarEnd(getIconBounds(i)))
+            return;
         const juce::Rectangle<float> r = getIconBounds(i).toFloat();
         if (fill)
         {

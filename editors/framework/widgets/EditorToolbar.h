@@ -103,6 +103,8 @@ public:
     const juce::Image& getBackgroundImage() const { return backgroundImage; }
     // Where icon i (0-5 tools, then the interfaces) is drawn.
     juce::Rectangle<int> getIconBounds(int i);
+    // The icon runs past the end the strip is laid out towards.
+    bool cutAtFarEnd(juce::Rectangle<int> icon);
 
 private:
     void initBackgroundOffscreen();
