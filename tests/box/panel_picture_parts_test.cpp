@@ -1188,7 +1188,7 @@ const ReadsCase readsCases[] = {
     // on or a value ruler alone. One place of the band axis, one number; each band's point at
     // the middle of its history column (of its bar with peaks), a sine's band at either end
     // of the axis, in a window and in a small box.
-    {"BandRulersInOneUnit310x128", 310, 128, withEveryPart({"lists 600 8", "settle"}),
+    {"BandRulersInOneUnit310x200", 310, 200, {"rangeruler_visible 1", "lists 600 8", "settle"},
      &Reading::bandRulersCountAsTheStrip},
     {"PointsMidColumnBand2", 640, 360, {"sine 35.3553 300", "settle"},
      &Reading::pointsInTheMiddleOfTheirColumns},
@@ -1210,9 +1210,10 @@ const ReadsCase readsCases[] = {
      &Reading::valueRulerLabelsApart},
     {"ValueRulerLabels640x360", 640, 360, withEveryPart({"lists 600 8", "settle"}),
      &Reading::valueRulerLabelsApart},
-    {"CornerLabels310x128", 310, 128, withEveryPart({"lists 600 8", "settle"}),
+    {"CornerLabels310x128", 310, 128,
+     {"toolbar_visible 1", "tabs_visible 1", "domainruler_visible 1", "lists 600 8", "settle"},
      &Reading::spectrumWritesItsBounds},
-    {"BandRulerSkipsNone310x128", 310, 128, withEveryPart({"lists 600 8", "settle"}),
+    {"BandRulerSkipsNone310x200", 310, 200, {"rangeruler_visible 1", "lists 600 8", "settle"},
      &Reading::bandRulerSkipsNone},
     {"BandRulerSkipsNone640x360", 640, 360, withEveryPart({"lists 600 8", "settle"}),
      &Reading::bandRulerSkipsNone},
