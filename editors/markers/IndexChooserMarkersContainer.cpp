@@ -143,6 +143,11 @@ bool IndexChooserMarkersContainer::isRangeRulerVisible()
     return parent != nullptr && parent->isRangeRulerVisible();
 }
 
+bool IndexChooserMarkersContainer::isRangeRulerShown()
+{
+    return parent != nullptr && parent->isRangeRulerShown();
+}
+
 int IndexChooserMarkersContainer::getRangeRulerSize()
 {
     return parent != nullptr ? parent->getRangeRulerSize() : 0;

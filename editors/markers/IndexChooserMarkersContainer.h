@@ -55,6 +55,7 @@ public:
     DralEditor* createEditor(void*, void*, _dral_guiInterface*) override { return nullptr; }
     bool isRangeRulerGridVisible() override { return false; }
     bool isRangeRulerVisible() override;
+    bool isRangeRulerShown() override;
     int getRangeRulerSize() override;
     bool isDomainRulerGridVisible() override { return false; }
     DralTypes::time_unit_type getDomainRulerTimeUnit() override { return DralTypes::time_seconds; }

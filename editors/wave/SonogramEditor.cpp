@@ -414,7 +414,7 @@ bool SonogramEditor::drawsOverLines()
            (container != nullptr && container->isDomainRulerGridVisible()) ||
            (drawViewNameFlag && !superposed) ||
            (drawViewBoundsFlag && !(superposed && !foremost) &&
-            !(container != nullptr && container->isRangeRulerVisible()));
+            !(container != nullptr && container->isRangeRulerShown()));
 }
 
 bool SonogramEditor::paintRowsDirect(juce::Graphics& g)

@@ -715,17 +715,20 @@ TEST_F(PartsPicture, TimeRulerInTheColumnUnderTheValueRuler)
 // Where a value ruler shows the bounds, the view's own bound labels give way to it.
 TEST_F(PartsPicture, BoundsWrittenOnce)
 {
+    // Where the value ruler is asked but gives way to the views, the view writes its bounds.
     struct Case
     {
         int width, height;
         std::vector<std::string> steps;
+        bool ruler;
         bool labels;
     };
     const Case cases[] = {
-        {640, 360, {"rangeruler_visible 1"}, false},
-        {310, 128, {"rangeruler_visible 1"}, false},
-        {160, 90, {"rangeruler_visible 1"}, false},
-        {640, 360, {}, true},
+        {640, 360, {"rangeruler_visible 1"}, true, false},
+        {310, 128, {"rangeruler_visible 1"}, true, false},
+        {160, 90, {"rangeruler_visible 1"}, true, false},
+        {640, 360, {}, false, true},
+        {60, 200, {"rangeruler_visible 1"}, false, true},
     };
     for (const Case& c : cases)
     {
@@ -733,6 +736,8 @@ TEST_F(PartsPicture, BoundsWrittenOnce)
         if (HasFatalFailure())
             return;
         EditorContainer* v = vector();
+        EXPECT_EQ(v->getRangeRuler() != nullptr && v->getRangeRuler()->isVisible(), c.ruler)
+            << name;
         DralEditor* front = v->getEditor(v->getForemost());
         ASSERT_NE(front, nullptr) << name;
         juce::Image labels(juce::Image::ARGB, std::max(1, front->getWidth()),
@@ -747,6 +752,14 @@ TEST_F(PartsPicture, BoundsWrittenOnce)
             for (int px = 0; px < labels.getWidth(); ++px)
                 ink += labels.getPixelAt(px, py).getAlpha() > 0 ? 1 : 0;
         EXPECT_EQ(ink > 0, c.labels) << name << ": " << ink << " pixels of bound labels";
+    }
+    // The ruler gives way and comes back as the box is resized: the views' pictures follow.
+    showWith(640, 360, {"rangeruler_visible 1"});
+    for (const auto& [width, height] : {std::pair{60, 200}, std::pair{640, 360}})
+    {
+        host::resize_box(box(), width, height);
+        settle();
+        expectAsFromNothing("resized to " + std::to_string(width) + "x" + std::to_string(height));
     }
 }
 

@@ -257,6 +257,7 @@ public:
     juce::Colour getRegionSelectionColor() override { return regionSelectionColor; }
     bool getRegionSelectionVisible() override { return regionSelectionVisible; }
     bool isRangeRulerVisible() override { return parts.rangeRulerVisible; }
+    bool isRangeRulerShown() override;
     int getRangeRulerSize() override { return parts.rangeRulerSize; }
     bool isRangeRulerGridVisible() override { return parts.rangeRulerGridVisible; }
     DralTypes::time_unit_type getDomainRulerTimeUnit() override

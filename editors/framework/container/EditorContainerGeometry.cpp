@@ -201,6 +201,11 @@ EditorContainer::Margins EditorContainer::margins() const
     return ContainerLayout::marginsOf(layoutSizes());
 }
 
+bool EditorContainer::isRangeRulerShown()
+{
+    return parts.rangeRulerVisible && margins().rr > 0;
+}
+
 void EditorContainer::resized()
 {
     const bool vertical = isVertical();

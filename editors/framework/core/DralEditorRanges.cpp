@@ -342,8 +342,9 @@ void DralEditor::drawViewBounds(juce::Graphics& g)
 {
     if (!drawViewBoundsFlag || (isSuperposedView() && !foremost))
         return;
-    // Where the container's value ruler shows, it writes the bounds.
-    if (container != nullptr && container->isRangeRulerVisible())
+    // Where the container's value ruler shows, it writes the bounds; where it gave way to
+    // the views, the view writes them.
+    if (container != nullptr && container->isRangeRulerShown())
         return;
     const juce::Colour colour = foregroundColor.withAlpha(0.8f);
     g.setColour(colour);

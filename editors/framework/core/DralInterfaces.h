@@ -78,6 +78,8 @@ public:
                                      _dral_guiInterface* record) = 0;
     virtual bool isRangeRulerGridVisible() = 0;
     virtual bool isRangeRulerVisible() = 0;
+    // Asked and given room: a ruler asked may give way to the views.
+    virtual bool isRangeRulerShown() { return isRangeRulerVisible(); }
     virtual int getRangeRulerSize() = 0;
     virtual bool isDomainRulerGridVisible() = 0;
     virtual DralTypes::time_unit_type getDomainRulerTimeUnit() = 0;
