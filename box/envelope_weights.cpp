@@ -174,19 +174,23 @@ int make_aside(const WriteTarget& t, std::string* aside)
     return fd;
 }
 
-// The track's text, written first to a file of the temporary folder; the
-// number of elements written, below 1 when there is none or the write failed.
-int track_text(OvuTrackReference& track, std::string* text)
+// A file of the temporary folder that a track's text is written to first, for a
+// target written in place; -1 when none can be made.
+int make_scratch(std::string* name)
 {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    std::string name = ((ec ? std::filesystem::path("/tmp") : folder) / "morvane-XXXXXX").string();
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    int written = track.writeTextFile(name.c_str(), 0.001);
+    *name = ((ec ? std::filesystem::path("/tmp") : folder) / "morvane-XXXXXX").string();
+    return mkostemp(name->data(), O_CLOEXEC);
+}
+
+// The scratch file's text when `written`; the file goes either way. False when it
+// cannot be read.
+bool read_scratch(int fd, const std::string& name, bool written, std::string* text)
+{
+    bool done = written;
     char chunk[4096];
-    while (written >= 1)
+    while (done)
     {
         const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n == 0)
@@ -194,11 +198,11 @@ int track_text(OvuTrackReference& track, std::string* text)
         if (n > 0)
             text->append(chunk, static_cast<std::size_t>(n));
         else if (errno != EINTR)
-            written = -1;
+            done = false;
     }
     close(fd);
     unlink(name.c_str());
-    return written;
+    return done;
 }
 
 bool write_all(int fd, const std::string& text)
@@ -273,16 +277,21 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
                 !(t.exists && t.regular && access(t.path.c_str(), W_OK) != 0);
     std::string aside;
     const int asideFd = done && (!t.exists || t.regular) ? make_aside(t, &aside) : -1;
-    std::string text;
+    std::string scratch;
+    const int scratchFd = done && asideFd < 0 ? make_scratch(&scratch) : -1;
+    done = done && (asideFd >= 0 || scratchFd >= 0);
     if (done)
     {
         // Only the track's reading holds the lists back: a FIFO's reader may
-        // take its time.
+        // take its time, and the scratch file is read back after.
         VectorHistoryDataLock lock(&x->vh);
         OvuTrackReference& track = weights ? morvane_data(x)->weightsTrack() : morvane_data(x)->filterTrack();
         done = track.getTrack() != nullptr &&
-               (asideFd >= 0 ? track.writeTextFile(aside.c_str(), 0.001) : track_text(track, &text)) >= 1;
+               track.writeTextFile(asideFd >= 0 ? aside.c_str() : scratch.c_str(), 0.001) >= 1;
     }
+    std::string text;
+    if (scratchFd >= 0)
+        done = read_scratch(scratchFd, scratch, done, &text);
     if (asideFd >= 0)
     {
         // The permissions of the file it replaces, once whole.
