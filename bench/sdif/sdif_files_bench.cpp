@@ -7,6 +7,7 @@
 #include "bench/sdif/bench_folder.h"
 #include "sdif/sdif.h"
 #include "sdif/sdif_internal.h"
+#include "testing/bench/growth_ratio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,13 +103,7 @@ void BM_SdifReadFile64MiB(benchmark::State& state)
         static_cast<double>(static_cast<size_t>(state.iterations()) * kBigFrames);
 }
 
-// CPU seconds of this thread, kernel time included: the machine may be shared.
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using growth::threadSeconds;
 
 // Reads the whole file with plain read() in pieces of the SDIF reader's
 // buffer into one block: the page cache's own cost of handing out the

@@ -412,9 +412,7 @@ bool SonogramEditor::drawsOverLines()
     const bool superposed = isSuperposedView();
     return drawViewDomainBoundsFlag ||
            (container != nullptr && container->isDomainRulerGridVisible()) ||
-           (drawViewNameFlag && !superposed) ||
-           (drawViewBoundsFlag && !(superposed && !foremost) &&
-            !(container != nullptr && container->isRangeRulerShown()));
+           (drawViewNameFlag && !superposed) || writesViewBounds();
 }
 
 bool SonogramEditor::paintRowsDirect(juce::Graphics& g)

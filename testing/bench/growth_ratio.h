@@ -14,21 +14,23 @@
 
 namespace growth
 {
-// CPU seconds of the calling thread since it was made: on a shared machine
-// the time the work took, not the time others took meanwhile.
+// CPU seconds of the calling thread: on a shared machine the time the work
+// took, not the time others took meanwhile.
+inline double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The calling thread's CPU seconds since it was made.
 class Stopwatch
 {
 public:
-    Stopwatch() : start(now()) {}
-    double seconds() const { return now() - start; }
+    Stopwatch() : start(threadSeconds()) {}
+    double seconds() const { return threadSeconds() - start; }
 
 private:
-    static double now()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-    }
     double start;
 };
 

@@ -385,18 +385,13 @@ void vostHash_initEmpty(VostHashSt* table, int sizeClass)
 
 int vostHash_init(VostHashSt* table, int sizeClass)
 {
-    const uint32_t size = sizeOfClass(sizeClass);
-    table->count = 0;
-    emptyList(table);
-    table->buckets = static_cast<VostHashEntrySt**>(vostMem_calloc(size, sizeof(VostHashEntrySt*)));
-    if (table->buckets == nullptr)
+    vostHash_initEmpty(table, sizeClass);
+    if (!assureBuckets(table))
     {
         table->size = 0;
         table->threshold = 0;
         return 0;
     }
-    table->size = size;
-    table->threshold = thresholdOf(size);
     return 1;
 }
 

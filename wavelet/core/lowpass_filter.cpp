@@ -10,6 +10,9 @@ namespace wavelet
 namespace
 {
 constexpr double PI = 3.141592653589793;
+// Twice the bilinear transform's sampling rate (2 fs, fs = 2): the delta form is right only
+// with the transfer function's own value.
+constexpr double fs2 = 4.0;
 } // namespace
 
 LowpassFilter::LowpassFilter(double cutoffValue, int orderValue, double rippleValue)
@@ -114,7 +117,6 @@ double LowpassFilter::_zpklp2lp(ComplexVector& poles, double gain, double w)
 
 double LowpassFilter::_zpkbilinear(ComplexVector& zeros, ComplexVector& poles, double gain)
 {
-    const double fs2 = 4.0;
     std::complex<double> product(1.0);
     for (const auto& p : poles)
         product *= fs2 - p;
@@ -132,7 +134,6 @@ void LowpassFilter::zpk2tf(ComplexVector& zeros, ComplexVector& poles, double ga
 
 void LowpassFilter::zpk2delta(const ComplexVector& analogPoles, double gain)
 {
-    const double fs2 = 4.0;
     ComplexVector fromOne;
     for (const auto& s : analogPoles)
         fromOne.push_back(2.0 * s / (fs2 - s));

@@ -54,6 +54,8 @@ public:
     void drawRegionSelection(juce::Graphics& g);
     void drawViewName(juce::Graphics& g);
     void drawViewBounds(juce::Graphics& g);
+    // Whether drawViewBounds writes anything: asked, in front, and no value ruler shown.
+    bool writesViewBounds();
     void drawViewDomainBounds(juce::Graphics& g);
     void drawDomainRulerGrid(juce::Graphics& g);
     static juce::TextLayout getTextLayout(juce::String text, juce::Font font, juce::Colour colour,

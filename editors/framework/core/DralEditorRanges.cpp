@@ -338,13 +338,17 @@ void DralEditor::drawViewName(juce::Graphics& g)
         g.drawSingleLineText(viewName, 2, getHeight() - 2, juce::Justification::left);
 }
 
-void DralEditor::drawViewBounds(juce::Graphics& g)
+bool DralEditor::writesViewBounds()
 {
-    if (!drawViewBoundsFlag || (isSuperposedView() && !foremost))
-        return;
     // Where the container's value ruler shows, it writes the bounds; where it gave way to
     // the views, the view writes them.
-    if (container != nullptr && container->isRangeRulerShown())
+    return drawViewBoundsFlag && !(isSuperposedView() && !foremost) &&
+           !(container != nullptr && container->isRangeRulerShown());
+}
+
+void DralEditor::drawViewBounds(juce::Graphics& g)
+{
+    if (!writesViewBounds())
         return;
     const juce::Colour colour = foregroundColor.withAlpha(0.8f);
     g.setColour(colour);
