@@ -13,13 +13,17 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -78,11 +82,12 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
 // Where a write goes: the file a path names once its links are followed.
 struct WriteTarget
 {
-    std::string path;     // that file's path, or the link to an open file
-    bool exists = false;  // a file is there
-    bool regular = false; // a regular file reached by name: replaced whole
-    int ownFd = -1;       // an open file of this process (/dev/stdout): written through it
-    struct stat st = {};
+    std::string path;      // that file's path, or the link of the process table to it
+    bool exists = false;   // a file is there
+    bool procLink = false; // `path` is a link of the process table (an open file): opened through it
+    int ownFd = -1;        // this process's own descriptor writing that file (its output): written through it
+    struct stat st = {};   // what is there, through a link of the process table
+    bool regular() const { return exists && S_ISREG(st.st_mode); }
 };
 
 std::string folder_of(const std::string& path)
@@ -93,25 +98,49 @@ std::string folder_of(const std::string& path)
                                       : path.substr(0, slash);
 }
 
-// The descriptor of this process that an entry of the process table names
-// (/proc/self/fd/1, which /dev/stdout names), or -1.
-int own_descriptor(const std::string& entry)
+// The lowest descriptor of this process open for writing on the file `st`
+// describes, or -1: the program's output is known by what it is, whatever
+// name it was given (/dev/stdout, /proc/thread-self/fd/1, a link, its own).
+int own_writer(const struct stat& st)
 {
-    char* folder = realpath(folder_of(entry).c_str(), nullptr);
-    if (folder == nullptr)
-        return -1;
-    const bool ours = std::string(folder) == "/proc/" + std::to_string(getpid()) + "/fd";
-    std::free(folder);
-    const std::string name = entry.substr(entry.rfind('/') + 1);
-    if (!ours || name.empty() || name.size() > 9 ||
-        name.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::atoi(name.c_str());
+    std::vector<int> open;
+    if (DIR* folder = opendir("/proc/self/fd"))
+    {
+        while (const dirent* entry = readdir(folder))
+            if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
+                open.push_back(std::atoi(entry->d_name));
+        closedir(folder);
+    }
+    else
+        open = {1, 2};
+    int found = -1;
+    for (const int fd : open)
+    {
+        struct stat s = {};
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fstat(fd, &s) == 0 &&
+            s.st_dev == st.st_dev && s.st_ino == st.st_ino && (found < 0 || fd < found))
+            found = fd;
+    }
+    return found;
+}
+
+// The kernel's guard on links, whatever the machine's setting: in a sticky
+// folder open to all, a link is followed only when it is the writer's or the
+// folder owner's; another user's link there could lead the write anywhere.
+bool may_follow(const std::string& link, const struct stat& st)
+{
+    struct stat folder = {};
+    if (stat(folder_of(link).c_str(), &folder) != 0)
+        return false;
+    const bool openToAll = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !openToAll || st.st_uid == geteuid() || st.st_uid == folder.st_uid;
 }
 
 // Follows the links of `path` to the file they name, which need not be there
 // yet. A link of the process table (an open file, as /dev/stdout's) names no
-// file to replace: it stops there. False for a loop of links.
+// file to replace: it stops there. False for a loop of links, a link that may
+// not be followed, or an open file that is gone.
 bool write_target(const char* path, WriteTarget* t)
 {
     std::string p = path;
@@ -125,15 +154,21 @@ bool write_target(const char* path, WriteTarget* t)
         }
         const bool link = S_ISLNK(st.st_mode);
         struct statfs fs = {};
-        if (!link || (statfs(folder_of(p).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC))
+        const bool proc =
+            link && statfs(folder_of(p).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+        if (!link || proc)
         {
             t->path = p;
             t->exists = true;
-            t->regular = S_ISREG(st.st_mode);
-            t->ownFd = link ? own_descriptor(p) : -1;
+            t->procLink = proc;
             t->st = st;
+            if (proc && stat(p.c_str(), &t->st) != 0)
+                return false;
+            t->ownFd = own_writer(t->st);
             return true;
         }
+        if (!may_follow(p, st))
+            return false;
         std::vector<char> named(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
         const ssize_t n = readlink(p.c_str(), named.data(), named.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= named.size())
@@ -144,11 +179,12 @@ bool write_target(const char* path, WriteTarget* t)
     return false;
 }
 
-// Makes a new file beside the target, to be written and put in its place
-// once whole, with the owner of the file it is to replace (its permissions
-// follow once it is written, so that writing it never depends on them). -1,
-// making none, where none can be made (a read-only folder, an owner this user
-// cannot give).
+// Makes a new file beside the target, to be written through the descriptor
+// and put in its place once whole, with the owner of the file it is to replace
+// (its permissions follow once it is written, so that writing it never
+// depends on them). A name that is taken, by a file or a link, is never
+// opened. -1, making none, where none can be made (a read-only folder, an
+// owner this user cannot give).
 int make_aside(const WriteTarget& t, std::string* aside)
 {
     static std::atomic<unsigned> serial{0};
@@ -158,7 +194,7 @@ int make_aside(const WriteTarget& t, std::string* aside)
     {
         *aside = folder_of(t.path) + "/.morvane-" + std::to_string(getpid()) + "-" +
                  std::to_string(serial++) + ".part";
-        fd = open(aside->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = open(aside->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return -1;
     }
@@ -168,86 +204,159 @@ int make_aside(const WriteTarget& t, std::string* aside)
                                    fchown(fd, t.st.st_uid, t.st.st_gid) != 0)))
     {
         close(fd);
-        std::remove(aside->c_str());
+        unlink(aside->c_str());
         return -1;
     }
     return fd;
 }
 
-// A file of the temporary folder that a track's text is written to first, for a
-// target written in place; -1 when none can be made.
-int make_scratch(std::string* name)
+// Puts the aside file in the target's place once whole, with the target's
+// permissions. Its name may have been taken from it while it was written (the
+// target's owner owns it): then nothing is put in place, and what stands at
+// that name now is left alone.
+bool put_aside_in_place(int fd, const std::string& aside, const WriteTarget& t, bool whole)
 {
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    *name = ((ec ? std::filesystem::path("/tmp") : folder) / "morvane-XXXXXX").string();
-    return mkostemp(name->data(), O_CLOEXEC);
-}
-
-// The scratch file's text when `written`; the file goes either way. False when it
-// cannot be read.
-bool read_scratch(int fd, const std::string& name, bool written, std::string* text)
-{
-    bool done = written;
-    char chunk[4096];
-    while (done)
-    {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n == 0)
-            break;
-        if (n > 0)
-            text->append(chunk, static_cast<std::size_t>(n));
-        else if (errno != EINTR)
-            done = false;
-    }
-    close(fd);
-    unlink(name.c_str());
+    struct stat mine = {};
+    struct stat named = {};
+    const bool ours = fstat(fd, &mine) == 0 && lstat(aside.c_str(), &named) == 0 &&
+                      mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+    bool done = whole && ours && (!t.exists || fchmod(fd, t.st.st_mode & 07777) == 0);
+    done = close(fd) == 0 && done && std::rename(aside.c_str(), t.path.c_str()) == 0;
+    if (!done && ours)
+        unlink(aside.c_str());
     return done;
 }
 
+// A file of the temporary folder that a track's text is written to first, for
+// a target written in place; nameless once made, known by its descriptor
+// alone. -1 when none can be made.
+int make_scratch()
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    std::string name = ((ec ? std::filesystem::path("/tmp") : folder) / "morvane-XXXXXX").string();
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        unlink(name.c_str());
+    return fd;
+}
+
+// The whole text of the scratch file; false when it cannot be read.
+bool read_scratch(int fd, std::string* text)
+{
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    char chunk[4096];
+    for (;;)
+    {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            text->append(chunk, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            return false;
+    }
+}
+
+// The track's text written through a descriptor, at its place.
+bool write_track_text(OvuTrackReference& track, int fd)
+{
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* file = copy >= 0 ? fdopen(copy, "w") : nullptr;
+    if (file == nullptr)
+    {
+        if (copy >= 0)
+            close(copy);
+        return false;
+    }
+    const bool written = track.getTrack() != nullptr && track.writeTextStream(file, 0.001) >= 1;
+    return std::fclose(file) == 0 && written;
+}
+
+// Writes the whole text with the broken-pipe signal held back in this thread:
+// a pipe or socket whose reader has gone fails the write as any failure does,
+// and the program lives on, whatever its host does with that signal.
 bool write_all(int fd, const std::string& text)
 {
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    sigset_t before;
+    sigset_t pending;
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
     std::size_t done = 0;
-    while (done < text.size())
+    bool failed = false;
+    bool broken = false;
+    while (done < text.size() && !failed)
     {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
+        failed = n <= 0;
+        broken = n < 0 && errno == EPIPE;
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
     }
-    return true;
+    // The signal this write raised goes with its failure.
+    const timespec now = {0, 0};
+    while (broken && !pendingBefore && sigtimedwait(&brokenPipe, nullptr, &now) < 0 && errno == EINTR)
+    {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return !failed;
+}
+
+// Room for the text in a regular file written in place, taken before any of
+// it is written: a full disk refuses the write and leaves the file as it was.
+bool reserve_room(int fd, const struct stat& st, std::size_t length)
+{
+    if (length == 0 || posix_fallocate(fd, 0, static_cast<off_t>(length)) == 0)
+        return true;
+    // An emulated reservation may have lengthened the file: it is refused either way.
+    struct stat now = {};
+    if (fstat(fd, &now) == 0 && now.st_size != st.st_size)
+    {
+        const int restored = ftruncate(fd, st.st_size);
+        static_cast<void>(restored);
+    }
+    return false;
 }
 
 // Writes the text into the target where it stands: a FIFO, a device, an open
 // file of this process (at its place in it), or a regular file that no new
-// file can replace (made anew, as a new write of it). A FIFO without a reader
-// is refused rather than waited for.
+// file can replace (rewritten from its start once the text's room is taken,
+// then cut to the text). A FIFO without a reader is refused rather than
+// waited for.
 bool write_in_place(const WriteTarget& t, const std::string& text)
 {
-    int fd = -1;
     if (t.ownFd >= 0)
-        fd = fcntl(t.ownFd, F_DUPFD_CLOEXEC, 0);
-    else
     {
-        fd = open(t.path.c_str(),
-                  O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (t.exists ? 0 : O_CREAT | O_EXCL),
-                  0666);
-        // Once open, written as a pipe is: waiting for room.
-        const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
-        struct stat st = {};
-        if (fd >= 0 && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-                        fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)))
-        {
-            close(fd);
+        const int fd = fcntl(t.ownFd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
             return false;
-        }
+        const bool whole = write_all(fd, text);
+        return close(fd) == 0 && whole;
     }
+    // A name found to be no link is never opened through a link put there since.
+    const int fd = open(t.path.c_str(),
+                        O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (t.procLink ? 0 : O_NOFOLLOW) |
+                            (t.exists ? 0 : O_CREAT | O_EXCL),
+                        0666);
     if (fd < 0)
         return false;
-    const bool whole = write_all(fd, text);
-    return close(fd) == 0 && whole;
+    // Once open, written as a pipe is: waiting for room.
+    const int flags = fcntl(fd, F_GETFL);
+    struct stat st = {};
+    bool done = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && fstat(fd, &st) == 0;
+    const bool regular = S_ISREG(st.st_mode);
+    done = done && (!regular || reserve_room(fd, st, text.size())) && write_all(fd, text) &&
+           (!regular || ftruncate(fd, static_cast<off_t>(text.size())) == 0);
+    done = close(fd) == 0 && done;
+    if (!done && !t.exists)
+        unlink(t.path.c_str());
+    return done;
 }
 
 void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, bool weights)
@@ -267,18 +376,19 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         object_error(x, failure, shown.c_str());
     if (found != PathResult::Found)
         return;
-    // A regular file there, or none, is replaced whole by a file written beside
+    // The program's own output, however named, is written at its place. A
+    // regular file there, or none, is replaced whole by a file written beside
     // it; a link writes the file it names; a regular file that may not be
     // written is not replaced. What is not a regular file, or has no room for a
     // new file beside it, is written in place, from a text made first: a write
     // with nothing to write leaves it as it was.
     WriteTarget t;
-    bool done = write_target(buffer, &t) &&
-                !(t.exists && t.regular && access(t.path.c_str(), W_OK) != 0);
+    bool done = write_target(buffer, &t);
+    const bool replaced = done && t.ownFd < 0 && !t.procLink && (!t.exists || t.regular());
+    done = done && !(replaced && t.exists && access(t.path.c_str(), W_OK) != 0);
     std::string aside;
-    const int asideFd = done && (!t.exists || t.regular) ? make_aside(t, &aside) : -1;
-    std::string scratch;
-    const int scratchFd = done && asideFd < 0 ? make_scratch(&scratch) : -1;
+    const int asideFd = done && replaced ? make_aside(t, &aside) : -1;
+    const int scratchFd = done && asideFd < 0 ? make_scratch() : -1;
     done = done && (asideFd >= 0 || scratchFd >= 0);
     if (done)
     {
@@ -286,20 +396,16 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         // take its time, and the scratch file is read back after.
         VectorHistoryDataLock lock(&x->vh);
         OvuTrackReference& track = weights ? morvane_data(x)->weightsTrack() : morvane_data(x)->filterTrack();
-        done = track.getTrack() != nullptr &&
-               track.writeTextFile(asideFd >= 0 ? aside.c_str() : scratch.c_str(), 0.001) >= 1;
+        done = write_track_text(track, asideFd >= 0 ? asideFd : scratchFd);
     }
     std::string text;
     if (scratchFd >= 0)
-        done = read_scratch(scratchFd, scratch, done, &text);
-    if (asideFd >= 0)
     {
-        // The permissions of the file it replaces, once whole.
-        done = done && (!t.exists || fchmod(asideFd, t.st.st_mode & 07777) == 0);
-        done = close(asideFd) == 0 && done && std::rename(aside.c_str(), t.path.c_str()) == 0;
-        if (!done)
-            std::remove(aside.c_str());
+        done = done && read_scratch(scratchFd, &text);
+        close(scratchFd);
     }
+    if (asideFd >= 0)
+        done = put_aside_in_place(asideFd, aside, t, done);
     else if (done)
         done = write_in_place(t, text);
     if (!done)

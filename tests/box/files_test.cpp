@@ -2,20 +2,26 @@
 #include "tests/box/box_fixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -340,12 +346,13 @@ struct Nobody
     }
 };
 
-// Sends a message to the box in a child process that runs as the user
-// without rights, and answers the console lines it posted. The child ends
+// Runs `body` in a child process once `prepare` has made its setting (an empty
+// answer; else why the machine cannot make it, which the child answers as
+// "left out: ..."), and answers the lines the child gave. The child ends
 // within a minute whatever it meets; the wait for it is bounded too.
-std::vector<std::string> send_as_nobody(const std::function<std::vector<std::string>()>& sendIt)
+std::vector<std::string> in_child(const std::function<std::string()>& prepare,
+                                  const std::function<std::vector<std::string>()>& body)
 {
-    const Nobody nobody;
     int fds[2];
     if (::pipe(fds) != 0)
         return {"no pipe"};
@@ -354,11 +361,13 @@ std::vector<std::string> send_as_nobody(const std::function<std::vector<std::str
     {
         ::close(fds[0]);
         ::alarm(60);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)
-            ::_exit(3);
+        const std::string unmade = prepare();
         std::string text;
-        for (const std::string& line : sendIt())
-            text += line + "\n";
+        if (!unmade.empty())
+            text = "left out: " + unmade + "\n";
+        else
+            for (const std::string& line : body())
+                text += line + "\n";
         const bool whole = ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ::_exit(whole ? 0 : 4);
     }
@@ -384,14 +393,56 @@ std::vector<std::string> send_as_nobody(const std::function<std::vector<std::str
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
+    for (ssize_t n = 1; n > 0;)
+    {
+        char chunk[4096];
+        n = ::read(fds[0], chunk, sizeof chunk);
+        if (n > 0)
+            text.append(chunk, static_cast<std::size_t>(n));
+    }
     ::close(fds[0]);
     if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {"the child did not write as nobody: status " + std::to_string(status)};
+        return {"the child did not end well: " +
+                (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                     : "status " + std::to_string(status))};
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// Drops the child to the user without rights; empty when done.
+std::string become_nobody()
+{
+    const Nobody nobody;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)
+        return "cannot become nobody";
+    return "";
+}
+
+// Sends a message to the box in a child process that runs as the user
+// without rights, and answers the console lines it posted.
+std::vector<std::string> send_as_nobody(const std::function<std::vector<std::string>()>& sendIt)
+{
+    return in_child(become_nobody, sendIt);
+}
+
+// A file's text on one line, its line ends shown.
+std::string one_line(std::string text)
+{
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+        text.replace(at, 1, "\\n");
+    return text;
+}
+
+// Whether a child said that the machine cannot make a row's setting.
+bool left_out(const std::vector<std::string>& said)
+{
+    if (said.size() != 1 || said[0].rfind("left out: ", 0) != 0)
+        return false;
+    std::cout << said[0] << "\n";
+    return true;
 }
 
 // What stands at a file's name: the writes replace only a regular file (or
@@ -417,15 +468,58 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
     };
     // A folder of the user without rights, with a file in it.
     const auto users = [&](const std::string& name, const std::string& file, uid_t owner,
-                           mode_t fileMode, mode_t folderMode)
+                           mode_t fileMode, mode_t folderMode, const std::string& text)
     {
         fs::create_directory(path(name));
-        write(path(name + "/" + file), old);
+        write(path(name + "/" + file), text);
         EXPECT_EQ(::chown(path(name + "/" + file).c_str(), owner, owner == 0 ? 0 : nobody.gid), 0);
         EXPECT_EQ(::chmod(path(name + "/" + file).c_str(), fileMode), 0);
         EXPECT_EQ(::chown(path(name).c_str(), nobody.uid, nobody.gid), 0);
         EXPECT_EQ(::chmod(path(name).c_str(), folderMode), 0);
         return path(name + "/" + file);
+    };
+    const auto group_of = [&](uid_t user) { return user == nobody.uid ? nobody.gid : ::getegid(); };
+    // A sticky folder open to all, of an owner, with a file of root's in it
+    // and a link to that file of the link's owner.
+    const auto sticky = [&](const std::string& name, uid_t folderOwner, uid_t linkOwner)
+    {
+        fs::create_directory(path(name));
+        EXPECT_EQ(::chown(path(name).c_str(), folderOwner, group_of(folderOwner)), 0);
+        EXPECT_EQ(::chmod(path(name).c_str(), 01777), 0);
+        write(path(name + "/roots.txt"), old);
+        EXPECT_EQ(::chmod(path(name + "/roots.txt").c_str(), 0600), 0);
+        fs::create_symlink("roots.txt", path(name + "/link.txt"));
+        EXPECT_EQ(::lchown(path(name + "/link.txt").c_str(), linkOwner, group_of(linkOwner)), 0);
+        return path(name + "/link.txt");
+    };
+    // Sends with standard output sent to a file, between a line before and one after.
+    const auto to_output_file = [&](const std::string& message)
+    {
+        std::fflush(stdout);
+        const int saved = ::dup(1);
+        const int out = ::open(path("out.txt").c_str(), O_WRONLY | O_TRUNC);
+        ::dup2(out, 1);
+        ::close(out);
+        EXPECT_EQ(::write(1, "before\n", 7), 7);
+        send(x, message);
+        EXPECT_EQ(::write(1, "after\n", 6), 6);
+        ::dup2(saved, 1);
+        ::close(saved);
+        return console();
+    };
+    // The weights go after the lines before them, and the lines after them follow.
+    const auto among_output = [&](const std::string&, const std::vector<std::string>& said)
+    {
+        EXPECT_TRUE(said.empty());
+        EXPECT_EQ(text_of(path("out.txt")), "before\n" + envelope + "after\n");
+    };
+    const auto output_file = [&](const std::string& name)
+    {
+        return [this, name]
+        {
+            write(path("out.txt"), "");
+            return name;
+        };
     };
     int fifoReader = -1;
     std::string written; // what a stream written in place received
@@ -480,34 +574,27 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
              EXPECT_TRUE(said.empty());
              EXPECT_TRUE(S_ISCHR(mode_of(name).st_mode));
          }},
-        // Standard output sent to a file: the weights go after the lines before
-        // them, and the lines after them follow.
-        {"/dev/stdout, a regular file", false, false,
+        // Standard output sent to a file, by any of its names: it is the
+        // program's own output, written at its place.
+        {"/dev/stdout, a regular file", false, false, output_file("/dev/stdout"), to_output_file,
+         [&](const std::string& name, const std::vector<std::string>& said)
+         {
+             EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+             among_output(name, said);
+         }},
+        {"/proc/self/fd/1, a regular file", false, false, output_file("/proc/self/fd/1"),
+         to_output_file, among_output},
+        {"/proc/thread-self/fd/1, a regular file", false, false,
+         output_file("/proc/thread-self/fd/1"), to_output_file, among_output},
+        {"a link to /proc/thread-self/fd/1, a regular file", false, false,
          [&]
          {
-             write(path("out.txt"), "");
-             return std::string("/dev/stdout");
+             fs::create_symlink("/proc/thread-self/fd/1", path("own"));
+             return output_file(path("own"))();
          },
-         [&](const std::string& message)
-         {
-             std::fflush(stdout);
-             const int saved = ::dup(1);
-             const int out = ::open(path("out.txt").c_str(), O_WRONLY | O_TRUNC);
-             ::dup2(out, 1);
-             ::close(out);
-             EXPECT_EQ(::write(1, "before\n", 7), 7);
-             send(x, message);
-             EXPECT_EQ(::write(1, "after\n", 6), 6);
-             ::dup2(saved, 1);
-             ::close(saved);
-             return console();
-         },
-         [&](const std::string&, const std::vector<std::string>& said)
-         {
-             EXPECT_TRUE(said.empty());
-             EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
-             EXPECT_EQ(text_of(path("out.txt")), "before\n" + envelope + "after\n");
-         }},
+         to_output_file, among_output},
+        {"the file standard output goes to, by its own name", false, false,
+         output_file(path("out.txt")), to_output_file, among_output},
         // Standard output sent to a pipe, through a link of the test's own as
         // /dev/stdout is one: a writer that replaced the link would harm no more
         // than the test's folder.
@@ -591,23 +678,59 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
              EXPECT_EQ(mode_of(name).st_gid, nobody.gid);
          }},
         {"a writable file in a read-only folder, as a user", true, true,
-         [&] { return users("ro", "f.txt", nobody.uid, 0644, 0555); }, nullptr,
+         [&] { return users("ro", "f.txt", nobody.uid, 0644, 0555, old); }, nullptr,
          [&](const std::string& name, const std::vector<std::string>& said)
          {
              EXPECT_TRUE(said.empty());
              EXPECT_EQ(text_of(name), envelope);
          }},
         {"a file of another owner, as a user", true, true,
-         [&] { return users("mine", "roots.txt", 0, 0666, 0755); }, nullptr,
+         [&] { return users("mine", "roots.txt", 0, 0666, 0755, old); }, nullptr,
          [&](const std::string& name, const std::vector<std::string>& said)
          {
              EXPECT_TRUE(said.empty());
              EXPECT_EQ(text_of(name), envelope);
              EXPECT_EQ(mode_of(name).st_uid, 0u);
          }},
+        // Written over from its start: no tail of the longer old text is left.
+        {"a longer file in a read-only folder, as a user", true, true,
+         [&] { return users("long", "f.txt", nobody.uid, 0644, 0555, std::string(1000, 'o') + "\n"); },
+         nullptr,
+         [&](const std::string& name, const std::vector<std::string>& said)
+         {
+             EXPECT_TRUE(said.empty());
+             EXPECT_EQ(text_of(name), envelope);
+         }},
+        // Links in a sticky folder open to all are followed as the kernel's
+        // guard would: another user's link is not, it could lead anywhere.
+        {"another user's link in a sticky folder open to all", false, true,
+         [&] { return sticky("sticky", 0, nobody.uid); }, nullptr,
+         [&](const std::string& name, const std::vector<std::string>& said)
+         {
+             EXPECT_EQ(said, failed(name));
+             EXPECT_TRUE(fs::is_symlink(name));
+             EXPECT_EQ(text_of(path("sticky/roots.txt")), old);
+             EXPECT_EQ(mode_of(path("sticky/roots.txt")).st_mode & 07777, 0600u);
+         }},
+        {"the folder owner's link in a sticky folder open to all", false, true,
+         [&] { return sticky("owners", nobody.uid, nobody.uid); }, nullptr,
+         [&](const std::string& name, const std::vector<std::string>& said)
+         {
+             EXPECT_TRUE(said.empty());
+             EXPECT_TRUE(fs::is_symlink(name));
+             EXPECT_EQ(text_of(path("owners/roots.txt")), envelope);
+         }},
+        {"the writer's own link in a sticky folder open to all", false, false,
+         [&] { return sticky("writers", ::geteuid(), ::geteuid()); }, nullptr,
+         [&](const std::string& name, const std::vector<std::string>& said)
+         {
+             EXPECT_TRUE(said.empty());
+             EXPECT_TRUE(fs::is_symlink(name));
+             EXPECT_EQ(text_of(path("writers/roots.txt")), envelope);
+         }},
         // The check that keeps it, where a new file beside it could be made.
         {"a read-only file, as a user", true, true,
-         [&] { return users("rw", "kept.txt", nobody.uid, 0444, 0755); }, nullptr,
+         [&] { return users("rw", "kept.txt", nobody.uid, 0444, 0755, old); }, nullptr,
          [&](const std::string& name, const std::vector<std::string>& said)
          {
              EXPECT_EQ(said, failed(name));
@@ -640,11 +763,285 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
             send(x, message);
             said = console();
         }
+        if (left_out(said))
+            continue;
         t.check(name, said);
     }
     // Nothing was left beside them.
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// Targets set against the write: a reader that goes away, a full disk, a
+// scratch file that cannot take the text, names taken beside the target or
+// taken from the file made there. Each write fails and says so, or writes only
+// where it should; the program lives on, and no other file changes.
+TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
+{
+    // An envelope longer than a page: a pipe of one page waits for room in the
+    // middle of it, a disk's last free page cannot take it.
+    for (int i = 2; i < 128; ++i)
+    {
+        const float point[5] = {0.5f, 0.2f, 0.5f, 0.2f, 0.5f};
+        data->filterTrack().insert(100.0 + i, point, 5, nullptr);
+    }
+    ASSERT_TRUE(send(x, "writefilter " + path("reference.txt")));
+    ASSERT_TRUE(console().empty());
+    const std::string envelope = text_of(path("reference.txt"));
+    const long page = ::sysconf(_SC_PAGESIZE);
+    ASSERT_GT(envelope.size(), static_cast<std::size_t>(page));
+    const std::string old = "an older file\n";
+    const Nobody nobody;
+    const auto failed = [](const std::string& p)
+    { return "morvane: error: cannot write filter config to file " + p; };
+    // Sends the message in a child after `prepare`, and adds that the child lived on.
+    const auto send_in_child = [&](const std::function<std::string()>& prepare, const std::string& message,
+                                   const std::function<void(std::vector<std::string>&)>& more = nullptr)
+    {
+        return in_child(prepare,
+                        [&]
+                        {
+                            send(x, message);
+                            std::vector<std::string> said = console();
+                            if (more)
+                                more(said);
+                            said.push_back("lived on");
+                            return said;
+                        });
+    };
+    // The scratch file cannot take the text: a file size limit stands for a
+    // full temporary folder.
+    const auto scratch_refused = []
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : std::string("no file size limit");
+    };
+    std::string received; // what a target written in place received
+    std::string device;   // a device's name
+    std::string made;     // the name of a file made beside a target, up to its serial number
+    unsigned serial = 0;  // the serial number of the next one
+
+    struct Row
+    {
+        const char* what;
+        bool needsRoot;
+        std::function<std::vector<std::string>()> run; // sets the row up and writes: what was said
+        std::function<void(const std::vector<std::string>& said)> check;
+    };
+    const Row rows[] = {
+        {"a FIFO whose reader goes away in the middle of the write", false,
+         [&]
+         {
+             EXPECT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+             const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+             // A pipe of one page: the write waits for room, and the reader leaves.
+             EXPECT_EQ(::fcntl(reader, F_SETPIPE_SZ, static_cast<int>(page)), page);
+             std::thread leaving(
+                 [reader]
+                 {
+                     pollfd p{reader, POLLIN, 0};
+                     ::poll(&p, 1, 30000);
+                     ::close(reader);
+                 });
+             const auto said = send_in_child(
+                 [reader]
+                 {
+                     ::close(reader);
+                     ::signal(SIGPIPE, SIG_DFL);
+                     return std::string();
+                 },
+                 "writefilter " + path("fifo"));
+             leaving.join();
+             return said;
+         },
+         [&](const std::vector<std::string>& said)
+         { EXPECT_EQ(said, (std::vector<std::string>{failed(path("fifo")), "lived on"})); }},
+        // A regular file written in place, its folder closed to the writer.
+        {"a file written in place on a full disk, as a user", true,
+         [&]
+         {
+             fs::create_directory(path("disk"));
+             const std::string name = path("disk/ro/f.txt");
+             return send_in_child(
+                 [&]() -> std::string
+                 {
+                     // A small disk of the child's own, gone with it.
+                     if (::unshare(CLONE_NEWNS) != 0 ||
+                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                         ::mount("tmpfs", path("disk").c_str(), "tmpfs", 0, "size=64k") != 0)
+                         return "no disk of the test's own can be mounted";
+                     fs::create_directory(path("disk/ro"));
+                     write(name, old);
+                     const int fill = ::open(path("disk/fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                     const std::string chunk(4096, 'f');
+                     while (::write(fill, chunk.data(), chunk.size()) > 0)
+                     {
+                     }
+                     ::close(fill);
+                     if (::chown(name.c_str(), nobody.uid, nobody.gid) != 0 ||
+                         ::chown(path("disk/ro").c_str(), nobody.uid, nobody.gid) != 0 ||
+                         ::chmod(path("disk/ro").c_str(), 0555) != 0)
+                         return "the disk's folder cannot be given to nobody";
+                     return become_nobody();
+                 },
+                 "writefilter " + name,
+                 [&](std::vector<std::string>& said) { said.push_back(one_line(text_of(name))); });
+         },
+         [&](const std::vector<std::string>& said)
+         {
+             EXPECT_EQ(said, (std::vector<std::string>{failed(path("disk/ro/f.txt")), one_line(old),
+                                                       "lived on"}));
+         }},
+        // When the text cannot be made, nothing is written in place.
+        {"a FIFO, the scratch file refused", false,
+         [&]
+         {
+             EXPECT_EQ(::mkfifo(path("refused").c_str(), 0644), 0);
+             const int reader = ::open(path("refused").c_str(), O_RDONLY | O_NONBLOCK);
+             const auto said = send_in_child(scratch_refused, "writefilter " + path("refused"));
+             received = drain(reader);
+             ::close(reader);
+             return said;
+         },
+         [&](const std::vector<std::string>& said)
+         {
+             EXPECT_EQ(said, (std::vector<std::string>{failed(path("refused")), "lived on"}));
+             EXPECT_EQ(received, "");
+         }},
+        {"a terminal device, the scratch file refused", false,
+         [&]() -> std::vector<std::string>
+         {
+             const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+             if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+                 return {"left out: no terminal device can be made"};
+             device = ::ptsname(terminal);
+             const auto said = send_in_child(scratch_refused, "writefilter " + device);
+             received = drain(terminal);
+             ::close(terminal);
+             return said;
+         },
+         [&](const std::vector<std::string>& said)
+         {
+             EXPECT_EQ(said, (std::vector<std::string>{failed(device), "lived on"}));
+             EXPECT_EQ(received, "");
+         }},
+        {"standard output, a pipe, the scratch file refused", false,
+         [&]
+         {
+             int fds[2];
+             EXPECT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+             const auto said = send_in_child(
+                 [&]
+                 {
+                     ::dup2(fds[1], 1);
+                     return scratch_refused();
+                 },
+                 "writefilter /dev/stdout");
+             ::close(fds[1]);
+             received = drain(fds[0]);
+             ::close(fds[0]);
+             return said;
+         },
+         [&](const std::vector<std::string>& said)
+         {
+             EXPECT_EQ(said, (std::vector<std::string>{failed("/dev/stdout"), "lived on"}));
+             EXPECT_EQ(received, "");
+         }},
+        // The file made beside the target is its owner's: a link put at its name
+        // while the list road holds the data leads nowhere.
+        {"a link put in place of the file made beside the target", false,
+         [&]
+         {
+             write(path("swapped.txt"), old);
+             write(path("victim.txt"), "victim\n");
+             std::atomic<bool> held{false};
+             std::atomic<bool> swapped{false};
+             std::thread road(
+                 [&]
+                 {
+                     VectorHistoryDataLock lock(&x->vh);
+                     held = true;
+                     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                     while (!swapped && std::chrono::steady_clock::now() < until)
+                     {
+                         for (const auto& entry : fs::directory_iterator(folder))
+                             if (!swapped && entry.path().filename().string().rfind(".morvane-", 0) == 0)
+                             {
+                                 fs::remove(entry.path());
+                                 fs::create_symlink(path("victim.txt"), entry.path());
+                                 swapped = true;
+                             }
+                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     }
+                 });
+             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             while (!held && std::chrono::steady_clock::now() < until)
+                 std::this_thread::yield();
+             send(x, "writefilter " + path("swapped.txt"));
+             road.join();
+             std::vector<std::string> said = console();
+             said.push_back(swapped ? "swapped" : "never seen");
+             return said;
+         },
+         [&](const std::vector<std::string>& said)
+         {
+             EXPECT_EQ(said, (std::vector<std::string>{failed(path("swapped.txt")), "swapped"}));
+             EXPECT_EQ(text_of(path("swapped.txt")), old);
+             EXPECT_EQ(text_of(path("victim.txt")), "victim\n");
+         }},
+        // Never written through: the names beside the target are taken only
+        // when no file or link stands there.
+        {"a file and a link at the next names beside the target", false,
+         [&]() -> std::vector<std::string>
+         {
+             const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+             EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+             send(x, "writefilter " + path("first.txt"));
+             alignas(inotify_event) char events[4096];
+             const ssize_t n = ::read(watch, events, sizeof events);
+             ::close(watch);
+             for (ssize_t at = 0; at < n;)
+             {
+                 const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                 const std::string name = e->len > 0 ? e->name : "";
+                 if (name.rfind(".morvane-", 0) == 0 && name.find('-', 9) != std::string::npos)
+                 {
+                     made = name.substr(0, name.rfind('-') + 1);
+                     serial = static_cast<unsigned>(std::stoul(name.substr(made.size()))) + 1;
+                 }
+                 at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+             }
+             if (made.empty())
+                 return {"no file was made beside the target"};
+             write(path("victim.txt"), "victim\n");
+             write(path(made + std::to_string(serial) + ".part"), "planted\n");
+             fs::create_symlink(path("victim.txt"), path(made + std::to_string(serial + 1) + ".part"));
+             send(x, "writefilter " + path("target.txt"));
+             return console();
+         },
+         [&](const std::vector<std::string>& said)
+         {
+             EXPECT_TRUE(said.empty());
+             EXPECT_EQ(text_of(path("target.txt")), envelope);
+             EXPECT_EQ(text_of(path("victim.txt")), "victim\n");
+             EXPECT_EQ(text_of(path(made + std::to_string(serial) + ".part")), "planted\n");
+             EXPECT_TRUE(fs::is_symlink(path(made + std::to_string(serial + 1) + ".part")));
+         }},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && !root)
+        {
+            std::cout << "left out, it needs root to be made: " << row.what << "\n";
+            continue;
+        }
+        const std::vector<std::string> said = row.run();
+        if (!left_out(said))
+            row.check(said);
+    }
 }
 
 } // namespace

@@ -856,31 +856,65 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
     return count;
 }
 
-int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
-                                  const char* path, double timeScale)
+namespace
 {
+// The track an export writes, or 0 with the export's result in `result`.
+const VostTrackSt* exportedTrack(VostContainerSt* container, int bufferIndex, int trackIndex,
+                                 int* result)
+{
+    *result = 0;
     if (container == nullptr || container->numTracks <= 0 || container->numBuffers <= 0)
-        return VostTextFileNoData;
+    {
+        *result = VostTextFileNoData;
+        return nullptr;
+    }
     const int buffer = resolveIndex(bufferIndex, container->numBuffers);
     const int index = resolveIndex(trackIndex, container->numTracks);
     if (buffer < 0 || index < 0)
-        return VostTextFileBadIndex;
-    const VostTrackSt* track = vostContainer_getTrackByIndex(container, buffer, index);
-    if (track == nullptr)
-        return 0;
-    if (path == nullptr)
-        return VostTextFileCannotOpen;
-    FILE* file = std::fopen(path, "w");
-    if (file == nullptr)
-        return VostTextFileCannotOpen;
+    {
+        *result = VostTextFileBadIndex;
+        return nullptr;
+    }
+    return vostContainer_getTrackByIndex(container, buffer, index);
+}
+
+// Writes every element of the track into the stream and flushes it.
+int writeTrack(FILE* file, const VostTrackSt* track, double timeScale)
+{
     bool written = true;
     for (int i = 0; i < track->size && written; ++i)
         written = writeElement(file, track, i, timeScale);
-    written = std::ferror(file) == 0 && written;
-    // The close flushes what is still buffered: its failure is a write failure.
-    if (std::fclose(file) != 0)
-        written = false;
+    written = std::fflush(file) == 0 && std::ferror(file) == 0 && written;
     if (!written)
         return VostTextFileWriteFailed;
     return track->size > 0 ? track->size : VostTextFileNoData;
+}
+} // namespace
+
+int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
+                                  const char* path, double timeScale)
+{
+    // No file is made where there is no track to write.
+    int result = 0;
+    if (exportedTrack(container, bufferIndex, trackIndex, &result) == nullptr)
+        return result;
+    FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;
+    if (file == nullptr)
+        return VostTextFileCannotOpen;
+    const int written =
+        vostContainer_exportPlainTextToStream(container, bufferIndex, trackIndex, file, timeScale);
+    // The close may still fail to store what was flushed.
+    return std::fclose(file) != 0 ? VostTextFileWriteFailed : written;
+}
+
+int vostContainer_exportPlainTextToStream(VostContainerSt* container, int bufferIndex,
+                                          int trackIndex, FILE* file, double timeScale)
+{
+    int result = 0;
+    const VostTrackSt* track = exportedTrack(container, bufferIndex, trackIndex, &result);
+    if (track == nullptr)
+        return result;
+    if (file == nullptr)
+        return VostTextFileCannotOpen;
+    return writeTrack(file, track, timeScale);
 }

@@ -71,3 +71,7 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
                                   int append);
 int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
                                   const char* path, double timeScale);
+// The same text written into an open stream, at its place, and flushed; the
+// stream stays open.
+int vostContainer_exportPlainTextToStream(VostContainerSt* container, int bufferIndex,
+                                          int trackIndex, FILE* file, double timeScale);

@@ -679,10 +679,22 @@ int OvuTrackReference::readTextFile(const char* path, double timeScale, int dura
 
 int OvuTrackReference::writeTextFile(const char* path, double timeScale)
 {
+    return writeText(path, nullptr, timeScale);
+}
+
+int OvuTrackReference::writeTextStream(FILE* file, double timeScale)
+{
+    return writeText(nullptr, file, timeScale);
+}
+
+int OvuTrackReference::writeText(const char* path, FILE* file, double timeScale)
+{
     if (track == nullptr || track->container == nullptr)
         return OvuContainer::GenericFileError;
     VostContainerSt* c = vostContainer_lockShared(track->container);
-    const int result = vostContainer_exportPlainText(c, bufferIndex, trackIndex, path, timeScale);
+    const int result =
+        file != nullptr ? vostContainer_exportPlainTextToStream(c, bufferIndex, trackIndex, file, timeScale)
+                        : vostContainer_exportPlainText(c, bufferIndex, trackIndex, path, timeScale);
     vostContainer_unlock(c);
     return mapWriteResult(result);
 }

@@ -2,6 +2,8 @@
 
 #include "trackdata/owners/ovu_container.h"
 
+#include <cstdio>
+
 class OvuTrackReference;
 
 // Follows an OvuTrackReference; implemented outside the library.
@@ -110,11 +112,15 @@ public:
     // Plain-text track files; results are the library's or FileError codes.
     int readTextFile(const char* path, double timeScale, int durationColumnOffset, bool append);
     int writeTextFile(const char* path, double timeScale);
+    // The same text into an open stream (flushed, left open).
+    int writeTextStream(FILE* file, double timeScale);
 
     static int mapReadResult(int code);
     static int mapWriteResult(int code);
 
 private:
+    // Into the stream when there is one, else into the file at the path.
+    int writeText(const char* path, FILE* file, double timeScale);
     void resolve();
     void commit(bool notify);
     bool reshape(int maxSize, int rows, int columns, bool notify, int which);
