@@ -174,6 +174,16 @@ const PartsCase partsCases[] = {
     {"RangeRulersShownRefreshFirst", 640, 360,
      {"lists 3 3", "settle", "rangeruler_visible 1", "settle"}, {"rangeruler_visible 1"}, true,
      false},
+    // The views' tool bars hidden, as they are while not set: the history's time ruler stays
+    // in the column under the spectrum's value ruler, and nothing moves.
+    {"TimeRulerStaysAsToolBarsAreHidden640x360", 640, 360,
+     {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle", "keep",
+      "toolbar_visible 0", "idle", "settle"},
+     {"domainruler_visible 1", "rangeruler_visible 1", "toolbar_visible 0"}, true, true},
+    {"TimeRulerStaysAsToolBarsAreHidden310x128", 310, 128,
+     {"domainruler_visible 1", "rangeruler_visible 1", "lists 3 3", "settle", "keep",
+      "toolbar_visible 0", "idle", "settle"},
+     {"domainruler_visible 1", "rangeruler_visible 1", "toolbar_visible 0"}, true, true},
     // A short box has no strip and no ruler, whatever rebuilds its views.
     {"ShortHistorySizeAfterLists", 120, 60, {"lists 5 3", "settle", "historysize 1", "settle"},
      {"historysize 1"}, true, false},
@@ -683,31 +693,39 @@ TEST_F(PartsPicture, ShortBoxesKeepTheViews)
 // ---- the column under the value ruler
 
 // With the value ruler on, the column under it beside the history holds the history's
-// time ruler; no column beside the views stays empty.
+// time ruler, the views' tool bars not set or hidden; no column beside the views stays empty.
 TEST_F(PartsPicture, TimeRulerInTheColumnUnderTheValueRuler)
 {
-    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{310, 128}, std::pair{1280, 800}})
-    {
-        const std::string name =
-            showWith(width, height, {"rangeruler_visible 1", "domainruler_visible 1"});
-        if (HasFatalFailure())
-            return;
-        EditorRangeRuler* values = vector()->getRangeRuler();
-        EditorDomainRuler* times = history()->getDomainRuler();
-        ASSERT_TRUE(values != nullptr && values->isVisible()) << name;
-        ASSERT_TRUE(times != nullptr && times->isVisible()) << name;
-        const juce::Rectangle<int> column = gui->getLocalArea(values, values->getLocalBounds());
-        const juce::Rectangle<int> ruler = gui->getLocalArea(times, times->getLocalBounds());
-        EXPECT_EQ(ruler.getX(), column.getX()) << name << ": the time ruler " << ruler.toString();
-        EXPECT_EQ(ruler.getRight(), column.getRight()) << name << ": the time ruler " << ruler.toString();
-        // Nothing pads the views on the other side.
-        DralEditor* spectrum = vector()->getEditor(0);
-        DralEditor* sonogram = history()->getEditor(0);
-        EXPECT_EQ(gui->getLocalArea(spectrum, spectrum->getLocalBounds()).getRight(), gui->getWidth())
-            << name;
-        EXPECT_EQ(gui->getLocalArea(sonogram, sonogram->getLocalBounds()).getRight(), gui->getWidth())
-            << name;
-    }
+    const std::vector<std::vector<std::string>> parts{
+        {"rangeruler_visible 1", "domainruler_visible 1"},
+        {"rangeruler_visible 1", "domainruler_visible 1", "toolbar_visible 0"}};
+    for (const auto& attributes : parts)
+        for (const auto& [width, height] :
+             {std::pair{640, 360}, std::pair{310, 128}, std::pair{1280, 800}})
+        {
+            const std::string name = showWith(width, height, attributes);
+            if (HasFatalFailure())
+                return;
+            EditorRangeRuler* values = vector()->getRangeRuler();
+            EditorDomainRuler* times = history()->getDomainRuler();
+            ASSERT_TRUE(values != nullptr && values->isVisible()) << name;
+            ASSERT_TRUE(times != nullptr && times->isVisible()) << name;
+            const juce::Rectangle<int> column = gui->getLocalArea(values, values->getLocalBounds());
+            const juce::Rectangle<int> ruler = gui->getLocalArea(times, times->getLocalBounds());
+            EXPECT_EQ(ruler.getX(), column.getX())
+                << name << ": the time ruler " << ruler.toString();
+            EXPECT_EQ(ruler.getRight(), column.getRight())
+                << name << ": the time ruler " << ruler.toString();
+            // Nothing pads the views on the other side.
+            DralEditor* spectrum = vector()->getEditor(0);
+            DralEditor* sonogram = history()->getEditor(0);
+            EXPECT_EQ(gui->getLocalArea(spectrum, spectrum->getLocalBounds()).getRight(),
+                      gui->getWidth())
+                << name;
+            EXPECT_EQ(gui->getLocalArea(sonogram, sonogram->getLocalBounds()).getRight(),
+                      gui->getWidth())
+                << name;
+        }
 }
 
 // ---- the bounds written once

@@ -1,6 +1,6 @@
 // The list road on a second thread while the main thread refreshes and paints
 // the panel, and frees a box the road feeds; run under ThreadSanitizer.
-#include "tests/box/panel_fixture.h"
+#include "tests/box/panel_picture.h"
 #include "testing/threads/bounded_wait.h"
 
 #include "box/view_text.h"
@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -249,6 +251,66 @@ TEST_F(PanelThreads, PanelReadsTracksOnlyFromTheFrameWhileListsChangeLength)
     for (const std::string& line : console())
         EXPECT_NE(line.find("doesn't support"), std::string::npos) << line;
 }
+
+// What a setter run by the scheduler's thread asks of the panel is shown by the main thread
+// later, the parts it changed with it: the picture after the refresh is the one of a box
+// asked the same on the main thread.
+struct OffThreadCase
+{
+    const char* name;
+    std::function<void(MorvaneSt*)> ask;
+};
+
+void PrintTo(const OffThreadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void message(MorvaneSt* b, const char* text)
+{
+    std::string error;
+    EXPECT_TRUE(host::send_text(reinterpret_cast<object*>(b), 0, text, &error)) << error;
+}
+
+const OffThreadCase offThreadCases[] = {
+    {"Shape", [](MorvaneSt* b) { message(b, "shape points"); }},
+    {"HistoryMode", [](MorvaneSt* b) { message(b, "historymode grayscale"); }},
+    {"AutoBounds", [](MorvaneSt* b) { message(b, "autobounds 3"); }},
+    // Filtering has no message of its own: its setter, which the toolbar's toggle calls.
+    {"Filter", [](MorvaneSt* b) { morvane_set_filter_active(b, false); }},
+};
+
+class OffThread_ : public PanelPicture, public ::testing::WithParamInterface<OffThreadCase>
+{
+};
+
+TEST_P(OffThread_, AskedFromTheSchedulersThreadIsShown)
+{
+    MorvaneSt* onMain = make({}, "main");
+    ASSERT_NE(onMain, nullptr);
+    for (MorvaneSt* b : {x, onMain})
+    {
+        for (long n = 0; n < 30; ++n)
+            sendList(b, n, 3);
+        settle(b);
+    }
+    const juce::Image before = picture();
+    std::thread scheduler([&] { GetParam().ask(x); });
+    scheduler.join();
+    GetParam().ask(onMain);
+    settle(x);
+    settle(onMain);
+    const juce::Image shown = picture();
+    EXPECT_FALSE(pictureDifference(picture(onMain), before).empty())
+        << "the ask changes nothing the box shows";
+    EXPECT_TRUE(samePicture(shown, picture(onMain), std::string("off-thread-") + GetParam().name));
+    EXPECT_TRUE(gui->showsParts(x->vh.display)) << "the panel shows what the box asks";
+    EXPECT_TRUE(console().empty());
+    free(onMain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, OffThread_, ::testing::ValuesIn(offThreadCases),
+                         ::testing::PrintToStringParamName());
 
 // Box "box" sends its spectra through a patch cord into box "down", so that
 // down's list road runs on the second thread; down is freed while the stream

@@ -527,6 +527,45 @@ TEST_F(Toolbar, ScrolledStripDrawsItsIconsWhereTheyStand)
     }
 }
 
+// The last icon, "fvec-wave" (interface 2), ends 235 pixels along the strip (T = 30): a
+// strip of that length shows it on its last pixel; one pixel shorter cuts it, and an icon cut
+// by the far end is left out.
+TEST_F(Toolbar, IconEndingOnTheLastPixelIsShown)
+{
+    struct Case
+    {
+        const char* name;
+        bool verticalContainer;
+        DralTypes::position_type position;
+        bool alongY;
+        juce::Point<int> towardsTheEnd; // from an icon's middle to three pixels short of its end
+    };
+    const Case cases[] = {
+        {"left to right", false, DralTypes::position_bottom, false, {9, 0}},
+        {"top to bottom", false, DralTypes::position_left, true, {0, 9}},
+        {"right to left", true, DralTypes::position_left, false, {-9, 0}},
+    };
+    for (const Case& c : cases)
+        for (const int length : {235, 234})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " long");
+            owner.vertical = c.verticalContainer;
+            owner.position = c.position;
+            auto t = make(true);
+            t->setBounds(0, 0, c.alongY ? 30 : length, c.alongY ? length : 30);
+            const juce::Rectangle<int> icon = t->getIconBounds(8);
+            const juce::Rectangle<int> strip = t->getLocalBounds();
+            ASSERT_EQ(strip.contains(icon), length == 235) << icon.toString();
+            const juce::Image image = render(*t);
+            // Its middle, and a point near its far end (an edge pixel may blend with the
+            // ground).
+            for (const juce::Point<int> p : {icon.getCentre(), icon.getCentre() + c.towardsTheEnd})
+                EXPECT_EQ(image.getPixelAt(p.x, p.y) == interfaceColour(DralTypes::wave),
+                          length == 235)
+                    << "at " << p.toString();
+        }
+}
+
 TEST_F(Toolbar, RightToLeftStripScrollsTheOtherWay)
 {
     owner.vertical = true;

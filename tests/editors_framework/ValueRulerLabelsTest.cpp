@@ -125,6 +125,32 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
     for (std::size_t i = 1; i < values.size(); ++i)
         EXPECT_NEAR(values[i] - values[i - 1], stride, stride * 1e-6)
             << "between " << values[i - 1] << " and " << values[i];
+    // Written level, the labels take their widths along the ruler: a stride of ticks leaves
+    // room for the widest label of the ends and the steps in view, and the six pixels kept
+    // between two labels, also where narrow labels between wide ones would fit closer (up to
+    // the widest stride, six steps).
+    if (c.level)
+    {
+        std::vector<double> inView{c.min, c.max};
+        for (double t : ValueRulerLabels::strideValues(r.start, c.min, c.max, c.step, 1, c.extent))
+            if (c.min <= t && t <= c.max)
+                inView.push_back(t);
+        int widest = 0;
+        std::string widestText;
+        for (double t : inView)
+        {
+            const juce::String s = ValueRulerLabels::text(t, c.decimals);
+            if (ValueRulerLabels::textWidth(r.font, s) > widest)
+            {
+                widest = ValueRulerLabels::textWidth(r.font, s);
+                widestText = s.toStdString();
+            }
+        }
+        const int a = r.pixel(c.step) - r.pixel(0.0);
+        EXPECT_TRUE(layout.mult == 6 || layout.mult * a >= widest + 6)
+            << "a stride of " << layout.mult << " steps of " << a << " pixels for \"" << widestText
+            << "\", " << widest << " pixels wide";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,6 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
         RulerCase{"LevelEndOnTheStride548", true, 35, 548, 0.0, 180.0, 20.0, 0, true, true},
         RulerCase{"LevelWindow", true, 35, 160, 20.0, 120.0, 20.0, 0, true, true},
         RulerCase{"LevelFractions", true, 35, 120, 0.0, 1.0, 0.1, 1, true, true},
+        // Wide labels and narrow ones by turns ("0.5", "1", "1.5"; "-1.5", "-1", "-0.5"):
+        // a stride of two steps would fit the narrow ones, not the widest.
+        RulerCase{"LevelWidthsByTurns", true, 35, 54, 0.0, 3.0, 0.5, 1, true, true},
+        RulerCase{"LevelWidthsByTurnsAcrossZero", true, 35, 88, -2.0, 2.0, 0.5, 1, true, true},
         // Too narrow for both ends: the maximum alone; then only the minimum fits.
         RulerCase{"LevelNarrow", true, 35, 30, 0.0, 175.0, 20.0, 0, true, false},
         RulerCase{"LevelNarrower", true, 35, 12, 0.0, 175.0, 20.0, 0, false, true},

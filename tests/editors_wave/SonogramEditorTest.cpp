@@ -359,6 +359,56 @@ TEST_F(SonogramFixture, PartialChangeWidensTheDepthOnly)
     EXPECT_EQ(data.lockDepth, 0);
 }
 
+// An editor given another object learns all of it, as an editor made on it does: its
+// record, its length, its bins and a depth measured over its own values alone (none of the
+// old object's extremes kept), and the picture.
+TEST_F(SonogramFixture, ReplacedObjectIsLearnedWhole)
+{
+    static _dral_guiInterfaceSono otherRecord = *FakeSpectraRecords::sono();
+    for (const auto mode : {DralTypes::autobounds_minmax, DralTypes::autobounds_reminmax,
+                            DralTypes::autobounds_meanstddev})
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        // The old object: 20 frames of 8 bins reaching 0 and 100; the new one 12 frames of 5
+        // bins within 10 to 20.
+        setFrames(20, 8, [](int f, int b) { return (f * 37 + b * 11) % 101; });
+        FakeSpectra other;
+        other.columns = 5;
+        other.fill(12, [](int f, int, int b) { return 10.0 + (f * 3 + b * 7) % 11; });
+        make(40, 64, 20.0);
+        container.foremost = 99; // no frame around the views
+        editor->setViewAutoBounds(mode);
+        auto picture = [](SonogramEditor& e)
+        {
+            juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+            juce::Graphics g(image);
+            e.paint(g);
+            return image;
+        };
+        picture(*editor);
+
+        editor->replaceObject(&other, static_cast<_dral_guiInterface*>(&otherRecord));
+        SonogramEditor made(&other, nullptr, &otherRecord, &container, &listener);
+        made.setStep(1.0);
+        made.setSize(40, 64);
+        made.setViewAutoBounds(mode);
+
+        EXPECT_EQ(editor->getInterface(), static_cast<_dral_guiInterface*>(&otherRecord));
+        EXPECT_EQ(editor->getDomainLength(), made.getDomainLength());
+        EXPECT_EQ(editor->getViewMin(), made.getViewMin());
+        EXPECT_EQ(editor->getViewMax(), made.getViewMax());
+        EXPECT_EQ(editor->depthLow(), made.depthLow());
+        EXPECT_EQ(editor->depthHigh(), made.depthHigh());
+        const juce::Image replaced = picture(*editor), fresh = picture(made);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(argb(replaced, x, y), argb(fresh, x, y)) << "at " << x << "," << y;
+        EXPECT_EQ(other.lockDepth, 0);
+        EXPECT_EQ(other.badIndexes, 0);
+        editor.reset();
+    }
+}
+
 // The value ruler counts the bins in the measure it is given (bin i at i * step + offset),
 // and as bins again for a measure that maps them to nothing.
 TEST_F(SonogramFixture, RulerCountsTheBinsInTheirMeasure)
