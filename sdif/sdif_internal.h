@@ -28,8 +28,8 @@ SdifAllocStatsSt SdifAllocStats();
 // negative turns failures off.
 void SdifFailAllocationsAfter(long count);
 
-// Entries looked at by another index of names (a type's columns), counted
-// with the hash tables' (SdifHashProbeCount).
+// Entries looked at by the other indexes (a type's columns, a query tree's
+// nodes), counted with the hash tables' (SdifHashProbeCount).
 void SdifCountHashProbe();
 
 // The stream's file is neither a pipe nor a socket.
