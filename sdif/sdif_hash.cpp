@@ -3,7 +3,9 @@
 #include "sdif/sdif_list.h"
 #include "trackdata/core/vost_hash.h"
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -11,9 +13,28 @@
 
 namespace
 {
+// Nodes from the library's own allocation, like every block a table holds.
+template <typename T> struct LibraryAllocator
+{
+    using value_type = T;
+    LibraryAllocator() = default;
+    template <typename U> LibraryAllocator(const LibraryAllocator<U>&) {}
+    T* allocate(size_t n)
+    {
+        void* block = n <= SIZE_MAX / sizeof(T) ? SdifMalloc(n * sizeof(T)) : nullptr;
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { SdifFree(block); }
+    template <typename U> bool operator==(const LibraryAllocator<U>&) const { return true; }
+    template <typename U> bool operator!=(const LibraryAllocator<U>&) const { return false; }
+};
+
 // Int4 entries by (bucket, key): where a key below the last of its bucket
 // goes in the bucket's ascending chain.
-using OrderedEntries = std::map<uint64_t, SdifHashEntrySt*>;
+using OrderedEntries = std::map<uint64_t, SdifHashEntrySt*, std::less<uint64_t>,
+                                LibraryAllocator<std::pair<const uint64_t, SdifHashEntrySt*>>>;
 
 thread_local uint64_t tProbes = 0;
 
