@@ -1118,41 +1118,46 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
 
 namespace
 {
-// A file that declares a matrix type XCOL of n columns and holds one frame of
-// a 1 x 1 matrix of it.
-bool writeWideType(const std::string& path, int n)
+// A file of what `fill` puts into the tables of its declarations, and one
+// frame of a 1 x 1 matrix of that signature.
+template <typename Fill> bool writeDeclared(const std::string& path, const char* matrix, Fill fill)
 {
     SdifGenInitCond(nullptr);
     SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
     if (file == nullptr)
         return false;
-    SdifMatrixTypeSt* type = SdifCreateMatrixType(sig("XCOL"), nullptr);
-    for (int c = 0; c < n; ++c)
-        SdifMatrixTypeInsertTailColumnDef(type, ("c" + std::to_string(c)).c_str());
-    SdifPutMatrixType(file->MatrixTypesTable, type);
+    fill(file);
     SdifFWriteGeneralHeader(file);
     SdifFWriteAllASCIIChunks(file);
     const float value = 1.f;
-    SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), 1, 0.0, sig("XCOL"), eSdifFloat4, 1, 1, &value);
+    SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), 1, 0.0, sig(matrix), eSdifFloat4, 1, 1, &value);
     SdifFClose(file);
     return true;
 }
 
-// A file whose 1IDS table lists n stream numbers, and one frame.
+// A matrix type XCOL of n columns, which the frame's matrix has.
+bool writeWideType(const std::string& path, int n)
+{
+    return writeDeclared(path, "XCOL",
+                         [n](SdifFileSt* file)
+                         {
+                             SdifMatrixTypeSt* type = SdifCreateMatrixType(sig("XCOL"), nullptr);
+                             for (int c = 0; c < n; ++c)
+                                 SdifMatrixTypeInsertTailColumnDef(type, ("c" + std::to_string(c)).c_str());
+                             SdifPutMatrixType(file->MatrixTypesTable, type);
+                         });
+}
+
+// A 1IDS table of n stream numbers.
 bool writeStreamIds(const std::string& path, int n)
 {
-    SdifGenInitCond(nullptr);
-    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
-    if (file == nullptr)
-        return false;
-    for (int i = 0; i < n; ++i)
-        SdifStreamIDTablePutSID(file->StreamIDsTable, static_cast<uint32_t>(i), "source", "a:b");
-    SdifFWriteGeneralHeader(file);
-    SdifFWriteAllASCIIChunks(file);
-    const float value = 1.f;
-    SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), 1, 0.0, sig("1TRC"), eSdifFloat4, 1, 1, &value);
-    SdifFClose(file);
-    return true;
+    return writeDeclared(path, "1TRC",
+                         [n](SdifFileSt* file)
+                         {
+                             for (int i = 0; i < n; ++i)
+                                 SdifStreamIDTablePutSID(file->StreamIDsTable, static_cast<uint32_t>(i), "source",
+                                                         "a:b");
+                         });
 }
 
 double addressSpaceInUse()
