@@ -46,11 +46,16 @@ struct SdifHeldBoundSt
 };
 // Sets the calling thread's bound (null for none); returns the one before.
 SdifHeldBoundSt* SdifSetHeldBound(SdifHeldBoundSt* bound);
+// Whether the calling thread's bound has refused a block: a reader then adds
+// no more (a table whose index could not grow would be walked at each
+// addition).
+int SdifHeldBoundRefused();
 // Bytes the allocator holds for a block of that size.
 uint64_t SdifBlockBytes(uint64_t bytes);
 
 // Entries looked at by the other indexes (a type's columns, a query tree's
-// nodes), counted with the hash tables' (SdifHashProbeCount).
+// nodes) and by walks where no index is (a type's columns and components),
+// counted with the hash tables' (SdifHashProbeCount).
 void SdifCountHashProbe();
 
 // The stream's file is neither a pipe nor a socket.

@@ -67,26 +67,28 @@ uint64_t SdifBlockBytes(uint64_t bytes)
 
 void* SdifMalloc(size_t bytes)
 {
-    if (!allocationAllowed() || !boundAllows(blockBytesOf(1, bytes)))
+    if (!allocationAllowed() || (tBound && !boundAllows(blockBytesOf(1, bytes))))
         return nullptr;
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block)
     {
         ++tStats.Allocations;
-        holdChange(heldBytes(block));
+        if (tBound)
+            holdChange(heldBytes(block));
     }
     return block;
 }
 
 void* SdifCalloc(size_t count, size_t bytes)
 {
-    if (!allocationAllowed() || !boundAllows(blockBytesOf(count, bytes)))
+    if (!allocationAllowed() || (tBound && !boundAllows(blockBytesOf(count, bytes))))
         return nullptr;
     void* block = std::calloc(count == 0 ? 1 : count, bytes == 0 ? 1 : bytes);
     if (block)
     {
         ++tStats.Allocations;
-        holdChange(heldBytes(block));
+        if (tBound)
+            holdChange(heldBytes(block));
     }
     return block;
 }
@@ -97,7 +99,7 @@ void* SdifRealloc(void* block, size_t bytes)
         return nullptr;
     // A block that grows may be copied: the old one is held until then.
     const int64_t before = tBound ? heldBytes(block) : 0;
-    const uint64_t after = blockBytesOf(1, bytes);
+    const uint64_t after = tBound ? blockBytesOf(1, bytes) : 0;
     if (after > static_cast<uint64_t>(before) && !boundAllows(after))
         return nullptr;
     void* grown = std::realloc(block, bytes == 0 ? 1 : bytes);
@@ -144,4 +146,9 @@ SdifHeldBoundSt* SdifSetHeldBound(SdifHeldBoundSt* bound)
     SdifHeldBoundSt* before = tBound;
     tBound = bound;
     return before;
+}
+
+int SdifHeldBoundRefused()
+{
+    return tBound && tBound->Refused;
 }

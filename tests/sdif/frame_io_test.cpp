@@ -298,6 +298,26 @@ const Declarations kDeclarations[] = {
              SdifPutFrameType(f->FrameTypesTable, frame);
          }
      }},
+    {"wide_types.sdif",
+     [](SdifFileSt* f)
+     {
+         // One matrix type of many columns and one frame type of as many
+         // components.
+         constexpr int n = 3000;
+         SdifMatrixTypeSt* wide = SdifCreateMatrixType(sig("XWID"), nullptr);
+         for (int c = 0; c < n; ++c)
+         {
+             SdifMatrixTypeInsertTailColumnDef(wide, ("column" + std::to_string(c)).c_str());
+             SdifMatrixTypeSt* m = SdifCreateMatrixType(sig(numberedSignature(c).c_str()), nullptr);
+             SdifMatrixTypeInsertTailColumnDef(m, "value");
+             SdifPutMatrixType(f->MatrixTypesTable, m);
+         }
+         SdifPutMatrixType(f->MatrixTypesTable, wide);
+         SdifFrameTypeSt* frame = SdifCreateFrameType(sig("XFRM"), nullptr);
+         for (int c = 0; c < n; ++c)
+             SdifFrameTypePutComponent(frame, sig(numberedSignature(c).c_str()), ("part" + std::to_string(c)).c_str());
+         SdifPutFrameType(f->FrameTypesTable, frame);
+     }},
     {"name_values.sdif",
      [](SdifFileSt* f)
      {
@@ -376,16 +396,21 @@ TEST(SdifFrames, DeclarationsReadUnderABoundStopThere)
             return bound;
         };
         uint64_t whole = 0;
+        uint64_t probes = SdifHashProbeCount();
         const SdifHeldBoundSt unbounded = read(UINT64_MAX, &whole);
+        probes = SdifHashProbeCount() - probes;
         ASSERT_EQ(unbounded.Refused, 0) << d.file;
         ASSERT_GT(whole, uint64_t{50000}) << d.file;
         for (const uint64_t part : {whole / 10, whole / 2, whole - whole / 10})
         {
             recorder::clear();
             uint64_t held = 0;
+            const uint64_t before = SdifHashProbeCount();
             const SdifHeldBoundSt bound = read(part, &held);
             EXPECT_EQ(bound.Refused, 1) << d.file << " " << part;
             EXPECT_LE(held, part) << d.file;
+            // What is refused is not looked for entry by entry afterwards.
+            EXPECT_LE(SdifHashProbeCount() - before, probes) << d.file << " " << part;
             // What stays is no more than the list nodes' stock kept unbounded.
             EXPECT_LE(bound.Held, std::max<int64_t>(unbounded.Held, 0)) << d.file << " " << part;
         }
