@@ -110,6 +110,7 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->Opened = 0;
     data->StorageBudget = 0;
     data->StorageUsed = 0;
+    data->LibraryBound = nullptr;
     data->RoomBudget = 0;
     data->RoomUsed = 0;
     data->CacheStream = 0;
@@ -229,6 +230,52 @@ uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int
     if (n > (UINT64_MAX - record) / perElement)
         return UINT64_MAX;
     return record + n * perElement;
+}
+
+uint64_t vostSdifInternedBytes(const char* text)
+{
+    // The table's slots: up to four a name while the table grows.
+    return SdifBlockBytes(std::strlen(text) + 1) + SdifBlockBytes(sizeof(VostHashEntrySt)) + 4 * sizeof(void*);
+}
+
+uint64_t vostSdifKindAllowance()
+{
+    return kVostSdifCountBytes + kVostSdifTreeBytes + vostSdifTrackBytes(0, 0, 0, 0, 0, 0, 1) + kVostSdifKindBytes +
+           vostSdifInternedBytes("fifteen letters");
+}
+
+uint64_t vostSdifInfoBytes(const char* name, const char* value)
+{
+    // The entry with the information table's slots, as for an interned name.
+    return SdifBlockBytes(sizeof(VostHashEntrySt)) + 4 * sizeof(void*) + vostSdifInternedBytes(name) +
+           (value != nullptr ? vostSdifInternedBytes(value) : 0);
+}
+
+uint64_t vostSdifPairCopyBytes(const char* name)
+{
+    // Its bucket, name and value in the list (twice, as it grows), and a long
+    // name's own block.
+    const size_t length = std::strlen(name);
+    return 2 * (sizeof(uint32_t) + sizeof(std::string) + sizeof(const char*)) +
+           (length > 15 ? SdifBlockBytes(length + 1) : 0);
+}
+
+uint64_t vostSdifColumnNamesBytes(const SdifMatrixTypeSt* type)
+{
+    uint64_t bytes = 0;
+    for (; type != nullptr; type = type->Predefined)
+        for (const SdifListNodeSt* node = type->OwnColumns != nullptr ? type->OwnColumns->First : nullptr;
+             node != nullptr; node = node->Next)
+            if (const auto* column = static_cast<const SdifColumnDefSt*>(node->Data))
+            {
+                // The list's slot (twice, as it grows), the name interned, and
+                // in the set of names taken a node, its slot and a long name's copy.
+                const size_t length = std::strlen(column->Name);
+                bytes += 2 * sizeof(void*) + vostSdifInternedBytes(column->Name) +
+                         SdifBlockBytes(sizeof(void*) + sizeof(std::string) + sizeof(size_t)) + 2 * sizeof(void*) +
+                         (length > 15 ? SdifBlockBytes(length + 1) : 0);
+            }
+    return bytes;
 }
 
 bool vostSdifParseInt(const char* text, int* out)

@@ -73,6 +73,72 @@ VostTrackSt* targetTrack(vostSdifImportData* data, uint32_t stream, SdifSignatur
     return data->CacheTrack;
 }
 
+// Charges bytes to the import's bound; false, the import refused, when the
+// bound does not have them.
+bool charge(vostSdifImportData* data, uint64_t bytes)
+{
+    if (vostSdifCharge(&data->StorageUsed, data->StorageBudget, bytes))
+        return true;
+    data->ErrorCode = -7;
+    return false;
+}
+
+// A kind or a name-value table met in the counting pass: its allowance
+// joins the bound.
+void allow(vostSdifImportData* data)
+{
+    const uint64_t allowance = vostSdifKindAllowance();
+    data->StorageBudget =
+        data->StorageBudget > UINT64_MAX - allowance ? UINT64_MAX : data->StorageBudget + allowance;
+}
+
+// A kind met for the first time in the counting pass: its allowance, and
+// what counting it holds charged.
+bool countKind(vostSdifImportData* data)
+{
+    allow(data);
+    return charge(data, kVostSdifCountBytes);
+}
+
+// While a pass reads, what the library holds counts against the import's
+// bound; what it still holds when the pass ends (the query tree) stays
+// charged. A block the bound refused makes the import's answer -7.
+class LibraryHeld
+{
+public:
+    explicit LibraryHeld(vostSdifImportData* import)
+        : data(import), bound{&import->StorageUsed, &import->StorageBudget, 0, 0},
+          before(SdifSetHeldBound(&bound))
+    {
+        data->LibraryBound = &bound;
+    }
+    ~LibraryHeld()
+    {
+        SdifSetHeldBound(before);
+        data->LibraryBound = nullptr;
+        if (bound.Held > 0)
+            data->StorageUsed += static_cast<uint64_t>(bound.Held);
+        if (bound.Refused)
+            data->ErrorCode = -7;
+    }
+    LibraryHeld(const LibraryHeld&) = delete;
+    LibraryHeld& operator=(const LibraryHeld&) = delete;
+
+private:
+    vostSdifImportData* data;
+    SdifHeldBoundSt bound;
+    SdifHeldBoundSt* before;
+};
+
+// Whether the import has stopped: refused, or the library refused a block
+// (what it reads then is missing).
+bool stopped(vostSdifImportData* data)
+{
+    if (data->ErrorCode == 0 && data->LibraryBound != nullptr && data->LibraryBound->Refused)
+        data->ErrorCode = -7;
+    return data->ErrorCode != 0;
+}
+
 // Room of a kind: n x 1.2 rounded up, or -1 past the int range.
 int64_t roomFor(double n)
 {
@@ -90,22 +156,23 @@ void keepCreated(vostSdifImportData* data, VostTrackSt* track)
 }
 
 // A track of the kind, its room and what it costs however small charged to
-// the read's storage (with `extra` bytes held for it meanwhile): a file of
-// more kinds than its size pays for is refused.
-VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, int cols, int nonNum,
-                           int timeTagged, int varRows, uint64_t extra)
+// the read's storage with `extra` bytes held for it meanwhile.
+bool chargeTrack(vostSdifImportData* data, int64_t maxSize, int rows, int cols, int nonNum, int timeTagged,
+                 int varRows, uint64_t extra)
 {
     if (maxSize < 0)
     {
         data->ErrorCode = -7;
-        return nullptr;
+        return false;
     }
     const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTagged, varRows, 1);
-    if (bytes > UINT64_MAX - extra || !vostSdifCharge(&data->StorageUsed, data->StorageBudget, bytes + extra))
-    {
-        data->ErrorCode = -7;
-        return nullptr;
-    }
+    return charge(data, bytes > UINT64_MAX - extra ? UINT64_MAX : bytes + extra);
+}
+
+// A track charged before, made and kept.
+VostTrackSt* makeTrack(vostSdifImportData* data, int64_t maxSize, int rows, int cols, int nonNum, int timeTagged,
+                       int varRows)
+{
     VostTrackSt* track =
         vostTrackCreateWithRoom(static_cast<int>(maxSize), rows, cols, nonNum, timeTagged, varRows, 1);
     if (track == nullptr)
@@ -116,6 +183,14 @@ VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, 
     }
     keepCreated(data, track);
     return track;
+}
+
+VostTrackSt* createCounted(vostSdifImportData* data, int64_t maxSize, int rows, int cols, int nonNum,
+                           int timeTagged, int varRows, uint64_t extra)
+{
+    if (!chargeTrack(data, maxSize, rows, cols, nonNum, timeTagged, varRows, extra))
+        return nullptr;
+    return makeTrack(data, maxSize, rows, cols, nonNum, timeTagged, varRows);
 }
 
 void setInfoSym(VostTrackSt* track, const char* key, const char* value)
@@ -146,7 +221,9 @@ void putKind(vostSdifImportData* data, const char* key, VostTrackSt* track, Sdif
     vostHash_insert(&data->SignaturesByKey, &k, &s);
 }
 
-const char* componentName(SdifFileSt* file, SdifSignature frame, SdifSignature matrix)
+// The kind's component name as the export writes it, interned (charged
+// first), or null.
+const char* componentName(vostSdifImportData* data, SdifFileSt* file, SdifSignature frame, SdifSignature matrix)
 {
     const SdifFrameTypeSt* type = nullptr;
     if (gSdifPredefinedTypes != nullptr)
@@ -160,7 +237,8 @@ const char* componentName(SdifFileSt* file, SdifSignature frame, SdifSignature m
     // the export writes it.
     if (component == nullptr || vostSdifIsUnnamed(component->Name))
         return nullptr;
-    return vostSymId(vostSdifWritableName(component->Name).c_str());
+    const std::string name = vostSdifWritableName(component->Name);
+    return charge(data, vostSdifInternedBytes(name.c_str())) ? vostSymId(name.c_str()) : nullptr;
 }
 
 // Whether the current frame's time is finite in ms. No track can hold one
@@ -206,60 +284,112 @@ int appendOne(VostTrackSt* track)
     return track->size - 1;
 }
 
-int openCallback(SdifFileSt* file, void* user)
+// The name-value tables the import makes tracks of, in file order: all of
+// them when one holds a pair, with one track per kind and everything or
+// 1NVT selected; none otherwise.
+std::vector<SdifNameValueTableSt*> tablesToImport(const vostSdifImportData* data, const SdifFileSt* file)
 {
-    auto* data = static_cast<vostSdifImportData*>(user);
-    const int previous = vostSdifOpenFile(file, data);
-    if (file->Selection != nullptr)
-        SdifReplaceSelection(data->SelectionText, file->Selection);
-    if (previous != 3 || data->TrackIndex >= 0)
-        return 1;
-    if (data->SelectionText[0] != '\0' && std::strcmp(data->SelectionText, "1NVT") != 0)
-        return 1;
-    SdifListSt* tables = file->NameValues != nullptr ? file->NameValues->Tables : nullptr;
-    if (tables == nullptr)
-        return 1;
-    bool anyPair = false;
     std::vector<SdifNameValueTableSt*> list;
-    for (SdifListNodeSt* node = tables->First; node != nullptr; node = node->Next)
+    if (data->TrackIndex >= 0 || (data->SelectionText[0] != '\0' && std::strcmp(data->SelectionText, "1NVT") != 0))
+        return list;
+    const SdifListSt* tables = file->NameValues != nullptr ? file->NameValues->Tables : nullptr;
+    bool anyPair = false;
+    for (const SdifListNodeSt* node = tables != nullptr ? tables->First : nullptr; node != nullptr; node = node->Next)
     {
         auto* table = static_cast<SdifNameValueTableSt*>(node->Data);
         list.push_back(table);
         anyPair = anyPair || SdifHashTableGetNbData(table->Pairs) > 0;
     }
     if (!anyPair)
+        list.clear();
+    return list;
+}
+
+// The name of the track of table i of the list: none without a prefix.
+// Whole: names cut short could fall together, and a name taken puts the
+// track into the index that has it.
+std::string tableTrackName(const vostSdifImportData* data, const std::vector<SdifNameValueTableSt*>& list, size_t i)
+{
+    if (data->NamePrefix == nullptr)
+        return "";
+    std::string text = std::string(data->NamePrefix) + "-NVT";
+    const SdifNameValueSt* tableName = SdifNameValueTableGetNV(list[i], "TableName");
+    if (tableName != nullptr && tableName->Value != nullptr)
+        text += std::string("-") + tableName->Value;
+    else if (i > 0 || i + 1 < list.size())
+        text += "-" + std::to_string(i + 1);
+    return text;
+}
+
+int openCallback(SdifFileSt* file, void* user)
+{
+    auto* data = static_cast<vostSdifImportData*>(user);
+    const int previous = vostSdifOpenFile(file, data);
+    if (file->Selection != nullptr)
+        SdifReplaceSelection(data->SelectionText, file->Selection);
+    if (previous != 2 && previous != 3)
         return 1;
+    const std::vector<SdifNameValueTableSt*> list = tablesToImport(data, file);
+    if (previous == 2)
+    {
+        // Counting: a table's track has a kind's allowance and costs what a
+        // kind's track does, with its place in the list of tables, its name,
+        // and for each pair an entry of information and the pair as copied
+        // in order. A refusal ends the reading.
+        if (stopped(data))
+            return 0;
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            allow(data);
+            uint64_t held = kVostSdifKindBytes + 2 * sizeof(void*) +
+                            vostSdifInfoBytes(tableTrackName(data, list, i).c_str(), nullptr);
+            SdifHashTableIteratorSt pairs{};
+            SdifHashTableIteratorInitLoop(&pairs, list[i]->Pairs);
+            while (SdifHashTableIteratorIsNext(&pairs))
+            {
+                const auto* pair = static_cast<const SdifNameValueSt*>(SdifHashTableIteratorGetNext(&pairs));
+                if (pair != nullptr && pair->Name != nullptr && pair->Value != nullptr)
+                    held += vostSdifInfoBytes(pair->Name, pair->Value) + vostSdifPairCopyBytes(pair->Name);
+            }
+            if (!chargeTrack(data, 0, 0, 0, 0, 0, 0, held))
+                return 0;
+        }
+        return 1;
+    }
     for (size_t i = 0; i < list.size(); ++i)
     {
-        VostTrackSt* track = createCounted(data, 0, 0, 0, 0, 0, 0, 0);
+        VostTrackSt* track = makeTrack(data, 0, 0, 0, 0, 0, 0);
         if (track == nullptr)
-        {
-            data->ErrorCode = -8;
             continue;
-        }
         const VostValSt fileName = vostSymbolVal(data->FileBaseName);
         vostTrack_setInfo(track, vostSymId("FileName"), &fileName);
         setInfoSym(track, "SDIF.FrameSignature", "1NVT");
         setInfoSym(track, "SDIF.MatrixSignature", "1NVT");
         copyNvtIntoTrackInfo(list[i], track);
-        const char* name = nullptr;
-        if (data->NamePrefix != nullptr)
-        {
-            // Whole: names cut short could fall together, and a name taken
-            // puts the track into the index that has it.
-            std::string text = std::string(data->NamePrefix) + "-NVT";
-            const SdifNameValueSt* tableName = SdifNameValueTableGetNV(list[i], "TableName");
-            if (tableName != nullptr && tableName->Value != nullptr)
-                text += std::string("-") + tableName->Value;
-            else if (data->TableTrackCount > 0 || i + 1 < list.size())
-                text += "-" + std::to_string(data->TableTrackCount + 1);
-            name = vostSymId(text.c_str());
-        }
+        const std::string name = tableTrackName(data, list, i);
         data->TableTracks.push_back(track);
-        data->TableNames.push_back(name);
+        data->TableNames.push_back(name.empty() ? nullptr : vostSymId(name.c_str()));
         ++data->TableTrackCount;
     }
     return 1;
+}
+
+// The column names of a kind's matrix type, kept while the file is open for
+// the track index the kind will have; what they hold, once for the type and
+// once for each index, is charged first.
+void keepColumnNames(vostSdifImportData* data, SdifFileSt* file, SdifSignature matrix)
+{
+    auto kept = data->ColumnNames.find(matrix);
+    if (kept == data->ColumnNames.end())
+    {
+        const SdifMatrixTypeSt* type = SdifGetMatrixType(file->MatrixTypesTable, matrix);
+        if (type == nullptr || !charge(data, vostSdifColumnNamesBytes(type)))
+            return;
+        kept = data->ColumnNames.emplace(matrix, vostSdifColumnNamesOf(type)).first;
+    }
+    const std::vector<const char*>& names = kept->second;
+    if (std::any_of(names.begin(), names.end(), [](const char* n) { return n != nullptr; }))
+        charge(data, SdifBlockBytes(sizeof(char*) * names.size()));
 }
 
 int countFrame(SdifFileSt* file, void* user)
@@ -282,13 +412,32 @@ int countFrame(SdifFileSt* file, void* user)
                      SdifFCurrTime(file));
         return 0;
     }
+    if (stopped(data))
+        return 0;
     SdifQueryCountFrame(file, data->Query);
+    if (SdifFCurrNbMatrix(file) == 0)
+    {
+        // A kind of frames without matrices.
+        const uint32_t stream = SdifFCurrID(file);
+        const SdifSignature frame = SdifFCurrFrameSignature(file);
+        if (data->CacheValid && data->CacheStream == stream && data->CacheFrame == frame && data->CacheMatrix == 0)
+            return 1;
+        data->CacheStream = stream;
+        data->CacheFrame = frame;
+        data->CacheMatrix = 0;
+        data->CacheValid = 1;
+        if (data->Kinds.emplace(std::make_tuple(stream, frame, SdifSignature{0}), std::make_pair(nullptr, nullptr))
+                .second)
+            countKind(data);
+    }
     return 1;
 }
 
 int countMatrix(SdifFileSt* file, int index, void* user)
 {
     auto* data = static_cast<vostSdifImportData*>(user);
+    if (stopped(data))
+        return 0;
     SdifQueryCountMatrix(file, index, data->Query);
     const SdifFrameHeaderSt* frame = file->CurrFramH;
     const SdifSignature matrix = file->CurrMtrxH->Signature;
@@ -301,7 +450,7 @@ int countMatrix(SdifFileSt* file, int index, void* user)
     data->CacheFrame = frame->Signature;
     data->CacheMatrix = matrix;
     data->CacheValid = 1;
-    if (seen)
+    if (seen || !countKind(data))
         return 0;
     const char* key = kindKey(frame->NumID, frame->Signature, matrix);
     data->Kinds.emplace(kind, std::make_pair(key, nullptr));
@@ -318,8 +467,9 @@ int countMatrix(SdifFileSt* file, int index, void* user)
                      frame->NumID);
     else if (SdifFCurrMatrixIsSelected(file))
     {
-        const char* name = componentName(file, frame->Signature, matrix);
+        const char* name = componentName(data, file, frame->Signature, matrix);
         value = name != nullptr ? vostSymbolVal(name) : vostIntVal(0);
+        keepColumnNames(data, file, matrix);
     }
     vostHash_insert(&data->MatrixNames, &k, &value);
     return 0;
@@ -347,7 +497,8 @@ int frameCallback(SdifFileSt* file, void* user)
     return 1;
 }
 
-void storeLabel(VostTrackSt* track, int e, const SdifMatrixDataSt* m)
+// A label is interned: what that holds is charged first.
+void storeLabel(vostSdifImportData* data, VostTrackSt* track, int e, const SdifMatrixDataSt* m)
 {
     const SdifMatrixHeaderSt* h = m->Header;
     const uint64_t cells = static_cast<uint64_t>(h->NbRow) * h->NbCol;
@@ -359,7 +510,8 @@ void storeLabel(VostTrackSt* track, int e, const SdifMatrixDataSt* m)
     if (length == 0)
         return;
     std::string label(chars, length);
-    vostTrack_setLabel(track, e, vostSymId(label.c_str()));
+    if (charge(data, vostSdifInternedBytes(label.c_str())))
+        vostTrack_setLabel(track, e, vostSymId(label.c_str()));
 }
 
 // Stores the matrix into element e; the rows stored, or -1 when nothing was.
@@ -405,7 +557,7 @@ int matrixDataCallback(SdifFileSt* file, int, void* user)
     if (m != nullptr && m->Header != nullptr)
     {
         if (m->Header->DataType == eSdifText && track->nonNumType == VostNonNumLabel)
-            storeLabel(track, e, m);
+            storeLabel(data, track, e, m);
         else
         {
             const int rows = storeValues(track, e, m);
@@ -416,36 +568,7 @@ int matrixDataCallback(SdifFileSt* file, int, void* user)
     if (track->timeTags != nullptr)
         track->timeTags[e] = t;
     vostTrack_changedSilently(track);
-    return 1;
-}
-
-void closeCallback(SdifFileSt* file, void* user)
-{
-    auto* data = static_cast<vostSdifImportData*>(user);
-    // The file's column names outlive it for the commit.
-    struct Keep
-    {
-        vostSdifImportData* data;
-        SdifFileSt* file;
-        void operator()(SdifSignature signature) const
-        {
-            if (signature == 0 || data->ColumnNames.count(signature) != 0)
-                return;
-            if (const SdifMatrixTypeSt* type = SdifGetMatrixType(file->MatrixTypesTable, signature))
-                data->ColumnNames[signature] = vostSdifColumnNamesOf(type);
-        }
-    } keep{data, file};
-    keep(data->ColumnSignature);
-    vostHash_apply(
-        &data->SignaturesByKey,
-        [](VostHashSt*, VostValSt*, VostValSt* value, void* keeping)
-        {
-            vostSdifVisit();
-            (*static_cast<const Keep*>(keeping))(
-                static_cast<SdifSignature>(reinterpret_cast<uintptr_t>(value->value.p)));
-            return 1;
-        },
-        &keep);
+    return data->ErrorCode == 0 ? 1 : 0;
 }
 
 struct InsertContext
@@ -732,8 +855,11 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
     if (data.ErrorCode == 0)
     {
         data.State = 2;
-        SdifReadFilePath(path, openCallback, countFrame, countMatrix, nullptr, nullptr, &data);
-        if (data.Failed || !data.Opened)
+        {
+            const LibraryHeld held(&data);
+            SdifReadFilePath(path, openCallback, countFrame, countMatrix, nullptr, nullptr, &data);
+        }
+        if (data.ErrorCode == 0 && (data.Failed || !data.Opened))
             readFailed = true;
     }
     if (data.ErrorCode == 0 && !readFailed)
@@ -746,8 +872,13 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
     {
         data.State = 3;
         data.Opened = 0;
-        SdifReadFilePath(path, openCallback, frameCallback, nullptr, matrixDataCallback, closeCallback, &data);
-        if (data.Failed || !data.Opened)
+        {
+            const LibraryHeld held(&data);
+            SdifReadFilePath(path, openCallback, frameCallback, nullptr, matrixDataCallback, nullptr, &data);
+        }
+        if (data.ErrorCode == -7)
+            result = -7;
+        else if (data.Failed || !data.Opened)
             result = -8;
         else if (data.ErrorCode != 0)
             result = -7;

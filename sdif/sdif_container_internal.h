@@ -4,6 +4,7 @@
 
 #include "sdif/sdif.h"
 #include "sdif/sdif_container.h"
+#include "sdif/sdif_internal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -67,6 +68,9 @@ struct vostSdifImportData
     // they hold so far.
     uint64_t StorageBudget;
     uint64_t StorageUsed;
+    // The bound on what the library holds while a pass of the SDIF import
+    // reads (null between passes).
+    SdifHeldBoundSt* LibraryBound;
     // Room a container file's tables reserve (not filled unless elements
     // come), and what was reserved so far.
     uint64_t RoomBudget;
@@ -76,7 +80,8 @@ struct vostSdifImportData
     std::vector<const char*> TableNames;
     // Every data track made (released when the import fails).
     std::vector<VostTrackSt*> CreatedTracks;
-    // Column names of the file's matrix types, kept at close (null: unnamed).
+    // Column names of the file's matrix types (null: unnamed), kept as the
+    // counting pass meets their kinds (the container file: at close).
     std::map<SdifSignature, std::vector<const char*>> ColumnNames;
     // Kinds seen: (stream, frame, matrix) to key and track, so that no key
     // text is made per matrix.
@@ -116,7 +121,9 @@ void vostSdifRange(int index, int count, int* first, int* end);
 void vostSdifClampIndices(const VostContainerSt* container, int* buffer, int* trackIndex);
 // 0, or -3 cannot open, -7 shorter than 16 bytes, -4 not SDIF. The size out.
 int vostSdifCheckHeader(const char* path, int64_t* fileSize);
-// What the elements of a read may hold: 1 MiB + 16 x the file's size.
+// What the data of a read may hold: 1 MiB + 16 x the file's size. The SDIF
+// import adds an allowance for each kind of data and each name-value table
+// it meets (vostSdifKindAllowance).
 uint64_t vostSdifStorageBudget(int64_t fileSize);
 // What a container file's tables may reserve: max(256 MiB, 16 x file size).
 uint64_t vostSdifRoomBudget(int64_t fileSize);
@@ -129,10 +136,37 @@ uint64_t vostSdifElementBytes(int rows, int cols, int nonNum, int timeTagged, in
 // `minimumRoom` elements when it has any: 128 for vostTrack_createEmpty).
 uint64_t vostSdifTrackBytes(int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows,
                             int minimumRoom);
-// What the SDIF import holds for a kind of data beside its track while it
-// reads: the kind's entries in its three tables and its map of kinds, its
-// key interned, two query nodes.
-constexpr uint64_t kVostSdifKindBytes = 768;
+// What the SDIF import holds for a kind of data while it counts the file,
+// beside the library's query tree: the kind's entry in the map of kinds and
+// in the table of matrix names, its key interned, and the count walk's list
+// of matrix nodes.
+constexpr uint64_t kVostSdifCountBytes = 320;
+// The query tree's share of a kind (a frame and a matrix node, their slots
+// of the index, the room the tree grows into), which the library's bound
+// charges as the tree grows.
+constexpr uint64_t kVostSdifTreeBytes = 256;
+// What a kind's track holds beside its record and elements once made and
+// placed: its entries in the tables of tracks and signatures, the import's
+// lists, its cells of the container, its name interned.
+constexpr uint64_t kVostSdifKindBytes = 576;
+// What each kind of data and each name-value table adds to the SDIF import's
+// bound: all that the smallest track of it costs, with counting and placing
+// it and its matrix's component name interned (when of up to 15 characters).
+// The fixed part of every kind is thus paid for by its own allowance, and
+// the file's 16 times its size is left for what the kinds hold.
+uint64_t vostSdifKindAllowance();
+// Bytes a name interned takes (vostSymId): its copy, its entry and slots of
+// the process's table.
+uint64_t vostSdifInternedBytes(const char* text);
+// Bytes an entry of a track's information takes, its name and a text value
+// interned.
+uint64_t vostSdifInfoBytes(const char* name, const char* value);
+// Bytes a pair of that name takes while the pairs are put in order
+// (vostSdifForEachPair).
+uint64_t vostSdifPairCopyBytes(const char* name);
+// Bytes that keeping the column names of a matrix type takes (interned, in a
+// list by number, made writable through a set of the names taken).
+uint64_t vostSdifColumnNamesBytes(const SdifMatrixTypeSt* type);
 
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);
 // Calls fn(interned name, typed value) for each pair not named "SDIF." or

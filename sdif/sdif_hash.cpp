@@ -3,7 +3,9 @@
 #include "sdif/sdif_list.h"
 #include "trackdata/core/vost_hash.h"
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -11,26 +13,49 @@
 
 namespace
 {
+// Nodes from the library's own allocation, like every block a table holds.
+template <typename T> struct LibraryAllocator
+{
+    using value_type = T;
+    LibraryAllocator() = default;
+    template <typename U> LibraryAllocator(const LibraryAllocator<U>&) {}
+    T* allocate(size_t n)
+    {
+        void* block = n <= SIZE_MAX / sizeof(T) ? SdifMalloc(n * sizeof(T)) : nullptr;
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { SdifFree(block); }
+    template <typename U> bool operator==(const LibraryAllocator<U>&) const { return true; }
+    template <typename U> bool operator!=(const LibraryAllocator<U>&) const { return false; }
+};
+
 // Int4 entries by (bucket, key): where a key below the last of its bucket
 // goes in the bucket's ascending chain.
-using OrderedEntries = std::map<uint64_t, SdifHashEntrySt*>;
+using OrderedEntries = std::map<uint64_t, SdifHashEntrySt*, std::less<uint64_t>,
+                                LibraryAllocator<std::pair<const uint64_t, SdifHashEntrySt*>>>;
 
 thread_local uint64_t tProbes = 0;
 
 constexpr uint32_t kFirstSlotCount = 8;
 
-// What a char key compares on: its bytes up to its zero byte or its length.
-// Seeded: names a file holds cannot be chosen to share a slot.
-uint32_t charHash(const char* key, uint32_t length)
+uint32_t folded(uint64_t hash)
 {
-    const uint64_t h = vostHash_text(key, length);
-    return static_cast<uint32_t>(h ^ (h >> 32));
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
-// Spreads neighbouring keys (stream numbers, signatures) over the slots.
+// Seeded, for both kinds of keys: names and numbers a file holds (stream
+// numbers, signatures) cannot be chosen to share a slot. A char key hashes
+// what it compares on: its bytes up to its zero byte or its length.
+uint32_t charHash(const char* key, uint32_t length)
+{
+    return folded(vostHash_text(key, length));
+}
+
 uint32_t int4Hash(uint32_t key)
 {
-    return key * 2654435769u;
+    return folded(vostHash_bytes(&key, sizeof key));
 }
 
 uint32_t slotOf(uint32_t hash, uint32_t slotCount)
@@ -48,28 +73,29 @@ uint64_t orderKey(uint32_t bucket, uint32_t key)
     return uint64_t{bucket} << 32 | key;
 }
 
-SdifHashEntrySt* findInt4(const SdifHashTableSt* table, uint32_t key, uint32_t hash)
+// The entry of the key's slot that `same` takes for the key.
+template <typename Same> SdifHashEntrySt* findInSlot(const SdifHashTableSt* table, uint32_t hash, Same same)
 {
     for (SdifHashEntrySt* e = table->Slots[slotOf(hash, table->SlotCount)]; e; e = e->SlotNext)
     {
         ++tProbes;
-        if (e->Key.Int4 == key)
+        if (e->Hash == hash && same(e))
             return e;
     }
     return nullptr;
+}
+
+SdifHashEntrySt* findInt4(const SdifHashTableSt* table, uint32_t key, uint32_t hash)
+{
+    return findInSlot(table, hash, [key](const SdifHashEntrySt* e) { return e->Key.Int4 == key; });
 }
 
 // Stored keys compare equal on at most `length` bytes, stopping at a zero byte.
 SdifHashEntrySt* findChar(const SdifHashTableSt* table, const char* key, uint32_t length,
                           uint32_t hash)
 {
-    for (SdifHashEntrySt* e = table->Slots[slotOf(hash, table->SlotCount)]; e; e = e->SlotNext)
-    {
-        ++tProbes;
-        if (e->Hash == hash && std::strncmp(e->Key.Char, key, length) == 0)
-            return e;
-    }
-    return nullptr;
+    return findInSlot(table, hash,
+                      [key, length](const SdifHashEntrySt* e) { return std::strncmp(e->Key.Char, key, length) == 0; });
 }
 
 void putInSlot(SdifHashTableSt* table, SdifHashEntrySt* entry)

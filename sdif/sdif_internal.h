@@ -28,8 +28,34 @@ SdifAllocStatsSt SdifAllocStats();
 // negative turns failures off.
 void SdifFailAllocationsAfter(long count);
 
-// Entries looked at by another index of names (a type's columns), counted
-// with the hash tables' (SdifHashProbeCount).
+// A bound on what the library holds while a reader of this thread works:
+// each block it allocates meanwhile counts, as the allocator holds it, and
+// each it releases no longer does; a block that would take the bytes held
+// beyond what `Used` leaves of `Budget` is refused, as an allocation that
+// failed. Both figures belong to the caller, who may charge and grant
+// meanwhile: they are read at each allocation.
+struct SdifHeldBoundSt
+{
+    const uint64_t* Used;
+    const uint64_t* Budget;
+    // Bytes allocated less bytes released since the bound was set (below 0
+    // when blocks from before went).
+    int64_t Held;
+    // A block was refused.
+    int Refused;
+};
+// Sets the calling thread's bound (null for none); returns the one before.
+SdifHeldBoundSt* SdifSetHeldBound(SdifHeldBoundSt* bound);
+// Whether the calling thread's bound has refused a block: a reader then adds
+// no more (a table whose index could not grow would be walked at each
+// addition).
+int SdifHeldBoundRefused();
+// Bytes the allocator holds for a block of that size.
+uint64_t SdifBlockBytes(uint64_t bytes);
+
+// Entries looked at by the other indexes (a type's columns, a query tree's
+// nodes) and by walks where no index is (a type's columns and components),
+// counted with the hash tables' (SdifHashProbeCount).
 void SdifCountHashProbe();
 
 // The stream's file is neither a pipe nor a socket.

@@ -1,5 +1,7 @@
 #include "sdif/sdif_internal.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +9,7 @@ namespace
 {
 thread_local SdifAllocStatsSt tStats{0, 0};
 thread_local long tFailAfter = -1;
+thread_local SdifHeldBoundSt* tBound = nullptr;
 
 bool allocationAllowed()
 {
@@ -17,25 +20,76 @@ bool allocationAllowed()
     --tFailAfter;
     return true;
 }
+
+// The block's bytes as the allocator holds them: what it can use and its head.
+int64_t heldBytes(void* block)
+{
+    return block ? static_cast<int64_t>(malloc_usable_size(block) + sizeof(size_t)) : 0;
+}
+
+// Whether the bound leaves room for `more` bytes; a refusal is remembered.
+bool boundAllows(uint64_t more)
+{
+    SdifHeldBoundSt* bound = tBound;
+    if (!bound)
+        return true;
+    const uint64_t held = bound->Held > 0 ? static_cast<uint64_t>(bound->Held) : 0;
+    const uint64_t used = *bound->Used;
+    const uint64_t budget = *bound->Budget;
+    if (used <= budget && held <= budget - used && more <= budget - used - held)
+        return true;
+    bound->Refused = 1;
+    return false;
+}
+
+void holdChange(int64_t bytes)
+{
+    if (tBound)
+        tBound->Held += bytes;
+}
+
+uint64_t blockBytesOf(size_t count, size_t bytes)
+{
+    const size_t each = bytes == 0 ? 1 : bytes;
+    const size_t n = count == 0 ? 1 : count;
+    return n > SIZE_MAX / each ? UINT64_MAX : SdifBlockBytes(n * each);
+}
 } // namespace
+
+uint64_t SdifBlockBytes(uint64_t bytes)
+{
+    // A head of one word, rounded up to 16 bytes, 32 at least.
+    if (bytes > UINT64_MAX - 32)
+        return UINT64_MAX;
+    const uint64_t block = (bytes + sizeof(size_t) + 15) & ~uint64_t{15};
+    return block < 32 ? 32 : block;
+}
 
 void* SdifMalloc(size_t bytes)
 {
-    if (!allocationAllowed())
+    if (!allocationAllowed() || (tBound && !boundAllows(blockBytesOf(1, bytes))))
         return nullptr;
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block)
+    {
         ++tStats.Allocations;
+        if (tBound)
+            holdChange(heldBytes(block));
+    }
     return block;
 }
 
 void* SdifCalloc(size_t count, size_t bytes)
 {
-    if (!allocationAllowed())
+    if (!allocationAllowed() || (tBound && !boundAllows(blockBytesOf(count, bytes))))
         return nullptr;
     void* block = std::calloc(count == 0 ? 1 : count, bytes == 0 ? 1 : bytes);
     if (block)
+    {
         ++tStats.Allocations;
+        if (tBound)
+            holdChange(heldBytes(block));
+    }
     return block;
 }
 
@@ -43,9 +97,16 @@ void* SdifRealloc(void* block, size_t bytes)
 {
     if (!allocationAllowed())
         return nullptr;
+    // A block that grows may be copied: the old one is held until then.
+    const int64_t before = tBound ? heldBytes(block) : 0;
+    const uint64_t after = tBound ? blockBytesOf(1, bytes) : 0;
+    if (after > static_cast<uint64_t>(before) && !boundAllows(after))
+        return nullptr;
     void* grown = std::realloc(block, bytes == 0 ? 1 : bytes);
     if (grown && !block)
         ++tStats.Allocations;
+    if (grown && tBound)
+        holdChange(heldBytes(grown) - before);
     return grown;
 }
 
@@ -54,6 +115,8 @@ void SdifFree(void* block)
     if (!block)
         return;
     ++tStats.Releases;
+    if (tBound)
+        holdChange(-heldBytes(block));
     std::free(block);
 }
 
@@ -76,4 +139,16 @@ SdifAllocStatsSt SdifAllocStats()
 void SdifFailAllocationsAfter(long count)
 {
     tFailAfter = count;
+}
+
+SdifHeldBoundSt* SdifSetHeldBound(SdifHeldBoundSt* bound)
+{
+    SdifHeldBoundSt* before = tBound;
+    tBound = bound;
+    return before;
+}
+
+int SdifHeldBoundRefused()
+{
+    return tBound && tBound->Refused;
 }

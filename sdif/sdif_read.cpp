@@ -3,7 +3,9 @@
 #include "sdif/sdif_internal.h"
 #include "sdif/sdif_read.h"
 #include "sdif/sdif_select.h"
+#include "trackdata/core/vost_hash.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -140,13 +142,12 @@ int queryMatrix(SdifFileSt* file, int index, void* data)
     return SdifQueryCountMatrix(file, index, static_cast<Query*>(data)->tree);
 }
 
+// Seeded: stream numbers and signatures a file chooses cannot be made to
+// fill a run of slots.
 uint32_t slotOf(SdifSignature signature, int parent, int streamID, uint32_t slots)
 {
-    uint64_t h = signature;
-    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(parent);
-    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(streamID);
-    h *= 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(h >> 32) & (slots - 1);
+    const uint32_t key[3] = {signature, static_cast<uint32_t>(parent), static_cast<uint32_t>(streamID)};
+    return static_cast<uint32_t>(vostHash_bytes(key, sizeof key)) & (slots - 1);
 }
 
 bool sameNode(const SdifQueryTreeNodeSt& n, SdifSignature signature, int parent, int streamID)
@@ -158,10 +159,27 @@ bool sameNode(const SdifQueryTreeNodeSt& n, SdifSignature signature, int parent,
 uint32_t probe(const SdifQueryTreeSt* tree, SdifSignature signature, int parent, int streamID)
 {
     uint32_t slot = slotOf(signature, parent, streamID, tree->IndexSlots);
+    SdifCountHashProbe();
     while (tree->Index[slot] != 0 &&
            !sameNode(tree->Nodes[tree->Index[slot] - 1], signature, parent, streamID))
+    {
+        SdifCountHashProbe();
         slot = (slot + 1) & (tree->IndexSlots - 1);
+    }
     return slot;
+}
+
+// A node found without hashing where files mostly have it: a frame of the
+// stream and signature counted last, a matrix among the first nodes after its
+// frame's (those its first frame made). -1 when it is not there.
+int nearbyNode(const SdifQueryTreeSt* tree, SdifSignature signature, int parent, int streamID)
+{
+    const int first = parent == -1 ? tree->CurrentNode : parent + 1;
+    const int end = std::min(tree->NbNodes, parent == -1 ? first + 1 : first + 4);
+    for (int i = first; i < end; ++i)
+        if (sameNode(tree->Nodes[i], signature, parent, streamID))
+            return i;
+    return -1;
 }
 
 // An index of at least twice the node capacity, holding every node.
@@ -291,6 +309,9 @@ void SdifFreeQueryTree(SdifQueryTreeSt* tree)
 
 int GetSigIndex(SdifQueryTreeSt* tree, SdifSignature signature, int parent, int streamID)
 {
+    const int near = nearbyNode(tree, signature, parent, streamID);
+    if (near >= 0)
+        return near;
     if (!tree->Index && !reindex(tree))
         return -1;
     uint32_t slot = probe(tree, signature, parent, streamID);

@@ -225,8 +225,10 @@ template <typename In> void getMatrixType(SdifFileSt* file, In& in)
     char name[kSdifMaxNameLength];
     int c;
     while ((c = in.word(name, sizeof name)) == ',')
-        SdifMatrixTypeInsertTailColumnDef(type, name);
-    if (SdifTestCharEnd(file, c, '}', name, 0, "end of matrix type missing") && name[0] != '\0')
+        if (!SdifHeldBoundRefused())
+            SdifMatrixTypeInsertTailColumnDef(type, name);
+    if (SdifTestCharEnd(file, c, '}', name, 0, "end of matrix type missing") && name[0] != '\0' &&
+        !SdifHeldBoundRefused())
         SdifMatrixTypeInsertTailColumnDef(type, name);
     type->Modifiable = 0;
 }
@@ -273,7 +275,7 @@ template <typename In> void getFrameType(SdifFileSt* file, In& in)
         const int end = getComponent(file, in, &matrixSignature, name);
         if (end == '}' || ended(end))
             break;
-        if (matrixSignature != 0 && SdifTestMatrixType(file, matrixSignature))
+        if (matrixSignature != 0 && !SdifHeldBoundRefused() && SdifTestMatrixType(file, matrixSignature))
             SdifFrameTypePutComponent(type, matrixSignature, name);
     }
     type->Modifiable = 0;

@@ -74,6 +74,7 @@ SdifColumnDefSt* findColumn(const SdifMatrixTypeSt* type, const char* name, int 
         return type->NameIndex[indexSlot(type, name)];
     for (const SdifListNodeSt* node = type->OwnColumns ? type->OwnColumns->First : nullptr; node; node = node->Next)
     {
+        SdifCountHashProbe();
         auto* column = static_cast<SdifColumnDefSt*>(node->Data);
         if (!column)
             continue;
@@ -99,6 +100,7 @@ SdifComponentSt* findComponent(const SdifFrameTypeSt* type, const Own& own, cons
     for (uint32_t b = 0; table && b < table->BucketCount; ++b)
         for (const SdifHashEntrySt* e = table->Buckets[b]; e; e = e->Next)
         {
+            SdifCountHashProbe();
             auto* component = static_cast<SdifComponentSt*>(e->Value);
             if (component && match(*component))
                 return component;

@@ -3,8 +3,14 @@
 #include "testing/sdif/numbered_signature.h"
 #include "sdif/sdif_container_internal.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <malloc.h>
 #include <map>
@@ -949,51 +955,323 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
 
 namespace
 {
-// n streams of `frames` frames of one number each.
-std::vector<FrameIn> streamsOfOneNumber(int n, int frames)
+// n streams of `frames` frames, each of `matrices` matrices of `values`
+// numbers (none: empty matrices), of signatures X000, X001, ... when more
+// than one, else 1TRC; no matrix at all when `matrices` is 0.
+std::vector<FrameIn> streamsOf(int n, int frames, int values = 1, int matrices = 1)
 {
     std::vector<FrameIn> out;
+    static std::vector<std::string> signatures;
+    for (int m = static_cast<int>(signatures.size()); m < matrices; ++m)
+        signatures.push_back(numberedSignature(m));
     for (int round = 0; round < frames; ++round)
         for (int i = 0; i < n; ++i)
-            out.push_back({"1TRC", static_cast<uint32_t>(i), round + i * 1e-5, {{"1TRC", 1, 1, {1.f}, ""}}});
+        {
+            FrameIn frame{"1TRC", static_cast<uint32_t>(i), round + i * 1e-5, {}};
+            for (int m = 0; m < matrices; ++m)
+                frame.matrices.push_back({matrices > 1 ? signatures[static_cast<size_t>(m)].c_str() : "1TRC",
+                                          values > 0 ? 1u : 0u, static_cast<uint32_t>(values),
+                                          std::vector<float>(static_cast<size_t>(values), 1.f), ""});
+            out.push_back(frame);
+        }
     return out;
+}
+
+std::vector<FrameIn> streamsOfOneNumber(int n, int frames)
+{
+    return streamsOf(n, frames);
+}
+
+std::vector<TableIn> tablesOfOnePair(int n)
+{
+    std::vector<TableIn> tables;
+    for (int i = 0; i < n; ++i)
+        tables.push_back({{{"Author", "a" + std::to_string(i)}}});
+    return tables;
 }
 } // namespace
 
-TEST(ContainerSdifImport, EveryKindIsPaidForByTheFile)
+TEST(ContainerSdifImport, FilesWhoseKindsHoldTheirDataImportWithATrackEach)
 {
-    // A kind costs its track (record, information, room) and what the import
-    // keeps of it while reading, charged to the file's storage bound with its
-    // elements: a file of more kinds than it pays for is refused, and the
-    // container is left as it was.
+    // Each kind of data and each name-value table brings the allowance of
+    // what its track costs however small, so a file whose kinds hold what
+    // they declare imports however small they are: 1,382 one-frame streams
+    // of three numbers (77 kB) were refused, 1,381 imported.
     struct Case
     {
         const char* what;
-        int streams;
-        int frames;
-        int expected;
+        std::vector<FrameIn> frames;
+        std::vector<TableIn> tables;
+        int tracks;
     };
     const Case cases[] = {
-        {"20,000 streams of one frame of one number", 20000, 1, -7},
-        {"the same streams of eight frames", 20000, 8, 0},
-        {"500 streams of one frame (the bound's first mebibyte)", 500, 1, 0},
+        {"1,382 streams of a frame of three numbers", streamsOf(1382, 1, 3), {}, 1382},
+        {"20,000 streams of a frame of one number", streamsOf(20000, 1), {}, 20000},
+        {"20,000 streams of eight frames of one number", streamsOf(20000, 8), {}, 20000},
+        {"500 streams of one frame (the bound's first mebibyte)", streamsOf(500, 1), {}, 500},
+        {"2,000 streams of frames without matrices", streamsOf(2000, 1, 1, 0), {}, 2000},
+        {"500 streams of a frame of 16 empty matrices", streamsOf(500, 1, 0, 16), {}, 8000},
+        {"5,000 name-value tables of a pair and a stream", streamsOf(1, 1), tablesOfOnePair(5000), 5001},
     };
     for (const Case& k : cases)
     {
         TempDir dir;
         const std::string path = dir.path("streams.sdif");
-        ASSERT_TRUE(writeSdif(path, streamsOfOneNumber(k.streams, k.frames))) << k.what;
+        ASSERT_TRUE(writeSdif(path, k.frames, k.tables)) << k.what;
+        ScopedContainer c;
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0) << k.what;
+        EXPECT_EQ(c->numTracks, k.tracks) << k.what;
+    }
+}
+
+namespace
+{
+// Streams of a frame of one number, one-pair tables, and a greedy kind on
+// stream 1,000,000: 100 frames of a 1 x 1 matrix but one of `rows` rows, so
+// that each of its 120 elements gets that many rows.
+struct GreedyFile
+{
+    int streams;
+    int tables;
+    int rows;
+    static constexpr int frames = 100;
+
+    bool write(const std::string& path) const
+    {
+        std::vector<FrameIn> all = streamsOf(streams, 1);
+        for (int f = 0; f < frames; ++f)
+        {
+            const uint32_t n = f == 0 ? static_cast<uint32_t>(rows) : 1u;
+            all.push_back({"1TRC", 1000000, f * 0.01, {{"1TRC", n, 1, std::vector<float>(n, 1.f), ""}}});
+        }
+        return writeSdif(path, all, tablesOfOnePair(tables));
+    }
+    // What the greedy kind's elements take of the import's room.
+    uint64_t elementBytes() const
+    {
+        const int room = (frames * 12 + 9) / 10;
+        return vostSdifTrackBytes(room, rows, 1, 0, 1, 1, 1) - vostSdifTrackBytes(0, 0, 0, 0, 0, 0, 1);
+    }
+};
+
+// The greedy file whose greedy kind takes the file's share of the bound
+// (1 MiB + 16 times its size) and `beyond` bytes more: written at the rows
+// that come closest (the size follows the rows).
+GreedyFile greedyFile(const std::string& path, int streams, int tables, int64_t beyond)
+{
+    GreedyFile file{streams, tables, 1};
+    for (int step = 0; step < 4; ++step)
+    {
+        file.write(path);
+        const auto share = static_cast<int64_t>(vostSdifStorageBudget(static_cast<int64_t>(readBytes(path).size())));
+        const int64_t perRow = static_cast<int64_t>(GreedyFile{0, 0, 2}.elementBytes() - GreedyFile{0, 0, 1}.elementBytes());
+        const int64_t missing = share + beyond - static_cast<int64_t>(file.elementBytes());
+        file.rows = static_cast<int>(std::max<int64_t>(1, file.rows + missing / perRow));
+    }
+    file.write(path);
+    return file;
+}
+} // namespace
+
+TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
+{
+    // A kind's or a table's allowance pays for its own track, counted and
+    // placed: what the kinds hold beyond that comes from the file's share.
+    // A kind that takes nearly all that share imports beside 2,000 others;
+    // one that would also take a twentieth of what the others' allowances
+    // are for is refused (their tracks leave less than that over, and less
+    // than any one part of them, such as counting a kind), and the container
+    // is left as it was.
+    const int64_t twentieth = static_cast<int64_t>(vostSdifKindAllowance() / 20) * 2000;
+    struct Case
+    {
+        const char* what;
+        int streams;
+        int tables;
+        int64_t beyond;
+        int expected;
+    };
+    const Case cases[] = {
+        {"2,000 streams and a kind taking the file's share less 256 kB", 2000, 0, -(int64_t{256} << 10), 0},
+        {"2,000 streams and a kind taking a twentieth of their allowances more", 2000, 0, twentieth, -7},
+        {"2,000 tables and a kind taking a twentieth of their allowances more", 0, 2000, twentieth, -7},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("greedy.sdif");
+        const GreedyFile file = greedyFile(path, k.streams, k.tables, k.beyond);
+        ASSERT_GT(file.rows, 1000) << k.what;
         ScopedContainer c;
         VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
         vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
         appendElement(mine, 1.0, {2.f});
         const std::string before = describe(c.get());
-        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected) << k.what;
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected)
+            << k.what;
         if (k.expected != 0)
             EXPECT_EQ(describe(c.get()), before) << k.what;
         else
-            EXPECT_EQ(c->numTracks, k.streams) << k.what;
+            EXPECT_EQ(c->numTracks, k.streams + k.tables + 1) << k.what;
     }
+}
+
+namespace
+{
+// A file of what `fill` puts into the tables of its declarations, and one
+// frame of a 1 x 1 matrix of that signature.
+template <typename Fill> bool writeDeclared(const std::string& path, const char* matrix, Fill fill)
+{
+    SdifGenInitCond(nullptr);
+    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
+    if (file == nullptr)
+        return false;
+    fill(file);
+    SdifFWriteGeneralHeader(file);
+    SdifFWriteAllASCIIChunks(file);
+    const float value = 1.f;
+    SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), 1, 0.0, sig(matrix), eSdifFloat4, 1, 1, &value);
+    SdifFClose(file);
+    return true;
+}
+
+// A matrix type XCOL of n columns, which the frame's matrix has.
+bool writeWideType(const std::string& path, int n)
+{
+    return writeDeclared(path, "XCOL",
+                         [n](SdifFileSt* file)
+                         {
+                             SdifMatrixTypeSt* type = SdifCreateMatrixType(sig("XCOL"), nullptr);
+                             for (int c = 0; c < n; ++c)
+                                 SdifMatrixTypeInsertTailColumnDef(type, ("c" + std::to_string(c)).c_str());
+                             SdifPutMatrixType(file->MatrixTypesTable, type);
+                         });
+}
+
+// A 1IDS table of n stream numbers.
+bool writeStreamIds(const std::string& path, int n)
+{
+    return writeDeclared(path, "1TRC",
+                         [n](SdifFileSt* file)
+                         {
+                             for (int i = 0; i < n; ++i)
+                                 SdifStreamIDTablePutSID(file->StreamIDsTable, static_cast<uint32_t>(i), "source",
+                                                         "a:b");
+                         });
+}
+
+double addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::atof(line.c_str() + 7) * 1024.0;
+    return 0.0;
+}
+
+// The import's answer in a child process whose address space may grow by
+// `room` bytes, or a text saying how the child ended; bounded by a minute.
+std::string importWithin(const std::string& path, double room)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child < 0)
+        return "no child";
+    if (child == 0)
+    {
+        close(out[0]);
+        // The heap's free blocks take no more address space when used.
+        malloc_trim(0);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(addressSpaceInUse() + room - static_cast<double>(mallinfo2().fordblks));
+        setrlimit(RLIMIT_AS, &limit);
+        // Whatever happens, the child ends here.
+        std::string result = "threw";
+        try
+        {
+            ScopedContainer c;
+            result = std::to_string(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0));
+        }
+        catch (...)
+        {
+        }
+        _exit(write(out[1], result.data(), result.size()) < 0 ? 2 : 0);
+    }
+    close(out[1]);
+    std::string result;
+    pollfd wait{out[0], POLLIN, 0};
+    char buffer[64];
+    for (ssize_t n = 1; n > 0 && poll(&wait, 1, 60000) == 1;)
+        if ((n = read(out[0], buffer, sizeof buffer)) > 0)
+            result.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 1000 && !(ended = waitpid(child, &status, WNOHANG) == child); ++waited)
+        usleep(10000);
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return "did not end within a minute";
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return result;
+}
+} // namespace
+
+TEST(ContainerSdifImport, WhatAnImportHoldsStaysWithinItsBound)
+{
+    // 1 MiB, 16 times the file, and an allowance for each kind and table: an
+    // import holds no more at any time, counting pass included (one of
+    // 100,000 streams of 16 empty matrices held twice its bound while it
+    // counted), and name-value tables, their pairs and the columns of type
+    // declarations count (a million pairs took three times the bound). In a
+    // child whose address space may grow by the bound and an eighth more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#else
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const std::string&)> write;
+        int allowances; // kinds and tables
+        int expected;
+    };
+    const Case cases[] = {
+        {"2,000 streams of a frame of 16 empty matrices",
+         [](const std::string& path) { return writeSdif(path, streamsOf(2000, 1, 0, 16)); }, 32000, 0},
+        {"10,000 name-value tables of a pair",
+         [](const std::string& path) { return writeSdif(path, streamsOf(1, 1), tablesOfOnePair(10000)); }, 10001,
+         0},
+        {"a name-value table of 100,000 pairs",
+         [](const std::string& path)
+         {
+             TableIn table;
+             for (int i = 0; i < 100000; ++i)
+                 table.pairs.push_back({std::to_string(i), "v"});
+             return writeSdif(path, streamsOf(1, 1), {table});
+         },
+         2, -7},
+        {"a type of 100,000 columns that a kind uses",
+         [](const std::string& path) { return writeWideType(path, 100000); }, 1, -7},
+        {"a 1IDS of 50,000 stream numbers", [](const std::string& path) { return writeStreamIds(path, 50000); },
+         1, 0},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("held.sdif");
+        ASSERT_TRUE(k.write(path)) << k.what;
+        const double bound = static_cast<double>(vostSdifStorageBudget(static_cast<int64_t>(readBytes(path).size()))) +
+                             static_cast<double>(vostSdifKindAllowance()) * k.allowances;
+        EXPECT_EQ(importWithin(path, bound * 9 / 8), std::to_string(k.expected)) << k.what;
+    }
+#endif
 }
 
 TEST(ContainerSdifImport, AStreamOfFewNumbersHoldsLittle)

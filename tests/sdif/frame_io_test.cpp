@@ -1,4 +1,7 @@
 #include "sdif_test_support.h"
+#include "testing/sdif/numbered_signature.h"
+#include "testing/sdif/one_hash_names.h"
+#include "testing/sdif/one_slot_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,176 @@ TEST(SdifFrames, ASCIIChunksBinaryAndTextAgree)
     }
     SdifFClose(fromBinary);
     SdifFClose(fromText);
+}
+
+namespace
+{
+// Declarations a file can hold, as the library's tables put them, with the
+// file the writer made of them before.
+struct Declarations
+{
+    const char* file;
+    void (*fill)(SdifFileSt*);
+};
+const Declarations kDeclarations[] = {
+    {"stream_ids.sdif",
+     [](SdifFileSt* f)
+     {
+         // Scattered numbers, then numbers a fixed hash sends to one slot,
+         // both put out of order.
+         for (uint32_t i = 0; i < 500; ++i)
+         {
+             const uint32_t id = i * 2654435761u ^ i << 7;
+             SdifStreamIDTablePutSID(f->StreamIDsTable, id, ("src" + std::to_string(i)).c_str(), "a:b");
+         }
+         const std::vector<uint32_t> chosen = one_slot::numbers(256);
+         for (size_t i = chosen.size(); i-- > 0;)
+             SdifStreamIDTablePutSID(f->StreamIDsTable, chosen[i], "chosen", std::to_string(i).c_str());
+     }},
+    {"types.sdif",
+     [](SdifFileSt* f)
+     {
+         // Signatures over every bucket of the type tables, put out of order,
+         // and frame types whose components come out of order.
+         constexpr int matrices = 400;
+         for (int k = 0; k < matrices; ++k)
+         {
+             const int i = k * 7919 % matrices;
+             SdifMatrixTypeSt* m = SdifCreateMatrixType(sig(numberedSignature(i).c_str()), nullptr);
+             for (int c = 0; c <= i % 3; ++c)
+                 SdifMatrixTypeInsertTailColumnDef(m, ("col" + std::to_string(c)).c_str());
+             SdifPutMatrixType(f->MatrixTypesTable, m);
+         }
+         for (int k = 0; k < 200; ++k)
+         {
+             const int i = k * 131 % 200;
+             SdifFrameTypeSt* frame = SdifCreateFrameType(sig(numberedSignature(1000 + i).c_str()), nullptr);
+             for (int c = 0; c <= i % 5; ++c)
+             {
+                 const int component = (i * 37 + c * 101) % matrices;
+                 SdifFrameTypePutComponent(frame, sig(numberedSignature(component).c_str()),
+                                           ("part" + std::to_string(c)).c_str());
+             }
+             SdifPutFrameType(f->FrameTypesTable, frame);
+         }
+     }},
+    {"wide_types.sdif",
+     [](SdifFileSt* f)
+     {
+         // One matrix type of many columns and one frame type of as many
+         // components.
+         constexpr int n = 3000;
+         SdifMatrixTypeSt* wide = SdifCreateMatrixType(sig("XWID"), nullptr);
+         for (int c = 0; c < n; ++c)
+         {
+             SdifMatrixTypeInsertTailColumnDef(wide, ("column" + std::to_string(c)).c_str());
+             SdifMatrixTypeSt* m = SdifCreateMatrixType(sig(numberedSignature(c).c_str()), nullptr);
+             SdifMatrixTypeInsertTailColumnDef(m, "value");
+             SdifPutMatrixType(f->MatrixTypesTable, m);
+         }
+         SdifPutMatrixType(f->MatrixTypesTable, wide);
+         SdifFrameTypeSt* frame = SdifCreateFrameType(sig("XFRM"), nullptr);
+         for (int c = 0; c < n; ++c)
+             SdifFrameTypePutComponent(frame, sig(numberedSignature(c).c_str()), ("part" + std::to_string(c)).c_str());
+         SdifPutFrameType(f->FrameTypesTable, frame);
+     }},
+    {"name_values.sdif",
+     [](SdifFileSt* f)
+     {
+         const std::vector<std::string> oneHash = one_hash::names(6);
+         for (int t = 0; t < 3; ++t)
+         {
+             SdifNameValuesLNewTable(f->NameValues, kSdifNVTStreamID);
+             for (int k = 0; k < 150; ++k)
+             {
+                 const int i = k * 61 % 150;
+                 SdifNameValuesLPutCurrNVT(f->NameValues, ("name" + std::to_string(i)).c_str(),
+                                           std::to_string(t * 1000 + i).c_str());
+             }
+             for (const std::string& name : oneHash)
+                 SdifNameValuesLPutCurrNVT(f->NameValues, name.c_str(), "one hash");
+         }
+     }},
+};
+
+// A file of the declarations, through the library's writer.
+void writeDeclarations(const Written& w, const Declarations& d)
+{
+    SdifFileSt* out = w.open(eSdifWriteFile);
+    d.fill(out);
+    SdifFWriteGeneralHeader(out);
+    SdifFWriteAllASCIIChunks(out);
+    SdifFClose(out);
+}
+} // namespace
+
+// Type declarations, name-value tables and stream IDs are written in the
+// order their tables hand them out: whatever finds an entry within its table,
+// the bytes a writer makes of the same tables stay those saved here.
+TEST(SdifFrames, WrittenDeclarationsKeepTheirBytes)
+{
+    startLibrary();
+    for (const Declarations& d : kDeclarations)
+    {
+        Written w;
+        writeDeclarations(w, d);
+        const std::string saved = std::string(MORVANE_SDIF_WRITTEN) + "/" + d.file;
+        FILE* expected = std::fopen(saved.c_str(), "rb");
+        ASSERT_NE(expected, nullptr) << saved;
+        const std::string bytes = readRest(expected);
+        std::fclose(expected);
+        const std::string written = w.path.read();
+        EXPECT_GT(written.size(), 1000u) << d.file;
+        EXPECT_TRUE(written == bytes) << d.file << ": " << written.size() << " bytes written against "
+                                      << bytes.size() << " saved in " << saved;
+    }
+    EXPECT_TRUE(recorder::reports().empty());
+}
+
+TEST(SdifFrames, DeclarationsReadUnderABoundStopThere)
+{
+    // What a reader's tables hold (pairs, tables, types, columns,
+    // components, stream IDs) stops at the bound a caller sets: blocks beyond
+    // it are refused as allocations that failed, and what was read goes
+    // whole with the file.
+    startLibrary();
+    const StdErrCapture quiet;
+    for (const Declarations& d : kDeclarations)
+    {
+        Written w;
+        writeDeclarations(w, d);
+        const uint64_t none = 0;
+        auto read = [&](uint64_t budget, uint64_t* whileOpen)
+        {
+            SdifHeldBoundSt bound{&none, &budget, 0, 0};
+            SdifHeldBoundSt* before = SdifSetHeldBound(&bound);
+            SdifFileSt* in = w.open(eSdifReadFile);
+            readPrologue(in);
+            *whileOpen = static_cast<uint64_t>(std::max<int64_t>(bound.Held, 0));
+            SdifFClose(in);
+            SdifSetHeldBound(before);
+            return bound;
+        };
+        uint64_t whole = 0;
+        uint64_t probes = SdifHashProbeCount();
+        const SdifHeldBoundSt unbounded = read(UINT64_MAX, &whole);
+        probes = SdifHashProbeCount() - probes;
+        ASSERT_EQ(unbounded.Refused, 0) << d.file;
+        ASSERT_GT(whole, uint64_t{50000}) << d.file;
+        for (const uint64_t part : {whole / 10, whole / 2, whole - whole / 10})
+        {
+            recorder::clear();
+            uint64_t held = 0;
+            const uint64_t before = SdifHashProbeCount();
+            const SdifHeldBoundSt bound = read(part, &held);
+            EXPECT_EQ(bound.Refused, 1) << d.file << " " << part;
+            EXPECT_LE(held, part) << d.file;
+            // What is refused is not looked for entry by entry afterwards.
+            EXPECT_LE(SdifHashProbeCount() - before, probes) << d.file << " " << part;
+            // What stays is no more than the list nodes' stock kept unbounded.
+            EXPECT_LE(bound.Held, std::max<int64_t>(unbounded.Held, 0)) << d.file << " " << part;
+        }
+    }
 }
 
 TEST(SdifFrames, HeaderUpdateOnFileAndPipe)

@@ -1,5 +1,6 @@
 #include "sdif_test_support.h"
 #include "testing/sdif/one_hash_names.h"
+#include "testing/sdif/one_slot_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -142,13 +143,14 @@ TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
     // Tables far larger than their buckets: iteration stays bucket by bucket
     // (char keys newest first, int4 keys ascending), and every put and search
     // looks at a few entries, whatever the order the keys arrive in, and
-    // whatever the names (a file can hold names that a fixed hash sends to
-    // one value).
+    // whatever the names or numbers (a file can hold names and numbers that
+    // a fixed hash sends to one value).
     enum Arrival
     {
         Ascending,
         Descending,
-        Scattered
+        Scattered,
+        OneSlot
     };
     struct Case
     {
@@ -166,14 +168,18 @@ TEST(SdifHash, TablesOfAnySizeKeepTheirOrderAndCostAShortWalkPerPutOrSearch)
         {"stream IDs in one bucket, descending", eSdifHashInt4, 1, Descending},
         {"types, scattered", eSdifHashInt4, 127, Scattered},
         {"components, descending", eSdifHashInt4, 13, Descending},
+        {"stream IDs of one fixed slot", eSdifHashInt4, 1, OneSlot},
+        {"types of one fixed slot", eSdifHashInt4, 127, OneSlot},
     };
     constexpr uint32_t n = 20000;
     for (const Case& c : cases)
     {
         std::vector<uint32_t> keys(n);
+        static const std::vector<uint32_t> oneSlot = one_slot::numbers(n);
         for (uint32_t i = 0; i < n; ++i)
             keys[i] = c.arrival == Ascending    ? i
                       : c.arrival == Descending ? n - i
+                      : c.arrival == OneSlot    ? oneSlot[i]
                                                 : (i * 7919u) % 100003u;
         static const std::vector<std::string> oneHashNames = one_hash::names(15);
         auto text = [&](uint32_t k) { return c.oneHash ? oneHashNames[k] : "name" + std::to_string(k); };

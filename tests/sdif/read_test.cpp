@@ -248,6 +248,67 @@ TEST(SdifRead, ManyStreamsKeepNodeOrder)
     SdifFreeQueryTree(tree);
 }
 
+namespace
+{
+// The slot of 8,192 that a fixed hash of a query node's key gave.
+uint32_t fixedSlot(SdifSignature signature, int parent, int streamID)
+{
+    uint64_t h = signature;
+    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(parent);
+    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(streamID);
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(h >> 32) & 8191u;
+}
+
+// The first `count` values from 1 upward whose key falls into one fixed slot,
+// as a file can be made to hold them (a search of some 8,192 values each).
+template <typename Slot> std::vector<uint32_t> oneFixedSlot(uint32_t count, Slot slot)
+{
+    std::vector<uint32_t> out;
+    const uint32_t target = slot(0);
+    for (uint32_t v = 1; out.size() < count; ++v)
+        if (slot(v) == target)
+            out.push_back(v);
+    return out;
+}
+} // namespace
+
+TEST(SdifRead, QueryNodesOfChosenKeysCostAFewProbesEach)
+{
+    // Stream numbers and matrix signatures are the file's to choose: nodes
+    // whose keys a fixed hash sends to one slot are still found in a few steps.
+    constexpr uint32_t n = 4000;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> keys;
+        bool streams;
+    };
+    const Case cases[] = {
+        {"frames of chosen stream numbers",
+         oneFixedSlot(n, [](uint32_t v) { return fixedSlot(sig("1TRC"), -1, static_cast<int>(v)); }), true},
+        {"matrices of chosen signatures in one frame",
+         oneFixedSlot(n, [](uint32_t v) { return fixedSlot(v, 0, -1); }), false},
+    };
+    for (const Case& c : cases)
+    {
+        SdifQueryTreeSt* tree = SdifCreateQueryTree(0);
+        ASSERT_EQ(GetSigIndex(tree, sig("1TRC"), -1, 0), 0);
+        const uint64_t before = SdifHashProbeCount();
+        for (int round = 0; round < 2; ++round)
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const uint32_t k = c.keys[i];
+                const int node = c.streams ? GetSigIndex(tree, sig("1TRC"), -1, static_cast<int>(k))
+                                           : GetSigIndex(tree, k, 0, -1);
+                ASSERT_EQ(node, static_cast<int>(i) + 1) << c.what;
+            }
+        EXPECT_LE(SdifHashProbeCount() - before, uint64_t{16} * n) << c.what;
+        EXPECT_EQ(tree->NbNodes, static_cast<int>(n) + 1) << c.what;
+        SdifFreeQueryTree(tree);
+    }
+}
+
 TEST(SdifRead, NameDefinedTwiceFailsEveryDriver)
 {
     startLibrary();

@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -362,6 +369,93 @@ TEST(HashKeys, TextKeysSpreadOverTheBucketsWhateverTheNames)
         }
         EXPECT_LE(longest, 12u) << c.what;
     }
+}
+
+namespace
+{
+// Hashes of a few texts and numbers as this process keys them, one a line.
+std::string keyedHashes()
+{
+    std::string out;
+    for (const char* text : {"name", "SDIF-1-1TRC-1TRC", ""})
+        out += std::to_string(vostHash_text(text, SIZE_MAX)) + "\n";
+    for (const uint32_t number : {0u, 1u, 2654435769u})
+        out += std::to_string(vostHash_bytes(&number, sizeof number)) + "\n";
+    return out;
+}
+
+// What this test program, run again on one test with `variable` set to a
+// file, writes into that file; empty when it did not end within a minute.
+std::string runAgain(const char* test, const char* variable)
+{
+    char path[] = "/tmp/hash-test-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return "";
+    close(fd);
+    const std::string filter = std::string("--gtest_filter=") + test;
+    const std::string setting = std::string(variable) + "=" + path;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        char* const argv[] = {const_cast<char*>("hash_test"), const_cast<char*>(filter.c_str()), nullptr};
+        char* const envp[] = {const_cast<char*>(setting.c_str()), nullptr};
+        execve("/proc/self/exe", argv, envp);
+        _exit(127);
+    }
+    bool ended = false;
+    for (int waited = 0; child > 0 && waited < 6000 && !ended; ++waited)
+    {
+        int status = 0;
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            usleep(10000);
+    }
+    if (child > 0 && !ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    std::string written;
+    if (FILE* f = std::fopen(path, "rb"))
+    {
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            written.append(buffer, n);
+        std::fclose(f);
+    }
+    std::remove(path);
+    return ended ? written : "";
+}
+} // namespace
+
+TEST(HashKeys, TheTextAndBytesHashIsKeyedAnewInEachProcess)
+{
+    // A key fixed in the program would let a file hold names and numbers
+    // chosen to share a chain, as with no key at all.
+    if (const char* out = std::getenv("VOST_HASH_KEYS_OUT"))
+    {
+        if (FILE* f = std::fopen(out, "wb"))
+        {
+            const std::string hashes = keyedHashes();
+            std::fwrite(hashes.data(), 1, hashes.size(), f);
+            std::fclose(f);
+        }
+        return;
+    }
+    const std::string own = keyedHashes();
+    std::vector<std::string> others;
+    for (int run = 0; run < 2; ++run)
+    {
+        others.push_back(runAgain("HashKeys.TheTextAndBytesHashIsKeyedAnewInEachProcess", "VOST_HASH_KEYS_OUT"));
+        ASSERT_EQ(std::count(others.back().begin(), others.back().end(), '\n'), 6) << others.back();
+    }
+    EXPECT_NE(others[0], own);
+    EXPECT_NE(others[1], own);
+    EXPECT_NE(others[0], others[1]);
 }
 
 TEST(HashFailures, AllocationFailuresAreReported)

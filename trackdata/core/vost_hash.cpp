@@ -370,7 +370,12 @@ uint64_t vostHash_text(const char* text, std::size_t length)
 {
     if (text == nullptr)
         return 0;
-    return sipHash13(reinterpret_cast<const unsigned char*>(text), strnlen(text, length));
+    return vostHash_bytes(text, strnlen(text, length));
+}
+
+uint64_t vostHash_bytes(const void* bytes, std::size_t length)
+{
+    return sipHash13(static_cast<const unsigned char*>(bytes), length);
 }
 
 void vostHash_initEmpty(VostHashSt* table, int sizeClass)

@@ -95,6 +95,9 @@ int vostVal_equal(const VostValSt* a, const VostValSt* b);
 // key drawn once per process: names that a file chooses cannot be made to
 // fall into one chain of any table.
 uint64_t vostHash_text(const char* text, std::size_t length);
+// The same hash of `length` bytes taken as they are (numbers a file chooses,
+// such as stream numbers and signatures).
+uint64_t vostHash_bytes(const void* bytes, std::size_t length);
 
 // Interned copy of a NUL-terminated string; equal strings give the same
 // pointer for the life of the process. NULL when memory runs out or for a
