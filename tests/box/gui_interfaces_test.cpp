@@ -407,8 +407,10 @@ protected:
     {
         const BoundsCase& c = GetParam();
         if (std::uniform_real_distribution<double>(0.0, 1.0)(random) < c.share)
-            return c.specials[std::uniform_int_distribution<size_t>(0, c.specials.size() - 1)(
-                random)];
+        {
+            const size_t k = std::uniform_int_distribution<size_t>(0, c.specials.size() - 1)(random);
+            return c.specials[k];
+        }
         return static_cast<float>(std::uniform_int_distribution<int>(0, c.levels - 1)(random)) -
                static_cast<float>(c.levels / 2);
     }
@@ -461,7 +463,8 @@ TEST_P(HistoryBounds, APaintedFrameReadsTheBoundsOfEveryFrame)
     const BoundsCase& c = GetParam();
     random.seed(static_cast<unsigned>(std::hash<std::string>()(c.name)));
     // Heard, as the box hears its history: each notification starts a new record.
-    auto heard = [](int size, int bands) {
+    auto heard = [](int size, int bands)
+    {
         auto t = std::make_unique<Track>(vostTrack_createEmpty(size, 1, bands, 0, 0, 0));
         vostTrack_addListener(t->get(), nullptr, countCall);
         return t;
@@ -521,6 +524,7 @@ TEST_P(HistoryBounds, APaintedFrameReadsTheBoundsOfEveryFrame)
 
 using S = HistoryStep;
 const std::vector<float> everySpecial{NAN, INFINITY, -INFINITY, FLT_MAX, -FLT_MAX, 0.0f, -0.0f};
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, HistoryBounds,
     ::testing::Values(
@@ -531,8 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"infinitiesNansAndSignedZeros", 40, 6, 0.3, everySpecial, 50,
                    {{S::Frames, 150}, {S::Batch, 13}, {S::Frames, 30}}},
         // Nothing lies between the finite values and an infinite end.
-        BoundsCase{"infiniteEndsAlone", 1, 17, 0.15, {INFINITY, -INFINITY}, 100,
-                   {{S::Frames, 30}}},
+        BoundsCase{"infiniteEndsAlone", 1, 17, 0.15, {INFINITY, -INFINITY}, 100, {{S::Frames, 30}}},
         BoundsCase{"theNewestFirstValueNan", 20, 3, 0.05, everySpecial, 100,
                    {{S::Frames, 25}, {S::NanFirst, 0}, {S::Frames, 1}, {S::NanFirst, 0},
                     {S::Batch, 5}}},
@@ -549,6 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"growingFromEmpty", 1000, 2, 0.02, everySpecial, 10000,
                    {{S::Frames, 300}, {S::Batch, 400}, {S::Frames, 5}, {S::Batch, 600}}}),
     [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 // Frames are walked by handle; the end marker is get_null's answer, and frame 0
 // is a handle like any other.
