@@ -106,7 +106,8 @@ bool FollowedExtremes::follow(const VostTrackSt* t)
             mergeUp(node);
     else
     {
-        auto up = [this](long long i) {
+        auto up = [this](long long i)
+        {
             for (unsigned node = (leaves + slotOf(i)) / 2; node >= 1; node /= 2)
                 mergeUp(node);
         };
