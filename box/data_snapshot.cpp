@@ -39,6 +39,14 @@ void TrackSnapshot::take(VostTrackSt* const* tracks, int count)
     }
 }
 
+const ValueExtremes* TrackSnapshot::extremesOf(const VostTrackSt* copy) const
+{
+    for (const std::unique_ptr<Copy>& c : copies)
+        if (c->taken && &c->copy.track == copy)
+            return c->extremes.follow(copy) ? &c->extremes.all() : nullptr;
+    return nullptr;
+}
+
 void TrackSnapshot::makeRoom()
 {
     for (const std::unique_ptr<Copy>& c : copies)

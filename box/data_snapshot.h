@@ -5,6 +5,7 @@
 // follows its track, so a frame copies only what changed since the last one.
 #pragma once
 
+#include "box/data_extremes.h"
 #include "trackdata/core/vost_track.h"
 
 #include <memory>
@@ -35,6 +36,10 @@ public:
         return track;
     }
     int size() const { return used; }
+    // The extremes of every value of a copy the last take made, kept as the
+    // copy follows its track from take to take; null for a track that is no
+    // such copy, or when memory ran out.
+    const ValueExtremes* extremesOf(const VostTrackSt* copy) const;
     // Whether the last take copied only the track's front inserts.
     bool copiedInPart(const VostTrackSt* track) const
     {
@@ -55,6 +60,7 @@ private:
         bool taken = false;
         bool inPart = false;
         mutable VostTrackCopySt copy;
+        mutable FollowedExtremes extremes;
     };
     Copy& copyFor(VostTrackSt* track, VostTrackSt* const* tracks, int count);
 

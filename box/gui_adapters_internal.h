@@ -152,13 +152,19 @@ inline void secondMinMaxOf(const SampleRun& run, int first, int last, float lo, 
                 s1[k] = _mm_or_ps(_mm_and_ps(take1, v), _mm_andnot_ps(take1, s1[k]));
             }
         }
-        alignas(16) float lanes[8];
+        // A lane's candidates count for their own side only: the other side's
+        // start values are no values of the run.
+        alignas(16) float lows[4];
+        alignas(16) float highs[4];
         for (int k = 0; k < 4; ++k)
         {
-            _mm_store_ps(lanes, s0[k]);
-            _mm_store_ps(lanes + 4, s1[k]);
-            for (float v : lanes)
-                visit(v);
+            _mm_store_ps(lows, s0[k]);
+            _mm_store_ps(highs, s1[k]);
+            for (int j = 0; j < 4; ++j)
+            {
+                second0 = lows[j] < second0 ? lows[j] : second0;
+                second1 = highs[j] > second1 ? highs[j] : second1;
+            }
         }
     }
 #endif

@@ -296,13 +296,44 @@ SampleRun frameValues(const VostTrackSt* track, int first, int count)
     return run;
 }
 
+// The extremes of every value of the painted copy, kept as its frames come,
+// when the range is the whole track; else null and the range is read.
+const ValueExtremes* keptExtremes(const VostTrackSt* track, int first, int count)
+{
+    const TrackSnapshot* s = spectrumPaintedSnapshot;
+    if (s == nullptr || clampFirst(first, track->size) != 0 ||
+        lastOrEnd(0, count, track->size) != track->size - 1)
+        return nullptr;
+    return s->extremesOf(track);
+}
+
+// The four outputs of a walk from the range's first value, from the kept
+// extremes: a NaN there stands as the walk's minimum and maximum, with no
+// value above or below it.
+void fromExtremes(const ValueExtremes& e, float firstValue, double* secondMin, double* secondMax,
+                  double* min, double* max)
+{
+    const bool nan = std::isnan(firstValue);
+    *min = static_cast<double>(nan ? firstValue : e.low);
+    *max = static_cast<double>(nan ? firstValue : e.high);
+    *secondMin = nan ? largestFloat() : static_cast<double>(e.aboveLow);
+    *secondMax = nan ? -largestFloat() : static_cast<double>(e.belowHigh);
+}
+
 void sonoGetMinMax(void* object, void*, int first, int count, double* min, double* max)
 {
-    const SampleRun run = frameValues(trackOf(object), first, count);
+    const VostTrackSt* track = trackOf(object);
+    const SampleRun run = frameValues(track, first, count);
     if (run.size == 0)
     {
         *min = 0.0;
         *max = 1.0;
+        return;
+    }
+    if (const ValueExtremes* e = keptExtremes(track, first, count))
+    {
+        double secondMin = 0.0, secondMax = 0.0;
+        fromExtremes(*e, run.base[0], &secondMin, &secondMax, min, max);
         return;
     }
     float lo = 0;
@@ -315,11 +346,17 @@ void sonoGetMinMax(void* object, void*, int first, int count, double* min, doubl
 void sonoGetTwoMinMax(void* object, void*, int first, int count, double* secondMin,
                       double* secondMax, double* min, double* max)
 {
-    const SampleRun run = frameValues(trackOf(object), first, count);
+    const VostTrackSt* track = trackOf(object);
+    const SampleRun run = frameValues(track, first, count);
     if (run.size == 0)
     {
         *secondMin = *min = 0.0;
         *secondMax = *max = 1.0;
+        return;
+    }
+    if (const ValueExtremes* e = keptExtremes(track, first, count))
+    {
+        fromExtremes(*e, run.base[0], secondMin, secondMax, min, max);
         return;
     }
     twoMinMax(run, 0, run.size - 1, secondMin, secondMax, min, max);

@@ -189,6 +189,8 @@ void matrixGetObject(void* object, void*, int row, int, void** viewObject, void*
     view->mxRows = 1;
     view->mxCols = shape.n;
     view->mxData = outer->mxData + row * valuesPerElement(outer);
+    // The outer track's writes change these values: nothing may follow the view.
+    view->serial = 0;
     view->maxSize = view->size = view->writtenSize = rows;
     view->sampleRate = 0.0;
     view->samplePeriod = 0.0;

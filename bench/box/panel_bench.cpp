@@ -412,6 +412,54 @@ BENCHMARK(BM_LockedPartOfARefresh)
     ->Args({4096, 24})
     ->Unit(benchmark::kMicrosecond);
 
+// A box at 24 bands an octave whose history of the given frames is full,
+// refreshed once.
+MorvaneSt* long_history_box(long frames)
+{
+    MorvaneSt* x = make_box("history", 1280, 800,
+                            {"historysize " + std::to_string(frames), "bandsperoctave 24",
+                             "displayupdate 0"});
+    for (long n = 0; n < frames; ++n)
+        send_list(x, n);
+    host::run_main();
+    host::take_outlets();
+    vectorhistory_refresh(&x->vh);
+    host::paint(reinterpret_cast<object*>(x));
+    return x;
+}
+
+// A refresh after one list over a full history of 655 frames and over one of
+// 65536, alternating, in one run; the history view's bounds follow the data
+// (its default). Medians in real time and in the main thread's CPU time; the
+// goal is read off "long/short": about 1, whatever the history's length.
+void BM_RefreshOverHistoryLength(benchmark::State& state)
+{
+    MorvaneSt* shortBox = long_history_box(655);
+    MorvaneSt* longBox = long_history_box(65536);
+    long n = 65536;
+    Timings shorts, longs;
+    for (auto _ : state)
+        for (MorvaneSt* x : {shortBox, longBox})
+        {
+            send_list(x, n++);
+            host::take_outlets();
+            (x == shortBox ? shorts : longs).add(timed([x] { vectorhistory_refresh(&x->vh); }));
+        }
+    for (const bool cpu : {false, true})
+    {
+        const std::string p = cpu ? "cpu " : "";
+        const double s = median_of(cpu ? shorts.cpu : shorts.wall);
+        const double l = median_of(cpu ? longs.cpu : longs.wall);
+        state.counters[p + "655 ms"] = 1e3 * s;
+        state.counters[p + "65536 ms"] = 1e3 * l;
+        state.counters[p + "long/short"] = s > 0.0 ? l / s : 0.0;
+    }
+    host::run_main();
+    host::free_box(reinterpret_cast<object*>(shortBox));
+    host::free_box(reinterpret_cast<object*>(longBox));
+}
+BENCHMARK(BM_RefreshOverHistoryLength)->Iterations(40)->Unit(benchmark::kMillisecond);
+
 // One polling period of an idle box: the clock, the refresh queue element and
 // the main loop's turn, with nothing to draw.
 void BM_IdleRefresh(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "testing/bench/growth_ratio.h"
 #include "trackdata/core/vost_container.h"
+#include "trackdata/core/vost_hash.h"
 #include "trackdata/core/vost_track.h"
 
 #include <benchmark/benchmark.h>
@@ -114,4 +115,63 @@ void BM_ContainerGrowth(benchmark::State& state, Growth what)
 }
 BENCHMARK_CAPTURE(BM_ContainerGrowth, Tracks, Tracks)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ContainerGrowth, Buffers, Buffers)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+enum InfoTable
+{
+    TrackInfo,
+    BufferInfo
+};
+
+// n entries of a track's info table (or of buffer 0's) listed by index, as a
+// table of them is read row after row, against the walk in insertion order
+// over the same table in the same run ("by index/in order": about 1).
+void BM_InfoListedByIndex(benchmark::State& state, InfoTable which)
+{
+    const int n = static_cast<int>(state.range(0));
+    VostContainerSt c{};
+    vostContainer_init(&c);
+    VostTrackSt* track = vostTrack_createEmpty(0, 0, 0, 0, 0, 0);
+    vostContainer_addTrack(&c, vostContainer_appendBuffer(&c, nullptr), track, nullptr);
+    for (int i = 0; i < n; ++i)
+    {
+        const char* key = vostSymId(("entry " + std::to_string(i)).c_str());
+        VostValSt value{};
+        value.type = VostValInt;
+        value.value.i = i;
+        if (which == TrackInfo)
+            vostTrack_setInfo(track, key, &value);
+        else
+            vostContainer_setBufferInfo(&c, 0, key, &value);
+    }
+    const VostHashSt* table = which == TrackInfo ? &track->info : vostContainer_getBufferInfoTable(&c, 0);
+    double byIndex = 0.0, inOrder = 0.0;
+    long long sum = 0;
+    for (auto _ : state)
+    {
+        growth::Stopwatch watch;
+        for (int i = 0; i < n; ++i)
+        {
+            const char* key = nullptr;
+            VostValSt value{};
+            if (which == TrackInfo)
+                vostTrack_getInfoAtIndex(track, i, &key, &value);
+            else
+                vostContainer_getBufferInfoAtIndex(&c, i, &key, &value, 0);
+            sum += value.value.i;
+        }
+        byIndex = watch.seconds();
+        watch = growth::Stopwatch();
+        for (const VostHashEntrySt* e = vostHash_first(table); e != nullptr; e = vostHash_next(table, e))
+            sum += e->value.value.i;
+        inOrder = watch.seconds();
+        state.SetIterationTime(byIndex);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["by index s"] = byIndex;
+    state.counters["in order s"] = inOrder;
+    state.counters["by index/in order"] = inOrder > 0.0 ? byIndex / inOrder : 0.0;
+    vostContainer_deinit(&c);
+}
+BENCHMARK_CAPTURE(BM_InfoListedByIndex, Track, TrackInfo)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_InfoListedByIndex, Buffer, BufferInfo)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,3 +1,4 @@
+#include "box/data_snapshot.h"
 #include "box/gui_interfaces.h"
 
 #include "host/testing.h"
@@ -11,9 +12,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -339,6 +342,217 @@ TEST_F(GuiRecords, SonogramFramesAndStatistics)
     EXPECT_EQ(sono().get_duration(tagged.get(), nullptr), 30.0);
     EXPECT_EQ(sono().is_vector(tagged.get(), nullptr), 0);
 }
+
+// ---- bounds of a history whose frames come in front and leave at the end
+
+// What the sonogram's whole-range bounds are, read plainly: the smallest and
+// largest value walking from the first, then the smallest above the one and
+// the largest below the other.
+std::vector<double> plainBounds(const VostTrackSt* t)
+{
+    const float* v = t->mxData;
+    const long long n = static_cast<long long>(t->size) * t->mxRows * t->mxCols;
+    float lo = v[0], hi = v[0];
+    for (long long i = 1; i < n; ++i)
+    {
+        lo = v[i] < lo ? v[i] : lo;
+        hi = v[i] > hi ? v[i] : hi;
+    }
+    float above = FLT_MAX, below = -FLT_MAX;
+    for (long long i = 0; i < n; ++i)
+    {
+        above = lo < v[i] && v[i] < above ? v[i] : above;
+        below = below < v[i] && v[i] < hi ? v[i] : below;
+    }
+    return {above, below, lo, hi};
+}
+
+// NaN equals NaN here; 0 and -0 are one value.
+void expectSameBounds(const std::vector<double>& got, const std::vector<double>& want,
+                      const char* what)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(got[i] == want[i] || (std::isnan(got[i]) && std::isnan(want[i])))
+            << what << " output " << i << ": " << got[i] << " against " << want[i];
+}
+
+enum class HistoryStep
+{
+    Frames,   // `count` frames, one at a time, the bounds read after each
+    Batch,    // `count` frames, then the bounds read once
+    Clear,    // every frame goes
+    NewTrack, // a history of `count` frames at most takes the track's place
+    Edit,     // a value in the middle is written in place and told
+    NanFirst, // the newest frame's first value becomes NaN
+};
+
+struct BoundsCase
+{
+    const char* name;
+    int historySize;
+    int bands;
+    // The share of values drawn from `specials`; the others from `levels`
+    // steps (ties when few).
+    double share;
+    std::vector<float> specials;
+    int levels;
+    std::vector<std::pair<HistoryStep, int>> steps;
+};
+
+class HistoryBounds : public GuiRecords, public ::testing::WithParamInterface<BoundsCase>
+{
+protected:
+    float nextValue()
+    {
+        const BoundsCase& c = GetParam();
+        if (std::uniform_real_distribution<double>(0.0, 1.0)(random) < c.share)
+        {
+            const size_t k = std::uniform_int_distribution<size_t>(0, c.specials.size() - 1)(random);
+            return c.specials[k];
+        }
+        return static_cast<float>(std::uniform_int_distribution<int>(0, c.levels - 1)(random)) -
+               static_cast<float>(c.levels / 2);
+    }
+
+    // As the box's history takes a spectrum: the oldest goes when it holds
+    // `limit` frames.
+    void pushFrame(VostTrackSt* t)
+    {
+        if (t->size > 0 && t->size >= limit)
+            vostTrack_remove(t, t->size - 1, 1, 0.0);
+        ASSERT_EQ(vostTrack_insert(t, 0, 1, 0.0), 1);
+        for (int b = 0; b < t->mxCols; ++b)
+            t->mxData[b] = nextValue();
+        vostTrack_changed(t);
+    }
+
+    // The bounds a painted frame reads, against the same read of the track
+    // itself and against the plain reading.
+    void expectBounds(VostTrackSt* t)
+    {
+        if (t->size == 0)
+            return;
+        snapshot.take(&t, 1);
+        std::vector<double> painted(4), whole(4), live(4);
+        double lo = 0, hi = 0;
+        {
+            const TrackSnapshotScope scope(&snapshot);
+            sono().get_two_min_max(t, nullptr, -1, 0, &painted[0], &painted[1], &painted[2],
+                                   &painted[3]);
+            sono().get_two_min_max(t, nullptr, 0, t->size, &whole[0], &whole[1], &whole[2],
+                                   &whole[3]);
+            sono().get_min_max(t, nullptr, -1, 0, &lo, &hi);
+        }
+        sono().get_two_min_max(t, nullptr, -1, 0, &live[0], &live[1], &live[2], &live[3]);
+        const std::vector<double> plain = plainBounds(t);
+        expectSameBounds(painted, plain, "painted");
+        expectSameBounds(whole, plain, "painted, range given");
+        expectSameBounds({lo, hi}, {plain[2], plain[3]}, "painted minimum and maximum");
+        expectSameBounds(live, plain, "track");
+        snapshot.makeRoom();
+    }
+
+    std::mt19937 random{12345};
+    TrackSnapshot snapshot;
+    int limit = 0;
+};
+
+TEST_P(HistoryBounds, APaintedFrameReadsTheBoundsOfEveryFrame)
+{
+    const BoundsCase& c = GetParam();
+    random.seed(static_cast<unsigned>(std::hash<std::string>()(c.name)));
+    // Heard, as the box hears its history: each notification starts a new record.
+    auto heard = [](int size, int bands)
+    {
+        auto t = std::make_unique<Track>(vostTrack_createEmpty(size, 1, bands, 0, 0, 0));
+        vostTrack_addListener(t->get(), nullptr, countCall);
+        return t;
+    };
+    auto history = heard(c.historySize, c.bands);
+    limit = c.historySize;
+    int step = 0;
+    for (const auto& [kind, count] : c.steps)
+    {
+        SCOPED_TRACE(::testing::Message() << "step " << step++);
+        VostTrackSt* t = history->get();
+        switch (kind)
+        {
+        case HistoryStep::Frames:
+            for (int i = 0; i < count; ++i)
+            {
+                pushFrame(t);
+                expectBounds(t);
+            }
+            break;
+        case HistoryStep::Batch:
+            for (int i = 0; i < count; ++i)
+                pushFrame(t);
+            expectBounds(t);
+            break;
+        case HistoryStep::Clear:
+            vostTrack_clear(t);
+            vostTrack_changed(t);
+            expectBounds(t);
+            break;
+        case HistoryStep::NewTrack:
+            history = heard(count, c.bands);
+            limit = count;
+            for (int i = 0; i < count / 2 + 1; ++i)
+                pushFrame(history->get());
+            expectBounds(history->get());
+            break;
+        case HistoryStep::Edit:
+            if (t->size > 0)
+            {
+                t->mxData[(t->size / 2) * c.bands + c.bands / 2] = nextValue();
+                vostTrack_changed(t);
+            }
+            expectBounds(t);
+            break;
+        case HistoryStep::NanFirst:
+            if (t->size > 0)
+            {
+                t->mxData[0] = NAN;
+                vostTrack_changed(t);
+            }
+            expectBounds(t);
+            break;
+        }
+    }
+}
+
+using S = HistoryStep;
+const std::vector<float> everySpecial{NAN, INFINITY, -INFINITY, FLT_MAX, -FLT_MAX, 0.0f, -0.0f};
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryBounds,
+    ::testing::Values(
+        BoundsCase{"framesLeaveAFullHistory", 48, 5, 0.0, {}, 2000, {{S::Frames, 200}}},
+        BoundsCase{"manyFramesBetweenReads", 48, 7, 0.0, {}, 2000,
+                   {{S::Batch, 3}, {S::Batch, 40}, {S::Batch, 47}, {S::Batch, 48}, {S::Batch, 100},
+                    {S::Batch, 1}, {S::Batch, 31}, {S::Frames, 20}}},
+        BoundsCase{"infinitiesNansAndSignedZeros", 40, 6, 0.3, everySpecial, 50,
+                   {{S::Frames, 150}, {S::Batch, 13}, {S::Frames, 30}}},
+        // Nothing lies between the finite values and an infinite end.
+        BoundsCase{"infiniteEndsAlone", 1, 17, 0.15, {INFINITY, -INFINITY}, 100, {{S::Frames, 30}}},
+        BoundsCase{"theNewestFirstValueNan", 20, 3, 0.05, everySpecial, 100,
+                   {{S::Frames, 25}, {S::NanFirst, 0}, {S::Frames, 1}, {S::NanFirst, 0},
+                    {S::Batch, 5}}},
+        BoundsCase{"tiesOfFewValues", 30, 4, 0.0, {}, 3, {{S::Frames, 80}, {S::Batch, 7}}},
+        BoundsCase{"oneValueEverywhere", 16, 3, 0.0, {}, 1, {{S::Frames, 40}}},
+        BoundsCase{"clearedThenRefilled", 32, 5, 0.1, everySpecial, 500,
+                   {{S::Frames, 40}, {S::Clear, 0}, {S::Frames, 10}, {S::Clear, 0},
+                    {S::Batch, 33}, {S::Frames, 5}}},
+        BoundsCase{"historySizeChanges", 32, 5, 0.05, everySpecial, 500,
+                   {{S::Frames, 40}, {S::NewTrack, 100}, {S::Frames, 120}, {S::NewTrack, 8},
+                    {S::Frames, 20}}},
+        BoundsCase{"editedInPlace", 24, 5, 0.1, everySpecial, 300,
+                   {{S::Frames, 30}, {S::Edit, 0}, {S::Frames, 3}, {S::Edit, 0}, {S::Batch, 2}}},
+        BoundsCase{"growingFromEmpty", 1000, 2, 0.02, everySpecial, 10000,
+                   {{S::Frames, 300}, {S::Batch, 400}, {S::Frames, 5}, {S::Batch, 600}}}),
+    [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 // Frames are walked by handle; the end marker is get_null's answer, and frame 0
 // is a handle like any other.

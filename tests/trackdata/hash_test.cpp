@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,6 +238,144 @@ TEST(HashEdit, RemoveSetAtIndexApplyCopy)
     EXPECT_EQ(vostHash_copy(&grown.table, &small.table), 0);
     EXPECT_EQ(grown.table.size, grownSize);
     EXPECT_EQ(intKeysInOrder(&grown.table), (std::vector<int>{7}));
+}
+
+// Reads by index walk from where the last one ended: whatever changed the
+// table between them, each read gives the entry at that place, for listings
+// forwards, backwards, by pairs of cells and by jumps.
+TEST(HashEdit, ReadsByIndexFollowEveryChange)
+{
+    Table t;
+    std::vector<std::pair<int, int>> model; // keys and values in list order
+    std::mt19937 random(7);
+    int nextKey = 0;
+    auto place = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto insert = [&](int key, int value)
+    {
+        const VostValSt k = intVal(key), v = intVal(value);
+        vostHash_insert(&t.table, &k, &v);
+        auto at = std::find_if(model.begin(), model.end(), [&](auto& e) { return e.first == key; });
+        if (at != model.end())
+            at->second = value;
+        else
+            model.emplace_back(key, value);
+    };
+    auto removeAt = [&](int n)
+    {
+        const VostValSt k = intVal(model[static_cast<size_t>(n)].first);
+        EXPECT_EQ(vostHash_remove(&t.table, &k), 1);
+        model.erase(model.begin() + n);
+    };
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"new keys",
+         [&]
+         {
+             for (int i = 0; i < 40; ++i)
+                 insert(nextKey++, i);
+         }},
+        {"a value replaced",
+         [&]
+         {
+             if (!model.empty())
+                 insert(model[static_cast<size_t>(place(static_cast<int>(model.size())))].first,
+                        -1);
+         }},
+        {"the first removed",
+         [&]
+         {
+             if (!model.empty())
+                 removeAt(0);
+         }},
+        {"the last removed",
+         [&]
+         {
+             if (!model.empty())
+                 removeAt(static_cast<int>(model.size()) - 1);
+         }},
+        {"one in the middle removed",
+         [&]
+         {
+             if (!model.empty())
+                 removeAt(place(static_cast<int>(model.size())));
+         }},
+        {"re-keyed in place",
+         [&]
+         {
+             if (model.empty())
+                 return;
+             const int n = place(static_cast<int>(model.size()));
+             const VostValSt k = intVal(nextKey), v = intVal(5);
+             EXPECT_EQ(vostHash_setAtIndex(&t.table, n, &k, &v), 1);
+             model[static_cast<size_t>(n)] = {nextKey++, 5};
+         }},
+        {"re-keyed onto another's key",
+         [&]
+         {
+             if (model.size() < 2)
+                 return;
+             const int n = place(static_cast<int>(model.size()));
+             const int other = (n + 1 + place(static_cast<int>(model.size()) - 1)) %
+                               static_cast<int>(model.size());
+             const int key = model[static_cast<size_t>(other)].first;
+             const VostValSt k = intVal(key), v = intVal(9);
+             EXPECT_EQ(vostHash_setAtIndex(&t.table, n, &k, &v), 1);
+             model[static_cast<size_t>(n)] = {key, 9};
+             model.erase(model.begin() + other);
+         }},
+        {"values removed",
+         [&]
+         {
+             const VostValSt v = intVal(-1);
+             vostHash_removeValue(&t.table, &v);
+             model.erase(
+                 std::remove_if(model.begin(), model.end(), [](auto& e) { return e.second == -1; }),
+                 model.end());
+         }},
+        {"cleared",
+         [&]
+         {
+             vostHash_clear(&t.table);
+             model.clear();
+         }},
+    };
+    auto expectAt = [&](int n)
+    {
+        VostValSt key{}, value{};
+        ASSERT_EQ(vostHash_getByIndex(&t.table, n, &key, &value), 1) << n;
+        EXPECT_EQ(key.value.i, model[static_cast<size_t>(n)].first) << n;
+        EXPECT_EQ(value.value.i, model[static_cast<size_t>(n)].second) << n;
+    };
+    for (int round = 0; round < 300; ++round)
+    {
+        const Change& change =
+            changes[static_cast<size_t>(place(static_cast<int>(changes.size())))];
+        SCOPED_TRACE(change.name);
+        // Read somewhere first, so that the change finds a place kept.
+        if (!model.empty())
+            expectAt(place(static_cast<int>(model.size())));
+        change.apply();
+        const int n = static_cast<int>(model.size());
+        ASSERT_EQ(t.table.count, n);
+        for (int i = 0; i < n; ++i)
+            expectAt(i);
+        for (int i = n - 1; i >= 0; --i)
+            expectAt(i);
+        for (int i = 0; i < n; ++i)
+        {
+            expectAt(i);
+            expectAt(i);
+        }
+        for (int i = 0; i < 20 && n > 0; ++i)
+            expectAt(place(n));
+        VostValSt key{};
+        EXPECT_EQ(vostHash_getByIndex(&t.table, n, &key, nullptr), 0);
+        EXPECT_EQ(vostHash_getByIndex(&t.table, -1, &key, nullptr), 0);
+    }
 }
 
 TEST(HashSets, IntersectMatchMismatch)

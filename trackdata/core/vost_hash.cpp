@@ -3,6 +3,7 @@
 #include "trackdata/core/vost_memory.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <exception>
@@ -150,6 +151,8 @@ void emptyList(VostHashSt* table)
     std::memset(&table->tail, 0, sizeof table->tail);
     table->head.listNext = &table->tail;
     table->tail.listPrev = &table->head;
+    table->cursor = nullptr;
+    table->cursorIndex = 0;
 }
 
 VostHashEntrySt** chainOf(const VostHashSt* table, const VostValSt* key)
@@ -245,19 +248,39 @@ int addEntry(VostHashSt* table, const VostValSt* key, const VostValSt* value)
 
 void removeEntry(VostHashSt* table, VostHashEntrySt* entry)
 {
+    // The places after it move down.
+    table->cursor = nullptr;
     unlinkFromChain(table, entry);
     unlinkFromList(entry);
     vostMem_free(entry);
     --table->count;
 }
 
+// Entry n of the list, walked from the nearest of the head, the tail and the
+// last entry reached, which it becomes: a listing by index walks once.
 VostHashEntrySt* entryAt(const VostHashSt* table, int n)
 {
     if (n < 0 || n >= table->count)
         return nullptr;
     VostHashEntrySt* e = table->head.listNext;
-    for (int i = 0; i < n; ++i)
+    int at = 0;
+    if (table->count - 1 - n < n)
+    {
+        e = table->tail.listPrev;
+        at = table->count - 1;
+    }
+    if (table->cursor != nullptr &&
+        std::abs(static_cast<long long>(table->cursorIndex) - n) < std::abs(static_cast<long long>(at) - n))
+    {
+        e = table->cursor;
+        at = table->cursorIndex;
+    }
+    for (; at < n; ++at)
         e = e->listNext;
+    for (; at > n; --at)
+        e = e->listPrev;
+    table->cursor = e;
+    table->cursorIndex = n;
     return e;
 }
 

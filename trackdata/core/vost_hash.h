@@ -50,6 +50,11 @@ struct VostHashSt
     VostHashEntrySt** buckets;
     VostHashEntrySt head;
     VostHashEntrySt tail;
+    // The entry a read by index reached last and its place (none: NULL), so
+    // that reads of entries near each other walk from there, not from the
+    // head. Reads by index move it: they must not overlap on two threads.
+    mutable VostHashEntrySt* cursor;
+    mutable int32_t cursorIndex;
 };
 
 // Returns 1, or 0 when the bucket array cannot be allocated.

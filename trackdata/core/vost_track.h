@@ -158,8 +158,8 @@ int vostTrackCopy_update(VostTrackCopySt* copy, const VostTrackSt* source);
 // Moves the elements back to the far end of the free slots when few are
 // left, so that the updates that follow find room in front of them, and
 // writes ahead into the free slots that the next updates will fill (twice
-// what the last ones did), so that the system hands their memory over now
-// rather than during an update. It touches only the copy: call it while the
+// what the last ones did, and some megabytes at least), so that the system
+// hands their memory over now rather than during an update. It touches only the copy: call it while the
 // source may be written, not while the copy is read.
 void vostTrackCopy_makeRoom(VostTrackCopySt* copy);
 

@@ -14,6 +14,9 @@ namespace
 constexpr int Vectors = 4;
 constexpr std::size_t entryBytes[Vectors] = {sizeof(float), sizeof(int), sizeof(double),
                                              sizeof(void*)};
+// The most memory the system may hand over on one first write: a huge page
+// (2 MB here) is zeroed whole then, a millisecond on a busy machine.
+constexpr std::size_t HandedOverAtOnce = std::size_t{4} << 20;
 
 struct TrackVectors
 {
@@ -196,7 +199,15 @@ void vostTrackCopy_makeRoom(VostTrackCopySt* copy)
         copy->room = reserve;
         pointAtRoom(copy, true);
     }
-    const int ahead = std::max(copy->room - std::max(2 * inserted, 64), 0);
+    // Far enough that the next updates meet no block of memory the system has
+    // not handed over yet, whatever the block (huge pages are some megabytes).
+    long long lead = std::max(2 * inserted, 64);
+    for (int k = 0; k < Vectors; ++k)
+        if (had.at[k] != nullptr && bytesOf(t, k, 1) > 0)
+            lead = std::max<long long>(
+                lead, static_cast<long long>((HandedOverAtOnce + bytesOf(t, k, 1) - 1) /
+                                             bytesOf(t, k, 1)));
+    const int ahead = static_cast<int>(std::max<long long>(copy->room - lead, 0));
     // Free slots only: inserts copied since room was last made lie in slots written ahead
     // then.
     const int freeEnd = std::min(copy->touched, copy->room);
