@@ -320,15 +320,20 @@ bool WaveletDataContainer::replaceEnvelope(const std::vector<double>& times,
     return true;
 }
 
-bool WaveletDataContainer::envelopeAxis(double* end) const
+bool WaveletDataContainer::envelopeAxis(double* end, bool* ofData) const
 {
     // The bands as they stand once a change being told is complete: its listeners hear of
-    // it before the track's size takes it in.
+    // it before the track's size takes it in. Before any, those the filterbanks give.
     const VostTrackSt* t = vector.getTrack();
-    const int bands = t != nullptr ? std::max(t->size, t->writtenSize) : 0;
+    if (t == nullptr)
+        return false;
+    const int held = std::max(t->size, t->writtenSize);
+    const long bands = held > 0 ? held : static_cast<long>(vectorSize);
     if (bands < 1)
         return false;
-    *end = (bands - 1) * t->samplePeriod + t->sampleOffset;
+    *end = static_cast<double>(bands - 1) * t->samplePeriod + t->sampleOffset;
+    if (ofData != nullptr)
+        *ofData = held > 0;
     return true;
 }
 
@@ -342,9 +347,11 @@ bool WaveletDataContainer::envelopeAxisMoved()
     return true;
 }
 
-void WaveletDataContainer::envelopeSampledOn(double end)
+void WaveletDataContainer::envelopeSampledOn(double end, bool ofData)
 {
-    envelopeSampledEnd = end;
+    // Sampled before the data, the envelope is sampled again once the data
+    // gives the axis its view.
+    envelopeSampledEnd = ofData ? end : std::numeric_limits<double>::quiet_NaN();
     envelopeStepAsked = false;
 }
 

@@ -207,18 +207,21 @@ public:
     // nothing changed) when they do not fit the track.
     bool replaceEnvelope(const std::vector<double>& times, const std::vector<float>& values);
 
-    // The weights follow the edits of the envelope on the band axis the data gives: an edit
-    // made before there is one waits for it, and a new axis (the first data, a new frame
-    // rate) samples the envelope again, until a reset of the envelope.
+    // The weights follow the edits of the envelope on the band axis: an edit made before
+    // the data is sampled on the bands the filterbanks give, so that the first list is
+    // weighted, and a new axis (the first data, a new frame rate) samples the envelope
+    // again, until a reset of the envelope.
     void envelopeEdited() { envelopeFollowed.store(true, std::memory_order_relaxed); }
-    // The end of the band axis, false while the spectrum holds no band (data lock held).
-    bool envelopeAxis(double* end) const;
+    bool envelopeFollows() const { return envelopeFollowed.load(std::memory_order_relaxed); }
+    // The end of the band axis: the spectrum's, or before it holds a band, the one the
+    // filterbanks would give it (`ofData` false); false without a band (data lock held).
+    bool envelopeAxis(double* end, bool* ofData = nullptr) const;
     // Whether the axis moved away from the one the weights were last sampled on while they
     // follow the envelope: true once, until the envelope step ran (data lock held; reads
     // the figures kept, allocates nothing).
     bool envelopeAxisMoved();
     // The envelope step ran on this axis (data lock held).
-    void envelopeSampledOn(double end);
+    void envelopeSampledOn(double end, bool ofData);
 
 private:
     // Builds count filterbanks on one template; false, with the text posted,
