@@ -393,7 +393,8 @@ WaveletDataContainer::TemplateValues WaveletDataContainer::valuesAt(double rate)
     return {rate, bandsPerOctave, frequencyMin, frequencyMax, omega0, delay, optimisation};
 }
 
-std::string WaveletDataContainer::holdText(std::size_t perStream, long streams, double rate) const
+std::string WaveletDataContainer::holdText(std::size_t perStream, long streams, double rate,
+                                           double most) const
 {
     // What each stream would hold and the values it grows with, so that the user sees
     // which to lower, or that fewer streams would do.
@@ -407,11 +408,15 @@ std::string WaveletDataContainer::holdText(std::size_t perStream, long streams, 
         ", minfreq " + box_number(frequencyMin, 7) + ", maxfreq " + box_number(frequencyMax, 7) +
         ", omega0 " + box_number(omega0, 7) + ", delay " + box_number(delay, 7) +
         ", optimisation " + (level >= 0 && level <= 2 ? levels[level] : "standard");
+    // Past a bound, with the decimals it takes to read as more than it.
+    const double total = static_cast<double>(perStream) * static_cast<double>(streams) / 1e6;
+    int decimals = 0;
+    while (decimals < 6 &&
+           std::round(total * std::pow(10.0, decimals)) <= most / 1e6 * std::pow(10.0, decimals))
+        ++decimals;
     char text[512];
-    std::snprintf(text, sizeof text, "%ld stream%s would hold %.0f MB of filterbank history%s with %s",
-                  streams, streams == 1 ? "" : "s",
-                  static_cast<double>(perStream) * static_cast<double>(streams) / 1e6, each,
-                  values.c_str());
+    std::snprintf(text, sizeof text, "%ld stream%s would hold %.*f MB of filterbank history%s with %s",
+                  streams, streams == 1 ? "" : "s", decimals, total, each, values.c_str());
     return text;
 }
 
@@ -420,9 +425,8 @@ std::string WaveletDataContainer::boundFault(std::size_t perStream, long streams
 {
     if (static_cast<double>(perStream) * static_cast<double>(streams) <= historyBoundBytes)
         return {};
-    char most[48];
-    std::snprintf(most, sizeof most, " (at most %.0f MB)", historyBoundBytes / 1e6);
-    return holdText(perStream, streams, rate) + most;
+    return holdText(perStream, streams, rate, historyBoundBytes) + " (at most " +
+           box_number(historyBoundBytes / 1e6) + " MB)";
 }
 
 std::string WaveletDataContainer::memoryFault(std::size_t perStream, long streams,
@@ -434,7 +438,8 @@ std::string WaveletDataContainer::memoryFault(std::size_t perStream, long stream
 std::string WaveletDataContainer::prepareTemplate(double rate, std::size_t planned)
 {
     measured.reset();
-    std::size_t perStream = 0;
+    // Values the library refuses make the rebuild keep copies of the filterbanks built.
+    std::size_t perStream = builtStreamBytes;
     double bands = 0.0;
     if (!tooManyBands(&bands))
     {
@@ -451,7 +456,7 @@ std::string WaveletDataContainer::prepareTemplate(double rate, std::size_t plann
         }
         catch (const std::exception&)
         {
-            // The library refuses them: the rebuild says so and keeps what was built.
+            // The rebuild says so.
             measured.reset();
         }
     }
@@ -467,10 +472,9 @@ bool WaveletDataContainer::admitsFrameRate(double rate)
 
 bool WaveletDataContainer::admitStreams(long streams)
 {
-    // A rebuild the library refuses copies the filterbanks built: either
-    // figure may come to hold.
-    const std::string fault =
-        boundFault(std::max(builtStreamBytes, pendingStreamBytes), streams, frameRate);
+    // Measured by what the rebuild this list brings would hold: the filterbanks
+    // built before are gone once it is done.
+    const std::string fault = boundFault(pendingStreamBytes, streams, frameRate);
     if (fault.empty())
         return true;
     char what[64];
@@ -522,21 +526,36 @@ int WaveletDataContainer::initFilterBank(int count)
 {
     if (count < 1)
         count = 1;
-    bool fewer = false;
+    // Why the streams were not all given a filterbank.
+    enum class Fewer
+    {
+        No,
+        Bound,
+        Memory
+    } fewer = Fewer::No;
     if (!rebuild(count) && !filterbanks.empty())
     {
-        // The old filterbanks stay, one per stream, as many as there is memory for.
+        // The old filterbanks stay, one per stream, as many as the bound and
+        // the memory allow: the list was measured by the new ones.
+        const auto perStream = static_cast<double>(filterbanks.front().streamBytes());
+        std::size_t kept = static_cast<std::size_t>(count);
+        if (perStream * count > historyBoundBytes)
+        {
+            kept = static_cast<std::size_t>(std::max(1.0, std::floor(historyBoundBytes / perStream)));
+            fewer = Fewer::Bound;
+        }
         try
         {
-            if (filterbanks.size() > static_cast<std::size_t>(count))
-                filterbanks.erase(filterbanks.begin() + count, filterbanks.end());
-            filterbanks.reserve(static_cast<std::size_t>(count));
-            while (filterbanks.size() < static_cast<std::size_t>(count))
+            if (filterbanks.size() > kept)
+                filterbanks.erase(filterbanks.begin() + static_cast<std::ptrdiff_t>(kept),
+                                  filterbanks.end());
+            filterbanks.reserve(kept);
+            while (filterbanks.size() < kept)
                 filterbanks.push_back(filterbanks.front());
         }
         catch (const std::bad_alloc&)
         {
-            fewer = true;
+            fewer = Fewer::Memory;
         }
         catch (const std::exception& e)
         {
@@ -553,10 +572,12 @@ int WaveletDataContainer::initFilterBank(int count)
     delay = first.getAttribute<float>("delay");
     optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
     builtStreamBytes = pendingStreamBytes = first.streamBytes();
-    // Named with the values of the filterbanks kept.
-    if (fewer)
+    // Named with the values of the filterbanks kept: those read back above.
+    if (fewer != Fewer::No)
         object_error(box, "filterbanks not kept for every stream: %s",
-                     memoryFault(builtStreamBytes, count, frameRate).c_str());
+                     (fewer == Fewer::Bound ? boundFault(builtStreamBytes, count, frameRate)
+                                            : memoryFault(builtStreamBytes, count, frameRate))
+                         .c_str());
     return static_cast<int>(first.size());
 }
 

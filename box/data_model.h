@@ -240,8 +240,9 @@ private:
         bool operator==(const TemplateValues& o) const;
     };
     TemplateValues valuesAt(double rate) const;
-    // "<N> stream(s) would hold <MB> of filterbank history[, <MB> each,] with <values>"
-    std::string holdText(std::size_t perStream, long streams, double rate) const;
+    // "<N> stream(s) would hold <MB> of filterbank history[, <MB> each,] with <values>";
+    // the MB with the decimals that set them apart from `most` bytes where they pass it.
+    std::string holdText(std::size_t perStream, long streams, double rate, double most = 0.0) const;
 
     int inputSize = 1;
     // The owning box, only as the source of its console lines.
