@@ -9,6 +9,8 @@
 #include <exception>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace
 {
 const char* const VectorGui = "interface wave, autobounds 1";
@@ -448,11 +450,13 @@ std::string WaveletDataContainer::prepareTemplate(double rate, std::size_t plann
             makeTemplate(measured, rate);
             measuredValues = valuesAt(rate);
             perStream = measured->streamBytes();
+            if (!othersFit(perStream))
+                throw std::bad_alloc();
         }
         catch (const std::bad_alloc&)
         {
             measured.reset();
-            return memoryFault(planned, 1, rate);
+            return memoryFault(planned, std::max(1, inputSize), rate);
         }
         catch (const std::exception&)
         {
@@ -462,6 +466,61 @@ std::string WaveletDataContainer::prepareTemplate(double rate, std::size_t plann
     }
     pendingStreamBytes = perStream;
     return {};
+}
+
+std::size_t WaveletDataContainer::memoryGiven(std::size_t most)
+{
+    // In blocks, halved where the system refuses one, down to a megabyte.
+    constexpr int MostBlocks = 64;
+    void* blocks[MostBlocks];
+    std::size_t sizes[MostBlocks];
+    int count = 0;
+    std::size_t given = 0;
+    for (std::size_t size = most; given < most && count < MostBlocks;)
+    {
+        const std::size_t ask = std::min(size, most - given);
+        void* block = mmap(nullptr, ask, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+        {
+            if (ask <= (std::size_t{1} << 20))
+                break;
+            size = ask / 2;
+            continue;
+        }
+        blocks[count] = block;
+        sizes[count++] = ask;
+        given += ask;
+    }
+    for (int i = 0; i < count; ++i)
+        munmap(blocks[i], sizes[i]);
+    return given;
+}
+
+bool WaveletDataContainer::othersFit(std::size_t perStream) const
+{
+    // A rebuild for the streams there are holds the template and a copy of it for each
+    // other stream, besides the filterbanks built.
+    const auto others = static_cast<std::size_t>(std::max(1, inputSize) - 1);
+    return others == 0 || memoryGiven(others * perStream) >= others * perStream;
+}
+
+bool WaveletDataContainer::templateFits(double rate) const
+{
+    try
+    {
+        std::optional<wavelet::Filterbank> trial;
+        makeTemplate(trial, rate);
+        return othersFit(trial->streamBytes());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    catch (const std::exception&)
+    {
+        // A refusal of the library is no want of memory.
+        return true;
+    }
 }
 
 bool WaveletDataContainer::admitsFrameRate(double rate)
@@ -492,23 +551,27 @@ bool WaveletDataContainer::rebuild(int count)
         object_error(box, "analysis of %.0f bands refused (at most %d)", bands, MaxBands);
         return false;
     }
+    std::vector<wavelet::Filterbank> next;
     try
     {
         // Every value goes to one template; the filterbanks are copies of it,
-        // so none is left half set.
+        // so none is left half set. The template is the first of them: the
+        // rebuild holds no stream beyond those it makes.
         if (!measured || !(measuredValues == valuesAt(frameRate)))
             makeTemplate(measured, frameRate);
-        std::vector<wavelet::Filterbank> next;
         next.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            next.push_back(*measured);
+        next.push_back(std::move(*measured));
         measured.reset();
+        while (next.size() < static_cast<std::size_t>(count))
+            next.push_back(next.front());
         filterbanks.swap(next);
         return true;
     }
     catch (const std::bad_alloc&)
     {
-        const std::size_t perStream = measured ? measured->streamBytes() : pendingStreamBytes;
+        const std::size_t perStream = measured    ? measured->streamBytes()
+                                      : !next.empty() ? next.front().streamBytes()
+                                                      : pendingStreamBytes;
         measured.reset();
         object_error(box, "filterbanks not rebuilt: %s",
                      memoryFault(perStream, count, frameRate).c_str());

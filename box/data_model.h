@@ -158,9 +158,16 @@ public:
     std::string memoryFault(std::size_t perStream, long streams, double rate) const;
     // Builds a stream's filterbank on the analysis values at this frame rate, to
     // serve the next rebuild, and measures it; why not, when the system has no
-    // memory for the `planned` bytes it takes (a refusal of the library is left
-    // to the rebuild to say).
+    // memory for it (`planned` bytes) and a copy of it for each other stream (a
+    // refusal of the library is left to the rebuild to say).
     std::string prepareTemplate(double rate, std::size_t planned);
+    // Whether the system gives the memory that the filterbanks of the streams
+    // there are take on the analysis values at this frame rate, beside those
+    // built: one is built, then let go with the room for the others.
+    bool templateFits(double rate) const;
+    // What the system would give now, up to `most` bytes: mapped as the
+    // filterbanks' memory is, never touched, and given back at once.
+    static std::size_t memoryGiven(std::size_t most);
     // Whether a list of `streams` elements keeps within historyBound(); else
     // it is refused on the console. Reads the figures kept, allocates nothing.
     bool admitStreams(long streams);
@@ -240,6 +247,9 @@ private:
         bool operator==(const TemplateValues& o) const;
     };
     TemplateValues valuesAt(double rate) const;
+    // Whether the system gives the room for a copy of a filterbank of `perStream`
+    // bytes for each stream but one.
+    bool othersFit(std::size_t perStream) const;
     // "<N> stream(s) would hold <MB> of filterbank history[, <MB> each,] with <values>";
     // the MB with the decimals that set them apart from `most` bytes where they pass it.
     std::string holdText(std::size_t perStream, long streams, double rate, double most = 0.0) const;
