@@ -11,8 +11,10 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
+#include <vector>
 
 const BoxLimit box_limits[] = {
     // Frames per second of an input stream: from a frame every thousand
@@ -247,11 +249,37 @@ std::string analysisFault(const WaveletDataContainer& m, double rate,
     return m.boundFault(perStream, std::max(1, m.getInputSize()), rate);
 }
 
+constexpr std::size_t NoCeiling = std::numeric_limits<std::size_t>::max();
+
 // Whether the box takes the model's analysis values at this frame rate: they make a
-// filterbank, and the streams it has now keep within the history bound with them.
-bool taken(const WaveletDataContainer& m, double rate)
+// filterbank whose stream holds at most `ceiling` bytes, and the streams it has now
+// keep within the history bound with them.
+bool taken(const WaveletDataContainer& m, double rate, std::size_t ceiling = NoCeiling)
 {
-    return analysisFault(m, rate).empty();
+    std::size_t planned = 0;
+    return analysisFault(m, rate, nullptr, {}, &planned).empty() && planned <= ceiling;
+}
+
+// Runs `f(rate)` with the attribute at `v` in the model (a frame rate is the
+// rate itself), then puts the attribute back.
+template <typename F> auto withValue(WaveletDataContainer& model, const char* attribute, double v, F f)
+{
+    if (std::strcmp(attribute, "optimisation") == 0)
+    {
+        const Optimisation kept = model.getOptimisation();
+        model.setOptimisation(static_cast<Optimisation>(static_cast<int>(v)));
+        const auto result = f(model.getFrameRate());
+        model.setOptimisation(kept);
+        return result;
+    }
+    const AnalysisField* field = analysisField(attribute);
+    if (field == nullptr)
+        return f(v);
+    const float kept = model.*(field->field);
+    model.*(field->field) = static_cast<float>(v);
+    const auto result = f(model.getFrameRate());
+    model.*(field->field) = kept;
+    return result;
 }
 
 // The values of one attribute that the box takes, from a value it takes
@@ -293,45 +321,104 @@ double lastStanding(double good, double end, bool whole, const std::function<boo
     return in;
 }
 
-// The accepted values of `attribute` with the others as the model holds them,
-// or empty when even its present value does not stand.
-std::string standingRange(WaveletDataContainer& model, double rate, const char* attribute,
-                          double present)
+// The values of `attribute` that the box takes with the others as the model
+// holds them, as the console names them (the ends of a range, or words), with
+// the values named; empty when even the present value does not stand. Values
+// other than the present one hold at most `ceiling` bytes a stream.
+std::string standingValues(WaveletDataContainer& model, const char* attribute, std::size_t ceiling,
+                           std::vector<double>* named)
 {
-    std::function<bool(double)> stands;
+    const double rate = model.getFrameRate();
+    if (std::strcmp(attribute, "optimisation") == 0)
+    {
+        // The words whose filterbank would stand.
+        static const struct
+        {
+            const char* word;
+            Optimisation level;
+        } words[] = {{"none", wavelet::Filterbank::NONE},
+                     {"standard", wavelet::Filterbank::STANDARD},
+                     {"agressive", wavelet::Filterbank::AGGRESSIVE}};
+        std::string range;
+        for (const auto& w : words)
+        {
+            const bool present = w.level == model.getOptimisation();
+            if (!withValue(model, attribute, w.level, [&](double r)
+                           { return taken(model, r, present ? NoCeiling : ceiling); }))
+                continue;
+            range += (range.empty() ? "" : ", ") + std::string(w.word);
+            if (!present)
+                named->push_back(w.level);
+        }
+        return range;
+    }
+    double present = rate;
     double lowest = 0.0;
     double highest = 0.0;
     bool whole = false;
     std::string (*text)(double) = [](double v) { return box_number(v); };
-    if (std::strcmp(attribute, "framerate") == 0)
+    if (const AnalysisField* f = analysisField(attribute))
     {
-        const BoxLimit* limit = box_limit("framerate");
-        lowest = limit->lowest;
-        highest = limit->highest;
-        stands = [&model](double r) { return taken(model, r); };
-    }
-    else if (const AnalysisField* f = analysisField(attribute))
-    {
+        present = static_cast<double>(model.*(f->field));
         lowest = f->lowest;
         highest = f->highest;
         whole = f->whole;
         text = [](double v) { return floatText(static_cast<float>(v)); };
-        stands = [&model, f, rate](double v)
-        {
-            const float kept = model.*(f->field);
-            model.*(f->field) = static_cast<float>(v);
-            const bool ok = taken(model, rate);
-            model.*(f->field) = kept;
-            return ok;
-        };
+    }
+    else if (const BoxLimit* limit = box_limit(attribute))
+    {
+        lowest = limit->lowest;
+        highest = limit->highest;
     }
     else
         return {};
+    const std::function<bool(double)> stands = [&](double v)
+    {
+        return withValue(model, attribute, v,
+                         [&](double r) { return taken(model, r, v == present ? NoCeiling : ceiling); });
+    };
     if (!stands(present))
         return {};
-    const double low = lastStanding(present, lowest, whole, stands);
-    const double high = lastStanding(present, highest, whole, stands);
-    return text(low) + " to " + text(high);
+    const double ends[] = {lastStanding(present, lowest, whole, stands),
+                           lastStanding(present, highest, whole, stands)};
+    for (const double end : ends)
+        if (end != present)
+            named->push_back(end);
+    return text(ends[0]) + " to " + text(ends[1]);
+}
+
+// The values the refusal of `attribute` names as taken. Where the system had
+// no memory for the filterbanks of a value, those named are held to what it
+// gives now, each built once to be sure of it.
+std::string takenValues(WaveletDataContainer& model, const char* attribute, bool shortOfMemory,
+                        std::size_t planned)
+{
+    const auto streams = static_cast<std::size_t>(std::max(1, model.getInputSize()));
+    std::size_t ceiling =
+        shortOfMemory ? WaveletDataContainer::memoryGiven(planned * streams) / streams : NoCeiling;
+    for (int round = 0;; ++round)
+    {
+        std::vector<double> named;
+        const std::string range = standingValues(model, attribute, ceiling, &named);
+        if (!shortOfMemory || round == 7)
+            return range;
+        // What the largest value named that the system has no room for holds a stream.
+        std::size_t failed = 0;
+        for (const double v : named)
+            withValue(model, attribute, v,
+                      [&](double r)
+                      {
+                          const bool fits = model.templateFits(r);
+                          std::size_t bytes = 0;
+                          if (!fits)
+                              analysisFault(model, r, nullptr, {}, &bytes);
+                          failed = std::max(failed, bytes);
+                          return fits;
+                      });
+        if (failed == 0)
+            return range;
+        ceiling = std::min(ceiling, failed) / 5 * 4;
+    }
 }
 
 // The range holds for the streams there are: a list of more may be refused
@@ -350,64 +437,36 @@ bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* 
                             double value, const std::string& given)
 {
     const bool isRate = std::strcmp(attribute, "framerate") == 0;
-    const bool isOptimisation = std::strcmp(attribute, "optimisation") == 0;
     const AnalysisField* f = analysisField(attribute);
     const Optimisation keptLevel = model.getOptimisation();
     const float keptValue = f != nullptr ? model.*(f->field) : 0.0f;
-    // The model takes the value; a frame rate is only given to the check.
-    auto put = [&](double v)
-    {
-        if (isOptimisation)
-            model.setOptimisation(static_cast<Optimisation>(static_cast<int>(v)));
-        else if (f != nullptr)
-            model.*(f->field) = static_cast<float>(v);
-    };
-    put(value);
     const double rate = isRate ? value : model.getFrameRate();
+    // The model takes the value; a frame rate is only given to the check.
+    if (std::strcmp(attribute, "optimisation") == 0)
+        model.setOptimisation(static_cast<Optimisation>(static_cast<int>(value)));
+    else if (f != nullptr)
+        model.*(f->field) = static_cast<float>(value);
     std::size_t planned = 0;
     std::string fault = analysisFault(model, rate, attribute, given, &planned);
     // Taken values are built once, to measure them and to serve the next rebuild.
+    bool shortOfMemory = false;
     if (fault.empty())
+    {
         fault = model.prepareTemplate(rate, planned);
+        shortOfMemory = !fault.empty();
+    }
     if (fault.empty())
         return true;
     model.setOptimisation(keptLevel);
     if (f != nullptr)
         model.*(f->field) = keptValue;
-
-    std::string range;
-    if (isOptimisation)
-    {
-        // The words whose filterbank would stand.
-        static const struct
-        {
-            const char* word;
-            Optimisation level;
-        } words[] = {{"none", wavelet::Filterbank::NONE},
-                     {"standard", wavelet::Filterbank::STANDARD},
-                     {"agressive", wavelet::Filterbank::AGGRESSIVE}};
-        for (const auto& w : words)
-        {
-            put(w.level);
-            if (taken(model, model.getFrameRate()))
-                range += (range.empty() ? "" : ", ") + std::string(w.word);
-        }
-        model.setOptimisation(keptLevel);
-    }
-    else
-    {
-        // Searched from the value that stands, the one kept.
-        range = standingRange(model, model.getFrameRate(), attribute,
-                              isRate ? model.getFrameRate() : static_cast<double>(keptValue));
-    }
-    box_refuse(box, attribute, given, fault, withOthers(range, model));
+    box_refuse(box, attribute, given, fault,
+               withOthers(takenValues(model, attribute, shortOfMemory, planned), model));
     return false;
 }
 
 std::string morvane_analysis_range(WaveletDataContainer& model, const char* attribute)
 {
-    const AnalysisField* f = analysisField(attribute);
-    const double present =
-        f != nullptr ? static_cast<double>(model.*(f->field)) : model.getFrameRate();
-    return withOthers(standingRange(model, model.getFrameRate(), attribute, present), model);
+    std::vector<double> named;
+    return withOthers(standingValues(model, attribute, NoCeiling, &named), model);
 }

@@ -77,7 +77,8 @@ std::string morvane_analysis_range(WaveletDataContainer& model, const char* attr
 // "optimisation" with the level as a number) when the analysis stands with
 // it, and builds the filterbank the next rebuild takes; a "framerate" is only
 // checked, the caller sets it. Else (also when the system has no memory for
-// that filterbank) the model keeps its value and the refusal of `given` is
-// posted, with the values of the attribute that the other values leave.
+// the filterbanks of the streams there are) the model keeps its value and the
+// refusal of `given` is posted, with the values of the attribute that the
+// other values, and the memory, leave.
 bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* attribute,
                             double value, const std::string& given);

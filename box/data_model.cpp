@@ -9,6 +9,8 @@
 #include <exception>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace
 {
 const char* const VectorGui = "interface wave, autobounds 1";
@@ -320,15 +322,20 @@ bool WaveletDataContainer::replaceEnvelope(const std::vector<double>& times,
     return true;
 }
 
-bool WaveletDataContainer::envelopeAxis(double* end) const
+bool WaveletDataContainer::envelopeAxis(double* end, bool* ofData) const
 {
     // The bands as they stand once a change being told is complete: its listeners hear of
-    // it before the track's size takes it in.
+    // it before the track's size takes it in. Before any, those the filterbanks give.
     const VostTrackSt* t = vector.getTrack();
-    const int bands = t != nullptr ? std::max(t->size, t->writtenSize) : 0;
+    if (t == nullptr)
+        return false;
+    const int held = std::max(t->size, t->writtenSize);
+    const long bands = held > 0 ? held : static_cast<long>(vectorSize);
     if (bands < 1)
         return false;
-    *end = (bands - 1) * t->samplePeriod + t->sampleOffset;
+    *end = static_cast<double>(bands - 1) * t->samplePeriod + t->sampleOffset;
+    if (ofData != nullptr)
+        *ofData = held > 0;
     return true;
 }
 
@@ -342,9 +349,11 @@ bool WaveletDataContainer::envelopeAxisMoved()
     return true;
 }
 
-void WaveletDataContainer::envelopeSampledOn(double end)
+void WaveletDataContainer::envelopeSampledOn(double end, bool ofData)
 {
-    envelopeSampledEnd = end;
+    // Sampled before the data, the envelope is sampled again once the data
+    // gives the axis its view.
+    envelopeSampledEnd = ofData ? end : std::numeric_limits<double>::quiet_NaN();
     envelopeStepAsked = false;
 }
 
@@ -386,7 +395,8 @@ WaveletDataContainer::TemplateValues WaveletDataContainer::valuesAt(double rate)
     return {rate, bandsPerOctave, frequencyMin, frequencyMax, omega0, delay, optimisation};
 }
 
-std::string WaveletDataContainer::holdText(std::size_t perStream, long streams, double rate) const
+std::string WaveletDataContainer::holdText(std::size_t perStream, long streams, double rate,
+                                           double most) const
 {
     // What each stream would hold and the values it grows with, so that the user sees
     // which to lower, or that fewer streams would do.
@@ -400,11 +410,15 @@ std::string WaveletDataContainer::holdText(std::size_t perStream, long streams, 
         ", minfreq " + box_number(frequencyMin, 7) + ", maxfreq " + box_number(frequencyMax, 7) +
         ", omega0 " + box_number(omega0, 7) + ", delay " + box_number(delay, 7) +
         ", optimisation " + (level >= 0 && level <= 2 ? levels[level] : "standard");
+    // Past a bound, with the decimals it takes to read as more than it.
+    const double total = static_cast<double>(perStream) * static_cast<double>(streams) / 1e6;
+    int decimals = 0;
+    while (decimals < 6 &&
+           std::round(total * std::pow(10.0, decimals)) <= most / 1e6 * std::pow(10.0, decimals))
+        ++decimals;
     char text[512];
-    std::snprintf(text, sizeof text, "%ld stream%s would hold %.0f MB of filterbank history%s with %s",
-                  streams, streams == 1 ? "" : "s",
-                  static_cast<double>(perStream) * static_cast<double>(streams) / 1e6, each,
-                  values.c_str());
+    std::snprintf(text, sizeof text, "%ld stream%s would hold %.*f MB of filterbank history%s with %s",
+                  streams, streams == 1 ? "" : "s", decimals, total, each, values.c_str());
     return text;
 }
 
@@ -413,9 +427,8 @@ std::string WaveletDataContainer::boundFault(std::size_t perStream, long streams
 {
     if (static_cast<double>(perStream) * static_cast<double>(streams) <= historyBoundBytes)
         return {};
-    char most[48];
-    std::snprintf(most, sizeof most, " (at most %.0f MB)", historyBoundBytes / 1e6);
-    return holdText(perStream, streams, rate) + most;
+    return holdText(perStream, streams, rate, historyBoundBytes) + " (at most " +
+           box_number(historyBoundBytes / 1e6) + " MB)";
 }
 
 std::string WaveletDataContainer::memoryFault(std::size_t perStream, long streams,
@@ -427,7 +440,8 @@ std::string WaveletDataContainer::memoryFault(std::size_t perStream, long stream
 std::string WaveletDataContainer::prepareTemplate(double rate, std::size_t planned)
 {
     measured.reset();
-    std::size_t perStream = 0;
+    // Values the library refuses make the rebuild keep copies of the filterbanks built.
+    std::size_t perStream = builtStreamBytes;
     double bands = 0.0;
     if (!tooManyBands(&bands))
     {
@@ -436,20 +450,77 @@ std::string WaveletDataContainer::prepareTemplate(double rate, std::size_t plann
             makeTemplate(measured, rate);
             measuredValues = valuesAt(rate);
             perStream = measured->streamBytes();
+            if (!othersFit(perStream))
+                throw std::bad_alloc();
         }
         catch (const std::bad_alloc&)
         {
             measured.reset();
-            return memoryFault(planned, 1, rate);
+            return memoryFault(planned, std::max(1, inputSize), rate);
         }
         catch (const std::exception&)
         {
-            // The library refuses them: the rebuild says so and keeps what was built.
+            // The rebuild says so.
             measured.reset();
         }
     }
     pendingStreamBytes = perStream;
     return {};
+}
+
+std::size_t WaveletDataContainer::memoryGiven(std::size_t most)
+{
+    // In blocks, halved where the system refuses one, down to a megabyte.
+    constexpr int MostBlocks = 64;
+    void* blocks[MostBlocks];
+    std::size_t sizes[MostBlocks];
+    int count = 0;
+    std::size_t given = 0;
+    for (std::size_t size = most; given < most && count < MostBlocks;)
+    {
+        const std::size_t ask = std::min(size, most - given);
+        void* block = mmap(nullptr, ask, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+        {
+            if (ask <= (std::size_t{1} << 20))
+                break;
+            size = ask / 2;
+            continue;
+        }
+        blocks[count] = block;
+        sizes[count++] = ask;
+        given += ask;
+    }
+    for (int i = 0; i < count; ++i)
+        munmap(blocks[i], sizes[i]);
+    return given;
+}
+
+bool WaveletDataContainer::othersFit(std::size_t perStream) const
+{
+    // A rebuild for the streams there are holds the template and a copy of it for each
+    // other stream, besides the filterbanks built.
+    const auto others = static_cast<std::size_t>(std::max(1, inputSize) - 1);
+    return others == 0 || memoryGiven(others * perStream) >= others * perStream;
+}
+
+bool WaveletDataContainer::templateFits(double rate) const
+{
+    try
+    {
+        std::optional<wavelet::Filterbank> trial;
+        makeTemplate(trial, rate);
+        return othersFit(trial->streamBytes());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    catch (const std::exception&)
+    {
+        // A refusal of the library is no want of memory.
+        return true;
+    }
 }
 
 bool WaveletDataContainer::admitsFrameRate(double rate)
@@ -460,10 +531,9 @@ bool WaveletDataContainer::admitsFrameRate(double rate)
 
 bool WaveletDataContainer::admitStreams(long streams)
 {
-    // A rebuild the library refuses copies the filterbanks built: either
-    // figure may come to hold.
-    const std::string fault =
-        boundFault(std::max(builtStreamBytes, pendingStreamBytes), streams, frameRate);
+    // Measured by what the rebuild this list brings would hold: the filterbanks
+    // built before are gone once it is done.
+    const std::string fault = boundFault(pendingStreamBytes, streams, frameRate);
     if (fault.empty())
         return true;
     char what[64];
@@ -481,23 +551,27 @@ bool WaveletDataContainer::rebuild(int count)
         object_error(box, "analysis of %.0f bands refused (at most %d)", bands, MaxBands);
         return false;
     }
+    std::vector<wavelet::Filterbank> next;
     try
     {
         // Every value goes to one template; the filterbanks are copies of it,
-        // so none is left half set.
+        // so none is left half set. The template is the first of them: the
+        // rebuild holds no stream beyond those it makes.
         if (!measured || !(measuredValues == valuesAt(frameRate)))
             makeTemplate(measured, frameRate);
-        std::vector<wavelet::Filterbank> next;
         next.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            next.push_back(*measured);
+        next.push_back(std::move(*measured));
         measured.reset();
+        while (next.size() < static_cast<std::size_t>(count))
+            next.push_back(next.front());
         filterbanks.swap(next);
         return true;
     }
     catch (const std::bad_alloc&)
     {
-        const std::size_t perStream = measured ? measured->streamBytes() : pendingStreamBytes;
+        const std::size_t perStream = measured    ? measured->streamBytes()
+                                      : !next.empty() ? next.front().streamBytes()
+                                                      : pendingStreamBytes;
         measured.reset();
         object_error(box, "filterbanks not rebuilt: %s",
                      memoryFault(perStream, count, frameRate).c_str());
@@ -515,21 +589,36 @@ int WaveletDataContainer::initFilterBank(int count)
 {
     if (count < 1)
         count = 1;
-    bool fewer = false;
+    // Why the streams were not all given a filterbank.
+    enum class Fewer
+    {
+        No,
+        Bound,
+        Memory
+    } fewer = Fewer::No;
     if (!rebuild(count) && !filterbanks.empty())
     {
-        // The old filterbanks stay, one per stream, as many as there is memory for.
+        // The old filterbanks stay, one per stream, as many as the bound and
+        // the memory allow: the list was measured by the new ones.
+        const auto perStream = static_cast<double>(filterbanks.front().streamBytes());
+        std::size_t kept = static_cast<std::size_t>(count);
+        if (perStream * count > historyBoundBytes)
+        {
+            kept = static_cast<std::size_t>(std::max(1.0, std::floor(historyBoundBytes / perStream)));
+            fewer = Fewer::Bound;
+        }
         try
         {
-            if (filterbanks.size() > static_cast<std::size_t>(count))
-                filterbanks.erase(filterbanks.begin() + count, filterbanks.end());
-            filterbanks.reserve(static_cast<std::size_t>(count));
-            while (filterbanks.size() < static_cast<std::size_t>(count))
+            if (filterbanks.size() > kept)
+                filterbanks.erase(filterbanks.begin() + static_cast<std::ptrdiff_t>(kept),
+                                  filterbanks.end());
+            filterbanks.reserve(kept);
+            while (filterbanks.size() < kept)
                 filterbanks.push_back(filterbanks.front());
         }
         catch (const std::bad_alloc&)
         {
-            fewer = true;
+            fewer = Fewer::Memory;
         }
         catch (const std::exception& e)
         {
@@ -546,10 +635,12 @@ int WaveletDataContainer::initFilterBank(int count)
     delay = first.getAttribute<float>("delay");
     optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
     builtStreamBytes = pendingStreamBytes = first.streamBytes();
-    // Named with the values of the filterbanks kept.
-    if (fewer)
+    // Named with the values of the filterbanks kept: those read back above.
+    if (fewer != Fewer::No)
         object_error(box, "filterbanks not kept for every stream: %s",
-                     memoryFault(builtStreamBytes, count, frameRate).c_str());
+                     (fewer == Fewer::Bound ? boundFault(builtStreamBytes, count, frameRate)
+                                            : memoryFault(builtStreamBytes, count, frameRate))
+                         .c_str());
     return static_cast<int>(first.size());
 }
 

@@ -158,9 +158,16 @@ public:
     std::string memoryFault(std::size_t perStream, long streams, double rate) const;
     // Builds a stream's filterbank on the analysis values at this frame rate, to
     // serve the next rebuild, and measures it; why not, when the system has no
-    // memory for the `planned` bytes it takes (a refusal of the library is left
-    // to the rebuild to say).
+    // memory for it (`planned` bytes) and a copy of it for each other stream (a
+    // refusal of the library is left to the rebuild to say).
     std::string prepareTemplate(double rate, std::size_t planned);
+    // Whether the system gives the memory that the filterbanks of the streams
+    // there are take on the analysis values at this frame rate, beside those
+    // built: one is built, then let go with the room for the others.
+    bool templateFits(double rate) const;
+    // What the system would give now, up to `most` bytes: mapped as the
+    // filterbanks' memory is, never touched, and given back at once.
+    static std::size_t memoryGiven(std::size_t most);
     // Whether a list of `streams` elements keeps within historyBound(); else
     // it is refused on the console. Reads the figures kept, allocates nothing.
     bool admitStreams(long streams);
@@ -207,18 +214,21 @@ public:
     // nothing changed) when they do not fit the track.
     bool replaceEnvelope(const std::vector<double>& times, const std::vector<float>& values);
 
-    // The weights follow the edits of the envelope on the band axis the data gives: an edit
-    // made before there is one waits for it, and a new axis (the first data, a new frame
-    // rate) samples the envelope again, until a reset of the envelope.
+    // The weights follow the edits of the envelope on the band axis: an edit made before
+    // the data is sampled on the bands the filterbanks give, so that the first list is
+    // weighted, and a new axis (the first data, a new frame rate) samples the envelope
+    // again, until a reset of the envelope.
     void envelopeEdited() { envelopeFollowed.store(true, std::memory_order_relaxed); }
-    // The end of the band axis, false while the spectrum holds no band (data lock held).
-    bool envelopeAxis(double* end) const;
+    bool envelopeFollows() const { return envelopeFollowed.load(std::memory_order_relaxed); }
+    // The end of the band axis: the spectrum's, or before it holds a band, the one the
+    // filterbanks would give it (`ofData` false); false without a band (data lock held).
+    bool envelopeAxis(double* end, bool* ofData = nullptr) const;
     // Whether the axis moved away from the one the weights were last sampled on while they
     // follow the envelope: true once, until the envelope step ran (data lock held; reads
     // the figures kept, allocates nothing).
     bool envelopeAxisMoved();
     // The envelope step ran on this axis (data lock held).
-    void envelopeSampledOn(double end);
+    void envelopeSampledOn(double end, bool ofData);
 
 private:
     // Builds count filterbanks on one template; false, with the text posted,
@@ -237,8 +247,12 @@ private:
         bool operator==(const TemplateValues& o) const;
     };
     TemplateValues valuesAt(double rate) const;
-    // "<N> stream(s) would hold <MB> of filterbank history[, <MB> each,] with <values>"
-    std::string holdText(std::size_t perStream, long streams, double rate) const;
+    // Whether the system gives the room for a copy of a filterbank of `perStream`
+    // bytes for each stream but one.
+    bool othersFit(std::size_t perStream) const;
+    // "<N> stream(s) would hold <MB> of filterbank history[, <MB> each,] with <values>";
+    // the MB with the decimals that set them apart from `most` bytes where they pass it.
+    std::string holdText(std::size_t perStream, long streams, double rate, double most = 0.0) const;
 
     int inputSize = 1;
     // The owning box, only as the source of its console lines.

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -471,11 +470,14 @@ void morvane_envelope_step(MorvaneSt* x)
     // changes first (a file read replaces every point).
     vectorhistory_refresh(&x->vh);
     VectorHistoryDataLock lock(&x->vh);
-    // Sampled on the band axis the data gives; before there is one the envelope waits for it.
+    // Sampled on the band axis, before the data on the one it will give.
     double end = 0.0;
-    const bool axis = data->envelopeAxis(&end);
-    data->envelopeSampledOn(axis ? end : std::numeric_limits<double>::quiet_NaN());
-    if (!axis)
+    bool ofData = false;
+    const bool axis = data->envelopeAxis(&end, &ofData);
+    data->envelopeSampledOn(end, axis && ofData);
+    // An envelope put back since (a rebuild to another number of bands resets it
+    // without telling) gives no weights.
+    if (!axis || !data->envelopeFollows())
         return;
     const unsigned bands = data->getVectorSize();
     const int half = static_cast<int>(bands / 2);

@@ -4,15 +4,19 @@
 
 #include "box/box_limits.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace boxtest
@@ -484,12 +488,90 @@ TEST_F(Attributes, HistoryPastTheBoundIsRefusedWhenSet)
     }
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address space this process holds, in bytes.
+double addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::atof(line.c_str() + 7) * 1024.0;
+    return 0.0;
+}
+
+// Holds the address space of this process to what it uses plus `headroom` bytes.
+void holdAddressSpace(double headroom)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(addressSpaceInUse() + headroom);
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+// Runs `body` in a child process and answers the lines of its report; a child
+// that fails, or runs past `seconds`, fails the test.
+std::vector<std::string> childReport(const std::function<std::string()>& body, int seconds = 300)
+{
+    int out[2];
+    if (pipe(out) != 0)
+    {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(out[0]);
+        const std::string report = body();
+        _exit(write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 2);
+    }
+    close(out[1]);
+    std::string report;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool late = child < 0;
+    for (char buffer[4096]; !late;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        pollfd p{out[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0)
+        {
+            late = true;
+            break;
+        }
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        report.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    if (child < 0)
+    {
+        ADD_FAILURE() << "no child process";
+        return {};
+    }
+    if (late)
+        kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(late) << "the child ran past " << seconds << " s";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+#endif
+
 // Where the bound allows more memory than the system gives, the box says so in
 // its own words, never the text of a C++ exception: a value whose filterbank
 // cannot be built is refused when set, and a list whose streams cannot all be
-// built keeps the filterbanks there were. Each case runs in a child process
-// whose address space is held to what it uses plus a little; not under the
-// sanitizers, whose own mappings would fail first.
+// built keeps the filterbanks there were, as many as there is memory for. A
+// value taken is one whose filterbanks the box can build: its first list builds
+// the stream it was measured with, not a copy of it beside it. Each case runs in
+// a child process whose address space is held to what it uses plus a little;
+// not under the sanitizers, whose own mappings would fail first.
 TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -497,11 +579,12 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
 #else
     struct Short
     {
-        std::vector<std::string> messages; // the last meets the limit
-        double headroomMB;                 // address space left beyond what is in use
-        std::string said;                  // how the console line starts
-        std::string then;                  // and what it says further on
-        bool sends;                        // the last message sends a spectrum
+        std::vector<std::string> before; // sent before the address space is held
+        double headroom;                 // bytes left beyond what is in use then
+        std::vector<std::string> under;  // then sent
+        std::vector<std::string> said;   // how the console lines start, in order
+        std::string then;                // and what the last says further on
+        bool sends;                      // the last message sends a spectrum
     };
     const std::string forty = "list" + [] {
         std::string ones;
@@ -509,69 +592,112 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
             ones += " 1";
         return ones;
     }();
+    // A stream of some 140 MB: room for one and a half.
+    MorvaneSt* probe = make({"minfreq 0.0002"}, "probe");
+    send(probe, "list 1");
+    const auto stream = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
+    free(probe);
+    ASSERT_GT(stream, 50e6);
     const Short cases[] = {
         // A stream of some 710 MB.
-        {{"framerate 516900"}, 300.0,
-         "morvane: error: framerate 516900 refused: 1 stream would hold ",
+        {{}, 300e6, {"framerate 516900"},
+         {"morvane: error: framerate 516900 refused: 1 stream would hold "},
          ", more than the system can give; framerate takes ", false},
         // Forty streams of some 6 MB; the one stream built before is copied instead.
-        {{"list 1", "delay 30", forty}, 100.0,
-         "morvane: error: filterbanks not rebuilt: 40 streams would hold ",
+        {{"list 1", "delay 30"}, 100e6, {forty},
+         {"morvane: error: filterbanks not rebuilt: 40 streams would hold "},
          ", more than the system can give", true},
-    };
-    auto inUse = []
-    {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0)
-                return std::atof(line.c_str() + 7) * 1024.0;
-        return 0.0;
+        // The same where the stream built before is as large: not every stream keeps one.
+        {{"list 1", "delay 30", "mode magnitude"}, 100e6, {forty},
+         {"morvane: error: filterbanks not rebuilt: 40 streams would hold ",
+          "morvane: error: filterbanks not kept for every stream: 40 streams would hold "},
+         ", more than the system can give", true},
+        {{}, 1.5 * stream, {"minfreq 0.0002", "list 1"}, {}, "", true},
     };
     for (const Short& c : cases)
     {
-        SCOPED_TRACE(c.messages.back());
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+        SCOPED_TRACE(c.under.front());
+        const std::vector<std::string> lines = childReport(
+            [&]
+            {
+                MorvaneSt* x = make();
+                for (const std::string& m : c.before)
+                    send(x, m);
+                console();
+                h->outlets();
+                holdAddressSpace(c.headroom);
+                for (const std::string& m : c.under)
+                    send(x, m);
+                std::string report = h->outlets().empty() ? "0\n" : "1\n";
+                for (const std::string& line : console())
+                    report += line + "\n";
+                return report;
+            });
+        ASSERT_EQ(lines.size(), 1 + c.said.size());
+        EXPECT_EQ(lines[0], c.sends ? "1" : "0");
+        for (std::size_t i = 0; i < c.said.size(); ++i)
         {
-            close(out[0]);
+            EXPECT_EQ(lines[i + 1].substr(0, c.said[i].size()), c.said[i]) << lines[i + 1];
+        }
+        if (!c.said.empty())
+        {
+            EXPECT_NE(lines.back().find(c.then), std::string::npos) << lines.back();
+        }
+    }
+#endif
+}
+
+// A value refused for want of memory names what all the streams would hold,
+// in one count of them, and then values that the box really takes under the
+// same memory, the refused one not among them: a stream's filterbank and a copy
+// of it for each other stream fit beside those built, so the rebuild to the
+// value named builds them all.
+TEST_F(Attributes, MemoryRefusalsNameValuesTaken)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need the address space this holds back";
+#else
+    MorvaneSt* probe = make({"minfreq 0.0002"}, "probe");
+    send(probe, "list 1");
+    const auto stream = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
+    free(probe);
+    const std::vector<std::string> lines = childReport(
+        [&]
+        {
             MorvaneSt* x = make();
-            for (std::size_t i = 0; i + 1 < c.messages.size(); ++i)
-                send(x, c.messages[i]);
+            send(x, "list 1 2");
             console();
+            holdAddressSpace(0.5 * stream);
+            send(x, "minfreq 0.0002");
+            const std::vector<std::string> refused = console();
+            std::string report = refused.size() == 1 ? refused[0] + "\n" : "no refusal\n";
+            const std::string takes = "minfreq takes ";
+            const std::size_t at = report.find(takes);
+            if (at == std::string::npos)
+                return report;
+            const std::size_t from = at + takes.size();
+            const std::string lowest = report.substr(from, report.find(' ', from) - from);
+            report += lowest + "\n";
             h->outlets();
-            rlimit limit{};
-            getrlimit(RLIMIT_AS, &limit);
-            limit.rlim_cur = static_cast<rlim_t>(inUse() + c.headroomMB * 1e6);
-            setrlimit(RLIMIT_AS, &limit);
-            send(x, c.messages.back());
-            std::string report = h->outlets().empty() ? "0\n" : "1\n";
+            for (const std::string& m : {"minfreq " + lowest, std::string("mode magnitude"),
+                                         std::string("list 1 2")})
+                send(x, m);
+            report += std::to_string(h->outlets().size()) + "\n";
             for (const std::string& line : console())
                 report += line + "\n";
-            if (write(out[1], report.data(), report.size()) < 0)
-                _exit(2);
-            _exit(0);
-        }
-        close(out[1]);
-        std::string report;
-        char buffer[4096];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-            report.append(buffer, static_cast<std::size_t>(n));
-        close(out[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
-        std::vector<std::string> lines;
-        std::istringstream in(report);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        ASSERT_EQ(lines.size(), 2u) << report;
-        EXPECT_EQ(lines[0], c.sends ? "1" : "0");
-        EXPECT_EQ(lines[1].substr(0, c.said.size()), c.said) << lines[1];
-        EXPECT_NE(lines[1].find(c.then), std::string::npos) << lines[1];
-    }
+            return report;
+        });
+    ASSERT_GE(lines.size(), 3u);
+    SCOPED_TRACE(lines[0]);
+    const std::string head = "morvane: error: minfreq 0.0002 refused: 2 streams would hold ";
+    EXPECT_EQ(lines[0].substr(0, head.size()), head);
+    EXPECT_EQ(lines[0].find(" 1 stream"), std::string::npos);
+    EXPECT_NE(lines[0].find(", more than the system can give; minfreq takes "), std::string::npos);
+    const std::string streams = " to 50 with the other analysis values, for 2 streams";
+    EXPECT_EQ(lines[0].substr(lines[0].size() - std::min(lines[0].size(), streams.size())), streams);
+    EXPECT_GT(std::atof(lines[1].c_str()), 0.0002);
+    EXPECT_EQ(lines[2], "2") << "the list after the rebuild";
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), std::vector<std::string>{});
 #endif
 }
 

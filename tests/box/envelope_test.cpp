@@ -148,9 +148,23 @@ std::vector<float> samplesOf(MorvaneSt* b)
     return out;
 }
 
+// The filtered value of a spectrum: each band times its weight, bands whose value or
+// weight is not finite left out.
+double weightedSum(const std::vector<float>& spectrum, const std::vector<float>& weights)
+{
+    double sum = 0.0;
+    for (std::size_t k = 0; k < std::min(spectrum.size(), weights.size()); ++k)
+        if (std::isfinite(spectrum[k]) && std::isfinite(weights[k]))
+            sum += static_cast<double>(spectrum[k]) * static_cast<double>(weights[k]);
+    return sum;
+}
+
 // An envelope read before the band axis stands (before the first list, before a new frame
 // rate) is sampled into the weights on the axis the data then gives: the weights and the
-// samples are those of a box that read it once the axis stood.
+// samples are those of a box that read it once the axis stood. Before the data it is
+// sampled at once on the bands the analysis will give, so that every list after a read,
+// the first too, sends the spectrum's weighted sum with weights that the data's own view
+// of the axis moves by no more than the curve moves within a pixel.
 TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
 {
     const ScratchFolder folder("envelope_axis");
@@ -166,6 +180,8 @@ TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
          {"framerate 400", "list 0.5", read}},
         {"read, a frame rate, then the first list", {read, "framerate 400", "list 0.5"},
          {"framerate 400", "list 0.5", read}},
+        {"a frame rate, read, then the first list", {"framerate 400", read, "list 0.5"},
+         {"framerate 400", "list 0.5", read}},
         {"read twice around the first list", {read, "list 0.5", read}, {"list 0.5", read}},
     };
     for (const Case& c : cases)
@@ -173,12 +189,32 @@ TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
         SCOPED_TRACE(c.name);
         MorvaneSt* early = make({}, "early");
         MorvaneSt* late = make({}, "late");
+        // The weights each list of the early box went out with, after a read.
+        std::vector<std::vector<float>> used;
         for (auto [b, messages] : {std::pair{early, &c.early}, std::pair{late, &c.late}})
+        {
+            bool readYet = false;
             for (const std::string& m : *messages)
             {
+                SCOPED_TRACE(m);
+                const std::vector<float> before = weightsOf(b);
+                h->outlets();
                 ASSERT_TRUE(send(b, m));
+                readYet = readYet || m == read;
+                const auto out = h->outlets();
+                if (m.rfind("list", 0) == 0)
+                {
+                    ASSERT_EQ(out.size(), 2u);
+                    ASSERT_EQ(out[0].outlet, 1);
+                    const double filtered = atom_getfloat(&out[0].atoms[0]);
+                    const double weighted = weightedSum(floats_of(out[1]), before);
+                    EXPECT_NEAR(filtered, weighted, 1e-6 * std::fabs(weighted));
+                    if (readYet && b == early)
+                        used.push_back(before);
+                }
                 h->advance(300);
             }
+        }
         ASSERT_TRUE(console().empty());
         const std::vector<float> weights = weightsOf(late);
         ASSERT_EQ(weights.size(), 36u);
@@ -188,8 +224,78 @@ TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
         EXPECT_GT(weights[1], 0.1f);
         EXPECT_EQ(weightsOf(early), weights);
         EXPECT_EQ(samplesOf(early), samplesOf(late));
+        ASSERT_FALSE(used.empty());
+        for (const std::vector<float>& u : used)
+        {
+            ASSERT_EQ(u.size(), 36u);
+            for (std::size_t k = 0; k < 36; ++k)
+                EXPECT_NEAR(u[k], weights[k], 0.05) << k;
+        }
         free(early);
         free(late);
+    }
+}
+
+// After an edit of the envelope, a rebuild to another number of bands puts every weight
+// back to 1 and the envelope to its starting point, and clear puts the envelope back
+// while the weights stay those of the edit. Neither is an edit: no axis that follows
+// samples the envelope put back (its one point samples as 0 everywhere, which would
+// give half the weights that are not finite and take their bands out of the sum).
+TEST_F(Envelope, AnEnvelopePutBackGivesNoWeights)
+{
+    const ScratchFolder folder("envelope_put_back");
+    const std::string read = "readfilter " + pageEnvelope(folder);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> after; // the edit
+        std::string list;               // sent twice then
+        bool ones;                      // every weight back to 1; else as the edit left them
+    };
+    const Case cases[] = {
+        {"more bands, then a new mode", {"bandsperoctave 8", "mode magnitude"}, "list 0.5", true},
+        {"more bands, then a longer list", {"bandsperoctave 8"}, "list 0.5 0.25", true},
+        {"clear, then a new frame rate", {"clear", "framerate 400"}, "list 0.5", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* b = make({}, "put_back");
+        for (const std::string& m : std::vector<std::string>{"list 0.5", read})
+        {
+            ASSERT_TRUE(send(b, m));
+            h->advance(300);
+        }
+        const std::vector<float> edited = weightsOf(b);
+        ASSERT_NE(edited, std::vector<float>(edited.size(), 1.0f));
+        for (const std::string& m : c.after)
+        {
+            ASSERT_TRUE(send(b, m));
+            h->advance(300);
+        }
+        ASSERT_TRUE(send(b, c.list));
+        h->advance(300);
+        h->outlets();
+        ASSERT_TRUE(send(b, c.list));
+        h->advance(300);
+        ASSERT_TRUE(console().empty());
+        const auto out = h->outlets();
+        ASSERT_EQ(out.size(), 2u);
+        const std::vector<float> spectrum = floats_of(out[1]);
+        const std::vector<float> weights = weightsOf(b);
+        ASSERT_EQ(weights.size(), spectrum.size());
+        if (c.ones)
+        {
+            EXPECT_GT(weights.size(), 36u);
+            EXPECT_EQ(weights, std::vector<float>(weights.size(), 1.0f));
+        }
+        else
+            EXPECT_EQ(weights, edited);
+        const double filtered = atom_getfloat(&out[0].atoms[0]);
+        const double weighted = weightedSum(spectrum, weights);
+        EXPECT_NEAR(filtered, weighted, 1e-6 * std::fabs(weighted) + 1e-12);
+        EXPECT_EQ(std::count_if(weights.begin(), weights.end(), [](float w) { return !std::isfinite(w); }), 0);
+        free(b);
     }
 }
 

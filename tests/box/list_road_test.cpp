@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -18,6 +19,19 @@ namespace
 
 class ListRoad : public BoxTest
 {
+protected:
+    // What one stream holds after these messages, on a box of its own.
+    std::size_t perStream(const std::vector<std::string>& messages)
+    {
+        MorvaneSt* probe = make({}, "probe");
+        for (const std::string& m : messages)
+            EXPECT_TRUE(send(probe, m));
+        EXPECT_TRUE(send(probe, "mode magnitude")); // a rebuild takes them
+        const std::size_t bytes = morvane_data(probe)->getFilterBanks().front().streamBytes();
+        free(probe);
+        console();
+        return bytes;
+    }
 };
 
 // What the box should send for these frames: one plain filterbank per stream
@@ -50,6 +64,58 @@ std::vector<std::vector<float>> expected_spectra(const std::vector<std::vector<d
         out.push_back(s);
     }
     return out;
+}
+
+// How a refusal past the history bound gives what the streams would hold, in
+// MB: in the fewest decimals that read as more than the bound, which it names
+// in the digits it has ("8.2 MB ... (at most 8.168447 MB)").
+struct PastBound
+{
+    std::string held; // "<MB> MB of filterbank history"
+    std::string most; // "(at most <MB> MB)"
+};
+
+PastBound past_bound(double bytes, double bound)
+{
+    char held[64];
+    for (int decimals = 0; decimals <= 6; ++decimals)
+    {
+        std::snprintf(held, sizeof held, "%.*f", decimals, bytes / 1e6);
+        if (std::atof(held) > bound / 1e6)
+            break;
+    }
+    char most[64];
+    std::snprintf(most, sizeof most, "(at most %.10g MB)", bound / 1e6);
+    return {std::string(held) + " MB of filterbank history", most};
+}
+
+// The refusal of a list or a value past the history bound: it names what the
+// streams would hold, each and in all, and the values each stream's history grows with.
+std::string refusal(const std::string& what, long streams, std::size_t bytes, double bound,
+                    const std::string& values)
+{
+    const PastBound figures = past_bound(static_cast<double>(bytes) * static_cast<double>(streams), bound);
+    char each[32];
+    std::snprintf(each, sizeof each, "%.1f", static_cast<double>(bytes) / 1e6);
+    return "morvane: error: " + what + " refused: " + std::to_string(streams) +
+           " streams would hold " + figures.held + ", " + each + " MB each, with " + values + " " +
+           figures.most;
+}
+
+std::string analysis(const std::string& rate, const std::string& minfreq, const std::string& delay,
+                     const std::string& optimisation)
+{
+    return "framerate " + rate + ", bandsperoctave 4, minfreq " + minfreq + ", maxfreq 50, omega0 5, delay " +
+           delay + ", optimisation " + optimisation;
+}
+
+// A list of n ones.
+std::string ones(long n)
+{
+    std::string text = "list";
+    for (long i = 0; i < n; ++i)
+        text += " 1";
+    return text;
 }
 
 std::vector<std::vector<double>> test_frames(int count, int streams)
@@ -715,46 +781,6 @@ TEST_F(ListRoad, HighFrameRatesSendFiniteBands)
 // nothing changes: the next list of the old length runs as before.
 TEST_F(ListRoad, FilterbankHistoryIsBounded)
 {
-    // What one stream holds after these messages, on a box of its own.
-    auto perStream = [this](const std::vector<std::string>& messages)
-    {
-        MorvaneSt* probe = make({}, "probe");
-        for (const std::string& m : messages)
-            EXPECT_TRUE(send(probe, m));
-        EXPECT_TRUE(send(probe, "mode magnitude")); // a rebuild takes them
-        const std::size_t bytes = morvane_data(probe)->getFilterBanks().front().streamBytes();
-        free(probe);
-        console();
-        return bytes;
-    };
-    // It names what the streams would hold, each and in all, and the values
-    // each stream's history grows with.
-    auto refusal = [](const std::string& what, long streams, std::size_t bytes, double bound,
-                      const std::string& values)
-    {
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "morvane: error: %s refused: %ld streams would hold %.0f MB of filterbank "
-                      "history, %.1f MB each, with %s (at most %.0f MB)",
-                      what.c_str(), streams,
-                      static_cast<double>(bytes) * static_cast<double>(streams) / 1e6,
-                      static_cast<double>(bytes) / 1e6, values.c_str(), bound / 1e6);
-        return std::string(text);
-    };
-    auto analysis = [](const std::string& rate, const std::string& minfreq, const std::string& delay,
-                       const std::string& optimisation)
-    {
-        return "framerate " + rate + ", bandsperoctave 4, minfreq " + minfreq +
-               ", maxfreq 50, omega0 5, delay " + delay + ", optimisation " + optimisation;
-    };
-    auto ones = [](long n)
-    {
-        std::string text = "list";
-        for (long i = 0; i < n; ++i)
-            text += " 1";
-        return text;
-    };
-
     // A list past the real bound, after one stream at delay 100 tells what
     // each would hold.
     {
@@ -859,15 +885,13 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
             static_cast<double>(morvane_data(x)->getFilterBanks().front().streamBytes());
         WaveletDataContainer::setHistoryBound(bound);
         ASSERT_TRUE(send(x, "delay 10"));
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "morvane: error: delay 10 refused: 1 stream would hold %.0f MB of filterbank "
-                      "history with %s (at most %.0f MB); delay takes ",
-                      static_cast<double>(longer) / 1e6,
-                      analysis("200", "0.1", "10", "standard").c_str(), bound / 1e6);
+        const PastBound figures = past_bound(static_cast<double>(longer), bound);
+        const std::string text = "morvane: error: delay 10 refused: 1 stream would hold " +
+                                 figures.held + " with " + analysis("200", "0.1", "10", "standard") +
+                                 " " + figures.most + "; delay takes ";
         const auto said = console();
         ASSERT_EQ(said.size(), 1u);
-        EXPECT_EQ(said[0].substr(0, std::strlen(text)), text);
+        EXPECT_EQ(said[0].substr(0, text.size()), text);
         EXPECT_NE(said[0].find(" with the other analysis values, for one stream"),
                   std::string::npos)
             << said[0];
@@ -927,6 +951,58 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
         free(x);
         console();
+    }
+}
+
+// A large value used and put back leaves the lists measured by what their
+// rebuild builds: the values put back, not the streams built before them. With
+// the bound at two streams of the large value, three streams of the value put
+// back are taken (and three of the large value would not be), and a list
+// past the bound is refused with the figure of the values put back.
+TEST_F(ListRoad, ListsAreMeasuredByTheValuesTheirRebuildTakes)
+{
+    struct BoundBack
+    {
+        ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
+    } boundBack;
+    struct Pair
+    {
+        std::string large, back; // set in turn, a list between them
+        std::string values;      // those the lists then build with
+    };
+    const Pair pairs[] = {
+        {"minfreq 0.01", "minfreq 0.1", analysis("200", "0.1", "1.5", "standard")},
+        {"delay 20", "delay 1.5", analysis("200", "0.1", "1.5", "standard")},
+        {"framerate 2000", "framerate 200.5", analysis("200.5", "0.1", "1.5", "standard")},
+    };
+    for (const Pair& p : pairs)
+    {
+        SCOPED_TRACE(p.large);
+        MorvaneSt* x = make();
+        WaveletDataContainer* data = morvane_data(x);
+        ASSERT_TRUE(send(x, p.large));
+        ASSERT_TRUE(send(x, "list 1"));
+        const std::size_t large = data->getFilterBanks().front().streamBytes();
+        const double bound = 2.0 * static_cast<double>(large);
+        WaveletDataContainer::setHistoryBound(bound);
+        ASSERT_TRUE(send(x, p.back));
+        ASSERT_TRUE(console().empty());
+        const std::size_t back = perStream({p.back});
+        ASSERT_LT(3.0 * static_cast<double>(back), bound);
+        h->outlets();
+        ASSERT_TRUE(send(x, "list 1 2 3"));
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        EXPECT_EQ(h->outlets().size(), 2u);
+        EXPECT_EQ(data->getFilterBanks().size(), 3u);
+
+        const long many = static_cast<long>(bound / static_cast<double>(back)) + 1;
+        ASSERT_LE(many, 4096) << "the list limit would refuse it first";
+        ASSERT_TRUE(send(x, ones(many)));
+        EXPECT_EQ(console(), std::vector<std::string>{refusal("list of " + std::to_string(many) + " elements",
+                                                              many, back, bound, p.values)});
+        EXPECT_TRUE(h->outlets().empty());
+        free(x);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
     }
 }
 

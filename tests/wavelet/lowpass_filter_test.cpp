@@ -270,18 +270,37 @@ TEST(LowpassFilter, FiltersLikeTheDifferenceEquation)
     }
 }
 
+// A copy, made or assigned mid-stream, takes the design, the form it runs in
+// and the state: it filters on as the filter copied does, in the delta form of
+// a low cutoff too (whose state means nothing to the direct form).
 TEST(LowpassFilter, CopiesFilter)
 {
-    LowpassFilter f(0.25, 4, 0.05);
-    LowpassFilter copy(f);
-    EXPECT_EQ(copy.numerator, f.numerator);
-    EXPECT_EQ(copy.denominator, f.denominator);
-    EXPECT_EQ(copy.cutoff.owner, &copy);
-    EXPECT_EQ(copy.filter(1.0), f.filter(1.0));
-    LowpassFilter assigned;
-    assigned = f;
-    EXPECT_EQ(assigned.numerator, f.numerator);
-    EXPECT_EQ(assigned.cutoff.value, 0.25);
+    for (const double cutoff : {0.25, 0.8 / 5000.0})
+    {
+        SCOPED_TRACE(cutoff);
+        LowpassFilter f(cutoff, 4, 0.05);
+        EXPECT_EQ(f.deltaForm, LowpassFilter::runsDeltaForm(cutoff));
+        for (int n = 0; n < 50; ++n)
+            f.filter(n % 7 == 0 ? 1.0 : -0.25);
+        LowpassFilter copy(f);
+        LowpassFilter assigned;
+        assigned = f;
+        for (const LowpassFilter* c : {&copy, &assigned})
+        {
+            EXPECT_EQ(c->cutoff.owner, c);
+            EXPECT_EQ(c->cutoff.value, cutoff);
+            EXPECT_EQ(c->numerator, f.numerator);
+            EXPECT_EQ(c->denominator, f.denominator);
+            EXPECT_EQ(c->deltaForm, f.deltaForm);
+        }
+        for (int n = 0; n < 200; ++n)
+        {
+            const double x = std::sin(0.3 * n);
+            const double y = f.filter(x);
+            ASSERT_EQ(copy.filter(x), y) << n;
+            ASSERT_EQ(assigned.filter(x), y) << n;
+        }
+    }
 }
 
 TEST(LowpassFilter, PolynomialHelpers)

@@ -129,6 +129,16 @@ Filterbank::Filterbank(const Filterbank& other)
     shareLayout(other);
 }
 
+Filterbank::Filterbank(Filterbank&& other) noexcept
+    : AttributeHandler(other), outputs(std::move(other.outputs)), norms(std::move(other.norms)),
+      prototype(std::move(other.prototype)), layout(std::move(other.layout)),
+      layoutCurrent(other.layoutCurrent), lowpass(std::move(other.lowpass)),
+      histories(std::move(other.histories)), samples(std::move(other.samples)),
+      filled(other.filled), step(other.step)
+{
+    copyAttributes(other);
+}
+
 Filterbank& Filterbank::operator=(const Filterbank& other)
 {
     if (this != &other)

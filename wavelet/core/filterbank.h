@@ -62,6 +62,10 @@ public:
     Filterbank(float samplerate, float frequency_min, float frequency_max, float bands_per_octave);
     // A copy takes the attributes and the prototype and starts fresh.
     Filterbank(const Filterbank& other);
+    // A move takes the stream as it stands, histories and all, without a
+    // second copy of them in memory; the filterbank moved from may only be
+    // destroyed.
+    Filterbank(Filterbank&& other) noexcept;
     Filterbank& operator=(const Filterbank& other);
     ~Filterbank() override;
 
