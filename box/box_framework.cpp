@@ -1017,9 +1017,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     vectorhistory_attachto_itself(x);
 
     mark(x);
-    if (x->panel != nullptr)
-        x->panel->setBounds(0, 0, static_cast<int>(x->box.patching_rect.width),
-                            static_cast<int>(x->box.patching_rect.height));
+    vectorhistory_place_panel(x);
     // Each saved attribute gave the views what it changed.
     vectorhistory_show(x, SpectrumDisplay::Rows());
 }
@@ -1791,6 +1789,25 @@ int panel_place(double boxPlace)
         return static_cast<int>(p);
     return static_cast<int>(p > 0.0 ? Furthest : (p < 0.0 ? -Furthest : 0.0));
 }
+
+// Lays the panel out inside the box's rectangle, within its one-pixel border;
+// false when it stands there already.
+bool place_panel(vectorhistorySt* x, const rect& r)
+{
+    const int tx = panel_place(r.x);
+    const int ty = panel_place(r.y);
+    const int tw = std::max(0, static_cast<int>(r.width - 2.0));
+    const int th = std::max(0, static_cast<int>(r.height - 2.0));
+    int px = 0, py = 0, pw = 0, ph = 0;
+    x->panel->getPanelBounds(&px, &py, &pw, &ph);
+    if (px == tx && py == ty && pw == tw && ph == th)
+        return false;
+    // The editors read their tracks when laid out; the list road may be
+    // writing them.
+    VectorHistoryDataLock lock(x);
+    x->panel->setBounds(tx, ty, tw, th);
+    return true;
+}
 } // namespace
 
 namespace
@@ -1818,27 +1835,22 @@ bool vectorhistory_keep_rect(vectorhistorySt* x)
     return false;
 }
 
+void vectorhistory_place_panel(vectorhistorySt* x)
+{
+    // Laid out as the first paint will lay it out: what the views sample or
+    // measure before it is what they show.
+    if (x->panel != nullptr)
+        place_panel(x, x->box.patching_rect);
+}
+
 void vectorhistory_rebounds_container(vectorhistorySt* x, object* view)
 {
     if (x->panel == nullptr)
         return;
     rect r{0, 0, 0, 0};
-    if (jbox_get_rect_for_view(reinterpret_cast<object*>(x), view, &r) != 0)
+    if (jbox_get_rect_for_view(reinterpret_cast<object*>(x), view, &r) != 0 ||
+        !place_panel(x, r))
         return;
-    const int tx = panel_place(r.x);
-    const int ty = panel_place(r.y);
-    const int tw = static_cast<int>(r.width - 2.0);
-    const int th = static_cast<int>(r.height - 2.0);
-    int px = 0, py = 0, pw = 0, ph = 0;
-    x->panel->getPanelBounds(&px, &py, &pw, &ph);
-    if (px == tx && py == ty && pw == tw && ph == th)
-        return;
-    {
-        // The editors read their tracks when laid out; the list road may be
-        // writing them.
-        VectorHistoryDataLock lock(x);
-        x->panel->setBounds(tx, ty, std::max(0, tw), std::max(0, th));
-    }
     vectorhistory_update_offscreen(x);
     clock_unset(x->reboundClock);
     clock_fdelay(x->reboundClock, ReboundDelay);

@@ -221,6 +221,8 @@ void vectorhistory_refresh(vectorhistorySt* x);
 // (main thread): a gesture then acts on the views as they are with every list that came
 // before it, whether the refresh ran in between or not.
 void vectorhistory_learn(vectorhistorySt* x);
+// Lays the panel out in the box's patching rectangle, as a paint there would.
+void vectorhistory_place_panel(vectorhistorySt* x);
 
 // Editors from the track scan (main thread).
 bool vectorhistory_symbol_is_interface_name(symbol* word);

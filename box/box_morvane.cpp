@@ -276,9 +276,7 @@ void* morvane_new(symbol*, long argc, atom* argv)
     }
     attr_dictionary_process(x, d);
 
-    if (x->vh.panel != nullptr)
-        x->vh.panel->setBounds(0, 0, static_cast<int>(x->vh.box.patching_rect.width),
-                               static_cast<int>(x->vh.box.patching_rect.height));
+    vectorhistory_place_panel(&x->vh);
     clock_fdelay(x->vh.pollingClock, 120.0);
     jbox_ready(&x->vh.box);
     return x;

@@ -569,4 +569,11 @@ void readFilterMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     }
     if (!replaced)
         object_error(x, failure, buffer);
+    else if (vectorhistory_on_main_thread() && x->envelopeStep != nullptr)
+    {
+        // The weights of the envelope read go with the next list, whether or
+        // not the main loop turns before it.
+        qelem_unset(x->envelopeStep);
+        morvane_envelope_step(x);
+    }
 }

@@ -136,7 +136,8 @@ TEST_F(BoxClass, PanelIsMadeSizedAndFreedWithTheBox)
     RecordingPanel* p = last_panel();
     ASSERT_NE(p, nullptr);
     const auto calls = p->take();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "setBounds 0 0 310 128"), calls.end());
+    // Laid out within the border as a paint will lay it out, before any paint.
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "setBounds 1 1 308 126"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "showMode power"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "showOptimisation standard"), calls.end());
     free(x);

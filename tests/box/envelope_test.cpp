@@ -173,9 +173,13 @@ TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
     {
         const char* name;
         std::vector<std::string> early, late;
+        // The early box's messages come one after the other, the main loop not
+        // turning between them (as from one patch cord's burst).
+        bool atOnce = false;
     };
     const Case cases[] = {
         {"read before the first list", {read, "list 0.5"}, {"list 0.5", read}},
+        {"read, then the first list at once", {read, "list 0.5", "list 0.5"}, {"list 0.5", read}, true},
         {"read, then a new frame rate", {"list 0.5", read, "framerate 400", "list 0.5"},
          {"framerate 400", "list 0.5", read}},
         {"read, a frame rate, then the first list", {read, "framerate 400", "list 0.5"},
@@ -212,9 +216,11 @@ TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
                     if (readYet && b == early)
                         used.push_back(before);
                 }
-                h->advance(300);
+                if (!(c.atOnce && b == early))
+                    h->advance(300);
             }
         }
+        h->advance(300);
         ASSERT_TRUE(console().empty());
         const std::vector<float> weights = weightsOf(late);
         ASSERT_EQ(weights.size(), 36u);
