@@ -296,7 +296,10 @@ std::vector<SdifNameValueTableSt*> tablesToImport(const vostSdifImportData* data
     bool anyPair = false;
     for (const SdifListNodeSt* node = tables != nullptr ? tables->First : nullptr; node != nullptr; node = node->Next)
     {
+        // A table the library could not make is a null entry.
         auto* table = static_cast<SdifNameValueTableSt*>(node->Data);
+        if (table == nullptr)
+            continue;
         list.push_back(table);
         anyPair = anyPair || SdifHashTableGetNbData(table->Pairs) > 0;
     }
@@ -329,15 +332,16 @@ int openCallback(SdifFileSt* file, void* user)
         SdifReplaceSelection(data->SelectionText, file->Selection);
     if (previous != 2 && previous != 3)
         return 1;
+    // What the library refused is missing from its tables.
+    if (stopped(data))
+        return 0;
     const std::vector<SdifNameValueTableSt*> list = tablesToImport(data, file);
     if (previous == 2)
     {
         // Counting: a table's track has a kind's allowance and costs what a
         // kind's track does, with its place in the list of tables, its name,
         // and for each pair an entry of information and the pair as copied
-        // in order. A refusal ends the reading.
-        if (stopped(data))
-            return 0;
+        // in order.
         for (size_t i = 0; i < list.size(); ++i)
         {
             allow(data);
