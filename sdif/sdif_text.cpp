@@ -303,6 +303,13 @@ template <typename In> int getStreamID(SdifFileSt* file, In& in)
             SdifTestCharEnd(file, c, ';', "", 0, "end of Stream ID skiped missing");
         return c;
     }
+    // Once the bound on what the reader holds has refused a block, the rest
+    // is read past, not looked up in a table that may no longer grow.
+    if (SdifHeldBoundRefused())
+    {
+        c = in.skipUntil(";");
+        return c;
+    }
     char* end = nullptr;
     const unsigned long sid = std::strtoul(word, &end, 10);
     const auto id = static_cast<uint32_t>(sid);
@@ -768,7 +775,9 @@ int SdifFNameValueLCurrNVTfromString(SdifFileSt* file, const char* text, size_t 
         return 0;
     const char* end = text + strnlen(text, length);
     const char* p = text;
-    while (p < end)
+    // Past a refusal of the reader's bound the rest is left: the table of
+    // pairs may no longer grow, and its look-ups would only get longer.
+    while (p < end && !SdifHeldBoundRefused())
     {
         const char* tab =
             static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
