@@ -3,6 +3,7 @@
 #include "testing/sdif/numbered_signature.h"
 #include "sdif/sdif_container_internal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -977,7 +978,7 @@ std::vector<FrameIn> streamsOf(int n, int frames, int values = 1, int matrices =
     return out;
 }
 
-std::vector<FrameIn> streamsOfOneNumber(int n, int frames)
+[[maybe_unused]] std::vector<FrameIn> streamsOfOneNumber(int n, int frames)
 {
     return streamsOf(n, frames);
 }
@@ -1116,6 +1117,9 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
     }
 }
 
+// The sanitizers reserve address space of their own: no run under them
+// measures it.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 namespace
 {
 // A file of what `fill` puts into the tables of its declarations, and one
@@ -1169,36 +1173,69 @@ double addressSpaceInUse()
     return 0.0;
 }
 
-// The import's answer in a child process whose address space may grow by
-// `room` bytes, or a text saying how the child ended; bounded by a minute.
+// What makes this program the child of importWithin: the room in bytes,
+// the descriptor to answer on and the file's path.
+constexpr const char* kImportWithin = "MORVANE_SDIF_IMPORT_WITHIN";
+
+// The child: the import's answer written to the descriptor, in an address
+// space that may grow by the room, then the end of the program.
+[[noreturn]] void importAsChild(const char* asked)
+{
+    double room = 0.0;
+    int answer = -1;
+    int used = 0;
+    if (std::sscanf(asked, "%lf %d %n", &room, &answer, &used) < 2)
+        _exit(3);
+    // The library started first, and the heap's free blocks taken as room
+    // already there: neither is the import's.
+    vostSdifStart();
+    malloc_trim(0);
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(addressSpaceInUse() + room - static_cast<double>(mallinfo2().fordblks));
+    setrlimit(RLIMIT_AS, &limit);
+    std::string result = "threw";
+    try
+    {
+        ScopedContainer c;
+        result = std::to_string(vostContainer_importSDIF(c.get(), -1, -1, asked + used, nullptr, nullptr, 0));
+    }
+    catch (...)
+    {
+    }
+    _exit(write(answer, result.data(), result.size()) < 0 ? 2 : 0);
+}
+
+// The import's answer in a new run of this program (its heap as a process
+// starts, not as the tests before left it) whose address space may grow by
+// `room` bytes, or a text saying how that run ended; bounded by a minute.
 std::string importWithin(const std::string& path, double room)
 {
     int out[2];
     if (pipe(out) != 0)
         return "no pipe";
+    char asked[64];
+    std::snprintf(asked, sizeof asked, "%.0f %d ", room, out[1]);
+    const std::string variable = std::string(kImportWithin) + "=" + asked + path;
+    std::vector<char*> environment{const_cast<char*>(variable.c_str())};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, kImportWithin, std::strlen(kImportWithin)) != 0)
+            environment.push_back(*e);
+    environment.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=ContainerSdifImport.WhatAnImportHoldsStaysWithinItsBound";
+    char* arguments[] = {self, filter, nullptr};
     const pid_t child = fork();
     if (child < 0)
         return "no child";
     if (child == 0)
     {
         close(out[0]);
-        // The heap's free blocks take no more address space when used.
-        malloc_trim(0);
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(addressSpaceInUse() + room - static_cast<double>(mallinfo2().fordblks));
-        setrlimit(RLIMIT_AS, &limit);
-        // Whatever happens, the child ends here.
-        std::string result = "threw";
-        try
-        {
-            ScopedContainer c;
-            result = std::to_string(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0));
-        }
-        catch (...)
-        {
-        }
-        _exit(write(out[1], result.data(), result.size()) < 0 ? 2 : 0);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execve(self, arguments, environment.data());
+        _exit(127);
     }
     close(out[1]);
     std::string result;
@@ -1219,10 +1256,12 @@ std::string importWithin(const std::string& path, double room)
         return "did not end within a minute";
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                   : "ended with status " + std::to_string(WEXITSTATUS(status));
     return result;
 }
 } // namespace
+#endif
 
 TEST(ContainerSdifImport, WhatAnImportHoldsStaysWithinItsBound)
 {
@@ -1231,10 +1270,14 @@ TEST(ContainerSdifImport, WhatAnImportHoldsStaysWithinItsBound)
     // 100,000 streams of 16 empty matrices held twice its bound while it
     // counted), and name-value tables, their pairs and the columns of type
     // declarations count (a million pairs took three times the bound). In a
-    // child whose address space may grow by the bound and an eighth more.
+    // new run of the program (its heap as a process starts, not as the tests
+    // before left it) whose address space may grow by the bound and an
+    // eighth more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve address space of their own";
 #else
+    if (const char* asked = std::getenv(kImportWithin))
+        importAsChild(asked);
     struct Case
     {
         const char* what;
