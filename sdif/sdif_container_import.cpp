@@ -102,15 +102,19 @@ bool countKind(vostSdifImportData* data)
 
 // While a pass reads, what the library holds counts against the import's
 // bound; what it still holds when the pass ends (the query tree) stays
-// charged. A block the bound refused makes the import's answer -7.
+// charged. A block the bound refused makes the import's answer -7. In the
+// counting pass each entry of the file's declarations brings its allowance;
+// the import pass reads the same entries again and brings none.
 class LibraryHeld
 {
 public:
-    explicit LibraryHeld(vostSdifImportData* import)
-        : data(import), bound{&import->StorageUsed, &import->StorageBudget, 0, 0},
+    LibraryHeld(vostSdifImportData* import, bool counting)
+        : data(import), bound{&import->StorageUsed, &import->StorageBudget, 0, 0, {}},
           before(SdifSetHeldBound(&bound))
     {
         data->LibraryBound = &bound;
+        for (int entry = 0; counting && entry < eSdifHeldEntryKinds; ++entry)
+            bound.Allowance[entry] = vostSdifEntryAllowance(static_cast<SdifHeldEntryET>(entry));
     }
     ~LibraryHeld()
     {
@@ -860,7 +864,7 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
     {
         data.State = 2;
         {
-            const LibraryHeld held(&data);
+            const LibraryHeld held(&data, true);
             SdifReadFilePath(path, openCallback, countFrame, countMatrix, nullptr, nullptr, &data);
         }
         if (data.ErrorCode == 0 && (data.Failed || !data.Opened))
@@ -877,7 +881,7 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
         data.State = 3;
         data.Opened = 0;
         {
-            const LibraryHeld held(&data);
+            const LibraryHeld held(&data, false);
             SdifReadFilePath(path, openCallback, frameCallback, nullptr, matrixDataCallback, nullptr, &data);
         }
         if (data.ErrorCode == -7)

@@ -147,6 +147,7 @@ struct MatrixKind
     static constexpr const char* skipSet = "}:[];";
     static constexpr const char* skipMissing = "end of matrix type skiped missing";
     static constexpr const char* opening = "Matrix Type";
+    static constexpr SdifHeldEntryET entry = eSdifHeldMatrixType;
     static SdifHashTableSt* table(const SdifFileSt* f) { return f->MatrixTypesTable; }
     static Type* get(const SdifHashTableSt* t, SdifSignature s) { return SdifGetMatrixType(t, s); }
     static Type* create(SdifSignature s, Type* pre) { return SdifCreateMatrixType(s, pre); }
@@ -165,6 +166,7 @@ struct FrameKind
     static constexpr const char* skipSet = "}:[]";
     static constexpr const char* skipMissing = "end of frame type skiped missing";
     static constexpr const char* opening = "Frame";
+    static constexpr SdifHeldEntryET entry = eSdifHeldFrameType;
     static SdifHashTableSt* table(const SdifFileSt* f) { return f->FrameTypesTable; }
     static Type* get(const SdifHashTableSt* t, SdifSignature s) { return SdifGetFrameType(t, s); }
     static Type* create(SdifSignature s, Type* pre) { return SdifCreateFrameType(s, pre); }
@@ -196,6 +198,7 @@ template <typename Kind, typename In> typename Kind::Type* openDeclaration(SdifF
             gSdifPredefinedTypes && gSdifPredefinedTypes != file
                 ? Kind::get(Kind::table(gSdifPredefinedTypes), signature)
                 : nullptr;
+        SdifHeldBoundEntry(Kind::entry);
         type = Kind::create(signature, predefined);
         if (!type)
             return nullptr;
