@@ -260,6 +260,16 @@ uint64_t vostSdifPairCopyBytes(const char* name)
            (length > 15 ? SdifBlockBytes(length + 1) : 0);
 }
 
+uint64_t vostSdifColumnNameBytes(const char* name)
+{
+    // The list's slot (twice, as it grows), the name interned, and in the set
+    // of names taken a node, its slot and a long name's copy.
+    const size_t length = std::strlen(name);
+    return 2 * sizeof(void*) + vostSdifInternedBytes(name) +
+           SdifBlockBytes(sizeof(void*) + sizeof(std::string) + sizeof(size_t)) + 2 * sizeof(void*) +
+           (length > 15 ? SdifBlockBytes(length + 1) : 0);
+}
+
 uint64_t vostSdifColumnNamesBytes(const SdifMatrixTypeSt* type)
 {
     uint64_t bytes = 0;
@@ -267,14 +277,18 @@ uint64_t vostSdifColumnNamesBytes(const SdifMatrixTypeSt* type)
         for (const SdifListNodeSt* node = type->OwnColumns != nullptr ? type->OwnColumns->First : nullptr;
              node != nullptr; node = node->Next)
             if (const auto* column = static_cast<const SdifColumnDefSt*>(node->Data))
-            {
-                // The list's slot (twice, as it grows), the name interned, and
-                // in the set of names taken a node, its slot and a long name's copy.
-                const size_t length = std::strlen(column->Name);
-                bytes += 2 * sizeof(void*) + vostSdifInternedBytes(column->Name) +
-                         SdifBlockBytes(sizeof(void*) + sizeof(std::string) + sizeof(size_t)) + 2 * sizeof(void*) +
-                         (length > 15 ? SdifBlockBytes(length + 1) : 0);
-            }
+                bytes += vostSdifColumnNameBytes(column->Name);
+    return bytes;
+}
+
+uint64_t vostSdifEntryAllowance(SdifHeldEntryET entry)
+{
+    const char* name = "fifteen letters";
+    uint64_t bytes = SdifHeldEntryBytes(entry);
+    if (entry == eSdifHeldPair)
+        bytes += vostSdifInfoBytes(name, name) + vostSdifPairCopyBytes(name);
+    else if (entry == eSdifHeldColumn)
+        bytes += vostSdifColumnNameBytes(name) + sizeof(const char*);
     return bytes;
 }
 

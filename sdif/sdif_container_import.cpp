@@ -102,15 +102,19 @@ bool countKind(vostSdifImportData* data)
 
 // While a pass reads, what the library holds counts against the import's
 // bound; what it still holds when the pass ends (the query tree) stays
-// charged. A block the bound refused makes the import's answer -7.
+// charged. A block the bound refused makes the import's answer -7. In the
+// counting pass each entry of the file's declarations brings its allowance;
+// the import pass reads the same entries again and brings none.
 class LibraryHeld
 {
 public:
-    explicit LibraryHeld(vostSdifImportData* import)
-        : data(import), bound{&import->StorageUsed, &import->StorageBudget, 0, 0},
+    LibraryHeld(vostSdifImportData* import, bool counting)
+        : data(import), bound{&import->StorageUsed, &import->StorageBudget, 0, 0, {}},
           before(SdifSetHeldBound(&bound))
     {
         data->LibraryBound = &bound;
+        for (int entry = 0; counting && entry < eSdifHeldEntryKinds; ++entry)
+            bound.Allowance[entry] = vostSdifEntryAllowance(static_cast<SdifHeldEntryET>(entry));
     }
     ~LibraryHeld()
     {
@@ -296,7 +300,10 @@ std::vector<SdifNameValueTableSt*> tablesToImport(const vostSdifImportData* data
     bool anyPair = false;
     for (const SdifListNodeSt* node = tables != nullptr ? tables->First : nullptr; node != nullptr; node = node->Next)
     {
+        // A table the library could not make is a null entry.
         auto* table = static_cast<SdifNameValueTableSt*>(node->Data);
+        if (table == nullptr)
+            continue;
         list.push_back(table);
         anyPair = anyPair || SdifHashTableGetNbData(table->Pairs) > 0;
     }
@@ -329,15 +336,16 @@ int openCallback(SdifFileSt* file, void* user)
         SdifReplaceSelection(data->SelectionText, file->Selection);
     if (previous != 2 && previous != 3)
         return 1;
+    // What the library refused is missing from its tables.
+    if (stopped(data))
+        return 0;
     const std::vector<SdifNameValueTableSt*> list = tablesToImport(data, file);
     if (previous == 2)
     {
         // Counting: a table's track has a kind's allowance and costs what a
         // kind's track does, with its place in the list of tables, its name,
         // and for each pair an entry of information and the pair as copied
-        // in order. A refusal ends the reading.
-        if (stopped(data))
-            return 0;
+        // in order.
         for (size_t i = 0; i < list.size(); ++i)
         {
             allow(data);
@@ -856,7 +864,7 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
     {
         data.State = 2;
         {
-            const LibraryHeld held(&data);
+            const LibraryHeld held(&data, true);
             SdifReadFilePath(path, openCallback, countFrame, countMatrix, nullptr, nullptr, &data);
         }
         if (data.ErrorCode == 0 && (data.Failed || !data.Opened))
@@ -873,7 +881,7 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
         data.State = 3;
         data.Opened = 0;
         {
-            const LibraryHeld held(&data);
+            const LibraryHeld held(&data, false);
             SdifReadFilePath(path, openCallback, frameCallback, nullptr, matrixDataCallback, nullptr, &data);
         }
         if (data.ErrorCode == -7)

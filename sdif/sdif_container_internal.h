@@ -123,7 +123,8 @@ void vostSdifClampIndices(const VostContainerSt* container, int* buffer, int* tr
 int vostSdifCheckHeader(const char* path, int64_t* fileSize);
 // What the data of a read may hold: 1 MiB + 16 x the file's size. The SDIF
 // import adds an allowance for each kind of data and each name-value table
-// it meets (vostSdifKindAllowance).
+// it meets (vostSdifKindAllowance) and for each entry of the file's
+// declarations the library keeps (vostSdifEntryAllowance).
 uint64_t vostSdifStorageBudget(int64_t fileSize);
 // What a container file's tables may reserve: max(256 MiB, 16 x file size).
 uint64_t vostSdifRoomBudget(int64_t fileSize);
@@ -165,8 +166,17 @@ uint64_t vostSdifInfoBytes(const char* name, const char* value);
 // (vostSdifForEachPair).
 uint64_t vostSdifPairCopyBytes(const char* name);
 // Bytes that keeping the column names of a matrix type takes (interned, in a
-// list by number, made writable through a set of the names taken).
+// list by number, made writable through a set of the names taken), and one
+// column of that name.
 uint64_t vostSdifColumnNamesBytes(const SdifMatrixTypeSt* type);
+uint64_t vostSdifColumnNameBytes(const char* name);
+// What each entry of that kind in the file's declarations adds to the SDIF
+// import's bound: what the library holds of it (SdifHeldEntryBytes) and what
+// the import makes of it, its names of up to 15 characters: a pair's entry
+// of information and its copy while the pairs are put in order, a column's
+// name kept for its type and in one track index. Longer names are paid from
+// the file's share.
+uint64_t vostSdifEntryAllowance(SdifHeldEntryET entry);
 
 void copyNvtIntoTrackInfo(SdifNameValueTableSt* table, VostTrackSt* track);
 // Calls fn(interned name, typed value) for each pair not named "SDIF." or

@@ -399,6 +399,25 @@ void SdifKillHashTable(SdifHashTableSt* table)
     SdifFree(table);
 }
 
+uint64_t SdifHashEntryBytes(int keyKind)
+{
+    // Three slots an entry while they double (the old ones go once the new
+    // are filled); a tree node holds its colour, three links and its value.
+    uint64_t bytes = SdifBlockBytes(sizeof(SdifHashEntrySt)) + 3 * sizeof(SdifHashEntrySt*);
+    if (keyKind == eSdifHashChar)
+        bytes += SdifBlockBytes(16);
+    else
+        bytes += SdifBlockBytes(4 * sizeof(void*) + sizeof(OrderedEntries::value_type));
+    return bytes;
+}
+
+uint64_t SdifHashTableBytes(uint32_t bucketCount, int keyKind)
+{
+    const uint64_t buckets = SdifBlockBytes(uint64_t{bucketCount == 0 ? 1 : bucketCount} * sizeof(SdifHashEntrySt*));
+    return SdifBlockBytes(sizeof(SdifHashTableSt)) + buckets + SdifBlockBytes(kFirstSlotCount * sizeof(SdifHashEntrySt*)) +
+           (keyKind == eSdifHashInt4 ? buckets : 0);
+}
+
 uint64_t SdifHashProbeCount()
 {
     return tProbes;

@@ -28,30 +28,58 @@ SdifAllocStatsSt SdifAllocStats();
 // negative turns failures off.
 void SdifFailAllocationsAfter(long count);
 
+// Entries of a file's declarations that a reader keeps, each of a cost of
+// its own however short its names.
+enum SdifHeldEntryET : int
+{
+    eSdifHeldPair,       // a name-value pair
+    eSdifHeldStreamID,   // a stream ID
+    eSdifHeldMatrixType, // a matrix type declared
+    eSdifHeldFrameType,  // a frame type declared
+    eSdifHeldColumn,     // a column of a matrix type
+    eSdifHeldComponent,  // a component of a frame type
+    eSdifHeldEntryKinds
+};
+
 // A bound on what the library holds while a reader of this thread works:
 // each block it allocates meanwhile counts, as the allocator holds it, and
 // each it releases no longer does; a block that would take the bytes held
 // beyond what `Used` leaves of `Budget` is refused, as an allocation that
 // failed. Both figures belong to the caller, who may charge and grant
-// meanwhile: they are read at each allocation.
+// meanwhile: they are read at each allocation. Each entry a reader is about
+// to keep adds the allowance of its kind to `Budget` first.
 struct SdifHeldBoundSt
 {
     const uint64_t* Used;
-    const uint64_t* Budget;
+    uint64_t* Budget;
     // Bytes allocated less bytes released since the bound was set (below 0
     // when blocks from before went).
     int64_t Held;
     // A block was refused.
     int Refused;
+    uint64_t Allowance[eSdifHeldEntryKinds];
 };
 // Sets the calling thread's bound (null for none); returns the one before.
 SdifHeldBoundSt* SdifSetHeldBound(SdifHeldBoundSt* bound);
+// An entry of that kind is about to be kept: the allowance of the calling
+// thread's bound for it joins the bound's budget.
+void SdifHeldBoundEntry(SdifHeldEntryET entry);
+// Bytes the library holds for an entry of that kind whose names and values
+// have up to 15 characters, at most: while the tables and indexes it goes
+// into grow (the blocks they leave are held until the new ones are filled).
+uint64_t SdifHeldEntryBytes(SdifHeldEntryET entry);
 // Whether the calling thread's bound has refused a block: a reader then adds
 // no more (a table whose index could not grow would be walked at each
 // addition).
 int SdifHeldBoundRefused();
 // Bytes the allocator holds for a block of that size.
 uint64_t SdifBlockBytes(uint64_t bytes);
+// Bytes a hash table of that key kind holds for an entry (a char key of up to
+// 15 characters), at most: its look-up slots while they double, and for int4
+// keys its node among the ordered entries.
+uint64_t SdifHashEntryBytes(int keyKind);
+// Bytes an empty hash table of that size and key kind holds.
+uint64_t SdifHashTableBytes(uint32_t bucketCount, int keyKind);
 
 // Entries looked at by the other indexes (a type's columns, a query tree's
 // nodes) and by walks where no index is (a type's columns and components),

@@ -1,4 +1,5 @@
 #include "sdif/sdif_internal.h"
+#include "sdif/sdif_list.h"
 
 #include <malloc.h>
 
@@ -151,4 +152,47 @@ SdifHeldBoundSt* SdifSetHeldBound(SdifHeldBoundSt* bound)
 int SdifHeldBoundRefused()
 {
     return tBound && tBound->Refused;
+}
+
+void SdifHeldBoundEntry(SdifHeldEntryET entry)
+{
+    SdifHeldBoundSt* bound = tBound;
+    if (!bound || entry < 0 || entry >= eSdifHeldEntryKinds)
+        return;
+    const uint64_t allowance = bound->Allowance[entry];
+    *bound->Budget = *bound->Budget > UINT64_MAX - allowance ? UINT64_MAX : *bound->Budget + allowance;
+}
+
+uint64_t SdifHeldEntryBytes(SdifHeldEntryET entry)
+{
+    // A name or value of up to 15 characters.
+    const uint64_t text = SdifBlockBytes(16);
+    switch (entry)
+    {
+    case eSdifHeldPair:
+        return SdifBlockBytes(sizeof(SdifNameValueSt)) + 2 * text + SdifHashEntryBytes(eSdifHashChar);
+    case eSdifHeldStreamID:
+        return SdifBlockBytes(sizeof(SdifStreamIDSt)) + 2 * text + SdifHashEntryBytes(eSdifHashInt4);
+    case eSdifHeldMatrixType:
+        // With the least index of its columns' names.
+        return SdifBlockBytes(sizeof(SdifMatrixTypeSt)) + SdifBlockBytes(sizeof(SdifListSt)) +
+               SdifHashEntryBytes(eSdifHashInt4) + SdifBlockBytes(16 * sizeof(SdifColumnDefSt*));
+    case eSdifHeldFrameType:
+        // Its components by signature, by name and in order (four slots).
+        return SdifBlockBytes(sizeof(SdifFrameTypeSt)) + SdifHashTableBytes(kSdifComponentBuckets, eSdifHashInt4) +
+               SdifHashTableBytes(1, eSdifHashChar) + SdifBlockBytes(4 * sizeof(SdifComponentSt*)) +
+               SdifHashEntryBytes(eSdifHashInt4);
+    case eSdifHeldColumn:
+        // Its node, and six slots of the index of names while it doubles
+        // (kept at least twice as large as the columns).
+        return SdifBlockBytes(sizeof(SdifColumnDefSt)) + text + sizeof(SdifListNodeSt) +
+               6 * sizeof(SdifColumnDefSt*);
+    case eSdifHeldComponent:
+        // In the tables by signature and by name, and three slots of those
+        // in order while they double.
+        return SdifBlockBytes(sizeof(SdifComponentSt)) + text + SdifHashEntryBytes(eSdifHashInt4) +
+               SdifHashEntryBytes(eSdifHashChar) + 3 * sizeof(SdifComponentSt*);
+    default:
+        return 0;
+    }
 }

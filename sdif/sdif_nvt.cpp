@@ -133,6 +133,7 @@ SdifNameValueSt* SdifNameValueTablePutNV(SdifNameValueTableSt* table, const char
         return nullptr;
     if (SdifNameValueSt* taken = SdifNameValueTableGetNV(table, name))
         return taken;
+    SdifHeldBoundEntry(eSdifHeldPair);
     SdifNameValueSt* pair = SdifCreateNameValue(name, value);
     if (!pair)
         return nullptr;
@@ -366,6 +367,7 @@ SdifStreamIDSt* SdifStreamIDTablePutSID(SdifStreamIDTableSt* table, uint32_t sid
 {
     if (SdifStreamIDSt* taken = SdifStreamIDTableGetSID(table, sid))
         return taken;
+    SdifHeldBoundEntry(eSdifHeldStreamID);
     SdifStreamIDSt* entry = SdifCreateStreamID(sid, source, treeWay);
     if (!entry)
         return nullptr;

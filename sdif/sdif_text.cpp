@@ -147,6 +147,7 @@ struct MatrixKind
     static constexpr const char* skipSet = "}:[];";
     static constexpr const char* skipMissing = "end of matrix type skiped missing";
     static constexpr const char* opening = "Matrix Type";
+    static constexpr SdifHeldEntryET entry = eSdifHeldMatrixType;
     static SdifHashTableSt* table(const SdifFileSt* f) { return f->MatrixTypesTable; }
     static Type* get(const SdifHashTableSt* t, SdifSignature s) { return SdifGetMatrixType(t, s); }
     static Type* create(SdifSignature s, Type* pre) { return SdifCreateMatrixType(s, pre); }
@@ -165,6 +166,7 @@ struct FrameKind
     static constexpr const char* skipSet = "}:[]";
     static constexpr const char* skipMissing = "end of frame type skiped missing";
     static constexpr const char* opening = "Frame";
+    static constexpr SdifHeldEntryET entry = eSdifHeldFrameType;
     static SdifHashTableSt* table(const SdifFileSt* f) { return f->FrameTypesTable; }
     static Type* get(const SdifHashTableSt* t, SdifSignature s) { return SdifGetFrameType(t, s); }
     static Type* create(SdifSignature s, Type* pre) { return SdifCreateFrameType(s, pre); }
@@ -196,6 +198,7 @@ template <typename Kind, typename In> typename Kind::Type* openDeclaration(SdifF
             gSdifPredefinedTypes && gSdifPredefinedTypes != file
                 ? Kind::get(Kind::table(gSdifPredefinedTypes), signature)
                 : nullptr;
+        SdifHeldBoundEntry(Kind::entry);
         type = Kind::create(signature, predefined);
         if (!type)
             return nullptr;
@@ -301,6 +304,13 @@ template <typename In> int getStreamID(SdifFileSt* file, In& in)
             c = in.skipUntil(";");
         if (c != ';')
             SdifTestCharEnd(file, c, ';', "", 0, "end of Stream ID skiped missing");
+        return c;
+    }
+    // Once the bound on what the reader holds has refused a block, the rest
+    // is read past, not looked up in a table that may no longer grow.
+    if (SdifHeldBoundRefused())
+    {
+        c = in.skipUntil(";");
         return c;
     }
     char* end = nullptr;
@@ -768,7 +778,9 @@ int SdifFNameValueLCurrNVTfromString(SdifFileSt* file, const char* text, size_t 
         return 0;
     const char* end = text + strnlen(text, length);
     const char* p = text;
-    while (p < end)
+    // Past a refusal of the reader's bound the rest is left: the table of
+    // pairs may no longer grow, and its look-ups would only get longer.
+    while (p < end && !SdifHeldBoundRefused())
     {
         const char* tab =
             static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));

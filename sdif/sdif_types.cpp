@@ -244,6 +244,7 @@ SdifMatrixTypeSt* SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeSt* type, cons
     }
     if (refusedAsComplete(type->Modifiable, type->Signature))
         return nullptr;
+    SdifHeldBoundEntry(eSdifHeldColumn);
     SdifColumnDefSt* column = SdifCreateColumnDef(name, type->ColumnCount + 1);
     if (!column)
         return nullptr;
@@ -412,6 +413,7 @@ SdifFrameTypeSt* SdifFrameTypePutComponent(SdifFrameTypeSt* type, SdifSignature 
     }
     if (refusedAsComplete(type->Modifiable, type->Signature))
         return nullptr;
+    SdifHeldBoundEntry(eSdifHeldComponent);
     SdifComponentSt* component = SdifCreateComponent(matrixSignature, name, type->ComponentCount + 1);
     if (!component)
         return nullptr;

@@ -136,7 +136,8 @@ void evictCaches()
     benchmark::ClobberMemory();
 }
 
-double importSeconds(const std::string& path)
+// The import's seconds, its answer out.
+double importSeconds(const std::string& path, int* answer = nullptr)
 {
     evictCaches();
     VostTrackDescriptionSt description;
@@ -145,8 +146,10 @@ double importSeconds(const std::string& path)
     VostContainerSt c{};
     vostContainer_init(&c);
     const growth::Stopwatch watch;
-    vostContainer_importSDIF(&c, -1, -1, path.c_str(), nullptr, &description, 0);
+    const int result = vostContainer_importSDIF(&c, -1, -1, path.c_str(), nullptr, &description, 0);
     const double took = watch.seconds();
+    if (answer != nullptr)
+        *answer = result;
     vostContainer_deinit(&c);
     vostTrackDescription_deinit(&description);
     return took;
@@ -158,6 +161,18 @@ void BM_ReaderGrowth(benchmark::State& state, Reader reader)
     const int n = static_cast<int>(state.range(0));
     const std::string& small = files().of(reader, n);
     const std::string& large = files().of(reader, 10 * n);
+    // A file the storage bound refuses (-7) would time the refusal, not the
+    // reader (the long token is a file the reader ends in error).
+    for (const std::string* path : {&small, &large})
+    {
+        int answer = 0;
+        importSeconds(*path, &answer);
+        if (answer == -7)
+        {
+            state.SkipWithError(("the storage bound refused " + *path).c_str());
+            return;
+        }
+    }
     growth::measureRatio(state, [&](bool larger) { return importSeconds(larger ? large : small); });
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "testing/sdif/numbered_signature.h"
 #include "sdif/sdif_container_internal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -977,7 +978,7 @@ std::vector<FrameIn> streamsOf(int n, int frames, int values = 1, int matrices =
     return out;
 }
 
-std::vector<FrameIn> streamsOfOneNumber(int n, int frames)
+[[maybe_unused]] std::vector<FrameIn> streamsOfOneNumber(int n, int frames)
 {
     return streamsOf(n, frames);
 }
@@ -989,35 +990,113 @@ std::vector<TableIn> tablesOfOnePair(int n)
         tables.push_back({{{"Author", "a" + std::to_string(i)}}});
     return tables;
 }
+
+// One name-value table of n pairs named by numbers, each of the value
+// "true" (a million: 11.9 MB).
+std::vector<TableIn> tableOfPairs(int n)
+{
+    TableIn table;
+    for (int i = 0; i < n; ++i)
+        table.pairs.push_back({std::to_string(i), "true"});
+    return {table};
+}
+
+// Declarations as a 1TYP chunk carries them: a matrix type XCOL of n columns
+// named by numbers (a million: 7.9 MB).
+ChunkIn wideType(int n)
+{
+    std::string text = "1MTD XCOL {";
+    for (int c = 0; c < n; ++c)
+        text += (c > 0 ? ", " : "") + std::to_string(c);
+    return {"1TYP", text + "}\n"};
+}
+
+// n streams of a frame of a 1 x 1 matrix of type XCOL.
+std::vector<FrameIn> streamsOfWideType(int n)
+{
+    std::vector<FrameIn> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({"1TRC", static_cast<uint32_t>(i), 0.0, {{"XCOL", 1, 1, {1.f}, ""}}});
+    return out;
+}
+
+// n matrix types of a column and a frame type of a component of each.
+ChunkIn typesOfAColumn(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "1MTD " + numberedSignature(i) + " {v}\n";
+    text += "1FTD YFRM {\n";
+    for (int i = 0; i < n; ++i)
+        text += numberedSignature(i) + " p" + std::to_string(i) + ";\n";
+    return {"1TYP", text + "}\n"};
+}
+
+// n frame types of no component.
+ChunkIn frameTypes(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "1FTD " + numberedSignature(i) + " {}\n";
+    return {"1TYP", text};
+}
+
+// n stream IDs as short as they can be written.
+ChunkIn shortStreamIds(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += std::to_string(i) + " :;";
+    return {"1IDS", text};
+}
+
+// What a file holds: frames, name-value tables and chunks of declarations.
+struct FileIn
+{
+    std::vector<FrameIn> frames{};
+    std::vector<TableIn> tables{};
+    std::vector<ChunkIn> chunks{};
+    bool write(const std::string& path) const { return writeSdif(path, frames, tables, chunks); }
+};
 } // namespace
 
 TEST(ContainerSdifImport, FilesWhoseKindsHoldTheirDataImportWithATrackEach)
 {
     // Each kind of data and each name-value table brings the allowance of
-    // what its track costs however small, so a file whose kinds hold what
-    // they declare imports however small they are: 1,382 one-frame streams
-    // of three numbers (77 kB) were refused, 1,381 imported.
+    // what its track costs however small, and each entry of the file's
+    // declarations (a name-value pair, a stream ID, a type, a column, a
+    // component) that of what it costs, so a file whose kinds hold what they
+    // declare imports however small its kinds and entries are: 1,382
+    // one-frame streams of three numbers (77 kB) were refused, 1,381
+    // imported; a table of 30,000 short pairs and 30,000 types were refused
+    // too.
     struct Case
     {
         const char* what;
-        std::vector<FrameIn> frames;
-        std::vector<TableIn> tables;
+        FileIn file;
         int tracks;
     };
     const Case cases[] = {
-        {"1,382 streams of a frame of three numbers", streamsOf(1382, 1, 3), {}, 1382},
-        {"20,000 streams of a frame of one number", streamsOf(20000, 1), {}, 20000},
-        {"20,000 streams of eight frames of one number", streamsOf(20000, 8), {}, 20000},
-        {"500 streams of one frame (the bound's first mebibyte)", streamsOf(500, 1), {}, 500},
-        {"2,000 streams of frames without matrices", streamsOf(2000, 1, 1, 0), {}, 2000},
-        {"500 streams of a frame of 16 empty matrices", streamsOf(500, 1, 0, 16), {}, 8000},
-        {"5,000 name-value tables of a pair and a stream", streamsOf(1, 1), tablesOfOnePair(5000), 5001},
+        {"1,382 streams of a frame of three numbers", {streamsOf(1382, 1, 3)}, 1382},
+        {"20,000 streams of a frame of one number", {streamsOf(20000, 1)}, 20000},
+        {"20,000 streams of eight frames of one number", {streamsOf(20000, 8)}, 20000},
+        {"500 streams of one frame (the bound's first mebibyte)", {streamsOf(500, 1)}, 500},
+        {"2,000 streams of frames without matrices", {streamsOf(2000, 1, 1, 0)}, 2000},
+        {"500 streams of a frame of 16 empty matrices", {streamsOf(500, 1, 0, 16)}, 8000},
+        {"5,000 name-value tables of a pair and a stream", {streamsOf(1, 1), tablesOfOnePair(5000)}, 5001},
+        {"a name-value table of 100,000 pairs and a stream", {streamsOf(1, 1), tableOfPairs(100000)}, 2},
+        {"a type of 100,000 columns that a kind uses", {streamsOfWideType(1), {}, {wideType(100000)}}, 1},
+        {"30,000 matrix types of a column, a frame type of a component of each",
+         {streamsOf(1, 1), {}, {typesOfAColumn(30000)}},
+         1},
+        {"20,000 frame types", {streamsOf(1, 1), {}, {frameTypes(20000)}}, 1},
+        {"100,000 short stream IDs", {streamsOf(1, 1), {}, {shortStreamIds(100000)}}, 1},
     };
     for (const Case& k : cases)
     {
         TempDir dir;
         const std::string path = dir.path("streams.sdif");
-        ASSERT_TRUE(writeSdif(path, k.frames, k.tables)) << k.what;
+        ASSERT_TRUE(k.file.write(path)) << k.what;
         ScopedContainer c;
         EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0) << k.what;
         EXPECT_EQ(c->numTracks, k.tracks) << k.what;
@@ -1026,28 +1105,27 @@ TEST(ContainerSdifImport, FilesWhoseKindsHoldTheirDataImportWithATrackEach)
 
 namespace
 {
-// Streams of a frame of one number, one-pair tables, and a greedy kind on
-// stream 1,000,000: 100 frames of a 1 x 1 matrix but one of `rows` rows, so
-// that each of its 120 elements gets that many rows.
+// A file's other kinds and declarations, and a greedy kind on stream
+// 1,000,000: 100 frames of a 1 x 1 matrix but one of `rows` rows, so that
+// each of its 120 elements gets that many rows.
 struct GreedyFile
 {
-    int streams;
-    int tables;
+    FileIn others;
     int rows;
     static constexpr int frames = 100;
 
     bool write(const std::string& path) const
     {
-        std::vector<FrameIn> all = streamsOf(streams, 1);
+        FileIn all = others;
         for (int f = 0; f < frames; ++f)
         {
             const uint32_t n = f == 0 ? static_cast<uint32_t>(rows) : 1u;
-            all.push_back({"1TRC", 1000000, f * 0.01, {{"1TRC", n, 1, std::vector<float>(n, 1.f), ""}}});
+            all.frames.push_back({"1TRC", 1000000, f * 0.01, {{"1TRC", n, 1, std::vector<float>(n, 1.f), ""}}});
         }
-        return writeSdif(path, all, tablesOfOnePair(tables));
+        return all.write(path);
     }
     // What the greedy kind's elements take of the import's room.
-    uint64_t elementBytes() const
+    static uint64_t elementBytes(int rows)
     {
         const int room = (frames * 12 + 9) / 10;
         return vostSdifTrackBytes(room, rows, 1, 0, 1, 1, 1) - vostSdifTrackBytes(0, 0, 0, 0, 0, 0, 1);
@@ -1057,15 +1135,15 @@ struct GreedyFile
 // The greedy file whose greedy kind takes the file's share of the bound
 // (1 MiB + 16 times its size) and `beyond` bytes more: written at the rows
 // that come closest (the size follows the rows).
-GreedyFile greedyFile(const std::string& path, int streams, int tables, int64_t beyond)
+GreedyFile greedyFile(const std::string& path, const FileIn& others, int64_t beyond)
 {
-    GreedyFile file{streams, tables, 1};
+    GreedyFile file{others, 1};
+    const auto perRow = static_cast<int64_t>(GreedyFile::elementBytes(2) - GreedyFile::elementBytes(1));
     for (int step = 0; step < 4; ++step)
     {
         file.write(path);
         const auto share = static_cast<int64_t>(vostSdifStorageBudget(static_cast<int64_t>(readBytes(path).size())));
-        const int64_t perRow = static_cast<int64_t>(GreedyFile{0, 0, 2}.elementBytes() - GreedyFile{0, 0, 1}.elementBytes());
-        const int64_t missing = share + beyond - static_cast<int64_t>(file.elementBytes());
+        const int64_t missing = share + beyond - static_cast<int64_t>(GreedyFile::elementBytes(file.rows));
         file.rows = static_cast<int>(std::max<int64_t>(1, file.rows + missing / perRow));
     }
     file.write(path);
@@ -1076,32 +1154,71 @@ GreedyFile greedyFile(const std::string& path, int streams, int tables, int64_t 
 TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
 {
     // A kind's or a table's allowance pays for its own track, counted and
-    // placed: what the kinds hold beyond that comes from the file's share.
-    // A kind that takes nearly all that share imports beside 2,000 others;
-    // one that would also take a twentieth of what the others' allowances
-    // are for is refused (their tracks leave less than that over, and less
-    // than any one part of them, such as counting a kind), and the container
-    // is left as it was.
-    const int64_t twentieth = static_cast<int64_t>(vostSdifKindAllowance() / 20) * 2000;
+    // placed, and an entry's of the file's declarations for what the library
+    // and the import hold of it: what the kinds hold beyond that comes from
+    // the file's share (1 MiB and 16 times the file). A kind that takes
+    // nearly all that share imports beside 2,000 streams, a table of 20,000
+    // pairs or a type of 20,000 columns (less 1 MiB there: the text of the
+    // declarations is held from the share while it is read); one that would
+    // also take a twentieth of what the others' allowances are for is
+    // refused (their tracks and entries leave less than that over; a tenth
+    // for columns, whose index of names keeps two to four slots a column at
+    // rest), and the container is left as it was. A column's allowance pays
+    // for its name in one track index: a type of many columns named by many
+    // kinds is paid for by the file's share.
+    const auto allowances = [](int n, uint64_t each, uint64_t part) { return static_cast<int64_t>(each / part) * n; };
+    const uint64_t kind = vostSdifKindAllowance();
+    const uint64_t pair = vostSdifEntryAllowance(eSdifHeldPair);
+    const uint64_t column = vostSdifEntryAllowance(eSdifHeldColumn);
+    const int64_t lessQuarter = -(int64_t{256} << 10);
+    const int64_t lessOne = -(int64_t{1} << 20);
+    const FileIn streams{streamsOf(2000, 1)};
+    const FileIn tables{{}, tablesOfOnePair(2000)};
+    const FileIn pairs{streamsOf(1, 1), tableOfPairs(20000)};
+    const FileIn columns{streamsOfWideType(1), {}, {wideType(20000)}};
     struct Case
     {
         const char* what;
-        int streams;
-        int tables;
-        int64_t beyond;
+        std::function<bool(const std::string&)> write;
         int expected;
+        int tracks;
+        // What is left over is less than the margin only in the blocks the
+        // allocator makes (the sanitizers' are smaller).
+        bool blocks = false;
+    };
+    const auto greedy = [](const FileIn& others, int64_t beyond)
+    {
+        return [others, beyond](const std::string& path)
+        { return greedyFile(path, others, beyond).rows > 1000; };
     };
     const Case cases[] = {
-        {"2,000 streams and a kind taking the file's share less 256 kB", 2000, 0, -(int64_t{256} << 10), 0},
-        {"2,000 streams and a kind taking a twentieth of their allowances more", 2000, 0, twentieth, -7},
-        {"2,000 tables and a kind taking a twentieth of their allowances more", 0, 2000, twentieth, -7},
+        {"2,000 streams and a kind taking the file's share less 256 kB", greedy(streams, lessQuarter), 0, 2001},
+        {"2,000 streams and a kind taking a twentieth of their allowances more",
+         greedy(streams, allowances(2000, kind, 20)), -7, 0},
+        {"2,000 tables and a kind taking a twentieth of their allowances more",
+         greedy(tables, allowances(2000, kind + pair, 20)), -7, 0},
+        {"a table of 20,000 pairs and a kind taking the file's share less 1 MiB", greedy(pairs, lessOne), 0, 3},
+        {"a table of 20,000 pairs and a kind taking a twentieth of their allowances more",
+         greedy(pairs, allowances(20000, pair, 20)), -7, 0, true},
+        {"a type of 20,000 columns and a kind taking the file's share less 1 MiB", greedy(columns, lessOne), 0, 2},
+        {"a type of 20,000 columns and a kind taking a tenth of their allowances more",
+         greedy(columns, allowances(20000, column, 10)), -7, 0, true},
+        {"a type of 20,000 columns named by 4 kinds",
+         [](const std::string& path) { return FileIn{streamsOfWideType(4), {}, {wideType(20000)}}.write(path); },
+         0, 4},
+        {"a type of 20,000 columns named by 100 kinds",
+         [](const std::string& path) { return FileIn{streamsOfWideType(100), {}, {wideType(20000)}}.write(path); },
+         -7, 0},
     };
     for (const Case& k : cases)
     {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        if (k.blocks)
+            continue;
+#endif
         TempDir dir;
         const std::string path = dir.path("greedy.sdif");
-        const GreedyFile file = greedyFile(path, k.streams, k.tables, k.beyond);
-        ASSERT_GT(file.rows, 1000) << k.what;
+        ASSERT_TRUE(k.write(path)) << k.what;
         ScopedContainer c;
         VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
         vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
@@ -1112,10 +1229,13 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
         if (k.expected != 0)
             EXPECT_EQ(describe(c.get()), before) << k.what;
         else
-            EXPECT_EQ(c->numTracks, k.streams + k.tables + 1) << k.what;
+            EXPECT_EQ(c->numTracks, k.tracks) << k.what;
     }
 }
 
+// The sanitizers reserve address space of their own: no run under them
+// measures it.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 namespace
 {
 // A file of what `fill` puts into the tables of its declarations, and one
@@ -1169,36 +1289,69 @@ double addressSpaceInUse()
     return 0.0;
 }
 
-// The import's answer in a child process whose address space may grow by
-// `room` bytes, or a text saying how the child ended; bounded by a minute.
+// What makes this program the child of importWithin: the room in bytes,
+// the descriptor to answer on and the file's path.
+constexpr const char* kImportWithin = "MORVANE_SDIF_IMPORT_WITHIN";
+
+// The child: the import's answer written to the descriptor, in an address
+// space that may grow by the room, then the end of the program.
+[[noreturn]] void importAsChild(const char* asked)
+{
+    double room = 0.0;
+    int answer = -1;
+    int used = 0;
+    if (std::sscanf(asked, "%lf %d %n", &room, &answer, &used) < 2)
+        _exit(3);
+    // The library started first, and the heap's free blocks taken as room
+    // already there: neither is the import's.
+    vostSdifStart();
+    malloc_trim(0);
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(addressSpaceInUse() + room - static_cast<double>(mallinfo2().fordblks));
+    setrlimit(RLIMIT_AS, &limit);
+    std::string result = "threw";
+    try
+    {
+        ScopedContainer c;
+        result = std::to_string(vostContainer_importSDIF(c.get(), -1, -1, asked + used, nullptr, nullptr, 0));
+    }
+    catch (...)
+    {
+    }
+    _exit(write(answer, result.data(), result.size()) < 0 ? 2 : 0);
+}
+
+// The import's answer in a new run of this program (its heap as a process
+// starts, not as the tests before left it) whose address space may grow by
+// `room` bytes, or a text saying how that run ended; bounded by a minute.
 std::string importWithin(const std::string& path, double room)
 {
     int out[2];
     if (pipe(out) != 0)
         return "no pipe";
+    char asked[64];
+    std::snprintf(asked, sizeof asked, "%.0f %d ", room, out[1]);
+    const std::string variable = std::string(kImportWithin) + "=" + asked + path;
+    std::vector<char*> environment{const_cast<char*>(variable.c_str())};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, kImportWithin, std::strlen(kImportWithin)) != 0)
+            environment.push_back(*e);
+    environment.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=ContainerSdifImport.WhatAnImportHoldsStaysWithinItsBound";
+    char* arguments[] = {self, filter, nullptr};
     const pid_t child = fork();
     if (child < 0)
         return "no child";
     if (child == 0)
     {
         close(out[0]);
-        // The heap's free blocks take no more address space when used.
-        malloc_trim(0);
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(addressSpaceInUse() + room - static_cast<double>(mallinfo2().fordblks));
-        setrlimit(RLIMIT_AS, &limit);
-        // Whatever happens, the child ends here.
-        std::string result = "threw";
-        try
-        {
-            ScopedContainer c;
-            result = std::to_string(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0));
-        }
-        catch (...)
-        {
-        }
-        _exit(write(out[1], result.data(), result.size()) < 0 ? 2 : 0);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execve(self, arguments, environment.data());
+        _exit(127);
     }
     close(out[1]);
     std::string result;
@@ -1219,35 +1372,48 @@ std::string importWithin(const std::string& path, double room)
         return "did not end within a minute";
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                   : "ended with status " + std::to_string(WEXITSTATUS(status));
     return result;
 }
 } // namespace
+#endif
 
 TEST(ContainerSdifImport, WhatAnImportHoldsStaysWithinItsBound)
 {
-    // 1 MiB, 16 times the file, and an allowance for each kind and table: an
-    // import holds no more at any time, counting pass included (one of
-    // 100,000 streams of 16 empty matrices held twice its bound while it
-    // counted), and name-value tables, their pairs and the columns of type
-    // declarations count (a million pairs took three times the bound). In a
-    // child whose address space may grow by the bound and an eighth more.
+    // 1 MiB, 16 times the file, an allowance for each kind and table, and
+    // one for each entry of the file's declarations: an import holds no more
+    // at any time, counting pass included (one of 100,000 streams of 16
+    // empty matrices held twice its bound while it counted), and name-value
+    // tables, their pairs and the columns of type declarations count (a
+    // million pairs took three times the bound before they were charged). In
+    // a new run of the program whose address space may grow by the bound and
+    // an eighth more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve address space of their own";
 #else
+    if (const char* asked = std::getenv(kImportWithin))
+        importAsChild(asked);
+    // What the bound allows beside the file's share: kinds and tables, and
+    // entries of each kind of the file's declarations.
+    struct Allowed
+    {
+        int kinds;
+        std::map<SdifHeldEntryET, int> entries;
+    };
     struct Case
     {
         const char* what;
         std::function<bool(const std::string&)> write;
-        int allowances; // kinds and tables
+        Allowed allowed;
         int expected;
     };
     const Case cases[] = {
         {"2,000 streams of a frame of 16 empty matrices",
-         [](const std::string& path) { return writeSdif(path, streamsOf(2000, 1, 0, 16)); }, 32000, 0},
+         [](const std::string& path) { return writeSdif(path, streamsOf(2000, 1, 0, 16)); }, {32000, {}}, 0},
         {"10,000 name-value tables of a pair",
-         [](const std::string& path) { return writeSdif(path, streamsOf(1, 1), tablesOfOnePair(10000)); }, 10001,
-         0},
+         [](const std::string& path) { return writeSdif(path, streamsOf(1, 1), tablesOfOnePair(10000)); },
+         {10001, {{eSdifHeldPair, 10000}}}, 0},
         {"a name-value table of 100,000 pairs",
          [](const std::string& path)
          {
@@ -1256,19 +1422,36 @@ TEST(ContainerSdifImport, WhatAnImportHoldsStaysWithinItsBound)
                  table.pairs.push_back({std::to_string(i), "v"});
              return writeSdif(path, streamsOf(1, 1), {table});
          },
-         2, -7},
+         {2, {{eSdifHeldPair, 100000}}}, 0},
         {"a type of 100,000 columns that a kind uses",
-         [](const std::string& path) { return writeWideType(path, 100000); }, 1, -7},
+         [](const std::string& path) { return writeWideType(path, 100000); },
+         {1, {{eSdifHeldMatrixType, 1}, {eSdifHeldColumn, 100000}}}, 0},
         {"a 1IDS of 50,000 stream numbers", [](const std::string& path) { return writeStreamIds(path, 50000); },
-         1, 0},
+         {1, {{eSdifHeldStreamID, 50000}}}, 0},
+        {"30,000 matrix types of a column, a frame type of a component of each",
+         [](const std::string& path) { return FileIn{streamsOf(1, 1), {}, {typesOfAColumn(30000)}}.write(path); },
+         {1,
+          {{eSdifHeldMatrixType, 30000},
+           {eSdifHeldColumn, 30000},
+           {eSdifHeldFrameType, 1},
+           {eSdifHeldComponent, 30000}}},
+         0},
+        {"20,000 frame types",
+         [](const std::string& path) { return FileIn{streamsOf(1, 1), {}, {frameTypes(20000)}}.write(path); },
+         {1, {{eSdifHeldFrameType, 20000}}}, 0},
+        {"100,000 short stream IDs",
+         [](const std::string& path) { return FileIn{streamsOf(1, 1), {}, {shortStreamIds(100000)}}.write(path); },
+         {1, {{eSdifHeldStreamID, 100000}}}, 0},
     };
     for (const Case& k : cases)
     {
         TempDir dir;
         const std::string path = dir.path("held.sdif");
         ASSERT_TRUE(k.write(path)) << k.what;
-        const double bound = static_cast<double>(vostSdifStorageBudget(static_cast<int64_t>(readBytes(path).size()))) +
-                             static_cast<double>(vostSdifKindAllowance()) * k.allowances;
+        double bound = static_cast<double>(vostSdifStorageBudget(static_cast<int64_t>(readBytes(path).size()))) +
+                       static_cast<double>(vostSdifKindAllowance()) * k.allowed.kinds;
+        for (const auto& [entry, count] : k.allowed.entries)
+            bound += static_cast<double>(vostSdifEntryAllowance(entry)) * count;
         EXPECT_EQ(importWithin(path, bound * 9 / 8), std::to_string(k.expected)) << k.what;
     }
 #endif

@@ -81,7 +81,15 @@ struct TableIn
     std::vector<std::pair<std::string, std::string>> pairs;
 };
 
-inline bool writeSdif(const std::string& path, const std::vector<FrameIn>& frames, const std::vector<TableIn>& tables = {})
+// An ASCII chunk of declarations ("1TYP" or "1IDS") written as it is given.
+struct ChunkIn
+{
+    const char* signature;
+    std::string text;
+};
+
+inline bool writeSdif(const std::string& path, const std::vector<FrameIn>& frames, const std::vector<TableIn>& tables = {},
+                      const std::vector<ChunkIn>& chunks = {})
 {
     SdifGenInitCond(nullptr);
     SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
@@ -95,6 +103,10 @@ inline bool writeSdif(const std::string& path, const std::vector<FrameIn>& frame
     }
     SdifFWriteGeneralHeader(file);
     SdifFWriteAllASCIIChunks(file);
+    for (const ChunkIn& chunk : chunks)
+        SdifFWriteTextFrame(file, sig(chunk.signature),
+                            std::strcmp(chunk.signature, "1IDS") == 0 ? 0xFFFFFFFCu : 0xFFFFFFFEu, 0.0,
+                            sig(chunk.signature), chunk.text.c_str(), static_cast<uint32_t>(chunk.text.size() + 1));
     for (const FrameIn& f : frames)
     {
         uint32_t size = SdifSizeOfFrameHeader();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -386,7 +387,7 @@ TEST(SdifFrames, DeclarationsReadUnderABoundStopThere)
         const uint64_t none = 0;
         auto read = [&](uint64_t budget, uint64_t* whileOpen)
         {
-            SdifHeldBoundSt bound{&none, &budget, 0, 0};
+            SdifHeldBoundSt bound{&none, &budget, 0, 0, {}};
             SdifHeldBoundSt* before = SdifSetHeldBound(&bound);
             SdifFileSt* in = w.open(eSdifReadFile);
             readPrologue(in);
@@ -414,6 +415,135 @@ TEST(SdifFrames, DeclarationsReadUnderABoundStopThere)
             // What stays is no more than the list nodes' stock kept unbounded.
             EXPECT_LE(bound.Held, std::max<int64_t>(unbounded.Held, 0)) << d.file << " " << part;
         }
+    }
+}
+
+namespace
+{
+// Names and values of 15 characters, the longest an entry's allowance pays
+// for, each its own.
+std::string fifteen(const char* head, int i)
+{
+    std::string number = std::to_string(i);
+    return head + std::string(15 - std::strlen(head) - number.size(), '-') + number;
+}
+
+constexpr int kEntries = 20000;
+
+// A file of kEntries entries of one kind (types with a column or a
+// component, components with a matrix type each, whose allowances the bound
+// also has).
+struct EntriesOfAKind
+{
+    SdifHeldEntryET entry;
+    void (*fill)(SdifFileSt*);
+};
+const EntriesOfAKind kEntriesOfAKind[] = {
+    {eSdifHeldPair,
+     [](SdifFileSt* f)
+     {
+         SdifNameValuesLNewTable(f->NameValues, kSdifNVTStreamID);
+         for (int i = 0; i < kEntries; ++i)
+             SdifNameValuesLPutCurrNVT(f->NameValues, fifteen("name", i).c_str(), fifteen("value", i).c_str());
+     }},
+    {eSdifHeldStreamID,
+     [](SdifFileSt* f)
+     {
+         for (int i = 0; i < kEntries; ++i)
+             SdifStreamIDTablePutSID(f->StreamIDsTable, static_cast<uint32_t>(i), fifteen("source", i).c_str(),
+                                     fifteen("tree", i).c_str());
+     }},
+    {eSdifHeldMatrixType,
+     [](SdifFileSt* f)
+     {
+         // Types of one column (a type of none is not written).
+         for (int i = 0; i < kEntries; ++i)
+         {
+             SdifMatrixTypeSt* type = SdifCreateMatrixType(sig(numberedSignature(i).c_str()), nullptr);
+             SdifMatrixTypeInsertTailColumnDef(type, "v");
+             SdifPutMatrixType(f->MatrixTypesTable, type);
+         }
+     }},
+    {eSdifHeldFrameType,
+     [](SdifFileSt* f)
+     {
+         for (int i = 0; i < kEntries; ++i)
+         {
+             SdifFrameTypeSt* type = SdifCreateFrameType(sig(numberedSignature(i).c_str()), nullptr);
+             SdifFrameTypePutComponent(type, sig("1TRC"), "p");
+             SdifPutFrameType(f->FrameTypesTable, type);
+         }
+     }},
+    {eSdifHeldColumn,
+     [](SdifFileSt* f)
+     {
+         SdifMatrixTypeSt* type = SdifCreateMatrixType(sig("XCOL"), nullptr);
+         for (int i = 0; i < kEntries; ++i)
+             SdifMatrixTypeInsertTailColumnDef(type, fifteen("column", i).c_str());
+         SdifPutMatrixType(f->MatrixTypesTable, type);
+     }},
+    {eSdifHeldComponent,
+     [](SdifFileSt* f)
+     {
+         SdifFrameTypeSt* frame = SdifCreateFrameType(sig("XFRM"), nullptr);
+         for (int i = 0; i < kEntries; ++i)
+         {
+             SdifMatrixTypeSt* type = SdifCreateMatrixType(sig(numberedSignature(i).c_str()), nullptr);
+             SdifMatrixTypeInsertTailColumnDef(type, "v");
+             SdifPutMatrixType(f->MatrixTypesTable, type);
+             SdifFrameTypePutComponent(frame, sig(numberedSignature(i).c_str()), fifteen("part", i).c_str());
+         }
+         SdifPutFrameType(f->FrameTypesTable, frame);
+     }},
+};
+} // namespace
+
+TEST(SdifFrames, EachDeclaredEntryBringsWhatTheLibraryHoldsOfIt)
+{
+    // A reader under a bound adds to it, for each entry of the declarations
+    // it keeps, the allowance of the entry's kind. With SdifHeldEntryBytes
+    // of each kind, a file of entries of 15 characters reads whole from a
+    // bound that leaves beside them only the file's record and its text read
+    // (twice, as it is copied); with half of them it is refused: those are
+    // the entries' bytes, and not much more.
+    startLibrary();
+    const StdErrCapture quiet;
+    auto read = [](const Written& w, uint64_t budget, uint64_t part, uint64_t* heldAfter)
+    {
+        const uint64_t none = 0;
+        SdifHeldBoundSt bound{&none, &budget, 0, 0, {}};
+        for (int entry = 0; entry < eSdifHeldEntryKinds; ++entry)
+            bound.Allowance[entry] = SdifHeldEntryBytes(static_cast<SdifHeldEntryET>(entry)) * part / 2;
+        SdifHeldBoundSt* before = SdifSetHeldBound(&bound);
+        SdifFileSt* in = w.open(eSdifReadFile);
+        readPrologue(in);
+        *heldAfter = static_cast<uint64_t>(std::max<int64_t>(bound.Held, 0));
+        SdifFClose(in);
+        SdifSetHeldBound(before);
+        return bound.Refused != 0;
+    };
+    Written empty;
+    SdifFileSt* out = empty.open(eSdifWriteFile);
+    SdifFWriteGeneralHeader(out);
+    SdifFClose(out);
+    uint64_t record = 0;
+    ASSERT_FALSE(read(empty, UINT64_MAX, 0, &record));
+    for (const EntriesOfAKind& k : kEntriesOfAKind)
+    {
+        Written w;
+        out = w.open(eSdifWriteFile);
+        k.fill(out);
+        SdifFWriteGeneralHeader(out);
+        SdifFWriteAllASCIIChunks(out);
+        SdifFClose(out);
+        const uint64_t base = record + 2 * w.path.read().size() + (uint64_t{16} << 10);
+        uint64_t held = 0;
+        EXPECT_FALSE(read(w, base, 2, &held)) << "entries of kind " << k.entry;
+        EXPECT_GT(held, SdifHeldEntryBytes(k.entry) / 2 * kEntries) << k.entry;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // (The sanitizers' allocators hold blocks of other sizes.)
+        EXPECT_TRUE(read(w, base, 1, &held)) << "entries of kind " << k.entry << ", half their allowance";
+#endif
     }
 }
 
