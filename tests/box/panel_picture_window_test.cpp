@@ -274,8 +274,9 @@ public:
 
     // Windows asked before the first list show, once it comes, what the same asks show sent
     // to a box that has its data: every word with and without its optional number, the -1
-    // forms, two and three asks on one another and reset, the strip's region with them. Where
-    // a row gives the window, it is the one the views show (a width of 0 or less is 1).
+    // forms, two and three asks on one another and reset, the strip's region with them; both
+    // pictures are the ones painted from nothing. Where a row gives the window, it is the one
+    // the views show (a width of 0 or less is 1).
     void windowBeforeTheFirstList()
     {
         struct Row
@@ -371,6 +372,9 @@ public:
                 EXPECT_DOUBLE_EQ(vector()->getDomainMax(), row.max);
             }
             EXPECT_TRUE(samePicture(picture(), picture(after), name));
+            // Each the same state painted from nothing.
+            EXPECT_TRUE(samePicture(picture(), fromNothing(), name + "-from-nothing"));
+            EXPECT_TRUE(samePicture(picture(after), fromNothing(after), name + "-after-lists-from-nothing"));
             free(after);
         }
     }

@@ -30,6 +30,11 @@ struct Row
     WindowBounds expected;
 };
 
+void PrintTo(const Row& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
 // "min 50 30" as its word and numbers.
 WindowAsk ask(const std::vector<std::string>& words)
 {
