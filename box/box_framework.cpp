@@ -210,105 +210,6 @@ void vectorhistory_track_renamed_delayed(vectorhistorySt* x, symbol*, long argc,
     qelem_set(x->qelemRefresh);
 }
 
-// The width a centre asked shows (the views take a width of 0 or less as 1); none when
-// it keeps the width shown.
-bool asked_width(const SpectrumWindowAsk& a, double* width)
-{
-    if (a.form != SpectrumWindowAsk::center && a.form != SpectrumWindowAsk::range)
-        return false;
-    if (a.endGiven == 0)
-        return false;
-    const double w = static_cast<float>(a.end);
-    if (w == -1.0)
-        return false;
-    *width = w > 0.0 ? w : 1.0;
-    return true;
-}
-
-// The window a displaywindow property asks with its values, after the window `before`:
-// false when the property takes no such values (code -1) or is none the box knows (code 0).
-// What the ask leaves to the window shown comes from what `before` asked, where that fixed
-// it: the ends of earlier ends or of a centre with its width, the width of an earlier
-// centre or range, the centre of an earlier centre.
-bool window_asked(symbol* property, long count, const double* values,
-                  const SpectrumWindowAsk& before, SpectrumWindowAsk* w, int* code)
-{
-    *w = SpectrumWindowAsk{SpectrumWindowAsk::none, 0, 0, before.ask + 1, 0.0, 0.0};
-    *code = 1;
-    if (property == spectrum_s_reset)
-    {
-        w->form = SpectrumWindowAsk::whole;
-        return true;
-    }
-    const bool min = property == spectrum_s_min, max = property == spectrum_s_max;
-    const bool bounds = property == spectrum_s_bounds;
-    const bool center = property == gensym("center"), range = property == gensym("range");
-    if (!min && !max && !bounds && !center && !range)
-    {
-        *code = 0;
-        return false;
-    }
-    if (count < 1)
-    {
-        *code = -1;
-        return false;
-    }
-    double width = 0.0;
-    const bool widthBefore = asked_width(before, &width);
-    if (center || range)
-    {
-        // The centre, and the width (a width not given keeps the one shown).
-        w->form = center ? SpectrumWindowAsk::center : SpectrumWindowAsk::range;
-        w->startGiven = center ? 1 : 0;
-        w->start = center ? values[0] : 0.0;
-        w->endGiven = center ? (count >= 2 ? 1 : 0) : 1;
-        w->end = center ? (count >= 2 ? values[1] : 0.0) : values[0];
-        if (center && w->endGiven == 0 && widthBefore)
-        {
-            w->endGiven = 1;
-            w->end = width;
-        }
-        if (range && before.form == SpectrumWindowAsk::center)
-        {
-            w->form = SpectrumWindowAsk::center;
-            w->startGiven = 1;
-            w->start = before.start;
-        }
-        return true;
-    }
-    w->form = SpectrumWindowAsk::ends;
-    if (before.form == SpectrumWindowAsk::ends)
-    {
-        w->startGiven = before.startGiven;
-        w->start = before.start;
-        w->endGiven = before.endGiven;
-        w->end = before.end;
-    }
-    else if (before.form == SpectrumWindowAsk::center && widthBefore)
-    {
-        // The window the centre showed, as the views place it.
-        w->startGiven = 1;
-        w->start = before.start - 0.5 * width;
-        w->endGiven = 1;
-        w->end = w->start + width;
-    }
-    if (max)
-    {
-        w->endGiven = 1;
-        w->end = values[0];
-        return true;
-    }
-    w->startGiven = 1;
-    w->start = values[0];
-    // A width after min, an end after a start of bounds.
-    if (count >= 2)
-    {
-        w->endGiven = 1;
-        w->end = min ? values[0] + values[1] : values[1];
-    }
-    return true;
-}
-
 void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
     symbol* property = spectrum_s_bounds;
@@ -329,18 +230,9 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
         }
         values[count++] = atom_getfloat(argv + i);
     }
-    SpectrumWindowAsk before{};
-    {
-        const VectorHistoryDisplayLock lock(x);
-        before = x->display.window;
-    }
-    // With data the window is shown at once, from where the views show it; before the data
-    // it waits for it, built on what was asked before it.
-    if (x->panel != nullptr && x->panel->hasVectorData())
-        before = SpectrumWindowAsk{SpectrumWindowAsk::none, 0, 0, before.ask, 0.0, 0.0};
-    SpectrumWindowAsk w{};
-    int code = 1;
-    if (!window_asked(property, count, values, before, &w, &code))
+    WindowAsk ask;
+    const int code = WindowAsk::read(property->name, static_cast<int>(count), values, &ask);
+    if (code <= 0)
     {
         if (code < 0)
             object_error(x, "invalid arguments for displaywindow property '%s'", property->name);
@@ -348,7 +240,11 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
             object_error(x, "undefined displaywindow property '%s'", property->name);
         return;
     }
-    vectorhistory_ask(x, [&w](SpectrumDisplay& d) { d.window = w; });
+    if (x->panel != nullptr)
+    {
+        const VectorHistoryFrameReads frame(x);
+        x->panel->askWindow(ask);
+    }
     qelem_set(x->qelemRepaint);
 }
 
@@ -426,14 +322,8 @@ long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
         x->data->setFrameRate(rate);
     }
     x->frameperiod = 1000.0 / rate;
-    // The band axis is measured anew and shown whole: a window asked on the old measure goes.
-    vectorhistory_ask(x,
-                      [rate](SpectrumDisplay& d)
-                      {
-                          d.frameRate = rate;
-                          d.window = SpectrumWindowAsk{SpectrumWindowAsk::whole, 0, 0,
-                                                       d.window.ask + 1, 0.0, 0.0};
-                      });
+    // The panel measures the band axis anew and shows it whole.
+    vectorhistory_ask(x, [rate](SpectrumDisplay& d) { d.frameRate = rate; });
     qelem_set(x->qelemRepaint);
     return 0;
 }
@@ -993,8 +883,6 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->reinitPending.store(0);
     for (int i = 0; i < VECTORHISTORY_MAX_TRACKS; ++i)
         vectorhistory_reset_track_change(x, i);
-    x->displayWindow[0] = 0.0;
-    x->displayWindow[1] = 1.0;
 
     x->qelemRepaint = qelem_new(x, as_method(vectorhistory_repaint));
     x->qelemMouseRepaint = qelem_new(x, as_method(vectorhistory_repaint_after_mouse));
@@ -1242,10 +1130,9 @@ void learn_frame(vectorhistorySt* x, bool geometry, bool region)
     if (geometry)
     {
         const bool changed = x->panel->objectChanged();
-        // What the box asks, with the data the views now hold: a window asked before it
-        // comes is shown now.
+        // What the box asks, with the data the views now hold.
         show_now(x, SpectrumDisplay::Rows(), true);
-        x->panel->applyDisplayWindow(x->displayWindow, changed);
+        x->panel->showWindowAfterChanges(changed);
     }
     if (region)
         x->panel->refreshRegionScrollbar();
@@ -1540,12 +1427,6 @@ int VectorHistoryGuiListener::getTrackAppendSize(int view)
 void VectorHistoryGuiListener::refresh()
 {
     qelem_set(box->qelemRepaint);
-}
-
-void VectorHistoryGuiListener::setDisplayWindow(double min, double max)
-{
-    box->displayWindow[0] = min;
-    box->displayWindow[1] = max;
 }
 
 void VectorHistoryGuiListener::addListenerToTrack(VostTrackSt* track)

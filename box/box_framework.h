@@ -70,9 +70,6 @@ struct vectorhistorySt
     std::atomic<std::int32_t> trackChangeType[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendIndex[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendSize[VECTORHISTORY_MAX_TRACKS];
-    // The vector view's window as last applied (0 and 0: the data's extent at the next
-    // refresh).
-    double displayWindow[2];
     queue_element* qelemMouseRepaint;
     queue_element* qelemRegionRefresh;
     queue_element* qelemRepaint;
@@ -124,7 +121,6 @@ public:
     virtual int getTrackAppendIndex(int view) = 0;
     virtual int getTrackAppendSize(int view) = 0;
     virtual void refresh() = 0;
-    virtual void setDisplayWindow(double min, double max) = 0;
     virtual void addListenerToTrack(VostTrackSt* track) = 0;
     // Applies a whole view text to a view (main thread).
     virtual void setViewConfigFromString(int view, const char* text) = 0;
@@ -156,7 +152,6 @@ public:
     int getTrackAppendIndex(int view) override;
     int getTrackAppendSize(int view) override;
     void refresh() override;
-    void setDisplayWindow(double min, double max) override;
     void addListenerToTrack(VostTrackSt* track) override;
     void setViewConfigFromString(int view, const char* text) override;
     void resetTrackChange(int view) override;
@@ -314,8 +309,7 @@ struct VectorHistoryDisplayLock
 };
 // Writes what the box asks: `change` runs on the value under its lock; then the panel
 // shows it, given the rows that changed, and a refresh follows a part shown (it may move
-// the views' extent, which the window then follows; a window asked is where the views show
-// it). True when the value changed; nothing else happens when it did not.
+// the views' extent). True when the value changed; nothing else happens when it did not.
 template <typename Change> bool vectorhistory_ask(vectorhistorySt* x, Change change)
 {
     SpectrumDisplay::Rows changed;
@@ -330,8 +324,7 @@ template <typename Change> bool vectorhistory_ask(vectorhistorySt* x, Change cha
     if (changed.none())
         return false;
     vectorhistory_show(x, changed);
-    if (!(changed.count() == 1 && SpectrumDisplay::holds(changed, &SpectrumDisplay::window)))
-        vectorhistory_set_dirty(x);
+    vectorhistory_set_dirty(x);
     return true;
 }
 

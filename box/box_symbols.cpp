@@ -13,10 +13,7 @@ symbol* spectrum_s_invisible = nullptr;
 symbol* spectrum_s_default = nullptr;
 symbol* spectrum_s_lines = nullptr;
 symbol* spectrum_s_colors = nullptr;
-symbol* spectrum_s_reset = nullptr;
 symbol* spectrum_s_bounds = nullptr;
-symbol* spectrum_s_min = nullptr;
-symbol* spectrum_s_max = nullptr;
 symbol* spectrum_s_list = nullptr;
 
 namespace
@@ -71,10 +68,7 @@ void spectrum_init_symbols()
                        spectrum_s_default = gensym("default");
                        spectrum_s_lines = gensym("lines");
                        spectrum_s_colors = gensym("colors");
-                       spectrum_s_reset = gensym("reset");
                        spectrum_s_bounds = gensym("bounds");
-                       spectrum_s_min = gensym("min");
-                       spectrum_s_max = gensym("max");
                        spectrum_s_list = gensym("list");
                    });
 }

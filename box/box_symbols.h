@@ -14,10 +14,7 @@ extern symbol* spectrum_s_invisible;
 extern symbol* spectrum_s_default;
 extern symbol* spectrum_s_lines;
 extern symbol* spectrum_s_colors;
-extern symbol* spectrum_s_reset;
 extern symbol* spectrum_s_bounds;
-extern symbol* spectrum_s_min;
-extern symbol* spectrum_s_max;
 // The selector of the lists the outlets send.
 extern symbol* spectrum_s_list;
 

@@ -1,117 +1,72 @@
-// The display window.
+// The display window: the spectrum's container holds it, the history and the strip follow.
 #include "box/panel_gui.h"
 
 #include "box/panel_region_scrollbar.h"
 #include "editors/framework/container/EditorContainer.h"
 
-#include <algorithm>
-#include <cstring>
-
-namespace
-{
-
-bool is(const char* word, const char* name)
-{
-    return word != nullptr && std::strcmp(word, name) == 0;
-}
-
-} // namespace
-
-int SpectrumGUI::setDisplayWindow(const char* property, long count, const double* values,
-                                  double* min, double* max)
+void SpectrumGUI::askWindow(const WindowAsk& ask)
 {
     EditorContainer* v = vectorContainer.get();
+    if (v == nullptr)
+        return;
+    // Before the data the band axis is not measured: the ask waits for it, after those
+    // before it.
+    if (!hasVectorData())
+    {
+        v->holdWindowAsk(ask);
+        return;
+    }
+    WindowAsks asks;
+    asks.add(ask);
+    const juce::MessageManagerLock lock;
+    followWindow(v->showWindowAsks(asks));
+}
+
+void SpectrumGUI::followWindow(const WindowAsks::Shown& shown)
+{
     EditorContainer* h = historyContainer.get();
-    auto report = [&]()
+    // The whole axis shows the history's whole time too; the strip keeps its region.
+    if (shown.whole)
     {
-        if (min != nullptr)
-            *min = v->getDomainMin();
-        if (max != nullptr)
-            *max = v->getDomainMax();
-    };
-    // The container would give any other window up to the whole extent at
-    // its next change; the refresh keeps it instead.
-    auto hold = [&]()
-    {
-        v->setAutoDomainBoundsFlag(v->getDomainMin() == v->getRangeMin() &&
-                                           v->getDomainMax() == v->getRangeMax()
-                                       ? 1
-                                       : 0);
-    };
-    auto followRegion = [&]()
-    {
-        if (regionScrollbarVisible && regionScrollbar != nullptr &&
-            regionScrollbar->getScrollbar() != nullptr)
-            regionScrollbar->getScrollbar()->setSelection(v->getDomainMin(), v->getDomainMax());
-    };
-    if (is(property, "min") || is(property, "max") || is(property, "bounds"))
-    {
-        if (count < 1)
-            return -1;
-        const double curMin = static_cast<float>(v->getDomainMin());
-        const double curMax = static_cast<float>(v->getDomainMax());
-        double lo = values[0];
-        double hi = curMax;
-        if (is(property, "min"))
-            hi = count >= 2 ? lo + values[1] : curMax; // the second value is a width
-        else if (is(property, "max"))
-        {
-            lo = curMin;
-            hi = values[0];
-        }
-        else if (count >= 2)
-            hi = values[1];
-        const juce::MessageManagerLock lock;
-        // Both ends within 0 .. the range maximum: a window wholly past either
-        // end would come out reversed, and the region strip with it.
-        const double rangeMax = std::max(v->getRangeMax(), 0.0);
-        const double top = std::max(std::min(std::max(lo, hi), rangeMax), 0.0);
-        const double bottom = std::min(std::max(std::min(lo, hi), 0.0), top);
-        v->setDomainBounds(bottom, top);
-        followRegion();
-        hold();
-        historyFollowsDomain();
-        report();
-        return 1;
+        const double wasMin = h->getDomainMin(), wasMax = h->getDomainMax();
+        h->alignEditors(false);
+        h->setDefaultZoom(false);
+        if (h->getDomainMin() != wasMin || h->getDomainMax() != wasMax)
+            h->containerRefresh(-1, true, false);
     }
-    if (is(property, "center") || is(property, "range"))
+    if (shown.asked && regionScrollbarVisible && regionScrollbar != nullptr &&
+        regionScrollbar->getScrollbar() != nullptr)
+        regionScrollbar->getScrollbar()->setSelection(shown.lastAsked.min, shown.lastAsked.max);
+    historyFollowsDomain();
+}
+
+void SpectrumGUI::showWindowAfterChanges(bool extentChanged)
+{
+    const TrackSnapshotScope scope(&snapshot);
+    EditorContainer* v = vectorContainer.get();
+    if (v == nullptr)
+        return;
+    // On a new extent the views show a region marked in the strip, or, when no window was
+    // asked, all of it, however it came (new data, a new shape, a view hidden).
+    const WindowBounds extent{v->getRangeMin(), v->getRangeMax()};
+    const bool newExtent = extentChanged || extent != extentFollowed;
+    extentFollowed = extent;
+    WindowBounds shown{v->getDomainMin(), v->getDomainMax()};
+    if (!isRegionScrollbarSelectionEmpty())
+        shown = {getRegionScrollbarSelectionMin(), getRegionScrollbarSelectionMax()};
+    else if (v->getAutoDomainBounds() == 1)
+        shown = extent;
+    if (newExtent && shown.min != shown.max &&
+        (shown.min != v->getDomainMin() || shown.max != v->getDomainMax()))
     {
-        if (count < 1)
-            return -1;
-        const bool center = is(property, "center");
-        const double c = center ? values[0] : -1.0;
-        // Widths are taken as 32-bit floats; -1 keeps the present one.
-        const double r =
-            center ? (count >= 2 ? static_cast<double>(static_cast<float>(values[1])) : -1.0)
-                   : static_cast<double>(static_cast<float>(values[0]));
         const juce::MessageManagerLock lock;
-        // The window may reach past the data: the history shows the same bands, blank
-        // where the spectrum has none.
-        v->setDomainCenter(c, r);
-        followRegion();
-        hold();
-        historyFollowsDomain();
-        report();
-        return 1;
+        v->setDomainBounds(shown.min, shown.max);
+        notifyEditorContainerListeners();
     }
-    if (is(property, "reset"))
+    // Windows asked before the data are shown on it as if asked now.
+    if (v->holdsWindowAsks() && hasVectorData())
     {
-        if (listener != nullptr)
-            listener->setDisplayWindow(0.0, 0.0);
         const juce::MessageManagerLock lock;
-        for (EditorContainer* c : {v, h})
-        {
-            const double wasMin = c->getDomainMin(), wasMax = c->getDomainMax();
-            c->alignEditors(false);
-            c->setDefaultZoom(false);
-            // The realignment moved the window already: the views show the whole extent.
-            if (c->getDomainMin() != wasMin || c->getDomainMax() != wasMax)
-                c->containerRefresh(-1, true, false);
-        }
-        v->setAutoDomainBoundsFlag(1);
-        historyFollowsDomain();
-        report();
-        return 1;
+        followWindow(v->showHeldWindowAsks());
     }
-    return 0;
 }

@@ -1,43 +1,13 @@
 // What the box asks its panel to show: one value. The box's setters write it (the
 // attributes lie over its fields, under their own names), and the panel shows it whole
 // against what it shows (SpectrumPanel::show): after a setter, after every rebuild of the
-// views and at every refresh, where a window asked before the data is resolved.
+// views and at every refresh, where parts asked before the data are shown on it.
 #pragma once
 
 #include "editors/framework/core/FieldRows.h"
 #include "host/host_api.h"
 
 #include <cstdint>
-
-// A window of the band axis asked by displaywindow.
-struct SpectrumWindowAsk
-{
-    enum Form : std::int32_t
-    {
-        // Never asked: the views show what their data gives.
-        none = 0,
-        // Every band.
-        whole,
-        // From `start` (when given) to `end` (when given); an end not given stays where the
-        // views show it when the window is resolved.
-        ends,
-        // `start` is the centre, `end` the width (below 0: the width shown).
-        center,
-        // `end` is the width around the centre shown.
-        range
-    };
-    Form form;
-    std::int32_t startGiven;
-    std::int32_t endGiven;
-    // Each ask is new, also one of the same window: the views show it again, wherever the
-    // user moved them since.
-    std::uint32_t ask;
-    double start;
-    double end;
-
-    bool operator==(const SpectrumWindowAsk& o) const;
-    bool operator!=(const SpectrumWindowAsk& o) const { return !(*this == o); }
-};
 
 // Zeroed memory of a box record holds it as its fields stand; spectrum_display_defaults()
 // gives a new box's.
@@ -69,7 +39,6 @@ struct SpectrumDisplay
     symbol* modeShown;
     symbol* optimisationShown;
     bool filter;
-    SpectrumWindowAsk window;
 
     // The fields, written once: the box's name of each (its attribute's, or its message's),
     // its member, a new box's value, and whether a change of it lays the panel out anew (the
@@ -94,8 +63,7 @@ struct SpectrumDisplay
             row("rangeruler_visible", &D::rangeRuler, 0, false),
             row("mode", &D::modeShown, gensym("power"), false),
             row("optimisation", &D::optimisationShown, gensym("standard"), false),
-            row("filter", &D::filter, true, false),
-            row("displaywindow", &D::window, SpectrumWindowAsk{}, false));
+            row("filter", &D::filter, true, false));
         return table;
     }
     using Rows = FieldRows::RowSet;

@@ -198,6 +198,18 @@ void SpectrumGUI::getPanelBounds(int* x, int* y, int* width, int* height) const
 
 void SpectrumGUI::setDefaultConfig()
 {
+    setViewDefaults();
+    // Views made anew show the window the old ones held.
+    if (windowThroughRebuild && vectorContainer != nullptr && vectorContainer->hasEditors())
+    {
+        vectorContainer->setAutoDomainBoundsFlag(0);
+        vectorContainer->setDomainBounds(windowThroughRebuild->min, windowThroughRebuild->max);
+        historyFollowsDomain();
+    }
+}
+
+void SpectrumGUI::setViewDefaults()
+{
     // The parts around the views stay what the box asks of them (showContainerParts): the
     // containers outlive their views.
     if (regionScrollbar != nullptr)
@@ -237,10 +249,17 @@ void SpectrumGUI::setDefaultConfig()
     }
     if (resizerBar != nullptr)
         resizerBar->setColor(false, backgroundColour);
-    // Views set to their defaults show their whole extent: a window asked is shown on them
-    // again, but for the whole extent, which they show already.
-    if (windowShown.form != SpectrumWindowAsk::whole)
-        windowShown = SpectrumWindowAsk{};
+}
+
+void SpectrumGUI::keepWindowThroughRebuild()
+{
+    EditorContainer* v = vectorContainer.get();
+    // Views let go already (the container was emptied) kept theirs then.
+    if (v == nullptr || !v->hasEditors())
+        return;
+    windowThroughRebuild.reset();
+    if (v->getAutoDomainBounds() == 0)
+        windowThroughRebuild = WindowBounds{v->getDomainMin(), v->getDomainMax()};
 }
 
 ContainerParts SpectrumGUI::partsOf(const EditorContainer& c, const SpectrumDisplay& asked) const
@@ -287,6 +306,13 @@ void SpectrumGUI::showContainerParts(const SpectrumDisplay& asked)
 void SpectrumGUI::updateGuiConfig()
 {
     updateRegionScrollbar();
+    // The strip's new track came with no region: the window held through the rebuild is
+    // marked on it again.
+    if (windowThroughRebuild && regionScrollbarVisible && regionScrollbar != nullptr &&
+        vectorContainer->hasEditors())
+        regionScrollbar->getScrollbar()->setSelection(vectorContainer->getDomainMin(),
+                                                      vectorContainer->getDomainMax());
+    windowThroughRebuild.reset();
     updateColors();
     if (vectorContainer->getNumEditors() > 0)
         vectorContainer->setViewAutoBounds(0, DralTypes::autobounds_minmax, this);
@@ -772,6 +798,7 @@ bool SpectrumGUI::alreadyInited()
 
 void SpectrumGUI::replaceEditors()
 {
+    keepWindowThroughRebuild();
     const juce::MessageManagerLock lock;
     VostContainerSt* D = dataContainer();
     const int n = D != nullptr ? D->numTracks : 0;
@@ -816,6 +843,7 @@ void SpectrumGUI::replaceEditor(int track, VostTrackSt* data)
 
 void SpectrumGUI::clear()
 {
+    keepWindowThroughRebuild();
     const juce::MessageManagerLock lock;
     for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
     {
@@ -1020,9 +1048,9 @@ void SpectrumGUI::setFrameRate(double rate)
         c->containerRefresh(-1, true, false);
     }
     // The band axis is measured anew and shown whole: a window or a region on the old
-    // measure goes, and the history shows every band with the spectrum.
-    if (listener != nullptr)
-        listener->setDisplayWindow(0.0, 0.0);
+    // measure goes, also one asked before the data, and the history shows every band with
+    // the spectrum.
+    vectorContainer->dropHeldWindowAsks();
     vectorContainer->setAutoDomainBoundsFlag(1);
     if (regionScrollbar != nullptr && !regionScrollbar->getScrollbar()->isSelectionEmpty())
     {
@@ -1127,8 +1155,6 @@ void SpectrumGUI::selectionChanged(double min, double max, double, double)
     const double hi = std::min(max, v->getRangeMax());
     if (lo == wasMin && hi == wasMax)
         return;
-    if (listener != nullptr)
-        listener->setDisplayWindow(lo, hi);
     v->setDomainBounds(lo, hi);
     // The bands the spectrum shows, not the strip's pixel indexes: column under band.
     historyFollowsDomain();
@@ -1186,23 +1212,9 @@ void SpectrumGUI::show(const SpectrumDisplay& asked, const SpectrumDisplay::Rows
 {
     auto giving = [&given](auto member) { return SpectrumDisplay::holds(given, member); };
     auto word = [](const symbol* w) { return DralUtilities::textFromUTF8(w->name); };
-    const SpectrumWindowAsk& window = asked.window;
-    // A window asked is shown at once, from where the views show it, or, before they have
-    // data, when it comes; the whole extent needs none.
-    const bool newWindow = window.ask != windowShown.ask;
-    const bool waits = newWindow && window.form != SpectrumWindowAsk::none &&
-                       window.form != SpectrumWindowAsk::whole && !hasVectorData();
-    const bool nowWindow = newWindow && !waits && window.form != SpectrumWindowAsk::none &&
-                           window.form != SpectrumWindowAsk::whole;
-    // Shown from here on, also for a call back into the box while the parts are shown.
-    if (!waits)
-        windowShown = window;
-
     // The band axis measured anew is shown whole.
     if (asked.frameRate != frameRate)
         setFrameRate(asked.frameRate);
-    else if (newWindow && window.form == SpectrumWindowAsk::whole && hasVectorData())
-        showWindow(window);
     const juce::Colour background = colourOf(stored(asked.background));
     if (background != backgroundColour)
         setBackgroundColor(background);
@@ -1229,8 +1241,6 @@ void SpectrumGUI::show(const SpectrumDisplay& asked, const SpectrumDisplay::Rows
     }
     if (giving(&SpectrumDisplay::filter))
         setFilterActive(asked.filter);
-    if (nowWindow)
-        showWindow(window);
 }
 
 bool SpectrumGUI::showsParts(const SpectrumDisplay& asked) const
@@ -1246,43 +1256,7 @@ bool SpectrumGUI::showsParts(const SpectrumDisplay& asked) const
            (t == nullptr ||
             (t->getFirstChooser()->getCurrentItemText() == asked.modeShown->name &&
              t->getSecondChooser()->getCurrentItemText() == asked.optimisationShown->name)) &&
-           filterActive == asked.filter && windowShown == asked.window;
-}
-
-void SpectrumGUI::showWindow(const SpectrumWindowAsk& w)
-{
-    const char* property = nullptr;
-    double values[2] = {w.start, w.end};
-    long count = 0;
-    switch (w.form)
-    {
-    case SpectrumWindowAsk::whole:
-        property = "reset";
-        break;
-    case SpectrumWindowAsk::ends:
-        property = w.startGiven != 0 && w.endGiven != 0 ? "bounds" : w.startGiven != 0 ? "min" : "max";
-        count = w.startGiven != 0 && w.endGiven != 0 ? 2 : 1;
-        if (w.startGiven == 0)
-            values[0] = w.end;
-        break;
-    case SpectrumWindowAsk::center:
-        property = "center";
-        count = w.endGiven != 0 ? 2 : 1;
-        break;
-    case SpectrumWindowAsk::range:
-        property = "range";
-        values[0] = w.end;
-        count = 1;
-        break;
-    default:
-        return;
-    }
-    double min = 0.0, max = 0.0;
-    // A reset leaves the box's window to the data (the panel tells it); the others are
-    // the window applied.
-    if (setDisplayWindow(property, count, values, &min, &max) > 0 &&
-        w.form != SpectrumWindowAsk::whole && listener != nullptr)
-        listener->setDisplayWindow(min, max);
+           filterActive == asked.filter;
 }
 
 SpectrumColour SpectrumGUI::getDefaultBackgroundColor() const
@@ -1352,37 +1326,6 @@ void SpectrumGUI::trackNameChanged(int track)
     if (c == nullptr || index >= c->getNumEditors())
         return;
     setEditorName(c->getEditor(index), dataContainer(), c, track, index);
-}
-
-void SpectrumGUI::applyDisplayWindow(double* window, bool changed)
-{
-    const TrackSnapshotScope scope(&snapshot);
-    EditorContainer* v = vectorContainer.get();
-    const bool selected = !isRegionScrollbarSelectionEmpty();
-    // A window that displaywindow set stays while no region is selected, also one closed
-    // up at an end of the data.
-    const bool held = !selected && v->getAutoDomainBounds() == 0;
-    bool forced = false;
-    if (!selected && !held)
-    {
-        const double lo = v->getRangeMin();
-        const double hi = v->getRangeMax();
-        forced = lo != window[0] || hi != window[1];
-        window[0] = lo;
-        window[1] = hi;
-    }
-    else if (selected)
-    {
-        window[0] = getRegionScrollbarSelectionMin();
-        window[1] = getRegionScrollbarSelectionMax();
-    }
-    const bool atDomain = window[0] == v->getDomainMin() && window[1] == v->getDomainMax();
-    if (window[0] != window[1] && (forced || (changed && !atDomain)))
-    {
-        const juce::MessageManagerLock lock;
-        v->setDomainBounds(window[0], window[1]);
-        notifyEditorContainerListeners();
-    }
 }
 
 void SpectrumGUI::domainChanged(double min, double max)
@@ -1675,9 +1618,9 @@ WaveletDataGUI::WaveletDataGUI(WaveletGuiListener* guiListener, SpectrumDataOwne
     filterTool = DralTypes::tool_edit;
 }
 
-void WaveletDataGUI::setDefaultConfig()
+void WaveletDataGUI::setViewDefaults()
 {
-    SpectrumGUI::setDefaultConfig();
+    SpectrumGUI::setViewDefaults();
     if (vectorContainer->getNumEditors() >= 3)
     {
         vectorContainer->setViewVisible(2, 0);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class WaveletGuiListener;
@@ -39,7 +40,9 @@ public:
     void getPanelBounds(int* x, int* y, int* width, int* height) const override;
 
     // ---- configuration
-    void setDefaultConfig() override;
+    // The views' defaults, then the window the views made anew hold.
+    void setDefaultConfig() final;
+    virtual void setViewDefaults();
     void updateGuiConfig() override;
     virtual void synchToToolbarState() {}
     void autoboundsChanged(void* editor, float min, float max) override;
@@ -156,11 +159,9 @@ public:
     void showMode(const char* word);
     void showOptimisation(const char* word);
     void forceRedraw() override;
-    bool hasVectorData() const override;
-    // A display-window property with its values: 1 handled, -1 bad values, 0 unknown; the
-    // vector container's domain after it in min and max.
-    int setDisplayWindow(const char* property, long count, const double* values, double* min,
-                         double* max);
+    // Whether the spectrum's views show data: what the last refresh found in the tracks.
+    bool hasVectorData() const;
+    void askWindow(const WindowAsk& ask) override;
     int takeAllTracks(VostTrackSt** tracks, int capacity) override;
     bool alreadyInited() override;
     void replaceEditors() override;
@@ -170,7 +171,7 @@ public:
     void trackNameChanged(int track) override;
     void takeTrackChanges() override;
     bool objectChanged() override;
-    void applyDisplayWindow(double* window, bool extentChanged) override;
+    void showWindowAfterChanges(bool extentChanged) override;
     void prepareFrame() override;
     const TrackSnapshot* frameCopies() const override { return &snapshot; }
     bool render(SpectrumPixels* pixels) override;
@@ -240,12 +241,17 @@ protected:
     juce::Colour defaultVectorColour{juce::Colours::white};
     // The frame rate the views' band axis is measured for.
     double frameRate = 44100.0;
-    // The window ask the views show: a window asked before the views have data waits for it.
-    SpectrumWindowAsk windowShown{};
+    // The window the spectrum's views held while they are made anew (from clear() or
+    // replaceEditors() to updateGuiConfig()), when they held one.
+    std::optional<WindowBounds> windowThroughRebuild;
+    // The extent the views' window last followed.
+    WindowBounds extentFollowed;
 
 private:
-    // A window asked, shown from where the views show it.
-    void showWindow(const SpectrumWindowAsk& window);
+    // The history and the strip after the spectrum's container showed windows asked.
+    void followWindow(const WindowAsks::Shown& shown);
+    // Before the views are made anew: the window they hold, if any, is kept for the new ones.
+    void keepWindowThroughRebuild();
     // The parts a container shows: the panel's own for it, with what the box asks.
     ContainerParts partsOf(const EditorContainer& c, const SpectrumDisplay& asked) const;
     void showContainerParts(const SpectrumDisplay& asked);
@@ -348,7 +354,7 @@ class WaveletDataGUI : public VectorHistoryDataGUI, public FilteringChooserListe
 public:
     WaveletDataGUI(WaveletGuiListener* listener, SpectrumDataOwner* owner);
 
-    void setDefaultConfig() override;
+    void setViewDefaults() override;
     void autoboundsChanged(void*, float, float) override {}
     void buttonClicked(juce::Button* button) override;
     void buttonStateChanged(juce::Button*) override {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editors/framework/core/FieldRows.h"
+#include "editors/framework/core/WindowAsk.h"
 
 #include <cstdint>
 #include <vector>
@@ -97,8 +98,9 @@ public:
 
     // Every editor redraws everything (forceredraw).
     virtual void forceRedraw() = 0;
-    // Whether the vector container shows data (its range maximum above 0).
-    virtual bool hasVectorData() const = 0;
+    // A window of the band axis asked (displaywindow): shown on the spectrum's views, or,
+    // before they have data, when it comes, as if asked then.
+    virtual void askWindow(const WindowAsk& ask) = 0;
 
     // Editors, built from the box's scan of its tracks (main thread, data
     // lock held). The panel holds one reference to the track of each of its
@@ -121,11 +123,12 @@ public:
     // change records the list road left (clearing them) and the copy of the
     // tracks (prepareFrame). Then, without the lock and from that copy, the
     // editors learn the changes taken (true when a domain extent moved), the
-    // views follow the display window (min, max), which the region selection
-    // may set, and the region scroll bar redraws its background on request.
+    // window follows (a region marked in the strip on a new extent, windows
+    // asked before the data once it comes), and the region scroll bar redraws
+    // its background on request.
     virtual void takeTrackChanges() {}
     virtual bool objectChanged() = 0;
-    virtual void applyDisplayWindow(double* window, bool extentChanged) = 0;
+    virtual void showWindowAfterChanges(bool extentChanged) = 0;
     virtual void refreshRegionScrollbar() = 0;
     // With the data lock held: copies what the editors and the next render
     // read of the tracks, so that both run without the lock while lists go on.

@@ -923,7 +923,9 @@ TEST_F(Attributes, MessagesCheckTheirArguments)
         {"domainruler visible 1", {}},
         {"writefilter 3", {"morvane: error: invalid arguments for writefilter"}},
     };
+    use_recording_panel(true);
     MorvaneSt* x = make();
+    RecordingPanel* p = last_panel();
     for (const Msg& m : msgs)
     {
         SCOPED_TRACE(m.text);
@@ -931,10 +933,12 @@ TEST_F(Attributes, MessagesCheckTheirArguments)
         h->idle();
         EXPECT_EQ(console(), m.console);
     }
-    // Without data the window asked waits for it.
-    EXPECT_EQ(x->vh.display.window.form, SpectrumWindowAsk::ends);
-    EXPECT_EQ(x->vh.display.window.start, 0.0);
-    EXPECT_EQ(x->vh.display.window.end, 10.0);
+    // Only the asks that fit reach the panel, each read once: the numbers alone are bounds.
+    std::vector<std::string> asks;
+    for (const std::string& call : p->take())
+        if (call.rfind("askWindow", 0) == 0)
+            asks.push_back(call);
+    EXPECT_EQ(asks, (std::vector<std::string>{"askWindow 2 2 0 10", "askWindow 2 2 0 10"}));
     EXPECT_EQ(x->vh.display.domainRuler, 1);
 }
 

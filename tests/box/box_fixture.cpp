@@ -105,8 +105,11 @@ void RecordingPanel::show(const SpectrumDisplay& asked, const SpectrumDisplay::R
         record(std::string("showMode ") + asked.modeShown->name);
     if (asked.optimisationShown != was.optimisationShown)
         record(std::string("showOptimisation ") + asked.optimisationShown->name);
-    if (asked.window.ask != was.window.ask)
-        record("setDisplayWindow " + num(asked.window.form));
+}
+void RecordingPanel::askWindow(const WindowAsk& ask)
+{
+    record("askWindow " + num(ask.form) + " " + num(ask.count) + " " + num(ask.first) + " " +
+           num(ask.second));
 }
 void RecordingPanel::forceRedraw()
 {

@@ -37,7 +37,8 @@ public:
     SpectrumColour getDefaultBackgroundColor() const override { return {0.25, 0.5, 0.75, 1.0}; }
     SpectrumColour getDefaultVectorColor() const override { return {1.0, 0.5, 0.0, 1.0}; }
     void forceRedraw() override;
-    bool hasVectorData() const override { return false; }
+    // Records "askWindow <form> <count> <first> <second>".
+    void askWindow(const WindowAsk& ask) override;
     void getPanelBounds(int* x, int* y, int* width, int* height) const override;
     int takeAllTracks(VostTrackSt**, int) override { return 0; }
     bool alreadyInited() override { return false; }
@@ -50,7 +51,7 @@ public:
     void updateGuiConfig() override {}
     void trackNameChanged(int track) override;
     bool objectChanged() override { return false; }
-    void applyDisplayWindow(double*, bool) override {}
+    void showWindowAfterChanges(bool) override {}
     void refreshRegionScrollbar() override {}
     // Records "refresh"; paints nothing.
     bool render(SpectrumPixels* pixels) override;

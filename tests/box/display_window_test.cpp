@@ -53,8 +53,8 @@ TEST_F(DisplayWindow, BoundsMinMaxRangeAndReset)
         EXPECT_NEAR(v->getDomainMax(), c.max, 1e-4) << c.message;
         EXPECT_NEAR(gui->getRegionScrollbarSelectionMin(), c.min, 1e-3) << c.message;
         EXPECT_NEAR(gui->getRegionScrollbarSelectionMax(), c.max, 1e-3) << c.message;
-        EXPECT_NEAR(x->vh.displayWindow[0], c.min, 1e-4) << c.message;
-        EXPECT_NEAR(x->vh.displayWindow[1], c.max, 1e-4) << c.message;
+        // A window asked stays through new data; the whole extent follows it.
+        EXPECT_EQ(v->getAutoDomainBounds(), c.min == 0.0 && c.max == top ? 1 : 0) << c.message;
     }
 
     ASSERT_TRUE(send(x, "displaywindow bounds 4 12"));
@@ -70,8 +70,7 @@ TEST_F(DisplayWindow, BoundsMinMaxRangeAndReset)
     host::run_main();
     EXPECT_NEAR(v->getDomainMin(), 0.0, 1e-4);
     EXPECT_NEAR(v->getDomainMax(), top, 1e-3);
-    EXPECT_EQ(x->vh.displayWindow[0], 0.0);
-    EXPECT_EQ(x->vh.displayWindow[1], 0.0);
+    EXPECT_EQ(v->getAutoDomainBounds(), 1);
     EXPECT_NEAR(gui->getRegionScrollbarSelectionMin(), regionMin, 1e-6);
 
     ASSERT_TRUE(send(x, "displaywindow sideways 3"));
@@ -171,6 +170,101 @@ TEST_F(DisplayWindow, ExtremeWindowsInARowPaintWithinJuceCoordinates)
         h->paint(reinterpret_cast<object*>(x));
         const std::vector<std::string> failures = watch.failures();
         ASSERT_TRUE(failures.empty()) << failures.front();
+    }
+}
+
+} // namespace boxtest
+
+namespace boxtest
+{
+
+// A window asked stays where it is through the views given their tracks again and through
+// views made anew, marked in the strip; a window that follows the data (none asked, or a
+// reset) still follows it after.
+TEST_F(DisplayWindow, AWindowAskedStaysThroughViewsMadeAgain)
+{
+    auto lists = [this]
+    {
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.4)) + " 0.25"));
+        h->advance(300);
+    };
+    struct Rebuild
+    {
+        const char* name;
+        bool anew;
+    };
+    for (const char* window : {"displaywindow 10 30", "displaywindow center 40 20", "displaywindow reset 0"})
+        for (const Rebuild& r : {Rebuild{"views given their tracks again", false},
+                                 Rebuild{"views made anew", true}})
+        {
+            SCOPED_TRACE(std::string(window) + ", " + r.name);
+            lists();
+            ASSERT_TRUE(send(x, window));
+            h->advance(300);
+            EditorContainer* v = vector();
+            const double min = v->getDomainMin(), max = v->getDomainMax();
+            const int follows = v->getAutoDomainBounds();
+            if (r.anew)
+                vectorhistory_clear_tracks(&x->vh);
+            vostContainer_callListeners(container(), VostContainerChanged, 0, -1, 0, nullptr);
+            h->advance(300);
+            lists();
+            EXPECT_EQ(v->getDomainMin(), min);
+            EXPECT_EQ(v->getDomainMax(), max);
+            EXPECT_EQ(v->getAutoDomainBounds(), follows);
+            if (follows == 0)
+            {
+                EXPECT_DOUBLE_EQ(gui->getRegionScrollbarSelectionMin(), min);
+                EXPECT_DOUBLE_EQ(gui->getRegionScrollbarSelectionMax(), max);
+            }
+            else
+            {
+                EXPECT_EQ(min, v->getRangeMin());
+                EXPECT_EQ(max, v->getRangeMax());
+            }
+        }
+    EXPECT_TRUE(console().empty());
+}
+
+// A new frame rate measures the band axis anew: windows asked before the data on the old
+// measure go, those asked after the rate wait for the data.
+TEST_F(DisplayWindow, ANewFrameRateBeforeTheDataShowsTheWholeAxis)
+{
+    struct Order
+    {
+        std::vector<const char*> messages;
+        bool whole;
+    };
+    const Order orders[] = {
+        {{"displaywindow 10 20", "framerate 100"}, true},
+        {{"displaywindow range 5", "displaywindow min 3", "framerate 100"}, true},
+        {{"framerate 100", "displaywindow 10 20"}, false},
+    };
+    for (const Order& o : orders)
+    {
+        free(x);
+        x = make();
+        gui = dynamic_cast<WaveletDataGUI*>(x->vh.panel);
+        ASSERT_NE(gui, nullptr);
+        h->advance(300);
+        std::string name;
+        for (const char* m : o.messages)
+        {
+            name += std::string(m) + "; ";
+            ASSERT_TRUE(send(x, m));
+            h->idle();
+        }
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.4)) + " 0.25"));
+        h->advance(300);
+        EditorContainer* v = vector();
+        ASSERT_GT(v->getRangeMax(), 20.0);
+        EXPECT_EQ(v->getDomainMin(), o.whole ? v->getRangeMin() : 10.0);
+        EXPECT_EQ(v->getDomainMax(), o.whole ? v->getRangeMax() : 20.0);
+        EXPECT_EQ(v->getAutoDomainBounds(), o.whole ? 1 : 0);
+        EXPECT_TRUE(console().empty());
     }
 }
 

@@ -143,16 +143,6 @@ const DisplayCase displayCases[] = {
          EXPECT_EQ(chooser(g, true), "magnitude");
          EXPECT_EQ(chooser(g, false), "aggressive");
      }},
-    {"Window",
-     [](SpectrumDisplay& d)
-     {
-         d.window = SpectrumWindowAsk{SpectrumWindowAsk::ends, 1, 1, d.window.ask + 1, 10.0, 30.0};
-     },
-     [](WaveletDataGUI& g)
-     {
-         EXPECT_DOUBLE_EQ(spectrum(g).getDomainMin(), 10.0);
-         EXPECT_DOUBLE_EQ(spectrum(g).getDomainMax(), 30.0);
-     }},
 };
 
 class DisplayCase_ : public PanelTest, public ::testing::WithParamInterface<DisplayCase>
@@ -202,7 +192,7 @@ TEST_P(DisplayCase_, ShownAndShownAgainAfterARebuild)
     expectShown("views made anew");
 }
 
-// Asked before the data: shown when the data comes (a window waits for it).
+// Asked before the data: shown when the data comes.
 TEST_P(DisplayCase_, AskedBeforeTheData)
 {
     h->advance(300);

@@ -90,10 +90,6 @@ public:
     int getTrackAppendIndex(int) override { return -1; }
     int getTrackAppendSize(int) override { return 0; }
     void refresh() override { calls.push_back("refresh"); }
-    void setDisplayWindow(double min, double max) override
-    {
-        calls.push_back("setDisplayWindow " + std::to_string(min) + " " + std::to_string(max));
-    }
     void addListenerToTrack(VostTrackSt*) override { ++listened; }
     void setViewConfigFromString(int view, const char* text) override
     {

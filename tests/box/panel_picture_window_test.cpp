@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -271,36 +272,80 @@ public:
         }
     }
 
-    // A window given before the first list is kept and applied when data comes, each form
-    // and each on the ones before it: the picture is the one of the same messages sent
-    // after the lists.
+    // Windows asked before the first list show, once it comes, what the same asks show sent
+    // to a box that has its data: every word with and without its optional number, the -1
+    // forms, two and three asks on one another and reset, the strip's region with them; both
+    // pictures are the ones painted from nothing. Where a row gives the window, it is the one
+    // the views show (a width of 0 or less is 1).
     void windowBeforeTheFirstList()
     {
-        const std::vector<std::vector<const char*>> windows = {
-            {"displaywindow 50 100"},
-            {"displaywindow bounds 50 100"},
-            {"displaywindow bounds 50"},
-            {"displaywindow min 50 50"},
-            {"displaywindow max 100"},
-            {"displaywindow center 100 40"},
-            {"displaywindow center 40"},
-            {"displaywindow range 20"},
-            {"displaywindow min 10", "displaywindow max 30"},
-            {"displaywindow max 130", "displaywindow min 60"},
-            {"displaywindow center 100 40", "displaywindow max 150"},
-            {"displaywindow center 100 40", "displaywindow min 70"},
-            {"displaywindow range 30", "displaywindow center 60"},
-            {"displaywindow 40 80", "displaywindow reset 0", "displaywindow max 90"},
+        struct Row
+        {
+            std::vector<const char*> messages;
+            double min = -1.0, max = -1.0;
         };
-        for (const std::vector<const char*>& messages : windows)
+        const Row rows[] = {
+            {{"displaywindow 50 100"}},
+            {{"displaywindow bounds 50 100"}},
+            {{"displaywindow bounds 100 50"}},
+            {{"displaywindow bounds 50"}},
+            {{"displaywindow bounds -3 200"}},
+            {{"displaywindow min 50"}},
+            {{"displaywindow min 50 50"}},
+            {{"displaywindow min 200"}},
+            {{"displaywindow max 100"}},
+            {{"displaywindow max 300"}},
+            {{"displaywindow center 100 40"}},
+            {{"displaywindow center 40"}},
+            {{"displaywindow center -1 40"}},
+            {{"displaywindow center 100 -1"}},
+            {{"displaywindow center -1 -1"}},
+            {{"displaywindow center 100 0"}, 99.5, 100.5},
+            {{"displaywindow range 20"}},
+            {{"displaywindow range -1"}},
+            {{"displaywindow range 0"}},
+            {{"displaywindow reset 0"}},
+            {{"displaywindow min 50 30", "displaywindow center 100"}, 85.0, 115.0},
+            {{"displaywindow center 40 10", "displaywindow center 50 20"}, 40.0, 60.0},
+            {{"displaywindow center 50 0", "displaywindow max 80"}, 49.5, 80.0},
+            {{"displaywindow min 10", "displaywindow max 30"}, 10.0, 30.0},
+            {{"displaywindow max 130", "displaywindow min 60"}},
+            {{"displaywindow center 100 40", "displaywindow max 150"}},
+            {{"displaywindow center 100 40", "displaywindow min 70"}},
+            {{"displaywindow range 30", "displaywindow center 60"}},
+            {{"displaywindow center 60", "displaywindow range 30"}, 45.0, 75.0},
+            {{"displaywindow bounds 50 300", "displaywindow center 100"}},
+            {{"displaywindow max 30", "displaywindow range 10"}},
+            {{"displaywindow center -1 50", "displaywindow min 100"}},
+            {{"displaywindow 40 80", "displaywindow reset 0"}},
+            {{"displaywindow 40 80", "displaywindow reset 0", "displaywindow max 90"}},
+            {{"displaywindow range 30", "displaywindow min 100", "displaywindow center -1 10"}},
+            {{"displaywindow min 20 40", "displaywindow range 10", "displaywindow max 120"}},
+            {{"displaywindow center 100", "displaywindow center -1 20", "displaywindow bounds 10"}},
+            {{"displaywindow reset 0", "displaywindow range 50", "displaywindow reset 0"}},
+        };
+        auto shown = [this](MorvaneSt* b)
+        {
+            EditorContainer* v = panelOf(b)->getVectorContainer();
+            RegionScrollbar* strip = panelOf(b)->getRegionScrollbar()->getScrollbar();
+            std::ostringstream out;
+            out << "window " << v->getDomainMin() << " .. " << v->getDomainMax() << ", follows the data "
+                << v->getAutoDomainBounds() << ", region ";
+            if (strip->isSelectionEmpty())
+                out << "none";
+            else
+                out << strip->getStartTime() << " .. " << strip->getEndTime();
+            return out.str();
+        };
+        for (const Row& row : rows)
         {
             std::string name = "before-lists";
-            for (const char* m : messages)
+            for (const char* m : row.messages)
                 name += std::string(" ") + m;
             SCOPED_TRACE(name);
             remake({}, 640, 360);
             settle();
-            for (const char* m : messages)
+            for (const char* m : row.messages)
             {
                 ASSERT_TRUE(send(x, m));
                 h->idle();
@@ -314,15 +359,22 @@ public:
             settle(after);
             sineLists(after, 300, 10.0);
             settle(after);
-            for (const char* m : messages)
+            for (const char* m : row.messages)
             {
                 ASSERT_TRUE(send(after, m));
                 h->idle();
             }
             settle(after);
-            EXPECT_NEAR(vector()->getDomainMin(), panelOf(after)->getVectorContainer()->getDomainMin(), 1e-3);
-            EXPECT_NEAR(vector()->getDomainMax(), panelOf(after)->getVectorContainer()->getDomainMax(), 1e-3);
+            EXPECT_EQ(shown(x), shown(after));
+            if (row.min >= 0.0)
+            {
+                EXPECT_DOUBLE_EQ(vector()->getDomainMin(), row.min);
+                EXPECT_DOUBLE_EQ(vector()->getDomainMax(), row.max);
+            }
             EXPECT_TRUE(samePicture(picture(), picture(after), name));
+            // Each the same state painted from nothing.
+            EXPECT_TRUE(samePicture(picture(), fromNothing(), name + "-from-nothing"));
+            EXPECT_TRUE(samePicture(picture(after), fromNothing(after), name + "-after-lists-from-nothing"));
             free(after);
         }
     }

@@ -516,7 +516,7 @@ TEST_F(PanelAlone, SelectionChangedSetsTheDomain)
     EXPECT_EQ(v->getDomainMin(), 0.0);
     EXPECT_EQ(v->getDomainMax(), 100.0);
     EXPECT_EQ(v->getAutoDomainBounds(), 0);
-    EXPECT_EQ(listener.calls.front(), "setDisplayWindow 0.000000 100.000000");
+    EXPECT_EQ(listener.calls, std::vector<std::string>{"forceRefresh"});
     // The window ends at band 5's point, the middle of its column.
     EXPECT_EQ(panel->getHistoryContainer()->getEditor(0)->getViewMax(), 5.5);
     listener.calls.clear();

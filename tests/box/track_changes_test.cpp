@@ -159,8 +159,6 @@ TEST_F(TrackChanges, GuiListenerSlots)
 {
     gui->forceRefresh();
     EXPECT_EQ(x->vh.geometryChanged.load(), 1);
-    gui->setDisplayWindow(3.0, 9.0);
-    EXPECT_EQ(x->vh.displayWindow[1], 9.0);
     gui->editorContainerResized(0.4f);
     EXPECT_FLOAT_EQ(x->vh.display.split, 0.4f);
     gui->historyVisibilityChanged(false);

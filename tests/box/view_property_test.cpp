@@ -413,8 +413,7 @@ TEST_F(ViewProperty, DisplayWindowSurvivesLaterRefreshes)
         moreLists();
         EXPECT_NEAR(v->getDomainMin(), 2.0, 1e-4);
         EXPECT_NEAR(v->getDomainMax(), 10.0, 1e-4);
-        EXPECT_NEAR(x->vh.displayWindow[0], 2.0, 1e-4);
-        EXPECT_NEAR(x->vh.displayWindow[1], 10.0, 1e-4);
+        EXPECT_EQ(v->getAutoDomainBounds(), 0);
 
         ASSERT_TRUE(send(x, "displaywindow range 4"));
         host::run_main();
@@ -534,7 +533,7 @@ TEST_F(ViewProperty, BadArgumentsChangeNothing)
              std::to_string(gui->getEditorPercSize()) + " " +
              std::to_string(vector()->getDomainMin()) + " " +
              std::to_string(vector()->getDomainMax()) + " " +
-             std::to_string(x->vh.displayWindow[0]) + " " + std::to_string(x->vh.displayWindow[1]);
+             std::to_string(vector()->getAutoDomainBounds());
         return s;
     };
     const std::string before = state();

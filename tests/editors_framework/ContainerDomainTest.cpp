@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -256,6 +257,58 @@ TEST_F(ContainerDomain, KeptWindowIsTheOneTheViewsDraw)
         EXPECT_DOUBLE_EQ(container->getZoom() / container->getRange(), 1.0 / 200.0) << length;
         EXPECT_DOUBLE_EQ(container->getTransposition(), -100.0) << length;
     }
+}
+
+// Windows asked before the views measure their extent are held, in order, moving nothing;
+// shown on the extent measured since, they give what they would have given asked then. A
+// window asked stays through new data, the whole extent follows it again.
+TEST_F(ContainerDomain, WindowsAskedAreHeldUntilShownOnTheExtent)
+{
+    auto asked = [](const char* word, std::vector<double> values)
+    {
+        WindowAsk a;
+        EXPECT_EQ(WindowAsk::read(word, static_cast<int>(values.size()), values.data(), &a), 1);
+        return a;
+    };
+    container->holdWindowAsk(asked("min", {100.0, 200.0}));
+    container->holdWindowAsk(asked("center", {400.0}));
+    EXPECT_TRUE(container->holdsWindowAsks());
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 1000.0);
+    EXPECT_EQ(listener.count("domainChanged"), 0);
+
+    for (int i = 0; i < 2; ++i)
+        stub(i)->extents[&data].length = 500.0;
+    container->alignEditors(false);
+    listener.log.clear();
+    const WindowAsks::Shown shown = container->showHeldWindowAsks();
+    // min 100 200 gives 100 to 300 of 0 to 500; the centre keeps its width.
+    EXPECT_EQ(shown.window, (WindowBounds{300.0, 500.0}));
+    EXPECT_TRUE(shown.asked);
+    EXPECT_EQ(shown.lastAsked, (WindowBounds{300.0, 500.0}));
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 300.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 500.0);
+    EXPECT_EQ(listener.count("domainChanged"), 1);
+    EXPECT_EQ(container->getAutoDomainBounds(), 0);
+    EXPECT_FALSE(container->holdsWindowAsks());
+
+    // Nothing held: nothing moves, the window asked stays held.
+    listener.log.clear();
+    EXPECT_EQ(container->showHeldWindowAsks().window, (WindowBounds{300.0, 500.0}));
+    EXPECT_EQ(listener.count("domainChanged"), 0);
+    EXPECT_EQ(container->getAutoDomainBounds(), 0);
+
+    WindowAsks whole;
+    whole.add(asked("reset", {}));
+    EXPECT_TRUE(container->showWindowAsks(whole).whole);
+    EXPECT_DOUBLE_EQ(container->getDomainMin(), 0.0);
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 500.0);
+    EXPECT_EQ(container->getAutoDomainBounds(), 1);
+
+    container->holdWindowAsk(asked("bounds", {10.0, 20.0}));
+    container->dropHeldWindowAsks();
+    EXPECT_FALSE(container->holdsWindowAsks());
+    container->showHeldWindowAsks();
+    EXPECT_DOUBLE_EQ(container->getDomainMax(), 500.0);
 }
 
 TEST_F(ContainerDomain, ZoomStepOfZeroStillRefitsTheEnd)

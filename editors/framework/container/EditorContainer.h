@@ -4,6 +4,7 @@
 #include "editors/framework/container/ContainerParts.h"
 #include "editors/framework/core/DomainWindow.h"
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/core/WindowAsk.h"
 #include "editors/framework/widgets/DralIndexChooser.h"
 #include "editors/framework/widgets/EditorDomainRuler.h"
 #include "editors/framework/widgets/EditorResizerBar.h"
@@ -218,6 +219,18 @@ public:
     bool alignEditors(bool keepDomain);
     void setDomainBounds(double min, double max) override;
     void setDomainCenter(double center, double range);
+    // Windows asked of the domain, resolved in order from the window shown on the extent
+    // and shown: a window other than the whole extent then stays through changes of the
+    // data (auto domain bounds off) until the next ask.
+    WindowAsks::Shown showWindowAsks(const WindowAsks& asks);
+    // A window asked before the views measure the extent it is resolved on (their data has
+    // not come): held, after those held before it, until showHeldWindowAsks.
+    void holdWindowAsk(const WindowAsk& ask) { heldWindowAsks.add(ask); }
+    bool holdsWindowAsks() const { return !heldWindowAsks.empty(); }
+    // The asks held, shown as if they were asked now; nothing is held after.
+    WindowAsks::Shown showHeldWindowAsks();
+    // The asks held go unshown (the extent was measured anew).
+    void dropHeldWindowAsks() { heldWindowAsks.clear(); }
     void setDomain(double min, double max);
     void setDomainMin(double x);
     void setDomainMax(double x);
@@ -656,6 +669,7 @@ private:
     bool zoomingBounds = false;
     int viewBoundsAligned = 0;
     int autoDomainBounds = 0;
+    WindowAsks heldWindowAsks;
     bool extentOfHiddenViews = false;
     int keyOutput = 0;
     juce::ModifierKeys lastModifiers;

@@ -5,6 +5,7 @@
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 
 #include <cmath>
+#include <utility>
 
 // ---------------------------------------------------------------- common steps
 
@@ -117,6 +118,24 @@ void EditorContainer::setDomainCenter(double center, double range)
         range = 1.0;
     const double start = center - 0.5 * range;
     setDomainBounds(start, start + range);
+}
+
+WindowAsks::Shown EditorContainer::showWindowAsks(const WindowAsks& asks)
+{
+    const WindowBounds extent{window.extentStart(), window.extentMax};
+    const WindowAsks::Shown shown = asks.resolve({window.min, window.max}, extent);
+    setDomainBounds(shown.window.min, shown.window.max);
+    autoDomainBounds = shown.window == extent ? 1 : 0;
+    return shown;
+}
+
+WindowAsks::Shown EditorContainer::showHeldWindowAsks()
+{
+    if (heldWindowAsks.empty())
+        return {{window.min, window.max}, false, {}, false};
+    const WindowAsks asks = std::move(heldWindowAsks);
+    heldWindowAsks.clear();
+    return showWindowAsks(asks);
 }
 
 void EditorContainer::setDomain(double min, double max)
