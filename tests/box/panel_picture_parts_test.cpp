@@ -592,6 +592,9 @@ const ViewsFirstCase viewsFirstCases[] = {
     {"TabsAndRulers160x90", 160, 90,
      {"tabs_visible 1", "domainruler_visible 1", "rangeruler_visible 1"}},
     {"RetractableBarAndTabs160x90", 160, 90, {"toolbar_visible 2", "tabs_visible 1"}},
+    // Tabs asked on boxes too low for their bar.
+    {"TabsAndRangeRuler300x66", 300, 66, {"tabs_visible 1", "rangeruler_visible 1"}},
+    {"EveryPart1200x80", 1200, 80, {std::begin(everyPart), std::end(everyPart)}},
     {"EveryPart640x360", 640, 360, {std::begin(everyPart), std::end(everyPart)}},
 };
 
@@ -981,6 +984,42 @@ public:
         expectBoundLabelsApart(v->getEditor(v->getForemost()), "the view in front");
     }
 
+    // The value ruler stands beside the view in front, whatever parts gave way: level with
+    // the view's top rows it writes the maximum, level with its bottom rows the minimum
+    // where the view is tall enough for both; where the ruler gave way itself, the view
+    // writes its bounds in its corner.
+    void valueRulerBesideItsView()
+    {
+        EditorContainer* v = vector();
+        DralEditor* front = v->getEditor(v->getForemost());
+        ASSERT_NE(front, nullptr);
+        const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
+        ASSERT_FALSE(view.isEmpty());
+        EditorRangeRuler* ruler = v->getRangeRuler();
+        if (ruler == nullptr || !ruler->isVisible())
+        {
+            expectBoundLabelsApart(front, "the view in front");
+            return;
+        }
+        double lo = 0.0, hi = 0.0;
+        front->getViewBounds(&lo, &hi);
+        const juce::Image image = picture();
+        const juce::Rectangle<int> column = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        const int line = static_cast<int>(labelFont.getHeight()) + 2;
+        const juce::Rectangle<int> top(column.getX(), view.getY(), column.getWidth(), line);
+        EXPECT_TRUE(findWritten(image, top, juce::String(hi), labelFont).has_value())
+            << "the value ruler does not write " << hi << " level with the view's top, "
+            << top.toString() << " beside the view " << view.toString();
+        if (view.getHeight() >= 2 * line)
+        {
+            const juce::Rectangle<int> bottom(column.getX(), view.getBottom() - line,
+                                              column.getWidth(), line);
+            EXPECT_TRUE(findWritten(image, bottom, juce::String(lo), labelFont).has_value())
+                << "the value ruler does not write " << lo << " level with the view's bottom, "
+                << bottom.toString() << " beside the view " << view.toString();
+        }
+    }
+
     // The spectrum's value ruler writes its labels whole, apart and inside the view's band:
     // through the column left of its ticks, the rows with ink run in lines one figure high,
     // two blank rows at least between two, none cut by the band's ends, each a label whole.
@@ -1230,6 +1269,20 @@ const ReadsCase readsCases[] = {
      &Reading::bandRulerSkipsNone},
     {"BandRulerSkipsNone640x360", 640, 360, withEveryPart({"lists 600 8", "settle"}),
      &Reading::bandRulerSkipsNone},
+    // The value ruler beside its view where the tab bar asked gives way, as messages.
+    {"ValueRulerBesideItsView310x128", 310, 128, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsView160x90", 160, 90, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsView300x66", 300, 66, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsView300x66NoHistory", 300, 66,
+     {"historyvisible 0", "tabs_visible 1", "rangeruler_visible 1", "lists 600 8", "settle"},
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsView1200x80", 1200, 80, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsViewTabsShown640x360", 640, 360, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
     // The toolbar's words on narrow boxes.
     {"ToolbarWordsWhole100", 100, 128, {"lists 3 8", "settle"}, &Reading::toolbarWordsWhole},
     {"ToolbarWordsWhole140Long", 140, 128,
