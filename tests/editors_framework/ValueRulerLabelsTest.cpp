@@ -8,13 +8,38 @@
 
 namespace
 {
+// Rounded to its decimals, the way the time rulers write their numbers: no trailing zeros,
+// no trailing point, no "-0", no value cut to a neighbour's text.
 TEST(ValueRulerText, DecimalsWithoutTrailingZerosAndNoNegativeZero)
 {
-    EXPECT_EQ(ValueRulerLabels::text(-0.0, 1), "0");
-    EXPECT_EQ(ValueRulerLabels::text(0.25, 1), "0.2");
-    EXPECT_EQ(ValueRulerLabels::text(0.5, 3), "0.5");
-    EXPECT_EQ(ValueRulerLabels::text(-0.30000000000000004, 2), "-0.3");
-    EXPECT_EQ(ValueRulerLabels::text(100.0, 0), "100");
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-0.0, 1, "0"},
+        {0.25, 1, "0.3"},
+        {0.5, 3, "0.5"},
+        {-0.30000000000000004, 2, "-0.3"},
+        {0.29999999999999993, 1, "0.3"},
+        {100.0, 0, "100"},
+        // A bound a rounding error past a whole number: no trailing point.
+        {15.000000000000002, 1, "15"},
+        {114.99999999999999, 1, "115"},
+        // Neighbours a step of 0.01 apart read apart; a residue below 0 is 0.
+        {0.04, 2, "0.04"},
+        {-0.004, 2, "0"},
+        {2e-7, 7, "0.0000002"},
+        {123456789.0, 0, "123456789"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueRulerLabels::text(c.value, c.decimals), juce::String(c.text))
+            << c.value << " to " << c.decimals;
+    // Past what decimals write whole, the value's own text.
+    EXPECT_EQ(ValueRulerLabels::text(1e20, 0), juce::String(1e20));
+    EXPECT_EQ(ValueRulerLabels::text(3e-30, 31), juce::String(3e-30));
 }
 
 struct RulerCase
@@ -24,7 +49,7 @@ struct RulerCase
     int size;   // the ruler's thickness
     int extent; // the view along the values: its width (level) or height (stacked)
     double min, max, step;
-    int decimals;
+    int decimals; // of the stride's labels
     bool writesMax, writesMin; // the end labels written
 };
 
@@ -49,7 +74,6 @@ protected:
         r.viewMax = c.max;
         r.start = c.min;
         r.step = c.step;
-        r.decimals = c.decimals;
         const double scale = c.extent / (c.max - c.min);
         const int extent = c.extent;
         const bool level = c.level;
@@ -89,12 +113,14 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
         }
     }
     // The ends: the maximum first, then the minimum.
+    // The stride's values to their step's decimals, the bounds to a pixel's span.
+    EXPECT_EQ(ValueRulerLabels::strideDecimals(r), c.decimals);
     std::vector<double> ends;
     for (const auto& l : labels)
         if (l.value == c.max || l.value == c.min)
         {
             ends.push_back(l.value);
-            EXPECT_EQ(l.text, ValueRulerLabels::text(l.value, c.decimals));
+            EXPECT_EQ(l.text, ValueRulerLabels::text(l.value, ValueRulerLabels::boundDecimals(r)));
         }
     std::vector<double> expected;
     if (c.writesMax)
@@ -149,6 +175,31 @@ INSTANTIATE_TEST_SUITE_P(
         RulerCase{"Stacked6", false, 35, 6, 0.0, 1.0, 0.1, 1, false, false},
         RulerCase{"StackedAcrossZero", false, 35, 90, -1.0, 1.0, 0.1, 1, true, true}),
     [](const ::testing::TestParamInfo<RulerCase>& p) { return std::string(p.param.name); });
+
+// A major tick under a label that is not its own would be read as that label's: level, under
+// the label's width; stacked, beside its height.
+TEST(ValueRulerTicks, ClearOfEveryLabelButItsOwn)
+{
+    ValueRulerLabels::Layout layout;
+    ValueRulerLabels::Label ten, sixteen;
+    ten.value = 10.0;
+    ten.box = {3, 20, 11, 9};
+    sixteen.value = 16.0;
+    sixteen.box = {24, 20, 11, 9};
+    layout.labels = {ten, sixteen};
+    struct Case
+    {
+        double value;
+        int pixel;
+        bool level, clear;
+    };
+    for (const Case& c : {Case{12.0, 8, true, false}, Case{16.0, 29, true, true},
+                          Case{10.0, 3, true, true}, Case{20.0, 45, true, true},
+                          Case{14.0, 14, true, true}, Case{14.0, 13, true, false},
+                          Case{12.0, 24, false, false}, Case{12.0, 8, false, true}})
+        EXPECT_EQ(ValueRulerLabels::tickClear(layout, c.value, c.pixel, c.level), c.clear)
+            << c.value << " at " << c.pixel << (c.level ? " level" : " stacked");
+}
 
 // The stride's walk: from the start's step, a stride apart (also from a start between two
 // steps, or one a rounding error short of a step), up to the end included, from just below
