@@ -1243,6 +1243,51 @@ public:
         valueRulerReadsApart();
     }
 
+    // The labels of the strip's ruler and of the view in front stand apart: the view writes
+    // its bounds past the strip's start label, not under it (a "0" over a "1" reads as one
+    // scale), whole, and no point of the envelope covers them.
+    void viewLabelsApartFromTheStrip()
+    {
+        EditorContainer* v = vector();
+        EditorDomainRuler* strip = v->getDomainRuler();
+        ASSERT_TRUE(strip != nullptr && strip->isVisible());
+        DralEditor* front = v->getEditor(v->getForemost());
+        ASSERT_NE(front, nullptr);
+        const juce::Image image = picture();
+        const juce::Rectangle<int> stripArea = gui->getLocalArea(strip, strip->getLocalBounds());
+        const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
+        const juce::Colour ground = areaColours(image, stripArea).ground;
+        const std::vector<juce::Rectangle<int>> stripLabels =
+            inkRuns(image, stripArea.getY(), stripArea.getBottom() - 1, stripArea.getX(),
+                    stripArea.getX() + stripArea.getWidth() / 2, ground, 3);
+        ASSERT_FALSE(stripLabels.empty()) << "the strip's start is not written";
+        const juce::Rectangle<int> start = stripLabels.front();
+        // The view's own labels, alone.
+        juce::Image labels(juce::Image::ARGB, std::max(1, front->getWidth()), std::max(1, front->getHeight()),
+                           true);
+        {
+            const juce::MessageManagerLock lock;
+            juce::Graphics g(labels);
+            front->drawViewBounds(g);
+        }
+        juce::Rectangle<int> ink;
+        for (int py = 0; py < labels.getHeight(); ++py)
+            for (int px = 0; px < labels.getWidth(); ++px)
+                if (labels.getPixelAt(px, py).getAlpha() > 0)
+                    ink = ink.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : ink.getUnion({px, py, 1, 1});
+        ASSERT_FALSE(ink.isEmpty()) << "the view writes no bound";
+        ink += view.getPosition();
+        EXPECT_GE(ink.getX() - start.getRight(), 3)
+            << "the view's bounds " << ink.toString() << " under the strip's start " << start.toString();
+        double lo = 0.0, hi = 0.0;
+        front->getViewBounds(&lo, &hi);
+        const int line = static_cast<int>(labelFont.getHeight()) + 2;
+        EXPECT_TRUE(findWritten(image, {ink.getX() - 2, view.getY(), ink.getWidth() + 4, line},
+                                juce::String(hi), labelFont)
+                        .has_value())
+            << hi << " is not written whole in the picture";
+    }
+
     // The value ruler stands beside the view in front, whatever parts gave way: level with
     // the view's top rows it writes the maximum, level with its bottom rows the minimum
     // where the view is tall enough for both; where the ruler gave way itself, the view
@@ -1564,6 +1609,16 @@ const ReadsCase readsCases[] = {
     {"ValueRulerAfterAZoom640x360", 640, 360,
      {"rangeruler_visible 1", "mode magnitude", "lists 50 8", "settle"},
      &Reading::valueRulerAfterAZoom},
+    // The strip's labels and the view's apart, at the defaults and in a window.
+    {"ViewLabelsApartFromTheStrip1200x80", 1200, 80, {"lists 600 8", "settle"},
+     &Reading::viewLabelsApartFromTheStrip},
+    {"ViewLabelsApartFromTheStrip640x360", 640, 360, {"lists 600 8", "settle"},
+     &Reading::viewLabelsApartFromTheStrip},
+    {"ViewLabelsApartFromTheStrip310x128", 310, 128, {"lists 600 8", "settle"},
+     &Reading::viewLabelsApartFromTheStrip},
+    {"ViewLabelsApartFromTheStripInAWindow", 1200, 80,
+     {"lists 600 8", "settle", "displaywindow 20 120", "settle"},
+     &Reading::viewLabelsApartFromTheStrip},
     // The toolbar's words on narrow boxes.
     {"ToolbarWordsWhole100", 100, 128, {"lists 3 8", "settle"}, &Reading::toolbarWordsWhole},
     {"ToolbarWordsWhole140Long", 140, 128,
