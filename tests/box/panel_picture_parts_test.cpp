@@ -993,6 +993,17 @@ public:
                          std::abs(c.getBlue() - ground.getBlue())}) > 10;
     }
 
+    // The box of what was drawn on a transparent image.
+    static juce::Rectangle<int> drawnInk(const juce::Image& image)
+    {
+        juce::Rectangle<int> ink;
+        for (int py = 0; py < image.getHeight(); ++py)
+            for (int px = 0; px < image.getWidth(); ++px)
+                if (image.getPixelAt(px, py).getAlpha() > 0)
+                    ink = ink.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : ink.getUnion({px, py, 1, 1});
+        return ink;
+    }
+
     // The texts a value may be written as: rounded to 0 to 8 decimals, without trailing zeros
     // or point.
     static std::vector<juce::String> writtenForms(double v)
@@ -1068,6 +1079,50 @@ public:
             lastInk = px;
         }
         return runs;
+    }
+
+    // The spectrum's value ruler beside the view in front, and the column left of its ticks
+    // over the view's rows, where its labels stand.
+    struct LabelColumn
+    {
+        juce::Rectangle<int> view, ruler, band;
+        int size = 0;
+        DralEditor* front = nullptr;
+    };
+    void valueRulerColumn(LabelColumn& out)
+    {
+        EditorContainer* v = vector();
+        EditorRangeRuler* ruler = v->getRangeRuler();
+        ASSERT_NE(ruler, nullptr);
+        ASSERT_TRUE(ruler->isVisible());
+        out.front = v->getEditor(v->getForemost());
+        ASSERT_NE(out.front, nullptr);
+        out.view = gui->getLocalArea(out.front, out.front->getLocalBounds());
+        out.ruler = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        out.size = v->getRangeRulerSize();
+        out.band = {out.ruler.getX(), out.view.getY(),
+                    out.size - (out.size < 15 ? 3 : out.size / 5) - 1, out.view.getHeight()};
+    }
+
+    // The lines of ink down a column: rows with ink (a row across the whole column is one of
+    // the ruler's lines), rows at most `join` apart in one line.
+    static std::vector<std::pair<int, int>> inkLines(const juce::Image& image, juce::Rectangle<int> band,
+                                                     juce::Colour ground, int join)
+    {
+        std::vector<std::pair<int, int>> lines;
+        for (int py = band.getY(); py < band.getBottom(); ++py)
+        {
+            int count = 0;
+            for (int px = band.getX(); px < band.getRight(); ++px)
+                count += inked(image.getPixelAt(px, py), ground) ? 1 : 0;
+            if (count == 0 || count >= band.getWidth() * 4 / 5)
+                continue;
+            if (!lines.empty() && py - lines.back().second <= join)
+                lines.back().second = py;
+            else
+                lines.push_back({py, py});
+        }
+        return lines;
     }
 
     // Every label of the history's band ruler stands over its own tick: under a label of the
@@ -1162,32 +1217,17 @@ public:
     // figure cut, "0." for 0.04), each bound written whole a pixel's span from the view's.
     void valueRulerReadsApart()
     {
-        EditorContainer* v = vector();
-        EditorRangeRuler* ruler = v->getRangeRuler();
-        ASSERT_NE(ruler, nullptr);
-        ASSERT_TRUE(ruler->isVisible());
-        DralEditor* front = v->getEditor(v->getForemost());
-        const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
-        const juce::Rectangle<int> r = gui->getLocalArea(ruler, ruler->getLocalBounds());
-        const int size = v->getRangeRulerSize();
-        const juce::Rectangle<int> band(r.getX(), view.getY(), size - (size < 15 ? 3 : size / 5) - 1,
-                                        view.getHeight());
+        LabelColumn c;
+        valueRulerColumn(c);
+        if (HasFatalFailure())
+            return;
+        const juce::Rectangle<int> view = c.view, r = c.ruler, band = c.band;
+        const int size = c.size;
+        DralEditor* front = c.front;
         const juce::Image image = picture();
         const juce::Colour ground = areaColours(image, band).ground;
         // Lines of ink down the band, a blank row apart at least.
-        std::vector<std::pair<int, int>> lines;
-        for (int py = band.getY(); py < band.getBottom(); ++py)
-        {
-            int count = 0;
-            for (int px = band.getX(); px < band.getRight(); ++px)
-                count += inked(image.getPixelAt(px, py), ground) ? 1 : 0;
-            if (count == 0 || count >= band.getWidth() * 4 / 5)
-                continue;
-            if (!lines.empty() && py - lines.back().second <= 1)
-                lines.back().second = py;
-            else
-                lines.push_back({py, py});
-        }
+        const std::vector<std::pair<int, int>> lines = inkLines(image, band, ground, 1);
         ASSERT_GE(lines.size(), 2u) << "the value ruler writes too little to read";
         std::vector<std::string> seen;
         for (const auto& [top, bottom] : lines)
@@ -1270,11 +1310,7 @@ public:
             juce::Graphics g(labels);
             front->drawViewBounds(g);
         }
-        juce::Rectangle<int> ink;
-        for (int py = 0; py < labels.getHeight(); ++py)
-            for (int px = 0; px < labels.getWidth(); ++px)
-                if (labels.getPixelAt(px, py).getAlpha() > 0)
-                    ink = ink.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : ink.getUnion({px, py, 1, 1});
+        juce::Rectangle<int> ink = drawnInk(labels);
         ASSERT_FALSE(ink.isEmpty()) << "the view writes no bound";
         ink += view.getPosition();
         EXPECT_GE(ink.getX() - start.getRight(), 3)
@@ -1329,36 +1365,15 @@ public:
     // two blank rows at least between two, none cut by the band's ends, each a label whole.
     void valueRulerLabelsApart()
     {
-        EditorContainer* v = vector();
-        EditorRangeRuler* ruler = v->getRangeRuler();
-        ASSERT_NE(ruler, nullptr);
-        ASSERT_TRUE(ruler->isVisible());
-        DralEditor* front = v->getEditor(v->getForemost());
-        const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
-        const juce::Rectangle<int> r = gui->getLocalArea(ruler, ruler->getLocalBounds());
-        const int size = v->getRangeRulerSize();
-        const juce::Rectangle<int> band(r.getX(), view.getY(), size - (size < 15 ? 3 : size / 5) - 1,
-                                        view.getHeight());
+        LabelColumn c;
+        valueRulerColumn(c);
+        if (HasFatalFailure())
+            return;
+        const juce::Rectangle<int> view = c.view, band = c.band;
         const juce::Image image = picture();
         // Ink: a colour apart from the ground (the filter's labels are drawn faint); a row
         // across the whole band is one of the ruler's lines along the view's edges.
         const juce::Colour ground = areaColours(image, band).ground;
-        auto inked = [&](int px, int py)
-        {
-            const juce::Colour c = image.getPixelAt(px, py);
-            return std::max({std::abs(c.getRed() - ground.getRed()),
-                             std::abs(c.getGreen() - ground.getGreen()),
-                             std::abs(c.getBlue() - ground.getBlue())}) > 10;
-        };
-        std::vector<int> inkRows;
-        for (int py = band.getY(); py < band.getBottom(); ++py)
-        {
-            int count = 0;
-            for (int px = band.getX(); px < band.getRight(); ++px)
-                count += inked(px, py) ? 1 : 0;
-            if (count > 0 && count < band.getWidth() * 4 / 5)
-                inkRows.push_back(py);
-        }
         // Rows of one figure's ink.
         juce::Path outline;
         {
@@ -1368,12 +1383,7 @@ public:
         }
         const int figureRows = static_cast<int>(std::ceil(outline.getBounds().getHeight())) + 1;
         // Lines of ink, a single blank row joining two.
-        std::vector<std::pair<int, int>> lines;
-        for (int py : inkRows)
-            if (!lines.empty() && py - lines.back().second <= 2)
-                lines.back().second = py;
-            else
-                lines.push_back({py, py});
+        const std::vector<std::pair<int, int>> lines = inkLines(image, band, ground, 2);
         for (const auto& [top, bottom] : lines)
         {
             const std::string where = std::to_string(top) + " .. " + std::to_string(bottom) +
@@ -1441,11 +1451,7 @@ public:
             juce::Graphics g(text);
             gui->paintOverChildren(g);
         }
-        juce::Rectangle<int> ink;
-        for (int py = 0; py < text.getHeight(); ++py)
-            for (int px = 0; px < text.getWidth(); ++px)
-                if (text.getPixelAt(px, py).getAlpha() > 0)
-                    ink = ink.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : ink.getUnion({px, py, 1, 1});
+        const juce::Rectangle<int> ink = drawnInk(text);
         ASSERT_FALSE(ink.isEmpty()) << "no text on the empty box";
         EXPECT_TRUE(room.contains(ink)) << "the text " << ink.toString() << ", the history's view "
                                         << room.toString();
