@@ -51,6 +51,10 @@ struct RulerCase
     double min, max, step;
     int decimals; // of the stride's labels
     bool writesMax, writesMin; // the end labels written
+    // The bounds' texts where a pixel's span is too wide to stand beside the ticks; none:
+    // to a pixel's span.
+    const char* maxText = nullptr;
+    const char* minText = nullptr;
 };
 
 void PrintTo(const RulerCase& c, std::ostream* out)
@@ -104,6 +108,11 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
     {
         const auto& l = labels[i];
         EXPECT_TRUE(image.contains(l.box)) << l.text << " at " << l.box.toString();
+        // Stacked, left of the ticks: a label over them is not whole.
+        if (!c.level)
+        {
+            EXPECT_LE(l.box.getRight(), c.size - r.margin) << l.text << " at " << l.box.toString();
+        }
         for (std::size_t j = i + 1; j < labels.size(); ++j)
         {
             // A blank line of two pixels at least between two labels.
@@ -120,7 +129,9 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
         if (l.value == c.max || l.value == c.min)
         {
             ends.push_back(l.value);
-            EXPECT_EQ(l.text, ValueRulerLabels::text(l.value, ValueRulerLabels::boundDecimals(r)));
+            const char* given = l.value == c.max ? c.maxText : c.minText;
+            EXPECT_EQ(l.text, given != nullptr ? juce::String(given)
+                                               : ValueRulerLabels::text(l.value, ValueRulerLabels::boundDecimals(r)));
         }
     std::vector<double> expected;
     if (c.writesMax)
@@ -173,7 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
         RulerCase{"Stacked18", false, 35, 18, 0.0, 1.0, 0.1, 1, true, false},
         RulerCase{"Stacked12", false, 35, 12, 0.0, 1.0, 0.1, 1, true, false},
         RulerCase{"Stacked6", false, 35, 6, 0.0, 1.0, 0.1, 1, false, false},
-        RulerCase{"StackedAcrossZero", false, 35, 90, -1.0, 1.0, 0.1, 1, true, true}),
+        RulerCase{"StackedAcrossZero", false, 35, 90, -1.0, 1.0, 0.1, 1, true, true},
+        // A value axis zoomed to a small span below zero: a pixel's span ("-0.0472") is wider
+        // than the room left of the ticks, the bounds are rounded to what fits.
+        RulerCase{"StackedZoomedBelowZero", false, 35, 35, -0.0733, -0.0472, 0.01, 2, true, true,
+                  "-0.05", "-0.07"}),
     [](const ::testing::TestParamInfo<RulerCase>& p) { return std::string(p.param.name); });
 
 // A major tick under a label that is not its own would be read as that label's: level, under

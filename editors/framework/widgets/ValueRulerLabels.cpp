@@ -159,8 +159,19 @@ Layout layout(const Ruler& r)
     // the view's edge would cut).
     const int levelBaseline = r.size - r.margin - 2;
     const int boundPlaces = boundDecimals(r);
-    const juce::String minText = text(r.viewMin, boundPlaces);
-    const juce::String maxText = text(r.viewMax, boundPlaces);
+    // Stacked, a bound wider than the room left of the ticks would run into them: it is
+    // rounded to fewer decimals, down to the most that fit.
+    auto boundText = [&](double v)
+    {
+        juce::String s = text(v, boundPlaces);
+        if (!level)
+            for (int d = std::min(boundPlaces, 15) - 1;
+                 d >= 0 && textWidth(r.font, s) + r.margin + 2 > r.size; --d)
+                s = text(v, d);
+        return s;
+    };
+    const juce::String minText = boundText(r.viewMin);
+    const juce::String maxText = boundText(r.viewMax);
     const int wMin = textWidth(r.font, minText), wMax = textWidth(r.font, maxText);
     const Label maxLabel =
         level ? label(r.viewMax, maxText, r.width - levelEdge - wMax, levelBaseline)

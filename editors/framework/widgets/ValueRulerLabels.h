@@ -66,7 +66,8 @@ int labelStride(int extent, int a);
 juce::String text(double value, int decimals);
 
 // The decimals of the labels, as every ruler writes its numbers: the bounds to the values a
-// pixel of the view spans, the stride's values to the step they are multiples of.
+// pixel of the view spans (a stacked ruler's to fewer where that is wider than the room
+// beside its ticks), the stride's values to the step they are multiples of.
 int boundDecimals(const Ruler& ruler);
 int strideDecimals(const Ruler& ruler);
 
