@@ -294,7 +294,6 @@ protected:
     virtual bool shapeIsDefault() const = 0;
     virtual bool selectsCoveringSteps() const { return false; }
     virtual bool hasDeletableSelection() { return !selection.isEmpty(); }
-    virtual bool dropsRulerZeros() const { return false; }
     // Spline hooks: handles grabbed at mouse-down, dragged, released; control points placed
     // after an insertion, moved with a point.
     virtual bool grabHandle(int, int, bool) { return false; }

@@ -247,8 +247,6 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
         return;
     const bool vertical = container->isVertical();
     g.setFont(textFont);
-    juce::String minText(viewMin);
-    juce::String maxText(viewMax);
     const double start = std::min(dataMin, viewMin);
     double tick = 1.0, subStep = 0.5;
     int labelEvery = 1, subDivisions = 2;
@@ -259,46 +257,31 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
     const int W = getWidth();
     const int H = getHeight();
 
-    // Decimals: as many as a sample label shows while it still fits the ruler.
-    const juce::String sample(2.0 * labelEvery * tick + start);
-    int decimals = 0;
-    int previous = textWidth(textFont, sample.upToFirstOccurrenceOf(".", false, false));
-    if (R > previous + margin + 4)
-        for (int guard = 0; guard < 32; ++guard)
-        {
-            const int w = textWidth(
-                textFont, DralUtilities::formatDecimalString(sample, decimals + 1,
-                                                             dropsRulerZeros()));
-            if (w <= previous || !(R > w + margin + 4))
-                break;
-            ++decimals;
-            previous = w;
-        }
-    minText = DralUtilities::formatDecimalString(minText, decimals, true);
-    maxText = DralUtilities::formatDecimalString(maxText, decimals, true);
+    // The labels, and beside the view their places: apart, each inside the ruler, their
+    // stride possibly widened.
+    ValueRulerLabels::Ruler ruler;
+    ruler.level = vertical;
+    ruler.size = R;
+    ruler.width = W;
+    ruler.height = H;
+    ruler.margin = margin;
+    ruler.viewMin = viewMin;
+    ruler.viewMax = viewMax;
+    ruler.start = start;
+    ruler.step = tick;
+    ruler.mult = labelEvery;
+    ruler.font = textFont;
+    ruler.pixel = [this](double v) { return editorGetY(v); };
+    const int strideDecimals = ValueRulerLabels::strideDecimals(ruler);
 
     const int T = R - margin;
     const float fT = static_cast<float>(T), fR = static_cast<float>(R);
     const juce::Colour fg = foregroundColor;
     g.setColour(fg);
-    // Beside the view the labels stand apart, each inside the ruler; their stride may widen.
     ValueRulerLabels::Layout labels;
     labels.mult = labelEvery;
     if (!vertical)
     {
-        ValueRulerLabels::Ruler ruler;
-        ruler.size = R;
-        ruler.width = W;
-        ruler.height = H;
-        ruler.margin = margin;
-        ruler.viewMin = viewMin;
-        ruler.viewMax = viewMax;
-        ruler.start = start;
-        ruler.step = tick;
-        ruler.mult = labelEvery;
-        ruler.decimals = decimals;
-        ruler.font = textFont;
-        ruler.pixel = [this](double v) { return editorGetY(v); };
         labels = ValueRulerLabels::layout(ruler);
         for (const ValueRulerLabels::Label& l : labels.labels)
             g.drawSingleLineText(l.text, l.x, l.baseline, juce::Justification::left);
@@ -312,6 +295,9 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
     }
     else
     {
+        const int boundDecimals = ValueRulerLabels::boundDecimals(ruler);
+        const juce::String minText = ValueRulerLabels::text(viewMin, boundDecimals);
+        const juce::String maxText = ValueRulerLabels::text(viewMax, boundDecimals);
         const int minW = textWidth(textFont, minText);
         const int maxW = textWidth(textFont, maxText);
         drawRotated(g, minText, textFont, fg, static_cast<float>(minW), static_cast<float>(h + 1),
@@ -342,7 +328,7 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
             // Turned labels along a vertical container's ruler, clear of its end labels.
             if (vertical && p - h / 2 > h && p + h / 2 < extent - h)
             {
-                juce::String label = ValueRulerLabels::text(v, decimals);
+                juce::String label = ValueRulerLabels::text(v, strideDecimals);
                 int lw = textWidth(textFont, label) + 2;
                 if (lw + margin > R)
                 {
@@ -353,10 +339,13 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
                             static_cast<float>(p + h / 2), static_cast<float>(std::max(0, T - lw)));
                 g.setColour(fg);
             }
+            // A tick under another label than its own is drawn short.
+            const float from =
+                vertical || ValueRulerLabels::tickClear(labels, v, p, false) ? fT : fR - 2.0f;
             if (!vertical)
-                g.drawHorizontalLine(p, fT, fR);
+                g.drawHorizontalLine(p, from, fR);
             else
-                g.drawVerticalLine(p, fT, fR);
+                g.drawVerticalLine(p, from, fR);
         }
         if (v + every * tick + subDivisions * subStep > viewMin)
             for (int j = 0; j < every; ++j)

@@ -65,7 +65,6 @@ protected:
     {
         return !selection.isEmpty() || selectedControlPointIndex >= 0;
     }
-    bool dropsRulerZeros() const override { return true; }
     bool grabHandle(int x, int y, bool shift) override;
     bool dragHandle(int dx, int dy) override;
     bool releaseHandle() override;

@@ -1,9 +1,5 @@
 #include "editors/wave/WaveValueRuler.h"
 
-#include "editors/framework/core/DralUtilities.h"
-
-#include <juce_events/juce_events.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -19,12 +15,6 @@ float F(int v)
 }
 
 using ValueRulerLabels::labelStride;
-using ValueRulerLabels::textWidth;
-
-juce::String integerPart(const juce::String& text)
-{
-    return text.contains(".") ? text.upToFirstOccurrenceOf(".", false, false) : text;
-}
 } // namespace
 
 double tickStep(double D)
@@ -53,34 +43,6 @@ double tickStep(double D)
     return e > 0.0 ? e : 1.0;
 }
 
-int labelDecimals(const RulerInput& in, double P, double S, int mult)
-{
-    juce::ignoreUnused(S, mult);
-    const int m = in.rulerSize < 15 ? 3 : in.rulerSize / 5;
-    const juce::String text(P);
-    int w = textWidth(in.font, integerPart(text));
-    int decimals = 0;
-    if (!(in.rulerSize > w + m + 4))
-        return 0;
-    // Each added decimal must fit; the search ends at the first one refused (a refused
-    // decimal would be tried again for ever), and a text has only so many digits.
-    for (int guard = 0; guard < 40; ++guard)
-    {
-        const juce::String t = DralUtilities::formatDecimalString(text, decimals + 1, false);
-        const int wt = textWidth(in.font, t);
-        if (wt <= w)
-            break;
-        const bool fits = in.vertical ? in.width > wt + m + 4 : in.rulerSize > wt + m + 4;
-        if (!fits)
-            break;
-        ++decimals;
-        w = wt;
-        if (!(in.rulerSize > wt + m + 4))
-            break;
-    }
-    return decimals;
-}
-
 namespace
 {
 // The tick step and the labels' stride and decimals, as the view's span and the font give them.
@@ -91,7 +53,6 @@ struct Steps
     int margin = 3;
     double start = 0.0;
     bool finiteBounds = false;
-    int decimals = 0;
 };
 
 Steps stepsOf(const RulerInput& in)
@@ -109,7 +70,6 @@ Steps stepsOf(const RulerInput& in)
     s.margin = in.rulerSize < 15 ? 3 : in.rulerSize / 5;
     s.start = std::min(in.dataMin, vmin);
     s.finiteBounds = finite(vmin) && finite(vmax) && finite(s.start) && finite(s.S);
-    s.decimals = s.finiteBounds ? labelDecimals(in, s.start + 2.0 * s.S * s.mult, s.S, s.mult) : 0;
     return s;
 }
 
@@ -126,7 +86,6 @@ ValueRulerLabels::Layout layoutOf(const RulerInput& in, const Steps& s)
     r.start = s.start;
     r.step = s.S;
     r.mult = s.mult;
-    r.decimals = s.decimals;
     r.font = in.font;
     const WaveAxes::ValueAxis axis = in.axis;
     r.pixel = [axis](double v) { return axis.pixel(v); };
@@ -206,11 +165,14 @@ void drawRuler(juce::Graphics& g, const RulerInput& in)
             break;
         if (vmin <= t)
         {
+            // A tick under another label than its own is drawn short.
             const int q = px(t);
+            const int from =
+                ValueRulerLabels::tickClear(layout, t, q, vertical) ? size - m : size - 2;
             if (vertical)
-                g.drawVerticalLine(q, F(size - m), F(size));
+                g.drawVerticalLine(q, F(from), F(size));
             else
-                g.drawHorizontalLine(q, F(size - m), F(size));
+                g.drawHorizontalLine(q, F(from), F(size));
         }
         if (t + stride + c * sub > vmin)
             for (int i = 0; i < mult; ++i)

@@ -28,9 +28,6 @@ struct RulerInput
     float opacity = 1.0f;
 };
 
-// Number of decimals of the labels for a ruler (the widest label value P).
-int labelDecimals(const RulerInput& in, double P, double S, int mult);
-
 // The labels the ruler writes (ValueRulerLabels) and the stride its major ticks take.
 ValueRulerLabels::Layout layoutRuler(const RulerInput& in);
 

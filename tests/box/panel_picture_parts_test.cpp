@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <sstream>
 
@@ -602,6 +603,9 @@ const ViewsFirstCase viewsFirstCases[] = {
     {"TabsAndRulers160x90", 160, 90,
      {"tabs_visible 1", "domainruler_visible 1", "rangeruler_visible 1"}},
     {"RetractableBarAndTabs160x90", 160, 90, {"toolbar_visible 2", "tabs_visible 1"}},
+    // Tabs asked on boxes too low for their bar.
+    {"TabsAndRangeRuler300x66", 300, 66, {"tabs_visible 1", "rangeruler_visible 1"}},
+    {"EveryPart1200x80", 1200, 80, {std::begin(everyPart), std::end(everyPart)}},
     {"EveryPart640x360", 640, 360, {std::begin(everyPart), std::end(everyPart)}},
 };
 
@@ -999,41 +1003,395 @@ public:
         expectBoundLabelsApart(v->getEditor(v->getForemost()), "the view in front");
     }
 
-    // The spectrum's value ruler writes its labels whole, apart and inside the view's band:
-    // through the column left of its ticks, the rows with ink run in lines one figure high,
-    // two blank rows at least between two, none cut by the band's ends, each a label whole.
-    void valueRulerLabelsApart()
+    // A pixel apart from the ground, as a reader sees ink (faint labels included).
+    static bool inked(juce::Colour c, juce::Colour ground)
+    {
+        return std::max({std::abs(c.getRed() - ground.getRed()),
+                         std::abs(c.getGreen() - ground.getGreen()),
+                         std::abs(c.getBlue() - ground.getBlue())}) > 10;
+    }
+
+    // The box of what was drawn on a transparent image.
+    static juce::Rectangle<int> drawnInk(const juce::Image& image)
+    {
+        juce::Rectangle<int> ink;
+        for (int py = 0; py < image.getHeight(); ++py)
+            for (int px = 0; px < image.getWidth(); ++px)
+                if (image.getPixelAt(px, py).getAlpha() > 0)
+                    ink = ink.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : ink.getUnion({px, py, 1, 1});
+        return ink;
+    }
+
+    // The texts a value may be written as: rounded to 0 to 8 decimals, without trailing zeros
+    // or point.
+    static std::vector<juce::String> writtenForms(double v)
+    {
+        std::vector<juce::String> forms;
+        for (int d = 0; d <= 8; ++d)
+        {
+            std::ostringstream out;
+            out << std::fixed << std::setprecision(d) << v;
+            std::string t = out.str();
+            if (t.find('.') != std::string::npos)
+            {
+                while (t.back() == '0')
+                    t.pop_back();
+                if (t.back() == '.')
+                    t.pop_back();
+            }
+            if (t == "-0")
+                t = "0";
+            if (std::find(forms.begin(), forms.end(), juce::String(t)) == forms.end())
+                forms.push_back(t);
+        }
+        return forms;
+    }
+
+    // Of the texts, the one written whole in the area with nothing written right after it on
+    // its rows (a trailing point, one more figure), and where; none when no text is.
+    std::optional<std::pair<juce::String, juce::Rectangle<int>>>
+    readWritten(const juce::Image& image, juce::Rectangle<int> area,
+                const std::vector<juce::String>& texts, const juce::Font& font)
+    {
+        area = area.getIntersection(image.getBounds());
+        const juce::Colour ground = areaColours(image, area).ground;
+        for (const juce::String& text : texts)
+        {
+            const auto box = findWritten(image, area, text, font);
+            if (!box)
+                continue;
+            bool after = false;
+            for (int py = box->getY(); py < box->getBottom(); ++py)
+                for (int px = box->getRight(); px < std::min(box->getRight() + 3, area.getRight()); ++px)
+                    after = after || inked(image.getPixelAt(px, py), ground);
+            if (!after)
+                return std::make_pair(text, *box);
+        }
+        return std::nullopt;
+    }
+
+    // The boxes of ink in those rows between two columns, runs of ink columns at least
+    // `blank` blank columns apart, from the left.
+    static std::vector<juce::Rectangle<int>> inkRuns(const juce::Image& image, int top, int bottom,
+                                                     int left, int right, juce::Colour ground,
+                                                     int blank)
+    {
+        std::vector<juce::Rectangle<int>> runs;
+        int lastInk = -1000;
+        for (int px = left; px < right; ++px)
+        {
+            int first = -1, last = -1;
+            for (int py = top; py < bottom; ++py)
+                if (inked(image.getPixelAt(px, py), ground))
+                {
+                    first = first < 0 ? py : first;
+                    last = py;
+                }
+            if (first < 0)
+                continue;
+            const juce::Rectangle<int> column(px, first, 1, last - first + 1);
+            if (!runs.empty() && px - lastInk <= blank)
+                runs.back() = runs.back().getUnion(column);
+            else
+                runs.push_back(column);
+            lastInk = px;
+        }
+        return runs;
+    }
+
+    // The spectrum's value ruler beside the view in front, and the column left of its ticks
+    // over the view's rows, where its labels stand.
+    struct LabelColumn
+    {
+        juce::Rectangle<int> view, ruler, band;
+        int size = 0;
+        DralEditor* front = nullptr;
+    };
+    void valueRulerColumn(LabelColumn& out)
     {
         EditorContainer* v = vector();
         EditorRangeRuler* ruler = v->getRangeRuler();
         ASSERT_NE(ruler, nullptr);
         ASSERT_TRUE(ruler->isVisible());
-        DralEditor* front = v->getEditor(v->getForemost());
-        const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
-        const juce::Rectangle<int> r = gui->getLocalArea(ruler, ruler->getLocalBounds());
-        const int size = v->getRangeRulerSize();
-        const juce::Rectangle<int> band(r.getX(), view.getY(), size - (size < 15 ? 3 : size / 5) - 1,
-                                        view.getHeight());
-        const juce::Image image = picture();
-        // Ink: a colour apart from the ground (the filter's labels are drawn faint); a row
-        // across the whole band is one of the ruler's lines along the view's edges.
-        const juce::Colour ground = areaColours(image, band).ground;
-        auto inked = [&](int px, int py)
-        {
-            const juce::Colour c = image.getPixelAt(px, py);
-            return std::max({std::abs(c.getRed() - ground.getRed()),
-                             std::abs(c.getGreen() - ground.getGreen()),
-                             std::abs(c.getBlue() - ground.getBlue())}) > 10;
-        };
-        std::vector<int> inkRows;
+        out.front = v->getEditor(v->getForemost());
+        ASSERT_NE(out.front, nullptr);
+        out.view = gui->getLocalArea(out.front, out.front->getLocalBounds());
+        out.ruler = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        out.size = v->getRangeRulerSize();
+        out.band = {out.ruler.getX(), out.view.getY(),
+                    out.size - (out.size < 15 ? 3 : out.size / 5) - 1, out.view.getHeight()};
+    }
+
+    // The lines of ink down a column: rows with ink (a row across the whole column is one of
+    // the ruler's lines), rows at most `join` apart in one line.
+    static std::vector<std::pair<int, int>> inkLines(const juce::Image& image, juce::Rectangle<int> band,
+                                                     juce::Colour ground, int join)
+    {
+        std::vector<std::pair<int, int>> lines;
         for (int py = band.getY(); py < band.getBottom(); ++py)
         {
             int count = 0;
             for (int px = band.getX(); px < band.getRight(); ++px)
-                count += inked(px, py) ? 1 : 0;
-            if (count > 0 && count < band.getWidth() * 4 / 5)
-                inkRows.push_back(py);
+                count += inked(image.getPixelAt(px, py), ground) ? 1 : 0;
+            if (count == 0 || count >= band.getWidth() * 4 / 5)
+                continue;
+            if (!lines.empty() && py - lines.back().second <= join)
+                lines.back().second = py;
+            else
+                lines.push_back({py, py});
         }
+        return lines;
+    }
+
+    // Every label of the history's band ruler stands over its own tick: under a label of the
+    // stride, one long tick at its middle; under a label of an end, none (its tick is the
+    // end's).
+    void bandRulerLabelsOverTheirTicks()
+    {
+        EditorRangeRuler* ruler = history()->getRangeRuler();
+        ASSERT_NE(ruler, nullptr);
+        ASSERT_TRUE(ruler->isVisible());
+        DralEditor* sonogram = history()->getEditor(0);
+        const juce::Image image = picture();
+        const juce::Rectangle<int> area = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        const juce::Rectangle<int> view = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
+        const int size = history()->getRangeRulerSize();
+        const int margin = size < 15 ? 3 : size / 5;
+        // The labels stand above the ticks; the short ticks take the last two rows.
+        const int labelsBottom = area.getY() + size - margin;
+        const int tickRow = area.getY() + size - margin + 1;
+        const juce::Colour ground = areaColours(image, area).ground;
+        // Inside the lines that frame the view's band.
+        const std::vector<juce::Rectangle<int>> labels = inkRuns(
+            image, area.getY(), labelsBottom, view.getX() + 2, view.getRight() - 2, ground, 3);
+        ASSERT_GE(labels.size(), 2u) << "the band ruler writes too little to read";
+        for (const juce::Rectangle<int>& label : labels)
+        {
+            std::vector<int> ticks;
+            for (int px = label.getX(); px < label.getRight(); ++px)
+                if (inked(image.getPixelAt(px, tickRow), ground))
+                    ticks.push_back(px);
+            const bool end = label.getX() - view.getX() <= 4 || view.getRight() - label.getRight() <= 4;
+            std::ostringstream under;
+            for (int px : ticks)
+                under << " " << px;
+            if (end)
+            {
+                EXPECT_TRUE(ticks.empty()) << "a long tick under the end label " << label.toString()
+                                           << ", at" << under.str();
+            }
+            else
+            {
+                EXPECT_EQ(ticks.size(), 1u) << "under the label " << label.toString() << ", long ticks at"
+                                            << under.str();
+                if (!ticks.empty())
+                {
+                    EXPECT_NEAR(ticks.front(), label.getCentreX(), 2.0)
+                        << "the label " << label.toString() << " stands off its tick";
+                }
+            }
+        }
+    }
+
+    // A drag along the history's band ruler moves the window; the ruler's ends then read,
+    // whole, as the strip's ends over them do, a pixel's span from the window's ends at most.
+    void bandRulerEndsAfterADrag()
+    {
+        EditorRangeRuler* ruler = history()->getRangeRuler();
+        ASSERT_NE(ruler, nullptr);
+        ASSERT_TRUE(ruler->isVisible());
+        const int y = ruler->getHeight() / 2;
+        const int x0 = ruler->getWidth() / 2;
+        gesture({at(ruler, x0, y), at(ruler, x0 + 9, y), at(ruler, x0 + 23, y)});
+        const juce::Image image = picture();
+        DralEditor* sonogram = history()->getEditor(0);
+        const juce::Rectangle<int> view = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
+        const juce::Rectangle<int> band = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        EditorDomainRuler* strip = vector()->getDomainRuler();
+        ASSERT_TRUE(strip != nullptr && strip->isVisible());
+        const juce::Rectangle<int> stripArea = gui->getLocalArea(strip, strip->getLocalBounds());
+        const double lo = vector()->getDomainMin(), hi = vector()->getDomainMax();
+        const double pixel = (hi - lo) / std::max(1, view.getWidth());
+        const int half = view.getWidth() / 2;
+        for (const auto& [value, left] : {std::pair{lo, true}, std::pair{hi, false}})
+        {
+            const juce::Rectangle<int> end(left ? view.getX() : view.getRight() - half, band.getY(), half,
+                                           band.getHeight());
+            const juce::Rectangle<int> stripEnd(left ? view.getX() : view.getRight() - half,
+                                                stripArea.getY(), half, stripArea.getHeight());
+            const auto written = readWritten(image, end, writtenForms(value), labelFont);
+            ASSERT_TRUE(written.has_value())
+                << value << " is not written whole at the band ruler's end " << end.toString();
+            EXPECT_NEAR(written->first.getDoubleValue(), value, pixel) << written->first;
+            const auto stripWritten =
+                readWritten(image, stripEnd, writtenForms(value), juce::Font(10.0f));
+            ASSERT_TRUE(stripWritten.has_value()) << value << " under the strip";
+            EXPECT_EQ(written->first, stripWritten->first)
+                << "the band ruler and the strip write one end two ways";
+        }
+    }
+
+    // The value ruler's labels read apart: no two of them alike, none ending in a point (a
+    // figure cut, "0." for 0.04), each bound written whole a pixel's span from the view's.
+    void valueRulerReadsApart()
+    {
+        LabelColumn c;
+        valueRulerColumn(c);
+        if (HasFatalFailure())
+            return;
+        const juce::Rectangle<int> view = c.view, r = c.ruler, band = c.band;
+        const int size = c.size;
+        DralEditor* front = c.front;
+        const juce::Image image = picture();
+        const juce::Colour ground = areaColours(image, band).ground;
+        // Lines of ink down the band, a blank row apart at least.
+        const std::vector<std::pair<int, int>> lines = inkLines(image, band, ground, 1);
+        ASSERT_GE(lines.size(), 2u) << "the value ruler writes too little to read";
+        std::vector<std::string> seen;
+        for (const auto& [top, bottom] : lines)
+        {
+            const std::vector<juce::Rectangle<int>> glyphs =
+                inkRuns(image, top, bottom + 1, band.getX(), band.getRight(), ground, 1);
+            ASSERT_FALSE(glyphs.empty());
+            EXPECT_LT(glyphs.back().getY(), bottom - 1)
+                << "a label ends in a point, rows " << top << " .. " << bottom;
+            // The label's ink, as text: two alike read as one value written twice.
+            const juce::Rectangle<int> ink = glyphs.front().getUnion(glyphs.back());
+            std::string shape;
+            for (int py = top; py <= bottom; ++py)
+                for (int px = ink.getX(); px < ink.getRight(); ++px)
+                    shape += inked(image.getPixelAt(px, py), ground) ? '#' : '.';
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), shape), 0)
+                << "two labels alike, rows " << top << " .. " << bottom;
+            seen.push_back(shape);
+        }
+        double lo = 0.0, hi = 0.0;
+        front->getViewBounds(&lo, &hi);
+        const double pixel = (hi - lo) / std::max(1, view.getHeight());
+        const int line = static_cast<int>(labelFont.getHeight()) + 2;
+        for (const auto& [value, top] : {std::pair{hi, true}, std::pair{lo, false}})
+        {
+            // A bound wider than the room left of the ticks runs into them.
+            const juce::Rectangle<int> end(r.getX(), top ? view.getY() : view.getBottom() - line,
+                                           size - 2, line);
+            const auto written = readWritten(image, end, writtenForms(value), labelFont);
+            ASSERT_TRUE(written.has_value()) << value << " is not written whole in " << end.toString();
+            EXPECT_NEAR(written->first.getDoubleValue(), value, pixel) << written->first;
+        }
+    }
+
+    // With filtering off the spectrum is in front; a drag with the right button across its
+    // value ruler zooms the value axis.
+    void valueRulerAfterAZoom()
+    {
+        auto* bar = dynamic_cast<WaveletToolbar*>(gui->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        click(bar->getFilterButton());
+        settle();
+        EditorRangeRuler* ruler = vector()->getRangeRuler();
+        ASSERT_NE(ruler, nullptr);
+        ASSERT_TRUE(ruler->isVisible());
+        DralEditor* front = vector()->getEditor(vector()->getForemost());
+        const int y = ruler->getLocalPoint(front, juce::Point<int>(0, front->getHeight() / 2)).y;
+        const int x0 = ruler->getWidth() / 3;
+        // The host's modifier bits: 32 the right button.
+        gesture({at(ruler, x0, y), at(ruler, x0 + 10, y + 1), at(ruler, x0 + 25, y + 2),
+                 at(ruler, x0 + 45, y + 3)},
+                32);
+        valueRulerReadsApart();
+    }
+
+    // The labels of the strip's ruler and of the view in front stand apart: the view writes
+    // its bounds past the strip's start label, not under it (a "0" over a "1" reads as one
+    // scale), whole, and no point of the envelope covers them.
+    void viewLabelsApartFromTheStrip()
+    {
+        EditorContainer* v = vector();
+        EditorDomainRuler* strip = v->getDomainRuler();
+        ASSERT_TRUE(strip != nullptr && strip->isVisible());
+        DralEditor* front = v->getEditor(v->getForemost());
+        ASSERT_NE(front, nullptr);
+        const juce::Image image = picture();
+        const juce::Rectangle<int> stripArea = gui->getLocalArea(strip, strip->getLocalBounds());
+        const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
+        const juce::Colour ground = areaColours(image, stripArea).ground;
+        const std::vector<juce::Rectangle<int>> stripLabels =
+            inkRuns(image, stripArea.getY(), stripArea.getBottom() - 1, stripArea.getX(),
+                    stripArea.getX() + stripArea.getWidth() / 2, ground, 3);
+        ASSERT_FALSE(stripLabels.empty()) << "the strip's start is not written";
+        const juce::Rectangle<int> start = stripLabels.front();
+        // The view's own labels, alone.
+        juce::Image labels(juce::Image::ARGB, std::max(1, front->getWidth()), std::max(1, front->getHeight()),
+                           true);
+        {
+            const juce::MessageManagerLock lock;
+            juce::Graphics g(labels);
+            front->drawViewBounds(g);
+        }
+        juce::Rectangle<int> ink = drawnInk(labels);
+        ASSERT_FALSE(ink.isEmpty()) << "the view writes no bound";
+        ink += view.getPosition();
+        EXPECT_GE(ink.getX() - start.getRight(), 3)
+            << "the view's bounds " << ink.toString() << " under the strip's start " << start.toString();
+        double lo = 0.0, hi = 0.0;
+        front->getViewBounds(&lo, &hi);
+        const int line = static_cast<int>(labelFont.getHeight()) + 2;
+        EXPECT_TRUE(findWritten(image, {ink.getX() - 2, view.getY(), ink.getWidth() + 4, line},
+                                juce::String(hi), labelFont)
+                        .has_value())
+            << hi << " is not written whole in the picture";
+    }
+
+    // The value ruler stands beside the view in front, whatever parts gave way: level with
+    // the view's top rows it writes the maximum, level with its bottom rows the minimum
+    // where the view is tall enough for both; where the ruler gave way itself, the view
+    // writes its bounds in its corner.
+    void valueRulerBesideItsView()
+    {
+        EditorContainer* v = vector();
+        DralEditor* front = v->getEditor(v->getForemost());
+        ASSERT_NE(front, nullptr);
+        const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
+        ASSERT_FALSE(view.isEmpty());
+        EditorRangeRuler* ruler = v->getRangeRuler();
+        if (ruler == nullptr || !ruler->isVisible())
+        {
+            expectBoundLabelsApart(front, "the view in front");
+            return;
+        }
+        double lo = 0.0, hi = 0.0;
+        front->getViewBounds(&lo, &hi);
+        const juce::Image image = picture();
+        const juce::Rectangle<int> column = gui->getLocalArea(ruler, ruler->getLocalBounds());
+        const int line = static_cast<int>(labelFont.getHeight()) + 2;
+        const juce::Rectangle<int> top(column.getX(), view.getY(), column.getWidth(), line);
+        EXPECT_TRUE(findWritten(image, top, juce::String(hi), labelFont).has_value())
+            << "the value ruler does not write " << hi << " level with the view's top, "
+            << top.toString() << " beside the view " << view.toString();
+        if (view.getHeight() >= 2 * line)
+        {
+            const juce::Rectangle<int> bottom(column.getX(), view.getBottom() - line,
+                                              column.getWidth(), line);
+            EXPECT_TRUE(findWritten(image, bottom, juce::String(lo), labelFont).has_value())
+                << "the value ruler does not write " << lo << " level with the view's bottom, "
+                << bottom.toString() << " beside the view " << view.toString();
+        }
+    }
+
+    // The spectrum's value ruler writes its labels whole, apart and inside the view's band:
+    // through the column left of its ticks, the rows with ink run in lines one figure high,
+    // two blank rows at least between two, none cut by the band's ends, each a label whole.
+    void valueRulerLabelsApart()
+    {
+        LabelColumn c;
+        valueRulerColumn(c);
+        if (HasFatalFailure())
+            return;
+        const juce::Rectangle<int> view = c.view, band = c.band;
+        const juce::Image image = picture();
+        // Ink: a colour apart from the ground (the filter's labels are drawn faint); a row
+        // across the whole band is one of the ruler's lines along the view's edges.
+        const juce::Colour ground = areaColours(image, band).ground;
         // Rows of one figure's ink.
         juce::Path outline;
         {
@@ -1043,12 +1401,7 @@ public:
         }
         const int figureRows = static_cast<int>(std::ceil(outline.getBounds().getHeight())) + 1;
         // Lines of ink, a single blank row joining two.
-        std::vector<std::pair<int, int>> lines;
-        for (int py : inkRows)
-            if (!lines.empty() && py - lines.back().second <= 2)
-                lines.back().second = py;
-            else
-                lines.push_back({py, py});
+        const std::vector<std::pair<int, int>> lines = inkLines(image, band, ground, 2);
         for (const auto& [top, bottom] : lines)
         {
             const std::string where = std::to_string(top) + " .. " + std::to_string(bottom) +
@@ -1116,11 +1469,7 @@ public:
             juce::Graphics g(text);
             gui->paintOverChildren(g);
         }
-        juce::Rectangle<int> ink;
-        for (int py = 0; py < text.getHeight(); ++py)
-            for (int px = 0; px < text.getWidth(); ++px)
-                if (text.getPixelAt(px, py).getAlpha() > 0)
-                    ink = ink.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : ink.getUnion({px, py, 1, 1});
+        const juce::Rectangle<int> ink = drawnInk(text);
         ASSERT_FALSE(ink.isEmpty()) << "no text on the empty box";
         EXPECT_TRUE(room.contains(ink)) << "the text " << ink.toString() << ", the history's view "
                                         << room.toString();
@@ -1248,6 +1597,52 @@ const ReadsCase readsCases[] = {
      &Reading::bandRulerSkipsNone},
     {"BandRulerSkipsNone640x360", 640, 360, withEveryPart({"lists 600 8", "settle"}),
      &Reading::bandRulerSkipsNone},
+    // The value ruler beside its view where the tab bar asked gives way, as messages.
+    {"ValueRulerBesideItsView310x128", 310, 128, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsView160x90", 160, 90, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsView300x66", 300, 66, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsView300x66NoHistory", 300, 66,
+     {"historyvisible 0", "tabs_visible 1", "rangeruler_visible 1", "lists 600 8", "settle"},
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsView1200x80", 1200, 80, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
+    {"ValueRulerBesideItsViewTabsShown640x360", 640, 360, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::valueRulerBesideItsView},
+    // Each label over its own tick, whole, as the strip writes the same number.
+    {"BandRulerOverItsTicks120x400InAWindow", 120, 400,
+     {"domainruler_visible 1", "rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 25",
+      "settle"},
+     &Reading::bandRulerLabelsOverTheirTicks},
+    {"BandRulerOverItsTicks120x400EveryPart", 120, 400, withEveryPart({"lists 600 8", "settle"}),
+     &Reading::bandRulerLabelsOverTheirTicks},
+    {"BandRulerOverItsTicks640x360InAWindow", 640, 360,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 25", "settle"},
+     &Reading::bandRulerLabelsOverTheirTicks},
+    {"BandRulerEndsAfterADrag640x360", 640, 360,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
+     &Reading::bandRulerEndsAfterADrag},
+    {"BandRulerEndsAfterADrag310x200", 310, 200,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
+     &Reading::bandRulerEndsAfterADrag},
+    {"ValueRulerAfterAZoom310x128", 310, 128,
+     {"rangeruler_visible 1", "mode magnitude", "lists 50 8", "settle"},
+     &Reading::valueRulerAfterAZoom},
+    {"ValueRulerAfterAZoom640x360", 640, 360,
+     {"rangeruler_visible 1", "mode magnitude", "lists 50 8", "settle"},
+     &Reading::valueRulerAfterAZoom},
+    // The strip's labels and the view's apart, at the defaults and in a window.
+    {"ViewLabelsApartFromTheStrip1200x80", 1200, 80, {"lists 600 8", "settle"},
+     &Reading::viewLabelsApartFromTheStrip},
+    {"ViewLabelsApartFromTheStrip640x360", 640, 360, {"lists 600 8", "settle"},
+     &Reading::viewLabelsApartFromTheStrip},
+    {"ViewLabelsApartFromTheStrip310x128", 310, 128, {"lists 600 8", "settle"},
+     &Reading::viewLabelsApartFromTheStrip},
+    {"ViewLabelsApartFromTheStripInAWindow", 1200, 80,
+     {"lists 600 8", "settle", "displaywindow 20 120", "settle"},
+     &Reading::viewLabelsApartFromTheStrip},
     // The toolbar's words on narrow boxes.
     {"ToolbarWordsWhole100", 100, 128, {"lists 3 8", "settle"}, &Reading::toolbarWordsWhole},
     {"ToolbarWordsWhole140Long", 140, 128,

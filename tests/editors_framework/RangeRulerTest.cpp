@@ -201,4 +201,35 @@ TEST_F(RangeRuler, PaintsEachShownViewsImageInItsBand)
     }
     EXPECT_NE(hidden.getPixelAt(10, container->getEditor(1)->getY() + 5), juce::Colours::green);
 }
+// Superposed views under tabs: the ruler paints the view in front beside it, on the rows the
+// layout gave it, also where the tab bar asked gives way for want of room.
+TEST_F(RangeRuler, PaintsTheViewInFrontBesideItWhereverTheTabsStand)
+{
+    container->setLayout(DralTypes::layout_superposed, {});
+    container->setTabsVisible(true);
+    container->setColorShades(juce::Colours::grey);
+    // Tall enough for the tab bar, then too low for it.
+    for (const int height : {122, 30})
+    {
+        container->setSize(200, height);
+        DralEditor* front = container->getEditor(container->getForemost());
+        ASSERT_NE(front, nullptr);
+        const int top = ruler->getLocalPoint(front, juce::Point<int>()).y;
+        const bool barShown = container->getTabbedContainer()->getTabBarDepth() > 0;
+        EXPECT_EQ(barShown, height == 122);
+        juce::Image image(juce::Image::ARGB, ruler->getWidth(), ruler->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            ruler->paintEntireComponent(g, false);
+        }
+        // The stub paints its range-ruler image green: from the view's first row to its last.
+        EXPECT_EQ(image.getPixelAt(10, top + 1), juce::Colours::green) << height;
+        EXPECT_EQ(image.getPixelAt(10, top + front->getHeight() - 3), juce::Colours::green)
+            << height;
+        if (top > 2)
+        {
+            EXPECT_NE(image.getPixelAt(10, top - 2), juce::Colours::green) << height;
+        }
+    }
+}
 } // namespace

@@ -181,6 +181,24 @@ TEST(TimeText, ResolvedToAPixelsSpan)
             << c.t << " at " << c.resolution;
 }
 
+// The decimals a resolution asks: a step in single precision a rounding error short of or past
+// a power of ten asks that power's.
+TEST(DecimalsFor, TellApartValuesAResolutionApart)
+{
+    struct Case
+    {
+        double resolution;
+        int decimals;
+    };
+    const double tenth = static_cast<double>(0.1f), hundredth = tenth * tenth;
+    const Case cases[] = {{0.58, 1},      {0.04, 2},  {5.0, 0},       {1.0, 0},
+                          {tenth, 1},     {0.1, 1},   {hundredth, 2}, {0.0999999, 2},
+                          {1e-12, 12},    {0.0, 0},   {-1.0, 0},      {std::nan(""), 0},
+                          {HUGE_VAL, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DralUtilities::getDecimalsFor(c.resolution), c.decimals) << c.resolution;
+}
+
 TEST(DecimalText, CutsWithoutRounding)
 {
     struct Case

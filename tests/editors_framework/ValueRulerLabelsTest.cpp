@@ -8,13 +8,38 @@
 
 namespace
 {
+// Rounded to its decimals, the way the time rulers write their numbers: no trailing zeros,
+// no trailing point, no "-0", no value cut to a neighbour's text.
 TEST(ValueRulerText, DecimalsWithoutTrailingZerosAndNoNegativeZero)
 {
-    EXPECT_EQ(ValueRulerLabels::text(-0.0, 1), "0");
-    EXPECT_EQ(ValueRulerLabels::text(0.25, 1), "0.2");
-    EXPECT_EQ(ValueRulerLabels::text(0.5, 3), "0.5");
-    EXPECT_EQ(ValueRulerLabels::text(-0.30000000000000004, 2), "-0.3");
-    EXPECT_EQ(ValueRulerLabels::text(100.0, 0), "100");
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-0.0, 1, "0"},
+        {0.25, 1, "0.3"},
+        {0.5, 3, "0.5"},
+        {-0.30000000000000004, 2, "-0.3"},
+        {0.29999999999999993, 1, "0.3"},
+        {100.0, 0, "100"},
+        // A bound a rounding error past a whole number: no trailing point.
+        {15.000000000000002, 1, "15"},
+        {114.99999999999999, 1, "115"},
+        // Neighbours a step of 0.01 apart read apart; a residue below 0 is 0.
+        {0.04, 2, "0.04"},
+        {-0.004, 2, "0"},
+        {2e-7, 7, "0.0000002"},
+        {123456789.0, 0, "123456789"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueRulerLabels::text(c.value, c.decimals), juce::String(c.text))
+            << c.value << " to " << c.decimals;
+    // Past what decimals write whole, the value's own text.
+    EXPECT_EQ(ValueRulerLabels::text(1e20, 0), juce::String(1e20));
+    EXPECT_EQ(ValueRulerLabels::text(3e-30, 31), juce::String(3e-30));
 }
 
 struct RulerCase
@@ -24,8 +49,12 @@ struct RulerCase
     int size;   // the ruler's thickness
     int extent; // the view along the values: its width (level) or height (stacked)
     double min, max, step;
-    int decimals;
+    int decimals; // of the stride's labels
     bool writesMax, writesMin; // the end labels written
+    // The bounds' texts where a pixel's span is too wide to stand beside the ticks; none:
+    // to a pixel's span.
+    const char* maxText = nullptr;
+    const char* minText = nullptr;
 };
 
 void PrintTo(const RulerCase& c, std::ostream* out)
@@ -49,7 +78,6 @@ protected:
         r.viewMax = c.max;
         r.start = c.min;
         r.step = c.step;
-        r.decimals = c.decimals;
         const double scale = c.extent / (c.max - c.min);
         const int extent = c.extent;
         const bool level = c.level;
@@ -80,6 +108,11 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
     {
         const auto& l = labels[i];
         EXPECT_TRUE(image.contains(l.box)) << l.text << " at " << l.box.toString();
+        // Stacked, left of the ticks: a label over them is not whole.
+        if (!c.level)
+        {
+            EXPECT_LE(l.box.getRight(), c.size - r.margin) << l.text << " at " << l.box.toString();
+        }
         for (std::size_t j = i + 1; j < labels.size(); ++j)
         {
             // A blank line of two pixels at least between two labels.
@@ -89,12 +122,16 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
         }
     }
     // The ends: the maximum first, then the minimum.
+    // The stride's values to their step's decimals, the bounds to a pixel's span.
+    EXPECT_EQ(ValueRulerLabels::strideDecimals(r), c.decimals);
     std::vector<double> ends;
     for (const auto& l : labels)
         if (l.value == c.max || l.value == c.min)
         {
             ends.push_back(l.value);
-            EXPECT_EQ(l.text, ValueRulerLabels::text(l.value, c.decimals));
+            const char* given = l.value == c.max ? c.maxText : c.minText;
+            EXPECT_EQ(l.text, given != nullptr ? juce::String(given)
+                                               : ValueRulerLabels::text(l.value, ValueRulerLabels::boundDecimals(r)));
         }
     std::vector<double> expected;
     if (c.writesMax)
@@ -177,8 +214,37 @@ INSTANTIATE_TEST_SUITE_P(
         RulerCase{"Stacked18", false, 35, 18, 0.0, 1.0, 0.1, 1, true, false},
         RulerCase{"Stacked12", false, 35, 12, 0.0, 1.0, 0.1, 1, true, false},
         RulerCase{"Stacked6", false, 35, 6, 0.0, 1.0, 0.1, 1, false, false},
-        RulerCase{"StackedAcrossZero", false, 35, 90, -1.0, 1.0, 0.1, 1, true, true}),
+        RulerCase{"StackedAcrossZero", false, 35, 90, -1.0, 1.0, 0.1, 1, true, true},
+        // A value axis zoomed to a small span below zero: a pixel's span ("-0.0472") is wider
+        // than the room left of the ticks, the bounds are rounded to what fits.
+        RulerCase{"StackedZoomedBelowZero", false, 35, 35, -0.0733, -0.0472, 0.01, 2, true, true,
+                  "-0.05", "-0.07"}),
     [](const ::testing::TestParamInfo<RulerCase>& p) { return std::string(p.param.name); });
+
+// A major tick under a label that is not its own would be read as that label's: level, under
+// the label's width; stacked, beside its height.
+TEST(ValueRulerTicks, ClearOfEveryLabelButItsOwn)
+{
+    ValueRulerLabels::Layout layout;
+    ValueRulerLabels::Label ten, sixteen;
+    ten.value = 10.0;
+    ten.box = {3, 20, 11, 9};
+    sixteen.value = 16.0;
+    sixteen.box = {24, 20, 11, 9};
+    layout.labels = {ten, sixteen};
+    struct Case
+    {
+        double value;
+        int pixel;
+        bool level, clear;
+    };
+    for (const Case& c : {Case{12.0, 8, true, false}, Case{16.0, 29, true, true},
+                          Case{10.0, 3, true, true}, Case{20.0, 45, true, true},
+                          Case{14.0, 14, true, true}, Case{14.0, 13, true, false},
+                          Case{12.0, 24, false, false}, Case{12.0, 8, false, true}})
+        EXPECT_EQ(ValueRulerLabels::tickClear(layout, c.value, c.pixel, c.level), c.clear)
+            << c.value << " at " << c.pixel << (c.level ? " level" : " stacked");
+}
 
 // The stride's walk: from the start's step, a stride apart (also from a start between two
 // steps, or one a rounding error short of a step), up to the end included, from just below

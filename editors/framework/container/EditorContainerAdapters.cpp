@@ -80,8 +80,6 @@ public:
     void setForemost(DralEditor* view) override { container->setForemost(view); }
     int getIndexOfView(juce::Component* view) override { return container->getIndexOfView(view); }
     EditorTabbedContainer* getTabbedContainer() override { return container->getTabbedContainer(); }
-    bool isTabsVisible() override { return container->isTabsVisible(); }
-    int getTabsSize() override { return container->getTabsSize(); }
     bool isIndexChooserVisible() override { return container->isIndexChooserShown(); }
     DralTypes::position_type getIndexChooserPosition() override
     {

@@ -1,5 +1,6 @@
 #include "editors/framework/container/EditorContainer.h"
 
+#include "editors/framework/widgets/EditorDomainRuler.h"
 #include "editors/framework/widgets/EditorRangeRuler.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/framework/container/EditorContainerWidgets.h"
@@ -204,6 +205,18 @@ EditorContainer::Margins EditorContainer::margins() const
 bool EditorContainer::isRangeRulerShown()
 {
     return parts.rangeRulerVisible && margins().rr > 0;
+}
+
+int EditorContainer::getViewBoundsIndent()
+{
+    // A bound under the domain ruler's start label would read as one scale with it ("0"
+    // over "1"): it stands a label's gap past it.
+    constexpr int gap = 6;
+    const Margins m = margins();
+    if (domainRuler == nullptr || !parts.domainRulerVisible || m.dTop + m.dBottom == 0)
+        return 0;
+    const int extent = domainRuler->getStartLabelExtent();
+    return extent > 0 ? extent + gap : 0;
 }
 
 void EditorContainer::resized()

@@ -365,20 +365,24 @@ void DralEditor::drawViewBounds(juce::Graphics& g)
     const bool both = across >= fh + (vertical ? 2.0f : 1.0f) * font.getHeight() + 2.0f;
     if (!both && across < font.getHeight())
         return;
+    // Along the domain axis, clear of a label the domain ruler writes at the start.
+    const int along = juce::jmax(2, container != nullptr ? container->getViewBoundsIndent() : 0);
     if (vertical)
     {
         drawRotatedText(g, minText, font, colour,
-                        static_cast<float>(font.getStringWidth(minText) + 2), fh, 2.0f);
+                        static_cast<float>(font.getStringWidth(minText) + 2), fh,
+                        static_cast<float>(along));
         if (both)
             drawRotatedText(g, maxText, font, colour,
                             static_cast<float>(font.getStringWidth(maxText) + 2),
-                            static_cast<float>(getWidth()) - font.getHeight() - 2.0f, 2.0f);
+                            static_cast<float>(getWidth()) - font.getHeight() - 2.0f,
+                            static_cast<float>(along));
     }
     else
     {
-        g.drawSingleLineText(maxText, 2, static_cast<int>(fh), juce::Justification::left);
+        g.drawSingleLineText(maxText, along, static_cast<int>(fh), juce::Justification::left);
         if (both)
-            g.drawSingleLineText(minText, 2, getHeight() - 2, juce::Justification::left);
+            g.drawSingleLineText(minText, along, getHeight() - 2, juce::Justification::left);
     }
 }
 

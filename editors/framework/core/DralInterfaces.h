@@ -83,6 +83,9 @@ public:
     virtual int getRangeRulerSize() = 0;
     virtual bool isDomainRulerGridVisible() = 0;
     virtual DralTypes::time_unit_type getDomainRulerTimeUnit() = 0;
+    // How far along the domain axis, from the views' start, a view writes its value bounds:
+    // clear of a label the container's domain ruler writes at that start.
+    virtual int getViewBoundsIndent() { return 0; }
     virtual void getRegionSelectionBounds(double* start, double* end) = 0;
     virtual juce::Colour getRegionSelectionColor() = 0;
     virtual bool getRegionSelectionVisible() = 0;

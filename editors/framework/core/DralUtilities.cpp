@@ -370,28 +370,43 @@ juce::String DralUtilities::getResolvedTimeString(double timeMs, DralTypes::time
     if (unit == DralTypes::time_minutes || !std::isfinite(timeMs))
         return getFormattedTimeString(timeMs, unit, -1);
     const double scale = unit == DralTypes::time_seconds ? 1000.0 : 1.0;
-    const double value = timeMs / scale;
-    const double resolution = resolutionMs / scale;
     constexpr int mostDecimals = 6;
-    const int decimals =
-        resolution > 0.0 && std::isfinite(resolution)
-            ? juce::jlimit(0, mostDecimals, static_cast<int>(std::ceil(-std::log10(resolution))))
-            : 0;
+    const juce::String text = getRoundedValueString(
+        timeMs / scale, juce::jmin(mostDecimals, getDecimalsFor(resolutionMs / scale)));
+    // Past what a double holds whole.
+    return text.isEmpty() ? getFormattedTimeString(timeMs, unit, 0) : text;
+}
+
+int DralUtilities::getDecimalsFor(double resolution)
+{
+    if (!(resolution > 0.0 && std::isfinite(resolution)))
+        return 0;
+    // A step a rounding error short of a power of ten (0.1 in single precision) asks no
+    // decimal more than the power.
+    const double digits = std::ceil(-std::log10(resolution) - 1e-9);
+    return static_cast<int>(juce::jlimit(0.0, 400.0, digits));
+}
+
+juce::String DralUtilities::getRoundedValueString(double value, int decimals)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return {};
+    decimals = juce::jmax(0, decimals);
     const double step = std::pow(10.0, -decimals);
     double rounded = std::round(value / step) * step;
-    // Past what a double holds whole, or a residue that rounds to none (no "-0").
-    if (!std::isfinite(rounded) || std::fabs(value) >= 1e15)
-        return getFormattedTimeString(timeMs, unit, 0);
+    if (!std::isfinite(rounded))
+        return {};
+    // A residue that rounds to none is 0, not "-0".
     if (rounded == 0.0)
         rounded = 0.0;
+    // Whole numbers in all their figures (JUCE's default form cuts them to six).
+    if (decimals == 0)
+        return juce::String(static_cast<juce::int64>(rounded));
     juce::String text(rounded, decimals);
-    if (decimals > 0)
-    {
-        while (text.endsWithChar('0'))
-            text = text.dropLastCharacters(1);
-        if (text.endsWithChar('.'))
-            text = text.dropLastCharacters(1);
-    }
+    while (text.endsWithChar('0'))
+        text = text.dropLastCharacters(1);
+    if (text.endsWithChar('.'))
+        text = text.dropLastCharacters(1);
     return text == "-0" ? juce::String("0") : text;
 }
 

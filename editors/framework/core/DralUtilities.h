@@ -40,6 +40,13 @@ public:
     // residue of -3.4e-18 is "0".
     static juce::String getResolvedTimeString(double timeMs, DralTypes::time_unit_type unit,
                                               double resolutionMs);
+    // The decimals that tell apart values `resolution` apart: 0.58 asks 1, 0.04 asks 2, 5
+    // none; none for a resolution that is not a positive number.
+    static int getDecimalsFor(double resolution);
+    // A value rounded to that many decimals, without trailing zeros or point: the form of
+    // every number a ruler writes ("-0.004" to 2 decimals is "0"). Empty where it cannot be
+    // written whole that way: not finite, or 1e15 and beyond.
+    static juce::String getRoundedValueString(double value, int decimals);
     static int getNumOfDigits(double value);
 
     // Float-to-int conversions that stay defined for NaN, infinities and huge values.

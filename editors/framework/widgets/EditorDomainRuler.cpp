@@ -365,19 +365,39 @@ void EditorDomainRuler::drawRuler(juce::Graphics& g)
     }
 }
 
-void EditorDomainRuler::drawRulerBounds(juce::Graphics& g)
+EditorDomainRuler::BoundTexts EditorDomainRuler::boundTexts()
 {
     const int across = lengthAcross();
     const float fh = across > 15 ? 15.0f : f(juce::jmax(1, across));
-    g.setColour(textColour());
-    g.setFont(fh);
     // The digits the ruler's pixels tell apart: a bound is known to a pixel's span.
     const double span = owner->getDomainMax() - owner->getDomainMin();
     const double resolution = span / juce::jmax(1, lengthAlong());
-    const juce::String minText =
-        DralUtilities::getResolvedTimeString(owner->getDomainMin(), timeUnit, resolution);
-    const juce::String maxText =
-        DralUtilities::getResolvedTimeString(owner->getDomainMax(), timeUnit, resolution);
+    return {juce::Font(fh),
+            DralUtilities::getResolvedTimeString(owner->getDomainMin(), timeUnit, resolution),
+            DralUtilities::getResolvedTimeString(owner->getDomainMax(), timeUnit, resolution)};
+}
+
+int EditorDomainRuler::getStartLabelExtent()
+{
+    if (!showJustBounds)
+        return 0;
+    const BoundTexts t = boundTexts();
+    const juce::MessageManagerLock lock;
+    // Level: from x 1 over its width; down a vertical ruler: from the top over its line.
+    if (!owner->isVertical())
+        return 1 + t.font.getStringWidth(t.min);
+    return static_cast<int>(std::ceil(t.font.getAscent())) + 1 +
+           static_cast<int>(std::ceil(t.font.getDescent()));
+}
+
+void EditorDomainRuler::drawRulerBounds(juce::Graphics& g)
+{
+    const BoundTexts t = boundTexts();
+    const float fh = t.font.getHeight();
+    g.setColour(textColour());
+    g.setFont(t.font);
+    const juce::String& minText = t.min;
+    const juce::String& maxText = t.max;
     const int w = getRulerTextWidth(maxText);
     const int h = getHeight();
     if (!owner->isVertical())

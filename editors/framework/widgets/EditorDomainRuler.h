@@ -38,6 +38,9 @@ public:
     float getCachedZoom() const { return cachedZoom; }
     float getCachedTransposition() const { return cachedTransposition; }
     const juce::Image& getOffscreen() const { return offscreen; }
+    // How far along the ruler, from its start, the label it writes at its start reaches (0
+    // for none): only its bounds stand at its very ends.
+    int getStartLabelExtent();
     // Labels drawn by the last paint (text and pixel), for inspection.
     const juce::Array<std::pair<juce::String, int>>& getDrawnLabels() const { return labels; }
 
@@ -47,6 +50,13 @@ private:
     void paintRuler(juce::Graphics& g);
     void drawRuler(juce::Graphics& g);
     void drawRulerBounds(juce::Graphics& g);
+    // The bounds' texts and their font.
+    struct BoundTexts
+    {
+        juce::Font font;
+        juce::String min, max;
+    };
+    BoundTexts boundTexts();
     void drawTimeUnit(juce::Graphics& g);
     // Where a vertical ruler's labels may start below its top.
     int levelTop() const;

@@ -98,16 +98,15 @@ void EditorRangeRuler::drawForemost(juce::Graphics& g)
         return;
     DralEditor* v = views.getUnchecked(f);
     const juce::Image image = imageOf(v);
+    // Beside the view where the layout put it: a tab bar asked but left out for want of
+    // room takes none.
+    const juce::Point<int> at = tabs->getPosition() + v->getPosition() - getPosition();
+    const bool barShown = tabs->getTabBarDepth() > 0;
     if (!container->isVertical())
     {
-        const int i0 = container->isIndexChooserVisible() &&
-                               container->getIndexChooserPosition() == DralTypes::position_top
-                           ? container->getIndexChooserSize()
-                           : 0;
-        int y = tabs->getY() - i0;
-        if (container->isTabsVisible())
+        const int y = at.y;
+        if (barShown)
         {
-            y += container->getTabsSize();
             line(g, y - 1, edge);
             line(g, y, shadow);
         }
@@ -116,8 +115,8 @@ void EditorRangeRuler::drawForemost(juce::Graphics& g)
         line(g, y + v->getHeight(), shadow);
         return;
     }
-    const int x = tabs->getX() - getX();
-    if (container->isTabsVisible())
+    const int x = at.x;
+    if (barShown)
     {
         line(g, x + v->getWidth() + 1, highlight);
         line(g, x + v->getWidth(), shadow);

@@ -19,8 +19,6 @@ public:
     virtual void setForemost(DralEditor* view) = 0;
     virtual int getIndexOfView(juce::Component* view) = 0;
     virtual EditorTabbedContainer* getTabbedContainer() = 0;
-    virtual bool isTabsVisible() = 0;
-    virtual int getTabsSize() = 0;
     virtual bool isIndexChooserVisible() = 0;
     virtual DralTypes::position_type getIndexChooserPosition() = 0;
     virtual int getIndexChooserSize() = 0;

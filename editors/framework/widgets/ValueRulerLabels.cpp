@@ -51,9 +51,38 @@ int labelStride(int extent, int a)
 
 juce::String text(double value, int decimals)
 {
-    // A step that lands on zero from below is -0: it is labelled 0.
-    return DralUtilities::formatDecimalString(juce::String(value == 0.0 ? 0.0 : value), decimals,
-                                              true);
+    constexpr int mostDecimals = 15;
+    const juce::String s = decimals <= mostDecimals
+                               ? DralUtilities::getRoundedValueString(value, decimals)
+                               : juce::String();
+    if (s.isNotEmpty())
+        return s;
+    return juce::String(value == 0.0 ? 0.0 : value);
+}
+
+int boundDecimals(const Ruler& r)
+{
+    const int extent = r.level ? r.width : r.height;
+    return DralUtilities::getDecimalsFor((r.viewMax - r.viewMin) / std::max(1, extent));
+}
+
+int strideDecimals(const Ruler& r)
+{
+    return DralUtilities::getDecimalsFor(r.step);
+}
+
+bool tickClear(const Layout& layout, double value, int pixel, bool level)
+{
+    for (const Label& l : layout.labels)
+    {
+        if (l.value == value)
+            continue;
+        const int from = level ? l.box.getX() : l.box.getY();
+        const int to = level ? l.box.getRight() : l.box.getBottom();
+        if (pixel >= from && pixel < to)
+            return false;
+    }
+    return true;
 }
 
 int textWidth(const juce::Font& font, const juce::String& s)
@@ -129,8 +158,20 @@ Layout layout(const Ruler& r)
     // pixels above the bottom edge (a round figure reaches a little below its baseline, which
     // the view's edge would cut).
     const int levelBaseline = r.size - r.margin - 2;
-    const juce::String minText = text(r.viewMin, r.decimals);
-    const juce::String maxText = text(r.viewMax, r.decimals);
+    const int boundPlaces = boundDecimals(r);
+    // Stacked, a bound wider than the room left of the ticks would run into them: it is
+    // rounded to fewer decimals, down to the most that fit.
+    auto boundText = [&](double v)
+    {
+        juce::String s = text(v, boundPlaces);
+        if (!level)
+            for (int d = std::min(boundPlaces, 15) - 1;
+                 d >= 0 && textWidth(r.font, s) + r.margin + 2 > r.size; --d)
+                s = text(v, d);
+        return s;
+    };
+    const juce::String minText = boundText(r.viewMin);
+    const juce::String maxText = boundText(r.viewMax);
     const int wMin = textWidth(r.font, minText), wMax = textWidth(r.font, maxText);
     const Label maxLabel =
         level ? label(r.viewMax, maxText, r.width - levelEdge - wMax, levelBaseline)
@@ -148,12 +189,13 @@ Layout layout(const Ruler& r)
           std::isfinite(r.step) && r.pixel))
         return out;
 
+    const int stridePlaces = strideDecimals(r);
     // A tick's label: level, centred on its tick; stacked, left of it and centred across it,
     // dots where the figure is wider than the ruler.
     auto tickLabel = [&](double t)
     {
         const int q = r.pixel(t);
-        juce::String s = text(t, r.decimals);
+        juce::String s = text(t, stridePlaces);
         int w = textWidth(r.font, s);
         if (level)
             return label(t, s, q - w / 2, levelBaseline);

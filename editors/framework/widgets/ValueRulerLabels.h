@@ -31,7 +31,6 @@ struct Ruler
     double start = 0.0;         // where the stride's walk starts, at most the view's minimum
     double step = 1.0;          // the tick step
     int mult = 1;               // the stride the labels' size asks, in steps: 1, 2, 4 or 6
-    int decimals = 0;
     juce::Font font{10.0f, juce::Font::italic};
     std::function<int(double)> pixel; // a value's pixel along the ruler
 };
@@ -62,8 +61,19 @@ std::vector<double> strideValues(double start, double vmin, double vmax, double 
 // the ruler.
 int labelStride(int extent, int a);
 
-// The label of a value with that many decimals, trailing zeros dropped; -0 is 0.
+// The label of a value rounded to that many decimals, without trailing zeros or point; -0 is
+// 0. Past what decimals write whole (more than 15, or 1e15 and beyond), JUCE's text of it.
 juce::String text(double value, int decimals);
+
+// The decimals of the labels, as every ruler writes its numbers: the bounds to the values a
+// pixel of the view spans (a stacked ruler's to fewer where that is wider than the room
+// beside its ticks), the stride's values to the step they are multiples of.
+int boundDecimals(const Ruler& ruler);
+int strideDecimals(const Ruler& ruler);
+
+// Whether a major tick of `value` at `pixel` along the ruler stands clear of every label
+// written but its own: under another label it would be read as that label's tick.
+bool tickClear(const Layout& layout, double value, int pixel, bool level);
 
 // Text widths are measured under the message-manager lock (re-entrant).
 int textWidth(const juce::Font& font, const juce::String& text);
