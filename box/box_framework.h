@@ -64,6 +64,9 @@ struct vectorhistorySt
     std::atomic<std::int32_t> dirty;
     std::atomic<std::int32_t> geometryChanged;
     std::atomic<std::int32_t> regionRefresh;
+    // The views draw again at their size from what they hold (the full redraw that follows
+    // a change of size).
+    std::atomic<std::int32_t> viewsAnew;
     // The views are to be made again for new tracks (the re-initialisation's queue element is
     // set): work waiting, not yet done.
     std::atomic<std::int32_t> reinitPending;

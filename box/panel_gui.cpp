@@ -1331,6 +1331,14 @@ void SpectrumGUI::showOptimisation(const char* word)
     }
 }
 
+void SpectrumGUI::redrawViews()
+{
+    const juce::MessageManagerLock lock;
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+        if (c != nullptr)
+            c->redrawViews();
+}
+
 void SpectrumGUI::forceRedraw()
 {
     objectChanged(FullChange);

@@ -156,6 +156,7 @@ public:
     void showMode(const char* word);
     void showOptimisation(const char* word);
     void forceRedraw() override;
+    void redrawViews() override;
     bool hasVectorData() const override;
     // A display-window property with its values: 1 handled, -1 bad values, 0 unknown; the
     // vector container's domain after it in min and max.

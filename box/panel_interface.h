@@ -97,6 +97,9 @@ public:
 
     // Every editor redraws everything (forceredraw).
     virtual void forceRedraw() = 0;
+    // Every view draws its pictures again from what it holds, at its size: it learns nothing
+    // of its data again (the full redraw after a change of size).
+    virtual void redrawViews() = 0;
     // Whether the vector container shows data (its range maximum above 0).
     virtual bool hasVectorData() const = 0;
 

@@ -37,6 +37,7 @@ public:
     SpectrumColour getDefaultBackgroundColor() const override { return {0.25, 0.5, 0.75, 1.0}; }
     SpectrumColour getDefaultVectorColor() const override { return {1.0, 0.5, 0.0, 1.0}; }
     void forceRedraw() override;
+    void redrawViews() override;
     bool hasVectorData() const override { return false; }
     void getPanelBounds(int* x, int* y, int* width, int* height) const override;
     int takeAllTracks(VostTrackSt**, int) override { return 0; }

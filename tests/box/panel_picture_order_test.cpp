@@ -161,6 +161,12 @@ const OrderCase orderCases[] = {
     {"ValueAxisByADragBeforeTheRefresh",
      "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nspectrum click 150,60 to 150,60 mods 16 in 0\nframerate 400\nframerate 44100\neditorPercSize 0.95\nlist 0.00229901 2.48447\n  spectrum axis drag 31,38 to 279,64 mods 26 in 3",
      "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nspectrum click 150,60 to 150,60 mods 16 in 0\nframerate 400\nframerate 44100\neditorPercSize 0.95\nlist 0.00229901 2.48447\nspectrum axis drag 31,38 to 279,64 mods 26 in 3"},
+    // H. The spectrum's value axis set by a right-button drag at once after a list, the full
+    // redraw that follows a new size coming after the drag: it redraws, it does not fit the
+    // axis to the list again.
+    {"ValueAxisByADragBeforeTheFullRedraw",
+     "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nfilter toggle\nresize 300 128 at once\n1 lists of 8\n  spectrum axis drag 20,40 to 50,47 mods 32 in 3\n(300 ms)",
+     "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nfilter toggle\nresize 300 128\n1 lists of 8\nspectrum axis drag 20,40 to 50,47 mods 32 in 3"},
     // A shape of peaks takes a band more of the axis: the history's columns in a window
     // widen with it.
     {"PeaksInAWindow", "mixed box 640 360\n12 lists of 1\ndisplaywindow 25 60\nshape peaks",

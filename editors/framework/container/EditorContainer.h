@@ -136,6 +136,8 @@ public:
     void showParts(const ContainerParts& asked);
     // Every view draws its whole picture at its next paint, at the size it then has.
     void drawViewsAnew();
+    // Every view draws its pictures again, now, from what it holds.
+    void redrawViews();
     bool isToolbarRetracted() const { return parts.toolbarRetractable; }
     DralTypes::toolbar_visibility getToolbarVisibility() const { return parts.toolbarVisibility; }
     DralTypes::position_type getToolbarPosition() const { return parts.toolbarPosition; }
