@@ -1752,6 +1752,8 @@ namespace
 // Paints the frame the panel prepared, without the data lock.
 void render_prepared(vectorhistorySt* x)
 {
+    // The parts under a resting pointer as the pointer finds them, before they are drawn.
+    vectorhistory_follow_pointer(x);
     // A frame being drawn elsewhere skips this one.
     if (critical_tryenter(x->imagelock) != 0)
         return;

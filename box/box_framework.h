@@ -198,6 +198,9 @@ protected:
 void vectorhistory_class_init(hostclass* c);
 // The mouse and key messages, which the panel routes (main thread).
 void vectorhistory_mouse_class_init(hostclass* c);
+// A pointer resting over parts a message laid out anew moves there again, as the host would
+// have it (main thread): what it is now over lights, what it left goes out.
+void vectorhistory_follow_pointer(vectorhistorySt* x);
 void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, SpectrumPanel* panel,
                         SpectrumGUIListener* guiListener, SpectrumDataOwner* data,
                         SpectrumDataListener* dataListener, VostTrackListenerCallback callback);

@@ -153,6 +153,11 @@ public:
         return false;
     }
     virtual bool routeKey(long, long, long) { return false; }
+    // Where the pointer rests over the panel (its last enter, move or release, in panel
+    // pixels, with its modifiers and no button) when what lies under it moved since it was
+    // routed there: a message laid the panel out anew under it. False when it does not rest
+    // or nothing moved under it.
+    virtual bool pointerRestsOnMovedParts(double*, double*, long*) { return false; }
     // count samples of the drawn filter envelope between times 0 and end (0
     // where the curve does not reach); false when there is no envelope view.
     virtual bool sampleEnvelope(int, double, std::vector<float>&) { return false; }
