@@ -148,6 +148,10 @@ const OrderCase orderCases[] = {
     {"RetractableMovedOnThenLeft",
      "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nmove 3,250 mods 0\nleave 10,-5 mods 0",
      "mixed box 640 360 @toolbar_visible retract\n3 lists of 3"},
+    // C. A tab lit under the pointer, the pointer leaving the box at a point inside it.
+    {"TabLitThenLeftInside",
+     "mixed box 640 360 @tabs_visible 1\n3 lists of 3\nmove 52,65 mods 0\nleave 300,300 mods 0",
+     "mixed box 640 360 @tabs_visible 1\n3 lists of 3"},
     // I. A tool-bar icon or a tab lit, the pointer moving on to the corner beside the strip,
     // where nothing lights; the host telling of the leave at the icon's own point; a message
     // laying the panel out anew under a resting pointer.
@@ -175,10 +179,6 @@ const OrderCase orderCases[] = {
     {"ToolbarIconLitThenTheHistoryHidden",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nhistoryvisible 0",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nhistoryvisible 0\nmove 96,177 mods 0"},
-    // C. A tab lit under the pointer, the pointer leaving the box at a point inside it.
-    {"TabLitThenLeftInside",
-     "mixed box 640 360 @tabs_visible 1\n3 lists of 3\nmove 52,65 mods 0\nleave 300,300 mods 0",
-     "mixed box 640 360 @tabs_visible 1\n3 lists of 3"},
     // D. The region strip of a wide box made narrower.
     {"StripAfterANarrowerBox", "mixed box 805 303 @minfreq 0.1 @maxfreq 50 @bandsperoctave 100\n1 lists of 3\nresize 400 200",
      nullptr},
@@ -194,6 +194,17 @@ const OrderCase orderCases[] = {
     {"ValueAxisByADragBeforeTheFullRedraw",
      "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nfilter toggle\nresize 300 128 at once\n1 lists of 8\n  spectrum axis drag 20,40 to 50,47 mods 32 in 3\n(300 ms)",
      "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nfilter toggle\nresize 300 128\n1 lists of 8\nspectrum axis drag 20,40 to 50,47 mods 32 in 3"},
+    // J. Every part on, a box made narrower than its parts, given them there, or showing its
+    // history again there: its two views decide together which parts give way.
+    {"EveryPartAsTheBoxNarrows",
+     "mixed box 640 360 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8\nresize 120 400\nresize 100 400\nresize 72 400",
+     "mixed box 72 400 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8"},
+    {"EveryPartGivenAt120x400",
+     "mixed box 120 400\n3 lists of 8\ntoolbar_visible 1\ntabs_visible 1\ndomainruler_visible 1\nrangeruler_visible 1",
+     "mixed box 120 400 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8"},
+    {"EveryPartHistoryShownAgainAt100x400",
+     "mixed box 160 400 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8\nhistoryvisible 0\nresize 100 400\nhistoryvisible 1",
+     "mixed box 100 400 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8"},
     // A shape of peaks takes a band more of the axis: the history's columns in a window
     // widen with it.
     {"PeaksInAWindow", "mixed box 640 360\n12 lists of 1\ndisplaywindow 25 60\nshape peaks",
