@@ -135,9 +135,12 @@ void let_go_of_track(vectorhistorySt* x, VostTrackSt* track)
     vostTrack_release(track);
 }
 
+// The full redraw after the last change of size: every view draws again from what it
+// holds. Nothing is learned again: the data came before, and a value axis a gesture set
+// since stays.
 void reboundsClockCallback(vectorhistorySt* x)
 {
-    vectorhistory_set_all_tracks_changed(x);
+    x->viewsAnew.store(1, std::memory_order_release);
     mark_laid_out(x);
 }
 
@@ -880,6 +883,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->dirty.store(0);
     x->geometryChanged.store(0);
     x->regionRefresh.store(0);
+    x->viewsAnew.store(0);
     x->reinitPending.store(0);
     for (int i = 0; i < VECTORHISTORY_MAX_TRACKS; ++i)
         vectorhistory_reset_track_change(x, i);
@@ -1122,19 +1126,41 @@ void render_prepared(vectorhistorySt* x);
 
 namespace
 {
+// What a refresh takes with the frame's copy.
+struct FrameFlags
+{
+    bool geometry = false, region = false, viewsAnew = false;
+};
+
+// Taken and cleared under the data lock, with the frame's copy.
+FrameFlags take_frame_flags(vectorhistorySt* x, bool geometry)
+{
+    FrameFlags f;
+    f.geometry = geometry;
+    f.region = x->regionRefresh.exchange(0) != 0;
+    f.viewsAnew = x->viewsAnew.exchange(0) != 0;
+    if (geometry)
+        x->panel->takeTrackChanges();
+    x->panel->prepareFrame();
+    x->geometryChanged.store(0);
+    return f;
+}
+
 // The editors learn the changes taken with the frame's copy, while lists that come in
 // meanwhile set the flags for the next refresh; the strip redraws its track when asked.
-void learn_frame(vectorhistorySt* x, bool geometry, bool region)
+void learn_frame(vectorhistorySt* x, const FrameFlags& f)
 {
     x->learning = 1;
-    if (geometry)
+    if (f.viewsAnew)
+        x->panel->redrawViews();
+    if (f.geometry)
     {
         const bool changed = x->panel->objectChanged();
         // What the box asks, with the data the views now hold.
         show_now(x, SpectrumDisplay::Rows(), true);
         x->panel->showWindowAfterChanges(changed);
     }
-    if (region)
+    if (f.region)
         x->panel->refreshRegionScrollbar();
     x->learning = 0;
 }
@@ -1149,20 +1175,14 @@ void vectorhistory_refresh(vectorhistorySt* x)
         // The list road writes the tracks, the change records and the flags
         // under this lock, so taking them with the copy loses none of its
         // changes; the lock is held for the copy only.
-        bool geometry = false, region = false;
+        FrameFlags flags;
         {
             VectorHistoryDataLock lock(x);
-            geometry = x->geometryChanged.load() != 0;
-            region = x->regionRefresh.load() != 0;
-            if (geometry)
-                x->panel->takeTrackChanges();
-            x->panel->prepareFrame();
-            x->geometryChanged.store(0);
+            flags = take_frame_flags(x, x->geometryChanged.load() != 0);
             x->dirty.store(0);
-            x->regionRefresh.store(0);
         }
         // The frame is painted from the copy the editors learned from.
-        learn_frame(x, geometry, region);
+        learn_frame(x, flags);
         if (x->imagelock != nullptr)
             render_prepared(x);
     }
@@ -1171,6 +1191,7 @@ void vectorhistory_refresh(vectorhistorySt* x)
         x->geometryChanged.store(0);
         x->dirty.store(0);
         x->regionRefresh.store(0);
+        x->viewsAnew.store(0);
     }
     jbox_redraw(&x->box);
 }
@@ -1187,17 +1208,13 @@ void vectorhistory_learn(vectorhistorySt* x)
     }
     if (x->geometryChanged.load() == 0)
         return;
-    bool region = false;
+    FrameFlags flags;
     {
         VectorHistoryDataLock lock(x);
-        region = x->regionRefresh.load() != 0;
-        x->panel->takeTrackChanges();
-        x->panel->prepareFrame();
-        x->geometryChanged.store(0);
-        x->regionRefresh.store(0);
+        flags = take_frame_flags(x, true);
     }
     // Dirty stays set: the refresh that follows paints what the views learned.
-    learn_frame(x, true, region);
+    learn_frame(x, flags);
 }
 
 int vectorhistory_num_editors(vectorhistorySt* x)
@@ -1614,6 +1631,8 @@ namespace
 // Paints the frame the panel prepared, without the data lock.
 void render_prepared(vectorhistorySt* x)
 {
+    // The parts under a resting pointer as the pointer finds them, before they are drawn.
+    vectorhistory_follow_pointer(x);
     // A frame being drawn elsewhere skips this one.
     if (critical_tryenter(x->imagelock) != 0)
         return;

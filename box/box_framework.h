@@ -64,6 +64,9 @@ struct vectorhistorySt
     std::atomic<std::int32_t> dirty;
     std::atomic<std::int32_t> geometryChanged;
     std::atomic<std::int32_t> regionRefresh;
+    // The views draw again at their size from what they hold (the full redraw that follows
+    // a change of size).
+    std::atomic<std::int32_t> viewsAnew;
     // The views are to be made again for new tracks (the re-initialisation's queue element is
     // set): work waiting, not yet done.
     std::atomic<std::int32_t> reinitPending;
@@ -190,6 +193,9 @@ protected:
 void vectorhistory_class_init(hostclass* c);
 // The mouse and key messages, which the panel routes (main thread).
 void vectorhistory_mouse_class_init(hostclass* c);
+// A pointer resting over parts a message laid out anew moves there again, as the host would
+// have it (main thread): what it is now over lights, what it left goes out.
+void vectorhistory_follow_pointer(vectorhistorySt* x);
 void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, SpectrumPanel* panel,
                         SpectrumGUIListener* guiListener, SpectrumDataOwner* data,
                         SpectrumDataListener* dataListener, VostTrackListenerCallback callback);

@@ -97,6 +97,15 @@ long key(vectorhistorySt* x, object*, long code, long m, long character)
 
 } // namespace
 
+void vectorhistory_follow_pointer(vectorhistorySt* x)
+{
+    double px = 0.0, py = 0.0;
+    long m = 0;
+    if (x->panel != nullptr && vectorhistory_on_main_thread() &&
+        x->panel->pointerRestsOnMovedParts(&px, &py, &m))
+        route(x, SpectrumMouse::move, px, py, m);
+}
+
 void vectorhistory_mouse_class_init(hostclass* c)
 {
     class_addmethod(c, as_method(mousedown), "mousedown", ARG_CANT, 0);

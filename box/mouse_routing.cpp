@@ -358,8 +358,9 @@ struct SpectrumGUI::MouseRoute
         const juce::Point<int> p = local(side);
         return side->setMouseEnter(p.x, p.y, mods) != 0;
     }
-    // Off the box, wherever the host says the pointer was: nothing of the panel stays
-    // hovered (a tab or an icon lit, a retractable bar open, the split bar or the strip).
+    // Off the box, wherever the host says the pointer was, or over what lights nothing (the
+    // corner beside the strip, the box's frame): nothing of the panel stays hovered (a tab or
+    // an icon lit, a retractable bar open, the split bar or the strip).
     bool leaveBox()
     {
         bool changed = leaveOthers(nullptr);
@@ -475,7 +476,8 @@ const SpectrumGUI::MouseRoute::Gesture SpectrumGUI::MouseRoute::gestures[] = {
     {SpectrumMouse::enter, Under::kind, Kind::other, &MouseRoute::enterContainer},
     {SpectrumMouse::exit, Under::anything, Kind::other, &MouseRoute::leaveBox},
     {SpectrumMouse::move, Under::kind, Kind::resizer, &MouseRoute::moveOnResizer},
-    {SpectrumMouse::move, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
+    {SpectrumMouse::move, Under::kind, Kind::regionContainer, &MouseRoute::leaveBox},
+    {SpectrumMouse::move, Under::nothing, Kind::other, &MouseRoute::leaveBox},
     {SpectrumMouse::move, Under::kind, Kind::region, &MouseRoute::moveOnRegion},
     {SpectrumMouse::move, Under::kind, Kind::other, &MouseRoute::moveOnContainer},
     // Wheel and double click.
@@ -521,8 +523,54 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
                  vectorSide,
                  vectorSide ? vectorContainer.get() : historyContainer.get(),
                  regionScrollbar != nullptr ? regionScrollbar->getScrollbar() : nullptr};
+    const bool changed = r.route(what);
+    // The pointer rests where it entered, moved or was released; a press holds it.
+    switch (what)
+    {
+    case SpectrumMouse::enter:
+    case SpectrumMouse::move:
+    case SpectrumMouse::up:
+    {
+        constexpr long buttons = 16 | 32 | 64 | 128;
+        resting.known = true;
+        resting.x = x;
+        resting.y = y;
+        resting.modifiers = modifiers & ~buttons;
+        const auto [under, at] = underRestingPoint();
+        resting.under = under;
+        resting.at = at;
+        break;
+    }
+    case SpectrumMouse::wheel:
+    case SpectrumMouse::doubleClick:
+        break;
+    default:
+        resting.known = false;
+        break;
+    }
     // A part may ask for a repaint of its own (a button's hover) where the route sees none.
-    return r.route(what) || hasPendingRepaint();
+    return changed || hasPendingRepaint();
+}
+
+std::pair<juce::Component*, juce::Point<int>> SpectrumGUI::underRestingPoint()
+{
+    const juce::Point<float> p(static_cast<float>(resting.x), static_cast<float>(resting.y));
+    juce::Component* c =
+        getComponentAt(static_cast<int>(resting.x), static_cast<int>(resting.y));
+    return {c, c != nullptr ? c->getLocalPoint(this, p).toInt() : juce::Point<int>()};
+}
+
+bool SpectrumGUI::pointerRestsOnMovedParts(double* x, double* y, long* modifiers)
+{
+    if (!resting.known)
+        return false;
+    const auto [under, at] = underRestingPoint();
+    if (under == resting.under.getComponent() && at == resting.at)
+        return false;
+    *x = resting.x;
+    *y = resting.y;
+    *modifiers = resting.modifiers;
+    return true;
 }
 
 bool SpectrumGUI::routeKey(long code, long modifiers, long character)

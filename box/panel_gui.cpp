@@ -1305,6 +1305,14 @@ void SpectrumGUI::showOptimisation(const char* word)
     }
 }
 
+void SpectrumGUI::redrawViews()
+{
+    const juce::MessageManagerLock lock;
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+        if (c != nullptr)
+            c->redrawViews();
+}
+
 void SpectrumGUI::forceRedraw()
 {
     objectChanged(FullChange);

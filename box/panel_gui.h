@@ -162,6 +162,7 @@ public:
     // Whether the spectrum's views show data: what the last refresh found in the tracks.
     bool hasVectorData() const;
     void askWindow(const WindowAsk& ask) override;
+    void redrawViews() override;
     int takeAllTracks(VostTrackSt** tracks, int capacity) override;
     bool alreadyInited() override;
     void replaceEditors() override;
@@ -178,6 +179,7 @@ public:
     bool routeMouse(SpectrumMouse what, double x, double y, long modifiers, double dx, double dy,
                     const SpectrumMouseFlags& flags) override;
     bool routeKey(long code, long modifiers, long character) override;
+    bool pointerRestsOnMovedParts(double* x, double* y, long* modifiers) override;
     bool sampleEnvelope(int count, double end, std::vector<float>& samples) override;
     const char* getViewInterface(int view) override;
     void changeViewInterface(int view, const char* kind, const char* current) override;
@@ -224,6 +226,18 @@ protected:
     // The part the last press went to, until its release: the region strip, the split bar, a
     // control, a part of either container. Drags and the release follow it.
     juce::Component::SafePointer<juce::Component> pressedComponent;
+    // Where the pointer rests, and what lay under it, where, when it was last routed.
+    struct Resting
+    {
+        bool known = false;
+        double x = 0.0, y = 0.0;
+        long modifiers = 0;
+        juce::Component::SafePointer<juce::Component> under;
+        juce::Point<int> at;
+    };
+    Resting resting;
+    // What lies under the resting point now, and where in it.
+    std::pair<juce::Component*, juce::Point<int>> underRestingPoint();
     float editorPercSize = -1.0f;
     unsigned regionTrackIndex;
     juce::String regionInterfaceName;

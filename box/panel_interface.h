@@ -101,6 +101,9 @@ public:
     // A window of the band axis asked (displaywindow): shown on the spectrum's views, or,
     // before they have data, when it comes, as if asked then.
     virtual void askWindow(const WindowAsk& ask) = 0;
+    // Every view draws its pictures again from what it holds, at its size: it learns nothing
+    // of its data again (the full redraw after a change of size).
+    virtual void redrawViews() = 0;
 
     // Editors, built from the box's scan of its tracks (main thread, data
     // lock held). The panel holds one reference to the track of each of its
@@ -153,6 +156,11 @@ public:
         return false;
     }
     virtual bool routeKey(long, long, long) { return false; }
+    // Where the pointer rests over the panel (its last enter, move or release, in panel
+    // pixels, with its modifiers and no button) when what lies under it moved since it was
+    // routed there: a message laid the panel out anew under it. False when it does not rest
+    // or nothing moved under it.
+    virtual bool pointerRestsOnMovedParts(double*, double*, long*) { return false; }
     // count samples of the drawn filter envelope between times 0 and end (0
     // where the curve does not reach); false when there is no envelope view.
     virtual bool sampleEnvelope(int, double, std::vector<float>&) { return false; }

@@ -115,6 +115,10 @@ void RecordingPanel::forceRedraw()
 {
     record("forceRedraw");
 }
+void RecordingPanel::redrawViews()
+{
+    record("redrawViews");
+}
 void RecordingPanel::createMultiEditors(int, const char* const*)
 {
     // The editors listen to the tracks, which a reshape replaces.

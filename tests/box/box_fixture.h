@@ -39,6 +39,7 @@ public:
     void forceRedraw() override;
     // Records "askWindow <form> <count> <first> <second>".
     void askWindow(const WindowAsk& ask) override;
+    void redrawViews() override;
     void getPanelBounds(int* x, int* y, int* width, int* height) const override;
     int takeAllTracks(VostTrackSt**, int) override { return 0; }
     bool alreadyInited() override { return false; }

@@ -152,6 +152,33 @@ const OrderCase orderCases[] = {
     {"TabLitThenLeftInside",
      "mixed box 640 360 @tabs_visible 1\n3 lists of 3\nmove 52,65 mods 0\nleave 300,300 mods 0",
      "mixed box 640 360 @tabs_visible 1\n3 lists of 3"},
+    // I. A tool-bar icon or a tab lit, the pointer moving on to the corner beside the strip,
+    // where nothing lights; the host telling of the leave at the icon's own point; a message
+    // laying the panel out anew under a resting pointer.
+    {"ToolbarIconLitThenTheStripsCorner",
+     "mixed box 640 360 @toolbar_visible 1\n120 lists of 3\nenter 300,100 mods 0\nmove 96,177 mods 0\nmove 6,20 mods 0",
+     "mixed box 640 360 @toolbar_visible 1\n120 lists of 3"},
+    {"ToolbarIconLitThenTheCornerRedrawnAndResized",
+     "mixed box 640 360 @toolbar_visible 1\n120 lists of 3\nmove 96,177 mods 0\nmove 6,20 mods 0\nforceredraw\nresize 600 360",
+     "mixed box 640 360 @toolbar_visible 1\n120 lists of 3\nforceredraw\nresize 600 360"},
+    {"TabLitThenTheStripsCorner",
+     "mixed box 640 360 @toolbar_visible 1 @tabs_visible 1\n3 lists of 3\nmove 52,68 mods 0\nmove 6,20 mods 0",
+     "mixed box 640 360 @toolbar_visible 1 @tabs_visible 1\n3 lists of 3"},
+    {"ToolbarIconLitThenOffTheFrame",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nmove 0,100 mods 0",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3"},
+    {"ToolbarIconLitThenLeftAtTheIcon",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nleave 96,177 mods 0",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3"},
+    {"RetractableIconLitThenLeftAtTheIcon",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nmove 320,190 mods 0\nmove 96,177 mods 0\nleave 96,177 mods 0",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3"},
+    {"RetractableOpenThenTheSplitMoves",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nmove 320,190 mods 0\neditorPercSize 0.3",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\neditorPercSize 0.3\nmove 320,190 mods 0"},
+    {"ToolbarIconLitThenTheHistoryHidden",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nhistoryvisible 0",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nhistoryvisible 0\nmove 96,177 mods 0"},
     // D. The region strip of a wide box made narrower.
     {"StripAfterANarrowerBox", "mixed box 805 303 @minfreq 0.1 @maxfreq 50 @bandsperoctave 100\n1 lists of 3\nresize 400 200",
      nullptr},
@@ -161,6 +188,23 @@ const OrderCase orderCases[] = {
     {"ValueAxisByADragBeforeTheRefresh",
      "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nspectrum click 150,60 to 150,60 mods 16 in 0\nframerate 400\nframerate 44100\neditorPercSize 0.95\nlist 0.00229901 2.48447\n  spectrum axis drag 31,38 to 279,64 mods 26 in 3",
      "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nspectrum click 150,60 to 150,60 mods 16 in 0\nframerate 400\nframerate 44100\neditorPercSize 0.95\nlist 0.00229901 2.48447\nspectrum axis drag 31,38 to 279,64 mods 26 in 3"},
+    // H. The spectrum's value axis set by a right-button drag at once after a list, the full
+    // redraw that follows a new size coming after the drag: it redraws, it does not fit the
+    // axis to the list again.
+    {"ValueAxisByADragBeforeTheFullRedraw",
+     "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nfilter toggle\nresize 300 128 at once\n1 lists of 8\n  spectrum axis drag 20,40 to 50,47 mods 32 in 3\n(300 ms)",
+     "mixed box 310 128 @shape zeropeaks @rangeruler_visible 1\nfilter toggle\nresize 300 128\n1 lists of 8\nspectrum axis drag 20,40 to 50,47 mods 32 in 3"},
+    // J. Every part on, a box made narrower than its parts, given them there, or showing its
+    // history again there: its two views decide together which parts give way.
+    {"EveryPartAsTheBoxNarrows",
+     "mixed box 640 360 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8\nresize 120 400\nresize 100 400\nresize 72 400",
+     "mixed box 72 400 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8"},
+    {"EveryPartGivenAt120x400",
+     "mixed box 120 400\n3 lists of 8\ntoolbar_visible 1\ntabs_visible 1\ndomainruler_visible 1\nrangeruler_visible 1",
+     "mixed box 120 400 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8"},
+    {"EveryPartHistoryShownAgainAt100x400",
+     "mixed box 160 400 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8\nhistoryvisible 0\nresize 100 400\nhistoryvisible 1",
+     "mixed box 100 400 @toolbar_visible 1 @tabs_visible 1 @domainruler_visible 1 @rangeruler_visible 1\n3 lists of 8"},
     // A shape of peaks takes a band more of the axis: the history's columns in a window
     // widen with it.
     {"PeaksInAWindow", "mixed box 640 360\n12 lists of 1\ndisplaywindow 25 60\nshape peaks",

@@ -112,6 +112,28 @@ protected:
         return name;
     }
 
+    // The strip's wave stands over the spectrum: a time of the band axis lies at the same x
+    // in both, and the strip's ends stand over the spectrum's.
+    void expectStripOverTheSpectrum(const std::string& name)
+    {
+        DralEditor* wave = gui->getRegionScrollbar()->getScrollbar()->getBackgroundEditor();
+        DralEditor* spectrum = vector()->getEditor(0);
+        ASSERT_NE(wave, nullptr) << name;
+        ASSERT_NE(spectrum, nullptr) << name;
+        auto xIn = [&](DralEditor* e, double t)
+        { return e->editorGetX(t) + gui->getLocalPoint(e, juce::Point<int>()).x; };
+        const double step = spectrum->getStep();
+        for (double t : {0.0, 10.0 * step, 20.0 * step})
+        {
+            EXPECT_NEAR(xIn(wave, t), xIn(spectrum, t), 1.0 + std::abs(xIn(spectrum, step) - xIn(spectrum, 0.0)))
+                << name << ": band time " << t;
+        }
+        const juce::Rectangle<int> s = gui->getLocalArea(spectrum, spectrum->getLocalBounds());
+        const juce::Rectangle<int> w = gui->getLocalArea(wave, wave->getLocalBounds());
+        EXPECT_EQ(w.getX(), s.getX()) << name;
+        EXPECT_EQ(w.getRight(), s.getRight()) << name;
+    }
+
     long n = 0;
     std::vector<std::pair<long, int>> given;
     juce::Image kept;
@@ -649,23 +671,7 @@ TEST_F(PartsPicture, StripOverTheSpectrum)
             const std::string name = showWith(width, height, attributes, 8);
             if (HasFatalFailure())
                 return;
-            DralEditor* wave = gui->getRegionScrollbar()->getScrollbar()->getBackgroundEditor();
-            DralEditor* spectrum = vector()->getEditor(0);
-            ASSERT_NE(wave, nullptr) << name;
-            ASSERT_NE(spectrum, nullptr) << name;
-            auto xIn = [&](DralEditor* e, double t)
-            { return e->editorGetX(t) + gui->getLocalPoint(e, juce::Point<int>()).x; };
-            const double step = spectrum->getStep();
-            for (double t : {0.0, 10.0 * step, 20.0 * step})
-            {
-                EXPECT_NEAR(xIn(wave, t), xIn(spectrum, t), 1.0 + std::abs(xIn(spectrum, step) - xIn(spectrum, 0.0)))
-                    << name << ": band time " << t;
-            }
-            // The strip's ends stand over the spectrum's.
-            const juce::Rectangle<int> s = gui->getLocalArea(spectrum, spectrum->getLocalBounds());
-            const juce::Rectangle<int> w = gui->getLocalArea(wave, wave->getLocalBounds());
-            EXPECT_EQ(w.getX(), s.getX()) << name;
-            EXPECT_EQ(w.getRight(), s.getRight()) << name;
+            expectStripOverTheSpectrum(name);
         }
 }
 
@@ -1423,6 +1429,9 @@ public:
     // The view keeps the spectrum's band points each at the middle of its history column.
     void pointsInTheMiddleOfTheirColumns() { expectHistoryUnderSpectrum(picture(), "columns"); }
 
+    // The strip's wave over the spectrum's view, end over end.
+    void stripOverTheSpectrum() { expectStripOverTheSpectrum("the strip"); }
+
     // The toolbar's words on a narrow box: each one shown is written whole before the toggle,
     // and nothing of one that gave way (its arrow, a dot of it) is left between them.
     void toolbarWordsWhole()
@@ -1564,6 +1573,24 @@ const ReadsCase readsCases[] = {
      128,
      {"tabs_visible 1", "domainruler_visible 1", "lists 3 3", "settle"},
      &Reading::columnsUnderBands},
+    // Narrow boxes with every part on: the parts beside either view give way as the one
+    // rule says, the history's columns still under the spectrum's bands, the strip over both.
+    {"ColumnsUnderBands100x400EveryPart", 100, 400, withEveryPart({"lists 60 8", "settle"}),
+     &Reading::columnsUnderBands},
+    {"ColumnsUnderBands120x400EveryPart", 120, 400, withEveryPart({"lists 60 8", "settle"}),
+     &Reading::columnsUnderBands},
+    {"ColumnsUnderBands130x400EveryPart", 130, 400, withEveryPart({"lists 60 8", "settle"}),
+     &Reading::columnsUnderBands},
+    {"ColumnsUnderBands160x90EveryPart", 160, 90, withEveryPart({"lists 60 8", "settle"}),
+     &Reading::columnsUnderBands},
+    {"PointsMidColumn120x400EveryPart", 120, 400, withEveryPart({"sine 8 300", "settle"}),
+     &Reading::pointsInTheMiddleOfTheirColumns},
+    {"PointsMidColumn100x400EveryPart", 100, 400, withEveryPart({"sine 8 300", "settle"}),
+     &Reading::pointsInTheMiddleOfTheirColumns},
+    {"StripOverTheSpectrum100x400EveryPart", 100, 400, withEveryPart({"lists 60 8", "settle"}),
+     &Reading::stripOverTheSpectrum},
+    {"StripOverTheSpectrum120x400EveryPart", 120, 400, withEveryPart({"lists 60 8", "settle"}),
+     &Reading::stripOverTheSpectrum},
     // What a user reads at the sizes where it went wrong, with every part around the views
     // on or a value ruler alone. One place of the band axis, one number; each band's point at
     // the middle of its history column (of its bar with peaks), a sine's band at either end
@@ -1678,6 +1705,32 @@ TEST_P(ReadsCase_, ReadsRight)
 INSTANTIATE_TEST_SUITE_P(Messages, ReadsCase_, ::testing::ValuesIn(readsCases),
                          [](const ::testing::TestParamInfo<ReadsCase>& p)
                          { return std::string(p.param.name); });
+
+// At every width a box can have, with every part on: the history's view stands under the
+// spectrum's, edge for edge, and the strip over both.
+TEST_F(Reading, ViewsShareTheirEdgesAtEveryWidth)
+{
+    for (int width = 24; width <= 200; ++width)
+    {
+        const std::string name = std::to_string(width) + "x400";
+        fresh(width, 400);
+        play(name, withEveryPart({"lists 3 8", "settle"}));
+        if (HasFatalFailure())
+            return;
+        DralEditor* spectrum = vector()->getEditor(0);
+        DralEditor* sonogram = history()->getEditor(0);
+        ASSERT_NE(spectrum, nullptr) << name;
+        ASSERT_NE(sonogram, nullptr) << name;
+        const juce::Rectangle<int> s = gui->getLocalArea(spectrum, spectrum->getLocalBounds());
+        const juce::Rectangle<int> r = gui->getLocalArea(sonogram, sonogram->getLocalBounds());
+        ASSERT_GT(s.getWidth(), 0) << name << ": the spectrum " << s.toString();
+        EXPECT_EQ(r.getX(), s.getX())
+            << name << ": the history " << r.toString() << ", the spectrum " << s.toString();
+        EXPECT_EQ(r.getRight(), s.getRight())
+            << name << ": the history " << r.toString() << ", the spectrum " << s.toString();
+        expectStripOverTheSpectrum(name + ", the strip");
+    }
+}
 
 // A view's text that redraws one tab: the bar, whose tabs overlap and cast a gradient
 // shadow, is painted whole, as from nothing.

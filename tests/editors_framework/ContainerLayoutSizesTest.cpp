@@ -190,6 +190,99 @@ TEST(ContainerLayoutSizes, ColumnPaddingsShareTheNarrowestEdges)
     }
 }
 
+// Two containers one above the other, their views edge on edge: the spectrum's above (its
+// value ruler on the left, its tool bar below, tabs and a time ruler on top), the history's
+// turned below it (its tool bar on the left, its tabs and time ruler on the right, its value
+// ruler on top). The parts beside the views give way to the width the views share.
+struct ColumnPartsCase
+{
+    const char* name;
+    int width;
+    bool historyShown;
+    // Per member: tool bar, tabs, domain ruler and range ruler shown; padding left, right.
+    struct Shows
+    {
+        bool toolbar;
+        int tabs, domainRuler, rangeRuler;
+        int padLeft, padRight;
+    } spectrum, history;
+};
+
+ContainerLayout::Sizes everyPart(int w, int h, bool vertical)
+{
+    ContainerLayout::Sizes s = bare(w, h, vertical);
+    s.toolbarShown = true;
+    s.toolbarGivesWay = true;
+    s.toolbarSide = DralTypes::position_bottom;
+    s.toolbarExtent = 30;
+    s.tabsShown = true;
+    s.tabsSize = 20;
+    s.domainRulerVisible = true;
+    s.domainRulerSize = vertical ? 35 : 10;
+    s.rangeRulerVisible = true;
+    s.rangeRulerSize = 35;
+    return s;
+}
+
+TEST(ContainerLayoutSizes, ColumnPartsGiveWayToTheSharedWidth)
+{
+    const ColumnPartsCase cases[] = {
+        // Room for every part: the history's tool bar (30) pads to the spectrum's ruler (35).
+        {"wide enough for all", 158, true, {true, 20, 10, 35, 0, 55}, {true, 20, 35, 35, 5, 0}},
+        // 118 - 35 - 55 leaves 28 beside the history's tool bar: it gives way, then its time
+        // ruler; the tabs stay.
+        {"the history's tool bar and time ruler give way", 118, true, {true, 20, 10, 35, 0, 20},
+         {false, 20, 0, 35, 35, 0}},
+        // 98: every part beside the history gives way; the spectrum's ruler keeps 63.
+        {"every part beside the history gives way", 98, true, {true, 20, 10, 35, 0, 0},
+         {false, 0, 0, 35, 35, 0}},
+        // 40: the spectrum's tool bar has no length left for an icon; its value ruler goes last.
+        {"the value ruler gives way last", 40, true, {false, 20, 10, 0, 0, 0},
+         {false, 0, 0, 35, 0, 0}},
+        // The history hidden: each keeps what it keeps alone.
+        {"a member with no height takes no part", 98, false, {true, 20, 10, 35, 0, 0},
+         {false, 20, 35, 0, 0, 0}},
+    };
+    for (const ColumnPartsCase& c : cases)
+    {
+        const std::vector<ContainerLayout::ColumnSizes> members{
+            {everyPart(c.width, 165, false), R(0, 15, c.width, 165)},
+            {everyPart(c.width, c.historyShown ? 165 : 0, true),
+             R(0, 186, c.width, c.historyShown ? 165 : 0)}};
+        const std::vector<ContainerLayout::Place> places = ContainerLayout::column(members);
+        ASSERT_EQ(places.size(), 2u) << c.name;
+        const ColumnPartsCase::Shows* expected[] = {&c.spectrum, &c.history};
+        for (std::size_t i = 0; i < places.size(); ++i)
+        {
+            const ContainerLayout::Margins& m = places[i].margins;
+            const ColumnPartsCase::Shows& e = *expected[i];
+            const std::string where = std::string(c.name) + ", member " + std::to_string(i);
+            EXPECT_EQ(m.toolbarShown, e.toolbar) << where;
+            EXPECT_EQ(m.tabs, e.tabs) << where;
+            EXPECT_EQ(m.dTop + m.dBottom, e.domainRuler) << where;
+            EXPECT_EQ(m.rr, e.rangeRuler) << where;
+            EXPECT_EQ(places[i].padding.getLeft(), e.padLeft) << where;
+            EXPECT_EQ(places[i].padding.getRight(), e.padRight) << where;
+        }
+        // Laid out with their places, the views that show share their edges.
+        if (!c.historyShown)
+            continue;
+        std::vector<R> views;
+        for (std::size_t i = 0; i < places.size(); ++i)
+        {
+            ContainerLayout::Sizes z = members[i].sizes;
+            z.padding = places[i].padding;
+            const ContainerLayout box(z, places[i].margins);
+            views.push_back(box.contentInsets().subtractedFrom(
+                                R(0, 0, z.width, z.height).withTrimmedLeft(z.padding.getLeft())
+                                    .withTrimmedRight(z.padding.getRight())) +
+                            members[i].bounds.getPosition());
+        }
+        EXPECT_EQ(views[0].getX(), views[1].getX()) << c.name;
+        EXPECT_EQ(views[0].getRight(), views[1].getRight()) << c.name;
+    }
+}
+
 TEST(ContainerLayoutSizes, MarginsCountOnlyWhatShows)
 {
     ContainerLayout::Sizes s = bare(300, 200, false);

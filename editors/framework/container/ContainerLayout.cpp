@@ -1,10 +1,14 @@
 #include "editors/framework/container/ContainerLayout.h"
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 #include <utility>
 
-ContainerLayout::ContainerLayout(const Sizes& sizes)
-    : s(sizes), m(marginsOf(sizes)), iw(std::max(0, sizes.width - sizes.padding.getLeftAndRight())),
+ContainerLayout::ContainerLayout(const Sizes& sizes) : ContainerLayout(sizes, marginsOf(sizes)) {}
+
+ContainerLayout::ContainerLayout(const Sizes& sizes, const Margins& margins)
+    : s(sizes), m(margins), iw(std::max(0, sizes.width - sizes.padding.getLeftAndRight())),
       ih(std::max(0, sizes.height - sizes.padding.getTopAndBottom())), bw(sizes.vertical ? ih : iw),
       bh(sizes.vertical ? iw : ih)
 {
@@ -18,57 +22,188 @@ ContainerLayout::ContainerLayout(const Sizes& sizes)
     ch = bh - cy - bottom - m.sb - m.dBottom;
 }
 
-ContainerLayout::Margins ContainerLayout::marginsOf(const Sizes& sizes)
+bool ContainerLayout::Margins::operator==(const Margins& o) const
 {
-    Margins m{};
-    m.T = sizes.toolbarExtent;
-    m.toolbarShown = sizes.toolbarShown;
-    m.chooserShown = sizes.chooserShown;
-    m.rr = sizes.rangeRulerVisible ? sizes.rangeRulerSize : 0;
-    m.sb = sizes.scrollbarVisible ? sizes.scrollbarSize : 0;
-    m.dTop = sizes.domainRulerVisible && sizes.domainRulerOnTop ? sizes.domainRulerSize : 0;
-    m.dBottom = sizes.domainRulerVisible && !sizes.domainRulerOnTop ? sizes.domainRulerSize : 0;
-    m.tabs = sizes.tabsShown ? std::max(0, sizes.tabsSize) : 0;
-    m.tabsOnTop = sizes.tabsOnTop;
-    m.toolbarSide = sizes.toolbarSide;
-    m.chooserSide = sizes.chooserSide;
-    m.chooserSize = sizes.chooserSize;
+    auto fields = [](const Margins& a)
+    {
+        return std::tie(a.T, a.toolbarShown, a.chooserShown, a.rr, a.sb, a.dTop, a.dBottom, a.tabs,
+                        a.tabsOnTop, a.toolbarSide, a.chooserSide, a.chooserSize);
+    };
+    return fields(*this) == fields(o);
+}
 
-    // The views' room in the horizontal box inside the padding, down its height (across the
-    // top and bottom strips) and along its width (across the side strips), for what shows.
-    const int iw = std::max(0, sizes.width - sizes.padding.getLeftAndRight());
-    const int ih = std::max(0, sizes.height - sizes.padding.getTopAndBottom());
-    const int bw = sizes.vertical ? ih : iw;
-    const int bh = sizes.vertical ? iw : ih;
-    auto down = [&]
+namespace
+{
+using Sizes = ContainerLayout::Sizes;
+using Margins = ContainerLayout::Margins;
+
+bool takesHeight(DralTypes::position_type p)
+{
+    return p == DralTypes::position_top || p == DralTypes::position_bottom;
+}
+
+// A container of a column while its parts give way: what it shows, and its views' room.
+struct Giving
+{
+    const Sizes* s;
+    juce::Rectangle<int> bounds;
+    Margins m;
+    // The horizontal box inside the padding.
+    int bw, bh;
+
+    Giving(const Sizes& sizes, juce::Rectangle<int> where) : s(&sizes), bounds(where), m()
+    {
+        m.T = sizes.toolbarExtent;
+        m.toolbarShown = sizes.toolbarShown;
+        m.chooserShown = sizes.chooserShown;
+        m.rr = sizes.rangeRulerVisible ? sizes.rangeRulerSize : 0;
+        m.sb = sizes.scrollbarVisible ? sizes.scrollbarSize : 0;
+        m.dTop = sizes.domainRulerVisible && sizes.domainRulerOnTop ? sizes.domainRulerSize : 0;
+        m.dBottom = sizes.domainRulerVisible && !sizes.domainRulerOnTop ? sizes.domainRulerSize : 0;
+        m.tabs = sizes.tabsShown ? std::max(0, sizes.tabsSize) : 0;
+        m.tabsOnTop = sizes.tabsOnTop;
+        m.toolbarSide = sizes.toolbarSide;
+        m.chooserSide = sizes.chooserSide;
+        m.chooserSize = sizes.chooserSize;
+        const int iw = std::max(0, sizes.width - sizes.padding.getLeftAndRight());
+        const int ih = std::max(0, sizes.height - sizes.padding.getTopAndBottom());
+        bw = sizes.vertical ? ih : iw;
+        bh = sizes.vertical ? iw : ih;
+    }
+
+    // The views' room down the box (across the top and bottom strips) and along its width
+    // (across the side strips), for what shows.
+    int down() const
     {
         return bh - m.Tb(0) - m.Tb(1) - m.I(0) - m.I(1) - m.dTop - m.dBottom - m.sb -
                (m.tabsOnTop ? m.tabs : 0);
-    };
-    auto along = [&]
-    { return bw - m.Tb(2) - m.Tb(3) - m.I(2) - m.I(3) - m.rr - (m.tabsOnTop ? 0 : m.tabs); };
-    auto room = [&](bool acrossHeight) { return acrossHeight ? down() : along(); };
-    auto sideTakesHeight = [](DralTypes::position_type p)
-    { return p == DralTypes::position_top || p == DralTypes::position_bottom; };
+    }
+    int along() const
+    {
+        return bw - m.Tb(2) - m.Tb(3) - m.I(2) - m.I(3) - m.rr - (m.tabsOnTop ? 0 : m.tabs);
+    }
+    int ownRoom(bool acrossHeight) const { return acrossHeight ? down() : along(); }
+    // A part that takes the box's height in a vertical container, or its width in a
+    // horizontal one, stands beside the views across the column.
+    bool acrossColumn(bool acrossHeight) const { return acrossHeight == s->vertical; }
+    // The length an open tool bar has for its icons.
+    int barLength() const
+    {
+        return takesHeight(m.toolbarSide) ? bw - m.rr - m.I(2) - m.I(3) : bh - m.I(0) - m.I(1);
+    }
+    // Where its views' left and right edges stand in the parent.
+    std::pair<int, int> edges() const
+    {
+        const juce::BorderSize<int> in = ContainerLayout(*s, m).contentInsets();
+        return {bounds.getX() + s->padding.getLeft() + in.getLeft(),
+                bounds.getRight() - s->padding.getRight() - in.getRight()};
+    }
+};
 
-    // An open tool bar gives way too where it cannot show one whole icon along its length.
-    if (m.toolbarShown && sizes.toolbarGivesWay &&
-        (room(sideTakesHeight(m.toolbarSide)) < m.T ||
-         (sideTakesHeight(m.toolbarSide) ? bw - m.rr - m.I(2) - m.I(3) : bh - m.I(0) - m.I(1)) <
-             m.T))
-        m.toolbarShown = false;
-    if (m.tabs > 0 && room(m.tabsOnTop) < m.tabs)
-        m.tabs = 0;
-    if (m.chooserShown && m.chooserSide <= DralTypes::position_right &&
-        room(sideTakesHeight(m.chooserSide)) < m.chooserSize)
-        m.chooserShown = false;
-    if (m.sb > 0 && down() < m.sb)
-        m.sb = 0;
-    if (m.dTop + m.dBottom > 0 && down() < m.dTop + m.dBottom)
-        m.dTop = m.dBottom = 0;
-    if (m.rr > 0 && along() < m.rr)
-        m.rr = 0;
-    return m;
+class Column
+{
+public:
+    explicit Column(const std::vector<ContainerLayout::ColumnSizes>& members)
+    {
+        g.reserve(members.size());
+        for (const ContainerLayout::ColumnSizes& c : members)
+            g.emplace_back(c.sizes, c.bounds);
+    }
+
+    // The views come first: a part shows only where its view keeps, across it, at least as
+    // much room as it takes. One kind of part after the other gives way, in every member in
+    // turn: the tool bar, the tabs, the index chooser, the scroll bar, the domain ruler and
+    // the range ruler last.
+    void giveWay()
+    {
+        each([](Giving& x, const auto& room)
+             {
+                 // An open tool bar gives way too where it cannot show one whole icon along
+                 // its length.
+                 Margins& m = x.m;
+                 if (m.toolbarShown && x.s->toolbarGivesWay &&
+                     (room(takesHeight(m.toolbarSide)) < m.T || x.barLength() < m.T))
+                     m.toolbarShown = false;
+             });
+        each([](Giving& x, const auto& room)
+             {
+                 if (x.m.tabs > 0 && room(x.m.tabsOnTop) < x.m.tabs)
+                     x.m.tabs = 0;
+             });
+        each([](Giving& x, const auto& room)
+             {
+                 Margins& m = x.m;
+                 if (m.chooserShown && m.chooserSide <= DralTypes::position_right &&
+                     room(takesHeight(m.chooserSide)) < m.chooserSize)
+                     m.chooserShown = false;
+             });
+        each([](Giving& x, const auto& room)
+             {
+                 if (x.m.sb > 0 && room(true) < x.m.sb)
+                     x.m.sb = 0;
+             });
+        each([](Giving& x, const auto& room)
+             {
+                 if (x.m.dTop + x.m.dBottom > 0 && room(true) < x.m.dTop + x.m.dBottom)
+                     x.m.dTop = x.m.dBottom = 0;
+             });
+        each([](Giving& x, const auto& room)
+             {
+                 if (x.m.rr > 0 && room(false) < x.m.rr)
+                     x.m.rr = 0;
+             });
+    }
+
+    const std::vector<Giving>& members() const { return g; }
+
+private:
+    template <typename Step> void each(Step step)
+    {
+        for (std::size_t i = 0; i < g.size(); ++i)
+            step(g[i], [this, i](bool acrossHeight) { return room(i, acrossHeight); });
+    }
+
+    // Across a part beside the views, the width the views of the column share; across the
+    // others, the member's own room.
+    int room(std::size_t i, bool acrossHeight) const
+    {
+        const Giving& x = g[i];
+        if (!x.acrossColumn(acrossHeight) || x.bounds.isEmpty())
+            return x.ownRoom(acrossHeight);
+        int left = std::numeric_limits<int>::min(), right = std::numeric_limits<int>::max();
+        for (const Giving& other : g)
+        {
+            if (other.bounds.isEmpty())
+                continue;
+            const auto [l, r] = other.edges();
+            left = std::max(left, l);
+            right = std::min(right, r);
+        }
+        return right - left;
+    }
+
+    std::vector<Giving> g;
+};
+} // namespace
+
+ContainerLayout::Margins ContainerLayout::marginsOf(const Sizes& sizes)
+{
+    return column({{sizes, {0, 0, sizes.width, sizes.height}}}).front().margins;
+}
+
+std::vector<ContainerLayout::Place>
+ContainerLayout::column(const std::vector<ColumnSizes>& members)
+{
+    Column c(members);
+    c.giveWay();
+    std::vector<ColumnMember> edges;
+    for (const Giving& x : c.members())
+        edges.push_back({x.bounds, ContainerLayout(*x.s, x.m).contentInsets()});
+    const std::vector<juce::BorderSize<int>> paddings = columnPaddings(edges);
+    std::vector<Place> out;
+    for (std::size_t i = 0; i < c.members().size(); ++i)
+        out.push_back({c.members()[i].m, paddings[i]});
+    return out;
 }
 
 // (x, y, w, h) of the W' = H, H' = W box lands at (W - (y + h), x, h, w), W inside the
@@ -148,15 +283,26 @@ juce::Rectangle<int> ContainerLayout::views() const
     return toContainer(cx, cy, cw, ch);
 }
 
+juce::BorderSize<int> ContainerLayout::turned(int boxTop, int boxLeft, int boxBottom,
+                                              int boxRight) const
+{
+    if (!s.vertical)
+        return {boxTop, boxLeft, boxBottom, boxRight};
+    // Turned: the box's bottom comes to the left, its top to the right.
+    return {boxLeft, boxBottom, boxRight, boxTop};
+}
+
 juce::BorderSize<int> ContainerLayout::viewInsets() const
 {
     // In the box: cx from the left, cy from the top, the rest to the right and the bottom.
-    const int boxRight = bw - cx - cw;
-    const int boxBottom = bh - cy - ch;
-    if (!s.vertical)
-        return {cy, cx, boxBottom, boxRight};
-    // Turned: the box's bottom comes to the left, its top to the right.
-    return {cx, boxBottom, boxRight, cy};
+    return turned(cy, cx, bh - cy - ch, bw - cx - cw);
+}
+
+juce::BorderSize<int> ContainerLayout::contentInsets() const
+{
+    // The tab bar stands on the box's top, else on its left.
+    return turned(cy + (m.tabsOnTop ? m.tabs : 0), cx + (m.tabsOnTop ? 0 : m.tabs), bh - cy - ch,
+                  bw - cx - cw);
 }
 
 std::vector<juce::BorderSize<int>>

@@ -60,6 +60,8 @@ public:
         // The index chooser's and the toolbar's extent on side p (a position_type).
         int I(int p) const { return chooserShown && chooserSide == p ? chooserSize : 0; }
         int Tb(int p) const { return toolbarShown && toolbarSide == p ? T : 0; }
+        bool operator==(const Margins& o) const;
+        bool operator!=(const Margins& o) const { return !(*this == o); }
     };
 
     // One band of the views: a view by index, or the tab area (view -1).
@@ -111,6 +113,8 @@ public:
     };
 
     explicit ContainerLayout(const Sizes& sizes);
+    // With the parts that show already decided (by the column the container stands in).
+    ContainerLayout(const Sizes& sizes, const Margins& margins);
 
     static Margins marginsOf(const Sizes& sizes);
     const Margins& margins() const { return m; }
@@ -128,6 +132,8 @@ public:
     // How far the views' area lies from the edges inside the padding, in the container's
     // coordinates.
     juce::BorderSize<int> viewInsets() const;
+    // The same less the tab bar where it shows inside the views' area: where the views stand.
+    juce::BorderSize<int> contentInsets() const;
 
     // Containers one above another in a column, each with its bounds in their parent and its
     // views' insets: the padding each needs so that all views share the same left and right
@@ -140,6 +146,27 @@ public:
     };
     static std::vector<juce::BorderSize<int>>
     columnPaddings(const std::vector<ColumnMember>& members);
+
+    // A container of such a column: its sizes (no padding) and its bounds in the parent.
+    struct ColumnSizes
+    {
+        Sizes sizes;
+        juce::Rectangle<int> bounds;
+    };
+    // Where a member shows its parts, and the padding that puts its views' edges on the
+    // column's.
+    struct Place
+    {
+        Margins margins;
+        juce::BorderSize<int> padding;
+        bool operator==(const Place& o) const { return margins == o.margins && padding == o.padding; }
+        bool operator!=(const Place& o) const { return !(*this == o); }
+    };
+    // The members' parts give way as one container's do, the parts beside the views (across
+    // the column) against the width the views of all the members share: views that stand
+    // edge on edge keep what the narrowest keeps, and the parts that cannot stand beside it
+    // give way rather than the edges. Members with empty bounds keep their own rule.
+    static std::vector<Place> column(const std::vector<ColumnSizes>& members);
 
     // The bands of the views, in the container's coordinates.
     std::vector<Band> bands(const Views& views) const;
@@ -154,6 +181,9 @@ public:
     juce::Rectangle<int> toContainer(int x, int y, int w, int h) const;
 
 private:
+    // Box insets (top, left, bottom, right) as the container's.
+    juce::BorderSize<int> turned(int top, int left, int bottom, int right) const;
+
     Sizes s;
     Margins m;
     // Inside the padding.

@@ -137,6 +137,8 @@ public:
     void showParts(const ContainerParts& asked);
     // Every view draws its whole picture at its next paint, at the size it then has.
     void drawViewsAnew();
+    // Every view draws its pictures again, now, from what it holds.
+    void redrawViews();
     bool isToolbarRetracted() const { return parts.toolbarRetractable; }
     DralTypes::toolbar_visibility getToolbarVisibility() const { return parts.toolbarVisibility; }
     DralTypes::position_type getToolbarPosition() const { return parts.toolbarPosition; }
@@ -434,7 +436,7 @@ public:
     void alignViewsWith(EditorContainer* other);
     // How far its views lie from its edges for the parts it shows, blank padding aside.
     juce::BorderSize<int> getViewInsets() const;
-    juce::BorderSize<int> getPadding() const { return padding; }
+    juce::BorderSize<int> getPadding() const { return applied.padding; }
 
     // ---- state read by the widgets and the tests
     int getNumEditors() const { return editors.size(); }
@@ -598,12 +600,16 @@ private:
     bool toolbarCounts() const { return parts.toolbarVisibility > 0; }
     bool indexChooserCounts() const { return indexChooser != nullptr && parts.indexChooserVisible; }
     int toolbarExtent() const { return parts.toolbarRetractable ? 5 : parts.toolbarSize; }
-    // The padding of this container and of those aligned with it; lays out again the others
-    // whose padding changes.
+    // The place of this container in its column; lays out again the others of the column
+    // whose place changes.
     void alignViews();
     // Extents of the widgets around the views, shared by the layout and the cursor painting.
     using Margins = ContainerLayout::Margins;
-    ContainerLayout::Sizes layoutSizes() const;
+    // What it asks to show around its views, its size, no padding.
+    ContainerLayout::Sizes ownSizes() const;
+    // What shows and the padding, alone or in the column of the containers it aligns with.
+    ContainerLayout::Place place() const;
+    ContainerLayout layoutAt(const ContainerLayout::Place& at) const;
     Margins margins() const;
     // The tab bar's depth as laid out: 0 hidden or given way.
     int tabsDepth(const Margins& m) const;
@@ -613,7 +619,8 @@ private:
     bool tabChangeBlocked = false;
     bool foremostSelectionVisible = true;
     juce::Array<EditorContainer*> alignedWith;
-    juce::BorderSize<int> padding;
+    // The place its last layout applied.
+    ContainerLayout::Place applied{};
     juce::Array<EditorContainerListener*> containerListeners;
     juce::Array<CursorListener*> cursorListeners;
     bool mouseOverToolbar = false;

@@ -176,8 +176,9 @@ void EditorContainer::paintCursor(juce::Graphics& g)
     // Saturating: pixel sums reach it in 64 bits when the cursor is far off the view.
     auto sc = [scale](int64_t v)
     { return DralUtilities::saturateToInt(static_cast<double>(static_cast<float>(v) * scale)); };
-    const Margins m = margins();
-    // Offsets from the container's edges, the blank padding included.
+    // As laid out: offsets from the container's edges, the blank padding included.
+    const Margins& m = applied.margins;
+    const juce::BorderSize<int>& padding = applied.padding;
     const int padLeft = padding.getLeft(), padTop = padding.getTop();
     const int lc = padLeft + m.rr + m.Tb(2) + m.I(2);
     const int tabsLeft = parts.tabsPosition ? 0 : tabsDepth(m);

@@ -471,9 +471,10 @@ int EditorContainer::setMouseExit(int x, int y, juce::ModifierKeys mods)
     int result = 0;
     auto eventFor = [&](juce::Component* receiver)
     { return makeEvent(receiver, x, y, mods, now, at(x, y), now, true); };
+    // Off the container, even where the host last saw the pointer on the tool bar.
     if (mouseOverToolbar && toolbar != nullptr)
     {
-        toolbar->mouseExit(eventFor(toolbar.get()));
+        toolbar->pointerLeft();
         mouseOverToolbar = false;
         result = 1;
     }

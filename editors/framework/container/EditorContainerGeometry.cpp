@@ -102,7 +102,7 @@ juce::Colour EditorContainer::getDomainScrollbarColor()
 
 // ---------------------------------------------------------------- layout
 
-ContainerLayout::Sizes EditorContainer::layoutSizes() const
+ContainerLayout::Sizes EditorContainer::ownSizes() const
 {
     ContainerLayout::Sizes z;
     z.width = getWidth();
@@ -125,8 +125,22 @@ ContainerLayout::Sizes EditorContainer::layoutSizes() const
     z.tabsShown = parts.tabsVisible && tabsInViewsArea();
     z.tabsOnTop = parts.tabsPosition;
     z.tabsSize = parts.tabsSize;
-    z.padding = padding;
     return z;
+}
+
+ContainerLayout::Place EditorContainer::place() const
+{
+    std::vector<ContainerLayout::ColumnSizes> members{{ownSizes(), getBounds()}};
+    for (const EditorContainer* other : alignedWith)
+        members.push_back({other->ownSizes(), other->getBounds()});
+    return ContainerLayout::column(members).front();
+}
+
+ContainerLayout EditorContainer::layoutAt(const ContainerLayout::Place& at) const
+{
+    ContainerLayout::Sizes z = ownSizes();
+    z.padding = at.padding;
+    return ContainerLayout(z, at.margins);
 }
 
 bool EditorContainer::tabsInViewsArea() const
@@ -144,18 +158,7 @@ int EditorContainer::tabsDepth(const Margins& m) const
 
 juce::BorderSize<int> EditorContainer::getViewInsets() const
 {
-    ContainerLayout::Sizes z = layoutSizes();
-    z.padding = {};
-    const ContainerLayout box(z);
-    juce::BorderSize<int> insets = box.viewInsets();
-    // Where the tab area is the views' area, the bar takes its side of it, when it shows.
-    if (tabsInViewsArea())
-    {
-        const juce::BorderSize<int> tabs = tabbedContainer->contentInsets(tabsDepth(box.margins()));
-        insets = {insets.getTop() + tabs.getTop(), insets.getLeft() + tabs.getLeft(),
-                  insets.getBottom() + tabs.getBottom(), insets.getRight() + tabs.getRight()};
-    }
-    return insets;
+    return ContainerLayout(ownSizes(), place().margins).contentInsets();
 }
 
 void EditorContainer::alignViewsWith(EditorContainer* other)
@@ -169,28 +172,17 @@ void EditorContainer::alignViewsWith(EditorContainer* other)
 
 void EditorContainer::alignViews()
 {
-    // Alone again, its views keep their own edges.
-    if (alignedWith.isEmpty())
-    {
-        padding = {};
-        return;
-    }
-    std::vector<ContainerLayout::ColumnMember> members{{getBounds(), getViewInsets()}};
-    for (EditorContainer* other : alignedWith)
-        members.push_back({other->getBounds(), other->getViewInsets()});
-    const std::vector<juce::BorderSize<int>> paddings = ContainerLayout::columnPaddings(members);
-    // A new padding moves the views for good: they draw at their new size.
-    if (paddings.front() != padding)
+    // What this container shows follows the others of its column too, and theirs this one's.
+    const ContainerLayout::Place own = place();
+    // A new place moves the views for good: they draw at their new size.
+    if (own != applied)
         drawViewsAnew();
-    padding = paddings.front();
-    for (int i = 0; i < alignedWith.size(); ++i)
+    applied = own;
+    for (EditorContainer* other : alignedWith)
     {
-        EditorContainer* other = alignedWith.getUnchecked(i);
-        const juce::BorderSize<int>& p = paddings[static_cast<size_t>(i) + 1];
-        // Its own layout aligns it, to the same padding: this one's stays.
-        if (p != other->padding && !other->getBounds().isEmpty())
+        // Its own layout aligns it, to the same column: this one's place stays.
+        if (other->place() != other->applied && !other->getBounds().isEmpty())
         {
-            other->padding = p;
             other->resized();
             other->drawViewsAnew();
         }
@@ -199,7 +191,7 @@ void EditorContainer::alignViews()
 
 EditorContainer::Margins EditorContainer::margins() const
 {
-    return ContainerLayout::marginsOf(layoutSizes());
+    return place().margins;
 }
 
 bool EditorContainer::isRangeRulerShown()
@@ -228,7 +220,7 @@ void EditorContainer::resized()
         addAndMakeVisible(indexChooser.get());
     alignViews();
 
-    const ContainerLayout box(layoutSizes());
+    const ContainerLayout box = layoutAt(applied);
     const Margins& m = box.margins();
 
     if (m.chooserShown)

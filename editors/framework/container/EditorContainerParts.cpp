@@ -10,6 +10,12 @@ void EditorContainer::drawViewsAnew()
         view->setRedrawPending(true);
 }
 
+void EditorContainer::redrawViews()
+{
+    for (DralEditor* view : editors)
+        view->drawAnew();
+}
+
 void EditorContainer::showParts(const ContainerParts& asked)
 {
     ContainerParts next = asked;

@@ -223,7 +223,7 @@ void EditorContainer::initJuxtaposedEditorsSizes(juce::Array<float> sizes)
     in.splitBars = static_cast<int>(splitBars.size());
     in.gap = splitVisible ? splitSize : 0;
     in.toolbarReserved = parts.toolbarVisibility != DralTypes::toolbar_invisible;
-    const ContainerLayout box(layoutSizes());
+    const ContainerLayout box = layoutAt(place());
     in.tabsSize = tabsDepth(box.margins());
     in.tabsVisible = in.tabsSize > 0;
     in.tabsOnTop = parts.tabsPosition;

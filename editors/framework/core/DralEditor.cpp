@@ -139,6 +139,14 @@ juce::Colour DralEditor::chainBackground()
     return last->fixedColors ? last->fixedBackground : last->backgroundColor;
 }
 
+void DralEditor::drawAnew()
+{
+    redrawPending = true;
+    opacityImageDirty = true;
+    markChainDirty();
+    repaint();
+}
+
 DralEditor* DralEditor::markChainDirty()
 {
     DralEditor* e = this;

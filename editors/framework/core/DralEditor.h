@@ -329,6 +329,9 @@ protected:
 
     // Marks the backgrounds of the inner-editor chain dirty; returns its last editor.
     DralEditor* markChainDirty();
+    // Its pictures drawn again from what it holds, whole, at its next paint: its data and
+    // bounds stay as they are.
+    void drawAnew();
     // The same, then asks the last editor's container to refresh.
     void refreshChain();
     // refreshChain that also marks the last editor's opacity image dirty and redraws its

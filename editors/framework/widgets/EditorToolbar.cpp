@@ -10,7 +10,12 @@ const char* const toolNames[6] = {"edit", "draw", "scrollzoom", "cursor", "regio
 
 // ---------------------------------------------------------------- EditorTooltip
 
-EditorTooltip::EditorTooltip() = default;
+// It names what lies under the pointer and never takes the pointer itself: a name shown over
+// the views does not hide them from the pointer.
+EditorTooltip::EditorTooltip()
+{
+    setInterceptsMouseClicks(false, false);
+}
 
 EditorTooltip::~EditorTooltip() = default;
 
@@ -448,7 +453,17 @@ void EditorToolbar::mouseEnter(const juce::MouseEvent&)
 
 void EditorToolbar::mouseExit(const juce::MouseEvent& e)
 {
-    if (!getLocalBounds().contains(e.getPosition()))
+    leave(!getLocalBounds().contains(e.getPosition()));
+}
+
+void EditorToolbar::pointerLeft()
+{
+    leave(true);
+}
+
+void EditorToolbar::leave(bool off)
+{
+    if (off)
     {
         mouseOver = false;
         const int old = hoveredIndex;

@@ -72,6 +72,9 @@ public:
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+    // The pointer left the container, wherever it was last seen (on the strip too): nothing
+    // stays lit, the tooltip goes, a retractable strip collapses.
+    void pointerLeft();
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
@@ -107,6 +110,8 @@ public:
     bool cutAtFarEnd(juce::Rectangle<int> icon);
 
 private:
+    // Off the strip: unlit and its tooltip gone; a retractable strip collapses either way.
+    void leave(bool off);
     void initBackgroundOffscreen();
     void paintToolbar(juce::Graphics& g);
     bool isStripVertical();
