@@ -327,6 +327,9 @@ void CurveEditor::editorSelectAll()
 
 void CurveEditor::editorDeselectAll()
 {
+    // Selected points are marked in the kept picture of the points: it is drawn again.
+    if (!selection.isEmpty())
+        backgroundImageDirty = true;
     selection.clearQuick();
     selectionStart = selectionEnd = 0.0;
 }

@@ -109,6 +109,11 @@ const OrderCase orderCases[] = {
     {"WindowOverANarrowedRegion",
      "mixed box 400 300\n12 lists of 1\nstrip drag 22,19 to 37,19 mods 16 in 3\nresize 310 128\nstrip vertical drag 23,8 to 23,-20 mods 16 in 2\ndisplaywindow center 80 40",
      nullptr},
+    // An envelope point added (and selected), then an option-press elsewhere in the
+    // envelope, which starts a region and drops the point's selection.
+    {"EnvelopePointDeselectedByARegionPress",
+     "mixed box 310 128\n3 lists of 3\nenvelope add 150,40 to 150,40 mods 17 in 0\nenvelope option click 60,40 to 60,40 mods 24 in 0",
+     nullptr},
     // 5. The spectrum's value axis set by a drag, on a box whose analysis changed before
     // its first list.
     {"ValueAxisByADrag",
