@@ -3,6 +3,7 @@
 #include "tests/box/box_fixture.h"
 
 #include "box/box_limits.h"
+#include "testing/memory/address_space.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -489,15 +490,7 @@ TEST_F(Attributes, HistoryPastTheBoundIsRefusedWhenSet)
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// The address space this process holds, in bytes.
-double addressSpaceInUse()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::atof(line.c_str() + 7) * 1024.0;
-    return 0.0;
-}
+using testing_memory::addressSpaceInUse;
 
 // Holds the address space of this process to what it uses plus `headroom` bytes.
 void holdAddressSpace(double headroom)

@@ -1,5 +1,6 @@
 #include "container_test_support.h"
 
+#include "testing/memory/address_space.h"
 #include "testing/sdif/numbered_signature.h"
 #include "sdif/sdif_container_internal.h"
 
@@ -1280,14 +1281,7 @@ bool writeStreamIds(const std::string& path, int n)
                          });
 }
 
-double addressSpaceInUse()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::atof(line.c_str() + 7) * 1024.0;
-    return 0.0;
-}
+using testing_memory::addressSpaceInUse;
 
 // What makes this program the child of importWithin: the room in bytes,
 // the descriptor to answer on and the file's path.
