@@ -58,6 +58,9 @@ struct SdifHeldBoundSt
     // A block was refused.
     int Refused;
     uint64_t Allowance[eSdifHeldEntryKinds];
+    // The system gave no block (or a test failed one): a reader stops there
+    // as after a refusal.
+    int Exhausted;
 };
 // Sets the calling thread's bound (null for none); returns the one before.
 SdifHeldBoundSt* SdifSetHeldBound(SdifHeldBoundSt* bound);
@@ -72,6 +75,10 @@ uint64_t SdifHeldEntryBytes(SdifHeldEntryET entry);
 // no more (a table whose index could not grow would be walked at each
 // addition).
 int SdifHeldBoundRefused();
+// Whether the calling thread's bound has refused a block or seen the system
+// give none: what the library would still say on its error stream follows
+// from that, and its reader says it once.
+int SdifHeldBoundQuiet();
 // Bytes the allocator holds for a block of that size.
 uint64_t SdifBlockBytes(uint64_t bytes);
 // Bytes a hash table of that key kind holds for an entry (a char key of up to

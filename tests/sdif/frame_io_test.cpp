@@ -387,7 +387,7 @@ TEST(SdifFrames, DeclarationsReadUnderABoundStopThere)
         const uint64_t none = 0;
         auto read = [&](uint64_t budget, uint64_t* whileOpen)
         {
-            SdifHeldBoundSt bound{&none, &budget, 0, 0, {}};
+            SdifHeldBoundSt bound{&none, &budget, 0, 0, {}, 0};
             SdifHeldBoundSt* before = SdifSetHeldBound(&bound);
             SdifFileSt* in = w.open(eSdifReadFile);
             readPrologue(in);
@@ -511,7 +511,7 @@ TEST(SdifFrames, EachDeclaredEntryBringsWhatTheLibraryHoldsOfIt)
     auto read = [](const Written& w, uint64_t budget, uint64_t part, uint64_t* heldAfter)
     {
         const uint64_t none = 0;
-        SdifHeldBoundSt bound{&none, &budget, 0, 0, {}};
+        SdifHeldBoundSt bound{&none, &budget, 0, 0, {}, 0};
         for (int entry = 0; entry < eSdifHeldEntryKinds; ++entry)
             bound.Allowance[entry] = SdifHeldEntryBytes(static_cast<SdifHeldEntryET>(entry)) * part / 2;
         SdifHeldBoundSt* before = SdifSetHeldBound(&bound);
