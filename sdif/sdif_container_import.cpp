@@ -116,6 +116,10 @@ public:
         data->LibraryBound = &bound;
         for (int entry = 0; counting && entry < eSdifHeldEntryKinds; ++entry)
             bound.Allowance[entry] = vostSdifEntryAllowance(static_cast<SdifHeldEntryET>(entry));
+        // The query tree, made with the record, is the counting pass's: held
+        // from its start, and charged with what it grows to.
+        if (const SdifQueryTreeSt* tree = counting ? data->Query : nullptr)
+            bound.Held = SdifHeldBytesOf(tree) + SdifHeldBytesOf(tree->Nodes) + SdifHeldBytesOf(tree->Index);
     }
     ~LibraryHeld()
     {

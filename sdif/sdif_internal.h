@@ -81,6 +81,9 @@ int SdifHeldBoundRefused();
 int SdifHeldBoundQuiet();
 // Bytes the allocator holds for a block of that size.
 uint64_t SdifBlockBytes(uint64_t bytes);
+// Bytes the allocator holds for a block the library allocated (0 for null),
+// as a bound counts it.
+int64_t SdifHeldBytesOf(const void* block);
 // Bytes a hash table of that key kind holds for an entry (a char key of up to
 // 15 characters), at most: its look-up slots while they double, and for int4
 // keys its node among the ordered entries.

@@ -64,6 +64,11 @@ uint64_t blockBytesOf(size_t count, size_t bytes)
 }
 } // namespace
 
+int64_t SdifHeldBytesOf(const void* block)
+{
+    return heldBytes(const_cast<void*>(block));
+}
+
 uint64_t SdifBlockBytes(uint64_t bytes)
 {
     // A head of one word, rounded up to 16 bytes, 32 at least.

@@ -1172,9 +1172,10 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
     // placed, and an entry's of the file's declarations for what the library
     // and the import hold of it: what the kinds hold beyond that comes from
     // the file's share (1 MiB and 16 times the file). A kind that takes
-    // nearly all that share imports beside 2,000 streams, a table of 20,000
-    // pairs or a type of 20,000 columns (less 1 MiB there: the text of the
-    // declarations is held from the share while it is read); one that would
+    // nearly all that share imports beside 2,000 streams (less 512 kB: the
+    // query tree's first room, for 2,048 nodes, is held from the share), a
+    // table of 20,000 pairs or a type of 20,000 columns (less 1 MiB there:
+    // the text of the declarations is held from the share while it is read); one that would
     // also take a twentieth of what the others' allowances are for is
     // refused (their tracks and entries leave less than that over; a tenth
     // for columns, whose index of names keeps two to four slots a column at
@@ -1185,7 +1186,7 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
     const uint64_t kind = vostSdifKindAllowance();
     const uint64_t pair = vostSdifEntryAllowance(eSdifHeldPair);
     const uint64_t column = vostSdifEntryAllowance(eSdifHeldColumn);
-    const int64_t lessQuarter = -(int64_t{256} << 10);
+    const int64_t lessHalf = -(int64_t{512} << 10);
     const int64_t lessOne = -(int64_t{1} << 20);
     const FileIn streams{streamsOf(2000, 1)};
     const FileIn tables{{}, tablesOfOnePair(2000)};
@@ -1207,7 +1208,7 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
         { return greedyFile(path, others, beyond).rows > 1000; };
     };
     const Case cases[] = {
-        {"2,000 streams and a kind taking the file's share less 256 kB", greedy(streams, lessQuarter), 0, 2001},
+        {"2,000 streams and a kind taking the file's share less 512 kB", greedy(streams, lessHalf), 0, 2001},
         {"2,000 streams and a kind taking a twentieth of their allowances more",
          greedy(streams, allowances(2000, kind, 20)), -7, 0},
         {"2,000 tables and a kind taking a twentieth of their allowances more",
@@ -1245,6 +1246,74 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
             EXPECT_EQ(describe(c.get()), before) << k.what;
         else
             EXPECT_EQ(c->numTracks, k.tracks) << k.what;
+    }
+}
+
+TEST(ContainerSdifImport, WhatTheImportPassHoldsIsChargedWhole)
+{
+    // Beside the tracks made before it, the import pass holds the counting
+    // pass's query tree (room for 2,048 nodes and their index, 180 kB, however
+    // few the kinds), its own reading (the file's record and read buffer,
+    // some 300 kB), the matrix it reads and each distinct label it interns:
+    // a kind that takes the file's share less what they need is refused (-7,
+    // also when the library reports the block it could not make), the
+    // container as it was; with room for them the file imports. The tree's
+    // first room was charged to no pass: a kind alone taking the share less
+    // 384 kB imported.
+    const RelativeBound relative;
+    const int64_t kB = 1024;
+    // A kind of one frame of a matrix of 250,000 values, read in the import pass.
+    FileIn wide;
+    wide.frames.push_back({"XBIG", 7, 0.0, {{"XBIG", 1, 250000, std::vector<float>(250000, 3.f), ""}}});
+    const auto wideTrack = static_cast<int64_t>(vostSdifTrackBytes(2, 1, 250000, 0, 1, 0, 1));
+    // 200 labels of 2,000 characters, each its own.
+    static int round = 0;
+    ++round;
+    FileIn labels;
+    int64_t names = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        std::string text = "round " + std::to_string(round) + " label " + std::to_string(i) + " ";
+        text.resize(2000, 'x');
+        names += static_cast<int64_t>(vostSdifInternedBytes(text.c_str()));
+        labels.frames.push_back({"1LAB", 8, i * 0.01, {{"1LAB", 1, 2000, {}, text}}});
+    }
+    const auto labelTrack = static_cast<int64_t>(vostSdifTrackBytes(240, 0, 0, 1, 1, 0, 1));
+    struct Case
+    {
+        const char* what;
+        FileIn others;
+        int64_t beyond;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a kind alone taking the file's share less 384 kB", {}, -384 * kB, -7},
+        {"a kind alone taking the file's share less 640 kB", {}, -640 * kB, 0},
+        {"a matrix of 250,000 values and a kind leaving 512 kB for reading it", wide,
+         -(wideTrack + 512 * kB + 512 * kB), -7},
+        {"a matrix of 250,000 values and a kind leaving 2.5 MB for reading it", wide,
+         -(wideTrack + 512 * kB + 2560 * kB), 0},
+        {"200 labels of their own and a kind leaving half their names' bytes", labels,
+         -(labelTrack + 512 * kB + names / 2), -7},
+        {"200 labels of their own and a kind leaving twice their names' bytes", labels,
+         -(labelTrack + 512 * kB + 2 * names), 0},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("greedy.sdif");
+        ASSERT_GT(greedyFile(path, k.others, k.beyond).rows, 1000) << k.what;
+        ScopedContainer c;
+        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
+        appendElement(mine, 1.0, {2.f});
+        const std::string before = describe(c.get());
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected)
+            << k.what;
+        if (k.expected != 0)
+            EXPECT_EQ(describe(c.get()), before) << k.what;
+        else
+            EXPECT_EQ(c->numTracks, static_cast<int>(k.others.frames.empty() ? 1 : 2)) << k.what;
     }
 }
 
