@@ -45,6 +45,14 @@ struct RelativeBound
     RelativeBound& operator=(const RelativeBound&) = delete;
 };
 
+// A track of the container's own, which a failed read leaves as it was.
+void addATrackOfItsOwn(VostContainerSt* c)
+{
+    VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+    vostContainer_addTrack(c, 0, mine, vostSymId("mine"));
+    appendElement(mine, 1.0, {2.f});
+}
+
 std::vector<FrameIn> twoStreams()
 {
     return {
@@ -943,9 +951,7 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
             EXPECT_EQ(readBytes(path).size(), k.fileSize) << k.what;
         }
         ScopedContainer c;
-        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
-        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
-        appendElement(mine, 1.0, {2.f});
+        addATrackOfItsOwn(c.get());
         const std::string before = describe(c.get());
         const int result =
             k.reader == TrackPerKind
@@ -1236,9 +1242,7 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
         const std::string path = dir.path("greedy.sdif");
         ASSERT_TRUE(k.write(path)) << k.what;
         ScopedContainer c;
-        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
-        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
-        appendElement(mine, 1.0, {2.f});
+        addATrackOfItsOwn(c.get());
         const std::string before = describe(c.get());
         EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected)
             << k.what;
@@ -1304,9 +1308,7 @@ TEST(ContainerSdifImport, WhatTheImportPassHoldsIsChargedWhole)
         const std::string path = dir.path("greedy.sdif");
         ASSERT_GT(greedyFile(path, k.others, k.beyond).rows, 1000) << k.what;
         ScopedContainer c;
-        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
-        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
-        appendElement(mine, 1.0, {2.f});
+        addATrackOfItsOwn(c.get());
         const std::string before = describe(c.get());
         EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected)
             << k.what;
@@ -1388,9 +1390,7 @@ constexpr const char* kImportWithin = "MORVANE_SDIF_IMPORT_WITHIN";
     // already there: neither is the import's.
     vostSdifStart();
     ScopedContainer c;
-    VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
-    vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
-    appendElement(mine, 1.0, {2.f});
+    addATrackOfItsOwn(c.get());
     std::string before = describe(c.get());
     before.reserve(before.size() * 2 + 4096);
     malloc_trim(0);
@@ -1744,9 +1744,7 @@ TEST(ContainerSdifImport, PartialsWhoseRowsVaryImportBelowTheFloor)
         const std::string path = dir.path("partials.sdif");
         ASSERT_TRUE(testing_sdif::partials(k.firstRows, 5000, 10).save(path)) << k.what;
         ScopedContainer c;
-        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
-        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
-        appendElement(mine, 1.0, {2.f});
+        addATrackOfItsOwn(c.get());
         const std::string before = describe(c.get());
         EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected)
             << k.what;
@@ -1914,9 +1912,7 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
                 SCOPED_TRACE(testing::Message() << "operation " << operation << (library ? " library" : " track data")
                                                 << " allocation " << n);
                 ScopedContainer c;
-                VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
-                vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
-                appendElement(mine, 1.0, {2.f});
+                addATrackOfItsOwn(c.get());
                 const std::string before = describe(c.get());
                 const SaidLines said;
                 int result = 0;
