@@ -366,7 +366,8 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
                 vostSdifExport_addMember(&data, s, matrix, matrixName, withLabels, track)->KeepsKind = 1;
                 if (predefinedMatrixType(matrix) == nullptr && SdifGetMatrixType(file->MatrixTypesTable, matrix) == nullptr)
                 {
-                    SdifMatrixTypeSt* type = vostSdifMade(SdifCreateMatrixType(matrix, nullptr));
+                    SdifMatrixTypeSt* type =
+                        vostSdifPut(file->MatrixTypesTable, vostSdifMade(SdifCreateMatrixType(matrix, nullptr)));
                     VostSdifNameSet names;
                     // Without values: the columns its index names, at least one (a
                     // type of none is not declared, and its frame could not name it).
@@ -376,7 +377,6 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
                     for (int c = 0; c < columns; ++c)
                         SdifMatrixTypeInsertTailColumnDef(type,
                                                           names.take(vostContainer_getTrackMxColName(container, t, c)).c_str());
-                    SdifPutMatrixType(file->MatrixTypesTable, type);
                 }
             }
             else
@@ -412,8 +412,7 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
         SdifFrameTypeSt* predefined = type == nullptr ? predefinedFrameType(s->FrameSignature) : nullptr;
         if (type == nullptr && predefined == nullptr)
         {
-            type = vostSdifMade(SdifCreateFrameType(s->FrameSignature, nullptr));
-            SdifPutFrameType(file->FrameTypesTable, type);
+            type = vostSdifPut(file->FrameTypesTable, vostSdifMade(SdifCreateFrameType(s->FrameSignature, nullptr)));
         }
         VostSdifNameSet names;
         for (const VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
@@ -426,8 +425,8 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
             if (type == nullptr)
             {
                 // A predefined type stays as it is: components go to a file type derived from it.
-                type = vostSdifMade(SdifCreateFrameType(s->FrameSignature, predefined));
-                SdifPutFrameType(file->FrameTypesTable, type);
+                type = vostSdifPut(file->FrameTypesTable,
+                                   vostSdifMade(SdifCreateFrameType(s->FrameSignature, predefined)));
             }
             SdifFrameTypePutComponent(type, m->MatrixSignature, names.take(m->MatrixName).c_str());
         }

@@ -62,17 +62,17 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, V
                 vostTrack_getInfoInt(track, vostSymId("ExternalFile"), &external) && external != 0 ? 0 : track->size;
             if (b == b0 && SdifGetFrameType(file->FrameTypesTable, signature) == nullptr)
             {
-                SdifFrameTypeSt* frame = vostSdifMade(SdifCreateFrameType(signature, nullptr));
-                SdifPutFrameType(file->FrameTypesTable, frame);
+                SdifFrameTypeSt* frame =
+                    vostSdifPut(file->FrameTypesTable, vostSdifMade(SdifCreateFrameType(signature, nullptr)));
                 char text[64];
                 if (hasData)
                 {
-                    SdifMatrixTypeSt* matrix = vostSdifMade(SdifCreateMatrixType(signature, nullptr));
+                    SdifMatrixTypeSt* matrix =
+                        vostSdifPut(file->MatrixTypesTable, vostSdifMade(SdifCreateMatrixType(signature, nullptr)));
                     VostSdifNameSet names;
                     for (int c = 0; c < track->mxCols; ++c)
                         SdifMatrixTypeInsertTailColumnDef(
                             matrix, names.take(vostContainer_getTrackMxColName(container, t, c)).c_str());
-                    SdifPutMatrixType(file->MatrixTypesTable, matrix);
                     std::snprintf(text, sizeof text, "Track-%d-MatrixData", j);
                     SdifFrameTypePutComponent(frame, signature, text);
                 }

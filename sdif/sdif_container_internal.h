@@ -385,6 +385,28 @@ template <typename T> T* vostSdifMade(T* made)
     return made;
 }
 
+// A type made for a writer, put into the file's table (which owns it from
+// then on); one the table could not take is released, and memory the system
+// did not give thrown.
+inline SdifMatrixTypeSt* vostSdifPut(SdifHashTableSt* table, SdifMatrixTypeSt* type)
+{
+    if (SdifPutMatrixType(table, type) != type)
+    {
+        SdifKillMatrixType(type);
+        throw std::bad_alloc();
+    }
+    return type;
+}
+inline SdifFrameTypeSt* vostSdifPut(SdifHashTableSt* table, SdifFrameTypeSt* type)
+{
+    if (SdifPutFrameType(table, type) != type)
+    {
+        SdifKillFrameType(type);
+        throw std::bad_alloc();
+    }
+    return type;
+}
+
 // Runs an export's writing, begun as vostSdifBeginExport begins it, so that
 // no exception leaves it and memory the system does not give fails it (-9,
 // the target as it was, said in one line): write(out, data, watch) closes
