@@ -10,22 +10,31 @@
 // Reads an SDIF file into tracks: one per stream, frame and matrix signature,
 // or everything selected into one track (trackIndex >= 0). Kinds whose
 // signatures the export could not write back are not taken. -3 cannot open,
-// -4 not SDIF, -7 nothing to import or too big, -8 the file could not be read
-// whole or its times span more than a track can hold (the container is then
-// unchanged). Frames at times that are not finite in ms are left out.
+// -4 not SDIF, -7 nothing to import, too big or out of memory, -8 the file
+// could not be read whole or its times span more than a track can hold (the
+// container is unchanged whenever the answer is not 0). Frames at times that
+// are not finite in ms are left out.
+// Too big: what the import holds is bounded by 1 MiB and 16 times the file,
+// with an allowance for each kind, name-value table and declared entry, and
+// never less than a floor of 256 MiB: every import that needs less imports,
+// whatever the file's size. Out of memory: the system gave less than the
+// import needed; one line on standard error says so.
 int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                              const char* selection, VostTrackDescriptionSt* description, int append);
 
 // Reads a container file. -4 cannot open or not SDIF, -6 the tracks do not fit,
-// -7 no track described, -8 unreadable or out of memory (container unchanged).
+// -7 no track described, -8 unreadable or out of memory (container unchanged;
+// out of memory is said in one line on standard error).
 int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                          void* unused, int insert);
 
 // Writes tracks as SDIF, identities from their "SDIF.*" information; tracks
 // whose signatures cannot be written are left out with a message. -3 cannot
-// open, -7 nothing to write, -9 a write failed (an existing file is kept).
+// open, -7 nothing to write, -9 a write failed or memory ran out (an existing
+// file is kept; out of memory is said in one line on standard error). No
+// call here lets an exception out.
 int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path);
 
 // Writes a container file. -3 cannot open, -7 nothing to write, -9 a write
-// failed (an existing file is kept).
+// failed or memory ran out (an existing file is kept).
 int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path);

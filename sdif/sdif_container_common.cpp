@@ -1,5 +1,6 @@
 #include "sdif/sdif_container_internal.h"
 
+#include "trackdata/core/vost_memory.h"
 #include "trackdata/core/vost_util_internal.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 namespace
 {
 thread_local uint64_t tVisits = 0;
+thread_local uint64_t tStorageFloor = kVostSdifStorageFloor;
 }
 
 uint64_t vostSdifVisits()
@@ -78,6 +80,46 @@ void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* 
     }
 }
 
+void vostSdifOutOfMemory(vostSdifImportData* data)
+{
+    data->OutOfMemory = 1;
+    data->State = 1;
+    if (data->ErrorCode == 0)
+        data->ErrorCode = data->IsContainerFile ? -8 : -7;
+}
+
+bool vostSdifMemoryRanOut(vostSdifImportData* data)
+{
+    if (!data->OutOfMemory && (vostMem_failures() != data->MemoryFailures ||
+                               (data->LibraryBound != nullptr && data->LibraryBound->Exhausted)))
+        vostSdifOutOfMemory(data);
+    return data->OutOfMemory != 0;
+}
+
+void vostSdifSayOutOfMemory(char* lastMessage, int* count, bool containerFile, bool writing, const char* path)
+{
+    vostSdifNote(lastMessage, count, "%s error: out of memory %s %s: %s",
+                 containerFile ? "Vost container" : "Vost SDIF", writing ? "writing" : "reading",
+                 path != nullptr ? path : "", writing ? "no file was written" : "nothing was changed");
+    FILE* stream = SdifStdErr.load();
+    std::fprintf(stream != nullptr ? stream : stderr, "%s\n", lastMessage);
+}
+
+VostSdifMemoryWatch::VostSdifMemoryWatch()
+    : bound{&none, &budget, 0, 0, {}, 0}, before(SdifSetHeldBound(&bound)), failures(vostMem_failures())
+{
+}
+
+VostSdifMemoryWatch::~VostSdifMemoryWatch()
+{
+    SdifSetHeldBound(before);
+}
+
+bool VostSdifMemoryWatch::ranOut() const
+{
+    return bound.Exhausted != 0 || vostMem_failures() != failures;
+}
+
 void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* container, int buffer, int trackIndex,
                              const char* path, int isContainerFile, int append)
 {
@@ -107,6 +149,8 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->LastMessage[0] = '\0';
     data->MessageCount = 0;
     data->Failed = 0;
+    data->OutOfMemory = 0;
+    data->MemoryFailures = vostMem_failures();
     data->Opened = 0;
     data->StorageBudget = 0;
     data->StorageUsed = 0;
@@ -184,7 +228,20 @@ uint64_t vostSdifStorageBudget(int64_t fileSize)
     // kind; and a mebibyte for what a small file costs in any case.
     const uint64_t size = fileSize > 0 ? static_cast<uint64_t>(fileSize) : 0;
     const uint64_t fixed = uint64_t{1} << 20;
-    return size > (UINT64_MAX - fixed) / 16 ? UINT64_MAX : fixed + 16 * size;
+    const uint64_t relative = size > (UINT64_MAX - fixed) / 16 ? UINT64_MAX : fixed + 16 * size;
+    // Partials whose row count varies from frame to frame give every element
+    // the most rows: a small file may need far more than its size says.
+    return std::max(relative, tStorageFloor);
+}
+
+uint64_t vostSdifStorageFloor()
+{
+    return tStorageFloor;
+}
+
+void vostSdifSetStorageFloor(int64_t bytes)
+{
+    tStorageFloor = bytes < 0 ? kVostSdifStorageFloor : static_cast<uint64_t>(bytes);
 }
 
 uint64_t vostSdifRoomBudget(int64_t fileSize)
@@ -474,14 +531,16 @@ std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type)
     return names;
 }
 
-void vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const std::vector<const char*>& names)
+bool vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const std::vector<const char*>& names)
 {
     // Only unnamed columns: the index keeps no names.
     if (std::all_of(names.begin(), names.end(), [](const char* n) { return n == nullptr; }))
-        return;
-    vostContainer_setTrackNumMxColNames(container, trackIndex, static_cast<int>(names.size()));
+        return true;
+    if (vostContainer_setTrackNumMxColNames(container, trackIndex, static_cast<int>(names.size())) == 0)
+        return false;
     for (size_t c = 0; c < names.size(); ++c)
         vostContainer_setTrackMxColName(container, trackIndex, static_cast<int>(c), names[c]);
+    return true;
 }
 
 std::string vostSdifWritableName(const char* name)

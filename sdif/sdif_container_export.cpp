@@ -300,17 +300,11 @@ SdifMatrixTypeSt* predefinedMatrixType(SdifSignature s)
 }
 } // namespace
 
-int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path)
+namespace
 {
-    if (container == nullptr || container->numTracks <= 0 || container->numBuffers <= 0)
-        return -7;
-    int b0 = 0, b1 = 0, t0 = 0, t1 = 0;
-    vostSdifRange(buffer, container->numBuffers, &b0, &b1);
-    vostSdifRange(trackIndex, container->numTracks, &t0, &t1);
-    VostSdifOutputSt out;
-    VostSdifExportSt data;
-    if (!vostSdifBeginExport(&out, &data, path, 0))
-        return -3;
+int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSdifOutputSt& out,
+              VostSdifExportSt& data, const VostSdifMemoryWatch& watch)
+{
     SdifFileSt* file = out.File;
     // Each stream entry by its number and frame, with the matrix signatures
     // of its members (0 for its frames-only member).
@@ -372,7 +366,8 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
                 vostSdifExport_addMember(&data, s, matrix, matrixName, withLabels, track)->KeepsKind = 1;
                 if (predefinedMatrixType(matrix) == nullptr && SdifGetMatrixType(file->MatrixTypesTable, matrix) == nullptr)
                 {
-                    SdifMatrixTypeSt* type = SdifCreateMatrixType(matrix, nullptr);
+                    SdifMatrixTypeSt* type =
+                        vostSdifPut(file->MatrixTypesTable, vostSdifMade(SdifCreateMatrixType(matrix, nullptr)));
                     VostSdifNameSet names;
                     // Without values: the columns its index names, at least one (a
                     // type of none is not declared, and its frame could not name it).
@@ -382,7 +377,6 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
                     for (int c = 0; c < columns; ++c)
                         SdifMatrixTypeInsertTailColumnDef(type,
                                                           names.take(vostContainer_getTrackMxColName(container, t, c)).c_str());
-                    SdifPutMatrixType(file->MatrixTypesTable, type);
                 }
             }
             else
@@ -418,8 +412,7 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
         SdifFrameTypeSt* predefined = type == nullptr ? predefinedFrameType(s->FrameSignature) : nullptr;
         if (type == nullptr && predefined == nullptr)
         {
-            type = SdifCreateFrameType(s->FrameSignature, nullptr);
-            SdifPutFrameType(file->FrameTypesTable, type);
+            type = vostSdifPut(file->FrameTypesTable, vostSdifMade(SdifCreateFrameType(s->FrameSignature, nullptr)));
         }
         VostSdifNameSet names;
         for (const VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
@@ -432,8 +425,8 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
             if (type == nullptr)
             {
                 // A predefined type stays as it is: components go to a file type derived from it.
-                type = SdifCreateFrameType(s->FrameSignature, predefined);
-                SdifPutFrameType(file->FrameTypesTable, type);
+                type = vostSdifPut(file->FrameTypesTable,
+                                   vostSdifMade(SdifCreateFrameType(s->FrameSignature, predefined)));
             }
             SdifFrameTypePutComponent(type, m->MatrixSignature, names.take(m->MatrixName).c_str());
         }
@@ -453,8 +446,22 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
     SdifFWriteAllASCIIChunks(file);
     if (data.State != 1)
         writeExportData(file, &data);
-    const bool written = data.State != 1;
+    // What memory did not hold is missing from the file: the target stays.
+    const bool written = data.State != 1 && !watch.ranOut();
     const bool closed = vostSdifCloseOutput(&out, written);
     vostSdifExport_deinit(&data);
     return written && closed ? 0 : -9;
+}
+} // namespace
+
+int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path)
+{
+    if (container == nullptr || container->numTracks <= 0 || container->numBuffers <= 0)
+        return -7;
+    int b0 = 0, b1 = 0, t0 = 0, t1 = 0;
+    vostSdifRange(buffer, container->numBuffers, &b0, &b1);
+    vostSdifRange(trackIndex, container->numTracks, &t0, &t1);
+    return vostSdifWriteGuarded(false, path,
+                                [&](VostSdifOutputSt& out, VostSdifExportSt& data, const VostSdifMemoryWatch& watch)
+                                { return writeSdif(container, b0, b1, t0, t1, out, data, watch); });
 }

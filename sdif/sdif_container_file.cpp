@@ -23,19 +23,11 @@ SdifSignature trackSignature(int j)
 
 } // namespace
 
-int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path)
+namespace
 {
-    if (container == nullptr || container->numBuffers <= 0)
-        return -7;
-    int b0 = 0, b1 = 0, t0 = 0, t1 = 0;
-    vostSdifRange(buffer, container->numBuffers, &b0, &b1);
-    if (container->numTracks > 0)
-        vostSdifRange(trackIndex, container->numTracks, &t0, &t1);
-    t1 = std::min(t1, t0 + kMaxTracks);
-    VostSdifOutputSt out;
-    VostSdifExportSt data;
-    if (!vostSdifBeginExport(&out, &data, path, 1))
-        return -3;
+int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSdifOutputSt& out,
+                   VostSdifExportSt& data, const VostSdifMemoryWatch& watch)
+{
     SdifFileSt* file = out.File;
     SdifNameValuesLSt* nvt = file->NameValues;
 
@@ -70,17 +62,17 @@ int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex,
                 vostTrack_getInfoInt(track, vostSymId("ExternalFile"), &external) && external != 0 ? 0 : track->size;
             if (b == b0 && SdifGetFrameType(file->FrameTypesTable, signature) == nullptr)
             {
-                SdifFrameTypeSt* frame = SdifCreateFrameType(signature, nullptr);
-                SdifPutFrameType(file->FrameTypesTable, frame);
+                SdifFrameTypeSt* frame =
+                    vostSdifPut(file->FrameTypesTable, vostSdifMade(SdifCreateFrameType(signature, nullptr)));
                 char text[64];
                 if (hasData)
                 {
-                    SdifMatrixTypeSt* matrix = SdifCreateMatrixType(signature, nullptr);
+                    SdifMatrixTypeSt* matrix =
+                        vostSdifPut(file->MatrixTypesTable, vostSdifMade(SdifCreateMatrixType(signature, nullptr)));
                     VostSdifNameSet names;
                     for (int c = 0; c < track->mxCols; ++c)
                         SdifMatrixTypeInsertTailColumnDef(
                             matrix, names.take(vostContainer_getTrackMxColName(container, t, c)).c_str());
-                    SdifPutMatrixType(file->MatrixTypesTable, matrix);
                     std::snprintf(text, sizeof text, "Track-%d-MatrixData", j);
                     SdifFrameTypePutComponent(frame, signature, text);
                 }
@@ -137,10 +129,28 @@ int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex,
         if (data.State == 1)
             result = -9;
     }
+    // What memory did not hold is missing from the file: the target stays.
+    if (watch.ranOut())
+        result = -9;
     if (!vostSdifCloseOutput(&out, result == 0) && result == 0)
         result = -9;
     vostSdifExport_deinit(&data);
     return result;
+}
+} // namespace
+
+int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path)
+{
+    if (container == nullptr || container->numBuffers <= 0)
+        return -7;
+    int b0 = 0, b1 = 0, t0 = 0, t1 = 0;
+    vostSdifRange(buffer, container->numBuffers, &b0, &b1);
+    if (container->numTracks > 0)
+        vostSdifRange(trackIndex, container->numTracks, &t0, &t1);
+    t1 = std::min(t1, t0 + kMaxTracks);
+    return vostSdifWriteGuarded(true, path,
+                                [&](VostSdifOutputSt& out, VostSdifExportSt& data, const VostSdifMemoryWatch& watch)
+                                { return writeContainer(container, b0, b1, t0, t1, out, data, watch); });
 }
 
 // ---------------------------------------------------------------------------
@@ -570,6 +580,26 @@ void releaseContainer(VostContainerSt* c)
 {
     vostContainer_deinit(c);
 }
+
+int readContainer(vostSdifImportData& data, VostContainerSt* container, VostContainerSt* temporary, int buffer,
+                  int trackIndex, int insert, int64_t fileSize, const VostSdifMemoryWatch& watch)
+{
+    data.StorageBudget = vostSdifStorageBudget(fileSize);
+    data.RoomBudget = vostSdifRoomBudget(fileSize);
+    data.State = 3;
+    if (data.ErrorCode == 0)
+        SdifReadFilePath(data.Path, vostSdifGuarded<vostOpenCallback, 0>, vostSdifGuarded<vostFrameCallback, 0>,
+                         nullptr, vostSdifGuarded<vostMatrixDataCallback, 0>, nullptr, &data);
+    // The temporary container holds what was read: it moves only when whole.
+    if (watch.ranOut())
+        vostSdifOutOfMemory(&data);
+    if (data.ErrorCode != 0 || data.Failed || !data.Opened)
+        return -8;
+    if (data.DataTrackCount == 0)
+        return -7;
+    const int moved = _vostContainer_transfer(container, temporary, buffer, trackIndex, insert);
+    return moved == -1 ? -8 : moved == -4 ? -6 : 0;
+}
 } // namespace
 
 int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path, void*,
@@ -584,24 +614,40 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
     VostContainerSt temporary{};
     vostContainer_init(&temporary);
     vostSdifClampIndices(container, &buffer, &trackIndex);
-    vostSdifImportData data;
-    vostSdifImportData_init(&data, &temporary, buffer, trackIndex, path, 1, insert);
-    data.StorageBudget = vostSdifStorageBudget(fileSize);
-    data.RoomBudget = vostSdifRoomBudget(fileSize);
-    data.State = 3;
-    if (data.ErrorCode == 0)
-        SdifReadFilePath(path, vostOpenCallback, vostFrameCallback, nullptr, vostMatrixDataCallback, nullptr, &data);
-    int result;
-    if (data.ErrorCode != 0 || data.Failed || !data.Opened)
-        result = -8;
-    else if (data.DataTrackCount > 0)
+    int result = -8;
+    bool ranOut = false;
     {
-        const int moved = _vostContainer_transfer(container, &temporary, buffer, trackIndex, insert);
-        result = moved == -1 ? -8 : moved == -4 ? -6 : 0;
+        VostSdifMemoryWatch watch;
+        try
+        {
+            vostSdifImportData data;
+            vostSdifImportData_init(&data, &temporary, buffer, trackIndex, path, 1, insert);
+            try
+            {
+                result = readContainer(data, container, &temporary, buffer, trackIndex, insert, fileSize, watch);
+            }
+            catch (...)
+            {
+                vostSdifImportData_deinit(&data);
+                throw;
+            }
+            ranOut = data.OutOfMemory != 0;
+            vostSdifImportData_deinit(&data);
+        }
+        catch (...)
+        {
+            watch.exhausted();
+            result = -8;
+        }
+        ranOut = ranOut || (result != 0 && watch.ranOut());
     }
-    else
-        result = -7;
-    vostSdifImportData_deinit(&data);
     releaseContainer(&temporary);
+    if (ranOut)
+    {
+        char message[kVostSdifMessageSize] = "";
+        int count = 0;
+        vostSdifSayOutOfMemory(message, &count, true, false, path);
+        return -8;
+    }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "sdif/sdif_container_internal.h"
 
+#include "trackdata/core/vost_container_internal.h"
 #include "trackdata/core/vost_track_internal.h"
 #include "trackdata/core/vost_util_internal.h"
 
@@ -109,12 +110,16 @@ class LibraryHeld
 {
 public:
     LibraryHeld(vostSdifImportData* import, bool counting)
-        : data(import), bound{&import->StorageUsed, &import->StorageBudget, 0, 0, {}},
+        : data(import), bound{&import->StorageUsed, &import->StorageBudget, 0, 0, {}, 0},
           before(SdifSetHeldBound(&bound))
     {
         data->LibraryBound = &bound;
         for (int entry = 0; counting && entry < eSdifHeldEntryKinds; ++entry)
             bound.Allowance[entry] = vostSdifEntryAllowance(static_cast<SdifHeldEntryET>(entry));
+        // The query tree, made with the record, is the counting pass's: held
+        // from its start, and charged with what it grows to.
+        if (const SdifQueryTreeSt* tree = counting ? data->Query : nullptr)
+            bound.Held = SdifHeldBytesOf(tree) + SdifHeldBytesOf(tree->Nodes) + SdifHeldBytesOf(tree->Index);
     }
     ~LibraryHeld()
     {
@@ -122,6 +127,8 @@ public:
         data->LibraryBound = nullptr;
         if (bound.Held > 0)
             data->StorageUsed += static_cast<uint64_t>(bound.Held);
+        if (bound.Exhausted)
+            vostSdifOutOfMemory(data);
         if (bound.Refused)
             data->ErrorCode = -7;
     }
@@ -140,6 +147,7 @@ bool stopped(vostSdifImportData* data)
 {
     if (data->ErrorCode == 0 && data->LibraryBound != nullptr && data->LibraryBound->Refused)
         data->ErrorCode = -7;
+    vostSdifMemoryRanOut(data);
     return data->ErrorCode != 0;
 }
 
@@ -579,63 +587,177 @@ int matrixDataCallback(SdifFileSt* file, int, void* user)
     return data->ErrorCode == 0 ? 1 : 0;
 }
 
-struct InsertContext
+// A track to place, where and under what name, and the column names its
+// index gets: all of it known before the container changes.
+struct Placement
 {
-    vostSdifImportData* data;
-    // The container's track names and their indices, kept as tracks are added.
-    std::unordered_map<const char*, int> indexOfName;
-    bool failed;
+    VostTrackSt* track;
+    const char* name;
+    // The index it goes to: a new one at the end, or the one of its name.
+    int index;
+    bool replaces;
+    // The first placing into an index the container had: what it held is
+    // kept to be put back.
+    bool keeps;
+    const std::vector<const char*>* columns;
 };
 
-// Adds a track under a name; a name that a track index already has puts the
-// track into that index. The names are looked up here: the container's own
-// look-up walks every index.
-int addNamedTrack(InsertContext* context, VostTrackSt* track, const char* name)
+// What a failed placing puts back: the indices added, the buffer appended,
+// the tracks and column names of the indices replaced.
+struct Undo
 {
-    vostSdifImportData* data = context->data;
-    VostContainerSt* container = data->Container;
-    vostSdifVisit();
-    if (name != nullptr && context->indexOfName.count(name) != 0)
-        return vostContainer_addTrack(container, data->BufferIndex, track, name);
-    const int index = vostContainer_addTrack(container, data->BufferIndex, track, nullptr);
-    if (index >= 0 && name != nullptr)
+    int tracks = 0;
+    // Indices the placing adds.
+    int adding = 0;
+    int appendedBuffer = -1;
+    struct Replaced
     {
-        container->trackNames.items[index] = name;
-        context->indexOfName.emplace(name, index);
+        int index;
+        VostTrackSt* track;
+        std::vector<const char*> columns;
+    };
+    // Each held until the placing ends.
+    std::vector<Replaced> replaced;
+
+    Undo() = default;
+    Undo(const Undo&) = delete;
+    Undo& operator=(const Undo&) = delete;
+    ~Undo()
+    {
+        for (const Replaced& r : replaced)
+            if (r.track != nullptr)
+                vostTrack_release(r.track);
     }
-    return index;
+};
+
+const std::vector<const char*>* columnsOf(const vostSdifImportData* data, SdifSignature signature)
+{
+    const auto found = data->ColumnNames.find(signature);
+    return signature != 0 && found != data->ColumnNames.end() ? &found->second : nullptr;
 }
 
-int insertSdifImportTracks(VostHashSt*, VostValSt* key, VostValSt* value, void* user)
+// The tracks in the order they are placed, tables first, each index found by
+// name as the container would (a name taken puts the track into that index).
+// Made whole, or an exception, before anything is placed.
+std::vector<Placement> plan(vostSdifImportData* data, const VostContainerSt* container, int buffer, Undo* undo)
 {
-    auto* context = static_cast<InsertContext*>(user);
-    vostSdifImportData* data = context->data;
-    auto* track = static_cast<VostTrackSt*>(value->value.p);
-    if (track == nullptr || track->container != nullptr)
-        return 1;
-    const char* name = nullptr;
-    if (data->NamePrefix != nullptr)
+    std::vector<Placement> list;
+    list.reserve(data->TableTracks.size() + static_cast<size_t>(std::max(data->TracksByKey.count, 0)));
+    std::unordered_map<const char*, int> indexOfName;
+    for (int t = 0; t < container->numTracks; ++t)
+        if (const char* name = container->trackNames.items[t])
+            indexOfName.emplace(name, t);
+    vostSdifVisit(static_cast<uint64_t>(container->numTracks));
+    int next = container->numTracks;
+    std::unordered_set<int> kept;
+    auto add = [&](VostTrackSt* track, const char* name, const std::vector<const char*>* columns)
     {
-        if (data->DataTrackCount + data->TableTrackCount >= 2)
-            name = vostSymId((std::string(data->NamePrefix) + "-" + key->value.s).c_str());
-        else
-            name = data->NamePrefix;
-    }
-    const int index = addNamedTrack(context, track, name);
-    if (index < 0)
+        vostSdifVisit();
+        const auto named = name != nullptr ? indexOfName.find(name) : indexOfName.end();
+        const bool replaces = named != indexOfName.end();
+        const int index = replaces ? named->second : next++;
+        if (!replaces && name != nullptr)
+            indexOfName.emplace(name, index);
+        const bool keeps = replaces && index < container->numTracks && kept.insert(index).second;
+        if (keeps)
+        {
+            const VostSymArraySt& names = container->trackColNames[index];
+            undo->replaced.push_back(
+                Undo::Replaced{index, nullptr, std::vector<const char*>(names.items, names.items + names.count)});
+            if (VostTrackSt* old = vostContainer_getTrackByIndex(container, buffer, index))
+            {
+                vostTrack_retain(old);
+                undo->replaced.back().track = old;
+            }
+        }
+        list.push_back(Placement{track, name, index, replaces, keeps, columns});
+    };
+    for (size_t i = 0; i < data->TableTracks.size(); ++i)
+        add(data->TableTracks[i], data->TableNames[i], nullptr);
+    // A frame-only key that shares a kind's track comes after the kind's own
+    // key: the track is placed once, by its own key.
+    std::unordered_set<const VostTrackSt*> placed;
+    for (const VostHashEntrySt* e = vostHash_first(&data->TracksByKey); e != nullptr;
+         e = vostHash_next(&data->TracksByKey, e))
     {
-        context->failed = true;
-        return 0;
+        auto* track = static_cast<VostTrackSt*>(e->value.value.p);
+        if (track == nullptr || !placed.insert(track).second)
+            continue;
+        const char* name = nullptr;
+        if (data->NamePrefix != nullptr)
+        {
+            if (data->DataTrackCount + data->TableTrackCount >= 2)
+                name = vostSymId((std::string(data->NamePrefix) + "-" + e->key.value.s).c_str());
+            else
+                name = data->NamePrefix;
+        }
+        VostValSt signature{};
+        const std::vector<const char*>* columns = nullptr;
+        if (vostHash_get(&data->SignaturesByKey, &e->key, &signature))
+            columns = columnsOf(data, static_cast<SdifSignature>(reinterpret_cast<uintptr_t>(signature.value.p)));
+        add(track, name, columns);
     }
-    VostValSt signature{};
-    if (vostHash_get(&data->SignaturesByKey, key, &signature))
+    undo->adding = next - container->numTracks;
+    return list;
+}
+
+// Puts the column names; false when the index could not take them.
+bool nameColumns(VostContainerSt* container, int index, const std::vector<const char*>* columns)
+{
+    return columns == nullptr || vostSdifSetColumnNames(container, index, *columns);
+}
+
+// Places every track; false, everything placed taken back, when the
+// container could not take one.
+bool placeAll(VostContainerSt* container, int buffer, const std::vector<Placement>& list, Undo* undo)
+{
+    undo->tracks = container->numTracks;
+    // The grid, the names and the column lists take the new indices first.
+    if (assureContainerMaxSize(container, container->numBuffers, container->numTracks + undo->adding) == 0)
+        return false;
+    for (const Placement& p : list)
     {
-        const auto s = static_cast<SdifSignature>(reinterpret_cast<uintptr_t>(signature.value.p));
-        const auto found = data->ColumnNames.find(s);
-        if (s != 0 && found != data->ColumnNames.end())
-            vostSdifSetColumnNames(data->Container, index, found->second);
+        const int index = vostContainer_addTrack(container, buffer, p.track, p.replaces ? p.name : nullptr);
+        if (index != p.index)
+            return false;
+        if (!p.replaces && p.name != nullptr)
+            container->trackNames.items[index] = p.name;
+        if (!nameColumns(container, index, p.columns))
+            return false;
     }
-    return 1;
+    return true;
+}
+
+// Takes back what placeAll placed, and the buffer appended for it.
+void takeBack(VostContainerSt* container, int buffer, Undo* undo)
+{
+    for (const Undo::Replaced& back : undo->replaced)
+    {
+        if (back.track != nullptr)
+            vostContainer_replaceTrack(container, buffer, back.index, back.track, 0);
+        // The list keeps its room: the names it had fit.
+        VostSymArraySt& names = container->trackColNames[back.index];
+        const int n = std::min(names.allocated, static_cast<int>(back.columns.size()));
+        std::copy(back.columns.begin(), back.columns.begin() + n, names.items);
+        names.count = n;
+    }
+    const int added = container->numTracks;
+    for (int b = 0; b < container->numBuffers; ++b)
+        for (int t = undo->tracks; t < added; ++t)
+        {
+            VostTrackSt* track = vostCell(container, b, t);
+            vostCell(container, b, t) = nullptr;
+            vostDetachTrack(track);
+        }
+    for (int t = undo->tracks; t < added; ++t)
+    {
+        container->trackNames.items[t] = nullptr;
+        container->trackColNames[t].count = 0;
+    }
+    if (added > undo->tracks)
+        redimensionContainer(container, container->numBuffers, undo->tracks);
+    if (undo->appendedBuffer >= 0)
+        vostContainer_removeBuffer(container, undo->appendedBuffer);
 }
 
 // Tracks never placed go; those in the container stay there.
@@ -729,7 +851,7 @@ void createTracks(vostSdifImportData* data, int buffer)
             putKind(data, kindKey(stream, frame.Signature, 0), track, 0);
             ++data->DataTrackCount;
         }
-        if (data->ErrorCode != 0)
+        if (data->ErrorCode != 0 || vostSdifMemoryRanOut(data))
             break;
     }
     if (data->TrackIndex < 0 || data->ErrorCode != 0)
@@ -797,43 +919,157 @@ void createTracks(vostSdifImportData* data, int buffer)
     ++data->DataTrackCount;
 }
 
-// Moves everything read into the container; false when that failed.
+// Moves everything read into the container; false, the container as it
+// was, when that failed.
 bool commit(vostSdifImportData* data, int buffer)
 {
     VostContainerSt* container = data->Container;
-    if (buffer < 0)
-    {
-        if (data->Append)
-            buffer = vostContainer_getOnlyOrAppendBuffer(container);
-        else
-        {
-            vostContainer_clear(container);
-            buffer = 0;
-        }
-        if (buffer < 0)
-            return false;
-    }
-    data->BufferIndex = buffer;
     if (data->DestinationTrack != nullptr)
     {
-        if (vostContainer_replaceTrack(container, buffer, data->TrackIndex, data->DestinationTrack, -1) < 0)
-            return false;
-        const auto found = data->ColumnNames.find(data->ColumnSignature);
-        if (data->ColumnSignature != 0 && found != data->ColumnNames.end())
-            vostSdifSetColumnNames(container, data->TrackIndex, found->second);
-        vostTrack_changed(data->DestinationTrack);
-        return true;
+        const std::vector<const char*>* columns = columnsOf(data, data->ColumnSignature);
+        VostTrackSt* before = vostContainer_getTrackByIndex(container, buffer, data->TrackIndex);
+        if (before != nullptr)
+            vostTrack_retain(before);
+        std::vector<const char*> namesBefore;
+        const VostSymArraySt& names = container->trackColNames[data->TrackIndex];
+        namesBefore.assign(names.items, names.items + names.count);
+        bool done = vostContainer_replaceTrack(container, buffer, data->TrackIndex, data->DestinationTrack, -1) >= 0;
+        if (done && !nameColumns(container, data->TrackIndex, columns))
+        {
+            if (before != nullptr)
+                vostContainer_replaceTrack(container, buffer, data->TrackIndex, before, 0);
+            VostSymArraySt& back = container->trackColNames[data->TrackIndex];
+            const int n = std::min(back.count, static_cast<int>(namesBefore.size()));
+            std::copy(namesBefore.begin(), namesBefore.begin() + n, back.items);
+            back.count = n;
+            done = false;
+        }
+        if (before != nullptr)
+            vostTrack_release(before);
+        if (done)
+            vostTrack_changed(data->DestinationTrack);
+        return done;
     }
-    InsertContext context{data, {}, false};
-    for (int t = 0; t < container->numTracks; ++t)
-        if (const char* name = container->trackNames.items[t])
-            context.indexOfName.emplace(name, t);
-    vostSdifVisit(static_cast<uint64_t>(container->numTracks));
-    for (size_t i = 0; i < data->TableTracks.size(); ++i)
-        if (addNamedTrack(&context, data->TableTracks[i], data->TableNames[i]) < 0)
+    if (buffer < 0 && !data->Append)
+    {
+        // The container's content is replaced: the tracks are placed into a
+        // fresh one, which then takes its place whole.
+        VostContainerSt fresh{};
+        vostContainer_init(&fresh);
+        bool done = false;
+        try
+        {
+            Undo undo;
+            const std::vector<Placement> list = plan(data, &fresh, 0, &undo);
+            data->BufferIndex = 0;
+            done = fresh.numBuffers == 1 && placeAll(&fresh, 0, list, &undo) &&
+                   _vostContainer_transfer(container, &fresh, -1, -1, 0) == 0;
+        }
+        catch (...)
+        {
+            vostContainer_deinit(&fresh);
+            throw;
+        }
+        vostContainer_deinit(&fresh);
+        return done;
+    }
+    Undo undo;
+    undo.tracks = container->numTracks;
+    if (buffer < 0)
+    {
+        const int buffers = container->numBuffers;
+        buffer = vostContainer_getOnlyOrAppendBuffer(container);
+        if (buffer < 0)
             return false;
-    vostHash_apply(&data->TracksByKey, insertSdifImportTracks, &context);
-    return !context.failed;
+        if (container->numBuffers > buffers)
+            undo.appendedBuffer = buffer;
+    }
+    data->BufferIndex = buffer;
+    std::vector<Placement> list;
+    try
+    {
+        list = plan(data, container, buffer, &undo);
+    }
+    catch (...)
+    {
+        takeBack(container, buffer, &undo);
+        throw;
+    }
+    const bool done = placeAll(container, buffer, list, &undo);
+    if (!done)
+        takeBack(container, buffer, &undo);
+    return done;
+}
+
+// The import's record, released however the import ends.
+struct ImportRecord
+{
+    vostSdifImportData data;
+    ImportRecord(VostContainerSt* container, int trackIndex, const char* path, int append)
+    {
+        vostSdifImportData_init(&data, container, -1, trackIndex, path, 0, append);
+    }
+    ~ImportRecord()
+    {
+        releaseCreated(&data);
+        vostSdifImportData_deinit(&data);
+    }
+    ImportRecord(const ImportRecord&) = delete;
+    ImportRecord& operator=(const ImportRecord&) = delete;
+};
+
+int importSdif(vostSdifImportData& data, int buffer, const char* path, const char* selection,
+               VostTrackDescriptionSt* description, int64_t fileSize)
+{
+    data.StorageBudget = vostSdifStorageBudget(fileSize);
+    if (selection != nullptr)
+        data.SelectionText = selection;
+    void* prefix = nullptr;
+    if (description != nullptr && vostTrackDescription_getPtr(description, 14, &prefix) && prefix != nullptr)
+        data.NamePrefix = static_cast<const char*>(prefix);
+
+    bool readFailed = false;
+    if (data.ErrorCode == 0 && !vostSdifMemoryRanOut(&data))
+    {
+        data.State = 2;
+        {
+            const LibraryHeld held(&data, true);
+            SdifReadFilePath(path, vostSdifGuarded<openCallback, 0>, vostSdifGuarded<countFrame, 0>,
+                             vostSdifGuarded<countMatrix, 0>, nullptr, nullptr, &data);
+        }
+        vostSdifMemoryRanOut(&data);
+        // A refusal answers "too big" whatever the read came to.
+        if (data.ErrorCode == 0 && (data.Failed || !data.Opened))
+            readFailed = true;
+    }
+    if (data.ErrorCode == 0 && !readFailed)
+    {
+        createTracks(&data, buffer);
+        vostSdifMemoryRanOut(&data);
+    }
+    data.CacheValid = 0;
+    data.Kinds.clear();
+    if (readFailed)
+        return -8;
+    if (data.ErrorCode != 0 || data.DataTrackCount + data.TableTrackCount == 0)
+        return -7;
+    data.State = 3;
+    data.Opened = 0;
+    {
+        const LibraryHeld held(&data, false);
+        SdifReadFilePath(path, vostSdifGuarded<openCallback, 0>, vostSdifGuarded<frameCallback, 0>, nullptr,
+                         vostSdifGuarded<matrixDataCallback, 0>, nullptr, &data);
+    }
+    vostSdifMemoryRanOut(&data);
+    if (data.ErrorCode == -7)
+        return -7;
+    if (data.Failed || !data.Opened)
+        return -8;
+    if (data.ErrorCode != 0)
+        return -7;
+    if (commit(&data, buffer))
+        return 0;
+    return vostSdifMemoryRanOut(&data) ? -7 : -8;
 }
 } // namespace
 
@@ -848,52 +1084,23 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
     const int header = vostSdifCheckHeader(path, &fileSize);
     if (header != 0)
         return header;
-
-    vostSdifImportData data;
-    vostSdifImportData_init(&data, container, -1, trackIndex, path, 0, append);
-    data.StorageBudget = vostSdifStorageBudget(fileSize);
-    if (selection != nullptr)
-        data.SelectionText = selection;
-    void* prefix = nullptr;
-    if (description != nullptr && vostTrackDescription_getPtr(description, 14, &prefix) && prefix != nullptr)
-        data.NamePrefix = static_cast<const char*>(prefix);
-
-    int result = -7;
-    bool readFailed = false;
-    if (data.ErrorCode == 0)
+    char message[kVostSdifMessageSize] = "";
+    int messages = 0;
     {
-        data.State = 2;
+        // Beside the passes' bound, for what the record and the tracks take.
+        const VostSdifMemoryWatch watch;
+        try
         {
-            const LibraryHeld held(&data, true);
-            SdifReadFilePath(path, openCallback, countFrame, countMatrix, nullptr, nullptr, &data);
+            ImportRecord record(container, trackIndex, path, append);
+            const int result = importSdif(record.data, buffer, path, selection, description, fileSize);
+            if (!record.data.OutOfMemory && (result == 0 || !watch.ranOut()))
+                return result;
         }
-        if (data.ErrorCode == 0 && (data.Failed || !data.Opened))
-            readFailed = true;
-    }
-    if (data.ErrorCode == 0 && !readFailed)
-        createTracks(&data, buffer);
-    data.CacheValid = 0;
-    data.Kinds.clear();
-    if (readFailed)
-        result = -8;
-    else if (data.ErrorCode == 0 && data.DataTrackCount + data.TableTrackCount > 0)
-    {
-        data.State = 3;
-        data.Opened = 0;
+        catch (...)
         {
-            const LibraryHeld held(&data, false);
-            SdifReadFilePath(path, openCallback, frameCallback, nullptr, matrixDataCallback, nullptr, &data);
+            // Memory the system did not give, past the reads' callbacks.
         }
-        if (data.ErrorCode == -7)
-            result = -7;
-        else if (data.Failed || !data.Opened)
-            result = -8;
-        else if (data.ErrorCode != 0)
-            result = -7;
-        else
-            result = commit(&data, buffer) ? 0 : -8;
     }
-    releaseCreated(&data);
-    vostSdifImportData_deinit(&data);
-    return result;
+    vostSdifSayOutOfMemory(message, &messages, false, false, path);
+    return -7;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <tuple>
@@ -62,6 +63,12 @@ struct vostSdifImportData
 
     // An error report arrived (the pass is void).
     int Failed;
+    // Memory the system did not give (or a test failed) stopped the read:
+    // the answer is a failure, said in one line.
+    int OutOfMemory;
+    // The track-data library's failed allocations of this thread when the
+    // read began (vostMem_failures).
+    unsigned long MemoryFailures;
     // The open callback ran in the current pass.
     int Opened;
     // What the elements read may hold, which follows the file, and what
@@ -107,6 +114,67 @@ void vostSdifStart();
 void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt* lastError,
                           const char* sourceUnit, int sourceLine);
 
+// Memory the system did not give: the read stops (the answer -7, for the
+// container file -8), and nothing more is read or made.
+void vostSdifOutOfMemory(vostSdifImportData* data);
+// Whether memory ran out since the read began: a block the library or the
+// track-data library was not given, or an exception caught. Marks it.
+bool vostSdifMemoryRanOut(vostSdifImportData* data);
+// The one line that says why a read or a write failed for memory, on the
+// library's error stream; also kept as the record's last message.
+void vostSdifSayOutOfMemory(char* lastMessage, int* count, bool containerFile, bool writing, const char* path);
+
+// Watches, while it lives, for memory the system does not give to this
+// thread: blocks of the library (whose readers then stop, and whose notices
+// that follow are not printed), of the track-data library, and what a caller
+// caught. For the writers and the container file's reader, whose data the
+// import's bound does not hold.
+class VostSdifMemoryWatch
+{
+public:
+    VostSdifMemoryWatch();
+    ~VostSdifMemoryWatch();
+    VostSdifMemoryWatch(const VostSdifMemoryWatch&) = delete;
+    VostSdifMemoryWatch& operator=(const VostSdifMemoryWatch&) = delete;
+    bool ranOut() const;
+    void exhausted() { bound.Exhausted = 1; }
+
+private:
+    uint64_t none = 0;
+    uint64_t budget = UINT64_MAX;
+    SdifHeldBoundSt bound;
+    SdifHeldBoundSt* before;
+    unsigned long failures;
+};
+
+// A reader's callback run so that no exception crosses the library: one
+// (memory the system did not give) stops the read with `Stop`.
+template <int (*Body)(SdifFileSt*, void*), int Stop> int vostSdifGuarded(SdifFileSt* file, void* user)
+{
+    try
+    {
+        return Body(file, user);
+    }
+    catch (...)
+    {
+        vostSdifOutOfMemory(static_cast<vostSdifImportData*>(user));
+        return Stop;
+    }
+}
+template <int (*Body)(SdifFileSt*, int, void*), int Stop>
+int vostSdifGuarded(SdifFileSt* file, int index, void* user)
+{
+    try
+    {
+        return Body(file, index, user);
+    }
+    catch (...)
+    {
+        vostSdifOutOfMemory(static_cast<vostSdifImportData*>(user));
+        return Stop;
+    }
+}
+
 // Adds a formatted message to a record's message text and count.
 void vostSdifNote(char* lastMessage, int* count, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -121,11 +189,18 @@ void vostSdifRange(int index, int count, int* first, int* end);
 void vostSdifClampIndices(const VostContainerSt* container, int* buffer, int* trackIndex);
 // 0, or -3 cannot open, -7 shorter than 16 bytes, -4 not SDIF. The size out.
 int vostSdifCheckHeader(const char* path, int64_t* fileSize);
-// What the data of a read may hold: 1 MiB + 16 x the file's size. The SDIF
-// import adds an allowance for each kind of data and each name-value table
-// it meets (vostSdifKindAllowance) and for each entry of the file's
-// declarations the library keeps (vostSdifEntryAllowance).
+// What the data of a read may hold: 1 MiB + 16 x the file's size, and never
+// less than the floor (vostSdifStorageFloor). The SDIF import adds an
+// allowance for each kind of data and each name-value table it meets
+// (vostSdifKindAllowance) and for each entry of the file's declarations the
+// library keeps (vostSdifEntryAllowance).
 uint64_t vostSdifStorageBudget(int64_t fileSize);
+// What any read may hold, whatever the file's size: 256 MiB.
+constexpr uint64_t kVostSdifStorageFloor = uint64_t{256} << 20;
+uint64_t vostSdifStorageFloor();
+// For tests of the bound relative to the file: the floor of this thread's
+// reads (kVostSdifStorageFloor again for a negative value).
+void vostSdifSetStorageFloor(int64_t bytes);
 // What a container file's tables may reserve: max(256 MiB, 16 x file size).
 uint64_t vostSdifRoomBudget(int64_t fileSize);
 // Adds bytes to what is used, when the budget has them; false otherwise.
@@ -214,7 +289,8 @@ bool vostSdifStartsWithReserved(const char* name);
 bool vostSdifIsUnnamed(const char* name);
 // Column names of a file matrix type (null for "unnamed", "unnamed_2", ...).
 std::vector<const char*> vostSdifColumnNamesOf(const SdifMatrixTypeSt* type);
-void vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const std::vector<const char*>& names);
+// False when the index could not take them (its names as they were).
+bool vostSdifSetColumnNames(VostContainerSt* container, int trackIndex, const std::vector<const char*>& names);
 
 // A name as type declarations can carry it: reserved characters, white
 // space and control characters become '_', a missing name "unnamed".
@@ -300,6 +376,43 @@ void vostSdifPutInt(SdifNameValuesLSt* list, const char* name, int value);
 struct VostSdifOutputSt;
 bool vostSdifBeginExport(VostSdifOutputSt* out, VostSdifExportSt* data, const char* path, int isContainerFile);
 
+// A record the library made for a writer, or memory the system did not give
+// (thrown, to the writer's guard).
+template <typename T> T* vostSdifMade(T* made)
+{
+    if (made == nullptr)
+        throw std::bad_alloc();
+    return made;
+}
+
+// A type made for a writer, put into the file's table (which owns it from
+// then on); one the table could not take is released, and memory the system
+// did not give thrown.
+inline SdifMatrixTypeSt* vostSdifPut(SdifHashTableSt* table, SdifMatrixTypeSt* type)
+{
+    if (SdifPutMatrixType(table, type) != type)
+    {
+        SdifKillMatrixType(type);
+        throw std::bad_alloc();
+    }
+    return type;
+}
+inline SdifFrameTypeSt* vostSdifPut(SdifHashTableSt* table, SdifFrameTypeSt* type)
+{
+    if (SdifPutFrameType(table, type) != type)
+    {
+        SdifKillFrameType(type);
+        throw std::bad_alloc();
+    }
+    return type;
+}
+
+// Runs an export's writing, begun as vostSdifBeginExport begins it, so that
+// no exception leaves it and memory the system does not give fails it (-9,
+// the target as it was, said in one line): write(out, data, watch) closes
+// the output and releases the record itself, answering 0, -7 or -9.
+template <typename Write> int vostSdifWriteGuarded(bool containerFile, const char* path, Write write);
+
 // Writing beside the target: opens a fresh temporary file.
 struct VostSdifOutputSt
 {
@@ -340,4 +453,37 @@ template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* tabl
     std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.Bucket < b.Bucket; });
     for (const Pair& pair : pairs)
         fn(vostSymId(pair.Name.c_str()), vostSdifTypedValue(pair.Value));
+}
+
+template <typename Write> int vostSdifWriteGuarded(bool containerFile, const char* path, Write write)
+{
+    VostSdifMemoryWatch watch;
+    VostSdifOutputSt out{};
+    VostSdifExportSt data{};
+    int result = -9;
+    try
+    {
+        if (vostSdifBeginExport(&out, &data, path, containerFile ? 1 : 0))
+            result = write(out, data, watch);
+        else if (!watch.ranOut())
+            return -3;
+    }
+    catch (...)
+    {
+        watch.exhausted();
+        // Still open: the record was made with it.
+        if (out.File != nullptr)
+        {
+            vostSdifCloseOutput(&out, false);
+            vostSdifExport_deinit(&data);
+        }
+    }
+    if (watch.ranOut())
+    {
+        char message[kVostSdifMessageSize] = "";
+        int count = 0;
+        vostSdifSayOutOfMemory(message, &count, containerFile, true, path);
+        return -9;
+    }
+    return result;
 }

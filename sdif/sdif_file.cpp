@@ -177,7 +177,19 @@ void startLocked(const char* typesFile)
         if (typesFile && typesFile[0] != '\0')
             SdifFLoadPredefinedTypes(gSdifPredefinedTypes, typesFile);
         else
-            SdifFLoadPredefinedTypes(gSdifPredefinedTypes, SdifChooseTypesFile().c_str());
+        {
+            // Without memory for the name, the built-in types: nothing thrown
+            // leaves the start.
+            std::string chosen;
+            try
+            {
+                chosen = SdifChooseTypesFile();
+            }
+            catch (...)
+            {
+            }
+            SdifFLoadPredefinedTypes(gSdifPredefinedTypes, chosen.c_str());
+        }
     }
     // Set last: SdifGenInitCond on other threads takes it as "ready".
     gSdifInitialised.store(1);

@@ -68,9 +68,12 @@ FILE* diagnostics()
     return stream ? stream : stderr;
 }
 
+// Quiet once a bounded reader of this thread has stopped: what follows a
+// block refused or not given is said once, by that reader's caller.
 void notice(const char* text)
 {
-    std::fprintf(diagnostics(), "*Sdif* %s\n", text);
+    if (!SdifHeldBoundQuiet())
+        std::fprintf(diagnostics(), "*Sdif* %s\n", text);
 }
 
 // rows × columns × width without overflow; false beyond 64 bits.

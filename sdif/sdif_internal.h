@@ -58,6 +58,9 @@ struct SdifHeldBoundSt
     // A block was refused.
     int Refused;
     uint64_t Allowance[eSdifHeldEntryKinds];
+    // The system gave no block (or a test failed one): a reader stops there
+    // as after a refusal.
+    int Exhausted;
 };
 // Sets the calling thread's bound (null for none); returns the one before.
 SdifHeldBoundSt* SdifSetHeldBound(SdifHeldBoundSt* bound);
@@ -72,8 +75,15 @@ uint64_t SdifHeldEntryBytes(SdifHeldEntryET entry);
 // no more (a table whose index could not grow would be walked at each
 // addition).
 int SdifHeldBoundRefused();
+// Whether the calling thread's bound has refused a block or seen the system
+// give none: what the library would still say on its error stream follows
+// from that, and its reader says it once.
+int SdifHeldBoundQuiet();
 // Bytes the allocator holds for a block of that size.
 uint64_t SdifBlockBytes(uint64_t bytes);
+// Bytes the allocator holds for a block the library allocated (0 for null),
+// as a bound counts it.
+int64_t SdifHeldBytesOf(const void* block);
 // Bytes a hash table of that key kind holds for an entry (a char key of up to
 // 15 characters), at most: its look-up slots while they double, and for int4
 // keys its node among the ordered entries.

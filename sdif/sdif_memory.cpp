@@ -43,6 +43,13 @@ bool boundAllows(uint64_t more)
     return false;
 }
 
+// The system gave no block: said to the bound, whose reader stops.
+void exhausted()
+{
+    if (tBound)
+        tBound->Exhausted = 1;
+}
+
 void holdChange(int64_t bytes)
 {
     if (tBound)
@@ -57,6 +64,11 @@ uint64_t blockBytesOf(size_t count, size_t bytes)
 }
 } // namespace
 
+int64_t SdifHeldBytesOf(const void* block)
+{
+    return heldBytes(const_cast<void*>(block));
+}
+
 uint64_t SdifBlockBytes(uint64_t bytes)
 {
     // A head of one word, rounded up to 16 bytes, 32 at least.
@@ -68,10 +80,12 @@ uint64_t SdifBlockBytes(uint64_t bytes)
 
 void* SdifMalloc(size_t bytes)
 {
-    if (!allocationAllowed() || (tBound && !boundAllows(blockBytesOf(1, bytes))))
+    if (tBound && !boundAllows(blockBytesOf(1, bytes)))
         return nullptr;
-    void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (block)
+    void* block = allocationAllowed() ? std::malloc(bytes == 0 ? 1 : bytes) : nullptr;
+    if (!block)
+        exhausted();
+    else
     {
         ++tStats.Allocations;
         if (tBound)
@@ -82,10 +96,12 @@ void* SdifMalloc(size_t bytes)
 
 void* SdifCalloc(size_t count, size_t bytes)
 {
-    if (!allocationAllowed() || (tBound && !boundAllows(blockBytesOf(count, bytes))))
+    if (tBound && !boundAllows(blockBytesOf(count, bytes)))
         return nullptr;
-    void* block = std::calloc(count == 0 ? 1 : count, bytes == 0 ? 1 : bytes);
-    if (block)
+    void* block = allocationAllowed() ? std::calloc(count == 0 ? 1 : count, bytes == 0 ? 1 : bytes) : nullptr;
+    if (!block)
+        exhausted();
+    else
     {
         ++tStats.Allocations;
         if (tBound)
@@ -96,14 +112,14 @@ void* SdifCalloc(size_t count, size_t bytes)
 
 void* SdifRealloc(void* block, size_t bytes)
 {
-    if (!allocationAllowed())
-        return nullptr;
     // A block that grows may be copied: the old one is held until then.
     const int64_t before = tBound ? heldBytes(block) : 0;
     const uint64_t after = tBound ? blockBytesOf(1, bytes) : 0;
     if (after > static_cast<uint64_t>(before) && !boundAllows(after))
         return nullptr;
-    void* grown = std::realloc(block, bytes == 0 ? 1 : bytes);
+    void* grown = allocationAllowed() ? std::realloc(block, bytes == 0 ? 1 : bytes) : nullptr;
+    if (!grown)
+        exhausted();
     if (grown && !block)
         ++tStats.Allocations;
     if (grown && tBound)
@@ -151,7 +167,12 @@ SdifHeldBoundSt* SdifSetHeldBound(SdifHeldBoundSt* bound)
 
 int SdifHeldBoundRefused()
 {
-    return tBound && tBound->Refused;
+    return tBound && (tBound->Refused || tBound->Exhausted);
+}
+
+int SdifHeldBoundQuiet()
+{
+    return SdifHeldBoundRefused();
 }
 
 void SdifHeldBoundEntry(SdifHeldEntryET entry)

@@ -85,8 +85,16 @@ struct Parser
     // A detail line with one text in it.
     void message(const char* at, const char* before, const char* text, const char* after)
     {
-        std::string detail = std::string(before) + text + after;
-        message(at, detail.c_str());
+        // Without memory for the line, its parts one after the other.
+        try
+        {
+            std::string detail = std::string(before) + text + after;
+            message(at, detail.c_str());
+        }
+        catch (...)
+        {
+            message(at, before);
+        }
     }
 
     // One value at p; false when none could be read.

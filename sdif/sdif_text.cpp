@@ -24,9 +24,12 @@ FILE* diagnostics()
     return stream ? stream : stderr;
 }
 
+// Quiet once a bounded reader of this thread has stopped: what follows a
+// block refused or not given is said once, by that reader's caller.
 void notice(const char* text)
 {
-    std::fprintf(diagnostics(), "*Sdif* %s\n", text);
+    if (!SdifHeldBoundQuiet())
+        std::fprintf(diagnostics(), "*Sdif* %s\n", text);
 }
 
 // ---------------------------------------------------------------------------
@@ -479,7 +482,8 @@ SdifStringSt* SdifStringNew()
     char* text = string ? static_cast<char*>(SdifCalloc(128, 1)) : nullptr;
     if (!text)
     {
-        std::fprintf(stderr, "SdifStringNew memory allocation: %s\n", std::strerror(errno));
+        if (!SdifHeldBoundQuiet())
+            std::fprintf(stderr, "SdifStringNew memory allocation: %s\n", std::strerror(errno));
         SdifFree(string);
         SDIF_ERROR(nullptr, eSdifAllocationFailed, "SdifString Memory Allocation");
         return nullptr;
@@ -509,7 +513,8 @@ int SdifStringAppendBytes(SdifStringSt* string, const char* bytes, uint64_t leng
                           : nullptr;
         if (!grown)
         {
-            std::fprintf(stderr, "No more memory available!!!\n");
+            if (!SdifHeldBoundQuiet())
+                std::fprintf(stderr, "No more memory available!!!\n");
             return 0;
         }
         string->Text = static_cast<char*>(grown);

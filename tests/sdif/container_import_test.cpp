@@ -1,8 +1,10 @@
 #include "container_test_support.h"
 
 #include "testing/memory/address_space.h"
+#include "testing/sdif/heavy_files.h"
 #include "testing/sdif/numbered_signature.h"
 #include "sdif/sdif_container_internal.h"
+#include "trackdata/core/vost_memory.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +33,24 @@ VostTrackDescriptionSt* sdifDescription(VostTrackDescriptionSt* d)
     vostTrackDescription_init(d);
     d->trackName = vostSymId("SDIF");
     return d;
+}
+
+// The bound relative to the file alone, as files past 16 MB meet it: what
+// the tests of its parts see in small files.
+struct RelativeBound
+{
+    RelativeBound() { vostSdifSetStorageFloor(0); }
+    ~RelativeBound() { vostSdifSetStorageFloor(-1); }
+    RelativeBound(const RelativeBound&) = delete;
+    RelativeBound& operator=(const RelativeBound&) = delete;
+};
+
+// A track of the container's own, which a failed read leaves as it was.
+void addATrackOfItsOwn(VostContainerSt* c)
+{
+    VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+    vostContainer_addTrack(c, 0, mine, vostSymId("mine"));
+    appendElement(mine, 1.0, {2.f});
 }
 
 std::vector<FrameIn> twoStreams()
@@ -862,6 +882,7 @@ TEST(ContainerImportSdif, ManyStreamsKindsAndTablesCostAFewVisitsEach)
 
 TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
 {
+    const RelativeBound relative;
     // What a read stores follows what the file holds. A file of 1,624 bytes
     // whose 1TRC kind holds 31 matrices of 1 x 1 and 3 of 0 x 500,000 would
     // make a track of 41 elements of 500,000 values (82 MB, and as much
@@ -930,9 +951,7 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
             EXPECT_EQ(readBytes(path).size(), k.fileSize) << k.what;
         }
         ScopedContainer c;
-        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
-        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
-        appendElement(mine, 1.0, {2.f});
+        addATrackOfItsOwn(c.get());
         const std::string before = describe(c.get());
         const int result =
             k.reader == TrackPerKind
@@ -1154,13 +1173,15 @@ GreedyFile greedyFile(const std::string& path, const FileIn& others, int64_t bey
 
 TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
 {
+    const RelativeBound relative;
     // A kind's or a table's allowance pays for its own track, counted and
     // placed, and an entry's of the file's declarations for what the library
     // and the import hold of it: what the kinds hold beyond that comes from
     // the file's share (1 MiB and 16 times the file). A kind that takes
-    // nearly all that share imports beside 2,000 streams, a table of 20,000
-    // pairs or a type of 20,000 columns (less 1 MiB there: the text of the
-    // declarations is held from the share while it is read); one that would
+    // nearly all that share imports beside 2,000 streams (less 512 kB: the
+    // query tree's first room, for 2,048 nodes, is held from the share), a
+    // table of 20,000 pairs or a type of 20,000 columns (less 1 MiB there:
+    // the text of the declarations is held from the share while it is read); one that would
     // also take a twentieth of what the others' allowances are for is
     // refused (their tracks and entries leave less than that over; a tenth
     // for columns, whose index of names keeps two to four slots a column at
@@ -1171,7 +1192,7 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
     const uint64_t kind = vostSdifKindAllowance();
     const uint64_t pair = vostSdifEntryAllowance(eSdifHeldPair);
     const uint64_t column = vostSdifEntryAllowance(eSdifHeldColumn);
-    const int64_t lessQuarter = -(int64_t{256} << 10);
+    const int64_t lessHalf = -(int64_t{512} << 10);
     const int64_t lessOne = -(int64_t{1} << 20);
     const FileIn streams{streamsOf(2000, 1)};
     const FileIn tables{{}, tablesOfOnePair(2000)};
@@ -1193,7 +1214,7 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
         { return greedyFile(path, others, beyond).rows > 1000; };
     };
     const Case cases[] = {
-        {"2,000 streams and a kind taking the file's share less 256 kB", greedy(streams, lessQuarter), 0, 2001},
+        {"2,000 streams and a kind taking the file's share less 512 kB", greedy(streams, lessHalf), 0, 2001},
         {"2,000 streams and a kind taking a twentieth of their allowances more",
          greedy(streams, allowances(2000, kind, 20)), -7, 0},
         {"2,000 tables and a kind taking a twentieth of their allowances more",
@@ -1221,9 +1242,7 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
         const std::string path = dir.path("greedy.sdif");
         ASSERT_TRUE(k.write(path)) << k.what;
         ScopedContainer c;
-        VostTrackSt* mine = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
-        vostContainer_addTrack(c.get(), 0, mine, vostSymId("mine"));
-        appendElement(mine, 1.0, {2.f});
+        addATrackOfItsOwn(c.get());
         const std::string before = describe(c.get());
         EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected)
             << k.what;
@@ -1231,6 +1250,72 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
             EXPECT_EQ(describe(c.get()), before) << k.what;
         else
             EXPECT_EQ(c->numTracks, k.tracks) << k.what;
+    }
+}
+
+TEST(ContainerSdifImport, WhatTheImportPassHoldsIsChargedWhole)
+{
+    // Beside the tracks made before it, the import pass holds the counting
+    // pass's query tree (room for 2,048 nodes and their index, 180 kB, however
+    // few the kinds), its own reading (the file's record and read buffer,
+    // some 300 kB), the matrix it reads and each distinct label it interns:
+    // a kind that takes the file's share less what they need is refused (-7,
+    // also when the library reports the block it could not make), the
+    // container as it was; with room for them the file imports. The tree's
+    // first room was charged to no pass: a kind alone taking the share less
+    // 384 kB imported.
+    const RelativeBound relative;
+    const int64_t kB = 1024;
+    // A kind of one frame of a matrix of 250,000 values, read in the import pass.
+    FileIn wide;
+    wide.frames.push_back({"XBIG", 7, 0.0, {{"XBIG", 1, 250000, std::vector<float>(250000, 3.f), ""}}});
+    const auto wideTrack = static_cast<int64_t>(vostSdifTrackBytes(2, 1, 250000, 0, 1, 0, 1));
+    // 200 labels of 2,000 characters, each its own.
+    static int round = 0;
+    ++round;
+    FileIn labels;
+    int64_t names = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        std::string text = "round " + std::to_string(round) + " label " + std::to_string(i) + " ";
+        text.resize(2000, 'x');
+        names += static_cast<int64_t>(vostSdifInternedBytes(text.c_str()));
+        labels.frames.push_back({"1LAB", 8, i * 0.01, {{"1LAB", 1, 2000, {}, text}}});
+    }
+    const auto labelTrack = static_cast<int64_t>(vostSdifTrackBytes(240, 0, 0, 1, 1, 0, 1));
+    struct Case
+    {
+        const char* what;
+        FileIn others;
+        int64_t beyond;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a kind alone taking the file's share less 384 kB", {}, -384 * kB, -7},
+        {"a kind alone taking the file's share less 640 kB", {}, -640 * kB, 0},
+        {"a matrix of 250,000 values and a kind leaving 512 kB for reading it", wide,
+         -(wideTrack + 512 * kB + 512 * kB), -7},
+        {"a matrix of 250,000 values and a kind leaving 2.5 MB for reading it", wide,
+         -(wideTrack + 512 * kB + 2560 * kB), 0},
+        {"200 labels of their own and a kind leaving half their names' bytes", labels,
+         -(labelTrack + 512 * kB + names / 2), -7},
+        {"200 labels of their own and a kind leaving twice their names' bytes", labels,
+         -(labelTrack + 512 * kB + 2 * names), 0},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("greedy.sdif");
+        ASSERT_GT(greedyFile(path, k.others, k.beyond).rows, 1000) << k.what;
+        ScopedContainer c;
+        addATrackOfItsOwn(c.get());
+        const std::string before = describe(c.get());
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected)
+            << k.what;
+        if (k.expected != 0)
+            EXPECT_EQ(describe(c.get()), before) << k.what;
+        else
+            EXPECT_EQ(c->numTracks, static_cast<int>(k.others.frames.empty() ? 1 : 2)) << k.what;
     }
 }
 
@@ -1284,21 +1369,30 @@ bool writeStreamIds(const std::string& path, int n)
 using testing_memory::addressSpaceInUse;
 
 // What makes this program the child of importWithin: the room in bytes,
-// the descriptor to answer on and the file's path.
+// the descriptor to answer on, the bound's floor, what to read and the
+// file's path.
 constexpr const char* kImportWithin = "MORVANE_SDIF_IMPORT_WITHIN";
 
-// The child: the import's answer written to the descriptor, in an address
-// space that may grow by the room, then the end of the program.
+// The child: the reader's answer written to the descriptor, and whether the
+// container it read into changed, in an address space that may grow by the
+// room, then the end of the program.
 [[noreturn]] void importAsChild(const char* asked)
 {
     double room = 0.0;
     int answer = -1;
+    long long floor = -1;
+    char reader[16] = "";
     int used = 0;
-    if (std::sscanf(asked, "%lf %d %n", &room, &answer, &used) < 2)
+    if (std::sscanf(asked, "%lf %d %lld %15s %n", &room, &answer, &floor, reader, &used) < 4)
         _exit(3);
+    vostSdifSetStorageFloor(floor);
     // The library started first, and the heap's free blocks taken as room
     // already there: neither is the import's.
     vostSdifStart();
+    ScopedContainer c;
+    addATrackOfItsOwn(c.get());
+    std::string before = describe(c.get());
+    before.reserve(before.size() * 2 + 4096);
     malloc_trim(0);
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
@@ -1307,8 +1401,14 @@ constexpr const char* kImportWithin = "MORVANE_SDIF_IMPORT_WITHIN";
     std::string result = "threw";
     try
     {
-        ScopedContainer c;
-        result = std::to_string(vostContainer_importSDIF(c.get(), -1, -1, asked + used, nullptr, nullptr, 0));
+        const int code = std::strcmp(reader, "container") == 0
+                             ? vostContainer_import(c.get(), -1, -1, asked + used, nullptr, 0)
+                             : vostContainer_importSDIF(c.get(), -1, -1, asked + used, nullptr, nullptr, 0);
+        result = std::to_string(code);
+        limit.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_AS, &limit);
+        if (code != 0)
+            result += describe(c.get()) == before ? " unchanged" : " changed";
     }
     catch (...)
     {
@@ -1316,16 +1416,25 @@ constexpr const char* kImportWithin = "MORVANE_SDIF_IMPORT_WITHIN";
     _exit(write(answer, result.data(), result.size()) < 0 ? 2 : 0);
 }
 
-// The import's answer in a new run of this program (its heap as a process
+// How a run of importWithin ended: the answer, and the lines it wrote on
+// standard error.
+struct ChildRun
+{
+    std::string answer;
+    int errorLines;
+};
+
+// The reader's answer in a new run of this program (its heap as a process
 // starts, not as the tests before left it) whose address space may grow by
 // `room` bytes, or a text saying how that run ended; bounded by a minute.
-std::string importWithin(const std::string& path, double room)
+// The floor of the bound: -1 the library's own.
+ChildRun readWithin(const std::string& path, double room, long long floor = 0, const char* reader = "sdif")
 {
     int out[2];
     if (pipe(out) != 0)
-        return "no pipe";
-    char asked[64];
-    std::snprintf(asked, sizeof asked, "%.0f %d ", room, out[1]);
+        return {"no pipe", 0};
+    char asked[128];
+    std::snprintf(asked, sizeof asked, "%.0f %d %lld %s ", room, out[1], floor, reader);
     const std::string variable = std::string(kImportWithin) + "=" + asked + path;
     std::vector<char*> environment{const_cast<char*>(variable.c_str())};
     for (char** e = environ; *e != nullptr; ++e)
@@ -1335,15 +1444,17 @@ std::string importWithin(const std::string& path, double room)
     char self[] = "/proc/self/exe";
     char filter[] = "--gtest_filter=ContainerSdifImport.WhatAnImportHoldsStaysWithinItsBound";
     char* arguments[] = {self, filter, nullptr};
+    const std::string said = path + ".said";
     const pid_t child = fork();
     if (child < 0)
-        return "no child";
+        return {"no child", 0};
     if (child == 0)
     {
         close(out[0]);
         const int quiet = open("/dev/null", O_WRONLY);
+        const int errors = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(quiet, 1);
-        dup2(quiet, 2);
+        dup2(errors, 2);
         execve(self, arguments, environment.data());
         _exit(127);
     }
@@ -1363,12 +1474,19 @@ std::string importWithin(const std::string& path, double room)
     {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        return "did not end within a minute";
+        result = "did not end within a minute";
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                   : "ended with status " + std::to_string(WEXITSTATUS(status));
-    return result;
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        result = WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                     : "ended with status " + std::to_string(WEXITSTATUS(status));
+    const std::string text = readBytes(said);
+    std::remove(said.c_str());
+    return {result, static_cast<int>(std::count(text.begin(), text.end(), '\n'))};
+}
+
+std::string importWithin(const std::string& path, double room)
+{
+    return readWithin(path, room).answer;
 }
 } // namespace
 #endif
@@ -1388,6 +1506,7 @@ TEST(ContainerSdifImport, WhatAnImportHoldsStaysWithinItsBound)
 #else
     if (const char* asked = std::getenv(kImportWithin))
         importAsChild(asked);
+    const RelativeBound relative;
     // What the bound allows beside the file's share: kinds and tables, and
     // entries of each kind of the file's declarations.
     struct Allowed
@@ -1595,4 +1714,260 @@ TEST(ContainerImportSdif, TablesNamedAlikeShareTheirIndexAndTablesNamedApartDoNo
             EXPECT_STREQ(value, k.held[t]) << k.what;
         }
     }
+}
+
+TEST(ContainerSdifImport, PartialsWhoseRowsVaryImportBelowTheFloor)
+{
+    // Analysis programs write partials whose count varies from frame to
+    // frame, and every element of a kind's track gets its most rows: 1.0 MB
+    // of 1TRC frames, one of 200 rows then 5,000 of 10, take 19 MB, past
+    // 1 MiB and 16 times the file, and were refused (-7), as were 400 and
+    // 1,000 rows. Whatever the file's size, an import that needs less than
+    // the floor of 256 MiB imports; past it, the bound relative to the file
+    // holds.
+    struct Case
+    {
+        const char* what;
+        uint32_t firstRows;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a first frame of 100 rows", 100, 0},
+        {"a first frame of 200 rows (19 MB)", 200, 0},
+        {"a first frame of 400 rows (38 MB)", 400, 0},
+        {"a first frame of 1,000 rows (96 MB)", 1000, 0},
+        {"a first frame of 12,000 rows (1.2 GB)", 12000, -7},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("partials.sdif");
+        ASSERT_TRUE(testing_sdif::partials(k.firstRows, 5000, 10).save(path)) << k.what;
+        ScopedContainer c;
+        addATrackOfItsOwn(c.get());
+        const std::string before = describe(c.get());
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected)
+            << k.what;
+        if (k.expected != 0)
+        {
+            EXPECT_EQ(describe(c.get()), before) << k.what;
+            continue;
+        }
+        ASSERT_EQ(c->numTracks, 1) << k.what;
+        const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_EQ(t->size, 5001) << k.what;
+        EXPECT_EQ(t->mxRows, static_cast<int>(k.firstRows)) << k.what;
+        ASSERT_NE(t->mxVarRows, nullptr) << k.what;
+        EXPECT_EQ(t->mxVarRows[0], static_cast<int>(k.firstRows)) << k.what;
+        EXPECT_EQ(t->mxVarRows[5000], 10) << k.what;
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 0, static_cast<int>(k.firstRows) - 1, 1),
+                        100.f * static_cast<float>(k.firstRows))
+            << k.what;
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 5000, 9, 1), 1000.f) << k.what;
+        EXPECT_DOUBLE_EQ(vostTrack_getTime(t, 5000), 50000.0) << k.what;
+    }
+}
+
+TEST(ContainerSdifImport, MemoryTheSystemDoesNotGiveFailsTheReadInOneLine)
+{
+    // Files that the bound takes but that this process has no room for, read
+    // in a new run whose address space may grow by 100 MB: 300,000 kinds of
+    // empty matrices (12 MB), 18,750 streams of 16 of them (5.3 MB), 10,000
+    // name-value tables of every one-byte name with empty values (3 MB).
+    // They ended the program with an uncaught std::bad_alloc, after up to
+    // 63,389 lines of the library's allocation errors. The read answers its
+    // code, the container as it was, and one line says why.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#else
+    struct Case
+    {
+        const char* what;
+        testing_sdif::SdifBytes file;
+        const char* reader;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"300,000 kinds of an empty matrix", testing_sdif::kindsOfEmptyMatrices(300000, 1), "sdif", "-7 unchanged"},
+        {"18,750 streams of 16 kinds of empty matrices", testing_sdif::kindsOfEmptyMatrices(18750, 16), "sdif",
+         "-7 unchanged"},
+        {"10,000 tables of every one-byte name", testing_sdif::tablesOfOneByteNames(10000), "sdif", "-7 unchanged"},
+        {"10,000 tables of every one-byte name read as a container file", testing_sdif::tablesOfOneByteNames(10000),
+         "container", "-8 unchanged"},
+    };
+    for (const Case& k : cases)
+    {
+        TempDir dir;
+        const std::string path = dir.path("heavy.sdif");
+        ASSERT_TRUE(k.file.save(path)) << k.what;
+        const ChildRun run = readWithin(path, 100e6, -1, k.reader);
+        EXPECT_EQ(run.answer, k.expected) << k.what;
+        EXPECT_EQ(run.errorLines, 1) << k.what;
+    }
+#endif
+}
+
+namespace
+{
+// What the library writes on its error stream while it lives.
+class SaidLines
+{
+public:
+    SaidLines() : file(std::tmpfile()), before(SdifStdErr.load()) { SdifStdErr.store(file); }
+    ~SaidLines()
+    {
+        SdifStdErr.store(before);
+        if (file != nullptr)
+            std::fclose(file);
+    }
+    SaidLines(const SaidLines&) = delete;
+    SaidLines& operator=(const SaidLines&) = delete;
+    std::string text() const
+    {
+        std::string out;
+        if (file == nullptr)
+            return out;
+        std::fflush(file);
+        std::rewind(file);
+        char buffer[256];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            out.append(buffer, n);
+        return out;
+    }
+
+private:
+    FILE* file;
+    FILE* before;
+};
+
+// Makes the n-th allocation of the library or of the track-data library
+// (from 0) fail, and every later one, while it lives.
+class AllocationsFailFrom
+{
+public:
+    AllocationsFailFrom(bool inLibrary, long n)
+    {
+        if (inLibrary)
+            SdifFailAllocationsAfter(n);
+        else
+            vostMem_failAfter(n);
+    }
+    ~AllocationsFailFrom()
+    {
+        SdifFailAllocationsAfter(-1);
+        vostMem_failAfter(-1);
+    }
+    AllocationsFailFrom(const AllocationsFailFrom&) = delete;
+    AllocationsFailFrom& operator=(const AllocationsFailFrom&) = delete;
+};
+} // namespace
+
+TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
+{
+    // Whichever allocation of the library or of the track-data library the
+    // system refuses, a read answers success with everything read, or its
+    // code with the container as it was; a write answers success with the
+    // whole file, or -9 with the target as it was; a failure is said in one
+    // line. A name-value pair, a table or a track's information that could
+    // not be made was left out and the read or write answered 0.
+    TempDir dir;
+    const std::string source = dir.path("source.sdif");
+    ASSERT_TRUE(writeSdif(source, twoStreams(), {{{{"Author", "someone"}, {"TableName", "t"}}}}));
+    ScopedContainer whole;
+    VostTrackDescriptionSt description;
+    ASSERT_EQ(vostContainer_importSDIF(whole.get(), -1, -1, source.c_str(), nullptr, sdifDescription(&description),
+                                       0),
+              0);
+    const std::string read = describe(whole.get());
+    const std::string container = dir.path("whole.vost");
+    ASSERT_EQ(vostContainer_export(whole.get(), -1, -1, container.c_str()), 0);
+    // What each written file reads back as, written whole.
+    const std::string cleanSdif = dir.path("clean.sdif");
+    ASSERT_EQ(vostContainer_exportSDIF(whole.get(), -1, -1, cleanSdif.c_str()), 0);
+    std::string readBack[2];
+    {
+        ScopedContainer sdif, file;
+        ASSERT_EQ(vostContainer_importSDIF(sdif.get(), -1, -1, cleanSdif.c_str(), nullptr, &description, 0), 0);
+        ASSERT_EQ(vostContainer_import(file.get(), -1, -1, container.c_str(), nullptr, 0), 0);
+        readBack[0] = describe(sdif.get(), false, false);
+        readBack[1] = describe(file.get(), false, false);
+    }
+    const std::string target = dir.path("target.sdif");
+    writeBytes(target, "kept");
+    enum Operation
+    {
+        ImportSdif,
+        ReadContainer,
+        ExportSdif,
+        WriteContainer
+    };
+    for (const Operation operation : {ImportSdif, ReadContainer, ExportSdif, WriteContainer})
+        for (const bool library : {true, false})
+        {
+            const bool reading = operation == ImportSdif || operation == ReadContainer;
+            int failures = 0;
+            // Until an operation needs no more than the allocations let through.
+            for (long n = 0; n < 100000; ++n)
+            {
+                SCOPED_TRACE(testing::Message() << "operation " << operation << (library ? " library" : " track data")
+                                                << " allocation " << n);
+                ScopedContainer c;
+                addATrackOfItsOwn(c.get());
+                const std::string before = describe(c.get());
+                const SaidLines said;
+                int result = 0;
+                {
+                    const AllocationsFailFrom failing(library, n);
+                    switch (operation)
+                    {
+                    case ImportSdif:
+                        result = vostContainer_importSDIF(c.get(), -1, -1, source.c_str(), nullptr, &description, 0);
+                        break;
+                    case ReadContainer:
+                        result = vostContainer_import(c.get(), -1, -1, container.c_str(), nullptr, 0);
+                        break;
+                    case ExportSdif:
+                        result = vostContainer_exportSDIF(whole.get(), -1, -1, target.c_str());
+                        break;
+                    case WriteContainer:
+                        result = vostContainer_export(whole.get(), -1, -1, target.c_str());
+                        break;
+                    }
+                }
+                const std::string text = said.text();
+                if (result == 0)
+                {
+                    if (operation == ImportSdif)
+                        EXPECT_EQ(describe(c.get()), read);
+                    else if (!reading)
+                    {
+                        ScopedContainer back;
+                        const int again =
+                            operation == ExportSdif
+                                ? vostContainer_importSDIF(back.get(), -1, -1, target.c_str(), nullptr,
+                                                           &description, 0)
+                                : vostContainer_import(back.get(), -1, -1, target.c_str(), nullptr, 0);
+                        ASSERT_EQ(again, 0);
+                        EXPECT_EQ(describe(back.get(), false, false), readBack[operation == ExportSdif ? 0 : 1]);
+                        writeBytes(target, "kept");
+                    }
+                    EXPECT_EQ(text, "");
+                    break;
+                }
+                ++failures;
+                EXPECT_EQ(result, reading ? (operation == ImportSdif ? -7 : -8) : -9);
+                if (reading)
+                    EXPECT_EQ(describe(c.get()), before);
+                else
+                    EXPECT_EQ(readBytes(target), "kept");
+                EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+                EXPECT_NE(text.find("out of memory"), std::string::npos) << text;
+            }
+            // A write takes nothing of the track-data library.
+            if (library || reading)
+            {
+                EXPECT_GT(failures, 0) << operation;
+            }
+        }
+    vostTrackDescription_deinit(&description);
 }

@@ -387,7 +387,7 @@ TEST(SdifFrames, DeclarationsReadUnderABoundStopThere)
         const uint64_t none = 0;
         auto read = [&](uint64_t budget, uint64_t* whileOpen)
         {
-            SdifHeldBoundSt bound{&none, &budget, 0, 0, {}};
+            SdifHeldBoundSt bound{&none, &budget, 0, 0, {}, 0};
             SdifHeldBoundSt* before = SdifSetHeldBound(&bound);
             SdifFileSt* in = w.open(eSdifReadFile);
             readPrologue(in);
@@ -498,6 +498,49 @@ const EntriesOfAKind kEntriesOfAKind[] = {
 };
 } // namespace
 
+TEST(SdifHeldBound, ABlockThatGrowsIsChargedAtItsNewSizeWhileTheOldIsHeld)
+{
+    // A block that grows may be copied: until then the old one and the new
+    // one are both held, so the new one is charged whole beside the old.
+    // Shrinking is never refused; a block refused stays as it was.
+    struct Case
+    {
+        const char* what;
+        size_t from;
+        size_t to;
+        uint64_t room; // beside the first block
+        bool given;
+    };
+    const Case cases[] = {
+        {"grown, both fitting", 100000, 150000, 160000, true},
+        {"grown, the new size fitting beside the old but not the growth alone", 100000, 150000, 100000, false},
+        {"grown by a little, less room than the new size", 100000, 100100, 60000, false},
+        {"shrunk, with no room", 100000, 50000, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        const uint64_t none = 0;
+        uint64_t budget = UINT64_MAX;
+        SdifHeldBoundSt bound{&none, &budget, 0, 0, {}, 0};
+        SdifHeldBoundSt* before = SdifSetHeldBound(&bound);
+        auto* block = static_cast<unsigned char*>(SdifMalloc(c.from));
+        ASSERT_NE(block, nullptr) << c.what;
+        std::memset(block, 7, c.from);
+        budget = static_cast<uint64_t>(bound.Held) + c.room;
+        void* grown = SdifRealloc(block, c.to);
+        SdifSetHeldBound(before);
+        EXPECT_EQ(grown != nullptr, c.given) << c.what;
+        EXPECT_EQ(bound.Refused != 0, !c.given) << c.what;
+        if (grown == nullptr)
+        {
+            EXPECT_EQ(block[c.from - 1], 7) << c.what;
+            SdifFree(block);
+        }
+        else
+            SdifFree(grown);
+    }
+}
+
 TEST(SdifFrames, EachDeclaredEntryBringsWhatTheLibraryHoldsOfIt)
 {
     // A reader under a bound adds to it, for each entry of the declarations
@@ -511,7 +554,7 @@ TEST(SdifFrames, EachDeclaredEntryBringsWhatTheLibraryHoldsOfIt)
     auto read = [](const Written& w, uint64_t budget, uint64_t part, uint64_t* heldAfter)
     {
         const uint64_t none = 0;
-        SdifHeldBoundSt bound{&none, &budget, 0, 0, {}};
+        SdifHeldBoundSt bound{&none, &budget, 0, 0, {}, 0};
         for (int entry = 0; entry < eSdifHeldEntryKinds; ++entry)
             bound.Allowance[entry] = SdifHeldEntryBytes(static_cast<SdifHeldEntryET>(entry)) * part / 2;
         SdifHeldBoundSt* before = SdifSetHeldBound(&bound);

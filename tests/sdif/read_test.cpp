@@ -284,11 +284,23 @@ TEST(SdifRead, QueryNodesOfChosenKeysCostAFewProbesEach)
         std::vector<uint32_t> keys;
         bool streams;
     };
+    // Numbers apart only above the bits of any slot mask the tree takes
+    // (2^14 slots for these nodes): a slot taken from the numbers as they are
+    // would be the same for all.
+    const auto apartAboveTheMask = []
+    {
+        std::vector<uint32_t> keys;
+        for (uint32_t i = 1; i <= n; ++i)
+            keys.push_back(i << 18);
+        return keys;
+    };
     const Case cases[] = {
         {"frames of chosen stream numbers",
          oneFixedSlot(n, [](uint32_t v) { return fixedSlot(sig("1TRC"), -1, static_cast<int>(v)); }), true},
         {"matrices of chosen signatures in one frame",
          oneFixedSlot(n, [](uint32_t v) { return fixedSlot(v, 0, -1); }), false},
+        {"frames of stream numbers apart only above the slot mask", apartAboveTheMask(), true},
+        {"matrices of signatures apart only above the slot mask", apartAboveTheMask(), false},
     };
     for (const Case& c : cases)
     {

@@ -378,6 +378,119 @@ TEST(HashEdit, ReadsByIndexFollowEveryChange)
     }
 }
 
+TEST(HashEdit, AReadNearTheLastOneAfterARemovalFindsItsOwnEntry)
+{
+    // A read by index walks from the entry the last read reached. An entry
+    // removed on or before it moves the places after it down: reads near the
+    // last one (not from index 0 first) find their own entries, never the one
+    // a place off nor the entry freed.
+    using Model = std::vector<int>; // keys in list order; each value is its key
+    struct Case
+    {
+        const char* what;
+        int read;
+        std::function<void(VostHashSt*, Model&)> remove;
+    };
+    const auto removeAt = [](VostHashSt* table, Model& model, int n)
+    {
+        const VostValSt k = intVal(model[static_cast<size_t>(n)]);
+        EXPECT_EQ(vostHash_remove(table, &k), 1);
+        model.erase(model.begin() + n);
+    };
+    const Case cases[] = {
+        {"the entry read removed", 10, [&](VostHashSt* t, Model& m) { removeAt(t, m, 10); }},
+        {"one before it removed", 10, [&](VostHashSt* t, Model& m) { removeAt(t, m, 3); }},
+        {"the one just before it removed", 10, [&](VostHashSt* t, Model& m) { removeAt(t, m, 9); }},
+        {"one after it removed", 10, [&](VostHashSt* t, Model& m) { removeAt(t, m, 15); }},
+        {"the last entry read, then removed", 29, [&](VostHashSt* t, Model& m) { removeAt(t, m, 29); }},
+        {"values removed, the entry read among them", 10,
+         [](VostHashSt* t, Model& m)
+         {
+             for (int key : {4, 10})
+             {
+                 const VostValSt k = intVal(key), v = intVal(-1);
+                 vostHash_insert(t, &k, &v);
+             }
+             const VostValSt v = intVal(-1);
+             EXPECT_EQ(vostHash_removeValue(t, &v), 2);
+             m.erase(std::remove_if(m.begin(), m.end(), [](int key) { return key == 4 || key == 10; }), m.end());
+         }},
+        {"an index given another's key, which goes", 10,
+         [](VostHashSt* t, Model& m)
+         {
+             const VostValSt k = intVal(4), v = intVal(4);
+             EXPECT_EQ(vostHash_setAtIndex(t, 12, &k, &v), 1);
+             m[12] = 4;
+             m.erase(m.begin() + 4);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Table t(2);
+        Model model;
+        for (int key = 0; key < 30; ++key)
+        {
+            const VostValSt k = intVal(key), v = intVal(key);
+            vostHash_insert(&t.table, &k, &v);
+            model.push_back(key);
+        }
+        VostValSt key{}, value{};
+        ASSERT_EQ(vostHash_getByIndex(&t.table, c.read, &key, &value), 1) << c.what;
+        c.remove(&t.table, model);
+        ASSERT_EQ(t.table.count, static_cast<int>(model.size())) << c.what;
+        for (int step : {0, -1, 1, -2, 2})
+        {
+            const int n = c.read + step;
+            if (n < 0 || n >= static_cast<int>(model.size()))
+                continue;
+            ASSERT_EQ(vostHash_getByIndex(&t.table, n, &key, &value), 1) << c.what << " " << n;
+            EXPECT_EQ(key.value.i, model[static_cast<size_t>(n)]) << c.what << " index " << n;
+            EXPECT_EQ(value.value.i, model[static_cast<size_t>(n)]) << c.what << " index " << n;
+        }
+    }
+}
+
+TEST(HashEdit, AListingByIndexWalksEachEntryAboutOnce)
+{
+    // Reads by index in order walk on from the entry the last read reached:
+    // a listing of n entries takes about n steps along the list, as do a
+    // listing backwards and one reading each entry twice. Walked from an end
+    // each time, a listing took n x n / 4 steps (40.9 s for the 100,000
+    // entries of a track's information).
+    constexpr int n = 20000;
+    Table t(2);
+    for (int key = 0; key < n; ++key)
+    {
+        const VostValSt k = intVal(key), v = intVal(key);
+        vostHash_insert(&t.table, &k, &v);
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<int(int)> index; // the i-th read
+        int reads;
+    };
+    const Case cases[] = {
+        {"in order", [](int i) { return i; }, n},
+        {"backwards", [](int i) { return n - 1 - i; }, n},
+        {"each entry twice", [](int i) { return i / 2; }, 2 * n},
+        {"from the middle out to the end, then from the start", [](int i) { return (i + n / 2) % n; }, n},
+    };
+    for (const Case& c : cases)
+    {
+        VostValSt key{};
+        // The first read may walk from wherever the listing before left off.
+        ASSERT_EQ(vostHash_getByIndex(&t.table, c.index(0), &key, nullptr), 1) << c.what;
+        const uint64_t before = vostHash_indexSteps();
+        for (int i = 0; i < c.reads; ++i)
+        {
+            ASSERT_EQ(vostHash_getByIndex(&t.table, c.index(i), &key, nullptr), 1) << c.what;
+            ASSERT_EQ(key.value.i, c.index(i)) << c.what;
+        }
+        EXPECT_LE(vostHash_indexSteps() - before, uint64_t{2} * n) << c.what;
+    }
+}
+
 TEST(HashSets, IntersectMatchMismatch)
 {
     Table a, b, out;

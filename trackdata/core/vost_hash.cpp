@@ -256,6 +256,8 @@ void removeEntry(VostHashSt* table, VostHashEntrySt* entry)
     --table->count;
 }
 
+thread_local uint64_t tIndexSteps = 0;
+
 // Entry n of the list, walked from the nearest of the head, the tail and the
 // last entry reached, which it becomes: a listing by index walks once.
 VostHashEntrySt* entryAt(const VostHashSt* table, int n)
@@ -275,6 +277,7 @@ VostHashEntrySt* entryAt(const VostHashSt* table, int n)
         e = table->cursor;
         at = table->cursorIndex;
     }
+    tIndexSteps += static_cast<uint64_t>(std::abs(static_cast<long long>(at) - n));
     for (; at < n; ++at)
         e = e->listNext;
     for (; at > n; --at)
@@ -487,6 +490,11 @@ int vostHash_getByIndex(const VostHashSt* table, int n, VostValSt* keyOut, VostV
     if (valueOut != nullptr)
         *valueOut = e->value;
     return 1;
+}
+
+uint64_t vostHash_indexSteps()
+{
+    return tIndexSteps;
 }
 
 int vostHash_setAtIndex(VostHashSt* table, int n, const VostValSt* key, const VostValSt* value)

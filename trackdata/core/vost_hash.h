@@ -71,6 +71,9 @@ void vostHash_deinit(VostHashSt* table);
 int vostHash_insert(VostHashSt* table, const VostValSt* key, const VostValSt* value);
 int vostHash_get(const VostHashSt* table, const VostValSt* key, VostValSt* valueOut);
 int vostHash_getByIndex(const VostHashSt* table, int n, VostValSt* keyOut, VostValSt* valueOut);
+// Steps along the entry lists that this thread's reads and edits by index
+// have taken so far: what finding entries by index costs, for tests.
+uint64_t vostHash_indexSteps();
 int vostHash_setAtIndex(VostHashSt* table, int n, const VostValSt* key, const VostValSt* value);
 int vostHash_remove(VostHashSt* table, const VostValSt* key);
 int vostHash_removeValue(VostHashSt* table, const VostValSt* value);

@@ -10,6 +10,14 @@
 namespace
 {
 std::atomic<long> allocationsLeft{-1};
+thread_local unsigned long failures = 0;
+
+void* counted(void* block)
+{
+    if (block == nullptr)
+        ++failures;
+    return block;
+}
 
 bool allocationAllowed()
 {
@@ -51,28 +59,29 @@ void adviseHugePages(void* block, std::size_t bytes)
 
 void* vostMem_alloc(std::size_t bytes)
 {
-    if (!allocationAllowed())
-        return nullptr;
-    return std::malloc(bytes == 0 ? 1 : bytes);
+    return counted(allocationAllowed() ? std::malloc(bytes == 0 ? 1 : bytes) : nullptr);
 }
 
 void* vostMem_calloc(std::size_t count, std::size_t bytes)
 {
     if (!allocationAllowed())
-        return nullptr;
+        return counted(nullptr);
     if (count == 0 || bytes == 0)
-        return std::calloc(1, 1);
+        return counted(std::calloc(1, 1));
     void* block = std::calloc(count, bytes);
     if (block != nullptr && count <= std::numeric_limits<std::size_t>::max() / bytes)
         adviseHugePages(block, count * bytes);
-    return block;
+    return counted(block);
 }
 
 void* vostMem_realloc(void* block, std::size_t bytes)
 {
-    if (!allocationAllowed())
-        return nullptr;
-    return std::realloc(block, bytes == 0 ? 1 : bytes);
+    return counted(allocationAllowed() ? std::realloc(block, bytes == 0 ? 1 : bytes) : nullptr);
+}
+
+unsigned long vostMem_failures()
+{
+    return failures;
 }
 
 void vostMem_free(void* block)

@@ -11,6 +11,11 @@ void* vostMem_calloc(std::size_t count, std::size_t bytes);
 void* vostMem_realloc(void* block, std::size_t bytes);
 void vostMem_free(void* block);
 
+// Allocations this thread asked for and did not get (the system gave none,
+// or a test failed them): a caller that must know whether anything it
+// called lost data to memory compares the count before and after.
+unsigned long vostMem_failures();
+
 // Lets the next `count` allocations succeed and fails every later one;
 // a negative count turns failures off. For tests only.
 void vostMem_failAfter(long count);
