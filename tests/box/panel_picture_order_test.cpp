@@ -184,6 +184,27 @@ const OrderCase orderCases[] = {
     {"ToolbarIconLitThenTheHistoryHidden",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nhistoryvisible 0",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nhistoryvisible 0\nmove 96,177 mods 0"},
+    // K. What the pointer showed over a view (the envelope's readout of the point under it, a
+    // tool-bar icon lit) goes out when the pointer comes to another part by a press, a
+    // release or a wheel, with no move there first: not only at the next layout under it.
+    {"ReadoutThenTheFilterSwitchedOffAndOn",
+     "mixed box 1265 247\nlist -9.49127 0.00141707 0 0 -0.00608137 5.45023 17.4394 -0.00102474\nenvelope add 745,52 to 753,49 mods 17 in 1\nenvelope add 578,113 to 584,112 mods 17 in 1\nenvelope add 99,48 to 101,44 mods 17 in 1\nresize 473 190\nfilter toggle\nfilter toggle",
+     "mixed box 1265 247\nlist -9.49127 0.00141707 0 0 -0.00608137 5.45023 17.4394 -0.00102474\nenvelope add 745,52 to 753,49 mods 17 in 1\nenvelope add 578,113 to 584,112 mods 17 in 1\nenvelope add 99,48 to 101,44 mods 17 in 1\nresize 473 190\nfilter toggle\nfilter toggle\nresize 474 190\nresize 473 190"},
+    {"ReadoutThenAPressOnTheHistory",
+     "mixed box 640 360\n3 lists of 3\nmove 300,60 mods 1\nhistory press 300,250 to 300,250 mods 16 in 0",
+     "mixed box 640 360\n3 lists of 3\nhistory press 300,250 to 300,250 mods 16 in 0"},
+    {"ReadoutThenAWheelOverTheHistory",
+     "mixed box 640 360\n3 lists of 3\nmove 300,60 mods 1\nwheel 300,250 mods 0 by 1",
+     "mixed box 640 360\n3 lists of 3\nwheel 300,250 mods 0 by 1"},
+    {"ReadoutThenADragReleasedOnTheToolbar",
+     "mixed box 640 360\n3 lists of 3\nmove 300,60 mods 1\nenvelope drag 300,60 to 320,352 mods 16 in 2",
+     "mixed box 640 360\n3 lists of 3\nenvelope drag 300,60 to 320,352 mods 16 in 2"},
+    {"ToolbarIconLitThenAPressOnTheHistory",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nhistory press 300,300 to 300,300 mods 16 in 0",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nhistory press 300,300 to 300,300 mods 16 in 0"},
+    {"SplitBarLitThenAPressOnTheStrip",
+     "mixed box 640 360\n3 lists of 3\nmove 320,195 mods 0\nstrip click 300,8 to 300,8 mods 16 in 0",
+     "mixed box 640 360\n3 lists of 3\nstrip click 300,8 to 300,8 mods 16 in 0"},
     // D. The region strip of a wide box made narrower.
     {"StripAfterANarrowerBox", "mixed box 805 303 @minfreq 0.1 @maxfreq 50 @bandsperoctave 100\n1 lists of 3\nresize 400 200",
      nullptr},
