@@ -159,13 +159,30 @@ struct SpectrumGUI::MouseRoute
     bool route(SpectrumMouse what)
     {
         if (const Gesture* g = find(what, Under::anything, Kind::other))
-            return (this->*g->act)();
+        {
+            bool changed = (this->*g->act)();
+            // Released over the panel, the pointer is where the release is.
+            juce::Component* under = panel.getComponentAt(ix, iy);
+            if (what == SpectrumMouse::up && under != nullptr)
+                changed = placePointer(under, nullptr) || changed;
+            return changed;
+        }
         part = panel.getComponentAt(ix, iy);
         const Gesture* g = part == nullptr ? find(what, Under::nothing, Kind::other)
                                            : find(what, Under::kind, kindOf(part));
         if (g == nullptr && part != nullptr)
             g = find(what, Under::kind, Kind::other);
-        const bool changed = g != nullptr && (this->*g->act)();
+        // A press, a wheel, a double click or an enter over the panel may come with no move
+        // before it: the pointer is placed first, as that move would have placed it. The rows
+        // for any other part give the event to the container on its side, which keeps its
+        // hover.
+        bool changed = false;
+        if (part != nullptr && what != SpectrumMouse::move && what != SpectrumMouse::exit)
+            changed = placePointer(part, g != nullptr && g->under == Under::kind &&
+                                                 g->kind == Kind::other
+                                             ? side
+                                             : nullptr);
+        changed = (g != nullptr && (this->*g->act)()) || changed;
         // A press remembers its part, for a release outside the panel.
         if (what == SpectrumMouse::down && part != nullptr)
             panel.pressedComponent = part;
@@ -361,16 +378,26 @@ struct SpectrumGUI::MouseRoute
     // Off the box, wherever the host says the pointer was, or over what lights nothing (the
     // corner beside the strip, the box's frame): nothing of the panel stays hovered (a tab or
     // an icon lit, a retractable bar open, the split bar or the strip).
-    bool leaveBox()
+    bool leaveBox() { return placePointer(nullptr, nullptr); }
+    // The pointer is over `under`, for an event `taker` gets (none: the container `under` is
+    // in, if any): everything else hears that it left, as a move there tells it: a view's
+    // readout of the point under the pointer goes, a tab or an icon goes out.
+    bool placePointer(juce::Component* under, EditorContainer* taker)
     {
-        bool changed = leaveOthers(nullptr);
-        if (*flags.resizerHovered != 0)
+        auto over = [under](const juce::Component* c)
+        { return under != nullptr && c != nullptr && (c == under || c->isParentOf(under)); };
+        EditorContainer* keep = taker;
+        for (EditorContainer* c : {panel.vectorContainer.get(), panel.historyContainer.get()})
+            if (keep == nullptr && over(c))
+                keep = c;
+        bool changed = leaveOthers(keep);
+        if (*flags.resizerHovered != 0 && !over(panel.resizerBar.get()))
         {
             panel.resizerBar->mouseExit(pressEvent(panel.resizerBar.get()));
             *flags.resizerHovered = 0;
             changed = true;
         }
-        if (*flags.regionHovered != 0 && strip != nullptr)
+        if (*flags.regionHovered != 0 && strip != nullptr && !over(strip))
         {
             strip->mouseExit(nowEvent(strip));
             *flags.regionHovered = 0;
