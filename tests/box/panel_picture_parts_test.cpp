@@ -1732,6 +1732,35 @@ TEST_F(Reading, ViewsShareTheirEdgesAtEveryWidth)
     }
 }
 
+// Widening a box never narrows its views: with every part on, a part beside them comes in
+// only where the views keep the width they had a pixel narrower; and at every width the
+// history's columns fill its view, edge to edge, under the spectrum's (the last column one
+// the view cuts into, where the bands outnumber the pixels).
+TEST_F(Reading, WideningNeverNarrowsTheViews)
+{
+    for (int height : {400, 128})
+    {
+        int before = 0;
+        for (int width = 24; width <= 260; ++width)
+        {
+            const std::string name = std::to_string(width) + "x" + std::to_string(height);
+            fresh(width, height);
+            play(name, withEveryPart({"lists 60 8", "settle"}));
+            if (HasFatalFailure())
+                return;
+            DralEditor* spectrum = vector()->getEditor(0);
+            ASSERT_NE(spectrum, nullptr) << name;
+            EXPECT_GE(spectrum->getWidth(), before) << name << ": a pixel narrower, " << before;
+            before = spectrum->getWidth();
+            if (height == 400 && width >= 60)
+            {
+                SCOPED_TRACE(name);
+                columnsUnderBands();
+            }
+        }
+    }
+}
+
 // A view's text that redraws one tab: the bar, whose tabs overlap and cast a gradient
 // shadow, is painted whole, as from nothing.
 TEST_F(PartsPicture, TabsRedrawnWhole)
