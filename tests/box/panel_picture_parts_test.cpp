@@ -1903,6 +1903,9 @@ TEST_F(Reading, WideningNeverNarrowsTheViews)
             ASSERT_NE(spectrum, nullptr) << name;
             EXPECT_GE(spectrum->getWidth(), before) << name << ": a pixel narrower, " << before;
             before = spectrum->getWidth();
+            // No more room blank than the widest part to come (35), past the parts beside
+            // the views (the value and time rulers, the history's tabs, the frame).
+            EXPECT_GE(spectrum->getWidth(), width - 2 - 35 - 35 - 20 - 35) << name;
             if (height == 400 && width >= 60)
             {
                 SCOPED_TRACE(name);

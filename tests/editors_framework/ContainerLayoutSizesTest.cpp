@@ -310,18 +310,20 @@ std::vector<R> columnViews(const std::vector<ContainerLayout::ColumnSizes>& memb
 // edges; a column alone (one container) follows the same rule.
 TEST(ContainerLayoutSizes, WideningNeverNarrowsTheViews)
 {
-    for (const bool history : {true, false})
+    // Low, the history's tool bar has no length for an icon: it gives way whatever the
+    // width, and no room is kept for it.
+    for (const auto& [history, height] : {std::pair{true, 165}, std::pair{false, 165}, std::pair{true, 25}})
     {
         int before = 0;
         for (int width = 24; width <= 320; ++width)
         {
             std::vector<ContainerLayout::ColumnSizes> members{
-                {everyPart(width, 165, false), R(0, 15, width, 165)}};
+                {everyPart(width, height, false), R(0, 15, width, height)}};
             if (history)
-                members.push_back({everyPart(width, 165, true), R(0, 186, width, 165)});
+                members.push_back({everyPart(width, height, true), R(0, 186, width, height)});
             const std::vector<ContainerLayout::Place> places = ContainerLayout::column(members);
-            const std::string name = std::to_string(width) + (history ? " with" : " without") +
-                                     " the history";
+            const std::string name = std::to_string(width) + "x" + std::to_string(height) +
+                                     (history ? " with" : " without") + " the history";
             if (history)
             {
                 const std::vector<ContainerLayout::Place> turned =
@@ -337,6 +339,9 @@ TEST(ContainerLayoutSizes, WideningNeverNarrowsTheViews)
             }
             EXPECT_GE(views[0].getWidth(), before) << name;
             before = views[0].getWidth();
+            // The room kept blank is less than the widest part to come: the views keep all
+            // but the parts beside them (35 + 30 + 20 + 35) and that.
+            EXPECT_GE(views[0].getWidth(), width - (history ? 120 : 35) - 35) << name;
         }
     }
 }

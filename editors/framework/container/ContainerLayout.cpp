@@ -157,12 +157,15 @@ public:
             const Giving& x = g[s.member];
             const int room = this->room(s.member, s.acrossHeight);
             const int asks = s.beside && !x.bounds.isEmpty() ? s.asks : s.size;
-            if (room < asks || (s.alsoGivesWay && s.alsoGivesWay()))
+            if (room < asks)
             {
                 s.hide();
+                // Widening brings it in: its room is kept for it.
                 if (s.beside && !x.bounds.isEmpty())
                     next = s;
             }
+            else if (s.alsoGivesWay && s.alsoGivesWay())
+                s.hide();
         }
     }
 
