@@ -932,20 +932,27 @@ public:
 
     // No value of the band ruler's stride is left out between two written ones, its end among
     // them ("140  180" reads as a skipped 160).
-    void bandRulerSkipsNone()
+    // The values the band ruler writes between its ends (lo, hi, in its own measure).
+    void innerBandLabels(std::vector<int>& inner, double& lo, double& hi, bool onPlace)
     {
         auto* sonogram = dynamic_cast<SonogramEditor*>(history()->getEditor(0));
         ASSERT_NE(sonogram, nullptr);
         ASSERT_TRUE(history()->getRangeRuler()->isVisible());
-        // The ruler's ends, in its own measure.
-        double lo = 0.0, hi = 0.0;
         sonogram->getViewBounds(&lo, &hi);
         lo = lo * sonogram->getBinStep() + sonogram->getBinOffset();
         hi = hi * sonogram->getBinStep() + sonogram->getBinOffset();
-        std::vector<int> inner;
-        for (int t : bandRulerValues(picture()))
+        for (int t : bandRulerValues(picture(), onPlace))
             if (t > lo + 0.5 && t < hi - 0.5)
                 inner.push_back(t);
+    }
+
+    void bandRulerSkipsNone()
+    {
+        std::vector<int> inner;
+        double lo = 0.0, hi = 0.0;
+        innerBandLabels(inner, lo, hi, false);
+        if (HasFatalFailure())
+            return;
         ASSERT_GE(inner.size(), 1u);
         if (inner.size() < 2)
             return;
@@ -969,17 +976,11 @@ public:
     // skipped or off the scale).
     void bandLabelsOnRoundNumbers()
     {
-        auto* sonogram = dynamic_cast<SonogramEditor*>(history()->getEditor(0));
-        ASSERT_NE(sonogram, nullptr);
-        ASSERT_TRUE(history()->getRangeRuler()->isVisible());
-        double lo = 0.0, hi = 0.0;
-        sonogram->getViewBounds(&lo, &hi);
-        lo = lo * sonogram->getBinStep() + sonogram->getBinOffset();
-        hi = hi * sonogram->getBinStep() + sonogram->getBinOffset();
         std::vector<int> inner;
-        for (int t : bandRulerValues(picture(), true))
-            if (t > lo + 0.5 && t < hi - 0.5)
-                inner.push_back(t);
+        double lo = 0.0, hi = 0.0;
+        innerBandLabels(inner, lo, hi, true);
+        if (HasFatalFailure())
+            return;
         std::ostringstream read;
         for (int t : inner)
             read << " " << t;

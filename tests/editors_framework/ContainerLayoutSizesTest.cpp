@@ -224,6 +224,24 @@ ContainerLayout::Sizes everyPart(int w, int h, bool vertical)
     return s;
 }
 
+// Where the views of a column stand in the parent, laid out at their places.
+std::vector<R> columnViews(const std::vector<ContainerLayout::ColumnSizes>& members,
+                           const std::vector<ContainerLayout::Place>& places)
+{
+    std::vector<R> views;
+    for (std::size_t i = 0; i < places.size(); ++i)
+    {
+        ContainerLayout::Sizes z = members[i].sizes;
+        z.padding = places[i].padding;
+        const ContainerLayout box(z, places[i].margins);
+        views.push_back(box.contentInsets().subtractedFrom(
+                            R(0, 0, z.width, z.height).withTrimmedLeft(z.padding.getLeft())
+                                .withTrimmedRight(z.padding.getRight())) +
+                        members[i].bounds.getPosition());
+    }
+    return views;
+}
+
 TEST(ContainerLayoutSizes, ColumnPartsGiveWayToTheSharedWidth)
 {
     const ColumnPartsCase cases[] = {
@@ -270,38 +288,10 @@ TEST(ContainerLayoutSizes, ColumnPartsGiveWayToTheSharedWidth)
         // Laid out with their places, the views that show share their edges.
         if (!c.historyShown)
             continue;
-        std::vector<R> views;
-        for (std::size_t i = 0; i < places.size(); ++i)
-        {
-            ContainerLayout::Sizes z = members[i].sizes;
-            z.padding = places[i].padding;
-            const ContainerLayout box(z, places[i].margins);
-            views.push_back(box.contentInsets().subtractedFrom(
-                                R(0, 0, z.width, z.height).withTrimmedLeft(z.padding.getLeft())
-                                    .withTrimmedRight(z.padding.getRight())) +
-                            members[i].bounds.getPosition());
-        }
+        const std::vector<R> views = columnViews(members, places);
         EXPECT_EQ(views[0].getX(), views[1].getX()) << c.name;
         EXPECT_EQ(views[0].getRight(), views[1].getRight()) << c.name;
     }
-}
-
-// Where the views of a column stand in the parent, laid out at their places.
-std::vector<R> columnViews(const std::vector<ContainerLayout::ColumnSizes>& members,
-                           const std::vector<ContainerLayout::Place>& places)
-{
-    std::vector<R> views;
-    for (std::size_t i = 0; i < places.size(); ++i)
-    {
-        ContainerLayout::Sizes z = members[i].sizes;
-        z.padding = places[i].padding;
-        const ContainerLayout box(z, places[i].margins);
-        views.push_back(box.contentInsets().subtractedFrom(
-                            R(0, 0, z.width, z.height).withTrimmedLeft(z.padding.getLeft())
-                                .withTrimmedRight(z.padding.getRight())) +
-                        members[i].bounds.getPosition());
-    }
-    return views;
 }
 
 // Widening a column never narrows its views: a part beside them comes in only where they keep
