@@ -547,7 +547,8 @@ void SpectrumGUI::resized()
     if (historyVisible && editorPercSize < 0.0f)
         v = rest / 2;
     else if (historyVisible)
-        v = static_cast<int>(editorPercSize * static_cast<float>(H));
+        // A share past the room left would put the spectrum's foot under the toolbar.
+        v = std::min(rest, static_cast<int>(editorPercSize * static_cast<float>(H)));
     // The history takes what the spectrum leaves, the pixel an odd rest or a share's
     // fraction leaves too: no row of the panel stays unpainted above the toolbar.
     const int hh = historyVisible ? std::max(0, rest - v) : 0;

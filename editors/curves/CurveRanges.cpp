@@ -219,7 +219,7 @@ void CurveEditor::getRangeValueSteps(double* tickStep, int* labelEvery, double* 
     auto distance = [&m](double v) { return m.vertical ? m.x(v) - m.x(0.0) : m.y(0.0) - m.y(v); };
     const int d = distance(s);
     const int h = static_cast<int>(textFont.getHeight());
-    *labelEvery = ValueRulerLabels::labelStride(h, d);
+    *labelEvery = ValueRulerLabels::labelStride(h, d, s);
 
     *subStep = s / 2.0;
     *subDivisions = 2;
@@ -325,23 +325,26 @@ void CurveEditor::drawInfoBackground(juce::Graphics& g)
         if (viewMin <= v)
         {
             const int p = vertical ? editorGetX(v) : editorGetY(v);
-            // Turned labels along a vertical container's ruler, clear of its end labels.
+            // Turned labels along a vertical container's ruler, clear of its end labels; one
+            // too long for the ruler is left out, its tick short.
+            bool written = true;
             if (vertical && p - h / 2 > h && p + h / 2 < extent - h)
             {
-                juce::String label = ValueRulerLabels::text(v, strideDecimals);
-                int lw = textWidth(textFont, label) + 2;
-                if (lw + margin > R)
+                const juce::String label = ValueRulerLabels::text(v, strideDecimals);
+                const int lw = textWidth(textFont, label) + 2;
+                written = lw + margin <= R;
+                if (written)
                 {
-                    label = "...";
-                    lw = textWidth(textFont, label);
+                    drawRotated(g, label, textFont, fg, static_cast<float>(lw),
+                                static_cast<float>(p + h / 2),
+                                static_cast<float>(std::max(0, T - lw)));
+                    g.setColour(fg);
                 }
-                drawRotated(g, label, textFont, fg, static_cast<float>(lw),
-                            static_cast<float>(p + h / 2), static_cast<float>(std::max(0, T - lw)));
-                g.setColour(fg);
             }
             // A tick under another label than its own is drawn short.
             const float from =
-                vertical || ValueRulerLabels::tickClear(labels, v, p, false) ? fT : fR - 2.0f;
+                vertical ? (written ? fT : fR - 2.0f)
+                         : (ValueRulerLabels::tickClear(labels, v, p, false) ? fT : fR - 2.0f);
             if (!vertical)
                 g.drawHorizontalLine(p, from, fR);
             else

@@ -755,7 +755,9 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
     // the screen and the lines stay under the spectrum's columns. The first and the last
     // line also take the bins that the view cuts. Nothing is read past the block.
     const int lines = toInt(length);
-    const long long readable = std::min(static_cast<long long>(hi), total - start);
+    // The bin the view's far end cuts into shows on the last line, as it does wider.
+    const long long end = viewMax > hi && hi < size ? hi + 1 : hi;
+    const long long readable = std::min(end, total - start);
     // The position across the time axis, in bins, at q pixels from the side of bin 0.
     auto positionAt = [&](double q) { return v ? q / s + viewMin : top - (length - q) / s; };
     // The bin at q, kept within the visible bins.
@@ -769,7 +771,7 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
     for (int line = 0; line < lines; ++line)
     {
         long long a = from;
-        long long b = line == lines - 1 ? hi : std::max(border(line + 1), a);
+        long long b = line == lines - 1 ? end : std::max(border(line + 1), a);
         from = b;
         if (past)
         {

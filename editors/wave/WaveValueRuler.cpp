@@ -66,7 +66,7 @@ Steps stepsOf(const RulerInput& in)
     const int H = static_cast<int>(in.font.getHeight());
     const int a = in.vertical ? in.axis.pixel(s.S) - in.axis.pixel(0.0)
                               : in.axis.pixel(0.0) - in.axis.pixel(s.S);
-    s.mult = labelStride(H, a);
+    s.mult = labelStride(H, a, s.S);
     s.margin = in.rulerSize < 15 ? 3 : in.rulerSize / 5;
     s.start = std::min(in.dataMin, vmin);
     s.finiteBounds = finite(vmin) && finite(vmax) && finite(s.start) && finite(s.S);

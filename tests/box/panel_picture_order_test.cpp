@@ -208,6 +208,11 @@ const OrderCase orderCases[] = {
     {"SplitBarLitThenAPressOnTheStrip",
      "mixed box 640 360\n3 lists of 3\nmove 320,195 mods 0\nstrip click 300,8 to 300,8 mods 16 in 0",
      "mixed box 640 360\n3 lists of 3\nstrip click 300,8 to 300,8 mods 16 in 0"},
+    // A message that moves the layout while the same tool bar stays under the resting
+    // pointer, another of its icons now there: the pointer is routed again.
+    {"ToolbarIconLitThenTheBarShifts",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nrangeruler_visible 1",
+     "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nrangeruler_visible 1\nmove 96,177 mods 0"},
     // D. The region strip of a wide box made narrower.
     {"StripAfterANarrowerBox", "mixed box 805 303 @minfreq 0.1 @maxfreq 50 @bandsperoctave 100\n1 lists of 3\nresize 400 200",
      nullptr},

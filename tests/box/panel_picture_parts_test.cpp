@@ -10,6 +10,7 @@
 #include "editors/framework/widgets/EditorDomainRuler.h"
 #include "editors/framework/widgets/EditorRangeRuler.h"
 #include "editors/framework/widgets/EditorToolbar.h"
+#include "editors/framework/widgets/ValueRulerLabels.h"
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/wave/SonogramEditor.h"
@@ -877,7 +878,9 @@ public:
 
     // The values of the band axis the history's band ruler writes, each where the spectrum
     // has it (whole numbers probed in steps of 5, or of 1 in a narrow window), in order.
-    std::vector<int> bandRulerValues(const juce::Image& image)
+    // Where `onPlace`, a text found off its place is taken for a part of a neighbour's ("23"
+    // across "20" and "25") and not counted, rather than failed.
+    std::vector<int> bandRulerValues(const juce::Image& image, bool onPlace = false)
     {
         EditorRangeRuler* ruler = history()->getRangeRuler();
         const juce::Rectangle<int> area = gui->getLocalArea(ruler, ruler->getLocalBounds());
@@ -886,6 +889,9 @@ public:
         std::vector<int> written;
         for (int t = probe * static_cast<int>(std::ceil(lo / probe)); t <= hi; t += probe)
         {
+            // The whole part of an end that is not whole is that end's label ("112" of "112.5").
+            if ((t != lo && std::abs(t - lo) < 1.0) || (t != hi && std::abs(t - hi) < 1.0))
+                continue;
             // Where the label would stand: the ends from their ends inward, the others centred
             // on their places (a close neighbour such as 120 for 130 is not taken for it).
             const juce::String text(t);
@@ -896,9 +902,11 @@ public:
                 {t == lo ? p : t == hi ? p - w - 6 : p - w / 2 - 3, area.getY(), w + 7, area.getHeight()});
             if (const auto at = findWritten(image, near, text, labelFont))
             {
-                written.push_back(t);
                 const double from = t == lo ? at->getX() - 3.0 : t == hi ? at->getRight() + 3.0
                                                                           : at->getCentreX();
+                if (onPlace && std::abs(from - place) > 2.0)
+                    continue;
+                written.push_back(t);
                 EXPECT_NEAR(from, place, 2.0) << text << " is written at " << at->toString()
                                               << ", the spectrum has it at " << place;
             }
@@ -924,21 +932,30 @@ public:
 
     // No value of the band ruler's stride is left out between two written ones, its end among
     // them ("140  180" reads as a skipped 160).
-    void bandRulerSkipsNone()
+    // The values the band ruler writes between its ends (lo, hi, in its own measure).
+    void innerBandLabels(std::vector<int>& inner, double& lo, double& hi, bool onPlace)
     {
         auto* sonogram = dynamic_cast<SonogramEditor*>(history()->getEditor(0));
         ASSERT_NE(sonogram, nullptr);
         ASSERT_TRUE(history()->getRangeRuler()->isVisible());
-        // The ruler's ends, in its own measure.
-        double lo = 0.0, hi = 0.0;
         sonogram->getViewBounds(&lo, &hi);
         lo = lo * sonogram->getBinStep() + sonogram->getBinOffset();
         hi = hi * sonogram->getBinStep() + sonogram->getBinOffset();
-        std::vector<int> inner;
-        for (int t : bandRulerValues(picture()))
+        for (int t : bandRulerValues(picture(), onPlace))
             if (t > lo + 0.5 && t < hi - 0.5)
                 inner.push_back(t);
-        ASSERT_GE(inner.size(), 2u);
+    }
+
+    void bandRulerSkipsNone()
+    {
+        std::vector<int> inner;
+        double lo = 0.0, hi = 0.0;
+        innerBandLabels(inner, lo, hi, false);
+        if (HasFatalFailure())
+            return;
+        ASSERT_GE(inner.size(), 1u);
+        if (inner.size() < 2)
+            return;
         const double d = inner[1] - inner[0];
         for (std::size_t i = 1; i < inner.size(); ++i)
             EXPECT_EQ(inner[i] - inner[i - 1], d) << "between " << inner[i - 1] << " and " << inner[i];
@@ -950,6 +967,46 @@ public:
             {
                 EXPECT_EQ(std::round(strides), 1.0)
                     << "a label of the stride is missing before the end, " << gap << " away";
+            }
+        }
+    }
+
+    // Between its ends the band ruler writes round numbers: multiples of a stride of 1, 2 or
+    // 5 times a power of ten, a stride apart ("100 104 110 112.5" and "-5 1 5" read as values
+    // skipped or off the scale).
+    void bandLabelsOnRoundNumbers()
+    {
+        std::vector<int> inner;
+        double lo = 0.0, hi = 0.0;
+        innerBandLabels(inner, lo, hi, true);
+        if (HasFatalFailure())
+            return;
+        std::ostringstream read;
+        for (int t : inner)
+            read << " " << t;
+        ASSERT_GE(inner.size(), 1u) << "between " << lo << " and " << hi << ":" << read.str();
+        if (inner.size() == 1)
+        {
+            // One label between the ends: a multiple of half the power of ten below the span.
+            int half = 1;
+            while (half * 10 <= hi - lo)
+                half *= 10;
+            half = half >= 10 ? half / 2 : 1;
+            EXPECT_EQ(inner.front() % half, 0) << "between " << lo << " and " << hi << ":" << read.str();
+            return;
+        }
+        const int d = inner[1] - inner[0];
+        int power = 1;
+        while (power * 10 <= d)
+            power *= 10;
+        EXPECT_TRUE(d == power || d == 2 * power || d == 5 * power)
+            << "a stride of " << d << ":" << read.str();
+        for (std::size_t i = 0; i < inner.size(); ++i)
+        {
+            EXPECT_EQ(inner[i] % d, 0) << inner[i] << " is off the stride:" << read.str();
+            if (i > 0)
+            {
+                EXPECT_EQ(inner[i] - inner[i - 1], d) << read.str();
             }
         }
     }
@@ -1018,10 +1075,10 @@ public:
     }
 
     // The box of what was drawn on a transparent image.
-    static juce::Rectangle<int> drawnInk(const juce::Image& image)
+    static juce::Rectangle<int> drawnInk(const juce::Image& image, int from = 0, int to = -1)
     {
         juce::Rectangle<int> ink;
-        for (int py = 0; py < image.getHeight(); ++py)
+        for (int py = from; py < (to < 0 ? image.getHeight() : to); ++py)
             for (int px = 0; px < image.getWidth(); ++px)
                 if (image.getPixelAt(px, py).getAlpha() > 0)
                     ink = ink.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : ink.getUnion({px, py, 1, 1});
@@ -1050,6 +1107,9 @@ public:
             if (std::find(forms.begin(), forms.end(), juce::String(t)) == forms.end())
                 forms.push_back(t);
         }
+        // With an exponent, as a bound too wide for its ruler is written ("6e-4").
+        for (int d = 3; d >= 0; --d)
+            forms.push_back(ValueRulerLabels::exponentText(v, d));
         return forms;
     }
 
@@ -1282,8 +1342,38 @@ public:
                                            size - 2, line);
             const auto written = readWritten(image, end, writtenForms(value), labelFont);
             ASSERT_TRUE(written.has_value()) << value << " is not written whole in " << end.toString();
-            EXPECT_NEAR(written->first.getDoubleValue(), value, pixel) << written->first;
+            // Written with an exponent, it reads the value within the rows of its label.
+            const double near = written->first.containsChar('e') ? pixel * static_cast<double>(labelFont.getHeight()) : pixel;
+            EXPECT_NEAR(written->first.getDoubleValue(), value, near) << written->first;
         }
+    }
+
+    // A 44.1 kHz analysis gives tiny powers: after a drag across the spectrum's value ruler
+    // and after forceredraw, which fits the axis to the data again, the ruler writes its
+    // bounds whole, each reading its value, and no label cut ("...").
+    void valueRulerReadsTinyPowers()
+    {
+        // The filter off: the spectrum in front.
+        gesture({{290, 121}});
+        for (const char* m : {"framerate 400", "framerate 44100", "editorPercSize 0.95",
+                              "list 0.00229901 2.48447"})
+            ASSERT_TRUE(send(x, m)) << m;
+        settle();
+        // The host's modifier bits: 32 the right button.
+        host::mouse(box(), "mousedown", 10, 82, 32);
+        host::mouse(box(), "mousedrag", 307, 82, 32);
+        host::mouse(box(), "mouseup", 10, 82, 32);
+        h->idle();
+        settle(700.0);
+        {
+            SCOPED_TRACE("after the drag");
+            valueRulerReadsApart();
+        }
+        expectAsFromNothing("tiny-powers-dragged");
+        ASSERT_TRUE(send(x, "forceredraw"));
+        settle(700.0);
+        SCOPED_TRACE("after forceredraw");
+        valueRulerReadsApart();
     }
 
     // With filtering off the spectrum is in front; a drag with the right button across its
@@ -1310,7 +1400,9 @@ public:
     // The labels of the strip's ruler and of the view in front stand apart: the view writes
     // its bounds past the strip's start label, not under it (a "0" over a "1" reads as one
     // scale), whole, and no point of the envelope covers them.
-    void viewLabelsApartFromTheStrip()
+    // Where the view writes its bounds: the maximum past the strip's start label, the
+    // minimum by its corner; the maximum's ink in the panel, and the picture.
+    void viewBoundsPlaced(juce::Rectangle<int>& maxInk, juce::Image& picture_)
     {
         EditorContainer* v = vector();
         EditorDomainRuler* strip = v->getDomainRuler();
@@ -1318,6 +1410,7 @@ public:
         DralEditor* front = v->getEditor(v->getForemost());
         ASSERT_NE(front, nullptr);
         const juce::Image image = picture();
+        picture_ = image;
         const juce::Rectangle<int> stripArea = gui->getLocalArea(strip, strip->getLocalBounds());
         const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
         const juce::Colour ground = areaColours(image, stripArea).ground;
@@ -1334,14 +1427,46 @@ public:
             juce::Graphics g(labels);
             front->drawViewBounds(g);
         }
-        juce::Rectangle<int> ink = drawnInk(labels);
+        const int line = static_cast<int>(labelFont.getHeight()) + 2;
+        // The maximum, on the view's top line, meets the strip's start label: it stands past it.
+        juce::Rectangle<int> ink = drawnInk(labels, 0, line);
         ASSERT_FALSE(ink.isEmpty()) << "the view writes no bound";
         ink += view.getPosition();
         EXPECT_GE(ink.getX() - start.getRight(), 3)
             << "the view's bounds " << ink.toString() << " under the strip's start " << start.toString();
+        // The minimum, on its bottom line, meets no label: it stays by its corner, off the
+        // curve's foot.
+        if (front->getHeight() >= 3 * line)
+        {
+            const juce::Rectangle<int> low = drawnInk(labels, front->getHeight() - line, front->getHeight());
+            ASSERT_FALSE(low.isEmpty()) << "the view writes no minimum";
+            EXPECT_LE(low.getX(), 4) << "the view's minimum stands at " << low.toString()
+                                     << " of the view, not by its corner";
+        }
+        maxInk = ink;
+    }
+
+    // The view's bounds placed as above, where a narrow box's curve may cross its maximum.
+    void viewBoundsByTheirCorners()
+    {
+        juce::Rectangle<int> ink;
+        juce::Image image;
+        viewBoundsPlaced(ink, image);
+    }
+
+    void viewLabelsApartFromTheStrip()
+    {
+        juce::Rectangle<int> ink;
+        juce::Image image;
+        viewBoundsPlaced(ink, image);
+        if (HasFatalFailure())
+            return;
+        const int line = static_cast<int>(labelFont.getHeight()) + 2;
+        EditorContainer* v = vector();
+        DralEditor* front = v->getEditor(v->getForemost());
+        const juce::Rectangle<int> view = gui->getLocalArea(front, front->getLocalBounds());
         double lo = 0.0, hi = 0.0;
         front->getViewBounds(&lo, &hi);
-        const int line = static_cast<int>(labelFont.getHeight()) + 2;
         EXPECT_TRUE(findWritten(image, {ink.getX() - 2, view.getY(), ink.getWidth() + 4, line},
                                 juce::String(hi), labelFont)
                         .has_value())
@@ -1648,12 +1773,32 @@ const ReadsCase readsCases[] = {
     {"BandRulerOverItsTicks640x360InAWindow", 640, 360,
      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 25", "settle"},
      &Reading::bandRulerLabelsOverTheirTicks},
+    // Band labels on round numbers in windows whose ends are off the stride.
+    {"BandLabelsOnRoundNumbers640x360From100", 640, 360,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 100 112.5", "settle"},
+     &Reading::bandLabelsOnRoundNumbers},
+    {"BandLabelsOnRoundNumbers640x360From96", 640, 360,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 96.25 106.25", "settle"},
+     &Reading::bandLabelsOnRoundNumbers},
+    {"BandLabelsOnRoundNumbers640x360From37", 640, 360,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 37.5 162.5", "settle"},
+     &Reading::bandLabelsOnRoundNumbers},
+    {"BandLabelsOnRoundNumbers120x400AroundZero", 120, 400,
+     {"domainruler_visible 1", "rangeruler_visible 1", "lists 600 8", "settle",
+      "displaywindow center 0 10", "settle"},
+     &Reading::bandLabelsOnRoundNumbers},
+    {"BandLabelsOnRoundNumbers130x400From10", 130, 400,
+     {"domainruler_visible 1", "rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 25",
+      "settle"},
+     &Reading::bandLabelsOnRoundNumbers},
     {"BandRulerEndsAfterADrag640x360", 640, 360,
      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
      &Reading::bandRulerEndsAfterADrag},
     {"BandRulerEndsAfterADrag310x200", 310, 200,
      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
      &Reading::bandRulerEndsAfterADrag},
+    {"ValueRulerReadsTinyPowers310x128", 310, 128, {"shape zeropeaks", "rangeruler_visible 1", "settle"},
+     &Reading::valueRulerReadsTinyPowers},
     {"ValueRulerAfterAZoom310x128", 310, 128,
      {"rangeruler_visible 1", "mode magnitude", "lists 50 8", "settle"},
      &Reading::valueRulerAfterAZoom},
@@ -1667,6 +1812,13 @@ const ReadsCase readsCases[] = {
      &Reading::viewLabelsApartFromTheStrip},
     {"ViewLabelsApartFromTheStrip310x128", 310, 128, {"lists 600 8", "settle"},
      &Reading::viewLabelsApartFromTheStrip},
+    // Narrow boxes at the defaults: the lower bound by its corner, off the curve.
+    {"ViewBoundsByTheirCorners100x400", 100, 400, {"lists 600 8", "settle"},
+     &Reading::viewBoundsByTheirCorners},
+    {"ViewBoundsByTheirCorners120x400", 120, 400, {"lists 600 8", "settle"},
+     &Reading::viewBoundsByTheirCorners},
+    {"ViewBoundsByTheirCorners130x400", 130, 400, {"lists 600 8", "settle"},
+     &Reading::viewBoundsByTheirCorners},
     {"ViewLabelsApartFromTheStripInAWindow", 1200, 80,
      {"lists 600 8", "settle", "displaywindow 20 120", "settle"},
      &Reading::viewLabelsApartFromTheStrip},
@@ -1729,6 +1881,38 @@ TEST_F(Reading, ViewsShareTheirEdgesAtEveryWidth)
         EXPECT_EQ(r.getRight(), s.getRight())
             << name << ": the history " << r.toString() << ", the spectrum " << s.toString();
         expectStripOverTheSpectrum(name + ", the strip");
+    }
+}
+
+// Widening a box never narrows its views: with every part on, a part beside them comes in
+// only where the views keep the width they had a pixel narrower; and at every width the
+// history's columns fill its view, edge to edge, under the spectrum's (the last column one
+// the view cuts into, where the bands outnumber the pixels).
+TEST_F(Reading, WideningNeverNarrowsTheViews)
+{
+    for (int height : {400, 128})
+    {
+        int before = 0;
+        for (int width = 24; width <= 260; ++width)
+        {
+            const std::string name = std::to_string(width) + "x" + std::to_string(height);
+            fresh(width, height);
+            play(name, withEveryPart({"lists 60 8", "settle"}));
+            if (HasFatalFailure())
+                return;
+            DralEditor* spectrum = vector()->getEditor(0);
+            ASSERT_NE(spectrum, nullptr) << name;
+            EXPECT_GE(spectrum->getWidth(), before) << name << ": a pixel narrower, " << before;
+            before = spectrum->getWidth();
+            // No more room blank than the widest part to come (35), past the parts beside
+            // the views (the value and time rulers, the history's tabs, the frame).
+            EXPECT_GE(spectrum->getWidth(), width - 2 - 35 - 35 - 20 - 35) << name;
+            if (height == 400 && width >= 60)
+            {
+                SCOPED_TRACE(name);
+                columnsUnderBands();
+            }
+        }
     }
 }
 

@@ -323,11 +323,14 @@ TEST_F(ReferencePage, BandAxisSplitAndColourExamples)
         const char* share;
         int inside, spectrum, history;
     };
+    // A share past the room left gives the spectrum that room: its foot stays above the
+    // toolbar.
     const Split splits[] = {{310, 128, "0", 126, 0, 92},
                             {310, 128, "0.5", 126, 63, 29},
-                            {310, 128, "0.74", 126, 93, 0},
+                            {310, 128, "0.74", 126, 92, 0},
+                            {310, 128, "0.95", 126, 92, 0},
                             {640, 360, "0.5", 358, 179, 116},
-                            {640, 360, "0.83", 358, 297, 0}};
+                            {640, 360, "0.83", 358, 295, 0}};
     for (const Split& sp : splits)
     {
         SCOPED_TRACE(std::to_string(sp.height) + " " + sp.share);

@@ -116,8 +116,9 @@ TEST_F(CurveRanges, TickSteps)
         e.getRangeValueSteps(&step, &every, &sub, &parts);
         EXPECT_DOUBLE_EQ(step, c.step) << c.lo << " " << c.hi;
     }
-    // Labels every 2 steps when one step is 6 pixels tall, every 6 when it is 2.
-    for (const auto& [height, every] : {std::pair{60, 2}, std::pair{20, 6}, std::pair{100, 1}})
+    // Labels every 2 steps when one step is 6 pixels tall, every 5 (a round stride, 50)
+    // when it is 2.
+    for (const auto& [height, every] : {std::pair{60, 2}, std::pair{20, 5}, std::pair{100, 1}})
     {
         e.setSize(100, height);
         e.setViewBounds(0, 100);

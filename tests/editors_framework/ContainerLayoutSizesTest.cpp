@@ -224,21 +224,42 @@ ContainerLayout::Sizes everyPart(int w, int h, bool vertical)
     return s;
 }
 
+// Where the views of a column stand in the parent, laid out at their places.
+std::vector<R> columnViews(const std::vector<ContainerLayout::ColumnSizes>& members,
+                           const std::vector<ContainerLayout::Place>& places)
+{
+    std::vector<R> views;
+    for (std::size_t i = 0; i < places.size(); ++i)
+    {
+        ContainerLayout::Sizes z = members[i].sizes;
+        z.padding = places[i].padding;
+        const ContainerLayout box(z, places[i].margins);
+        views.push_back(box.contentInsets().subtractedFrom(
+                            R(0, 0, z.width, z.height).withTrimmedLeft(z.padding.getLeft())
+                                .withTrimmedRight(z.padding.getRight())) +
+                        members[i].bounds.getPosition());
+    }
+    return views;
+}
+
 TEST(ContainerLayoutSizes, ColumnPartsGiveWayToTheSharedWidth)
 {
     const ColumnPartsCase cases[] = {
         // Room for every part: the history's tool bar (30) pads to the spectrum's ruler (35).
         {"wide enough for all", 158, true, {true, 20, 10, 35, 0, 55}, {true, 20, 35, 35, 5, 0}},
-        // 118 - 35 - 55 leaves 28 beside the history's tool bar: it gives way, then its time
-        // ruler; the tabs stay.
-        {"the history's tool bar and time ruler give way", 118, true, {true, 20, 10, 35, 0, 20},
-         {false, 20, 0, 35, 35, 0}},
-        // 98: every part beside the history gives way; the spectrum's ruler keeps 63.
-        {"every part beside the history gives way", 98, true, {true, 20, 10, 35, 0, 0},
-         {false, 0, 0, 35, 35, 0}},
-        // 40: the spectrum's tool bar has no length left for an icon; its value ruler goes last.
-        {"the value ruler gives way last", 40, true, {false, 20, 10, 0, 0, 0},
-         {false, 0, 0, 35, 0, 0}},
+        // 118 - 35 - 55 leaves 28 beside the history's tool bar: it gives way, then its tabs,
+        // which ask the 35 of the time ruler that comes in before them; the time ruler stays,
+        // the views keep 35 and the 13 left stay blank on the right, where the tabs come.
+        {"the history's tool bar and tabs give way", 118, true, {true, 20, 10, 35, 0, 48},
+         {false, 0, 35, 35, 35, 13}},
+        // 98: every part beside the history gives way; the views keep the 35 its time ruler
+        // will ask, 28 blank on its side.
+        {"every part beside the history gives way", 98, true, {true, 20, 10, 35, 0, 28},
+         {false, 0, 0, 35, 35, 28}},
+        // 40: the spectrum's tool bar has no length left for an icon; its value ruler goes last,
+        // its room (5 past the 35 it asks of the views) blank on the left.
+        {"the value ruler gives way last", 40, true, {false, 20, 10, 0, 5, 0},
+         {false, 0, 0, 35, 5, 0}},
         // The history hidden: each keeps what it keeps alone.
         {"a member with no height takes no part", 98, false, {true, 20, 10, 35, 0, 0},
          {false, 20, 35, 0, 0, 0}},
@@ -267,19 +288,51 @@ TEST(ContainerLayoutSizes, ColumnPartsGiveWayToTheSharedWidth)
         // Laid out with their places, the views that show share their edges.
         if (!c.historyShown)
             continue;
-        std::vector<R> views;
-        for (std::size_t i = 0; i < places.size(); ++i)
-        {
-            ContainerLayout::Sizes z = members[i].sizes;
-            z.padding = places[i].padding;
-            const ContainerLayout box(z, places[i].margins);
-            views.push_back(box.contentInsets().subtractedFrom(
-                                R(0, 0, z.width, z.height).withTrimmedLeft(z.padding.getLeft())
-                                    .withTrimmedRight(z.padding.getRight())) +
-                            members[i].bounds.getPosition());
-        }
+        const std::vector<R> views = columnViews(members, places);
         EXPECT_EQ(views[0].getX(), views[1].getX()) << c.name;
         EXPECT_EQ(views[0].getRight(), views[1].getRight()) << c.name;
+    }
+}
+
+// Widening a column never narrows its views: a part beside them comes in only where they keep
+// the width they had a pixel narrower, the room it will take left blank on its side until it
+// does. Every member lays the column out alike, whichever asks first; the views share their
+// edges; a column alone (one container) follows the same rule.
+TEST(ContainerLayoutSizes, WideningNeverNarrowsTheViews)
+{
+    // Low, the history's tool bar has no length for an icon: it gives way whatever the
+    // width, and no room is kept for it.
+    for (const auto& [history, height] : {std::pair{true, 165}, std::pair{false, 165}, std::pair{true, 25}})
+    {
+        int before = 0;
+        for (int width = 24; width <= 320; ++width)
+        {
+            std::vector<ContainerLayout::ColumnSizes> members{
+                {everyPart(width, height, false), R(0, 15, width, height)}};
+            if (history)
+                members.push_back({everyPart(width, height, true), R(0, 186, width, height)});
+            const std::vector<ContainerLayout::Place> places = ContainerLayout::column(members);
+            const std::string name = std::to_string(width) + "x" + std::to_string(height) +
+                                     (history ? " with" : " without") + " the history";
+            if (history)
+            {
+                const std::vector<ContainerLayout::Place> turned =
+                    ContainerLayout::column({members[1], members[0]});
+                EXPECT_TRUE(turned[0] == places[1] && turned[1] == places[0])
+                    << name << ": the history lays the column out otherwise";
+            }
+            const std::vector<R> views = columnViews(members, places);
+            for (const R& v : views)
+            {
+                EXPECT_EQ(v.getX(), views[0].getX()) << name;
+                EXPECT_EQ(v.getRight(), views[0].getRight()) << name;
+            }
+            EXPECT_GE(views[0].getWidth(), before) << name;
+            before = views[0].getWidth();
+            // The room kept blank is less than the widest part to come: the views keep all
+            // but the parts beside them (35 + 30 + 20 + 35) and that.
+            EXPECT_GE(views[0].getWidth(), width - (history ? 120 : 35) - 35) << name;
+        }
     }
 }
 

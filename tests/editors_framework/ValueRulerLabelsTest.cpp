@@ -89,7 +89,7 @@ protected:
         };
         // The stride the rulers start from: a label's height per step at least.
         const int a = std::abs(r.pixel(c.step) - r.pixel(0.0));
-        r.mult = ValueRulerLabels::labelStride(static_cast<int>(r.font.getHeight()), a);
+        r.mult = ValueRulerLabels::labelStride(static_cast<int>(r.font.getHeight()), a, c.step);
         return r;
     }
 };
@@ -125,7 +125,13 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
     // The stride's values to their step's decimals, the bounds to a pixel's span.
     EXPECT_EQ(ValueRulerLabels::strideDecimals(r), c.decimals);
     std::vector<double> ends;
+    // What a label's rows span of the values: it reads the value at its tick within that.
+    const double near = (c.max - c.min) / c.extent * r.font.getHeight();
     for (const auto& l : labels)
+    {
+        EXPECT_FALSE(l.text.contains("...") || l.text.contains(juce::CharPointer_UTF8("\xe2\x80\xa6")))
+            << "a label cut: " << l.text;
+        EXPECT_NEAR(l.text.getDoubleValue(), l.value, near) << l.text << " at the tick of " << l.value;
         if (l.value == c.max || l.value == c.min)
         {
             ends.push_back(l.value);
@@ -133,6 +139,7 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
             EXPECT_EQ(l.text, given != nullptr ? juce::String(given)
                                                : ValueRulerLabels::text(l.value, ValueRulerLabels::boundDecimals(r)));
         }
+    }
     std::vector<double> expected;
     if (c.writesMax)
         expected.push_back(c.max);
@@ -148,14 +155,24 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
         const double centre = c.level ? l.box.toDouble().getCentreX() : l.box.toDouble().getCentreY();
         EXPECT_NEAR(centre, r.pixel(l.value), c.level ? 1.0 : 3.0) << l.text;
     }
-    // Along the axis the written values of the stride, an end among them when the stride
-    // passes through it, follow one another a stride apart.
+    // The stride is round (1, 2 or 5 times a power of ten) and every label between the ends
+    // stands on a multiple of it; along the axis the written values of the stride, an end
+    // among them when it is one, follow one another a stride apart.
     const double stride = c.step * layout.mult;
+    const double mantissa = stride / std::pow(10.0, std::floor(std::log10(stride) + 1e-6));
+    EXPECT_TRUE(std::abs(mantissa - 1.0) < 1e-6 || std::abs(mantissa - 2.0) < 1e-6 ||
+                std::abs(mantissa - 5.0) < 1e-6)
+        << "a stride of " << stride;
     std::vector<double> values;
     for (const auto& l : labels)
     {
-        const double k = (l.value - c.min) / stride;
-        if (std::abs(k - std::round(k)) < 1e-6)
+        const double k = l.value / stride;
+        const bool onStride = std::abs(k - std::round(k)) < 1e-6;
+        if (l.value != c.max && l.value != c.min)
+        {
+            EXPECT_TRUE(onStride) << l.text << " is not on a multiple of " << stride;
+        }
+        if (onStride)
             values.push_back(l.value);
     }
     std::sort(values.begin(), values.end());
@@ -184,9 +201,33 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
             }
         }
         const int a = r.pixel(c.step) - r.pixel(0.0);
-        EXPECT_TRUE(layout.mult == 6 || layout.mult * a >= widest + 6)
+        const std::vector<int> mults = ValueRulerLabels::roundMults(c.step, c.max - c.min);
+        EXPECT_TRUE(layout.mult == mults.back() || layout.mult * a >= widest + 6)
             << "a stride of " << layout.mult << " steps of " << a << " pixels for \"" << widestText
             << "\", " << widest << " pixels wide";
+    }
+}
+
+// Stacked, a label of the stride too wide for the room left of the ticks is left out, and its
+// tick stays short: long, it would read as a label's that is not its own.
+TEST_P(Rulers, TicksOfLabelsLeftOutStayShort)
+{
+    const RulerCase& c = GetParam();
+    if (c.level)
+        return;
+    const ValueRulerLabels::Ruler r = ruler();
+    const ValueRulerLabels::Layout layout = ValueRulerLabels::layout(r);
+    for (double t : ValueRulerLabels::strideValues(r.start, c.min, c.max, c.step, layout.mult, c.extent))
+    {
+        if (!(c.min < t && t < c.max))
+            continue;
+        const juce::String s = ValueRulerLabels::text(t, ValueRulerLabels::strideDecimals(r));
+        const bool tooWide = ValueRulerLabels::textWidth(r.font, s) + r.margin > c.size;
+        if (tooWide)
+        {
+            EXPECT_FALSE(ValueRulerLabels::tickClear(layout, t, r.pixel(t), false))
+                << s << " is left out, its tick long";
+        }
     }
 }
 
@@ -218,7 +259,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A value axis zoomed to a small span below zero: a pixel's span ("-0.0472") is wider
         // than the room left of the ticks, the bounds are rounded to what fits.
         RulerCase{"StackedZoomedBelowZero", false, 35, 35, -0.0733, -0.0472, 0.01, 2, true, true,
-                  "-0.05", "-0.07"}),
+                  "-0.05", "-0.07"},
+        // The spectrum's tiny powers (a 44.1 kHz analysis), after a drag across its ruler and
+        // after forceredraw: every figure of the stride is too wide for the ruler, and so
+        // are the bounds to their decimals ("0.001" for 0.00056 and "0" for 0.00021 do not
+        // read the value at their ticks).
+        RulerCase{"StackedTooWideAfterADrag", false, 35, 109, -0.0003559805139, 0.0005628784865,
+                  static_cast<double>(0.0001f), 5, true, true, "6e-4", "-4e-4"},
+        RulerCase{"StackedTooWideRefitted", false, 35, 109, 1.957584459e-07, 0.0002067022142,
+                  static_cast<double>(0.0001f), 5, true, true, "2e-4", "0"},
+        // Windows whose ends are off the stride: labels on round numbers between them.
+        RulerCase{"LevelWindowOffTheStride", true, 35, 500, 100.0, 112.5, 2.0, 0, true, true},
+        RulerCase{"LevelWindowOffTheStrideNarrow", true, 35, 90, -5.0, 5.0, 1.0, 0, true, true},
+        RulerCase{"LevelWindowQuarters", true, 35, 500, 96.25, 106.25, 1.0, 0, true, true},
+        RulerCase{"LevelWindowEighths", true, 35, 500, 37.5, 162.5, 20.0, 0, true, true}),
     [](const ::testing::TestParamInfo<RulerCase>& p) { return std::string(p.param.name); });
 
 // A major tick under a label that is not its own would be read as that label's: level, under
@@ -241,15 +295,19 @@ TEST(ValueRulerTicks, ClearOfEveryLabelButItsOwn)
     for (const Case& c : {Case{12.0, 8, true, false}, Case{16.0, 29, true, true},
                           Case{10.0, 3, true, true}, Case{20.0, 45, true, true},
                           Case{14.0, 14, true, true}, Case{14.0, 13, true, false},
-                          Case{12.0, 24, false, false}, Case{12.0, 8, false, true}})
+                          Case{12.0, 24, false, false}, Case{12.0, 8, false, true},
+                          // On the first pixel of a neighbour's label (its first column,
+                          // its first row): under it.
+                          Case{20.0, 24, true, false}, Case{18.0, 20, false, false},
+                          Case{18.0, 19, false, true}})
         EXPECT_EQ(ValueRulerLabels::tickClear(layout, c.value, c.pixel, c.level), c.clear)
             << c.value << " at " << c.pixel << (c.level ? " level" : " stacked");
 }
 
-// The stride's walk: from the start's step, a stride apart (also from a start between two
-// steps, or one a rounding error short of a step), up to the end included, from just below
-// the view however far below it the start lies.
-TEST(ValueRulerStride, OneStrideApartFromTheStartsStep)
+// The stride's walk: from the multiple of the stride at or below the start (also a start a
+// rounding error short of one), a stride apart, up to the end included, from just below the
+// view however far below it the start lies.
+TEST(ValueRulerStride, OnMultiplesOfTheStride)
 {
     const double tenth = static_cast<double>(0.1f);
     struct Case
@@ -261,17 +319,42 @@ TEST(ValueRulerStride, OneStrideApartFromTheStartsStep)
     for (const Case& c :
          {Case{0.0, 0.0, 100.0, 20.0, 2, {0.0, 40.0, 80.0}},
           Case{0.0, 0.0, 80.0, 20.0, 2, {0.0, 40.0, 80.0}},
-          Case{-2.5, 0.0, 175.0, 20.0, 3, {0.0, 60.0, 120.0}},
-          Case{-0.97, 0.0, 1000.0, 100.0, 2, {0.0, 200.0, 400.0, 600.0, 800.0, 1000.0}},
-          Case{-1.0, -1.0, 1.0, tenth, 4, {-1.0, -0.6, -0.2, 0.2, 0.6, 1.0}},
-          Case{-1e6, 0.0, 0.3, tenth, 1, {-0.1, 0.0, 0.1, 0.2, 0.3}},
+          Case{-2.5, 0.0, 175.0, 20.0, 5, {-100.0, 0.0, 100.0}},
+          Case{-0.97, 0.0, 1000.0, 100.0, 2, {-200.0, 0.0, 200.0, 400.0, 600.0, 800.0, 1000.0}},
+          Case{-1.0, -1.0, 1.0, tenth, 5, {-1.0, -0.5, 0.0, 0.5, 1.0}},
+          Case{-1e6, 0.0, 0.3, tenth, 1, {-0.2, -0.1, 0.0, 0.1, 0.2, 0.3}},
+          // A walk from the data's start below a window: on the stride's multiples, not a
+          // stride from the start ("-5 1 5", "97 99 101").
+          Case{-1.0, -5.0, 5.0, 1.0, 5, {-5.0, 0.0, 5.0}},
+          Case{-1.0, 96.25, 106.25, 1.0, 2, {92.0, 94.0, 96.0, 98.0, 100.0, 102.0, 104.0, 106.0}},
           Case{0.0, 0.0, 1.0, 0.0, 1, {}}})
     {
         const std::vector<double> got =
             ValueRulerLabels::strideValues(c.start, c.vmin, c.vmax, c.step, c.mult, 200);
-        ASSERT_EQ(got.size(), c.values.size()) << c.start << " " << c.step;
+        ASSERT_EQ(got.size(), c.values.size()) << c.start << " " << c.step << " " << c.vmin;
         for (std::size_t i = 0; i < got.size(); ++i)
             EXPECT_NEAR(got[i], c.values[i], 1e-6) << c.start << " " << c.step << " " << i;
     }
+}
+
+// Strides are 1, 2 or 5 times a power of ten, whole numbers of steps: with steps of 2, every
+// 5 (10), never every 2 (4); the narrowest whose ticks stand a label apart.
+TEST(ValueRulerStride, RoundStridesOnly)
+{
+    const double tenth = static_cast<double>(0.1f);
+    EXPECT_EQ(ValueRulerLabels::roundMults(1.0, 100.0), (std::vector<int>{1, 2, 5, 10, 20, 50, 100, 200}));
+    EXPECT_EQ(ValueRulerLabels::roundMults(2.0, 100.0), (std::vector<int>{1, 5, 10, 25, 50, 100}));
+    EXPECT_EQ(ValueRulerLabels::roundMults(tenth, 1.0), (std::vector<int>{1, 2, 5, 10}));
+    EXPECT_EQ(ValueRulerLabels::roundMults(0.0, 1.0), (std::vector<int>{1}));
+    struct Case
+    {
+        int extent, a;
+        double step;
+        int mult;
+    };
+    for (const Case& c : {Case{10, 12, 1.0, 1}, Case{10, 6, 1.0, 2}, Case{10, 4, 1.0, 5},
+                          Case{10, 4, 2.0, 5}, Case{10, 1, 1.0, 10}, Case{10, 0, 1.0, 1}})
+        EXPECT_EQ(ValueRulerLabels::labelStride(c.extent, c.a, c.step), c.mult)
+            << c.extent << " over steps of " << c.a << " px";
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "editors/framework/container/ContainerLayout.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -100,6 +101,14 @@ struct Giving
     }
 };
 
+// A container side a part beside the views stands on: left or right in the parent.
+enum class Side
+{
+    across,
+    left,
+    right
+};
+
 class Column
 {
 public:
@@ -113,63 +122,174 @@ public:
     // The views come first: a part shows only where its view keeps, across it, at least as
     // much room as it takes. One kind of part after the other gives way, in every member in
     // turn: the tool bar, the tabs, the index chooser, the scroll bar, the domain ruler and
-    // the range ruler last.
+    // the range ruler last. A part beside the views of the column also asks of them the room
+    // of every such part that gives way after it, so that widening the column never narrows
+    // its views: the parts beside them come in in the order they give way in reverse, each
+    // where the views keep, with it, what they kept before it.
     void giveWay()
     {
-        each([](Giving& x, const auto& room)
-             {
-                 // An open tool bar gives way too where it cannot show one whole icon along
-                 // its length.
-                 Margins& m = x.m;
-                 if (m.toolbarShown && x.s->toolbarGivesWay &&
-                     (room(takesHeight(m.toolbarSide)) < m.T || x.barLength() < m.T))
-                     m.toolbarShown = false;
-             });
-        each([](Giving& x, const auto& room)
-             {
-                 if (x.m.tabs > 0 && room(x.m.tabsOnTop) < x.m.tabs)
-                     x.m.tabs = 0;
-             });
-        each([](Giving& x, const auto& room)
-             {
-                 Margins& m = x.m;
-                 if (m.chooserShown && m.chooserSide <= DralTypes::position_right &&
-                     room(takesHeight(m.chooserSide)) < m.chooserSize)
-                     m.chooserShown = false;
-             });
-        each([](Giving& x, const auto& room)
-             {
-                 if (x.m.sb > 0 && room(true) < x.m.sb)
-                     x.m.sb = 0;
-             });
-        each([](Giving& x, const auto& room)
-             {
-                 if (x.m.dTop + x.m.dBottom > 0 && room(true) < x.m.dTop + x.m.dBottom)
-                     x.m.dTop = x.m.dBottom = 0;
-             });
-        each([](Giving& x, const auto& room)
-             {
-                 if (x.m.rr > 0 && room(false) < x.m.rr)
-                     x.m.rr = 0;
-             });
+        std::vector<Slot> slots;
+        for (std::size_t i = 0; i < g.size(); ++i)
+            slots.push_back(toolbarSlot(i));
+        for (std::size_t i = 0; i < g.size(); ++i)
+            slots.push_back(tabsSlot(i));
+        for (std::size_t i = 0; i < g.size(); ++i)
+            slots.push_back(chooserSlot(i));
+        for (std::size_t i = 0; i < g.size(); ++i)
+            slots.push_back(scrollbarSlot(i));
+        for (std::size_t i = 0; i < g.size(); ++i)
+            slots.push_back(domainRulerSlot(i));
+        for (std::size_t i = 0; i < g.size(); ++i)
+            slots.push_back(rangeRulerSlot(i));
+        // What each part beside the views asks: its size, or that of a part beside them that
+        // gives way after it, the larger.
+        int later = 0;
+        for (auto s = slots.rbegin(); s != slots.rend(); ++s)
+            if (s->beside && s->shown() && !g[s->member].bounds.isEmpty())
+            {
+                later = std::max(later, s->size);
+                s->asks = later;
+            }
+        for (Slot& s : slots)
+        {
+            if (!s.shown())
+                continue;
+            const Giving& x = g[s.member];
+            const int room = this->room(s.member, s.acrossHeight);
+            const int asks = s.beside && !x.bounds.isEmpty() ? s.asks : s.size;
+            if (room < asks)
+            {
+                s.hide();
+                // Widening brings it in: its room is kept for it.
+                if (s.beside && !x.bounds.isEmpty())
+                    next = s;
+            }
+            else if (s.alsoGivesWay && s.alsoGivesWay())
+                s.hide();
+        }
+    }
+
+    // The room the views keep past what the next part beside them to come in asks: left
+    // blank on its side until it comes in whole, so that the views never narrow.
+    struct Blank
+    {
+        int pixels = 0;
+        bool left = false;
+    };
+    Blank blank() const
+    {
+        if (!next.hide)
+            return {};
+        const int shared = sharedWidth();
+        return {std::max(0, shared - next.asks), next.side == Side::left};
     }
 
     const std::vector<Giving>& members() const { return g; }
 
 private:
-    template <typename Step> void each(Step step)
+    // A part of a member that may give way.
+    struct Slot
     {
-        for (std::size_t i = 0; i < g.size(); ++i)
-            step(g[i], [this, i](bool acrossHeight) { return room(i, acrossHeight); });
+        std::size_t member = 0;
+        int size = 0;
+        // Across the box's height (else its width), as the member's room is measured.
+        bool acrossHeight = false;
+        // Beside the views of the column, on that side of its member.
+        bool beside = false;
+        Side side = Side::across;
+        int asks = 0;
+        std::function<bool()> shown;
+        std::function<void()> hide;
+        std::function<bool()> alsoGivesWay;
+    };
+
+    // A box side's place in the member: a vertical container's box top stands on its right,
+    // its box bottom on its left; a horizontal one's box sides are its own.
+    Side sideOf(std::size_t i, DralTypes::position_type p) const
+    {
+        if (g[i].s->vertical)
+            return p == DralTypes::position_top      ? Side::right
+                   : p == DralTypes::position_bottom ? Side::left
+                                                     : Side::across;
+        return p == DralTypes::position_left    ? Side::left
+               : p == DralTypes::position_right ? Side::right
+                                                : Side::across;
     }
 
-    // Across a part beside the views, the width the views of the column share; across the
-    // others, the member's own room.
-    int room(std::size_t i, bool acrossHeight) const
+    Slot slot(std::size_t i, int size, bool acrossHeight, DralTypes::position_type side) const
     {
-        const Giving& x = g[i];
-        if (!x.acrossColumn(acrossHeight) || x.bounds.isEmpty())
-            return x.ownRoom(acrossHeight);
+        Slot s;
+        s.member = i;
+        s.size = size;
+        s.acrossHeight = acrossHeight;
+        s.beside = g[i].acrossColumn(acrossHeight);
+        s.side = s.beside ? sideOf(i, side) : Side::across;
+        return s;
+    }
+
+    Slot toolbarSlot(std::size_t i)
+    {
+        Giving& x = g[i];
+        Margins& m = x.m;
+        Slot s = slot(i, m.T, takesHeight(m.toolbarSide), m.toolbarSide);
+        s.shown = [&x] { return x.m.toolbarShown && x.s->toolbarGivesWay; };
+        s.hide = [&x] { x.m.toolbarShown = false; };
+        // An open tool bar gives way too where it cannot show one whole icon along its length.
+        s.alsoGivesWay = [&x] { return x.barLength() < x.m.T; };
+        return s;
+    }
+
+    Slot tabsSlot(std::size_t i)
+    {
+        Giving& x = g[i];
+        Slot s = slot(i, x.m.tabs, x.m.tabsOnTop,
+                      x.m.tabsOnTop ? DralTypes::position_top : DralTypes::position_left);
+        s.shown = [&x] { return x.m.tabs > 0; };
+        s.hide = [&x] { x.m.tabs = 0; };
+        return s;
+    }
+
+    Slot chooserSlot(std::size_t i)
+    {
+        Giving& x = g[i];
+        Slot s = slot(i, x.m.chooserSize, takesHeight(x.m.chooserSide), x.m.chooserSide);
+        s.shown = [&x]
+        { return x.m.chooserShown && x.m.chooserSide <= DralTypes::position_right; };
+        s.hide = [&x] { x.m.chooserShown = false; };
+        return s;
+    }
+
+    Slot scrollbarSlot(std::size_t i)
+    {
+        Giving& x = g[i];
+        Slot s = slot(i, x.m.sb, true, DralTypes::position_bottom);
+        s.shown = [&x] { return x.m.sb > 0; };
+        s.hide = [&x] { x.m.sb = 0; };
+        return s;
+    }
+
+    Slot domainRulerSlot(std::size_t i)
+    {
+        Giving& x = g[i];
+        Slot s = slot(i, x.m.dTop + x.m.dBottom, true,
+                      x.m.dTop > 0 ? DralTypes::position_top : DralTypes::position_bottom);
+        s.shown = [&x] { return x.m.dTop + x.m.dBottom > 0; };
+        s.hide = [&x] { x.m.dTop = x.m.dBottom = 0; };
+        return s;
+    }
+
+    Slot rangeRulerSlot(std::size_t i)
+    {
+        Giving& x = g[i];
+        Slot s = slot(i, x.m.rr, false, DralTypes::position_left);
+        s.shown = [&x] { return x.m.rr > 0; };
+        s.hide = [&x] { x.m.rr = 0; };
+        return s;
+    }
+
+    // The width the views of the members with bounds share.
+    int sharedWidth() const
+    {
         int left = std::numeric_limits<int>::min(), right = std::numeric_limits<int>::max();
         for (const Giving& other : g)
         {
@@ -182,7 +302,19 @@ private:
         return right - left;
     }
 
+    // Across a part beside the views, the width the views of the column share; across the
+    // others, the member's own room.
+    int room(std::size_t i, bool acrossHeight) const
+    {
+        const Giving& x = g[i];
+        if (!x.acrossColumn(acrossHeight) || x.bounds.isEmpty())
+            return x.ownRoom(acrossHeight);
+        return sharedWidth();
+    }
+
     std::vector<Giving> g;
+    // The last part beside the views to give way: the next to come in.
+    Slot next;
 };
 } // namespace
 
@@ -199,7 +331,18 @@ ContainerLayout::column(const std::vector<ColumnSizes>& members)
     std::vector<ColumnMember> edges;
     for (const Giving& x : c.members())
         edges.push_back({x.bounds, ContainerLayout(*x.s, x.m).contentInsets()});
-    const std::vector<juce::BorderSize<int>> paddings = columnPaddings(edges);
+    std::vector<juce::BorderSize<int>> paddings = columnPaddings(edges);
+    const Column::Blank blank = c.blank();
+    for (std::size_t i = 0; i < paddings.size() && blank.pixels > 0; ++i)
+    {
+        if (edges[i].bounds.isEmpty())
+            continue;
+        juce::BorderSize<int>& p = paddings[i];
+        if (blank.left)
+            p.setLeft(p.getLeft() + blank.pixels);
+        else
+            p.setRight(p.getRight() + blank.pixels);
+    }
     std::vector<Place> out;
     for (std::size_t i = 0; i < c.members().size(); ++i)
         out.push_back({c.members()[i].m, paddings[i]});

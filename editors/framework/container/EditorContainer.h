@@ -273,7 +273,7 @@ public:
     bool getRegionSelectionVisible() override { return regionSelectionVisible; }
     bool isRangeRulerVisible() override { return parts.rangeRulerVisible; }
     bool isRangeRulerShown() override;
-    int getViewBoundsIndent() override;
+    int getViewBoundsIndent(bool maximum) override;
     int getRangeRulerSize() override { return parts.rangeRulerSize; }
     bool isRangeRulerGridVisible() override { return parts.rangeRulerGridVisible; }
     DralTypes::time_unit_type getDomainRulerTimeUnit() override

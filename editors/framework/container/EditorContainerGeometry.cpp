@@ -199,13 +199,14 @@ bool EditorContainer::isRangeRulerShown()
     return parts.rangeRulerVisible && margins().rr > 0;
 }
 
-int EditorContainer::getViewBoundsIndent()
+int EditorContainer::getViewBoundsIndent(bool maximum)
 {
     // A bound under the domain ruler's start label would read as one scale with it ("0"
-    // over "1"): it stands a label's gap past it.
+    // over "1"): it stands a label's gap past it. The bound on the other side meets no label.
     constexpr int gap = 6;
     const Margins m = margins();
-    if (domainRuler == nullptr || !parts.domainRulerVisible || m.dTop + m.dBottom == 0)
+    if (domainRuler == nullptr || !parts.domainRulerVisible || m.dTop + m.dBottom == 0 ||
+        maximum != (m.dTop > 0))
         return 0;
     const int extent = domainRuler->getStartLabelExtent();
     return extent > 0 ? extent + gap : 0;

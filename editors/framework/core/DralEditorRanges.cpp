@@ -365,24 +365,30 @@ void DralEditor::drawViewBounds(juce::Graphics& g)
     const bool both = across >= fh + (vertical ? 2.0f : 1.0f) * font.getHeight() + 2.0f;
     if (!both && across < font.getHeight())
         return;
-    // Along the domain axis, clear of a label the domain ruler writes at the start.
-    const int along = juce::jmax(2, container != nullptr ? container->getViewBoundsIndent() : 0);
+    // Along the domain axis at 2, but the bound beside the domain ruler clear of the label it
+    // writes at the start; the other meets no label there and stays by its corner.
+    auto along = [this](bool maximum)
+    {
+        return static_cast<float>(
+            juce::jmax(2, container != nullptr ? container->getViewBoundsIndent(maximum) : 0));
+    };
+    const float maxAlong = along(true), minAlong = along(false);
     if (vertical)
     {
         drawRotatedText(g, minText, font, colour,
-                        static_cast<float>(font.getStringWidth(minText) + 2), fh,
-                        static_cast<float>(along));
+                        static_cast<float>(font.getStringWidth(minText) + 2), fh, minAlong);
         if (both)
             drawRotatedText(g, maxText, font, colour,
                             static_cast<float>(font.getStringWidth(maxText) + 2),
-                            static_cast<float>(getWidth()) - font.getHeight() - 2.0f,
-                            static_cast<float>(along));
+                            static_cast<float>(getWidth()) - font.getHeight() - 2.0f, maxAlong);
     }
     else
     {
-        g.drawSingleLineText(maxText, along, static_cast<int>(fh), juce::Justification::left);
+        g.drawSingleLineText(maxText, static_cast<int>(maxAlong), static_cast<int>(fh),
+                             juce::Justification::left);
         if (both)
-            g.drawSingleLineText(minText, along, getHeight() - 2, juce::Justification::left);
+            g.drawSingleLineText(minText, static_cast<int>(minAlong), getHeight() - 2,
+                                 juce::Justification::left);
     }
 }
 

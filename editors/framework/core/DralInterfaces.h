@@ -83,9 +83,10 @@ public:
     virtual int getRangeRulerSize() = 0;
     virtual bool isDomainRulerGridVisible() = 0;
     virtual DralTypes::time_unit_type getDomainRulerTimeUnit() = 0;
-    // How far along the domain axis, from the views' start, a view writes its value bounds:
-    // clear of a label the container's domain ruler writes at that start.
-    virtual int getViewBoundsIndent() { return 0; }
+    // How far along the domain axis, from the views' start, a view writes its maximum (else
+    // its minimum): clear of a label the container's domain ruler writes at that start, for
+    // the bound on the ruler's side; 0 for the other, which meets no label there.
+    virtual int getViewBoundsIndent(bool) { return 0; }
     virtual void getRegionSelectionBounds(double* start, double* end) = 0;
     virtual juce::Colour getRegionSelectionColor() = 0;
     virtual bool getRegionSelectionVisible() = 0;

@@ -38,15 +38,56 @@ Ink figureInk(const juce::Font& font)
 }
 } // namespace
 
-int labelStride(int extent, int a)
+std::vector<int> roundMults(double step, double span)
 {
-    if (extent > 4 * a)
-        return 6;
-    if (extent > 2 * a)
-        return 4;
-    if (extent > a)
-        return 2;
-    return 1;
+    std::vector<int> mults;
+    if (!(std::isfinite(step) && step > 0.0))
+        return {1};
+    // Strides of 1, 2 or 5 times a power of ten that are whole numbers of steps, from one
+    // step up to the first past the span.
+    const double first = std::pow(10.0, std::floor(std::log10(step)));
+    for (double power = first; mults.size() < 64 && std::isfinite(power); power *= 10.0)
+        for (double m : {1.0, 2.0, 5.0})
+        {
+            const double n = m * power / step;
+            const double whole = std::round(n);
+            if (whole < 1.0 || std::abs(n - whole) > 1e-6 * whole || whole > 1e9)
+                continue;
+            const int mult = static_cast<int>(whole);
+            if (!mults.empty() && mult <= mults.back())
+                continue;
+            mults.push_back(mult);
+            if (!(step * mult <= span))
+                return mults;
+        }
+    if (mults.empty())
+        mults.push_back(1);
+    return mults;
+}
+
+int labelStride(int extent, int a, double step)
+{
+    // The narrowest round stride whose ticks stand as far apart as a label takes.
+    const std::vector<int> mults = roundMults(step, std::numeric_limits<double>::max());
+    for (int mult : mults)
+        if (static_cast<long long>(mult) * a >= extent)
+            return mult;
+    return a > 0 ? mults.back() : 1;
+}
+
+juce::String exponentText(double value, int digits)
+{
+    if (!std::isfinite(value) || value == 0.0)
+        return text(value, 0);
+    int e = static_cast<int>(std::floor(std::log10(std::abs(value))));
+    double m = value / std::pow(10.0, e);
+    // Rounding may carry the mantissa to 10.
+    if (std::abs(std::round(m * std::pow(10.0, digits))) >= 10.0 * std::pow(10.0, digits))
+    {
+        ++e;
+        m = value / std::pow(10.0, e);
+    }
+    return text(m, digits) + "e" + juce::String(e);
 }
 
 juce::String text(double value, int decimals)
@@ -73,6 +114,10 @@ int strideDecimals(const Ruler& r)
 
 bool tickClear(const Layout& layout, double value, int pixel, bool level)
 {
+    // A tick whose label was left out for want of room stays short: long, it would read as
+    // the nearest label's.
+    if (std::find(layout.leftOut.begin(), layout.leftOut.end(), value) != layout.leftOut.end())
+        return false;
     for (const Label& l : layout.labels)
     {
         if (l.value == value)
@@ -107,12 +152,12 @@ std::vector<double> strideValues(double start, double vmin, double vmax, double 
             pos += skip * stride;
     }
     const int maxTurns = std::max(64, 4 * extent);
-    // The first value is the start's step (truncated toward zero, but a position a rounding
-    // error short of a step is that step), the others a stride apart from it: labels at
-    // 100, 300, 500 for a start just below 0 would read as skips.
-    const double k = pos / step;
+    // The first value is a multiple of the stride at or below the position (a position a
+    // rounding error short of one is that one), the others a stride apart from it: labels
+    // stand on round numbers, not a stride from wherever the walk starts ("-5 1 5").
+    const double k = pos / stride;
     const double whole = std::round(k);
-    const double first = (std::abs(k - whole) < 1e-6 ? whole : std::trunc(k)) * step;
+    const double first = (std::abs(k - whole) < 1e-6 ? whole : std::floor(k)) * stride;
     const double last = vmax + std::abs(step) * 1e-6;
     double t = first;
     for (int turn = 0; last >= t && turn < maxTurns; ++turn)
@@ -159,15 +204,31 @@ Layout layout(const Ruler& r)
     // the view's edge would cut).
     const int levelBaseline = r.size - r.margin - 2;
     const int boundPlaces = boundDecimals(r);
+    const int extent = level ? r.width : r.height;
+    // What a label may be off its value and still read as the value at its tick: the values
+    // its own rows span.
+    const double near = std::abs(r.viewMax - r.viewMin) / std::max(1, extent) * H;
     // Stacked, a bound wider than the room left of the ticks would run into them: it is
-    // rounded to fewer decimals, down to the most that fit.
+    // rounded to fewer decimals, down to the most that fit and still read its value, else
+    // written with an exponent ("6e-4").
     auto boundText = [&](double v)
     {
         juce::String s = text(v, boundPlaces);
-        if (!level)
-            for (int d = std::min(boundPlaces, 15) - 1;
-                 d >= 0 && textWidth(r.font, s) + r.margin + 2 > r.size; --d)
-                s = text(v, d);
+        if (level || textWidth(r.font, s) + r.margin + 2 <= r.size)
+            return s;
+        std::vector<juce::String> forms;
+        for (int d = std::min(boundPlaces, 15) - 1; d >= 0; --d)
+            forms.push_back(text(v, d));
+        for (int d = 3; d >= 0; --d)
+            forms.push_back(exponentText(v, d));
+        for (const juce::String& f : forms)
+            if (std::abs(f.getDoubleValue() - v) <= near &&
+                textWidth(r.font, f) + r.margin + 2 <= r.size)
+                return f;
+        // None fits: the narrowest that reads the value.
+        for (const juce::String& f : forms)
+            if (std::abs(f.getDoubleValue() - v) <= near && textWidth(r.font, f) < textWidth(r.font, s))
+                s = f;
         return s;
     };
     const juce::String minText = boundText(r.viewMin);
@@ -190,23 +251,18 @@ Layout layout(const Ruler& r)
         return out;
 
     const int stridePlaces = strideDecimals(r);
-    // A tick's label: level, centred on its tick; stacked, left of it and centred across it,
-    // dots where the figure is wider than the ruler.
+    // A tick's label: level, centred on its tick; stacked, left of it and centred across it.
+    // A label wider than the room left of the ticks does not fit: it is left out, never cut.
+    auto fits = [&](const Label& l) { return level || l.box.getWidth() + r.margin <= r.size; };
     auto tickLabel = [&](double t)
     {
         const int q = r.pixel(t);
-        juce::String s = text(t, stridePlaces);
-        int w = textWidth(r.font, s);
+        const juce::String s = text(t, stridePlaces);
+        const int w = textWidth(r.font, s);
         if (level)
             return label(t, s, q - w / 2, levelBaseline);
-        if (w + r.margin > r.size)
-        {
-            s = "...";
-            w = textWidth(r.font, s);
-        }
         return label(t, s, std::max(0, r.size - r.margin - w - 2), q + H / 2 - 2);
     };
-    const int extent = level ? r.width : r.height;
     auto within = [&](double t) { return r.viewMin <= t && t <= r.viewMax; };
     auto stride = [&](int mult)
     { return strideValues(r.start, r.viewMin, r.viewMax, r.step, mult, extent); };
@@ -219,13 +275,13 @@ Layout layout(const Ruler& r)
         for (double t : stride(1))
             if (within(t))
                 widest = std::max(widest, tickLabel(t).box.getWidth());
-        mult = labelStride(widest + gap, a);
+        mult = labelStride(widest + gap, a, r.step);
     }
     // The stride's labels, each inside the image and apart from the ends and from the one
     // before; and whether one of the stride is missing between two labels written (the ends
     // count as written), which a reader would take for a label left out.
     const bool minShown = ends == (showMax ? 2u : 1u);
-    auto written = [&](int candidate, std::vector<Label>& labels)
+    auto written = [&](int candidate, std::vector<Label>& labels, std::vector<double>& leftOut)
     {
         bool skipped = false, dropped = false;
         for (double t : stride(candidate))
@@ -233,7 +289,7 @@ Layout layout(const Ruler& r)
             if (!within(t) || !(r.viewMax > t) || t == r.viewMin)
                 continue;
             Label l = tickLabel(t);
-            bool shown = inside(l) && (labels.size() == ends || apart(labels.back(), l));
+            bool shown = fits(l) && inside(l) && (labels.size() == ends || apart(labels.back(), l));
             for (std::size_t e = 0; e < ends && shown; ++e)
                 shown = apart(labels[e], l);
             // A label dropped after one written leaves a gap once another follows.
@@ -242,23 +298,28 @@ Layout layout(const Ruler& r)
             {
                 skipped = skipped || dropped;
                 labels.push_back(std::move(l));
+                continue;
             }
-            else if (afterWritten)
+            if (!fits(l))
+                leftOut.push_back(t);
+            if (afterWritten)
                 dropped = true;
         }
         // Before the maximum's label.
         return !(skipped || (dropped && showMax));
     };
-    // The narrowest stride, from the one the labels' size asks, that leaves none missing;
-    // where every stride leaves one out, the one the labels' size asks.
+    // The narrowest round stride, from the one the labels' size asks, that leaves none
+    // missing; where every stride leaves one out, the one the labels' size asks.
     std::vector<Label> labels;
+    std::vector<double> leftOut;
     int chosen = 0;
-    for (int candidate : {1, 2, 3, 4, 6})
+    for (int candidate : roundMults(r.step, std::abs(r.viewMax - r.viewMin)))
     {
         if (candidate < mult)
             continue;
         labels = out.labels;
-        if (written(candidate, labels))
+        leftOut.clear();
+        if (written(candidate, labels, leftOut))
         {
             chosen = candidate;
             break;
@@ -268,10 +329,12 @@ Layout layout(const Ruler& r)
     {
         chosen = mult;
         labels = out.labels;
-        written(mult, labels);
+        leftOut.clear();
+        written(mult, labels, leftOut);
     }
     out.mult = chosen;
     out.labels = std::move(labels);
+    out.leftOut = std::move(leftOut);
     return out;
 }
 } // namespace ValueRulerLabels

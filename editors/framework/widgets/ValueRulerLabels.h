@@ -30,7 +30,7 @@ struct Ruler
     double viewMin = 0.0, viewMax = 1.0;
     double start = 0.0;         // where the stride's walk starts, at most the view's minimum
     double step = 1.0;          // the tick step
-    int mult = 1;               // the stride the labels' size asks, in steps: 1, 2, 4 or 6
+    int mult = 1;               // the stride the labels' size asks, in steps (labelStride)
     juce::Font font{10.0f, juce::Font::italic};
     std::function<int(double)> pixel; // a value's pixel along the ruler
 };
@@ -39,31 +39,41 @@ struct Layout
 {
     int mult = 1; // the stride the labels take, which the major ticks follow
     std::vector<Label> labels; // the ends first (the maximum, then the minimum), then the stride's
+    // Values of the stride whose labels are too wide for the ruler: their ticks stay short.
+    std::vector<double> leftOut;
 };
 
 // Each label lies inside the ruler's image and stands apart from the others along the value
 // axis: the maximum is written where it fits, the minimum where it also stands apart from the
 // maximum, and a stride label where it stands apart from both ends and from the one before.
-// Level labels take their widths along the ruler: the stride leaves room for the widest. A
+// Level labels take their widths along the ruler: the stride leaves room for the widest. The
+// stride is round (1, 2 or 5 times a power of ten) and its labels stand on its multiples. A
 // label of the stride left out between two written ones (the ends among them) reads as a
-// value skipped ("140  180"): the stride widens, to 2, 3, 4 or 6 steps, until none is; where
-// every stride leaves one out, the first stays.
+// value skipped ("140  180"): the stride widens, to the next round one, until none is; where
+// every stride leaves one out, the first stays. A stacked label too wide for the room left of
+// the ticks is left out, its tick short; a bound too wide is written in fewer figures that
+// still read its value.
 Layout layout(const Ruler& ruler);
 
 // The values a stride of `mult` steps visits from `start` up to `vmax` (included, within a
-// rounding error): the step at the start (truncated toward zero), then a stride apart;
+// rounding error): the multiple of the stride at or below the start, then a stride apart;
 // strides before the one below `vmin` are skipped at once, and the turns are bounded by the
 // pixels along the ruler (extent).
 std::vector<double> strideValues(double start, double vmin, double vmax, double step, int mult,
                                  int extent);
 
-// Labels every 1, 2, 4 or 6 steps of `a` pixels, for labels that take `extent` pixels along
-// the ruler.
-int labelStride(int extent, int a);
+// The strides, in steps of `step`, that are 1, 2 or 5 times a power of ten, narrowest first,
+// up to the first wider than `span`.
+std::vector<int> roundMults(double step, double span);
+
+// The narrowest of those strides whose ticks, `a` pixels a step, stand `extent` pixels apart.
+int labelStride(int extent, int a, double step);
 
 // The label of a value rounded to that many decimals, without trailing zeros or point; -0 is
 // 0. Past what decimals write whole (more than 15, or 1e15 and beyond), JUCE's text of it.
 juce::String text(double value, int decimals);
+// The same with an exponent and that many decimals: 0.000563 to 0 is "6e-4".
+juce::String exponentText(double value, int digits);
 
 // The decimals of the labels, as every ruler writes its numbers: the bounds to the values a
 // pixel of the view spans (a stacked ruler's to fewer where that is wider than the room
