@@ -10,7 +10,7 @@
 // the data lock included), a list's time while nothing is refused, all medians.
 // Goal: a list never waits for a refusal: the longest list begun during one
 // takes about what a list alone takes, a small share of the refusal's time
-// (list_over_refusal well under 0.5).
+// (list_over_refusal under 0.1; a list that waits for the refusal gives about 1).
 #include "bench/box/bench_host.h"
 #include "testing/memory/address_space.h"
 
