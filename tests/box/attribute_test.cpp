@@ -558,7 +558,6 @@ std::vector<std::string> childReport(const std::function<std::string()>& body, i
         lines.push_back(line);
     return lines;
 }
-#endif
 
 // The figures a text gives for what streams would hold: each "<T> MB of filterbank
 // history, <E> MB each" as {T, E}, in order.
@@ -579,6 +578,7 @@ std::vector<std::pair<double, double>> heldFigures(const std::string& line)
     }
     return figures;
 }
+#endif
 
 // Where the bound allows more memory than the system gives, the box says so in
 // its own words, never the text of a C++ exception: a value whose filterbank
