@@ -7,7 +7,8 @@
 //
 // Each iteration: lists alone a while, then a refusal while lists go on. The
 // figures: the refusal's time, the longest list begun during it (its wait for
-// the data lock included), a list's time while nothing is refused, all medians.
+// the data lock included; of the refusals during which one began), a list's
+// time while nothing is refused, all medians.
 // Goal: a list never waits for a refusal: the longest list begun during one
 // takes about what a list alone takes, a small share of the refusal's time
 // (list_over_refusal under 0.1; a list that waits for the refusal gives about 1).
@@ -91,7 +92,7 @@ void BM_ListWaitWhileAValueIsRefused(benchmark::State& state)
                 }
                 else if (!refusing.load())
                     alone.push_back(milliseconds(took));
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
 
@@ -104,6 +105,7 @@ void BM_ListWaitWhileAValueIsRefused(benchmark::State& state)
         // Lists alone a while, then as many as come while the value is refused.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         longestDuring.store(0);
+        const long before = listsDuring.load();
         if (c.headroom > 0.0)
         {
             rlimit held = kept;
@@ -120,8 +122,13 @@ void BM_ListWaitWhileAValueIsRefused(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const double list = static_cast<double>(longestDuring.load()) / 1e6;
         refusals.push_back(refusal);
-        longest.push_back(list);
-        ratios.push_back(list / refusal);
+        // Only where a list began during the refusal: the thread may have been off
+        // the processor all along.
+        if (listsDuring.load() > before)
+        {
+            longest.push_back(list);
+            ratios.push_back(list / refusal);
+        }
         said += static_cast<long>(host::take_console().size());
         host::take_outlets();
     }
@@ -133,6 +140,8 @@ void BM_ListWaitWhileAValueIsRefused(benchmark::State& state)
     state.counters["list_over_refusal"] = median_of(ratios);
     state.counters["lists_during"] =
         static_cast<double>(listsDuring.load()) / static_cast<double>(state.iterations());
+    // Refusals during which a list began, of those sent.
+    state.counters["refusals_met"] = static_cast<double>(longest.size());
     // One refusal said for each value sent.
     state.counters["refusals"] = static_cast<double>(said);
     host::take_outlets();
