@@ -318,10 +318,11 @@ long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
         return 0;
     if (rate == x->display.frameRate)
         return 0;
+    // Measured without the data lock, so that lists go on meanwhile.
+    if (!x->data->admitsFrameRate(rate))
+        return 0;
     {
         VectorHistoryDataLock lock(x);
-        if (!x->data->admitsFrameRate(rate))
-            return 0;
         x->data->setFrameRate(rate);
     }
     x->frameperiod = 1000.0 / rate;

@@ -101,8 +101,12 @@ void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double s
     auto* model = x != nullptr ? dynamic_cast<WaveletDataContainer*>(x->data) : nullptr;
     if (model != nullptr && std::strcmp(limit.attribute, "framerate") == 0)
     {
-        VectorHistoryDataLock lock(x);
-        range = morvane_analysis_range(*model, limit.attribute);
+        AnalysisValues values;
+        {
+            VectorHistoryDataLock lock(x);
+            values = model->analysisValues();
+        }
+        range = morvane_analysis_range(values, limit.attribute);
     }
     box_refuse(x, limit.attribute, box_number(sent), "out of range", range);
 }
@@ -159,19 +163,19 @@ std::string floatText(float v)
 struct AnalysisField
 {
     const char* attribute;
-    float WaveletDataContainer::*field;
+    float AnalysisValues::*field;
     double lowest;  // raised to it by the setter
     double highest; // the search for the accepted values ends here
     bool whole;
 };
 
 const AnalysisField analysisFields[] = {
-    {"bandsperoctave", &WaveletDataContainer::bandsPerOctave, 1.0, 16777216.0, true},
+    {"bandsperoctave", &AnalysisValues::bandsPerOctave, 1.0, 16777216.0, true},
     // The library's lowest frequency; 0 is no frequency.
-    {"minfreq", &WaveletDataContainer::frequencyMin, 1e-12, FLT_MAX, false},
-    {"maxfreq", &WaveletDataContainer::frequencyMax, 1e-12, FLT_MAX, false},
-    {"omega0", &WaveletDataContainer::omega0, 0.0, FLT_MAX, false},
-    {"delay", &WaveletDataContainer::delay, 0.0, FLT_MAX, false},
+    {"minfreq", &AnalysisValues::frequencyMin, 1e-12, FLT_MAX, false},
+    {"maxfreq", &AnalysisValues::frequencyMax, 1e-12, FLT_MAX, false},
+    {"omega0", &AnalysisValues::omega0, 0.0, FLT_MAX, false},
+    {"delay", &AnalysisValues::delay, 0.0, FLT_MAX, false},
 };
 
 const AnalysisField* analysisField(const char* attribute)
@@ -205,10 +209,10 @@ const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float de
 // library's size limits, the bound on the history of all the streams (what one
 // stream would hold goes to `planned`). The value of `attribute`, when one is
 // named, reads as `given`: as it was sent, not as raised or made a float.
-std::string analysisFault(const WaveletDataContainer& m, double rate,
-                          const char* attribute = nullptr, const std::string& given = {},
-                          std::size_t* planned = nullptr)
+std::string analysisFault(const AnalysisValues& m, const char* attribute = nullptr,
+                          const std::string& given = {}, std::size_t* planned = nullptr)
 {
+    const double rate = m.rate;
     const float fmin = m.frequencyMin;
     const float fmax = m.frequencyMax;
     auto named = [attribute, &given](const char* name, const std::string& held)
@@ -224,7 +228,7 @@ std::string analysisFault(const WaveletDataContainer& m, double rate,
         return "maxfreq " + maxText + " is above half the frame rate " +
                named("framerate", box_number(rate));
     double bands = 0.0;
-    if (m.tooManyBands(&bands))
+    if (WaveletDataContainer::tooManyBands(m, &bands))
         return "the analysis would have " + box_number(bands) + " bands (at most " +
                box_number(WaveletDataContainer::MaxBands) + ")";
     std::size_t perStream = 0;
@@ -232,7 +236,7 @@ std::string analysisFault(const WaveletDataContainer& m, double rate,
     {
         const wavelet::MorletWavelet& prototype = checkPrototype(rate, m.omega0, m.delay);
         perStream = wavelet::Filterbank::plannedStreamBytes(prototype, fmin, fmax,
-                                                            m.bandsPerOctave, m.getOptimisation());
+                                                            m.bandsPerOctave, m.optimisation);
     }
     catch (const std::bad_alloc&)
     {
@@ -246,40 +250,30 @@ std::string analysisFault(const WaveletDataContainer& m, double rate,
     if (planned != nullptr)
         *planned = perStream;
     // Foreseen, not built: what would pass the bound may be more than the system has.
-    return m.boundFault(perStream, std::max(1, m.getInputSize()), rate);
+    return WaveletDataContainer::boundFault(m, perStream);
 }
 
 constexpr std::size_t NoCeiling = std::numeric_limits<std::size_t>::max();
 
-// Whether the box takes the model's analysis values at this frame rate: they make a
-// filterbank whose stream holds at most `ceiling` bytes, and the streams it has now
-// keep within the history bound with them.
-bool taken(const WaveletDataContainer& m, double rate, std::size_t ceiling = NoCeiling)
+// Whether the box takes these analysis values: they make a filterbank whose stream holds
+// at most `ceiling` bytes, and their streams keep within the history bound with them.
+bool taken(const AnalysisValues& v, std::size_t ceiling = NoCeiling)
 {
     std::size_t planned = 0;
-    return analysisFault(m, rate, nullptr, {}, &planned).empty() && planned <= ceiling;
+    return analysisFault(v, nullptr, {}, &planned).empty() && planned <= ceiling;
 }
 
-// Runs `f(rate)` with the attribute at `v` in the model (a frame rate is the
-// rate itself), then puts the attribute back.
-template <typename F> auto withValue(WaveletDataContainer& model, const char* attribute, double v, F f)
+// The values with `attribute` at `value` (a frame rate is the rate itself, an
+// optimisation its level as a number).
+AnalysisValues withValue(AnalysisValues v, const char* attribute, double value)
 {
     if (std::strcmp(attribute, "optimisation") == 0)
-    {
-        const Optimisation kept = model.getOptimisation();
-        model.setOptimisation(static_cast<Optimisation>(static_cast<int>(v)));
-        const auto result = f(model.getFrameRate());
-        model.setOptimisation(kept);
-        return result;
-    }
-    const AnalysisField* field = analysisField(attribute);
-    if (field == nullptr)
-        return f(v);
-    const float kept = model.*(field->field);
-    model.*(field->field) = static_cast<float>(v);
-    const auto result = f(model.getFrameRate());
-    model.*(field->field) = kept;
-    return result;
+        v.optimisation = static_cast<Optimisation>(static_cast<int>(value));
+    else if (std::strcmp(attribute, "framerate") == 0)
+        v.rate = value;
+    else if (const AnalysisField* f = analysisField(attribute))
+        v.*(f->field) = static_cast<float>(value);
+    return v;
 }
 
 // The values of one attribute that the box takes, from a value it takes
@@ -321,14 +315,13 @@ double lastStanding(double good, double end, bool whole, const std::function<boo
     return in;
 }
 
-// The values of `attribute` that the box takes with the others as the model
-// holds them, as the console names them (the ends of a range, or words), with
-// the values named; empty when even the present value does not stand. Values
-// other than the present one hold at most `ceiling` bytes a stream.
-std::string standingValues(WaveletDataContainer& model, const char* attribute, std::size_t ceiling,
-                           std::vector<double>* named)
+// The values of `attribute` that the box takes with the others as `values` hold them,
+// as the console names them (the ends of a range, or words), with the values named;
+// empty when even the present value does not stand. Values other than the present one
+// hold at most `ceiling` bytes a stream.
+std::string standingValues(const AnalysisValues& values, const char* attribute,
+                           std::size_t ceiling, std::vector<double>* named)
 {
-    const double rate = model.getFrameRate();
     if (std::strcmp(attribute, "optimisation") == 0)
     {
         // The words whose filterbank would stand.
@@ -342,9 +335,8 @@ std::string standingValues(WaveletDataContainer& model, const char* attribute, s
         std::string range;
         for (const auto& w : words)
         {
-            const bool present = w.level == model.getOptimisation();
-            if (!withValue(model, attribute, w.level, [&](double r)
-                           { return taken(model, r, present ? NoCeiling : ceiling); }))
+            const bool present = w.level == values.optimisation;
+            if (!taken(withValue(values, attribute, w.level), present ? NoCeiling : ceiling))
                 continue;
             range += (range.empty() ? "" : ", ") + std::string(w.word);
             if (!present)
@@ -352,14 +344,14 @@ std::string standingValues(WaveletDataContainer& model, const char* attribute, s
         }
         return range;
     }
-    double present = rate;
+    double present = values.rate;
     double lowest = 0.0;
     double highest = 0.0;
     bool whole = false;
     std::string (*text)(double) = [](double v) { return box_number(v); };
     if (const AnalysisField* f = analysisField(attribute))
     {
-        present = static_cast<double>(model.*(f->field));
+        present = static_cast<double>(values.*(f->field));
         lowest = f->lowest;
         highest = f->highest;
         whole = f->whole;
@@ -373,10 +365,7 @@ std::string standingValues(WaveletDataContainer& model, const char* attribute, s
     else
         return {};
     const std::function<bool(double)> stands = [&](double v)
-    {
-        return withValue(model, attribute, v,
-                         [&](double r) { return taken(model, r, v == present ? NoCeiling : ceiling); });
-    };
+    { return taken(withValue(values, attribute, v), v == present ? NoCeiling : ceiling); };
     if (!stands(present))
         return {};
     const double ends[] = {lastStanding(present, lowest, whole, stands),
@@ -390,31 +379,29 @@ std::string standingValues(WaveletDataContainer& model, const char* attribute, s
 // The values the refusal of `attribute` names as taken. Where the system had
 // no memory for the filterbanks of a value, those named are held to what it
 // gives now, each built once to be sure of it.
-std::string takenValues(WaveletDataContainer& model, const char* attribute, bool shortOfMemory,
+std::string takenValues(const AnalysisValues& values, const char* attribute, bool shortOfMemory,
                         std::size_t planned)
 {
-    const auto streams = static_cast<std::size_t>(std::max(1, model.getInputSize()));
+    const auto streams = static_cast<std::size_t>(std::max(1, values.streams));
     std::size_t ceiling =
         shortOfMemory ? WaveletDataContainer::memoryGiven(planned * streams) / streams : NoCeiling;
     for (int round = 0;; ++round)
     {
         std::vector<double> named;
-        const std::string range = standingValues(model, attribute, ceiling, &named);
+        const std::string range = standingValues(values, attribute, ceiling, &named);
         if (!shortOfMemory || round == 7)
             return range;
         // What the largest value named that the system has no room for holds a stream.
         std::size_t failed = 0;
         for (const double v : named)
-            withValue(model, attribute, v,
-                      [&](double r)
-                      {
-                          const bool fits = model.templateFits(r);
-                          std::size_t bytes = 0;
-                          if (!fits)
-                              analysisFault(model, r, nullptr, {}, &bytes);
-                          failed = std::max(failed, bytes);
-                          return fits;
-                      });
+        {
+            const AnalysisValues at = withValue(values, attribute, v);
+            if (WaveletDataContainer::templateFits(at))
+                continue;
+            std::size_t bytes = 0;
+            analysisFault(at, nullptr, {}, &bytes);
+            failed = std::max(failed, bytes);
+        }
         if (failed == 0)
             return range;
         ceiling = std::min(ceiling, failed) / 5 * 4;
@@ -423,50 +410,90 @@ std::string takenValues(WaveletDataContainer& model, const char* attribute, bool
 
 // The range holds for the streams there are: a list of more may be refused
 // within it.
-std::string withOthers(const std::string& range, const WaveletDataContainer& model)
+std::string withOthers(const std::string& range, const AnalysisValues& values)
 {
-    const int streams = std::max(1, model.getInputSize());
+    const int streams = std::max(1, values.streams);
     return (range.empty() ? std::string("no value") : range) +
            " with the other analysis values, for " +
            (streams == 1 ? std::string("one stream") : std::to_string(streams) + " streams");
 }
 
+// Lists that change the values a setter measures against make it measure again; past
+// this many times it measures under the data lock, where no list changes them.
+constexpr int MostMeasures = 4;
+
 } // namespace
 
-bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* attribute,
-                            double value, const std::string& given)
+bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const char* attribute,
+                            double value, const std::string& given,
+                            const std::function<void()>& alsoTaken)
 {
-    const bool isRate = std::strcmp(attribute, "framerate") == 0;
-    const AnalysisField* f = analysisField(attribute);
-    const Optimisation keptLevel = model.getOptimisation();
-    const float keptValue = f != nullptr ? model.*(f->field) : 0.0f;
-    const double rate = isRate ? value : model.getFrameRate();
-    // The model takes the value; a frame rate is only given to the check.
-    if (std::strcmp(attribute, "optimisation") == 0)
-        model.setOptimisation(static_cast<Optimisation>(static_cast<int>(value)));
-    else if (f != nullptr)
-        model.*(f->field) = static_cast<float>(value);
-    std::size_t planned = 0;
-    std::string fault = analysisFault(model, rate, attribute, given, &planned);
-    // Taken values are built once, to measure them and to serve the next rebuild.
-    bool shortOfMemory = false;
-    if (fault.empty())
+    // Measured without the data lock, on a copy of the values taken under it: the
+    // filterbank built to measure a value, the probe of the memory the system gives and
+    // the search for the values a refusal names all take long, and the lists go on
+    // meanwhile. The value is taken under the lock, if nothing changed the values meanwhile.
+    vectorhistorySt* vh = &box->vh;
+    for (int attempt = 1;; ++attempt)
     {
-        fault = model.prepareTemplate(rate, planned);
-        shortOfMemory = !fault.empty();
+        std::optional<VectorHistoryDataLock> throughout;
+        if (attempt >= MostMeasures)
+            throughout.emplace(vh);
+        AnalysisValues now;
+        {
+            VectorHistoryDataLock lock(vh);
+            now = model.analysisValues();
+        }
+        const AnalysisValues next = withValue(now, attribute, value);
+        if (next.sameFilterbank(now))
+        {
+            // Held already: taken when it was set.
+            VectorHistoryDataLock lock(vh);
+            if (model.analysisValues() != now)
+                continue;
+            if (alsoTaken)
+                alsoTaken();
+            return true;
+        }
+        std::size_t planned = 0;
+        std::string fault = analysisFault(next, attribute, given, &planned);
+        bool shortOfMemory = false;
+        if (fault.empty())
+        {
+            std::optional<wavelet::Filterbank> before;
+            {
+                VectorHistoryDataLock lock(vh);
+                if (model.analysisValues() != now)
+                    continue;
+                before = model.giveUpMeasured();
+            }
+            before.reset();
+            WaveletDataContainer::Measured measured;
+            fault = WaveletDataContainer::measure(next, planned, &measured);
+            shortOfMemory = !fault.empty();
+            if (fault.empty())
+            {
+                VectorHistoryDataLock lock(vh);
+                if (!model.takeValues(now, next, std::move(measured)))
+                    continue;
+                if (alsoTaken)
+                    alsoTaken();
+                return true;
+            }
+        }
+        box_refuse(box, attribute, given, fault,
+                   withOthers(takenValues(now, attribute, shortOfMemory, planned), now));
+        return false;
     }
-    if (fault.empty())
-        return true;
-    model.setOptimisation(keptLevel);
-    if (f != nullptr)
-        model.*(f->field) = keptValue;
-    box_refuse(box, attribute, given, fault,
-               withOthers(takenValues(model, attribute, shortOfMemory, planned), model));
-    return false;
 }
 
-std::string morvane_analysis_range(WaveletDataContainer& model, const char* attribute)
+std::string morvane_analysis_range(const AnalysisValues& values, const char* attribute)
 {
     std::vector<double> named;
-    return withOthers(standingValues(model, attribute, NoCeiling, &named), model);
+    return withOthers(standingValues(values, attribute, NoCeiling, &named), values);
+}
+
+AnalysisValues morvane_analysis_values(MorvaneSt* box)
+{
+    VectorHistoryDataLock lock(&box->vh);
+    return morvane_data(box)->analysisValues();
 }

@@ -6,9 +6,12 @@
 #include "wavelet/core/filterbank.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class WaveletDataContainer;
+struct AnalysisValues;
+struct MorvaneSt;
 struct vectorhistorySt;
 
 // The values an attribute takes whatever the others hold.
@@ -68,17 +71,22 @@ constexpr double BoxLargestSide = 16384;
 // the refusal of `attribute` is posted, naming the first side out of range.
 bool box_admit_sides(void* box, const char* attribute, double width, double height);
 
-// The values of an analysis attribute that the others, as the model holds
-// them, leave, within the history bound for the streams there are: "<lowest>
-// to <highest> with the other analysis values, for one stream" (or "for N streams").
-std::string morvane_analysis_range(WaveletDataContainer& model, const char* attribute);
+// The values of an analysis attribute (or "framerate", or "optimisation") that the
+// others leave, as `values` hold them, within the history bound for their streams:
+// "<lowest> to <highest> with the other analysis values, for one stream" (or "for N
+// streams"). Reads no model: call it without the data lock.
+std::string morvane_analysis_range(const AnalysisValues& values, const char* attribute);
+// The model's analysis values, copied under the data lock.
+AnalysisValues morvane_analysis_values(MorvaneSt* box);
 
-// Gives the model the new value of `attribute` (an analysis attribute, or
-// "optimisation" with the level as a number) when the analysis stands with
-// it, and builds the filterbank the next rebuild takes; a "framerate" is only
-// checked, the caller sets it. Else (also when the system has no memory for
-// the filterbanks of the streams there are) the model keeps its value and the
-// refusal of `given` is posted, with the values of the attribute that the
-// other values, and the memory, leave.
-bool morvane_admit_analysis(void* box, WaveletDataContainer& model, const char* attribute,
-                            double value, const std::string& given);
+// Gives the model the new value of `attribute` (an analysis attribute, "framerate", or
+// "optimisation" with the level as a number) when the analysis stands with it, and
+// builds the filterbank the next rebuild takes; `alsoTaken` then runs under the data
+// lock, with the value. Else (also when the system has no memory for the filterbanks
+// of the streams there are) the model keeps its value and the refusal of `given` is
+// posted, with the values of the attribute that the other values, and the memory,
+// leave. Call it without the data lock: the value is measured without it, so that
+// lists go on meanwhile, and taken under it.
+bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const char* attribute,
+                            double value, const std::string& given,
+                            const std::function<void()>& alsoTaken = {});

@@ -74,19 +74,21 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float lower, boo
     float value = static_cast<float>(std::max(static_cast<double>(-FLT_MAX),
                                               std::min(v, static_cast<double>(FLT_MAX))));
     value = std::max(value, lower);
-    VectorHistoryDataLock lock(&x->vh);
+    // Measured and refused without the data lock: lists go on meanwhile.
     WaveletDataContainer* data = morvane_data(x);
     if (whole && value != std::trunc(value))
     {
         box_refuse(x, name, box_number(v), "not a whole number",
-                   morvane_analysis_range(*data, name));
+                   morvane_analysis_range(morvane_analysis_values(x), name));
         return 0;
     }
-    if (value == *field)
-        return 0;
-    if (!morvane_admit_analysis(x, *data, name, static_cast<double>(value), box_number(v)))
-        return 0;
-    *field = value;
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        if (value == *field)
+            return 0;
+    }
+    morvane_admit_analysis(x, *data, name, static_cast<double>(value), box_number(v),
+                           [field, value] { *field = value; });
     return 0;
 }
 
@@ -342,14 +344,14 @@ void morvane_set_optimisation(MorvaneSt* x, symbol* word)
     if (word == nullptr || word == x->optimisation)
         return;
     const wavelet::Filterbank::Optimisation o = optimisation_of(word);
-    {
-        VectorHistoryDataLock lock(&x->vh);
-        WaveletDataContainer* data = morvane_data(x);
-        if (!morvane_admit_analysis(x, *data, "optimisation", o, word->name))
-            return;
-        x->optimisation = word;
-        morvane_rebuild_filterbanks(x);
-    }
+    // Measured without the data lock; taken, and the filterbanks rebuilt, under it.
+    if (!morvane_admit_analysis(x, *morvane_data(x), "optimisation", o, word->name,
+                                [x, word]
+                                {
+                                    x->optimisation = word;
+                                    morvane_rebuild_filterbanks(x);
+                                }))
+        return;
     symbol* named = optimisation_named(word);
     vectorhistory_ask(&x->vh, [named](SpectrumDisplay& d) { d.optimisationShown = named; });
     qelem_set(x->vh.qelemRepaint);

@@ -359,57 +359,69 @@ void WaveletDataContainer::envelopeSampledOn(double end, bool ofData)
 
 double WaveletDataContainer::historyBoundBytes = WaveletDataContainer::MaxHistoryBytes;
 
-bool WaveletDataContainer::tooManyBands(double* bands) const
-{
-    if (!(frequencyMin > 0.0f && frequencyMax > frequencyMin && bandsPerOctave >= 1.0f))
-        return false;
-    *bands = std::floor(static_cast<double>(bandsPerOctave) *
-                        std::log2(static_cast<double>(frequencyMax) /
-                                  static_cast<double>(frequencyMin))) +
-             1.0;
-    return !(*bands <= static_cast<double>(MaxBands));
-}
-
-void WaveletDataContainer::makeTemplate(std::optional<wavelet::Filterbank>& into, double rate) const
-{
-    // Each attribute set builds again: from no band (both frequencies at the
-    // top) to the whole, so that no step asks for more than the analysis does.
-    // Built in place: a copy would hold a second stream's history.
-    into.emplace(static_cast<float>(rate), frequencyMax, frequencyMax, bandsPerOctave);
-    wavelet::Filterbank& prototype = *into;
-    prototype.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", optimisation);
-    prototype.setAttribute<float>("omega0", omega0);
-    prototype.setAttribute<float>("delay", delay);
-    prototype.setAttribute<float>("frequency_min", frequencyMin);
-}
-
-bool WaveletDataContainer::TemplateValues::operator==(const TemplateValues& o) const
+bool AnalysisValues::sameFilterbank(const AnalysisValues& o) const
 {
     return rate == o.rate && bandsPerOctave == o.bandsPerOctave &&
            frequencyMin == o.frequencyMin && frequencyMax == o.frequencyMax &&
            omega0 == o.omega0 && delay == o.delay && optimisation == o.optimisation;
 }
 
-WaveletDataContainer::TemplateValues WaveletDataContainer::valuesAt(double rate) const
+AnalysisValues WaveletDataContainer::analysisValues() const
 {
-    return {rate, bandsPerOctave, frequencyMin, frequencyMax, omega0, delay, optimisation};
+    AnalysisValues v;
+    v.rate = frameRate;
+    v.bandsPerOctave = bandsPerOctave;
+    v.frequencyMin = frequencyMin;
+    v.frequencyMax = frequencyMax;
+    v.omega0 = omega0;
+    v.delay = delay;
+    v.optimisation = optimisation;
+    v.streams = std::max(1, inputSize);
+    v.builtStreamBytes = builtStreamBytes;
+    return v;
 }
 
-std::string WaveletDataContainer::holdText(std::size_t perStream, long streams, double rate,
-                                           double most) const
+bool WaveletDataContainer::tooManyBands(const AnalysisValues& v, double* bands)
+{
+    if (!(v.frequencyMin > 0.0f && v.frequencyMax > v.frequencyMin && v.bandsPerOctave >= 1.0f))
+        return false;
+    *bands = std::floor(static_cast<double>(v.bandsPerOctave) *
+                        std::log2(static_cast<double>(v.frequencyMax) /
+                                  static_cast<double>(v.frequencyMin))) +
+             1.0;
+    return !(*bands <= static_cast<double>(MaxBands));
+}
+
+void WaveletDataContainer::makeTemplate(std::optional<wavelet::Filterbank>& into,
+                                        const AnalysisValues& v)
+{
+    // Each attribute set builds again: from no band (both frequencies at the
+    // top) to the whole, so that no step asks for more than the analysis does.
+    into.emplace(static_cast<float>(v.rate), v.frequencyMax, v.frequencyMax, v.bandsPerOctave);
+    wavelet::Filterbank& prototype = *into;
+    prototype.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", v.optimisation);
+    prototype.setAttribute<float>("omega0", v.omega0);
+    prototype.setAttribute<float>("delay", v.delay);
+    prototype.setAttribute<float>("frequency_min", v.frequencyMin);
+}
+
+std::string WaveletDataContainer::holdText(const AnalysisValues& v, std::size_t perStream,
+                                           double most)
 {
     // What each stream would hold and the values it grows with, so that the user sees
     // which to lower, or that fewer streams would do.
+    const long streams = v.streams;
     char each[32] = "";
     if (streams != 1)
         std::snprintf(each, sizeof each, ", %.1f MB each,", static_cast<double>(perStream) / 1e6);
     static const char* const levels[] = {"none", "standard", "aggressive"};
-    const int level = static_cast<int>(optimisation);
+    const int level = static_cast<int>(v.optimisation);
     const std::string values =
-        "framerate " + box_number(rate) + ", bandsperoctave " + box_number(bandsPerOctave, 7) +
-        ", minfreq " + box_number(frequencyMin, 7) + ", maxfreq " + box_number(frequencyMax, 7) +
-        ", omega0 " + box_number(omega0, 7) + ", delay " + box_number(delay, 7) +
-        ", optimisation " + (level >= 0 && level <= 2 ? levels[level] : "standard");
+        "framerate " + box_number(v.rate) + ", bandsperoctave " + box_number(v.bandsPerOctave, 7) +
+        ", minfreq " + box_number(v.frequencyMin, 7) + ", maxfreq " +
+        box_number(v.frequencyMax, 7) + ", omega0 " + box_number(v.omega0, 7) + ", delay " +
+        box_number(v.delay, 7) + ", optimisation " +
+        (level >= 0 && level <= 2 ? levels[level] : "standard");
     // Past a bound, with the decimals it takes to read as more than it.
     const double total = static_cast<double>(perStream) * static_cast<double>(streams) / 1e6;
     int decimals = 0;
@@ -422,50 +434,74 @@ std::string WaveletDataContainer::holdText(std::size_t perStream, long streams, 
     return text;
 }
 
-std::string WaveletDataContainer::boundFault(std::size_t perStream, long streams,
-                                             double rate) const
+std::string WaveletDataContainer::boundFault(const AnalysisValues& v, std::size_t perStream)
 {
-    if (static_cast<double>(perStream) * static_cast<double>(streams) <= historyBoundBytes)
+    if (static_cast<double>(perStream) * static_cast<double>(v.streams) <= historyBoundBytes)
         return {};
-    return holdText(perStream, streams, rate, historyBoundBytes) + " (at most " +
+    return holdText(v, perStream, historyBoundBytes) + " (at most " +
            box_number(historyBoundBytes / 1e6) + " MB)";
 }
 
-std::string WaveletDataContainer::memoryFault(std::size_t perStream, long streams,
-                                              double rate) const
+std::string WaveletDataContainer::memoryFault(const AnalysisValues& v, std::size_t perStream)
 {
-    return holdText(perStream, streams, rate) + ", more than the system can give";
+    return holdText(v, perStream) + ", more than the system can give";
 }
 
-std::string WaveletDataContainer::prepareTemplate(double rate, std::size_t planned)
+std::string WaveletDataContainer::measure(const AnalysisValues& v, std::size_t planned,
+                                          Measured* into)
 {
-    measured.reset();
+    into->filterbank.reset();
+    into->values = v;
     // Values the library refuses make the rebuild keep copies of the filterbanks built.
-    std::size_t perStream = builtStreamBytes;
+    into->streamBytes = v.builtStreamBytes;
     double bands = 0.0;
-    if (!tooManyBands(&bands))
+    if (tooManyBands(v, &bands))
+        return {};
+    try
     {
-        try
-        {
-            makeTemplate(measured, rate);
-            measuredValues = valuesAt(rate);
-            perStream = measured->streamBytes();
-            if (!othersFit(perStream))
-                throw std::bad_alloc();
-        }
-        catch (const std::bad_alloc&)
-        {
-            measured.reset();
-            return memoryFault(planned, std::max(1, inputSize), rate);
-        }
-        catch (const std::exception&)
-        {
-            // The rebuild says so.
-            measured.reset();
-        }
+        makeTemplate(into->filterbank, v);
+        into->streamBytes = into->filterbank->streamBytes();
+        if (!othersFit(into->streamBytes, v.streams))
+            throw std::bad_alloc();
     }
-    pendingStreamBytes = perStream;
+    catch (const std::bad_alloc&)
+    {
+        into->filterbank.reset();
+        into->streamBytes = v.builtStreamBytes;
+        return memoryFault(v, planned);
+    }
+    catch (const std::exception&)
+    {
+        // The rebuild says so.
+        into->filterbank.reset();
+        into->streamBytes = v.builtStreamBytes;
+    }
     return {};
+}
+
+std::optional<wavelet::Filterbank> WaveletDataContainer::giveUpMeasured()
+{
+    std::optional<wavelet::Filterbank> given = std::move(measured);
+    measured.reset();
+    return given;
+}
+
+bool WaveletDataContainer::takeValues(const AnalysisValues& from, const AnalysisValues& next,
+                                      Measured&& m)
+{
+    if (analysisValues() != from)
+        return false;
+    bandsPerOctave = next.bandsPerOctave;
+    frequencyMin = next.frequencyMin;
+    frequencyMax = next.frequencyMax;
+    omega0 = next.omega0;
+    delay = next.delay;
+    optimisation = next.optimisation;
+    setFrameRate(next.rate);
+    measured = std::move(m.filterbank);
+    measuredValues = m.values;
+    pendingStreamBytes = m.streamBytes;
+    return true;
 }
 
 std::size_t WaveletDataContainer::memoryGiven(std::size_t most)
@@ -496,21 +532,21 @@ std::size_t WaveletDataContainer::memoryGiven(std::size_t most)
     return given;
 }
 
-bool WaveletDataContainer::othersFit(std::size_t perStream) const
+bool WaveletDataContainer::othersFit(std::size_t perStream, int streams)
 {
     // A rebuild for the streams there are holds the template and a copy of it for each
     // other stream, besides the filterbanks built.
-    const auto others = static_cast<std::size_t>(std::max(1, inputSize) - 1);
+    const auto others = static_cast<std::size_t>(std::max(1, streams) - 1);
     return others == 0 || memoryGiven(others * perStream) >= others * perStream;
 }
 
-bool WaveletDataContainer::templateFits(double rate) const
+bool WaveletDataContainer::templateFits(const AnalysisValues& v)
 {
     try
     {
         std::optional<wavelet::Filterbank> trial;
-        makeTemplate(trial, rate);
-        return othersFit(trial->streamBytes());
+        makeTemplate(trial, v);
+        return othersFit(trial->streamBytes(), v.streams);
     }
     catch (const std::bad_alloc&)
     {
@@ -525,15 +561,16 @@ bool WaveletDataContainer::templateFits(double rate) const
 
 bool WaveletDataContainer::admitsFrameRate(double rate)
 {
-    return rate == frameRate ||
-           morvane_admit_analysis(box, *this, "framerate", rate, box_number(rate));
+    return morvane_admit_analysis(box, *this, "framerate", rate, box_number(rate));
 }
 
 bool WaveletDataContainer::admitStreams(long streams)
 {
     // Measured by what the rebuild this list brings would hold: the filterbanks
     // built before are gone once it is done.
-    const std::string fault = boundFault(pendingStreamBytes, streams, frameRate);
+    AnalysisValues v = analysisValues();
+    v.streams = static_cast<int>(streams);
+    const std::string fault = boundFault(v, pendingStreamBytes);
     if (fault.empty())
         return true;
     char what[64];
@@ -542,13 +579,18 @@ bool WaveletDataContainer::admitStreams(long streams)
     return false;
 }
 
-bool WaveletDataContainer::rebuild(int count)
+bool WaveletDataContainer::rebuild(int count, std::string* failure, std::string* figures)
 {
+    AnalysisValues v = analysisValues();
+    v.streams = count;
     // Counted before anything is built: the library would allocate first.
     double bands = 0.0;
-    if (tooManyBands(&bands))
+    if (tooManyBands(v, &bands))
     {
-        object_error(box, "analysis of %.0f bands refused (at most %d)", bands, MaxBands);
+        char text[96];
+        std::snprintf(text, sizeof text, "analysis of %.0f bands refused (at most %d)", bands,
+                      MaxBands);
+        *failure = text;
         return false;
     }
     std::vector<wavelet::Filterbank> next;
@@ -557,8 +599,8 @@ bool WaveletDataContainer::rebuild(int count)
         // Every value goes to one template; the filterbanks are copies of it,
         // so none is left half set. The template is the first of them: the
         // rebuild holds no stream beyond those it makes.
-        if (!measured || !(measuredValues == valuesAt(frameRate)))
-            makeTemplate(measured, frameRate);
+        if (!measured || !measuredValues.sameFilterbank(v))
+            makeTemplate(measured, v);
         next.reserve(static_cast<std::size_t>(count));
         next.push_back(std::move(*measured));
         measured.reset();
@@ -569,18 +611,18 @@ bool WaveletDataContainer::rebuild(int count)
     }
     catch (const std::bad_alloc&)
     {
-        const std::size_t perStream = measured    ? measured->streamBytes()
-                                      : !next.empty() ? next.front().streamBytes()
-                                                      : pendingStreamBytes;
+        // A template the system had no room for is only part built: what the values
+        // hold a stream is the figure they were measured by.
+        const std::size_t perStream = !next.empty() ? next.front().streamBytes() : pendingStreamBytes;
         measured.reset();
-        object_error(box, "filterbanks not rebuilt: %s",
-                     memoryFault(perStream, count, frameRate).c_str());
+        *figures = memoryFault(v, perStream);
+        *failure = "filterbanks not rebuilt: " + *figures;
         return false;
     }
     catch (const std::exception& e)
     {
         measured.reset();
-        object_error(box, "%s", e.what());
+        *failure = e.what();
         return false;
     }
 }
@@ -596,7 +638,9 @@ int WaveletDataContainer::initFilterBank(int count)
         Bound,
         Memory
     } fewer = Fewer::No;
-    if (!rebuild(count) && !filterbanks.empty())
+    std::string failure;
+    std::string figures;
+    if (!rebuild(count, &failure, &figures) && !filterbanks.empty())
     {
         // The old filterbanks stay, one per stream, as many as the bound and
         // the memory allow: the list was measured by the new ones.
@@ -622,11 +666,15 @@ int WaveletDataContainer::initFilterBank(int count)
         }
         catch (const std::exception& e)
         {
-            object_error(box, "%s", e.what());
+            failure += std::string("; ") + e.what();
         }
     }
     if (filterbanks.empty())
+    {
+        if (!failure.empty())
+            object_error(box, "%s", failure.c_str());
         return static_cast<int>(vectorSize);
+    }
     const wavelet::Filterbank& first = filterbanks.front();
     bandsPerOctave = first.getAttribute<float>("bands_per_octave");
     frequencyMin = first.getAttribute<float>("frequency_min");
@@ -635,12 +683,21 @@ int WaveletDataContainer::initFilterBank(int count)
     delay = first.getAttribute<float>("delay");
     optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
     builtStreamBytes = pendingStreamBytes = first.streamBytes();
-    // Named with the values of the filterbanks kept: those read back above.
     if (fewer != Fewer::No)
-        object_error(box, "filterbanks not kept for every stream: %s",
-                     (fewer == Fewer::Bound ? boundFault(builtStreamBytes, count, frameRate)
-                                            : memoryFault(builtStreamBytes, count, frameRate))
-                         .c_str());
+    {
+        // One text for the list: why it was not rebuilt and why the filterbanks there were
+        // are not kept for every stream either, named with their own values (those read
+        // back above), or once where both figures are the same.
+        AnalysisValues kept = analysisValues();
+        kept.streams = count;
+        const std::string keptFigures = fewer == Fewer::Bound ? boundFault(kept, builtStreamBytes)
+                                                              : memoryFault(kept, builtStreamBytes);
+        failure = keptFigures == figures
+                      ? "filterbanks not rebuilt nor kept for every stream: " + figures
+                      : failure + "; filterbanks not kept for every stream: " + keptFigures;
+    }
+    if (!failure.empty())
+        object_error(box, "%s", failure.c_str());
     return static_cast<int>(first.size());
 }
 

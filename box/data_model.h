@@ -41,7 +41,9 @@ public:
                                      double offset) = 0;
     virtual void setVectorSize(unsigned size) = 0;
     virtual void setFrameRate(double framesPerSecond) = 0;
-    // Whether the model takes this frame rate; a model that refuses it says why.
+    // Whether the model takes this frame rate; a model that refuses it says why. Called
+    // without the data lock: a model that measures the rate for its analysis does so
+    // without it, so that lists go on meanwhile, and takes the rate with the analysis.
     virtual bool admitsFrameRate(double) { return true; }
     virtual void clear() = 0;
     virtual void inputFrame(float* values, int count) = 0;
@@ -126,6 +128,30 @@ protected:
 
 struct MorvaneSt;
 
+// The values a stream's filterbank is built with and the streams that take one: what a
+// setter measures a value by, copied under the data lock and read without it.
+struct AnalysisValues
+{
+    double rate = 200.0;
+    float bandsPerOctave = 4.0f;
+    float frequencyMin = 0.1f;
+    float frequencyMax = 50.0f;
+    float omega0 = 5.0f;
+    float delay = 1.5f;
+    wavelet::Filterbank::Optimisation optimisation = wavelet::Filterbank::STANDARD;
+    int streams = 1;
+    // Bytes of one stream of the filterbanks built.
+    std::size_t builtStreamBytes = 0;
+
+    // Whether both build the same filterbank, whatever the streams.
+    bool sameFilterbank(const AnalysisValues& o) const;
+    bool operator==(const AnalysisValues& o) const
+    {
+        return sameFilterbank(o) && streams == o.streams && builtStreamBytes == o.builtStreamBytes;
+    }
+    bool operator!=(const AnalysisValues& o) const { return !(*this == o); }
+};
+
 class WaveletDataContainer : public SpectrumData
 {
 public:
@@ -150,21 +176,40 @@ public:
     void clear() override;
     void inputFrame(float* values, int count) override;
 
-    // Why `streams` streams holding `perStream` bytes each pass historyBound():
+    // The analysis values as they stand, for the streams there are (data lock held).
+    AnalysisValues analysisValues() const;
+
+    // Why the streams of `values` holding `perStream` bytes each pass historyBound():
     // "<N> streams would hold <MB> of filterbank history, <MB> each, with <the
-    // analysis values at this frame rate> (at most <MB>)"; empty when they keep within it.
-    std::string boundFault(std::size_t perStream, long streams, double rate) const;
+    // analysis values> (at most <MB>)"; empty when they keep within it.
+    static std::string boundFault(const AnalysisValues& values, std::size_t perStream);
     // The same for history the system has no memory for.
-    std::string memoryFault(std::size_t perStream, long streams, double rate) const;
-    // Builds a stream's filterbank on the analysis values at this frame rate, to
-    // serve the next rebuild, and measures it; why not, when the system has no
-    // memory for it (`planned` bytes) and a copy of it for each other stream (a
-    // refusal of the library is left to the rebuild to say).
-    std::string prepareTemplate(double rate, std::size_t planned);
-    // Whether the system gives the memory that the filterbanks of the streams
-    // there are take on the analysis values at this frame rate, beside those
-    // built: one is built, then let go with the room for the others.
-    bool templateFits(double rate) const;
+    static std::string memoryFault(const AnalysisValues& values, std::size_t perStream);
+
+    // A stream's filterbank built on some values to measure them; the next rebuild
+    // takes it as its first stream while the model holds those values.
+    struct Measured
+    {
+        std::optional<wavelet::Filterbank> filterbank;
+        AnalysisValues values;
+        std::size_t streamBytes = 0;
+    };
+    // Builds and measures a stream's filterbank on `values`; why not, when the system
+    // has no memory for it (`planned` bytes) and a copy of it for each other stream (a
+    // refusal of the library is left to the rebuild to say). Touches no model: it runs
+    // without the data lock, so that lists go on while a value is measured.
+    static std::string measure(const AnalysisValues& values, std::size_t planned, Measured* into);
+    // The filterbank measured last, given up (data lock held) to be freed without the
+    // lock before another is measured: the two would need room at once.
+    std::optional<wavelet::Filterbank> giveUpMeasured();
+    // Takes `next`, measured by `measured`, when the model still holds `from` (the
+    // values `next` was measured against); false, and nothing changed, when a list
+    // changed them meanwhile (data lock held).
+    bool takeValues(const AnalysisValues& from, const AnalysisValues& next, Measured&& measured);
+    // Whether the system gives the memory that the filterbanks of the streams of
+    // `values` take, beside those built: one is built, then let go with the room for
+    // the others.
+    static bool templateFits(const AnalysisValues& values);
     // What the system would give now, up to `most` bytes: mapped as the
     // filterbanks' memory is, never touched, and given back at once.
     static std::size_t memoryGiven(std::size_t most);
@@ -190,7 +235,7 @@ public:
 
     // Whether the analysis values count more than MaxBands bands (the count
     // in *bands); false where they make no sense to count.
-    bool tooManyBands(double* bands) const;
+    static bool tooManyBands(const AnalysisValues& values, double* bands);
 
     // Analysis values taken by the next rebuild.
     float bandsPerOctave = 4.0f;
@@ -231,28 +276,20 @@ public:
     void envelopeSampledOn(double end, bool ofData);
 
 private:
-    // Builds count filterbanks on one template; false, with the text posted,
-    // when the library refuses.
-    bool rebuild(int count);
+    // Builds count filterbanks on one template; false, with why in *failure (the
+    // figures alone in *figures where the system had no memory for them).
+    bool rebuild(int count, std::string* failure, std::string* figures);
     void resetWeightsTrack();
-    // A filterbank on the analysis values and this frame rate; throws what the
-    // library refuses. The one built to measure an admitted change serves the
-    // rebuild that follows, while the values stay.
-    void makeTemplate(std::optional<wavelet::Filterbank>& into, double rate) const;
-    struct TemplateValues
-    {
-        double rate;
-        float bandsPerOctave, frequencyMin, frequencyMax, omega0, delay;
-        wavelet::Filterbank::Optimisation optimisation;
-        bool operator==(const TemplateValues& o) const;
-    };
-    TemplateValues valuesAt(double rate) const;
+    // A filterbank on these values; throws what the library refuses. Built in place:
+    // a copy would hold a second stream's history.
+    static void makeTemplate(std::optional<wavelet::Filterbank>& into, const AnalysisValues& values);
     // Whether the system gives the room for a copy of a filterbank of `perStream`
-    // bytes for each stream but one.
-    bool othersFit(std::size_t perStream) const;
+    // bytes for each of `streams` streams but one.
+    static bool othersFit(std::size_t perStream, int streams);
     // "<N> stream(s) would hold <MB> of filterbank history[, <MB> each,] with <values>";
     // the MB with the decimals that set them apart from `most` bytes where they pass it.
-    std::string holdText(std::size_t perStream, long streams, double rate, double most = 0.0) const;
+    static std::string holdText(const AnalysisValues& values, std::size_t perStream,
+                                double most = 0.0);
 
     int inputSize = 1;
     // The owning box, only as the source of its console lines.
@@ -281,6 +318,6 @@ private:
     std::size_t builtStreamBytes = 0;
     std::size_t pendingStreamBytes = 0;
     std::optional<wavelet::Filterbank> measured;
-    TemplateValues measuredValues{};
+    AnalysisValues measuredValues{};
     static double historyBoundBytes;
 };

@@ -14,6 +14,17 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR="$werror"
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
+# The box's fuzz targets build without JUCE (scripts/fuzz.sh), where the box
+# links only what it reaches without the panel: their sources are built that
+# way here too, with this compiler, and their saved inputs replayed, so that a
+# symbol only the JUCE build's libraries hold fails here, not in the fuzzing.
+# The other modules compile as in the build above (the compiler cache serves
+# them); the box's own files are compiled again (about a minute on two cores).
+cmake -S . -B "$build-nojuce" -DCMAKE_BUILD_TYPE=Release -DMORVANE_WITH_JUCE=OFF \
+      -DMORVANE_BUILD_BENCH=OFF -DMORVANE_WERROR="$werror"
+cmake --build "$build-nojuce" -j"$jobs" --target fuzz_view_text fuzz_box_script
+ctest --test-dir "$build-nojuce" --output-on-failure -R '^fuzz_(view_text|box_script)_corpus$'
+
 # Line tables are enough for the sanitizers' reports, and far cheaper to build.
 cmake -S . -B "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DMORVANE_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \

@@ -4,6 +4,7 @@
 
 #include "box/box_limits.h"
 #include "testing/memory/address_space.h"
+#include "testing/threads/bounded_wait.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -303,14 +304,16 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
                 SCOPED_TRACE(value);
                 const AnalysisState kept = analysis_state(x);
                 const float keptValue = attribute == "minfreq" ? d->frequencyMin : d->delay;
+                const double keptRate = d->getFrameRate();
                 const bool taken = morvane_admit_analysis(x, *d, attribute.c_str(), value, "probe");
                 EXPECT_EQ(taken, stands);
                 EXPECT_EQ(console().size(), stands ? 0u : 1u);
-                // Put back what a probe that stood gave the model.
+                // Put back what a probe that stood gave the model (a frame rate too).
                 if (attribute == "minfreq")
                     d->frequencyMin = keptValue;
                 else if (attribute == "delay")
                     d->delay = keptValue;
+                d->setFrameRate(keptRate);
                 EXPECT_TRUE(analysis_state(x) == kept);
             }
         }
@@ -555,29 +558,69 @@ std::vector<std::string> childReport(const std::function<std::string()>& body, i
         lines.push_back(line);
     return lines;
 }
+
+// The figures a text gives for what streams would hold: each "<T> MB of filterbank
+// history, <E> MB each" as {T, E}, in order.
+std::vector<std::pair<double, double>> heldFigures(const std::string& line)
+{
+    std::vector<std::pair<double, double>> figures;
+    const std::string hold = " would hold ";
+    const std::string mid = " MB of filterbank history, ";
+    for (std::size_t at = line.find(hold); at != std::string::npos; at = line.find(hold, at + 1))
+    {
+        const char* from = line.c_str() + at + hold.size();
+        char* end = nullptr;
+        const double total = std::strtod(from, &end);
+        if (line.compare(static_cast<std::size_t>(end - line.c_str()), mid.size(), mid) != 0)
+            continue;
+        const double each = std::strtod(end + mid.size(), nullptr);
+        figures.emplace_back(total, each);
+    }
+    return figures;
+}
 #endif
 
 // Where the bound allows more memory than the system gives, the box says so in
 // its own words, never the text of a C++ exception: a value whose filterbank
-// cannot be built is refused when set, and a list whose streams cannot all be
-// built keeps the filterbanks there were, as many as there is memory for. A
-// value taken is one whose filterbanks the box can build: its first list builds
-// the stream it was measured with, not a copy of it beside it. Each case runs in
-// a child process whose address space is held to what it uses plus a little;
-// not under the sanitizers, whose own mappings would fail first.
+// cannot be built for every stream is refused when set, and a list whose streams
+// cannot all be built keeps the filterbanks there were, as many as there is memory
+// for. Each refusal is one text, whose figures are those of the filterbanks it
+// could not build: what the streams would hold, each and in all. A value taken is
+// one whose filterbanks the box can build: its first list builds the stream it was
+// measured with, not a copy of it beside it. Each case runs in a child process
+// whose address space is held to what it uses plus a little; not under the
+// sanitizers, whose own mappings would fail first.
 TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers need the address space this holds back";
 #else
+    // Bytes of a stream of these analysis values.
+    auto streamOf = [this](const std::vector<std::string>& values)
+    {
+        MorvaneSt* probe = make(values, "probe");
+        send(probe, "list 1");
+        const auto bytes = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
+        free(probe);
+        console();
+        return bytes;
+    };
+    // A stream of some 140 MB, and two of some 6 and 8 MB.
+    const double stream = streamOf({"minfreq 0.0002"});
+    const double delay30 = streamOf({"delay 30"});
+    const double delay40 = streamOf({"delay 40"});
+    ASSERT_GT(stream, 50e6);
+    ASSERT_GT(delay40, delay30 * 1.1);
     struct Short
     {
+        const char* name;
         std::vector<std::string> before; // sent before the address space is held
         double headroom;                 // bytes left beyond what is in use then
         std::vector<std::string> under;  // then sent
         std::vector<std::string> said;   // how the console lines start, in order
         std::string then;                // and what the last says further on
         bool sends;                      // the last message sends a spectrum
+        std::vector<double> each;        // the bytes a stream holds, in the last's figures
     };
     const std::string forty = "list" + [] {
         std::string ones;
@@ -585,31 +628,42 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
             ones += " 1";
         return ones;
     }();
-    // A stream of some 140 MB: room for one and a half.
-    MorvaneSt* probe = make({"minfreq 0.0002"}, "probe");
-    send(probe, "list 1");
-    const auto stream = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
-    free(probe);
-    ASSERT_GT(stream, 50e6);
     const Short cases[] = {
         // A stream of some 710 MB.
-        {{}, 300e6, {"framerate 516900"},
+        {"a frame rate's stream", {}, 300e6, {"framerate 516900"},
          {"morvane: error: framerate 516900 refused: 1 stream would hold "},
-         ", more than the system can give; framerate takes ", false},
+         ", more than the system can give; framerate takes ", false, {}},
         // Forty streams of some 6 MB; the one stream built before is copied instead.
-        {{"list 1", "delay 30"}, 100e6, {forty},
+        {"forty streams, one copied", {"list 1", "delay 30"}, 100e6, {forty},
          {"morvane: error: filterbanks not rebuilt: 40 streams would hold "},
-         ", more than the system can give", true},
-        // The same where the stream built before is as large: not every stream keeps one.
-        {{"list 1", "delay 30", "mode magnitude"}, 100e6, {forty},
-         {"morvane: error: filterbanks not rebuilt: 40 streams would hold ",
-          "morvane: error: filterbanks not kept for every stream: 40 streams would hold "},
-         ", more than the system can give", true},
-        {{}, 1.5 * stream, {"minfreq 0.0002", "list 1"}, {}, "", true},
+         ", more than the system can give", true, {delay30}},
+        // The same where the stream built before is as large: not every stream keeps
+        // one, said in the same text, with the same figures once.
+        {"forty streams, none kept", {"list 1", "delay 30", "mode magnitude"}, 100e6, {forty},
+         {"morvane: error: filterbanks not rebuilt nor kept for every stream: 40 streams would hold "},
+         ", more than the system can give", true, {delay30}},
+        // Values taken after the filterbanks were built: the figures of both.
+        {"forty streams, none kept, of other values", {"list 1", "delay 30", "mode magnitude", "delay 40"},
+         100e6, {forty},
+         {"morvane: error: filterbanks not rebuilt: 40 streams would hold "},
+         "; filterbanks not kept for every stream: 40 streams would hold ", true,
+         {delay40, delay30}},
+        // A second stream of one the system has room for only once: one text, the
+        // figures of the streams that could not be built.
+        {"a second stream", {"minfreq 0.0002", "list 1"}, 0.5 * stream, {"list 1 2"},
+         {"morvane: error: filterbanks not rebuilt nor kept for every stream: 2 streams would hold "},
+         ", more than the system can give", true, {stream}},
+        // One filterbank fits, its copies for the other streams do not: refused when set,
+        // and the rebuild that follows builds what there was.
+        {"a value whose copies do not fit", {"list 1 2 3"}, 1.5 * stream,
+         {"minfreq 0.0002", "mode magnitude"},
+         {"morvane: error: minfreq 0.0002 refused: 3 streams would hold "},
+         ", more than the system can give; minfreq takes ", false, {stream}},
+        {"a value that fits", {}, 1.5 * stream, {"minfreq 0.0002", "list 1"}, {}, "", true, {}},
     };
     for (const Short& c : cases)
     {
-        SCOPED_TRACE(c.under.front());
+        SCOPED_TRACE(c.name);
         const std::vector<std::string> lines = childReport(
             [&]
             {
@@ -619,14 +673,20 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
                 console();
                 h->outlets();
                 holdAddressSpace(c.headroom);
+                std::string report;
                 for (const std::string& m : c.under)
+                {
+                    h->outlets();
                     send(x, m);
-                std::string report = h->outlets().empty() ? "0\n" : "1\n";
+                }
+                report = h->outlets().empty() ? "0\n" : "1\n";
                 for (const std::string& line : console())
                     report += line + "\n";
                 return report;
             });
-        ASSERT_EQ(lines.size(), 1 + c.said.size());
+        EXPECT_EQ(lines.size(), 1 + c.said.size());
+        if (lines.size() != 1 + c.said.size())
+            continue;
         EXPECT_EQ(lines[0], c.sends ? "1" : "0");
         for (std::size_t i = 0; i < c.said.size(); ++i)
         {
@@ -635,6 +695,18 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
         if (!c.said.empty())
         {
             EXPECT_NE(lines.back().find(c.then), std::string::npos) << lines.back();
+            // What the streams would hold, as the text gives it: a stream's bytes in MB
+            // (one decimal), and in all as many times that as there are streams.
+            const auto figures = heldFigures(lines.back());
+            EXPECT_EQ(figures.size(), c.each.size()) << lines.back();
+            if (figures.size() != c.each.size())
+                continue;
+            const double streams = std::atof(c.said.back().c_str() + c.said.back().rfind(": ") + 2);
+            for (std::size_t i = 0; i < figures.size(); ++i)
+            {
+                EXPECT_NEAR(figures[i].second, c.each[i] / 1e6, 0.051) << lines.back();
+                EXPECT_NEAR(figures[i].first, streams * c.each[i] / 1e6, 0.51) << lines.back();
+            }
         }
     }
 #endif
@@ -692,6 +764,107 @@ TEST_F(Attributes, MemoryRefusalsNameValuesTaken)
     EXPECT_EQ(lines[2], "2") << "the list after the rebuild";
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), std::vector<std::string>{});
 #endif
+}
+
+// While a box says why it refuses a value, a list sent to it on another thread goes
+// through: the refusal is measured and said without the data lock, whatever refused
+// the value (the analysis, the history bound, the wavelet library, the memory the
+// system gives). The list is sent as the refusal is posted, on the setter's thread,
+// which waits for it (within a bound) before it goes on.
+TEST_F(Attributes, AListGoesThroughWhileAValueIsRefused)
+{
+    struct Refused
+    {
+        std::vector<std::string> before; // after "list 1 2"
+        const char* message;
+        bool memory; // refused for want of memory: in a child process under a limit
+    };
+    const Refused cases[] = {
+        {{}, "framerate 50", false},
+        {{}, "framerate 0.0005", false},
+        {{}, "minfreq 0", false},
+        {{}, "bandsperoctave 2.7", false},
+        {{}, "bandsperoctave 229", false},
+        {{"bandsperoctave 48"}, "minfreq 0.0001", false},
+        {{}, "delay 1000000000", false},
+        {{"optimisation agressive", "bandsperoctave 64", "delay 100"}, "optimisation none", false},
+        {{}, "minfreq 0.0002", true},
+    };
+    // "through" when the list sent as the refusal was said went through while it was
+    // said, "waited" when it came only after; then the console's lines.
+    auto refuse = [this](const Refused& c)
+    {
+        MorvaneSt* x = make();
+        object* o = reinterpret_cast<object*>(x);
+        send(x, "list 1 2");
+        for (const std::string& m : c.before)
+            send(x, m);
+        console();
+        h->outlets();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // Too little for a stream of minfreq 0.0002 (some 140 MB).
+        if (c.memory)
+            holdAddressSpace(0.5 * 140e6);
+#endif
+        std::atomic<bool> sent{false};
+        std::atomic<bool> through{false};
+        std::thread list;
+        host::set_console_listener(
+            [&](const host::ConsoleLine& line)
+            {
+                if (sent.load() || line.text.find(" refused: ") == std::string::npos)
+                    return false;
+                sent.store(true);
+                list = std::thread(
+                    [&]
+                    {
+                        atom values[2];
+                        atom_setfloat(values, 0.5);
+                        atom_setfloat(values + 1, 0.25);
+                        host::send(o, 0, gensym("list"), 2, values);
+                        through.store(true);
+                    });
+                morvane::testing::waitUntil([&] { return through.load(); }, std::chrono::seconds(10));
+                return false;
+            });
+        send(x, c.message);
+        const bool whileSaid = through.load();
+        if (list.joinable())
+            list.join();
+        host::set_console_listener({});
+        std::string report = sent.load() ? (whileSaid ? "through\n" : "waited\n") : "no refusal\n";
+        for (const std::string& line : console())
+            report += line + "\n";
+        report += std::to_string(h->outlets().size()) + "\n";
+        free(x);
+        return report;
+    };
+    for (const Refused& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> lines;
+        if (c.memory)
+        {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+            continue; // the sanitizers need the address space this holds back
+#else
+            lines = childReport([&] { return refuse(c); });
+#endif
+        }
+        else
+        {
+            std::istringstream in(refuse(c));
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "through") << "the list waited for the refusal";
+        EXPECT_NE(lines[1].find(std::string(" ") + c.message + " refused: "), std::string::npos)
+            << lines[1];
+        EXPECT_EQ(lines[1].find(", more than the system can give; ") != std::string::npos, c.memory)
+            << lines[1];
+        EXPECT_EQ(lines[2], "2") << "the list's spectrum and filtered value";
+    }
 }
 
 // The frame rate's limits are taken, with an analysis that stands there.

@@ -384,6 +384,7 @@ enum class HistoryStep
     Clear,    // every frame goes
     NewTrack, // a history of `count` frames at most takes the track's place
     Edit,     // a value in the middle is written in place and told
+    EditTop,  // the values at the largest become one below the smallest, in place, told
     NanFirst, // the newest frame's first value becomes NaN
 };
 
@@ -510,6 +511,19 @@ TEST_P(HistoryBounds, APaintedFrameReadsTheBoundsOfEveryFrame)
             }
             expectBounds(t);
             break;
+        case HistoryStep::EditTop:
+            if (t->size > 0)
+            {
+                // Both bounds move, whatever values the frames hold but NaN.
+                const std::vector<double> was = plainBounds(t);
+                const long long n = static_cast<long long>(t->size) * t->mxRows * t->mxCols;
+                for (long long i = 0; i < n; ++i)
+                    if (t->mxData[i] == static_cast<float>(was[3]))
+                        t->mxData[i] = static_cast<float>(was[2]) - 1.0f;
+                vostTrack_changed(t);
+            }
+            expectBounds(t);
+            break;
         case HistoryStep::NanFirst:
             if (t->size > 0)
             {
@@ -549,6 +563,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {S::Frames, 20}}},
         BoundsCase{"editedInPlace", 24, 5, 0.1, everySpecial, 300,
                    {{S::Frames, 30}, {S::Edit, 0}, {S::Frames, 3}, {S::Edit, 0}, {S::Batch, 2}}},
+        // Frames rewritten where they stand, not added or dropped: the bounds follow.
+        BoundsCase{"editedInPlaceAtTheTop", 24, 5, 0.0, {}, 300,
+                   {{S::Frames, 30}, {S::EditTop, 0}, {S::EditTop, 0}, {S::Frames, 3},
+                    {S::EditTop, 0}, {S::Batch, 2}, {S::EditTop, 0}}},
         BoundsCase{"growingFromEmpty", 1000, 2, 0.02, everySpecial, 10000,
                    {{S::Frames, 300}, {S::Batch, 400}, {S::Frames, 5}, {S::Batch, 600}}}),
     [](const auto& param) { return std::string(param.param.name); });

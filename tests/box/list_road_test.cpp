@@ -928,8 +928,12 @@ TEST_F(ListRoad, FilterbankHistoryIsBounded)
         {
             // The box refuses such values when they are set; reach the state
             // where the rebuild would refuse them through the model itself.
-            data->frequencyMin = 80.0f;
-            ASSERT_EQ(data->prepareTemplate(data->getFrameRate(), 0), "");
+            const AnalysisValues from = data->analysisValues();
+            AnalysisValues next = from;
+            next.frequencyMin = 80.0f;
+            WaveletDataContainer::Measured measured;
+            ASSERT_EQ(WaveletDataContainer::measure(next, 0, &measured), "");
+            ASSERT_TRUE(data->takeValues(from, next, std::move(measured)));
         }
         else
         {
