@@ -126,7 +126,7 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
     EXPECT_EQ(ValueRulerLabels::strideDecimals(r), c.decimals);
     std::vector<double> ends;
     // What a label's rows span of the values: it reads the value at its tick within that.
-    const double near = (c.max - c.min) / c.extent * r.font.getHeight();
+    const double near = (c.max - c.min) / c.extent * static_cast<double>(r.font.getHeight());
     for (const auto& l : labels)
     {
         EXPECT_FALSE(l.text.contains("...") || l.text.contains(juce::CharPointer_UTF8("\xe2\x80\xa6")))
