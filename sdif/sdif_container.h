@@ -28,13 +28,22 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
 int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                          void* unused, int insert);
 
+// Both exports write through the track data's one file writer
+// (vost_file_writer.h): a regular file (or none) is replaced only once the
+// whole file is written, by a file made beside it for its owner alone that
+// takes the old one's owner and permissions; a link is followed as the
+// kernel would; anything else (a FIFO with a reader, a device, the program's
+// standard output) is written where it stands; the program's standard input
+// and its other descriptors are refused. A write that fails leaves the target
+// as it was.
+
 // Writes tracks as SDIF, identities from their "SDIF.*" information; tracks
-// whose signatures cannot be written are left out with a message. -3 cannot
-// open, -7 nothing to write, -9 a write failed or memory ran out (an existing
-// file is kept; out of memory is said in one line on standard error). No
-// call here lets an exception out.
+// whose signatures cannot be written are left out with a message. -3 the
+// target refused or nothing can be written there, -7 nothing to write, -9 a
+// write failed or memory ran out (out of memory is said in one line on
+// standard error). No call here lets an exception out.
 int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path);
 
-// Writes a container file. -3 cannot open, -7 nothing to write, -9 a write
-// failed or memory ran out (an existing file is kept).
+// Writes a container file. -3 the target refused or nothing can be written
+// there, -7 nothing to write, -9 a write failed or memory ran out.
 int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path);

@@ -4,7 +4,6 @@
 #include "trackdata/core/vost_util_internal.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -13,9 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -572,39 +569,19 @@ std::string VostSdifNameSet::take(const char* name)
     return out;
 }
 
-namespace
-{
-std::atomic<unsigned> gTemporaryCounter{0};
-}
-
 bool vostSdifOpenOutput(VostSdifOutputSt* out, const char* path)
 {
     out->File = nullptr;
-    if (path == nullptr || *path == '\0')
+    FILE* stream = out->Writer.open(path) ? out->Writer.stream() : nullptr;
+    if (stream == nullptr)
         return false;
-    out->Target = path;
-    for (int attempt = 0; attempt < 100; ++attempt)
+    out->File = SdifFCreateOnStream(stream, path, eSdifWriteFile);
+    if (out->File == nullptr)
     {
-        out->Temporary = out->Target + ".~" + std::to_string(static_cast<long>(getpid())) + "-" +
-                         std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
-        // Exclusive creation: never follow or reuse a name someone else made.
-        const int fd = ::open(out->Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-        {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        ::close(fd);
-        out->File = SdifFOpenPath(out->Temporary.c_str(), eSdifWriteFile);
-        if (out->File == nullptr)
-        {
-            ::unlink(out->Temporary.c_str());
-            return false;
-        }
-        return true;
+        out->Writer.commit(false);
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success)
@@ -614,10 +591,8 @@ bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success)
     FILE* stream = out->File->Stream;
     if (stream != nullptr && (std::fflush(stream) != 0 || std::ferror(stream) != 0))
         success = false;
-    SdifFClose(out->File);
+    // The writer's stream stays open: the writer closes it.
+    SdifFKillOnStream(out->File);
     out->File = nullptr;
-    if (success && std::rename(out->Temporary.c_str(), out->Target.c_str()) == 0)
-        return true;
-    ::unlink(out->Temporary.c_str());
-    return false;
+    return out->Writer.commit(success);
 }

@@ -5,6 +5,7 @@
 #include "sdif/sdif.h"
 #include "sdif/sdif_container.h"
 #include "sdif/sdif_internal.h"
+#include "trackdata/core/vost_file_writer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -413,17 +414,18 @@ inline SdifFrameTypeSt* vostSdifPut(SdifHashTableSt* table, SdifFrameTypeSt* typ
 // the output and releases the record itself, answering 0, -7 or -9.
 template <typename Write> int vostSdifWriteGuarded(bool containerFile, const char* path, Write write);
 
-// Writing beside the target: opens a fresh temporary file.
+// The file an export writes, through the one file writer: a regular file is
+// replaced only once the whole file is written, anything else written where
+// it stands (vost_file_writer.h).
 struct VostSdifOutputSt
 {
-    std::string Target;
-    std::string Temporary;
-    SdifFileSt* File;
+    VostFileWriter Writer;
+    SdifFileSt* File = nullptr;
 };
-// False when no file can be made there (-3).
+// False when the target is refused or nothing can be written there (-3).
 bool vostSdifOpenOutput(VostSdifOutputSt* out, const char* path);
-// Closes; renames on success, else removes the temporary file. False when the
-// last writes or the rename failed.
+// Puts the file in place on success, else leaves the target as it was.
+// False when the last writes or putting it in place failed.
 bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success);
 
 template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn)

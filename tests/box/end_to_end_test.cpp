@@ -435,5 +435,42 @@ TEST(EndToEnd, PatchingRectKeepsTheSidesOfBoxAndResize)
     EXPECT_EQ(kept.height, 100u);
 }
 
+
+// A script read from standard input, as `morvane-host morvane.so - < script.txt`
+// runs it: writing the weights to /dev/stdin (or /proc/self/fd/0) is refused,
+// and the script stays as it was and runs to its end, every list of it sent
+// once.
+TEST(EndToEnd, AScriptOnStandardInputIsNotWrittenOver)
+{
+    const ScratchFolder folder("morvane_end_to_end_stdin");
+    for (const std::string name : {"/dev/stdin", "/proc/self/fd/0"})
+    {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> script = {":box a morvane 310 128", "1 2", "writeweights " + name,
+                                                 "1 2 3", "4 5 6", "1 2 3 4"};
+        const std::string path = folder.file("script.txt");
+        std::string text;
+        for (const std::string& line : script)
+            text += line + "\n";
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        const std::string err = folder.file("err.txt");
+        const ProgramResult r = run_program(HOST_PROGRAM, {MORVANE_BUNDLE, "-"}, err, folder.path(), path, 120);
+        // The refused line is the one bad line.
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(slurp(path), text);
+        int lists = 0;
+        for (const std::string& line : lines_of(r.out))
+            lists += outlet_of(line).outlet == 0 ? 1 : 0;
+        EXPECT_EQ(lists, 4);
+        EXPECT_NE(slurp(err).find("line 3: morvane: error: cannot write filter weights to file " + name +
+                                  ": it is the program's standard input"),
+                  std::string::npos)
+            << slurp(err);
+    }
+}
+
 } // namespace
 } // namespace boxtest

@@ -1,5 +1,8 @@
 // The filter envelope and the weights in plain-text track files.
 #include "tests/box/box_fixture.h"
+#include "tests/box/child_process.h"
+
+#include "trackdata/core/vost_file_writer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +25,7 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -313,136 +317,6 @@ TEST_F(FilterFiles, OnlyAWholeWriteReplacesAFile)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "link.txt", "mine.txt"}));
-}
-
-// The whole of a file, or of what a descriptor holds now (without waiting).
-std::string text_of(const std::string& p)
-{
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string drain(int fd)
-{
-    std::string text;
-    char chunk[4096];
-    for (ssize_t n = 0; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<std::size_t>(n));
-    return text;
-}
-
-// A user without rights, the one a test drops to.
-struct Nobody
-{
-    uid_t uid = 65534;
-    gid_t gid = 65534;
-    Nobody()
-    {
-        if (const passwd* p = ::getpwnam("nobody"))
-        {
-            uid = p->pw_uid;
-            gid = p->pw_gid;
-        }
-    }
-};
-
-// Runs `body` in a child process once `prepare` has made its setting (an empty
-// answer; else why the machine cannot make it, which the child answers as
-// "left out: ..."), and answers the lines the child gave. The child ends
-// within a minute whatever it meets; the wait for it is bounded too.
-std::vector<std::string> in_child(const std::function<std::string()>& prepare,
-                                  const std::function<std::vector<std::string>()>& body)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {"no pipe"};
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        ::close(fds[0]);
-        ::alarm(60);
-        const std::string unmade = prepare();
-        std::string text;
-        if (!unmade.empty())
-            text = "left out: " + unmade + "\n";
-        else
-            for (const std::string& line : body())
-                text += line + "\n";
-        const bool whole = ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::_exit(whole ? 0 : 4);
-    }
-    ::close(fds[1]);
-    std::string text;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    int status = -1;
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < until)
-    {
-        pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) > 0)
-        {
-            char chunk[4096];
-            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-            if (n > 0)
-                text.append(chunk, static_cast<std::size_t>(n));
-        }
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
-    }
-    if (!ended)
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    for (ssize_t n = 1; n > 0;)
-    {
-        char chunk[4096];
-        n = ::read(fds[0], chunk, sizeof chunk);
-        if (n > 0)
-            text.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {"the child did not end well: " +
-                (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                     : "status " + std::to_string(status))};
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// Drops the child to the user without rights; empty when done.
-std::string become_nobody()
-{
-    const Nobody nobody;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)
-        return "cannot become nobody";
-    return "";
-}
-
-// Sends a message to the box in a child process that runs as the user
-// without rights, and answers the console lines it posted.
-std::vector<std::string> send_as_nobody(const std::function<std::vector<std::string>()>& sendIt)
-{
-    return in_child(become_nobody, sendIt);
-}
-
-// A file's text on one line, its line ends shown.
-std::string one_line(std::string text)
-{
-    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
-        text.replace(at, 1, "\\n");
-    return text;
-}
-
-// Whether a child said that the machine cannot make a row's setting.
-bool left_out(const std::vector<std::string>& said)
-{
-    if (said.size() != 1 || said[0].rfind("left out: ", 0) != 0)
-        return false;
-    std::cout << said[0] << "\n";
-    return true;
 }
 
 // What stands at a file's name: the writes replace only a regular file (or
@@ -1041,6 +915,171 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
         const std::vector<std::string> said = row.run();
         if (!left_out(said))
             row.check(said);
+    }
+}
+
+
+// The reader of readfilter: the program's own descriptors are refused at
+// once, whatever they are, and no FIFO is waited on for ever; each read runs
+// in a child, which answers what the box said and how many envelope points it
+// then held.
+TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
+{
+    const std::string envelope = "0 1 0.1 1 0.1 1\n0.5 0.25 0.1 0.25 0.1 0.25\n1 1 0.1 1 0.1 1\n";
+    write(path("env.txt"), envelope);
+    const auto failed = [](const std::string& name, const std::string& why)
+    { return "morvane: error: cannot load filer config from file " + name + (why.empty() ? "" : ": " + why); };
+    int reader = -1;
+    int peer = -1;
+    std::string received;
+    struct Row
+    {
+        const char* what;
+        int stallLimit;
+        // Sets the row up in the child: the name read, and what to do after.
+        std::function<std::pair<std::string, std::function<void()>>()> make;
+        // What the box said, then the points it held.
+        std::function<std::vector<std::string>(const std::string& name)> expected;
+        std::function<void()> check;
+    };
+    // Standard output or input sent to `fd` until the read is done.
+    const auto redirect = [](int standard, int fd, std::function<void()> after)
+    {
+        const int saved = ::dup(standard);
+        ::dup2(fd, standard);
+        return std::function<void()>(
+            [standard, saved, after]
+            {
+                ::dup2(saved, standard);
+                ::close(saved);
+                after();
+            });
+    };
+    const Row rows[] = {
+        // What the program wrote before stays for its reader.
+        {"/dev/stdout, a pipe", 20000,
+         [&]
+         {
+             int fds[2];
+             EXPECT_EQ(::pipe(fds), 0);
+             ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+             reader = fds[0];
+             EXPECT_EQ(::write(fds[1], "a line before\n", 14), 14);
+             auto after = redirect(1, fds[1], [&] { received = drain(reader); });
+             ::close(fds[1]);
+             return std::make_pair(std::string("/dev/stdout"), after);
+         },
+         [&](const std::string& name)
+         { return std::vector<std::string>{failed(name, "it is the program's own output"), "points 2"}; },
+         [&] { EXPECT_EQ(received, "a line before\n"); }},
+        {"/proc/self/fd/1, a regular file", 20000,
+         [&]
+         {
+             write(path("out.txt"), envelope);
+             const int out = ::open(path("out.txt").c_str(), O_WRONLY | O_APPEND);
+             auto after = redirect(1, out, [] {});
+             ::close(out);
+             return std::make_pair(std::string("/proc/self/fd/1"), after);
+         },
+         [&](const std::string& name)
+         { return std::vector<std::string>{failed(name, "it is the program's own output"), "points 2"}; },
+         nullptr},
+        // As when a host program reads its script from standard input.
+        {"/dev/stdin, a regular file", 20000,
+         [&]
+         {
+             const int in = ::open(path("env.txt").c_str(), O_RDONLY);
+             auto after = redirect(0, in, [] {});
+             ::close(in);
+             return std::make_pair(std::string("/dev/stdin"), after);
+         },
+         [&](const std::string& name)
+         { return std::vector<std::string>{failed(name, "it is the program's standard input"), "points 2"}; },
+         nullptr},
+        {"/proc/self/fd/N of a socket the program holds", 20000,
+         [&]
+         {
+             int pair[2];
+             EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+             peer = pair[0];
+             EXPECT_EQ(::write(pair[1], envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
+             return std::make_pair("/proc/self/fd/" + std::to_string(peer), std::function<void()>([] {}));
+         },
+         [&](const std::string& name)
+         {
+             return std::vector<std::string>{
+                 failed(name, "it is descriptor " + std::to_string(peer) + " of the program"), "points 2"};
+         },
+         nullptr},
+        // Refused at once: no one would ever write it.
+        {"a FIFO without a writer", 20000,
+         [&]
+         {
+             EXPECT_EQ(::mkfifo(path("lonely").c_str(), 0644), 0);
+             return std::make_pair(path("lonely"), std::function<void()>([] {}));
+         },
+         [&](const std::string& name) { return std::vector<std::string>{failed(name, ""), "points 2"}; }, nullptr},
+        {"a FIFO whose writer gives nothing", 300,
+         [&]
+         {
+             EXPECT_EQ(::mkfifo(path("silent").c_str(), 0644), 0);
+             reader = ::open(path("silent").c_str(), O_RDONLY | O_NONBLOCK);
+             peer = ::open(path("silent").c_str(), O_WRONLY | O_NONBLOCK);
+             return std::make_pair(path("silent"), std::function<void()>([] {}));
+         },
+         [&](const std::string& name)
+         { return std::vector<std::string>{failed(name, "nothing came from it for 0.3 s"), "points 2"}; },
+         nullptr},
+        {"a FIFO whose writer gives an envelope and leaves", 20000,
+         [&]
+         {
+             EXPECT_EQ(::mkfifo(path("given").c_str(), 0644), 0);
+             reader = ::open(path("given").c_str(), O_RDONLY | O_NONBLOCK);
+             peer = ::open(path("given").c_str(), O_WRONLY | O_NONBLOCK);
+             EXPECT_EQ(::write(peer, envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
+             ::close(peer);
+             return std::make_pair(path("given"), std::function<void()>([] {}));
+         },
+         [&](const std::string&) { return std::vector<std::string>{"points 3"}; }, nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        // The child compares and answers what differs.
+        const std::vector<std::string> wrong = in_child(
+            [] { return std::string(); },
+            [&]
+            {
+                VostFileWriter::setStallLimit(row.stallLimit);
+                const auto [name, after] = row.make();
+                const auto start = std::chrono::steady_clock::now();
+                send(x, "readfilter " + name);
+                const auto took = std::chrono::steady_clock::now() - start;
+                after();
+                std::vector<std::string> said = console();
+                said.push_back("points " + std::to_string(envelopeTimes().size()));
+                if (row.check)
+                    row.check();
+                // Refused without waiting, unless the row waits for a writer.
+                if (row.stallLimit > 1000 && took > std::chrono::seconds(10))
+                    said.push_back("waited");
+                std::vector<std::string> lines;
+                if (said != row.expected(name))
+                {
+                    for (const std::string& line : said)
+                        lines.push_back("said: " + line);
+                    for (const std::string& line : row.expected(name))
+                        lines.push_back("expected: " + line);
+                }
+                if (::testing::Test::HasFailure())
+                    lines.push_back("a check in the child failed");
+                return lines;
+            },
+            30);
+        if (!left_out(wrong))
+        {
+            EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+        }
     }
 }
 

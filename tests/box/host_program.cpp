@@ -2,9 +2,13 @@
 
 #include <png.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +16,8 @@ namespace boxtest
 {
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& errFile, const std::string& folder)
+                          const std::string& errFile, const std::string& folder, const std::string& inFile,
+                          unsigned seconds)
 {
     ProgramResult r;
     std::vector<char*> argv;
@@ -32,18 +37,47 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         std::FILE* err = std::fopen(errFile.c_str(), "w");
         if (err != nullptr)
             ::dup2(::fileno(err), 2);
+        if (!inFile.empty())
+        {
+            const int in = ::open(inFile.c_str(), O_RDONLY);
+            if (in < 0 || ::dup2(in, 0) != 0)
+                ::_exit(125);
+        }
         ::close(pipeFds[0]);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
-    char buffer[65536];
-    ssize_t n = 0;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        r.out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool ended = false;
+    bool closed = false;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    while (!ended && std::chrono::steady_clock::now() < until)
+    {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (!closed && ::poll(&p, 1, 100) > 0)
+        {
+            char buffer[65536];
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n > 0)
+                r.out.append(buffer, static_cast<std::size_t>(n));
+            closed = n <= 0;
+        }
+        if (closed)
+        {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended)
+                ::poll(nullptr, 0, 10);
+        }
+    }
+    if (!ended)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ::close(pipeFds[0]);
+        return r;
+    }
+    ::close(pipeFds[0]);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }

@@ -15,9 +15,12 @@ struct ProgramResult
 };
 
 // Runs a program without a shell (arguments are passed as they are), in
-// `folder` when one is given, its standard error written to errFile.
+// `folder` when one is given, its standard error written to errFile and its
+// standard input read from inFile when one is given. A program still running
+// after `seconds` is ended (status -1).
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& errFile, const std::string& folder = {});
+                          const std::string& errFile, const std::string& folder = {},
+                          const std::string& inFile = {}, unsigned seconds = 600);
 
 // The whole file; empty when it cannot be read.
 std::string slurp(const std::string& path);

@@ -1,6 +1,7 @@
 #include "trackdata/core/vost_textfile.h"
 
 #include "trackdata/core/vost_container_internal.h"
+#include "trackdata/core/vost_file_writer.h"
 #include "trackdata/core/vost_memory.h"
 #include "trackdata/core/vost_track_internal.h"
 #include "trackdata/core/vost_util_internal.h"
@@ -555,9 +556,15 @@ int textfile_read(VostTextFileSt* r, VostValSt* tokenOut, int* separatorOut)
 int vostTextFile_openRead(const char* path, VostTextFileSt** readerOut, int durationColumnOffset,
                           double timeScale)
 {
+    return vostTextFile_openReadSaying(path, readerOut, durationColumnOffset, timeScale, nullptr);
+}
+
+int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut, int durationColumnOffset,
+                                double timeScale, std::string* why)
+{
     if (path == nullptr || readerOut == nullptr)
         return VostTextFileCannotOpen;
-    FILE* file = std::fopen(path, "r");
+    FILE* file = vostFile_openRead(path, vostTextFileMaxStream, why);
     if (file == nullptr)
         return VostTextFileCannotOpen;
     auto* r = static_cast<VostTextFileSt*>(vostMem_calloc(1, sizeof(VostTextFileSt)));
@@ -898,13 +905,16 @@ int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, i
     int result = 0;
     if (exportedTrack(container, bufferIndex, trackIndex, &result) == nullptr)
         return result;
-    FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;
+    VostFileWriter writer;
+    FILE* file = writer.open(path) ? writer.stream() : nullptr;
     if (file == nullptr)
         return VostTextFileCannotOpen;
     const int written =
         vostContainer_exportPlainTextToStream(container, bufferIndex, trackIndex, file, timeScale);
-    // The close may still fail to store what was flushed.
-    return std::fclose(file) != 0 ? VostTextFileWriteFailed : written;
+    // An empty track makes an empty file; the file stays as it was unless
+    // the whole text reached it.
+    const bool whole = written >= 0 || written == VostTextFileNoData;
+    return writer.commit(whole) ? written : whole ? VostTextFileWriteFailed : written;
 }
 
 int vostContainer_exportPlainTextToStream(VostContainerSt* container, int bufferIndex,
