@@ -241,6 +241,27 @@ void check_asides(Case& c)
     }
 }
 
+// Root replaces the file standard input reads (it may add to any folder and
+// give any owner), and the program reads on in the old text; a user, who
+// could only write it where it stands, is refused.
+void check_input_file(Case& c, const std::string& name, const Answer& a, int input, const std::string& old)
+{
+    std::string read(old.size() + 64, '\0');
+    const ssize_t n = ::pread(input, read.data(), read.size(), 0);
+    read.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    c.expect(read == old, "the program's input reads the old text");
+    if (c.root)
+    {
+        c.wrote(a);
+        c.expect(text_of(name) == c.writer->reference, "the text");
+    }
+    else
+    {
+        c.refused(a, "it is the program's standard input");
+        c.expect(text_of(name) == old, "the file kept");
+    }
+}
+
 // A /dev of the case's own, with the names the rows use: a writer that
 // replaced /dev/stdout would harm no more than the case. Empty when made.
 std::string own_dev()
@@ -638,6 +659,32 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              c.refused(a, "it is the program's standard input");
              c.expect(text_of(c.path("script.txt")) == old, "the script kept");
          }},
+        // The file standard input reads, by its own name: replaced, the
+        // program reads on in the file it opened; written where it stands
+        // (no aside can be made, or given its owner), the text would be what
+        // the program reads next.
+        {"the file standard input reads, in a read-only folder", nullptr,
+         [&](Case& c)
+         {
+             fs::create_directory(c.path("ro"));
+             write_file(c.path("ro/script.txt"), old, 0644);
+             ::chmod(c.path("ro").c_str(), 0555);
+             peer = ::open(c.path("ro/script.txt").c_str(), O_RDONLY | O_CLOEXEC);
+             return redirect(0, peer, c.path("ro/script.txt"));
+         },
+         [&](Case& c, const std::string& name, const Answer& a) { check_input_file(c, name, a, peer, old); }},
+        {"the file standard input reads, another user's",
+         [&](Case& c)
+         {
+             write_file(c.path("theirs.txt"), old, 0666);
+             ::chown(c.path("theirs.txt").c_str(), c.other, c.other);
+         },
+         [&](Case& c)
+         {
+             peer = ::open(c.path("theirs.txt").c_str(), O_RDONLY | O_CLOEXEC);
+             return redirect(0, peer, c.path("theirs.txt"));
+         },
+         [&](Case& c, const std::string& name, const Answer& a) { check_input_file(c, name, a, peer, old); }},
         // Through a link of the case's own, as /dev/stdin is one.
         {"a link to standard input, a pipe the program holds both ends of", nullptr,
          [&](Case& c)

@@ -156,7 +156,8 @@ struct Own
 
 // Known by what the name is: a descriptor's own name (/proc/self/fd/N), or
 // the file standard output or error goes to; standard input by another name
-// only where writing it would feed the program's input (a FIFO, a socket).
+// only where writing it would feed the program's input (a FIFO, a socket; a
+// regular file is refused only where it would be written in place).
 // Three descriptors are asked, never all of them.
 Own own_of(const Found& f)
 {
@@ -175,6 +176,15 @@ Own own_of(const Found& f)
     if (!S_ISREG(f.st.st_mode) && !S_ISCHR(f.st.st_mode) && is_descriptor_of(f.st, 0))
         return {Own::Input, 0};
     return {};
+}
+
+// Standard input reads this regular file: written where it stands, the text
+// would be what the program reads next (a script read from it). Replacing it
+// is harmless: the program goes on reading the file it opened.
+bool feeds_input(const struct stat& st)
+{
+    const int flags = fcntl(0, F_GETFL);
+    return S_ISREG(st.st_mode) && flags >= 0 && (flags & O_ACCMODE) != O_WRONLY && is_descriptor_of(st, 0);
 }
 
 std::string descriptor_text(const Own& own, bool reading)
@@ -458,6 +468,11 @@ bool VostFileWriter::openTarget(const char* path)
             return true;
         }
     }
+    if (f.exists && feeds_input(f.st))
+    {
+        why_ = descriptor_text({Own::Input, 0}, false);
+        return false;
+    }
     // Where it stands: a FIFO without a reader is refused rather than waited
     // for, and a name found to be no link is never opened through a link put
     // there since.
@@ -592,6 +607,11 @@ bool VostFileWriter::replace(bool whole)
     {
         // An owner this writer cannot give: the text goes into the file where
         // it stands, the same one it looked at.
+        if (feeds_input(known_))
+        {
+            why_ = descriptor_text({Own::Input, 0}, false);
+            return false;
+        }
         const int place = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         struct stat opened = {};
         const bool same = place >= 0 && fstat(place, &opened) == 0 && same_file(opened, known_);

@@ -15,7 +15,9 @@
 //   (/dev/stdout, /proc/self/fd/2, the name of the file it goes to): written
 //   at its place, as the program's own output;
 // - the program's standard input or another of its descriptors (a
-//   /proc/self/fd/N or /dev/fd/N name): refused, with a text;
+//   /proc/self/fd/N or /dev/fd/N name): refused, with a text; so is the
+//   regular file standard input reads, where it would be written in place
+//   (replaced, the program reads on in the file it opened);
 // - anything else (a FIFO with a reader, a device, a regular file beside
 //   which no aside can be made): written where it stands, from a text made
 //   first in the temporary folder.
