@@ -10,7 +10,11 @@
 // made with them and given the same view texts and lists.
 //
 // MORVANE_PICTURE_SEEDS=1-200 runs those seeds instead of the ones CTest runs;
-// MORVANE_PICTURE_SCRIPT=<file> plays the steps printed after a difference (Script/*).
+// MORVANE_PICTURE_SCRIPT=<file> plays the steps printed after a difference (Script/*);
+// MORVANE_PICTURE_PIXEL=1 also makes the box a pixel wider and gives its width back after
+// every step with nothing pending, and asks for the same picture. Not a check CTest runs: the
+// pointer resting where a press or a release with no move before it left it, or where a move
+// that left the region strip did nothing else, lights what is under it at that new layout.
 #include "tests/box/panel_picture_steps.h"
 
 #include "box/view_text.h"

@@ -87,6 +87,11 @@ const OrderCase orderCases[] = {
     {"ToolBarScrolledThenResized",
      "mixed box 310 128\ntoolbar_visible 1\n3 lists of 3\ntool bar drag 250,47 to 120,47 mods 16 in 3\nresize 300 128",
      nullptr},
+    // A view's tool bar scrolled to its end, the box made a pixel wider and given its width
+    // back: the scroll the drag set comes back.
+    {"ToolBarScrolledToItsEndWidenedAndBack",
+     "mixed box 400 300\ntoolbar_visible 1\neditorPercSize 0.3\n3 lists of 3\ntool bar drag 272,99 to 216,104 mods 16 in 3\nleave 500,400 mods 0\nresize 401 300\nresize 400 300",
+     "mixed box 400 300\ntoolbar_visible 1\neditorPercSize 0.3\n3 lists of 3\ntool bar drag 272,99 to 216,104 mods 16 in 3\nleave 500,400 mods 0"},
     // 3. The strip hidden while a refresh runs.
     {"StripHiddenAroundRefresh", "mixed box 310 128\n5 lists of 3\nscrollbar 0\n5 lists of 3\nscrollbar 1",
      "mixed box 310 128\n10 lists of 3"},

@@ -125,6 +125,7 @@ protected:
         else if (in >> word >> a >> b && word == "resize")
         {
             host::resize_box(box(), static_cast<double>(a), static_cast<double>(b));
+            shown = {static_cast<int>(a), static_cast<int>(b)};
             h->idle();
             // Past the full redraw that follows a change of size.
             if (!atOnce)
@@ -250,6 +251,8 @@ protected:
         kind = word == "pure" ? Kind::pure : word == "made" ? Kind::made : Kind::mixed;
         in >> word >> w >> hh;
         size = {w, hh};
+        shown = size;
+        pixelAndBack = std::getenv("MORVANE_PICTURE_PIXEL") != nullptr;
         madeWith.clear();
         while (in >> word)
         {
@@ -277,6 +280,7 @@ protected:
     bool check(const std::string& name)
     {
         ++stepsRun;
+        const bool takenAtOnce = atOnce;
         if (atOnce)
         {
             // The main queue runs between the host's lines; no time passes.
@@ -302,7 +306,26 @@ protected:
         h->paint(box());
         ::testing::AssertionResult again = samePicture(picture(), live, name + "-refresh");
         EXPECT_TRUE(again) << "after\n" << steps();
-        return again;
+        if (!again)
+            return false;
+        return takenAtOnce || !pixelAndBack || sameAfterAPixel(live, name);
+    }
+
+    // The box made a pixel wider and given its size back, past both layouts: the panel is
+    // laid out anew and the resting pointer routed again, and the picture stays the one
+    // the state gives, not one that depends on whether a layout ran since.
+    bool sameAfterAPixel(const juce::Image& live, const std::string& name)
+    {
+        for (const int w : {shown.first + 1, shown.first})
+        {
+            host::resize_box(box(), static_cast<double>(w), static_cast<double>(shown.second));
+            h->idle();
+            h->advance(300);
+        }
+        settled(x);
+        ::testing::AssertionResult same = samePicture(picture(), live, name + "-pixel");
+        EXPECT_TRUE(same) << "after a pixel wider and back, after\n" << steps();
+        return same;
     }
 
     // At the end of a sequence of attributes, view texts and lists alone: the picture of a
@@ -345,6 +368,11 @@ protected:
     const std::vector<std::string> created{"minfreq 2", "maxfreq 40"};
     Kind kind = Kind::mixed;
     std::pair<int, int> size;
+    // The box's size now.
+    std::pair<int, int> shown;
+    // After each step the box is made a pixel wider and given its size back
+    // (MORVANE_PICTURE_PIXEL).
+    bool pixelAndBack = false;
     std::vector<std::string> trail;
     std::vector<std::string> replay;
     std::vector<std::string> firstAttributes;

@@ -492,6 +492,13 @@ TEST_F(Toolbar, OnlyAnOverflowingStripScrollsByDragging)
     EXPECT_EQ(t->getScrollOffset(), -8); // -(236 - 230 + 2)
     t->setBounds(0, 170, 300, 30);
     EXPECT_EQ(t->getScrollOffset(), 0);
+    // Given its length back, whether it was narrowed or fitted meanwhile, it shows the scroll
+    // the drag set again.
+    t->setBounds(0, 170, 200, 30);
+    EXPECT_EQ(t->getScrollOffset(), -10);
+    t->setBounds(0, 170, 230, 30);
+    t->setBounds(0, 170, 200, 30);
+    EXPECT_EQ(t->getScrollOffset(), -10);
 }
 
 // A drag that scrolls the strip draws its icons where they now stand, whether the strip is

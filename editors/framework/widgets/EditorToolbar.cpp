@@ -120,9 +120,9 @@ void EditorToolbar::updateOverflowing()
     if (!overflowing)
         scrollOffset = 0;
     else if (isRightToLeft())
-        scrollOffset = juce::jlimit(0, excess, scrollOffset);
+        scrollOffset = juce::jlimit(0, excess, scrollAsked);
     else
-        scrollOffset = juce::jlimit(-excess, 0, scrollOffset);
+        scrollOffset = juce::jlimit(-excess, 0, scrollAsked);
 }
 
 void EditorToolbar::updateToEditor(DralEditor* editor)
@@ -526,6 +526,7 @@ void EditorToolbar::mouseDrag(const juce::MouseEvent& e)
         scrollOffset = juce::jlimit(0, juce::jmax(excess, 0), scrollOffsetAtPress + distance);
     else
         scrollOffset = juce::jlimit(juce::jmin(-excess, 0), 0, scrollOffsetAtPress + distance);
+    scrollAsked = scrollOffset;
     // The icons are drawn at their places in the strip's picture.
     if (scrollOffset != before)
         initBackgroundOffscreen();

@@ -141,6 +141,9 @@ private:
     bool overflowing = false;
     int scrollOffset = 0;
     int scrollOffsetAtPress = 0;
+    // The scroll the last drag set: the strip shows it as far as the icons overflow at its
+    // length, so that a length given back gives the scroll back.
+    int scrollAsked = 0;
     // Whether the picture in backgroundImage is of the strip collapsed.
     bool pictureRetracted = false;
 };
