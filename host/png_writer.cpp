@@ -1,7 +1,8 @@
 #include "host/png_writer.h"
 
+#include "trackdata/core/vost_file_writer.h"
+
 #include <cstdio>
-#include <memory>
 #include <png.h>
 #include <vector>
 
@@ -22,11 +23,12 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     {
         return fail("empty canvas");
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                         std::fclose);
-    if (!file)
+    // Written as every file of the project is: a picture that fails leaves
+    // the file as it was, and a FIFO or link is met as the writer meets it.
+    VostFileWriter file;
+    if (!file.open(path.c_str()) || !file.stream())
     {
-        return fail("cannot open " + path);
+        return fail("cannot open " + path + (file.why().empty() ? "" : ": " + file.why()));
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -60,18 +62,19 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
+        file.commit(false);
         return fail("cannot write " + path);
     }
-    png_init_io(png, file.get());
+    png_init_io(png, file.stream());
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(png, info, pointers.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0)
+    if (!file.commit(true))
     {
-        return fail("cannot write " + path);
+        return fail("cannot write " + path + (file.why().empty() ? "" : ": " + file.why()));
     }
     return true;
 }

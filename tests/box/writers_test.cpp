@@ -1,10 +1,13 @@
 // Every file writer of the project against every target a user, or a
 // neighbour set against the write, may put at a name: the box's writefilter
-// and writeweights, both SDIF exports and the track-data text export all go
-// through one writer. Each case runs in a child of its own, as root and as a
-// user without rights, with a /dev of its own where the machine allows.
+// and writeweights, both SDIF exports, the track-data text export and the
+// host program's pictures all go through one writer. Each case runs in a
+// child of its own, as root and as a user without rights, with a /dev of its
+// own where the machine allows.
 #include "tests/box/box_fixture.h"
 #include "tests/box/child_process.h"
+
+#include "host/png_writer.h"
 
 #include "sdif/sdif_container.h"
 #include "trackdata/core/vost_container.h"
@@ -384,6 +387,19 @@ protected:
             {"the text export", false,
              [this, result](const std::string& p)
              { return result(vostContainer_exportPlainText(container, 0, 0, p.c_str(), 0.001), 6); }},
+            // The host program's :snapshot and its default job's picture.
+            {"the snapshot", false,
+             [](const std::string& p)
+             {
+                 host::Canvas picture;
+                 picture.width = 24;
+                 picture.height = 16;
+                 for (std::uint32_t i = 0; i < 24 * 16; ++i)
+                     picture.pixels.push_back(0xFF000000u | (i * 2654435761u >> 8));
+                 Answer a;
+                 a.written = host::write_png(picture, p, &a.shown);
+                 return a;
+             }},
         };
         for (Writer& each : w)
         {
