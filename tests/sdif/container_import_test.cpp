@@ -884,9 +884,10 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
 {
     const RelativeBound relative;
     // What a read stores follows what the file holds. A file of 1,624 bytes
-    // whose 1TRC kind holds 31 matrices of 1 x 1 and 3 of 0 x 500,000 would
-    // make a track of 41 elements of 500,000 values (82 MB, and as much
-    // again in each export of it): refused, the container unchanged. A
+    // whose 1TRC kind holds 31 matrices of 1 x 1 and 3 of 0 x 500,000 once
+    // made a track of 41 elements of 500,000 values (82 MB, and as much
+    // again in each export of it), refused: matrices of no rows hold
+    // nothing, and now make elements of no rows in a track of one column. A
     // container file's track table may reserve room, but its frames cannot
     // fill elements of a shape they do not hold.
     using P = std::vector<std::pair<std::string, std::string>>;
@@ -913,6 +914,8 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         std::vector<TableIn> tables;
         size_t fileSize; // 0: any
         int expected;
+        int elements = 3;
+        int cols = 0; // 0: any
     };
     std::vector<FrameIn> widened, wide, emptyFrames, fewFrames;
     for (int i = 0; i < 31; ++i)
@@ -927,8 +930,8 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
     for (int i = 0; i < 3; ++i)
         fewFrames.push_back({"M000", 0, i * 0.01, {{"M000", 1, 1, {2.f}, ""}}});
     const Case cases[] = {
-        {"one wide empty matrix widens a kind of small ones", TrackPerKind, widened, {}, 1624, -7},
-        {"the same into track 0", IntoTrackZero, widened, {}, 1624, -7},
+        {"wide empty matrices in a kind of small ones", TrackPerKind, widened, {}, 1624, 0, 34, 1},
+        {"the same into track 0", IntoTrackZero, widened, {}, 1624, 0, 34, 1},
         {"a wide kind whose matrices hold their values", TrackPerKind, wide, {}, 0, 0},
         {"a track table of 500 x 500 filled by empty frames", ContainerFile, emptyFrames,
          containerTables({{"Vost.Track.MxRows", "500"},
@@ -967,7 +970,11 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         }
         const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
         ASSERT_NE(t, nullptr) << k.what;
-        EXPECT_EQ(t->size, 3) << k.what;
+        EXPECT_EQ(t->size, k.elements) << k.what;
+        if (k.cols != 0)
+        {
+            EXPECT_EQ(t->mxCols, k.cols) << k.what;
+        }
         EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 2, 0, t->mxCols - 1),
                         k.reader == ContainerFile ? 2.f : 1.f)
             << k.what;
@@ -1809,37 +1816,6 @@ TEST(ContainerSdifImport, MemoryTheSystemDoesNotGiveFailsTheReadInOneLine)
 
 namespace
 {
-// What the library writes on its error stream while it lives.
-class SaidLines
-{
-public:
-    SaidLines() : file(std::tmpfile()), before(SdifStdErr.load()) { SdifStdErr.store(file); }
-    ~SaidLines()
-    {
-        SdifStdErr.store(before);
-        if (file != nullptr)
-            std::fclose(file);
-    }
-    SaidLines(const SaidLines&) = delete;
-    SaidLines& operator=(const SaidLines&) = delete;
-    std::string text() const
-    {
-        std::string out;
-        if (file == nullptr)
-            return out;
-        std::fflush(file);
-        std::rewind(file);
-        char buffer[256];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            out.append(buffer, n);
-        return out;
-    }
-
-private:
-    FILE* file;
-    FILE* before;
-};
-
 // Makes the n-th allocation of the library or of the track-data library
 // (from 0) fail, and every later one, while it lives.
 class AllocationsFailFrom
@@ -1970,4 +1946,44 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
             }
         }
     vostTrackDescription_deinit(&description);
+}
+
+TEST(ContainerSdifImport, MatricesOfNoCellsMakeNoStorage)
+{
+    // A 0-row header of 2,293,768 columns (a file of 188 bytes of the round
+    // trip's corpus) made its kind's track that wide: its import and two
+    // exports took 16 s and 463 MB. A matrix of no rows, or of no columns,
+    // holds nothing: its kind's track has the shape of the matrices that
+    // hold values, the empty one an element of no rows.
+    struct Case
+    {
+        const char* what;
+        uint32_t rows, cols;
+    };
+    const Case cases[] = {{"no rows, 2,293,768 columns", 0, 2293768}, {"no columns, 2,293,768 rows", 2293768, 0}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string path = dir.path("empty.sdif");
+        ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.5, {{"1FQ0", 1, 3, {1.f, 2.f, 3.f}, ""}}},
+                                     {"1FQ0", 1, 1.0, {{"1FQ0", k.rows, k.cols, {}, ""}}}}));
+        ScopedContainer c;
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+        ASSERT_EQ(c.get()->numTracks, 1);
+        const VostTrackSt* track = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(track->mxRows, 1);
+        EXPECT_EQ(track->mxCols, 3);
+        ASSERT_EQ(track->size, 2);
+        ASSERT_NE(track->mxVarRows, nullptr);
+        EXPECT_EQ(track->mxVarRows[0], 1);
+        EXPECT_EQ(track->mxVarRows[1], 0);
+        // What the exports write stays of the file's size, and reads back.
+        expectExportReadsBack(c.get(), dir);
+        const std::string out = dir.path("out.sdif"), file = dir.path("c.vost");
+        ASSERT_EQ(vostContainer_export(c.get(), -1, -1, file.c_str()), 0);
+        EXPECT_LT(readBytes(out).size(), 1024u);
+        EXPECT_LT(readBytes(file).size(), 4096u);
+    }
 }
