@@ -48,5 +48,7 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
 int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path);
 
 // Writes a container file. -3 the target refused or nothing can be written
-// there, -7 nothing to write, -9 a write failed or memory ran out.
+// there, -7 nothing to write, -9 a write failed, memory ran out, or the
+// container holds more than vostContainer_import reads back from a file of
+// that size (said in one line; the target as it was).
 int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path);
