@@ -1875,12 +1875,61 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
         ImportSdif,
         ReadContainer,
         ExportSdif,
-        WriteContainer
+        WriteContainer,
+        // Into a container that holds tracks, one of them named as a track
+        // the import brings (replaced by name): into buffer 0, and appended.
+        ImportSdifIntoBuffer,
+        ImportSdifAppended
     };
-    for (const Operation operation : {ImportSdif, ReadContainer, ExportSdif, WriteContainer})
+    ASSERT_GE(whole.get()->numTracks, 2);
+    const char* takenName = vostContainer_getTrackName(whole.get(), whole.get()->numTracks - 1);
+    ASSERT_NE(takenName, nullptr);
+    auto prepare = [&](VostContainerSt* c, Operation operation)
+    {
+        addATrackOfItsOwn(c);
+        if (operation != ImportSdifIntoBuffer && operation != ImportSdifAppended)
+            return;
+        VostTrackSt* named = vostTrack_createEmpty(4, 1, 2, 0, 1, 0);
+        vostContainer_addTrack(c, 0, named, takenName);
+        vostContainer_setTrackNumMxColNames(c, 1, 2);
+        vostContainer_setTrackMxColName(c, 1, 1, vostSymId("its own"));
+        appendElement(named, 3.0, {7.f, 8.f});
+    };
+    auto run = [&](VostContainerSt* c, Operation operation)
+    {
+        switch (operation)
+        {
+        case ImportSdif:
+            return vostContainer_importSDIF(c, -1, -1, source.c_str(), nullptr, &description, 0);
+        case ReadContainer:
+            return vostContainer_import(c, -1, -1, container.c_str(), nullptr, 0);
+        case ExportSdif:
+            return vostContainer_exportSDIF(whole.get(), -1, -1, target.c_str());
+        case WriteContainer:
+            return vostContainer_export(whole.get(), -1, -1, target.c_str());
+        case ImportSdifIntoBuffer:
+            return vostContainer_importSDIF(c, 0, -1, source.c_str(), nullptr, &description, 0);
+        case ImportSdifAppended:
+            return vostContainer_importSDIF(c, -1, -1, source.c_str(), nullptr, &description, 1);
+        }
+        return -1;
+    };
+    // What the imports into a container that holds tracks make, memory given.
+    std::map<Operation, std::string> imported = {{ImportSdif, read}};
+    for (const Operation operation : {ImportSdifIntoBuffer, ImportSdifAppended})
+    {
+        ScopedContainer c;
+        prepare(c.get(), operation);
+        ASSERT_EQ(run(c.get(), operation), 0) << operation;
+        imported[operation] = describe(c.get());
+        EXPECT_EQ(imported[operation].find("its own"), std::string::npos) << imported[operation];
+    }
+    for (const Operation operation :
+         {ImportSdif, ReadContainer, ExportSdif, WriteContainer, ImportSdifIntoBuffer, ImportSdifAppended})
         for (const bool library : {true, false})
         {
-            const bool reading = operation == ImportSdif || operation == ReadContainer;
+            const bool reading = operation != ExportSdif && operation != WriteContainer;
+            const bool importing = reading && operation != ReadContainer;
             int failures = 0;
             // Until an operation needs no more than the allocations let through.
             for (long n = 0; n < 100000; ++n)
@@ -1888,33 +1937,19 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
                 SCOPED_TRACE(testing::Message() << "operation " << operation << (library ? " library" : " track data")
                                                 << " allocation " << n);
                 ScopedContainer c;
-                addATrackOfItsOwn(c.get());
+                prepare(c.get(), operation);
                 const std::string before = describe(c.get());
                 const SaidLines said;
                 int result = 0;
                 {
                     const AllocationsFailFrom failing(library, n);
-                    switch (operation)
-                    {
-                    case ImportSdif:
-                        result = vostContainer_importSDIF(c.get(), -1, -1, source.c_str(), nullptr, &description, 0);
-                        break;
-                    case ReadContainer:
-                        result = vostContainer_import(c.get(), -1, -1, container.c_str(), nullptr, 0);
-                        break;
-                    case ExportSdif:
-                        result = vostContainer_exportSDIF(whole.get(), -1, -1, target.c_str());
-                        break;
-                    case WriteContainer:
-                        result = vostContainer_export(whole.get(), -1, -1, target.c_str());
-                        break;
-                    }
+                    result = run(c.get(), operation);
                 }
                 const std::string text = said.text();
                 if (result == 0)
                 {
-                    if (operation == ImportSdif)
-                        EXPECT_EQ(describe(c.get()), read);
+                    if (importing)
+                        EXPECT_EQ(describe(c.get()), imported[operation]);
                     else if (!reading)
                     {
                         ScopedContainer back;
@@ -1931,7 +1966,7 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
                     break;
                 }
                 ++failures;
-                EXPECT_EQ(result, reading ? (operation == ImportSdif ? -7 : -8) : -9);
+                EXPECT_EQ(result, reading ? (importing ? -7 : -8) : -9);
                 if (reading)
                     EXPECT_EQ(describe(c.get()), before);
                 else
