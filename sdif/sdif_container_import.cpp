@@ -954,7 +954,8 @@ bool commit(vostSdifImportData* data, int buffer)
         const VostSymArraySt& names = container->trackColNames[data->TrackIndex];
         namesBefore.assign(names.items, names.items + names.count);
         bool done = vostContainer_replaceTrack(container, buffer, data->TrackIndex, data->DestinationTrack, -1) >= 0;
-        if (done && !nameColumns(container, data->TrackIndex, columns))
+        // A failure only the count tells (an entry of information, a name) is a failed placing too.
+        if (done && (!nameColumns(container, data->TrackIndex, columns) || vostSdifMemoryRanOut(data)))
         {
             if (before != nullptr)
                 vostContainer_replaceTrack(container, buffer, data->TrackIndex, before, 0);
@@ -982,7 +983,7 @@ bool commit(vostSdifImportData* data, int buffer)
             Undo undo;
             const std::vector<Placement> list = plan(data, &fresh, 0, &undo);
             data->BufferIndex = 0;
-            done = fresh.numBuffers == 1 && placeAll(&fresh, 0, list, &undo) &&
+            done = fresh.numBuffers == 1 && placeAll(&fresh, 0, list, &undo) && !vostSdifMemoryRanOut(data) &&
                    _vostContainer_transfer(container, &fresh, -1, -1, 0) == 0;
         }
         catch (...)
@@ -1015,7 +1016,8 @@ bool commit(vostSdifImportData* data, int buffer)
         takeBack(container, buffer, &undo);
         throw;
     }
-    const bool done = placeAll(container, buffer, list, &undo);
+    // A failure only the count tells (an entry of information, a name) is a failed placing too.
+    const bool done = placeAll(container, buffer, list, &undo) && !vostSdifMemoryRanOut(data);
     if (!done)
         takeBack(container, buffer, &undo);
     return done;

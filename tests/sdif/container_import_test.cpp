@@ -1816,17 +1816,34 @@ TEST(ContainerSdifImport, MemoryTheSystemDoesNotGiveFailsTheReadInOneLine)
 
 namespace
 {
-// Makes the n-th allocation of the library or of the track-data library
-// (from 0) fail, and every later one, while it lives.
+// Which allocations fail while it lives, from the n-th (from 0): that of
+// the library and every later one, that of the track-data library and every
+// later one, or that one of the track-data library alone (a failure that no
+// return code reports, only the count).
+enum class Failing
+{
+    Library,
+    TrackData,
+    OnceInTrackData
+};
+
 class AllocationsFailFrom
 {
 public:
-    AllocationsFailFrom(bool inLibrary, long n)
+    AllocationsFailFrom(Failing failing, long n)
     {
-        if (inLibrary)
+        switch (failing)
+        {
+        case Failing::Library:
             SdifFailAllocationsAfter(n);
-        else
+            break;
+        case Failing::TrackData:
             vostMem_failAfter(n);
+            break;
+        case Failing::OnceInTrackData:
+            vostMem_failOnlyAfter(n);
+            break;
+        }
     }
     ~AllocationsFailFrom()
     {
@@ -1914,9 +1931,9 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
         }
         return -1;
     };
-    // What the imports into a container that holds tracks make, memory given.
-    std::map<Operation, std::string> imported = {{ImportSdif, read}};
-    for (const Operation operation : {ImportSdifIntoBuffer, ImportSdifAppended})
+    // What the reads into a container that holds tracks make, memory given.
+    std::map<Operation, std::string> imported;
+    for (const Operation operation : {ImportSdif, ReadContainer, ImportSdifIntoBuffer, ImportSdifAppended})
     {
         ScopedContainer c;
         prepare(c.get(), operation);
@@ -1926,7 +1943,7 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
     }
     for (const Operation operation :
          {ImportSdif, ReadContainer, ExportSdif, WriteContainer, ImportSdifIntoBuffer, ImportSdifAppended})
-        for (const bool library : {true, false})
+        for (const Failing failing : {Failing::Library, Failing::TrackData, Failing::OnceInTrackData})
         {
             const bool reading = operation != ExportSdif && operation != WriteContainer;
             const bool importing = reading && operation != ReadContainer;
@@ -1934,21 +1951,24 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
             // Until an operation needs no more than the allocations let through.
             for (long n = 0; n < 100000; ++n)
             {
-                SCOPED_TRACE(testing::Message() << "operation " << operation << (library ? " library" : " track data")
-                                                << " allocation " << n);
+                SCOPED_TRACE(testing::Message() << "operation " << operation << " failing "
+                                                << static_cast<int>(failing) << " allocation " << n);
                 ScopedContainer c;
                 prepare(c.get(), operation);
                 const std::string before = describe(c.get());
                 const SaidLines said;
                 int result = 0;
+                const unsigned long failuresBefore = vostMem_failures();
                 {
-                    const AllocationsFailFrom failing(library, n);
+                    const AllocationsFailFrom refusing(failing, n);
                     result = run(c.get(), operation);
                 }
+                // A failure of one allocation alone: the later n are tried too.
+                const bool failedOnce = failing == Failing::OnceInTrackData && vostMem_failures() != failuresBefore;
                 const std::string text = said.text();
                 if (result == 0)
                 {
-                    if (importing)
+                    if (reading)
                         EXPECT_EQ(describe(c.get()), imported[operation]);
                     else if (!reading)
                     {
@@ -1963,6 +1983,8 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
                         writeBytes(target, "kept");
                     }
                     EXPECT_EQ(text, "");
+                    if (failedOnce)
+                        continue;
                     break;
                 }
                 ++failures;
@@ -1975,7 +1997,7 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
                 EXPECT_NE(text.find("out of memory"), std::string::npos) << text;
             }
             // A write takes nothing of the track-data library.
-            if (library || reading)
+            if (failing == Failing::Library || reading)
             {
                 EXPECT_GT(failures, 0) << operation;
             }
