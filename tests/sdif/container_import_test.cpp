@@ -2044,3 +2044,43 @@ TEST(ContainerSdifImport, MatricesOfNoCellsMakeNoStorage)
         EXPECT_LT(readBytes(file).size(), 4096u);
     }
 }
+
+TEST(ContainerSdifImport, AboveTheFloorTheBoundIsSixteenTimesTheFile)
+{
+    // One frame of 500,000 values and empty frames of its stream: each empty
+    // frame (24 bytes) makes an element of 2 MB. 10 frames (room for 14
+    // elements, 28 MB, and what reading the matrix holds) import from a file
+    // of 2 MB within 1 MiB and 16 times the file; 11 are just past it and
+    // refused (32 times the file would take them).
+    const RelativeBound relative;
+    struct Case
+    {
+        int frames;
+        int expected;
+    };
+    const Case cases[] = {{10, 0}, {11, -7}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.frames);
+        TempDir dir;
+        std::vector<FrameIn> frames = {{"1TRC", 1, 0.0, {{"1TRC", 1, 500000, std::vector<float>(500000, 1.f), ""}}}};
+        for (int i = 1; i < k.frames; ++i)
+            frames.push_back({"1TRC", 1, i * 0.01, {}});
+        const std::string path = dir.path("wide.sdif");
+        ASSERT_TRUE(writeSdif(path, frames));
+        EXPECT_LT(readBytes(path).size(), 2001000u);
+        ScopedContainer c;
+        addATrackOfItsOwn(c.get());
+        const std::string before = describe(c.get());
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected);
+        if (k.expected != 0)
+        {
+            EXPECT_EQ(describe(c.get()), before);
+            continue;
+        }
+        const VostTrackSt* track = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(track->size, k.frames);
+        EXPECT_EQ(track->mxCols, 500000);
+    }
+}
