@@ -12,13 +12,16 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <malloc.h>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -2083,4 +2086,66 @@ TEST(ContainerSdifImport, AboveTheFloorTheBoundIsSixteenTimesTheFile)
         EXPECT_EQ(track->size, k.frames);
         EXPECT_EQ(track->mxCols, 500000);
     }
+}
+
+// A block larger than any the system gives, for failures of the calling
+// thread: the sanitizers' allocators answer null for it too.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
+TEST(ContainerSdifImport, AllocationsFailingOnAnotherThreadFailNoReadOrWrite)
+{
+    // The count of failed allocations that the reads and writes watch is
+    // this thread's: another thread's failures (a huge block refused while
+    // an import runs) are none of theirs.
+    TempDir dir;
+    const std::string source = dir.path("source.sdif");
+    ASSERT_TRUE(writeSdif(source, twoStreams(), {{{{"Author", "someone"}, {"TableName", "t"}}}}));
+    ScopedContainer whole;
+    ASSERT_EQ(vostContainer_importSDIF(whole.get(), -1, -1, source.c_str(), nullptr, nullptr, 0), 0);
+    const std::string read = describe(whole.get());
+    std::atomic<bool> done{false};
+    std::atomic<long> refused{0};
+    std::thread other(
+        [&]
+        {
+            volatile std::size_t huge = std::numeric_limits<std::size_t>::max() / 2;
+            while (!done.load())
+            {
+                void* block = vostMem_alloc(huge);
+                if (block == nullptr)
+                    ++refused;
+                vostMem_free(block);
+            }
+        });
+    // Bounded: the other thread's first failure comes at once.
+    for (int wait = 0; wait < 5000 && refused.load() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string sdif = dir.path("out.sdif"), file = dir.path("out.vost");
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        const unsigned long mine = vostMem_failures();
+        ScopedContainer c;
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, source.c_str(), nullptr, nullptr, 0), 0);
+        EXPECT_EQ(describe(c.get()), read);
+        EXPECT_EQ(vostContainer_exportSDIF(whole.get(), -1, -1, sdif.c_str()), 0);
+        EXPECT_EQ(vostContainer_export(whole.get(), -1, -1, file.c_str()), 0);
+        ScopedContainer back;
+        EXPECT_EQ(vostContainer_import(back.get(), -1, -1, file.c_str(), nullptr, 0), 0);
+        EXPECT_EQ(vostMem_failures(), mine);
+    }
+    done.store(true);
+    other.join();
+    EXPECT_GT(refused.load(), 0);
 }
