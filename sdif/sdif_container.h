@@ -17,7 +17,10 @@
 // Too big: what the import holds is bounded by 1 MiB and 16 times the file,
 // with an allowance for each kind, name-value table and declared entry, and
 // never less than a floor of 256 MiB: every import that needs less imports,
-// whatever the file's size. Out of memory: the system gave less than the
+// whatever the file's size, and may hold up to about 3,700 times a small
+// file (every element has room for its kind's largest matrix as floats: a
+// 73 kB file of one matrix of 36,576 one-byte values and 1,523 empty frames
+// holds 256 MiB). Out of memory: the system gave less than the
 // import needed; one line on standard error says so.
 int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                              const char* selection, VostTrackDescriptionSt* description, int append);
@@ -45,5 +48,7 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
 int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path);
 
 // Writes a container file. -3 the target refused or nothing can be written
-// there, -7 nothing to write, -9 a write failed or memory ran out.
+// there, -7 nothing to write, -9 a write failed, memory ran out, or the
+// container holds more than vostContainer_import reads back from a file of
+// that size (said in one line; the target as it was).
 int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path);

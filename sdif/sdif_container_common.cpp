@@ -138,6 +138,8 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->SelectionText = "";
     data->DataTrackCount = 0;
     data->TableTrackCount = 0;
+    // Before the record's own tables: a failure making them counts too.
+    data->MemoryFailures = vostMem_failures();
     data->Query = SdifCreateQueryTree(2048);
     vostHash_init(&data->MatrixNames, 2);
     vostHash_init(&data->TracksByKey, 2);
@@ -147,7 +149,6 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->MessageCount = 0;
     data->Failed = 0;
     data->OutOfMemory = 0;
-    data->MemoryFailures = vostMem_failures();
     data->Opened = 0;
     data->StorageBudget = 0;
     data->StorageUsed = 0;

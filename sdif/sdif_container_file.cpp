@@ -21,12 +21,56 @@ SdifSignature trackSignature(int j)
     return SdifStringToSignature(text);
 }
 
+// The reader's bounds on a track: its cells per element, and the room it
+// reserves (at least 128 elements, as vostTrack_createEmpty makes).
+constexpr uint64_t kMaxCells = uint64_t{1} << 26;
+
+bool readableShape(int rows, int cols)
+{
+    return rows >= 0 && cols >= 0 && static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) <= kMaxCells;
+}
+
+uint64_t readerRoom(int maxSize, int rows, int cols, int nonNum, bool timeTags, bool varRows)
+{
+    return vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags ? 1 : 0, varRows ? 1 : 0, 128);
+}
+
+// What reading the written range back reserves: each written track's room,
+// and an empty copy of its index's first track for each cell without one.
+// UINT64_MAX when a track has a shape the reader refuses.
+uint64_t roomToReadBack(VostContainerSt* container, int b0, int b1, int t0, int t1)
+{
+    uint64_t room = 0;
+    auto add = [&room](uint64_t bytes) { room = bytes > UINT64_MAX - room ? UINT64_MAX : room + bytes; };
+    for (int t = t0; t < t1; ++t)
+    {
+        const VostTrackSt* reference = nullptr;
+        for (int b = b0; b < b1 && reference == nullptr; ++b)
+            reference = vostContainer_getTrackByIndex(container, b, t);
+        if (reference == nullptr)
+            continue;
+        for (int b = b0; b < b1; ++b)
+        {
+            const VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t);
+            const VostTrackSt* kind = track != nullptr ? track : reference;
+            if (!readableShape(kind->mxRows, kind->mxCols))
+                return UINT64_MAX;
+            add(track != nullptr ? readerRoom(track->maxSize, track->mxRows, track->mxCols, track->nonNumType,
+                                              track->timeTags != nullptr, true)
+                                 : readerRoom(reference->maxSize, reference->mxRows, reference->mxCols,
+                                              reference->nonNumType, reference->timeTags != nullptr,
+                                              reference->mxVarRows != nullptr));
+        }
+    }
+    return room;
+}
+
 } // namespace
 
 namespace
 {
-int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSdifOutputSt& out,
-                   VostSdifExportSt& data, const VostSdifMemoryWatch& watch)
+int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, const char* path,
+                   VostSdifOutputSt& out, VostSdifExportSt& data, const VostSdifMemoryWatch& watch)
 {
     SdifFileSt* file = out.File;
     SdifNameValuesLSt* nvt = file->NameValues;
@@ -132,6 +176,33 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, V
     // What memory did not hold is missing from the file: the target stays.
     if (watch.ranOut())
         result = -9;
+    // A file its own reader would refuse is not written.
+    if (result == 0)
+    {
+        // Its size as written (unknown on a stream that cannot tell it).
+        const off_t written = ftello(file->Stream);
+        const uint64_t room = roomToReadBack(container, b0, b1, t0, t1);
+        const uint64_t budget = vostSdifRoomBudget(written > 0 ? static_cast<int64_t>(written) : 0);
+        if (room > budget)
+        {
+            result = -9;
+            char message[kVostSdifMessageSize] = "";
+            int count = 0;
+            if (room == UINT64_MAX)
+                vostSdifNote(message, &count,
+                             "Vost container error: writing %s: a track has more than %llu values an element, "
+                             "more than the reader takes: no file was written",
+                             path, static_cast<unsigned long long>(kMaxCells));
+            else
+                vostSdifNote(message, &count,
+                             "Vost container error: writing %s: its tracks would need %llu bytes to read back, "
+                             "more than the %llu a file of its size may: no file was written",
+                             path, static_cast<unsigned long long>(room),
+                             static_cast<unsigned long long>(budget));
+            FILE* stream = SdifStdErr.load();
+            std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+        }
+    }
     if (!vostSdifCloseOutput(&out, result == 0) && result == 0)
         result = -9;
     vostSdifExport_deinit(&data);
@@ -150,7 +221,7 @@ int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex,
     t1 = std::min(t1, t0 + kMaxTracks);
     return vostSdifWriteGuarded(true, path,
                                 [&](VostSdifOutputSt& out, VostSdifExportSt& data, const VostSdifMemoryWatch& watch)
-                                { return writeContainer(container, b0, b1, t0, t1, out, data, watch); });
+                                { return writeContainer(container, b0, b1, t0, t1, path, out, data, watch); });
 }
 
 // ---------------------------------------------------------------------------
@@ -273,14 +344,12 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
         rate = value;
     const bool knownType =
         nonNum == VostNonNumNone || nonNum == VostNonNumLabel || vostNonNumUserType_getName(nonNum) != nullptr;
-    if (rows < 0 || cols < 0 || maxSize < 0 || size < 0 || !knownType ||
-        static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) > (uint64_t{1} << 26))
+    if (maxSize < 0 || size < 0 || !knownType || !readableShape(rows, cols))
     {
         data->ErrorCode = -8;
         return;
     }
-    if (!vostSdifCharge(&data->RoomUsed, data->RoomBudget,
-                        vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags, 1, 128)))
+    if (!vostSdifCharge(&data->RoomUsed, data->RoomBudget, readerRoom(maxSize, rows, cols, nonNum, timeTags, true)))
     {
         data->ErrorCode = -8;
         return;

@@ -454,7 +454,24 @@ int countMatrix(SdifFileSt* file, int index, void* user)
     auto* data = static_cast<vostSdifImportData*>(user);
     if (stopped(data))
         return 0;
-    SdifQueryCountMatrix(file, index, data->Query);
+    const SdifMatrixHeaderSt* header = file->CurrMtrxH;
+    if (header->NbRow == 0 || header->NbCol == 0)
+    {
+        // A matrix of no cells holds nothing: counted as 0 x 0, its other
+        // dimension makes no storage (nor its element's rows).
+        const int node = GetSigIndex(data->Query, header->Signature, data->Query->CurrentNode, -1);
+        if (node >= 0)
+        {
+            SdifQueryTreeNodeSt& n = data->Query->Nodes[node];
+            ++n.Count;
+            n.RowsMin = std::min(n.RowsMin, 0.0);
+            n.RowsMax = std::max(n.RowsMax, 0.0);
+            n.ColsMin = std::min(n.ColsMin, 0.0);
+            n.ColsMax = std::max(n.ColsMax, 0.0);
+        }
+    }
+    else
+        SdifQueryCountMatrix(file, index, data->Query);
     const SdifFrameHeaderSt* frame = file->CurrFramH;
     const SdifSignature matrix = file->CurrMtrxH->Signature;
     if (data->CacheValid && data->CacheStream == frame->NumID && data->CacheFrame == frame->Signature &&
@@ -538,6 +555,9 @@ int storeValues(VostTrackSt* track, int e, const SdifMatrixDataSt* m)
     const int cols = static_cast<int>(std::min<uint32_t>(h->NbCol, INT_MAX));
     if (track->mxData == nullptr || h->DataType == eSdifText)
         return -1;
+    // No cells: an element of no rows, as it was counted.
+    if (rows == 0 || cols == 0)
+        return 0;
     const int storedRows = std::min(rows, track->mxRows);
     if (track->mxRows >= rows && track->mxCols == cols)
     {
@@ -934,7 +954,8 @@ bool commit(vostSdifImportData* data, int buffer)
         const VostSymArraySt& names = container->trackColNames[data->TrackIndex];
         namesBefore.assign(names.items, names.items + names.count);
         bool done = vostContainer_replaceTrack(container, buffer, data->TrackIndex, data->DestinationTrack, -1) >= 0;
-        if (done && !nameColumns(container, data->TrackIndex, columns))
+        // A failure only the count tells (an entry of information, a name) is a failed placing too.
+        if (done && (!nameColumns(container, data->TrackIndex, columns) || vostSdifMemoryRanOut(data)))
         {
             if (before != nullptr)
                 vostContainer_replaceTrack(container, buffer, data->TrackIndex, before, 0);
@@ -962,7 +983,7 @@ bool commit(vostSdifImportData* data, int buffer)
             Undo undo;
             const std::vector<Placement> list = plan(data, &fresh, 0, &undo);
             data->BufferIndex = 0;
-            done = fresh.numBuffers == 1 && placeAll(&fresh, 0, list, &undo) &&
+            done = fresh.numBuffers == 1 && placeAll(&fresh, 0, list, &undo) && !vostSdifMemoryRanOut(data) &&
                    _vostContainer_transfer(container, &fresh, -1, -1, 0) == 0;
         }
         catch (...)
@@ -995,7 +1016,8 @@ bool commit(vostSdifImportData* data, int buffer)
         takeBack(container, buffer, &undo);
         throw;
     }
-    const bool done = placeAll(container, buffer, list, &undo);
+    // A failure only the count tells (an entry of information, a name) is a failed placing too.
+    const bool done = placeAll(container, buffer, list, &undo) && !vostSdifMemoryRanOut(data);
     if (!done)
         takeBack(container, buffer, &undo);
     return done;

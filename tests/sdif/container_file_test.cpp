@@ -1,5 +1,6 @@
 #include "container_test_support.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -259,4 +260,54 @@ TEST(ContainerFile, WriteFailureKeepsTheOldFile)
     EXPECT_EQ(readBytes(path), "old contents");
     // Nothing is left beside the target.
     EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
+}
+
+TEST(ContainerFile, WhatTheWriterWritesItsReaderReadsOrTheWriteIsRefused)
+{
+    // A track of one element and room for 128 (as vostTrack_createEmpty
+    // makes it): from 524,284 columns on, its room passes what the reader
+    // reserves for a file of its size. Such files were written (0) and read
+    // back as -8 without a word.
+    struct Case
+    {
+        int cols;
+        int written;
+    };
+    const Case cases[] = {{524283, 0}, {524284, -9}, {600000, -9}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.cols);
+        TempDir dir;
+        ScopedContainer c;
+        VostTrackSt* wide = vostTrack_createEmpty(0, 1, k.cols, 0, 1, 0);
+        ASSERT_NE(wide, nullptr);
+        std::vector<float> values(static_cast<size_t>(k.cols));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<float>(i % 1000);
+        appendElement(wide, 1.0, values);
+        vostContainer_addTrack(c.get(), 0, wide, vostSymId("wide"));
+        const std::string path = dir.path("wide.vost");
+        writeBytes(path, "kept");
+        const SaidLines said;
+        const int result = vostContainer_export(c.get(), -1, -1, path.c_str());
+        ASSERT_EQ(result, k.written);
+        const std::string text = said.text();
+        if (result != 0)
+        {
+            EXPECT_EQ(readBytes(path), "kept");
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_NE(text.find("no file was written"), std::string::npos) << text;
+            EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
+            continue;
+        }
+        EXPECT_EQ(text, "");
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        const VostTrackSt* read = vostContainer_getTrackByIndex(back.get(), 0, 0);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->mxCols, k.cols);
+        EXPECT_EQ(read->maxSize, wide->maxSize);
+        ASSERT_EQ(read->size, 1);
+        EXPECT_EQ(std::memcmp(read->mxData, wide->mxData, sizeof(float) * static_cast<size_t>(k.cols)), 0);
+    }
 }

@@ -12,13 +12,16 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <malloc.h>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -884,9 +887,10 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
 {
     const RelativeBound relative;
     // What a read stores follows what the file holds. A file of 1,624 bytes
-    // whose 1TRC kind holds 31 matrices of 1 x 1 and 3 of 0 x 500,000 would
-    // make a track of 41 elements of 500,000 values (82 MB, and as much
-    // again in each export of it): refused, the container unchanged. A
+    // whose 1TRC kind holds 31 matrices of 1 x 1 and 3 of 0 x 500,000 once
+    // made a track of 41 elements of 500,000 values (82 MB, and as much
+    // again in each export of it), refused: matrices of no rows hold
+    // nothing, and now make elements of no rows in a track of one column. A
     // container file's track table may reserve room, but its frames cannot
     // fill elements of a shape they do not hold.
     using P = std::vector<std::pair<std::string, std::string>>;
@@ -913,6 +917,8 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         std::vector<TableIn> tables;
         size_t fileSize; // 0: any
         int expected;
+        int elements = 3;
+        int cols = 0; // 0: any
     };
     std::vector<FrameIn> widened, wide, emptyFrames, fewFrames;
     for (int i = 0; i < 31; ++i)
@@ -927,8 +933,8 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
     for (int i = 0; i < 3; ++i)
         fewFrames.push_back({"M000", 0, i * 0.01, {{"M000", 1, 1, {2.f}, ""}}});
     const Case cases[] = {
-        {"one wide empty matrix widens a kind of small ones", TrackPerKind, widened, {}, 1624, -7},
-        {"the same into track 0", IntoTrackZero, widened, {}, 1624, -7},
+        {"wide empty matrices in a kind of small ones", TrackPerKind, widened, {}, 1624, 0, 34, 1},
+        {"the same into track 0", IntoTrackZero, widened, {}, 1624, 0, 34, 1},
         {"a wide kind whose matrices hold their values", TrackPerKind, wide, {}, 0, 0},
         {"a track table of 500 x 500 filled by empty frames", ContainerFile, emptyFrames,
          containerTables({{"Vost.Track.MxRows", "500"},
@@ -967,7 +973,11 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         }
         const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
         ASSERT_NE(t, nullptr) << k.what;
-        EXPECT_EQ(t->size, 3) << k.what;
+        EXPECT_EQ(t->size, k.elements) << k.what;
+        if (k.cols != 0)
+        {
+            EXPECT_EQ(t->mxCols, k.cols) << k.what;
+        }
         EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 2, 0, t->mxCols - 1),
                         k.reader == ContainerFile ? 2.f : 1.f)
             << k.what;
@@ -1809,48 +1819,34 @@ TEST(ContainerSdifImport, MemoryTheSystemDoesNotGiveFailsTheReadInOneLine)
 
 namespace
 {
-// What the library writes on its error stream while it lives.
-class SaidLines
+// Which allocations fail while it lives, from the n-th (from 0): that of
+// the library and every later one, that of the track-data library and every
+// later one, or that one of the track-data library alone (a failure that no
+// return code reports, only the count).
+enum class Failing
 {
-public:
-    SaidLines() : file(std::tmpfile()), before(SdifStdErr.load()) { SdifStdErr.store(file); }
-    ~SaidLines()
-    {
-        SdifStdErr.store(before);
-        if (file != nullptr)
-            std::fclose(file);
-    }
-    SaidLines(const SaidLines&) = delete;
-    SaidLines& operator=(const SaidLines&) = delete;
-    std::string text() const
-    {
-        std::string out;
-        if (file == nullptr)
-            return out;
-        std::fflush(file);
-        std::rewind(file);
-        char buffer[256];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            out.append(buffer, n);
-        return out;
-    }
-
-private:
-    FILE* file;
-    FILE* before;
+    Library,
+    TrackData,
+    OnceInTrackData
 };
 
-// Makes the n-th allocation of the library or of the track-data library
-// (from 0) fail, and every later one, while it lives.
 class AllocationsFailFrom
 {
 public:
-    AllocationsFailFrom(bool inLibrary, long n)
+    AllocationsFailFrom(Failing failing, long n)
     {
-        if (inLibrary)
+        switch (failing)
+        {
+        case Failing::Library:
             SdifFailAllocationsAfter(n);
-        else
+            break;
+        case Failing::TrackData:
             vostMem_failAfter(n);
+            break;
+        case Failing::OnceInTrackData:
+            vostMem_failOnlyAfter(n);
+            break;
+        }
     }
     ~AllocationsFailFrom()
     {
@@ -1899,46 +1895,84 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
         ImportSdif,
         ReadContainer,
         ExportSdif,
-        WriteContainer
+        WriteContainer,
+        // Into a container that holds tracks, one of them named as a track
+        // the import brings (replaced by name): into buffer 0, and appended.
+        ImportSdifIntoBuffer,
+        ImportSdifAppended
     };
-    for (const Operation operation : {ImportSdif, ReadContainer, ExportSdif, WriteContainer})
-        for (const bool library : {true, false})
+    ASSERT_GE(whole.get()->numTracks, 2);
+    const char* takenName = vostContainer_getTrackName(whole.get(), whole.get()->numTracks - 1);
+    ASSERT_NE(takenName, nullptr);
+    auto prepare = [&](VostContainerSt* c, Operation operation)
+    {
+        addATrackOfItsOwn(c);
+        if (operation != ImportSdifIntoBuffer && operation != ImportSdifAppended)
+            return;
+        VostTrackSt* named = vostTrack_createEmpty(4, 1, 2, 0, 1, 0);
+        vostContainer_addTrack(c, 0, named, takenName);
+        vostContainer_setTrackNumMxColNames(c, 1, 2);
+        vostContainer_setTrackMxColName(c, 1, 1, vostSymId("its own"));
+        appendElement(named, 3.0, {7.f, 8.f});
+    };
+    auto run = [&](VostContainerSt* c, Operation operation)
+    {
+        switch (operation)
         {
-            const bool reading = operation == ImportSdif || operation == ReadContainer;
+        case ImportSdif:
+            return vostContainer_importSDIF(c, -1, -1, source.c_str(), nullptr, &description, 0);
+        case ReadContainer:
+            return vostContainer_import(c, -1, -1, container.c_str(), nullptr, 0);
+        case ExportSdif:
+            return vostContainer_exportSDIF(whole.get(), -1, -1, target.c_str());
+        case WriteContainer:
+            return vostContainer_export(whole.get(), -1, -1, target.c_str());
+        case ImportSdifIntoBuffer:
+            return vostContainer_importSDIF(c, 0, -1, source.c_str(), nullptr, &description, 0);
+        case ImportSdifAppended:
+            return vostContainer_importSDIF(c, -1, -1, source.c_str(), nullptr, &description, 1);
+        }
+        return -1;
+    };
+    // What the reads into a container that holds tracks make, memory given.
+    std::map<Operation, std::string> imported;
+    for (const Operation operation : {ImportSdif, ReadContainer, ImportSdifIntoBuffer, ImportSdifAppended})
+    {
+        ScopedContainer c;
+        prepare(c.get(), operation);
+        ASSERT_EQ(run(c.get(), operation), 0) << operation;
+        imported[operation] = describe(c.get());
+        EXPECT_EQ(imported[operation].find("its own"), std::string::npos) << imported[operation];
+    }
+    for (const Operation operation :
+         {ImportSdif, ReadContainer, ExportSdif, WriteContainer, ImportSdifIntoBuffer, ImportSdifAppended})
+        for (const Failing failing : {Failing::Library, Failing::TrackData, Failing::OnceInTrackData})
+        {
+            const bool reading = operation != ExportSdif && operation != WriteContainer;
+            const bool importing = reading && operation != ReadContainer;
             int failures = 0;
             // Until an operation needs no more than the allocations let through.
             for (long n = 0; n < 100000; ++n)
             {
-                SCOPED_TRACE(testing::Message() << "operation " << operation << (library ? " library" : " track data")
-                                                << " allocation " << n);
+                SCOPED_TRACE(testing::Message() << "operation " << operation << " failing "
+                                                << static_cast<int>(failing) << " allocation " << n);
                 ScopedContainer c;
-                addATrackOfItsOwn(c.get());
+                prepare(c.get(), operation);
                 const std::string before = describe(c.get());
                 const SaidLines said;
                 int result = 0;
+                const unsigned long failuresBefore = vostMem_failures();
                 {
-                    const AllocationsFailFrom failing(library, n);
-                    switch (operation)
-                    {
-                    case ImportSdif:
-                        result = vostContainer_importSDIF(c.get(), -1, -1, source.c_str(), nullptr, &description, 0);
-                        break;
-                    case ReadContainer:
-                        result = vostContainer_import(c.get(), -1, -1, container.c_str(), nullptr, 0);
-                        break;
-                    case ExportSdif:
-                        result = vostContainer_exportSDIF(whole.get(), -1, -1, target.c_str());
-                        break;
-                    case WriteContainer:
-                        result = vostContainer_export(whole.get(), -1, -1, target.c_str());
-                        break;
-                    }
+                    const AllocationsFailFrom refusing(failing, n);
+                    result = run(c.get(), operation);
                 }
+                // A failure of one allocation alone: the later n are tried too.
+                const bool failedOnce = failing == Failing::OnceInTrackData && vostMem_failures() != failuresBefore;
                 const std::string text = said.text();
                 if (result == 0)
                 {
-                    if (operation == ImportSdif)
-                        EXPECT_EQ(describe(c.get()), read);
+                    if (reading)
+                        EXPECT_EQ(describe(c.get()), imported[operation]);
                     else if (!reading)
                     {
                         ScopedContainer back;
@@ -1952,10 +1986,12 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
                         writeBytes(target, "kept");
                     }
                     EXPECT_EQ(text, "");
+                    if (failedOnce)
+                        continue;
                     break;
                 }
                 ++failures;
-                EXPECT_EQ(result, reading ? (operation == ImportSdif ? -7 : -8) : -9);
+                EXPECT_EQ(result, reading ? (importing ? -7 : -8) : -9);
                 if (reading)
                     EXPECT_EQ(describe(c.get()), before);
                 else
@@ -1964,10 +2000,152 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
                 EXPECT_NE(text.find("out of memory"), std::string::npos) << text;
             }
             // A write takes nothing of the track-data library.
-            if (library || reading)
+            if (failing == Failing::Library || reading)
             {
                 EXPECT_GT(failures, 0) << operation;
             }
         }
     vostTrackDescription_deinit(&description);
+}
+
+TEST(ContainerSdifImport, MatricesOfNoCellsMakeNoStorage)
+{
+    // A 0-row header of 2,293,768 columns (a file of 188 bytes of the round
+    // trip's corpus) made its kind's track that wide: its import and two
+    // exports took 16 s and 463 MB. A matrix of no rows, or of no columns,
+    // holds nothing: its kind's track has the shape of the matrices that
+    // hold values, the empty one an element of no rows.
+    struct Case
+    {
+        const char* what;
+        uint32_t rows, cols;
+    };
+    const Case cases[] = {{"no rows, 2,293,768 columns", 0, 2293768}, {"no columns, 2,293,768 rows", 2293768, 0}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string path = dir.path("empty.sdif");
+        ASSERT_TRUE(writeSdif(path, {{"1FQ0", 1, 0.5, {{"1FQ0", 1, 3, {1.f, 2.f, 3.f}, ""}}},
+                                     {"1FQ0", 1, 1.0, {{"1FQ0", k.rows, k.cols, {}, ""}}}}));
+        ScopedContainer c;
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+        ASSERT_EQ(c.get()->numTracks, 1);
+        const VostTrackSt* track = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(track->mxRows, 1);
+        EXPECT_EQ(track->mxCols, 3);
+        ASSERT_EQ(track->size, 2);
+        ASSERT_NE(track->mxVarRows, nullptr);
+        EXPECT_EQ(track->mxVarRows[0], 1);
+        EXPECT_EQ(track->mxVarRows[1], 0);
+        // What the exports write stays of the file's size, and reads back.
+        expectExportReadsBack(c.get(), dir);
+        const std::string out = dir.path("out.sdif"), file = dir.path("c.vost");
+        ASSERT_EQ(vostContainer_export(c.get(), -1, -1, file.c_str()), 0);
+        EXPECT_LT(readBytes(out).size(), 1024u);
+        EXPECT_LT(readBytes(file).size(), 4096u);
+    }
+}
+
+TEST(ContainerSdifImport, AboveTheFloorTheBoundIsSixteenTimesTheFile)
+{
+    // One frame of 500,000 values and empty frames of its stream: each empty
+    // frame (24 bytes) makes an element of 2 MB. 10 frames (room for 14
+    // elements, 28 MB, and what reading the matrix holds) import from a file
+    // of 2 MB within 1 MiB and 16 times the file; 11 are just past it and
+    // refused (32 times the file would take them).
+    const RelativeBound relative;
+    struct Case
+    {
+        int frames;
+        int expected;
+    };
+    const Case cases[] = {{10, 0}, {11, -7}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.frames);
+        TempDir dir;
+        std::vector<FrameIn> frames = {{"1TRC", 1, 0.0, {{"1TRC", 1, 500000, std::vector<float>(500000, 1.f), ""}}}};
+        for (int i = 1; i < k.frames; ++i)
+            frames.push_back({"1TRC", 1, i * 0.01, {}});
+        const std::string path = dir.path("wide.sdif");
+        ASSERT_TRUE(writeSdif(path, frames));
+        EXPECT_LT(readBytes(path).size(), 2001000u);
+        ScopedContainer c;
+        addATrackOfItsOwn(c.get());
+        const std::string before = describe(c.get());
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected);
+        if (k.expected != 0)
+        {
+            EXPECT_EQ(describe(c.get()), before);
+            continue;
+        }
+        const VostTrackSt* track = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(track->size, k.frames);
+        EXPECT_EQ(track->mxCols, 500000);
+    }
+}
+
+// A block larger than any the system gives, for failures of the calling
+// thread: the sanitizers' allocators answer null for it too.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
+TEST(ContainerSdifImport, AllocationsFailingOnAnotherThreadFailNoReadOrWrite)
+{
+    // The count of failed allocations that the reads and writes watch is
+    // this thread's: another thread's failures (a huge block refused while
+    // an import runs) are none of theirs.
+    TempDir dir;
+    const std::string source = dir.path("source.sdif");
+    ASSERT_TRUE(writeSdif(source, twoStreams(), {{{{"Author", "someone"}, {"TableName", "t"}}}}));
+    ScopedContainer whole;
+    ASSERT_EQ(vostContainer_importSDIF(whole.get(), -1, -1, source.c_str(), nullptr, nullptr, 0), 0);
+    const std::string read = describe(whole.get());
+    std::atomic<bool> done{false};
+    std::atomic<long> refused{0};
+    std::thread other(
+        [&]
+        {
+            volatile std::size_t huge = std::numeric_limits<std::size_t>::max() / 2;
+            while (!done.load())
+            {
+                void* block = vostMem_alloc(huge);
+                if (block == nullptr)
+                    ++refused;
+                vostMem_free(block);
+            }
+        });
+    // Bounded: the other thread's first failure comes at once.
+    for (int wait = 0; wait < 5000 && refused.load() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string sdif = dir.path("out.sdif"), file = dir.path("out.vost");
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        const unsigned long mine = vostMem_failures();
+        ScopedContainer c;
+        EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, source.c_str(), nullptr, nullptr, 0), 0);
+        EXPECT_EQ(describe(c.get()), read);
+        EXPECT_EQ(vostContainer_exportSDIF(whole.get(), -1, -1, sdif.c_str()), 0);
+        EXPECT_EQ(vostContainer_export(whole.get(), -1, -1, file.c_str()), 0);
+        ScopedContainer back;
+        EXPECT_EQ(vostContainer_import(back.get(), -1, -1, file.c_str(), nullptr, 0), 0);
+        EXPECT_EQ(vostMem_failures(), mine);
+    }
+    done.store(true);
+    other.join();
+    EXPECT_GT(refused.load(), 0);
 }

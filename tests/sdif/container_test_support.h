@@ -20,6 +20,37 @@
 #include <unistd.h>
 #include <vector>
 
+// What the library writes on its error stream while it lives.
+class SaidLines
+{
+public:
+    SaidLines() : file(std::tmpfile()), before(SdifStdErr.load()) { SdifStdErr.store(file); }
+    ~SaidLines()
+    {
+        SdifStdErr.store(before);
+        if (file != nullptr)
+            std::fclose(file);
+    }
+    SaidLines(const SaidLines&) = delete;
+    SaidLines& operator=(const SaidLines&) = delete;
+    std::string text() const
+    {
+        std::string out;
+        if (file == nullptr)
+            return out;
+        std::fflush(file);
+        std::rewind(file);
+        char buffer[256];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            out.append(buffer, n);
+        return out;
+    }
+
+private:
+    FILE* file;
+    FILE* before;
+};
+
 inline SdifSignature sig(const char* s)
 {
     return SdifStringToSignature(s);

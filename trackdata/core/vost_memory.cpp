@@ -10,6 +10,8 @@
 namespace
 {
 std::atomic<long> allocationsLeft{-1};
+// The failing allocation is the only one: later ones are let through.
+std::atomic<bool> failOnce{false};
 thread_local unsigned long failures = 0;
 
 void* counted(void* block)
@@ -25,7 +27,12 @@ bool allocationAllowed()
     while (left >= 0)
     {
         if (left == 0)
+        {
+            if (failOnce.load(std::memory_order_relaxed) &&
+                allocationsLeft.compare_exchange_strong(left, -1, std::memory_order_relaxed))
+                failOnce.store(false, std::memory_order_relaxed);
             return false;
+        }
         if (allocationsLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
             return true;
     }
@@ -91,6 +98,13 @@ void vostMem_free(void* block)
 
 void vostMem_failAfter(long count)
 {
+    failOnce.store(false, std::memory_order_relaxed);
+    allocationsLeft.store(count < 0 ? -1 : count, std::memory_order_relaxed);
+}
+
+void vostMem_failOnlyAfter(long count)
+{
+    failOnce.store(count >= 0, std::memory_order_relaxed);
     allocationsLeft.store(count < 0 ? -1 : count, std::memory_order_relaxed);
 }
 

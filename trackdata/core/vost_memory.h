@@ -19,6 +19,9 @@ unsigned long vostMem_failures();
 // Lets the next `count` allocations succeed and fails every later one;
 // a negative count turns failures off. For tests only.
 void vostMem_failAfter(long count);
+// Lets the next `count` allocations succeed, fails the one after and lets
+// every later one succeed: a failure that only the count reports. For tests.
+void vostMem_failOnlyAfter(long count);
 
 // The one lock of the process-wide tables: the symbol table, the listener
 // free lists and the user-type registry. List messages reach them from the
