@@ -661,6 +661,10 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
          {"morvane: error: minfreq 0.0002 refused: 3 streams would hold "},
          ", more than the system can give; minfreq takes ", false, {stream}},
         {"a value that fits", {}, 1.5 * stream, {"minfreq 0.0002", "list 1"}, {}, "", true, {}},
+        // A value measured while the one measured before waits for its rebuild: the
+        // first is given up before the second is built, which the memory holds alone.
+        {"a value measured after another", {"list 1", "minfreq 0.0002"}, 0.5 * stream,
+         {"minfreq 0.00021"}, {}, "", false, {}},
     };
     for (const Short& c : cases)
     {
