@@ -1117,8 +1117,11 @@ TEST_F(ListRoad, AValueMeasuredWithoutTheLockIsTakenOnlyOverWhatItWasMeasuredOn)
         }
         else
         {
-            ASSERT_EQ(said.size(), 1u);
-            EXPECT_EQ(said[0].substr(0, c.said.size()), c.said) << said[0];
+            EXPECT_EQ(said.size(), 1u);
+            if (!said.empty())
+            {
+                EXPECT_EQ(said[0].substr(0, c.said.size()), c.said) << said[0];
+            }
         }
         EXPECT_EQ(modelText(morvane_data(x)), c.model);
         EXPECT_EQ(m.calls, c.passes);
