@@ -424,6 +424,8 @@ constexpr int MostMeasures = 4;
 
 } // namespace
 
+void (*morvane_before_take)(MorvaneSt* box) = nullptr;
+
 bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const char* attribute,
                             double value, const std::string& given,
                             const std::function<void()>& alsoTaken)
@@ -447,6 +449,8 @@ bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const c
         if (next.sameFilterbank(now))
         {
             // Held already: taken when it was set.
+            if (!throughout && morvane_before_take != nullptr)
+                morvane_before_take(box);
             VectorHistoryDataLock lock(vh);
             if (model.analysisValues() != now)
                 continue;
@@ -472,6 +476,8 @@ bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const c
             shortOfMemory = !fault.empty();
             if (fault.empty())
             {
+                if (!throughout && morvane_before_take != nullptr)
+                    morvane_before_take(box);
                 VectorHistoryDataLock lock(vh);
                 if (!model.takeValues(now, next, std::move(measured)))
                     continue;

@@ -90,3 +90,7 @@ AnalysisValues morvane_analysis_values(MorvaneSt* box);
 bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const char* attribute,
                             double value, const std::string& given,
                             const std::function<void()>& alsoTaken = {});
+// Tests only, null in the box: where set, runs where a value measured without the data
+// lock (or found held already) is about to be taken under it, as a list or a setter of
+// another thread could run there; never while the lock is held.
+extern void (*morvane_before_take)(MorvaneSt* box);

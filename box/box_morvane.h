@@ -64,7 +64,8 @@ void morvane_assist(MorvaneSt* x, void* b, long io, long index, char* text);
 void morvane_set_mode(MorvaneSt* x, symbol* word);
 void morvane_set_optimisation(MorvaneSt* x, symbol* word);
 // False, with the list refused on the console, when n streams would not keep
-// within the box's bound on filterbank history.
+// within the box's bound on filterbank history, or not every one of them has a
+// filterbank after the rebuild (the box then keeps the streams it had).
 bool morvane_set_input_size(MorvaneSt* x, int n);
 // Rebuilds the filterbanks with the model's values for its input size; the
 // caller holds the data lock.

@@ -52,12 +52,21 @@ void morvane_rebuild_filterbanks(MorvaneSt* x)
 bool morvane_set_input_size(MorvaneSt* x, int n)
 {
     VectorHistoryDataLock lock(&x->vh);
-    if (!morvane_data(x)->admitStreams(n))
+    WaveletDataContainer* data = morvane_data(x);
+    if (!data->admitStreams(n))
         return false;
+    const int had = data->getInputSize();
     vectorhistory_reallocInputVector(&x->vh, static_cast<unsigned>(n));
-    morvane_data(x)->setInputSize(n);
+    data->setInputSize(n);
     morvane_rebuild_filterbanks(x);
-    return true;
+    if (data->getFilterBanks().size() >= static_cast<std::size_t>(n))
+        return true;
+    // A stream without a filterbank would be averaged in as a silent one: the list is
+    // refused (the rebuild said why), and the box keeps the streams it had, so that the
+    // next list of this length tries the rebuild again.
+    data->setInputSize(had);
+    vectorhistory_reallocInputVector(&x->vh, static_cast<unsigned>(had));
+    return false;
 }
 
 void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)

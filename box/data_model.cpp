@@ -640,33 +640,39 @@ int WaveletDataContainer::initFilterBank(int count)
     } fewer = Fewer::No;
     std::string failure;
     std::string figures;
+    const std::size_t had = filterbanks.size();
     if (!rebuild(count, &failure, &figures) && !filterbanks.empty())
     {
-        // The old filterbanks stay, one per stream, as many as the bound and
-        // the memory allow: the list was measured by the new ones.
+        // The old filterbanks stay, one per stream, where the bound and the memory
+        // allow a copy for each stream they lack (the list was measured by the new
+        // ones); else they stay as they were, and the caller keeps their streams: a
+        // stream without a filterbank would be averaged in as a silent one.
         const auto perStream = static_cast<double>(filterbanks.front().streamBytes());
-        std::size_t kept = static_cast<std::size_t>(count);
-        if (perStream * count > historyBoundBytes)
-        {
-            kept = static_cast<std::size_t>(std::max(1.0, std::floor(historyBoundBytes / perStream)));
+        const auto wanted = static_cast<std::size_t>(count);
+        if (wanted > had && perStream * count > historyBoundBytes)
             fewer = Fewer::Bound;
-        }
-        try
+        else
         {
-            if (filterbanks.size() > kept)
-                filterbanks.erase(filterbanks.begin() + static_cast<std::ptrdiff_t>(kept),
+            try
+            {
+                if (had > wanted)
+                    filterbanks.erase(filterbanks.begin() + static_cast<std::ptrdiff_t>(wanted),
+                                      filterbanks.end());
+                filterbanks.reserve(wanted);
+                while (filterbanks.size() < wanted)
+                    filterbanks.push_back(filterbanks.front());
+            }
+            catch (const std::bad_alloc&)
+            {
+                fewer = Fewer::Memory;
+            }
+            catch (const std::exception& e)
+            {
+                failure += std::string("; ") + e.what();
+            }
+            if (filterbanks.size() > had && filterbanks.size() < wanted)
+                filterbanks.erase(filterbanks.begin() + static_cast<std::ptrdiff_t>(had),
                                   filterbanks.end());
-            filterbanks.reserve(kept);
-            while (filterbanks.size() < kept)
-                filterbanks.push_back(filterbanks.front());
-        }
-        catch (const std::bad_alloc&)
-        {
-            fewer = Fewer::Memory;
-        }
-        catch (const std::exception& e)
-        {
-            failure += std::string("; ") + e.what();
         }
     }
     if (filterbanks.empty())

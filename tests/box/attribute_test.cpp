@@ -583,8 +583,8 @@ std::vector<std::pair<double, double>> heldFigures(const std::string& line)
 // Where the bound allows more memory than the system gives, the box says so in
 // its own words, never the text of a C++ exception: a value whose filterbank
 // cannot be built for every stream is refused when set, and a list whose streams
-// cannot all be built keeps the filterbanks there were, as many as there is memory
-// for. Each refusal is one text, whose figures are those of the filterbanks it
+// cannot all be built runs on copies of the filterbanks there were, or, where there
+// is no memory for a copy for every stream either, is refused. Each refusal is one text, whose figures are those of the filterbanks it
 // could not build: what the streams would hold, each and in all. A value taken is
 // one whose filterbanks the box can build: its first list builds the stream it was
 // measured with, not a copy of it beside it. Each case runs in a child process
@@ -637,22 +637,23 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
         {"forty streams, one copied", {"list 1", "delay 30"}, 100e6, {forty},
          {"morvane: error: filterbanks not rebuilt: 40 streams would hold "},
          ", more than the system can give", true, {delay30}},
-        // The same where the stream built before is as large: not every stream keeps
-        // one, said in the same text, with the same figures once.
+        // The same where the stream built before is as large: not every stream would
+        // have one, and the list is refused, said in the same text, with the same
+        // figures once.
         {"forty streams, none kept", {"list 1", "delay 30", "mode magnitude"}, 100e6, {forty},
          {"morvane: error: filterbanks not rebuilt nor kept for every stream: 40 streams would hold "},
-         ", more than the system can give", true, {delay30}},
+         ", more than the system can give", false, {delay30}},
         // Values taken after the filterbanks were built: the figures of both.
         {"forty streams, none kept, of other values", {"list 1", "delay 30", "mode magnitude", "delay 40"},
          100e6, {forty},
          {"morvane: error: filterbanks not rebuilt: 40 streams would hold "},
-         "; filterbanks not kept for every stream: 40 streams would hold ", true,
+         "; filterbanks not kept for every stream: 40 streams would hold ", false,
          {delay40, delay30}},
         // A second stream of one the system has room for only once: one text, the
-        // figures of the streams that could not be built.
+        // figures of the streams that could not be built, and the list refused.
         {"a second stream", {"minfreq 0.0002", "list 1"}, 0.5 * stream, {"list 1 2"},
          {"morvane: error: filterbanks not rebuilt nor kept for every stream: 2 streams would hold "},
-         ", more than the system can give", true, {stream}},
+         ", more than the system can give", false, {stream}},
         // One filterbank fits, its copies for the other streams do not: refused when set,
         // and the rebuild that follows builds what there was.
         {"a value whose copies do not fit", {"list 1 2 3"}, 1.5 * stream,
@@ -660,6 +661,10 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
          {"morvane: error: minfreq 0.0002 refused: 3 streams would hold "},
          ", more than the system can give; minfreq takes ", false, {stream}},
         {"a value that fits", {}, 1.5 * stream, {"minfreq 0.0002", "list 1"}, {}, "", true, {}},
+        // A value measured while the one measured before waits for its rebuild: the
+        // first is given up before the second is built, which the memory holds alone.
+        {"a value measured after another", {"list 1", "minfreq 0.0002"}, 0.5 * stream,
+         {"minfreq 0.00021"}, {}, "", false, {}},
     };
     for (const Short& c : cases)
     {
@@ -763,6 +768,116 @@ TEST_F(Attributes, MemoryRefusalsNameValuesTaken)
     EXPECT_GT(std::atof(lines[1].c_str()), 0.0002);
     EXPECT_EQ(lines[2], "2") << "the list after the rebuild";
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), std::vector<std::string>{});
+#endif
+}
+
+// A list whose streams cannot each have a filterbank, for want of memory, is refused,
+// said each time: a stream without one is never averaged in as a silent stream. The
+// box keeps the streams it has, so that a list of their length runs through them as
+// before, and the next list of the longer length tries the rebuild again, which
+// builds it once the memory is there. Each list sends what a box without a limit
+// sends after the lists that went through (its outlets, floats in full).
+TEST_F(Attributes, AListWhoseStreamsCannotAllHaveAFilterbankIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need the address space this holds back";
+#else
+    // A stream of some 140 MB, which the memory held has no room to copy.
+    const std::vector<std::string> analysis = {"minfreq 0.0002"};
+    struct Step
+    {
+        bool held;                    // under the memory limit, else with the memory back
+        const char* list;
+        std::string said;             // how the console's one line starts; "" for none
+        std::vector<std::string> ran; // the lists after which a new box sends the same; none: nothing sent
+    };
+    const std::string nor = "morvane: error: filterbanks not rebuilt nor kept for every stream: "
+                            "2 streams would hold ";
+    const Step steps[] = {
+        {true, "list 1 2", nor, {}},
+        {true, "list 1 2", nor, {}},
+        {true, "list 1", "", {"list 1", "list 1"}},
+        {false, "list 1 2", "", {"list 1", "list 1", "list 1 2"}},
+    };
+    auto sent = [this]
+    {
+        std::string text;
+        for (const host::OutletMessage& m : h->outlets())
+        {
+            text += (text.empty() ? "" : " |") + std::string(" ") + std::to_string(m.outlet);
+            for (const float v : floats_of(m))
+            {
+                char number[32];
+                std::snprintf(number, sizeof number, " %.9g", static_cast<double>(v));
+                text += number;
+            }
+        }
+        return text;
+    };
+    const double stream = [&]
+    {
+        MorvaneSt* probe = make(analysis, "probe");
+        send(probe, "list 1");
+        const auto bytes = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
+        free(probe);
+        h->outlets();
+        return bytes;
+    }();
+    ASSERT_GT(stream, 50e6);
+    const std::vector<std::string> lines = childReport(
+        [&]
+        {
+            MorvaneSt* x = make(analysis);
+            send(x, "list 1");
+            console();
+            h->outlets();
+            rlimit kept{};
+            getrlimit(RLIMIT_AS, &kept);
+            holdAddressSpace(0.5 * stream);
+            std::string report;
+            for (const Step& s : steps)
+            {
+                if (!s.held)
+                    setrlimit(RLIMIT_AS, &kept);
+                send(x, s.list);
+                std::string said;
+                for (const std::string& line : console())
+                    said += (said.empty() ? "" : " / ") + line;
+                report += said + "\n" + sent() + "\n";
+            }
+            return report;
+        });
+    ASSERT_EQ(lines.size(), 2 * (sizeof steps / sizeof steps[0]));
+    for (std::size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i)
+    {
+        const Step& s = steps[i];
+        SCOPED_TRACE(std::to_string(i + 1) + ": " + s.list);
+        const std::string& said = lines[2 * i];
+        EXPECT_EQ(said.substr(0, s.said.size()), s.said) << said;
+        if (s.said.empty())
+        {
+            EXPECT_EQ(said, "");
+        }
+        else
+        {
+            EXPECT_NE(said.find(", more than the system can give"), std::string::npos) << said;
+            EXPECT_EQ(said.find(" / "), std::string::npos) << "one line: " << said;
+        }
+        std::string expected;
+        if (!s.ran.empty())
+        {
+            MorvaneSt* fresh = make(analysis);
+            for (const std::string& m : s.ran)
+            {
+                h->outlets();
+                send(fresh, m);
+            }
+            expected = sent();
+            free(fresh);
+            ASSERT_NE(expected, "");
+        }
+        EXPECT_EQ(lines[2 * i + 1], expected);
+    }
 #endif
 }
 

@@ -2,6 +2,7 @@
 // filtered value, the history, and what refuses bad input.
 #include "tests/box/box_fixture.h"
 
+#include "box/box_limits.h"
 #include "testing/wavelet/filterbank_probe.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace boxtest
@@ -1005,6 +1007,125 @@ TEST_F(ListRoad, ListsAreMeasuredByTheValuesTheirRebuildTakes)
         EXPECT_EQ(console(), std::vector<std::string>{refusal("list of " + std::to_string(many) + " elements",
                                                               many, back, bound, p.values)});
         EXPECT_TRUE(h->outlets().empty());
+        free(x);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+    }
+}
+
+// What another thread does while a setter measures a value without the data lock:
+// the messages it sends, one each time the box passes from the measure to the take.
+struct Meanwhile
+{
+    std::function<void(MorvaneSt*, const std::string&)> send;
+    std::vector<std::string> messages;
+    std::size_t next = 0;
+    int calls = 0;
+    bool running = false;
+};
+Meanwhile* meanwhile = nullptr;
+
+void runMeanwhile(MorvaneSt* x)
+{
+    // The setters it sends measure too: only the first setter's passes count.
+    if (meanwhile == nullptr || meanwhile->running)
+        return;
+    ++meanwhile->calls;
+    if (meanwhile->next >= meanwhile->messages.size())
+        return;
+    meanwhile->running = true;
+    meanwhile->send(x, meanwhile->messages[meanwhile->next++]);
+    meanwhile->running = false;
+}
+
+// The model's analysis values and streams, as the console names them.
+std::string modelText(WaveletDataContainer* data)
+{
+    const AnalysisValues v = data->analysisValues();
+    static const char* const levels[] = {"none", "standard", "aggressive"};
+    return "framerate " + box_number(v.rate) + ", minfreq " + box_number(v.frequencyMin, 7) +
+           ", delay " + box_number(v.delay, 7) + ", optimisation " +
+           levels[static_cast<int>(v.optimisation)] + ", streams " + std::to_string(v.streams);
+}
+
+// A value is measured without the data lock and taken under it only where nothing changed
+// the values it was measured against meanwhile (the streams among them); else it is
+// measured again with what changed them. Lists that change them before every take leave
+// it measured under the lock, a few times on. A value the model already holds is taken
+// only where it still does. What another thread sends meanwhile is sent, on the setter's
+// own thread, where the setter passes from its measure to its take.
+TEST_F(ListRoad, AValueMeasuredWithoutTheLockIsTakenOnlyOverWhatItWasMeasuredOn)
+{
+    struct Back
+    {
+        ~Back()
+        {
+            morvane_before_take = nullptr;
+            meanwhile = nullptr;
+            WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+        }
+    } back;
+    std::vector<std::string> overtaking;
+    for (int i = 0; i < 40; ++i)
+        overtaking.push_back(i % 2 == 0 ? "list 1 2" : "list 1");
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> before; // after "list 1"
+        const char* message;
+        std::vector<std::string> meanwhile;
+        std::string said; // how the console's one line starts; "" for none
+        std::string model;
+        int passes;   // from a measure to a take
+        bool lowered; // the bound at one and a half streams of delay 30
+    };
+    const std::string defaults = "framerate 200, minfreq 0.1, ";
+    const Case cases[] = {
+        // Two streams of delay 30 pass the bound, one does not.
+        {"a list of more streams", {}, "delay 30", {"list 1 2"},
+         "morvane: error: delay 30 refused: 2 streams would hold ",
+         defaults + "delay 1.5, optimisation standard, streams 2", 1, true},
+        {"a frame rate taken", {}, "delay 30", {"framerate 400"}, "",
+         "framerate 400, minfreq 0.1, delay 30, optimisation standard, streams 1", 2, false},
+        {"lists before every take", {}, "delay 30", overtaking, "",
+         defaults + "delay 30, optimisation standard, streams 2", 3, false},
+        {"held already, then not", {"optimisation aggressive"}, "optimisation agressive",
+         {"optimisation none"}, "", defaults + "delay 1.5, optimisation aggressive, streams 1", 2, false},
+    };
+    const double delayed = static_cast<double>(perStream({"delay 30"}));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WaveletDataContainer::setHistoryBound(c.lowered ? 1.5 * delayed
+                                                        : WaveletDataContainer::MaxHistoryBytes);
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, "list 1"));
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        Meanwhile m;
+        m.send = [this](MorvaneSt* box, const std::string& text) { send(box, text); };
+        m.messages = c.meanwhile;
+        meanwhile = &m;
+        morvane_before_take = runMeanwhile;
+        ASSERT_TRUE(send(x, c.message));
+        morvane_before_take = nullptr;
+        meanwhile = nullptr;
+        const std::vector<std::string> said = console();
+        if (c.said.empty())
+        {
+            EXPECT_EQ(said, std::vector<std::string>{});
+        }
+        else
+        {
+            EXPECT_EQ(said.size(), 1u);
+            if (!said.empty())
+            {
+                EXPECT_EQ(said[0].substr(0, c.said.size()), c.said) << said[0];
+            }
+        }
+        EXPECT_EQ(modelText(morvane_data(x)), c.model);
+        EXPECT_EQ(m.calls, c.passes);
+        h->outlets();
         free(x);
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
     }
