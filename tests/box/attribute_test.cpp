@@ -345,7 +345,7 @@ TEST_F(Attributes, AnalysisValuesNotOneNumberAreNamed)
     // The values each takes on a new box, with one stream.
     const std::pair<const char*, const char*> attributes[] = {
         {"bandsperoctave", "1 to 228"}, {"minfreq", "0.00003869 to 50"},
-        {"maxfreq", "0.1 to 100"},      {"omega0", "OMEGA"},
+        {"maxfreq", "0.1 to 100"},      {"omega0", "0 to 13170"},
         {"delay", "0 to 4096"},         {"framerate", "100 to 516900"},
     };
     for (const auto& [attribute, takes] : attributes)

@@ -1107,14 +1107,14 @@ TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
                  failed(name, "it is descriptor " + std::to_string(peer) + " of the program"), "points 2"};
          },
          nullptr},
-        // Refused at once: no one would ever write it.
+        // Refused at once: no one would ever write it, so nothing came from it.
         {"a FIFO without a writer", 20000,
          [&]
          {
              EXPECT_EQ(::mkfifo(path("lonely").c_str(), 0644), 0);
              return std::make_pair(path("lonely"), std::function<void()>([] {}));
          },
-         [&](const std::string& name) { return std::vector<std::string>{failed(name, ""), "points 2"}; }, nullptr},
+         [&](const std::string& name) { return std::vector<std::string>{failed(name, "it holds no point"), "points 2"}; }, nullptr},
         {"a FIFO whose writer gives nothing", 300,
          [&]
          {
