@@ -310,6 +310,9 @@ TEST_F(Envelope, AnEnvelopePutBackGivesNoWeights)
     const Case cases[] = {
         {"more bands, then a new mode", {"bandsperoctave 8", "mode magnitude"}, "list 0.5", true},
         {"more bands, then a longer list", {"bandsperoctave 8"}, "list 0.5 0.25", true},
+        // 35 and 34 bands where the defaults give 36.
+        {"a frame rate of fewer bands, then a new mode", {"framerate 150", "mode magnitude"}, "list 0.5", true},
+        {"an omega0 of fewer bands, then a new mode", {"omega0 2", "mode magnitude"}, "list 0.5", true},
         {"clear, then a new frame rate", {"clear", "framerate 400"}, "list 0.5", false},
     };
     for (const Case& c : cases)
@@ -341,7 +344,7 @@ TEST_F(Envelope, AnEnvelopePutBackGivesNoWeights)
         ASSERT_EQ(weights.size(), spectrum.size());
         if (c.ones)
         {
-            EXPECT_GT(weights.size(), 36u);
+            EXPECT_NE(weights.size(), 36u);
             EXPECT_EQ(weights, std::vector<float>(weights.size(), 1.0f));
         }
         else
