@@ -310,7 +310,7 @@ void show_deferred(vectorhistorySt* x, symbol*, long argc, atom* argv)
 long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     double rate = 0.0;
-    if (!vectorhistory_one_number(x, "framerate", argc, argv, &rate))
+    if (!box_one_analysis_number(x, "framerate", argc, argv, &rate))
         return 0;
     // Beyond its limits the views' frame periods and the analysis leave what
     // they can map.

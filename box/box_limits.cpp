@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -109,6 +110,53 @@ void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double s
         range = morvane_analysis_range(values, limit.attribute);
     }
     box_refuse(x, limit.attribute, box_number(sent), "out of range", range);
+}
+
+bool box_one_analysis_number(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                             double* value)
+{
+    const bool number =
+        argc == 1 && argv != nullptr && (argv[0].type == ARG_LONG || argv[0].type == ARG_FLOAT);
+    double v = number ? atom_getfloat(argv) : 0.0;
+    if (number && std::isfinite(v))
+    {
+        *value = v;
+        return true;
+    }
+    std::string reason = "not a number";
+    if (argc <= 0 || argv == nullptr)
+        reason = "no value given";
+    else if (argc > 1)
+        reason = std::to_string(argc) + " values given, where it takes one";
+    else if (argv[0].type == ARG_SYM && argv[0].value.s != nullptr)
+    {
+        // A word that reads as a number past a double's range ("1e309", "inf").
+        const char* word = argv[0].value.s->name;
+        char* end = nullptr;
+        v = std::strtod(word, &end);
+        if (end == word || *end != '\0')
+            v = 0.0;
+    }
+    if (std::isinf(v))
+        reason = "not a finite number";
+    std::string range;
+    auto* model = x != nullptr ? dynamic_cast<WaveletDataContainer*>(x->data) : nullptr;
+    if (model != nullptr)
+    {
+        AnalysisValues values;
+        {
+            VectorHistoryDataLock lock(x);
+            values = model->analysisValues();
+        }
+        range = morvane_analysis_range(values, attribute);
+    }
+    else if (const BoxLimit* limit = box_limit(attribute))
+        range = box_range(limit->lowest, limit->highest);
+    else
+        range = "a number";
+    box_refuse(x, attribute, argv != nullptr ? box_atoms_text(argc, argv) : std::string(), reason,
+               range);
+    return false;
 }
 
 std::string box_atoms_text(long argc, const atom* argv)
@@ -235,8 +283,8 @@ std::string analysisFault(const AnalysisValues& m, const char* attribute = nullp
     try
     {
         const wavelet::MorletWavelet& prototype = checkPrototype(rate, m.omega0, m.delay);
-        perStream = wavelet::Filterbank::plannedStreamBytes(prototype, fmin, fmax,
-                                                            m.bandsPerOctave, m.optimisation);
+        perStream = wavelet::Filterbank::plannedStreamBytes(prototype, fmin, fmax, m.bandsPerOctave,
+                                                            m.optimisation);
     }
     catch (const std::bad_alloc&)
     {
@@ -319,8 +367,8 @@ double lastStanding(double good, double end, bool whole, const std::function<boo
 // as the console names them (the ends of a range, or words), with the values named;
 // empty when even the present value does not stand. Values other than the present one
 // hold at most `ceiling` bytes a stream.
-std::string standingValues(const AnalysisValues& values, const char* attribute,
-                           std::size_t ceiling, std::vector<double>* named)
+std::string standingValues(const AnalysisValues& values, const char* attribute, std::size_t ceiling,
+                           std::vector<double>* named)
 {
     if (std::strcmp(attribute, "optimisation") == 0)
     {

@@ -46,6 +46,10 @@ void box_refuse(void* box, const char* attribute, const std::string& value,
 // Posts an error of a box about a message or a value it refuses, unless the
 // box's refusals are held.
 void box_error(void* box, const std::string& text);
+// One finite number for an analysis attribute (or "framerate"); else the refusal
+// names what was given (or that none or several were) and the values it takes.
+bool box_one_analysis_number(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                             double* value);
 // The atoms as the console writes them: numbers as box_number, words as they are.
 std::string box_atoms_text(long argc, const atom* argv);
 

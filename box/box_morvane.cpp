@@ -69,7 +69,7 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float lower, boo
                   atom* argv)
 {
     double v = 0.0;
-    if (!vectorhistory_one_number(&x->vh, name, argc, argv, &v))
+    if (!box_one_analysis_number(&x->vh, name, argc, argv, &v))
         return 0;
     float value = static_cast<float>(std::max(static_cast<double>(-FLT_MAX),
                                               std::min(v, static_cast<double>(FLT_MAX))));

@@ -83,8 +83,8 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
                                 : "Can't write weights, filtering is off!");
         return;
     }
-    const char* failure =
-        weights ? "cannot write filter weights to file %s" : "cannot write filter config to file %s";
+    const char* failure = weights ? "cannot write filter weights to file %s"
+                                  : "cannot write filter config to file %s";
     char buffer[PathChars + VolumeRoom] = "";
     std::string shown;
     const PathResult found = file_path(x, message, argc, argv, true, buffer, &shown);
@@ -100,7 +100,8 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
     if (done)
     {
         VectorHistoryDataLock lock(&x->vh);
-        OvuTrackReference& track = weights ? morvane_data(x)->weightsTrack() : morvane_data(x)->filterTrack();
+        OvuTrackReference& track =
+            weights ? morvane_data(x)->weightsTrack() : morvane_data(x)->filterTrack();
         done = track.getTrack() != nullptr && track.writeTextStream(file, 0.001) >= 1;
     }
     // With nothing to write, the target stays as it was.
@@ -109,33 +110,82 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         post_failure(x, failure, buffer, writer.why());
 }
 
+// A token of a file as the console shows it: short, on one line.
+std::string shown_token(const std::string& token)
+{
+    constexpr std::size_t Longest = 40;
+    std::string out;
+    for (std::size_t i = 0; i < token.size() && i < Longest; ++i)
+    {
+        const auto c = static_cast<unsigned char>(token[i]);
+        if (c < 0x20 || c == 0x7f)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+        else
+            out += static_cast<char>(c);
+    }
+    return token.size() > Longest ? out + "..." : out;
+}
+
+// Why a line that holds something other than finite numbers is no point.
+std::string odd_line(const VostTextFileLineSt& line)
+{
+    const std::string at = "line " + std::to_string(line.fileLine);
+    // What some editors put before the text of a file saved as UTF-8.
+    if (line.fileLine == 1 && line.oddColumn == 0 && line.odd.rfind("\xEF\xBB\xBF", 0) == 0)
+        return at + " begins with a UTF-8 byte-order mark";
+    return at + " holds " + shown_token(line.odd) +
+           (line.oddNumber ? ", not a finite number" : ", not a number");
+}
+
 // Reads an envelope file aside: every line the time in seconds and the five
-// values of a point. False when the file is not such a file.
+// values of a point. False, and why in `why`, when the file is not such a
+// file. The lines are those the track data's import reads (its reader and
+// its end of file), so that the two take the same files.
 bool read_envelope(const char* path, int capacity, std::vector<double>* times,
                    std::vector<float>* values, std::string* why)
 {
     VostTextFileSt* reader = nullptr;
     if (vostTextFile_openReadSaying(path, &reader, 0, 1000.0, why) != 0 || reader == nullptr)
         return false;
-    int lines = 0;
-    vostTextFile_getDimensions(reader, &lines, nullptr);
-    bool good = lines >= 1 && lines <= capacity;
+    bool good = vostTextFile_holdsData(reader) != 0;
+    if (!good)
+    {
+        int columns = 0;
+        vostTextFile_getDimensions(reader, nullptr, &columns);
+        *why = columns > 0 ? "no line ends with a line feed (LF), which a file of one line needs"
+                           : "it holds no point";
+    }
     constexpr int Values = 5;
-    for (int i = 0; good && i < lines; ++i)
+    for (int points = 0; good; ++points)
     {
         // Room for one value more shows a line that has too many.
         float point[Values + 1];
         int count = Values + 1;
         double time = 0.0;
-        const int fields = vostTextFile_readLine(reader, &time, point, &count, nullptr);
-        good = fields == Values + 1 && count == Values && std::isfinite(time);
-        for (int k = 0; good && k < Values; ++k)
-            good = std::isfinite(point[k]);
-        if (good)
+        VostTextFileLineSt line;
+        vostTextFile_readLineSaying(reader, &time, point, &count, nullptr, &line);
+        if (line.tokens == 0)
+            break;
+        const std::string at = "line " + std::to_string(line.fileLine);
+        if (line.oddColumn >= 0)
+            *why = odd_line(line);
+        else if (line.tokens != Values + 1 || count != Values || !std::isfinite(time))
+            *why = at + " has " + std::to_string(line.tokens) + " numbers, where a point has " +
+                   std::to_string(Values + 1) + " (its time and " + std::to_string(Values) +
+                   " values)";
+        else if (points >= capacity)
+            *why = at + " is a point past the " + std::to_string(capacity) + " the envelope holds";
+        else
         {
             times->push_back(time);
             values->insert(values->end(), point, point + Values);
+            continue;
         }
+        good = false;
     }
     vostTextFile_close(reader);
     return good;
@@ -186,8 +236,8 @@ void morvane_envelope_step(MorvaneSt* x)
     std::vector<float>& weights = data->getWeights();
     if (bands >= 2 && weights.size() >= n)
     {
-        const auto [low, high] = std::minmax_element(samples.begin(),
-                                                     samples.begin() + static_cast<std::ptrdiff_t>(n));
+        const auto [low, high] =
+            std::minmax_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
         const float min = *low;
         const float max = *high;
         // A flat envelope gives non-finite weights, which the sum leaves out.

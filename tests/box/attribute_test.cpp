@@ -108,7 +108,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"bandsperoctave 0.5", "bandsperoctave", "1.", "", ""},
         {"minfreq 0.5", "minfreq", "0.5", "", ""},
         {"omega0 6", "omega0", "6.", "", ""},
-        {"delay x", "delay", "1.5", "morvane: error: invalid arguments for delay", ""},
+        {"delay x", "delay", "1.5", "morvane: error: delay x refused: not a number; delay takes 0 to 4096 with the other analysis values, for one stream", ""},
         {"mode magnitude", "mode", "magnitude", "", "showMode magnitude"},
         {"mode other", "mode", "other", "", ""},
         {"optimisation aggressive", "optimisation", "aggressive", "", "showOptimisation aggressive"},
@@ -319,6 +319,54 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
         }
         free(x);
     }
+}
+
+// What is not one finite number for an analysis attribute is refused as every other
+// value is: the value as given (or that none or two were), why, and the values the
+// attribute takes; nothing changes.
+TEST_F(Attributes, AnalysisValuesNotOneNumberAreNamed)
+{
+    struct Bad
+    {
+        const char* given; // after the attribute's name
+        const char* named; // the value the refusal names
+        const char* reason;
+    };
+    const Bad bad[] = {
+        {"nan", "nan", "not a number"},
+        {"inf", "inf", "not a finite number"},
+        {"-inf", "-inf", "not a finite number"},
+        {"1e309", "1e309", "not a finite number"},
+        {"x", "x", "not a number"},
+        {"", "", "no value given"},
+        {"1 2", "1 2", "2 values given, where it takes one"},
+        {"0.5 foo 3", "0.5 foo 3", "3 values given, where it takes one"},
+    };
+    // The values each takes on a new box, with one stream.
+    const std::pair<const char*, const char*> attributes[] = {
+        {"bandsperoctave", "1 to 228"}, {"minfreq", "0.00003869 to 50"},
+        {"maxfreq", "0.1 to 100"},      {"omega0", "0 to 13170"},
+        {"delay", "0 to 4096"},         {"framerate", "100 to 516900"},
+    };
+    for (const auto& [attribute, takes] : attributes)
+        for (const Bad& b : bad)
+        {
+            const std::string message =
+                std::string(attribute) + (b.given[0] != '\0' ? " " : "") + b.given;
+            SCOPED_TRACE(message);
+            MorvaneSt* x = make();
+            ASSERT_TRUE(send(x, "list 1"));
+            const AnalysisState before = analysis_state(x);
+            console();
+            ASSERT_TRUE(send(x, message));
+            EXPECT_EQ(console(), std::vector<std::string>{
+                                     "morvane: error: " + std::string(attribute) +
+                                     (b.named[0] != '\0' ? " " : "") + b.named + " refused: " +
+                                     b.reason + "; " + attribute + " takes " + takes +
+                                     " with the other analysis values, for one stream"});
+            EXPECT_TRUE(analysis_state(x) == before);
+            free(x);
+        }
 }
 
 // A refusal names only values the box takes: each end of the range it names, sent as the

@@ -184,7 +184,8 @@ TEST(EndToEnd, BadArgumentsAreRefusedOnTheConsole)
           "line 7: morvane: error: invalid arguments for displaywindow\n",
           "line 8: morvane: error: invalid arguments for domainruler\n",
           "line 9: morvane: error: invalid arguments for domainruler property 'visible'\n",
-          "line 10: morvane: error: invalid arguments for bandsperoctave\n",
+          "line 10: morvane: error: bandsperoctave nine refused: not a number; bandsperoctave "
+          "takes 1 to 228 with the other analysis values, for 3 streams\n",
           "line 11: morvane: error: framerate 50 refused: maxfreq 50 is above half the frame "
           "rate 50; framerate takes 100 to ",
           "line 12: morvane: error: bandsperoctave 229 refused: the analysis would have 2054 "

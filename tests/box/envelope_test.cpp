@@ -242,6 +242,55 @@ TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
     }
 }
 
+// The page's example envelope saved without its last line end (as several editors
+// save it), or with CR LF line ends, gives the weights and the filtered value of the
+// file as written.
+TEST_F(Envelope, AFileWithoutItsLastLineEndWeighsAsTheWholeFile)
+{
+    const ScratchFolder folder("envelope_line_ends");
+    const std::string whole = slurp(pageEnvelope(folder));
+    ASSERT_EQ(whole.back(), '\n');
+    std::string crlf;
+    for (char ch : whole)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const std::pair<const char*, std::string> files[] = {
+        {"as written", whole},
+        {"its last line end cut", whole.substr(0, whole.size() - 1)},
+        {"CR LF, the last cut", crlf.substr(0, crlf.size() - 2)},
+    };
+    std::vector<double> filtered;
+    std::vector<std::vector<float>> weights;
+    for (const auto& [name, text] : files)
+    {
+        SCOPED_TRACE(name);
+        const std::string path = folder.file("cut.env");
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        MorvaneSt* b = make({}, "cut");
+        for (const std::string& m : {std::string("list 0.5"), "readfilter " + path})
+        {
+            ASSERT_TRUE(send(b, m));
+            h->advance(300);
+        }
+        ASSERT_TRUE(console().empty());
+        EXPECT_EQ(morvane_data(b)->filterTrack().getSize(), 3);
+        h->outlets();
+        ASSERT_TRUE(send(b, "list 0.5"));
+        const auto out = h->outlets();
+        ASSERT_EQ(out.size(), 2u);
+        filtered.push_back(atom_getfloat(&out[0].atoms[0]));
+        weights.push_back(weightsOf(b));
+        free(b);
+    }
+    for (std::size_t i = 1; i < filtered.size(); ++i)
+    {
+        EXPECT_EQ(filtered[i], filtered[0]) << files[i].first;
+        EXPECT_EQ(weights[i], weights[0]) << files[i].first;
+    }
+}
+
 // After an edit of the envelope, a rebuild to another number of bands puts every weight
 // back to 1 and the envelope to its starting point, and clear puts the envelope back
 // while the weights stay those of the edit. Neither is an edit: no axis that follows
@@ -261,6 +310,9 @@ TEST_F(Envelope, AnEnvelopePutBackGivesNoWeights)
     const Case cases[] = {
         {"more bands, then a new mode", {"bandsperoctave 8", "mode magnitude"}, "list 0.5", true},
         {"more bands, then a longer list", {"bandsperoctave 8"}, "list 0.5 0.25", true},
+        // 35 and 34 bands where the defaults give 36.
+        {"a frame rate of fewer bands, then a new mode", {"framerate 150", "mode magnitude"}, "list 0.5", true},
+        {"an omega0 of fewer bands, then a new mode", {"omega0 2", "mode magnitude"}, "list 0.5", true},
         {"clear, then a new frame rate", {"clear", "framerate 400"}, "list 0.5", false},
     };
     for (const Case& c : cases)
@@ -292,7 +344,7 @@ TEST_F(Envelope, AnEnvelopePutBackGivesNoWeights)
         ASSERT_EQ(weights.size(), spectrum.size());
         if (c.ones)
         {
-            EXPECT_GT(weights.size(), 36u);
+            EXPECT_NE(weights.size(), 36u);
             EXPECT_EQ(weights, std::vector<float>(weights.size(), 1.0f));
         }
         else

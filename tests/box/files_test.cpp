@@ -3,6 +3,7 @@
 #include "tests/box/child_process.h"
 
 #include "trackdata/core/vost_file_writer.h"
+#include "trackdata/core/vost_textfile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -194,6 +195,101 @@ TEST_F(FilterFiles, FailedReadsKeepEnvelopeAndWeights)
     }
 }
 
+// An envelope file is read as the track data's reader reads a track file (a
+// last line without a line end after other lines is a point; a file of one
+// line needs its line end), and what is not an envelope is refused saying
+// what is wrong and on which line of the file. Every file the box takes, the
+// track data's import takes with as many elements.
+TEST_F(FilterFiles, EnvelopeFilesReadAsTheTrackReaderReadsThem)
+{
+    const std::string line0 = "0 1 0.1 1 0.1 1";
+    const std::string line1 = "0.05 0.5 50 0.5 50 0.5";
+    const std::string line2 = "0.1 0.25 100 0.25 100 0.25";
+    struct Row
+    {
+        const char* name;
+        std::string content;
+        std::string why;                 // "" when taken
+        std::vector<double> times = {};  // the envelope's points then (ms)
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Row rows[] = {
+        {"three lines", line0 + "\n" + line1 + "\n" + line2 + "\n", "", {0, 50, 100}},
+        {"the last line without its line end", line0 + "\n" + line1 + "\n" + line2, "", {0, 50, 100}},
+        {"CR LF, the last without", line0 + "\r\n" + line1 + "\r\n" + line2, "", {0, 50, 100}},
+        {"blank lines, the last without", "\n" + line0 + "\n\n" + line1 + "\t", "", {0, 50}},
+        {"one line without its line end", line1,
+         "no line ends with a line feed (LF), which a file of one line needs"},
+        {"CR line ends only", line0 + "\r" + line1 + "\r",
+         "no line ends with a line feed (LF), which a file of one line needs"},
+        {"empty", "", "it holds no point"},
+        {"blank", " \n\n", "it holds no point"},
+        {"a byte-order mark", bom + line0 + "\n" + line1 + "\n",
+         "line 1 begins with a UTF-8 byte-order mark"},
+        {"a byte-order mark alone on its line", bom + "\n" + line0 + "\n",
+         "line 1 begins with a UTF-8 byte-order mark"},
+        {"a comment", "# my envelope\n" + line0 + "\n", "line 1 holds #, not a number"},
+        {"a word after blank lines", line0 + "\n\n\n" + line1 + " x\n", "line 4 holds x, not a number"},
+        {"four values", line0 + "\n0.05 0.5 50 0.5\n",
+         "line 2 has 4 numbers, where a point has 6 (its time and 5 values)"},
+        {"seven numbers", line0 + " 9\n", "line 1 has 7 numbers, where a point has 6 (its time and 5 values)"},
+        {"nan", line0 + "\n0.05 nan 50 0.5 50 0.5\n", "line 2 holds nan, not a number"},
+        {"inf", "inf 1 0.1 1 0.1 1\n", "line 1 holds inf, not a number"},
+        {"1e309, a word to the reader", "0 1e309 0.1 1 0.1 1\n", "line 1 holds 1e309, not a number"},
+        {"1.e309, past a float", line0 + "\n" + line1 + "\n0.1 1.e309 0.1 1 0.1 1\n",
+         "line 3 holds 1.e309, not a finite number"},
+        {"a NUL byte", line0 + "\n" + line1 + std::string(1, '\0') + "\n",
+         "line 2 holds a NUL byte: it is not a text file"},
+        {"a word of 2000 characters", line0 + "\n" + std::string(2000, 'w') + "\n",
+         "line 2 holds a word of more than 1023 characters"},
+    };
+    std::vector<float>& weights = data->getWeights();
+    weights[3] = 0.25f;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string file = path("envelope.txt");
+        write(file, row.content);
+        ASSERT_TRUE(send(x, "readfilter " + file));
+        if (row.why.empty())
+        {
+            EXPECT_TRUE(console().empty());
+            EXPECT_EQ(envelopeTimes().size(), row.times.size());
+            for (std::size_t i = 0; i < std::min(row.times.size(), envelopeTimes().size()); ++i)
+                EXPECT_NEAR(envelopeTimes()[i], row.times[i], 1e-3);
+            // The track data's own import of the file.
+            VostContainerSt* c = vostContainer_new();
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(vostContainer_importPlainText(c, -1, -1, file.c_str(), 0, nullptr, 1000.0, 0),
+                      static_cast<int>(row.times.size()));
+            vostContainer_delete(c);
+            // Back to the envelope the other rows keep.
+            const float point[5] = {0.5f, 0.2f, 0.5f, 0.2f, 0.5f};
+            ASSERT_TRUE(send(x, "clear"));
+            data->filterTrack().insert(100.0, point, 5, nullptr);
+            weights[3] = 0.25f;
+            continue;
+        }
+        EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot load filer config from file " +
+                                                      file + ": " + row.why});
+        EXPECT_EQ(envelopeTimes(), (std::vector<double>{0.0, 100.0}));
+        EXPECT_FLOAT_EQ(weights[3], 0.25f);
+        // What the track data refuses too: the files of one line without its line end.
+        if (row.why.rfind("no line ends", 0) == 0)
+        {
+            VostContainerSt* c = vostContainer_new();
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(vostContainer_importPlainText(c, -1, -1, file.c_str(), 0, nullptr, 1000.0, 0),
+                      VostTextFileNoData);
+            vostContainer_delete(c);
+        }
+    }
+    // A file that is not there keeps its words.
+    ASSERT_TRUE(send(x, "readfilter " + path("missing.txt")));
+    EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot load filer config from file " +
+                                                  path("missing.txt")});
+}
+
 // An envelope holds as many points as its track: 128, or one per band where
 // there are more bands.
 TEST_F(FilterFiles, AnEnvelopeHoldsAsManyPointsAsItsTrack)
@@ -217,7 +313,7 @@ TEST_F(FilterFiles, AnEnvelopeHoldsAsManyPointsAsItsTrack)
         {
             EXPECT_EQ(console(), std::vector<std::string>{
                                      "morvane: error: cannot load filer config from file " +
-                                     path("many.txt")});
+                                     path("many.txt") + ": line 129 is a point past the 128 the envelope holds"});
             EXPECT_EQ(envelopeTimes().size(), 128u);
         }
     }
@@ -1011,14 +1107,14 @@ TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
                  failed(name, "it is descriptor " + std::to_string(peer) + " of the program"), "points 2"};
          },
          nullptr},
-        // Refused at once: no one would ever write it.
+        // Refused at once: no one would ever write it, so nothing came from it.
         {"a FIFO without a writer", 20000,
          [&]
          {
              EXPECT_EQ(::mkfifo(path("lonely").c_str(), 0644), 0);
              return std::make_pair(path("lonely"), std::function<void()>([] {}));
          },
-         [&](const std::string& name) { return std::vector<std::string>{failed(name, ""), "points 2"}; }, nullptr},
+         [&](const std::string& name) { return std::vector<std::string>{failed(name, "it holds no point"), "points 2"}; }, nullptr},
         {"a FIFO whose writer gives nothing", 300,
          [&]
          {

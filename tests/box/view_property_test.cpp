@@ -559,7 +559,20 @@ TEST_F(ViewProperty, BadArgumentsChangeNothing)
                          " takes red, green and blue as integers 0 to 255 or floats 0 to 1, then "
                          "an alpha 0 to 1; or a colour name, or default"
                    : std::string("invalid arguments for ") + c.console;
-        EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: " + error});
+        // An analysis value's refusal names what was given and the values it takes.
+        const std::string analysis[] = {"framerate", "bandsperoctave", "minfreq",
+                                        "maxfreq",   "omega0",         "delay"};
+        const auto said = console();
+        if (std::find(std::begin(analysis), std::end(analysis), c.console) != std::end(analysis))
+        {
+            ASSERT_EQ(said.size(), 1u);
+            const std::string given = argc > 0 ? " " + box_atoms_text(argc, argv) : "";
+            EXPECT_EQ(said[0].rfind("morvane: error: " + std::string(c.console) + given + " refused: ", 0), 0u)
+                << said[0];
+            EXPECT_NE(said[0].find("; " + std::string(c.console) + " takes "), std::string::npos) << said[0];
+        }
+        else
+            EXPECT_EQ(said, std::vector<std::string>{"morvane: error: " + error});
         EXPECT_EQ(state(), before);
     }
 }

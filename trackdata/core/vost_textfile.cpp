@@ -26,14 +26,17 @@ int nextChar(VostTextFileSt* r)
         if (n == 0)
             return EOF;
     }
-    return static_cast<unsigned char>(r->buffer[r->bufferPosition++]);
+    const char c = r->buffer[r->bufferPosition++];
+    if (c == '\n')
+        ++r->lineFeeds;
+    return static_cast<unsigned char>(c);
 }
 
 // Only ever called right after nextChar returned a character.
 void unreadChar(VostTextFileSt* r)
 {
-    if (r->bufferPosition > 0)
-        --r->bufferPosition;
+    if (r->bufferPosition > 0 && r->buffer[--r->bufferPosition] == '\n')
+        --r->lineFeeds;
 }
 
 constexpr int notWhitespace = -1;
@@ -96,6 +99,8 @@ void rewindReader(VostTextFileSt* r)
     r->bufferLength = 0;
     r->bufferPosition = 0;
     r->atEnd = 0;
+    r->lineFeeds = 0;
+    r->tokenLine = 0;
 }
 
 void scan(VostTextFileSt* r)
@@ -184,7 +189,7 @@ void scan(VostTextFileSt* r)
 // readLine that also tells how many tokens the line had (0 only at the end of
 // the file), so that a line of skipped words does not look like the end.
 int readLineCounted(VostTextFileSt* r, double* timeOut, float* values, int* countInOut,
-                    const char** labelOut, int* tokensOut)
+                    const char** labelOut, int* tokensOut, VostTextFileLineSt* line = nullptr)
 {
     const int room = values != nullptr && countInOut != nullptr ? std::max(*countInOut, 0) : 0;
     const int timeColumn = timeOut != nullptr ? r->timeColumn : -1;
@@ -208,6 +213,17 @@ int readLineCounted(VostTextFileSt* r, double* timeOut, float* values, int* coun
             break;
         ++tokens;
         const bool number = isNumber(token);
+        if (line != nullptr)
+        {
+            if (tokens == 1)
+                line->fileLine = r->tokenLine;
+            if (line->oddColumn < 0 && !(number && std::isfinite(numberOf(token))))
+            {
+                line->odd = r->token;
+                line->oddColumn = column;
+                line->oddNumber = number;
+            }
+        }
         if (column == timeColumn)
         {
             if (number)
@@ -250,6 +266,8 @@ int readLineCounted(VostTextFileSt* r, double* timeOut, float* values, int* coun
         *labelOut = label;
     if (tokensOut != nullptr)
         *tokensOut = tokens;
+    if (line != nullptr)
+        line->tokens = tokens;
     return stored + (gotTime ? 1 : 0) + (label != nullptr ? 1 : 0);
 }
 
@@ -417,6 +435,7 @@ int textfile_read(VostTextFileSt* r, VostValSt* tokenOut, int* separatorOut)
         if (whitespaceClass(c) == notWhitespace)
             break;
     }
+    r->tokenLine = r->lineFeeds + 1;
 
     int length = 0;
     auto put = [&](int ch)
@@ -559,8 +578,8 @@ int vostTextFile_openRead(const char* path, VostTextFileSt** readerOut, int dura
     return vostTextFile_openReadSaying(path, readerOut, durationColumnOffset, timeScale, nullptr);
 }
 
-int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut, int durationColumnOffset,
-                                double timeScale, std::string* why)
+int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut,
+                                int durationColumnOffset, double timeScale, std::string* why)
 {
     if (path == nullptr || readerOut == nullptr)
         return VostTextFileCannotOpen;
@@ -586,8 +605,13 @@ int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut, in
         vostTextFile_close(r);
         return VostTextFileCannotOpen;
     }
-    if (std::memchr(r->buffer, '\0', head) != nullptr)
+    if (const void* nul = std::memchr(r->buffer, '\0', head))
     {
+        if (why != nullptr)
+            *why = "line " +
+                   std::to_string(1 + std::count(static_cast<const char*>(r->buffer),
+                                                 static_cast<const char*>(nul), '\n')) +
+                   " holds a NUL byte: it is not a text file";
         vostTextFile_close(r);
         return VostTextFileBinary;
     }
@@ -595,6 +619,9 @@ int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut, in
     scan(r);
     if (r->tokenTooLong != 0)
     {
+        if (why != nullptr)
+            *why = "line " + std::to_string(r->tokenLine) + " holds a word of more than " +
+                   std::to_string(vostTextFileMaxToken) + " characters";
         vostTextFile_close(r);
         return VostTextFileTokenTooLong;
     }
@@ -622,6 +649,21 @@ int vostTextFile_readLine(VostTextFileSt* reader, double* timeOut, float* values
         return 0;
     }
     return readLineCounted(reader, timeOut, values, countInOut, labelOut, nullptr);
+}
+
+int vostTextFile_readLineSaying(VostTextFileSt* reader, double* timeOut, float* values,
+                                int* countInOut, const char** labelOut, VostTextFileLineSt* line)
+{
+    if (line != nullptr)
+        *line = VostTextFileLineSt{};
+    if (reader == nullptr)
+        return vostTextFile_readLine(reader, timeOut, values, countInOut, labelOut);
+    return readLineCounted(reader, timeOut, values, countInOut, labelOut, nullptr, line);
+}
+
+int vostTextFile_holdsData(const VostTextFileSt* reader)
+{
+    return reader != nullptr && reader->numLines > 0 && reader->numColumns > 0 ? 1 : 0;
 }
 
 void vostTextFile_close(VostTextFileSt* reader)
@@ -668,7 +710,7 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
     const int opened = vostTextFile_openRead(path, &reader, durationColumnOffset, timeScale);
     if (opened != 0)
         return opened;
-    if (reader->numLines <= 0 || reader->numColumns <= 0)
+    if (vostTextFile_holdsData(reader) == 0)
     {
         vostTextFile_close(reader);
         return VostTextFileNoData;

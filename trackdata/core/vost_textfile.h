@@ -56,6 +56,19 @@ struct VostTextFileSt
     int tokenTooLong; // set when a token did not fit; the file is refused
     int atEnd;
     char token[vostTextFileMaxToken + 1];
+    long long lineFeeds; // read so far, for the line of the file a token stands on
+    long long tokenLine; // of the last token read, counted from 1
+};
+
+// A line as vostTextFile_readLine reads it, and what its values leave out, so
+// that a caller that refuses the line can say why.
+struct VostTextFileLineSt
+{
+    int tokens = 0;         // 0 only at the end of the file
+    long long fileLine = 0; // the line of the file its first token stands on, from 1
+    std::string odd;        // its first token that is not a finite number, as read
+    int oddColumn = -1;     // where that token stands on the line, from 0
+    bool oddNumber = false; // whether it is a number, one past a float's range
 };
 
 // Opens a file to read (vostFile_openRead: the program's own descriptors are
@@ -65,11 +78,19 @@ struct VostTextFileSt
 int vostTextFile_openRead(const char* path, VostTextFileSt** readerOut, int durationColumnOffset,
                           double timeScale);
 // The same; `why`, when given, tells a refusal that says more than that the
-// file cannot be opened.
-int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut, int durationColumnOffset,
-                                double timeScale, std::string* why);
+// file cannot be opened, and why a file is not text (-4) or holds a token too
+// long (-5), on which line.
+int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut,
+                                int durationColumnOffset, double timeScale, std::string* why);
 int vostTextFile_readLine(VostTextFileSt* reader, double* timeOut, float* values, int* countInOut,
                           const char** labelOut);
+// The same line, and what it held in `line`. The file ends where `tokens` is
+// 0, as the importer reads it: a last line without LF is a line.
+int vostTextFile_readLineSaying(VostTextFileSt* reader, double* timeOut, float* values,
+                                int* countInOut, const char** labelOut, VostTextFileLineSt* line);
+// Whether the scan found a line ended by LF and a column: the importer takes
+// nothing from a file without (-7).
+int vostTextFile_holdsData(const VostTextFileSt* reader);
 int textfile_read(VostTextFileSt* reader, VostValSt* tokenOut, int* separatorOut);
 void vostTextFile_close(VostTextFileSt* reader);
 int vostTextFile_getDimensions(const VostTextFileSt* reader, int* linesOut, int* columnsOut);
