@@ -1858,6 +1858,56 @@ INSTANTIATE_TEST_SUITE_P(Messages, ReadsCase_, ::testing::ValuesIn(readsCases),
                          [](const ::testing::TestParamInfo<ReadsCase>& p)
                          { return std::string(p.param.name); });
 
+// The band ruler as dense as its room allows: the narrowest round stride whose labels stand
+// apart, a label that would touch an end's left out without widening the stride ("37.5 100
+// 162.5" across 600 pixels read as values skipped where "60 80 ... 140" fit).
+struct BandTextsCase
+{
+    const char* name;
+    int width, height;
+    std::vector<std::string> steps;
+    std::vector<int> inner; // the values written between the ends
+};
+
+void PrintTo(const BandTextsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BandTexts : public Reading, public ::testing::WithParamInterface<BandTextsCase>
+{
+};
+
+TEST_P(BandTexts, AsDenseAsTheRoomAllows)
+{
+    const BandTextsCase& c = GetParam();
+    fresh(c.width, c.height);
+    play(c.name, c.steps);
+    if (HasFatalFailure())
+        return;
+    settle();
+    std::vector<int> inner;
+    double lo = 0.0, hi = 0.0;
+    innerBandLabels(inner, lo, hi, true);
+    EXPECT_EQ(inner, c.inner) << "between " << lo << " and " << hi;
+    expectAsFromNothing(std::string(c.name) + "-end");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, BandTexts,
+    ::testing::Values(
+        BandTextsCase{"Window37To162At640x360", 640, 360,
+                      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 37.5 162.5", "settle"},
+                      {60, 80, 100, 120, 140}},
+        BandTextsCase{"Window37To162At1280x800", 1280, 800,
+                      withEveryPart({"lists 600 8", "settle", "displaywindow 37.5 162.5", "settle"}),
+                      {60, 80, 100, 120, 140}},
+        // "10  110" where "20 40 60 80" fit.
+        BandTextsCase{"Window10To110At310x200", 310, 200,
+                      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
+                      {20, 40, 60, 80}}),
+    [](const ::testing::TestParamInfo<BandTextsCase>& p) { return std::string(p.param.name); });
+
 // At every width a box can have, with every part on: the history's view stands under the
 // spectrum's, edge for edge, and the strip over both.
 TEST_F(Reading, ViewsShareTheirEdgesAtEveryWidth)

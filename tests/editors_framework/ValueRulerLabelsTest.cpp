@@ -42,6 +42,32 @@ TEST(ValueRulerText, DecimalsWithoutTrailingZerosAndNoNegativeZero)
     EXPECT_EQ(ValueRulerLabels::text(3e-30, 31), juce::String(3e-30));
 }
 
+// With an exponent, the mantissa rounded to its digits; a mantissa that rounds to 10 carries
+// into the exponent ("1e-3", never "10e-4").
+TEST(ValueRulerText, ExponentCarriesARoundedMantissa)
+{
+    struct Case
+    {
+        double value;
+        int digits;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.000563, 0, "6e-4"},
+        {-0.000356, 0, "-4e-4"},
+        {0.00099996, 0, "1e-3"},
+        {-0.00099996, 0, "-1e-3"},
+        {0.0009996, 2, "1e-3"},
+        {0.000996, 1, "1e-3"},
+        {0.000994, 2, "9.94e-4"},
+        {9.6, 0, "1e1"},
+        {0.0, 2, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueRulerLabels::exponentText(c.value, c.digits), juce::String(c.text))
+            << c.value << " to " << c.digits;
+}
+
 struct RulerCase
 {
     const char* name;
@@ -62,35 +88,38 @@ void PrintTo(const RulerCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// A ruler as the editors set it up: beside a view of `extent` pixels along the values, the
+// stride starting from a label's height per step at least.
+ValueRulerLabels::Ruler rulerOf(bool level, int size, int extent, double min, double max, double step)
+{
+    ValueRulerLabels::Ruler r;
+    r.level = level;
+    r.size = size;
+    r.width = level ? extent : 300;
+    r.height = level ? 200 : extent;
+    r.margin = size < 15 ? 3 : size / 5;
+    r.viewMin = min;
+    r.viewMax = max;
+    r.start = min;
+    r.step = step;
+    const double scale = extent / (max - min);
+    r.pixel = [=](double v)
+    {
+        const double p = (v - min) * scale;
+        return static_cast<int>(std::floor((level ? p : extent - p) + 0.5));
+    };
+    const int a = std::abs(r.pixel(step) - r.pixel(0.0));
+    r.mult = ValueRulerLabels::labelStride(static_cast<int>(r.font.getHeight()), a, step);
+    return r;
+}
+
 class Rulers : public ::testing::TestWithParam<RulerCase>
 {
 protected:
     ValueRulerLabels::Ruler ruler() const
     {
         const RulerCase& c = GetParam();
-        ValueRulerLabels::Ruler r;
-        r.level = c.level;
-        r.size = c.size;
-        r.width = c.level ? c.extent : 300;
-        r.height = c.level ? 200 : c.extent;
-        r.margin = c.size < 15 ? 3 : c.size / 5;
-        r.viewMin = c.min;
-        r.viewMax = c.max;
-        r.start = c.min;
-        r.step = c.step;
-        const double scale = c.extent / (c.max - c.min);
-        const int extent = c.extent;
-        const bool level = c.level;
-        const double min = c.min;
-        r.pixel = [=](double v)
-        {
-            const double p = (v - min) * scale;
-            return static_cast<int>(std::floor((level ? p : extent - p) + 0.5));
-        };
-        // The stride the rulers start from: a label's height per step at least.
-        const int a = std::abs(r.pixel(c.step) - r.pixel(0.0));
-        r.mult = ValueRulerLabels::labelStride(static_cast<int>(r.font.getHeight()), a, c.step);
-        return r;
+        return rulerOf(c.level, c.size, c.extent, c.min, c.max, c.step);
     }
 };
 
@@ -185,15 +214,17 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
     // the widest stride, six steps).
     if (c.level)
     {
-        std::vector<double> inView{c.min, c.max};
+        // The ends as they are written (to a pixel's span: "162.5" over steps of 20).
+        const int boundDecimals = ValueRulerLabels::boundDecimals(r);
+        std::vector<juce::String> inView{ValueRulerLabels::text(c.min, boundDecimals),
+                                         ValueRulerLabels::text(c.max, boundDecimals)};
         for (double t : ValueRulerLabels::strideValues(r.start, c.min, c.max, c.step, 1, c.extent))
             if (c.min <= t && t <= c.max)
-                inView.push_back(t);
+                inView.push_back(ValueRulerLabels::text(t, c.decimals));
         int widest = 0;
         std::string widestText;
-        for (double t : inView)
+        for (const juce::String& s : inView)
         {
-            const juce::String s = ValueRulerLabels::text(t, c.decimals);
             if (ValueRulerLabels::textWidth(r.font, s) > widest)
             {
                 widest = ValueRulerLabels::textWidth(r.font, s);
@@ -245,6 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
         // a stride of two steps would fit the narrow ones, not the widest.
         RulerCase{"LevelWidthsByTurns", true, 35, 54, 0.0, 3.0, 0.5, 1, true, true},
         RulerCase{"LevelWidthsByTurnsAcrossZero", true, 35, 88, -2.0, 2.0, 0.5, 1, true, true},
+        // An end wider than every label of the steps ("162.5" over "160"): the stride leaves
+        // room for it too.
+        RulerCase{"LevelEndWiderThanTheSteps", true, 35, 211, 0.0, 162.5, 20.0, 0, true, true},
         // Too narrow for both ends: the maximum alone; then only the minimum fits.
         RulerCase{"LevelNarrow", true, 35, 30, 0.0, 175.0, 20.0, 0, true, false},
         RulerCase{"LevelNarrower", true, 35, 12, 0.0, 175.0, 20.0, 0, false, true},
@@ -275,6 +309,61 @@ INSTANTIATE_TEST_SUITE_P(
         RulerCase{"LevelWindowEighths", true, 35, 500, 37.5, 162.5, 20.0, 0, true, true}),
     [](const ::testing::TestParamInfo<RulerCase>& p) { return std::string(p.param.name); });
 
+// What a ruler writes, along its values, where the room allows: the narrowest round stride
+// whose labels stand apart from one another. A label of the stride that would touch an end's
+// is left out without widening the stride, unless that end is itself a value of the stride
+// (then the one left out reads as a value skipped: "140  180").
+struct TextsCase
+{
+    const char* name;
+    bool level;
+    int size, extent;
+    double min, max, step;
+    std::vector<std::string> texts; // along the values
+};
+
+void PrintTo(const TextsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RulerTexts : public ::testing::TestWithParam<TextsCase>
+{
+};
+
+TEST_P(RulerTexts, AsDenseAsTheRoomAllows)
+{
+    const TextsCase& c = GetParam();
+    const ValueRulerLabels::Layout layout =
+        ValueRulerLabels::layout(rulerOf(c.level, c.size, c.extent, c.min, c.max, c.step));
+    std::vector<ValueRulerLabels::Label> labels = layout.labels;
+    std::sort(labels.begin(), labels.end(), [](const auto& p, const auto& q) { return p.value < q.value; });
+    std::string written, expected;
+    for (const auto& l : labels)
+        written += (written.empty() ? "" : " ") + l.text.toStdString();
+    for (const std::string& t : c.texts)
+        expected += (expected.empty() ? "" : " ") + t;
+    EXPECT_EQ(written, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RulerTexts,
+    ::testing::Values(
+        // The history's band ruler in a window of 37.5 to 162.5 bands, 600 and 500 pixels
+        // wide: "40" would touch "37.5", "160" "162.5"; the labels between stay.
+        TextsCase{"BandWindow600", true, 35, 600, 37.5, 162.5, 20.0,
+                  {"37.5", "60", "80", "100", "120", "140", "162.5"}},
+        TextsCase{"BandWindow500", true, 35, 500, 37.5, 162.5, 20.0,
+                  {"37.5", "60", "80", "100", "120", "140", "162.5"}},
+        // An end on the stride: the label before it stays, or the stride widens.
+        TextsCase{"BandEndOnTheStride218", true, 35, 218, 0.0, 180.0, 20.0, {"0", "100", "180"}},
+        // The stride leaves room for the widest label of the steps and both ends: steps of 26
+        // pixels hold "160", not "162.5".
+        TextsCase{"BandEndWiderThanTheSteps", true, 35, 211, 0.0, 162.5, 20.0, {"0", "100", "162.5"}},
+        // The spectrum's ruler with the filter off in a 310x128 box: "20" would touch "22.1".
+        TextsCase{"SpectrumFilterOff", false, 35, 40, 0.0, 22.1, 2.0, {"0", "10", "22.1"}}),
+    [](const ::testing::TestParamInfo<TextsCase>& p) { return std::string(p.param.name); });
+
 // A major tick under a label that is not its own would be read as that label's: level, under
 // the label's width; stacked, beside its height.
 TEST(ValueRulerTicks, ClearOfEveryLabelButItsOwn)
@@ -286,6 +375,9 @@ TEST(ValueRulerTicks, ClearOfEveryLabelButItsOwn)
     sixteen.value = 16.0;
     sixteen.box = {24, 20, 11, 9};
     layout.labels = {ten, sixteen};
+    // A label of the stride left out for want of room: its tick, clear of every label
+    // written, stays short all the same.
+    layout.leftOut = {30.0};
     struct Case
     {
         double value;
@@ -299,7 +391,8 @@ TEST(ValueRulerTicks, ClearOfEveryLabelButItsOwn)
                           // On the first pixel of a neighbour's label (its first column,
                           // its first row): under it.
                           Case{20.0, 24, true, false}, Case{18.0, 20, false, false},
-                          Case{18.0, 19, false, true}})
+                          Case{18.0, 19, false, true},
+                          Case{30.0, 60, false, false}, Case{30.0, 60, true, false}})
         EXPECT_EQ(ValueRulerLabels::tickClear(layout, c.value, c.pixel, c.level), c.clear)
             << c.value << " at " << c.pixel << (c.level ? " level" : " stacked");
 }

@@ -278,35 +278,49 @@ Layout layout(const Ruler& r)
         mult = labelStride(widest + gap, a, r.step);
     }
     // The stride's labels, each inside the image and apart from the ends and from the one
-    // before; and whether one of the stride is missing between two labels written (the ends
-    // count as written), which a reader would take for a label left out.
+    // before. A label that would touch an end's is left out: beside an end that is not a
+    // value of the stride it is no gap ("37.5  60 80"), beside one that is, it reads as a
+    // value skipped ("140  180"). The stride fails where a label touches the one before (it
+    // is too narrow), or where one of it is missing between two labels written, the ends
+    // that are values of the stride among them.
     const bool minShown = ends == (showMax ? 2u : 1u);
+    auto onStride = [&](double v, int candidate)
+    {
+        const double k = v / (r.step * candidate);
+        return std::abs(k - std::round(k)) < 1e-6;
+    };
     auto written = [&](int candidate, std::vector<Label>& labels, std::vector<double>& leftOut)
     {
-        bool skipped = false, dropped = false;
+        bool skipped = false, dropped = false, crowded = false;
         for (double t : stride(candidate))
         {
             if (!within(t) || !(r.viewMax > t) || t == r.viewMin)
                 continue;
             Label l = tickLabel(t);
-            bool shown = fits(l) && inside(l) && (labels.size() == ends || apart(labels.back(), l));
-            for (std::size_t e = 0; e < ends && shown; ++e)
-                shown = apart(labels[e], l);
             // A label dropped after one written leaves a gap once another follows.
-            const bool afterWritten = labels.size() > ends || minShown;
-            if (shown)
+            const bool afterWritten =
+                labels.size() > ends || (minShown && onStride(r.viewMin, candidate));
+            if (!fits(l))
+            {
+                leftOut.push_back(t);
+                dropped = dropped || afterWritten;
+                continue;
+            }
+            bool clearOfEnds = inside(l);
+            for (std::size_t e = 0; e < ends && clearOfEnds; ++e)
+                clearOfEnds = apart(labels[e], l);
+            const bool clearOfLast = labels.size() == ends || apart(labels.back(), l);
+            if (clearOfEnds && clearOfLast)
             {
                 skipped = skipped || dropped;
                 labels.push_back(std::move(l));
                 continue;
             }
-            if (!fits(l))
-                leftOut.push_back(t);
-            if (afterWritten)
-                dropped = true;
+            crowded = crowded || clearOfEnds;
+            dropped = dropped || afterWritten;
         }
         // Before the maximum's label.
-        return !(skipped || (dropped && showMax));
+        return !(skipped || crowded || (dropped && showMax && onStride(r.viewMax, candidate)));
     };
     // The narrowest round stride, from the one the labels' size asks, that leaves none
     // missing; where every stride leaves one out, the one the labels' size asks.

@@ -46,13 +46,16 @@ struct Layout
 // Each label lies inside the ruler's image and stands apart from the others along the value
 // axis: the maximum is written where it fits, the minimum where it also stands apart from the
 // maximum, and a stride label where it stands apart from both ends and from the one before.
-// Level labels take their widths along the ruler: the stride leaves room for the widest. The
-// stride is round (1, 2 or 5 times a power of ten) and its labels stand on its multiples. A
-// label of the stride left out between two written ones (the ends among them) reads as a
-// value skipped ("140  180"): the stride widens, to the next round one, until none is; where
-// every stride leaves one out, the first stays. A stacked label too wide for the room left of
-// the ticks is left out, its tick short; a bound too wide is written in fewer figures that
-// still read its value.
+// Level labels take their widths along the ruler: the stride leaves room for the widest of
+// its labels and both ends. The stride is round (1, 2 or 5 times a power of ten) and its
+// labels stand on its multiples: the narrowest, from the one that room asks, whose labels
+// stand apart from one another. A label that would touch an end's is left out without
+// widening it ("37.5  60 80 ... 140  162.5"), unless that end is a value of the stride; a
+// label of the stride left out between two written ones (an end that is a value of the
+// stride among them) reads as a value skipped ("140  180"): the stride widens, to the next
+// round one, until none is; where every stride leaves one out, the first stays. A stacked
+// label too wide for the room left of the ticks is left out, its tick short; a bound too wide
+// is written in fewer figures that still read its value.
 Layout layout(const Ruler& ruler);
 
 // The values a stride of `mult` steps visits from `start` up to `vmax` (included, within a
