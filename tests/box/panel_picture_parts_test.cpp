@@ -1993,5 +1993,82 @@ TEST_F(PartsPicture, TabHoverIsPainted)
     }
 }
 
+// The envelope's readout of the point under a command-held pointer and the view's own
+// corner label (its maximum, written where no value ruler shows) never share pixels: the
+// readout stands beside the label, or, where it does not fit there, covers the whole label on
+// a ground of its own ("82.01411" written over "1" reads "821D1411").
+TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
+{
+    const struct
+    {
+        int width, height;
+        // The whole readout fits beside the label.
+        bool beside;
+    } sizes[] = {{48, 20, true}, {50, 40, false}, {160, 90, true}, {640, 360, true}, {1280, 800, true}};
+    for (const auto& size : sizes)
+    {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        fresh(size.width, size.height);
+        play("readout-" + name, {"lists 3 3", "settle"});
+        EditorContainer* v = vector();
+        DralEditor* view = v->getEditor(v->getForemost());
+        ASSERT_NE(view, nullptr);
+        ASSERT_FALSE(v->isRangeRulerShown());
+        const juce::Rectangle<int> area = gui->getLocalArea(view, view->getLocalBounds());
+        const juce::Point<double> p = at(view, view->getWidth() / 2, view->getHeight() / 2);
+        host::mouse(box(), "mousemove", p.x, p.y, 1);
+        h->idle();
+        settle();
+        ASSERT_TRUE(view->isChangingPosition());
+        const juce::Image withReadout = fromNothing();
+        // The same view with the readout gone, then with its bound labels left out too.
+        {
+            const juce::MessageManagerLock lock;
+            view->changePosition(view->getWidth() / 2, view->getHeight() / 2, false);
+        }
+        const juce::Image withoutReadout = fromNothing();
+        {
+            const juce::MessageManagerLock lock;
+            view->setDrawViewBounds(false);
+        }
+        const juce::Image bare = fromNothing();
+        {
+            const juce::MessageManagerLock lock;
+            view->setDrawViewBounds(true);
+        }
+        // The label's ink, and the box of the readout's.
+        std::vector<juce::Point<int>> label;
+        juce::Rectangle<int> readout;
+        for (int py = area.getY(); py < area.getBottom(); ++py)
+            for (int px = area.getX(); px < area.getRight(); ++px)
+            {
+                if (withoutReadout.getPixelAt(px, py) != bare.getPixelAt(px, py))
+                    label.push_back({px, py});
+                if (withReadout.getPixelAt(px, py) != withoutReadout.getPixelAt(px, py))
+                    readout = readout.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1)
+                                                : readout.getUnion({px, py, 1, 1});
+            }
+        // Too low for a label, the view writes none, and nothing meets the readout.
+        if (label.empty())
+            continue;
+        ASSERT_FALSE(readout.isEmpty()) << "no readout shown";
+        int showing = 0, under = 0;
+        for (const juce::Point<int>& q : label)
+            if (readout.contains(q))
+            {
+                ++under;
+                if (withReadout.getPixelAt(q.x, q.y) == withoutReadout.getPixelAt(q.x, q.y))
+                    ++showing;
+            }
+        EXPECT_TRUE(under == 0 || showing == 0)
+            << "the readout " << readout.toString() << " is written over " << showing << " of the "
+            << under << " pixels of the label under it";
+        EXPECT_EQ(under == 0, size.beside) << "the readout " << readout.toString();
+        if (HasFailure())
+            writePictures(withReadout, withoutReadout, "readout-corner-" + name);
+    }
+}
+
 } // namespace
 } // namespace boxtest
