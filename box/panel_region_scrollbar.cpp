@@ -296,7 +296,9 @@ void RegionScrollbar::paint(juce::Graphics& g)
     }
     g.setColour(juce::Colours::black.withAlpha(0.5f));
     g.drawLine(0.0f, static_cast<float>(h), static_cast<float>(w), static_cast<float>(h));
-    if (empty || leftEdge < 0)
+    // A region may begin before the strip's start (a window centred near the first band):
+    // the part the strip covers is marked, the edge beyond its end is not.
+    if (empty)
         return;
     if (narrow)
     {
@@ -533,6 +535,10 @@ void RegionScrollbar::releaseAt()
         placeSelection();
     else
     {
+        // Released, the region lies within the strip, as a drag keeps it: one marked past
+        // an end (a window centred near the first band) is taken up to that end.
+        leftEdge = std::max(leftEdge, 0);
+        rightEdge = std::min(rightEdge, getWidth());
         selection = {leftEdge, 0, rightEdge - leftEdge, getHeight()};
         report();
     }

@@ -1942,6 +1942,36 @@ TEST_F(PartsPicture, NarrowedRegionStaysAtItsTimes)
     play("narrow-lists", {"lists 2 1", "settle"});
 }
 
+// A region that begins before the strip's start (a window centred near the first band) is
+// marked on the part of the strip it covers, as it is when a click there moves it or a new
+// layout places it again.
+TEST_F(PartsPicture, RegionPastTheStripStartIsMarked)
+{
+    fresh(300, 80);
+    play("region-start", {"lists 1 3", "domainruler visible 1", "settle"});
+    gesture({{177, 7}, {200, 7}, {242, 7}});
+    RegionScrollbar* strip = gui->getRegionScrollbar()->getScrollbar();
+    const juce::Point<int> inside =
+        gui->getLocalPoint(strip, juce::Point<int>(12, strip->getHeight() / 2));
+    play("region-start-window", {"displaywindow center 20", "settle"});
+    ASSERT_FALSE(strip->isSelectionEmpty());
+    ASSERT_LT(strip->getStartTime(), 0.0);
+    const juce::Colour marked = picture().getPixelAt(inside.x, inside.y);
+    play("region-start-away", {"displaywindow center 150", "settle"});
+    EXPECT_NE(marked, picture().getPixelAt(inside.x, inside.y)) << "the region's start is not marked";
+    // A click inside the region keeps it marked, as a new layout shows it.
+    play("region-start-again", {"displaywindow center 20", "settle"});
+    gesture({at(strip, 12, strip->getHeight() / 2)});
+    const juce::Image clicked = picture();
+    for (const int width : {301, 300})
+    {
+        host::resize_box(box(), width, 80);
+        settle();
+    }
+    settle();
+    EXPECT_TRUE(samePicture(clicked, picture(), "region-start-clicked"));
+}
+
 // A point added to the envelope changes its weights, which the weights view shows at once,
 // as from nothing (a small box, the split at the bottom, after a selecting drag).
 TEST_F(PartsPicture, WeightsFollowAnEnvelopeEdit)
