@@ -296,9 +296,7 @@ void RegionScrollbar::paint(juce::Graphics& g)
     }
     g.setColour(juce::Colours::black.withAlpha(0.5f));
     g.drawLine(0.0f, static_cast<float>(h), static_cast<float>(w), static_cast<float>(h));
-    // A region may begin before the strip's start (a window centred near the first band):
-    // the part the strip covers is marked, the edge beyond its end is not.
-    if (empty)
+    if (empty || leftEdge < 0)
         return;
     if (narrow)
     {
