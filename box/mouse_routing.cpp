@@ -347,14 +347,18 @@ struct SpectrumGUI::MouseRoute
 
     // ---- hovering
     // The containers other than `keep` hear that the pointer left them: a part lit under
-    // it (a tab, a tool-bar icon, a retractable tool bar) goes out.
+    // it (a tab, a tool-bar icon, a retractable tool bar) goes out. The point they hear is
+    // off them: the host may name where the pointer was last seen, inside a view, and a view
+    // takes an exit inside it for a move onto a part of its own, keeping its readout.
     bool leaveOthers(const EditorContainer* keep)
     {
         bool changed = false;
         for (EditorContainer* c : {panel.vectorContainer.get(), panel.historyContainer.get()})
             if (c != keep && c != nullptr)
             {
-                const juce::Point<int> p = local(c);
+                juce::Point<int> p = local(c);
+                if (c->getLocalBounds().contains(p))
+                    p = {-1, -1};
                 changed = c->setMouseExit(p.x, p.y, mods) != 0 || changed;
             }
         return changed;
@@ -501,6 +505,8 @@ const SpectrumGUI::MouseRoute::Gesture SpectrumGUI::MouseRoute::gestures[] = {
     {SpectrumMouse::enter, Under::kind, Kind::regionContainer, &MouseRoute::nothing},
     {SpectrumMouse::enter, Under::kind, Kind::region, &MouseRoute::enterRegion},
     {SpectrumMouse::enter, Under::kind, Kind::other, &MouseRoute::enterContainer},
+    // Entered on the box's frame: over no part, as a move there.
+    {SpectrumMouse::enter, Under::nothing, Kind::other, &MouseRoute::leaveBox},
     {SpectrumMouse::exit, Under::anything, Kind::other, &MouseRoute::leaveBox},
     {SpectrumMouse::move, Under::kind, Kind::resizer, &MouseRoute::moveOnResizer},
     {SpectrumMouse::move, Under::kind, Kind::regionContainer, &MouseRoute::leaveBox},
@@ -551,7 +557,9 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
                  vectorSide ? vectorContainer.get() : historyContainer.get(),
                  regionScrollbar != nullptr ? regionScrollbar->getScrollbar() : nullptr};
     const bool changed = r.route(what);
-    // The pointer rests where it entered, moved or was released; a press holds it.
+    // The pointer rests where it entered, moved or was released; a press holds it. It is
+    // routed again with the keys of the enter or move that last showed what lies under it: a
+    // release shows nothing a move with its keys would (a command release, no readout).
     switch (what)
     {
     case SpectrumMouse::enter:
@@ -562,7 +570,8 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
         resting.known = true;
         resting.x = x;
         resting.y = y;
-        resting.modifiers = modifiers & ~buttons;
+        if (what != SpectrumMouse::up)
+            resting.modifiers = modifiers & ~buttons;
         const auto [under, at] = underRestingPoint();
         resting.under = under;
         resting.at = at;

@@ -533,6 +533,10 @@ void RegionScrollbar::releaseAt()
         placeSelection();
     else
     {
+        // Released, the region lies within the strip, as a drag keeps it: one marked past
+        // an end (a window centred near the first band) is taken up to that end.
+        leftEdge = std::max(leftEdge, 0);
+        rightEdge = std::min(rightEdge, getWidth());
         selection = {leftEdge, 0, rightEdge - leftEdge, getHeight()};
         report();
     }

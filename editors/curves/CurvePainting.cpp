@@ -66,7 +66,24 @@ void CurveEditor::drawCoordinateText(juce::Graphics& g, const juce::String& text
     g.setFont(textFont);
     if (container != nullptr && container->isVertical())
         return;
-    g.drawText(text, 2, 2, getWidth() - 4, 10, juce::Justification::centredLeft, true);
+    // Beside the view's maximum label in the corner, never over it ("82.01411" over "1"
+    // reads as another figure); where the whole readout does not fit beside it, it takes the
+    // corner on a ground of its own.
+    constexpr int gap = 6;
+    int left = 2;
+    if (const int label = viewBoundsCornerEnd(); label > 0)
+    {
+        const int width = textFont.getStringWidth(text);
+        if (label + gap + width <= getWidth() - 2)
+            left = label + gap;
+        else
+        {
+            const juce::Graphics::ScopedSaveState state(g);
+            g.setColour(backgroundColor.withAlpha(1.0f));
+            g.fillRect(0, 0, juce::jmin(width + 4, getWidth()), 12);
+        }
+    }
+    g.drawText(text, left, 2, getWidth() - left - 2, 10, juce::Justification::centredLeft, true);
 }
 
 void CurveEditor::paintGestureOverlay(juce::Graphics& g)

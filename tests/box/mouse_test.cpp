@@ -404,9 +404,24 @@ TEST_F(Mouse, SplitBarHoverAndDrag)
     EXPECT_EQ(x->vh.resizerHovered, 0);
 
     const float before = gui->getEditorPercSize();
+    // Pressed where it is lit, the bar stays lit while it is dragged, and its picture with it.
+    const juce::Image unlit = bar->createComponentSnapshot(bar->getLocalBounds());
+    host::mouse(ob(x), "mousemove", on.x, on.y, 0);
+    ASSERT_TRUE(bar->isActive());
+    const juce::Image lit = bar->createComponentSnapshot(bar->getLocalBounds());
+    const juce::Point<int> middle(bar->getWidth() / 2, bar->getHeight() / 2);
+    ASSERT_NE(lit.getPixelAt(middle.x, middle.y), unlit.getPixelAt(middle.x, middle.y));
     host::mouse(ob(x), "mousedown", on.x, on.y, 16);
     EXPECT_EQ(gui->getPressedComponent(), gui->getResizerBar());
-    host::mouse(ob(x), "mousedrag", on.x, on.y - 20, 16);
+    EXPECT_TRUE(bar->isActive()) << "pressed";
+    for (const int by : {-5, -10, -20})
+    {
+        host::mouse(ob(x), "mousedrag", on.x, on.y + by, 16);
+        EXPECT_TRUE(bar->isActive()) << "dragged by " << by;
+        const juce::Image now = bar->createComponentSnapshot(bar->getLocalBounds());
+        EXPECT_EQ(now.getPixelAt(middle.x, middle.y), lit.getPixelAt(middle.x, middle.y))
+            << "dragged by " << by;
+    }
     host::mouse(ob(x), "mouseup", on.x, on.y - 20, 16);
     EXPECT_EQ(gui->getPressedComponent(), nullptr);
     EXPECT_NE(gui->getEditorPercSize(), before);

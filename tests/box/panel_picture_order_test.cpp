@@ -207,6 +207,23 @@ const OrderCase orderCases[] = {
     {"ReadoutThenADragReleasedOnTheToolbar",
      "mixed box 640 360\n3 lists of 3\nmove 300,60 mods 1\nenvelope drag 300,60 to 320,352 mods 16 in 2",
      "mixed box 640 360\n3 lists of 3\nenvelope drag 300,60 to 320,352 mods 16 in 2"},
+    // The host's leave may name a point inside the view where the pointer rested: off the box
+    // the pointer is over no view, and the readout goes, before whatever comes next.
+    {"ReadoutThenTheBoxLeftWhereItRests",
+     "mixed box 640 360\n3 lists of 3\nmove 300,60 mods 1\nleave 300,60 mods 0",
+     "mixed box 640 360\n3 lists of 3"},
+    {"ReadoutThenTheBoxLeftThenTheHistory",
+     "mixed box 640 360\n3 lists of 3\nmove 300,60 mods 1\nleave 300,60 mods 0\nmove 300,250 mods 0\nenter 300,250 mods 0\nforceredraw\nresize 641 360",
+     "mixed box 640 360\n3 lists of 3\nmove 300,250 mods 0\nenter 300,250 mods 0\nforceredraw\nresize 641 360"},
+    // An enter on the box's frame finds no part: the pointer is over no view.
+    {"ReadoutThenAnEnterOnTheFrame",
+     "mixed box 48 20\n3 lists of 3\nmove 24,10 mods 1\nenter 0,10 mods 0",
+     "mixed box 48 20\n3 lists of 3"},
+    // The resting pointer is routed again with the keys of the move that put it there: a
+    // command-click shows no readout, and the next layout shows none either.
+    {"PlainMoveThenACommandClickThenALayout",
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 37,9 mods 0\nenvelope click 37,9 to 37,9 mods 17 in 0\nresize 61 30\nresize 60 30",
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 37,9 mods 0\nenvelope click 37,9 to 37,9 mods 17 in 0"},
     {"ToolbarIconLitThenAPressOnTheHistory",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nhistory press 300,300 to 300,300 mods 16 in 0",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nhistory press 300,300 to 300,300 mods 16 in 0"},

@@ -1992,6 +1992,29 @@ TEST_F(PartsPicture, NarrowedRegionStaysAtItsTimes)
     play("narrow-lists", {"lists 2 1", "settle"});
 }
 
+// A click in a region that begins before the strip's start (a window centred near the first
+// band) leaves the region within the strip, marked as a new layout marks it.
+TEST_F(PartsPicture, ClickInARegionPastTheStripStart)
+{
+    fresh(300, 80);
+    play("region-start", {"lists 1 3", "domainruler visible 1", "settle"});
+    gesture({{177, 7}, {200, 7}, {242, 7}});
+    RegionScrollbar* strip = gui->getRegionScrollbar()->getScrollbar();
+    play("region-start-window", {"displaywindow center 20", "settle"});
+    ASSERT_FALSE(strip->isSelectionEmpty());
+    ASSERT_LT(strip->getStartTime(), 0.0);
+    gesture({at(strip, 12, strip->getHeight() / 2)});
+    EXPECT_FALSE(strip->isSelectionEmpty());
+    const juce::Image clicked = picture();
+    for (const int width : {301, 300})
+    {
+        host::resize_box(box(), width, 80);
+        settle();
+    }
+    settle();
+    EXPECT_TRUE(samePicture(clicked, picture(), "region-start-clicked"));
+}
+
 // A point added to the envelope changes its weights, which the weights view shows at once,
 // as from nothing (a small box, the split at the bottom, after a selecting drag).
 TEST_F(PartsPicture, WeightsFollowAnEnvelopeEdit)
@@ -2040,6 +2063,83 @@ TEST_F(PartsPicture, TabHoverIsPainted)
         hover(off);
         EXPECT_FALSE(tab->isOver());
         expectAsFromNothing("hover-off");
+    }
+}
+
+// The envelope's readout of the point under a command-held pointer and the view's own
+// corner label (its maximum, written where no value ruler shows) never share pixels: the
+// readout stands beside the label, or, where it does not fit there, covers the whole label on
+// a ground of its own ("82.01411" written over "1" reads "821D1411").
+TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
+{
+    const struct
+    {
+        int width, height;
+        // The whole readout fits beside the label.
+        bool beside;
+    } sizes[] = {{48, 20, true}, {50, 40, false}, {160, 90, true}, {640, 360, true}, {1280, 800, true}};
+    for (const auto& size : sizes)
+    {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        fresh(size.width, size.height);
+        play("readout-" + name, {"lists 3 3", "settle"});
+        EditorContainer* v = vector();
+        DralEditor* view = v->getEditor(v->getForemost());
+        ASSERT_NE(view, nullptr);
+        ASSERT_FALSE(v->isRangeRulerShown());
+        const juce::Rectangle<int> area = gui->getLocalArea(view, view->getLocalBounds());
+        const juce::Point<double> p = at(view, view->getWidth() / 2, view->getHeight() / 2);
+        host::mouse(box(), "mousemove", p.x, p.y, 1);
+        h->idle();
+        settle();
+        ASSERT_TRUE(view->isChangingPosition());
+        const juce::Image withReadout = fromNothing();
+        // The same view with the readout gone, then with its bound labels left out too.
+        {
+            const juce::MessageManagerLock lock;
+            view->changePosition(view->getWidth() / 2, view->getHeight() / 2, false);
+        }
+        const juce::Image withoutReadout = fromNothing();
+        {
+            const juce::MessageManagerLock lock;
+            view->setDrawViewBounds(false);
+        }
+        const juce::Image bare = fromNothing();
+        {
+            const juce::MessageManagerLock lock;
+            view->setDrawViewBounds(true);
+        }
+        // The label's ink, and the box of the readout's.
+        std::vector<juce::Point<int>> label;
+        juce::Rectangle<int> readout;
+        for (int py = area.getY(); py < area.getBottom(); ++py)
+            for (int px = area.getX(); px < area.getRight(); ++px)
+            {
+                if (withoutReadout.getPixelAt(px, py) != bare.getPixelAt(px, py))
+                    label.push_back({px, py});
+                if (withReadout.getPixelAt(px, py) != withoutReadout.getPixelAt(px, py))
+                    readout = readout.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1)
+                                                : readout.getUnion({px, py, 1, 1});
+            }
+        // Too low for a label, the view writes none, and nothing meets the readout.
+        if (label.empty())
+            continue;
+        ASSERT_FALSE(readout.isEmpty()) << "no readout shown";
+        int showing = 0, under = 0;
+        for (const juce::Point<int>& q : label)
+            if (readout.contains(q))
+            {
+                ++under;
+                if (withReadout.getPixelAt(q.x, q.y) == withoutReadout.getPixelAt(q.x, q.y))
+                    ++showing;
+            }
+        EXPECT_TRUE(under == 0 || showing == 0)
+            << "the readout " << readout.toString() << " is written over " << showing << " of the "
+            << under << " pixels of the label under it";
+        EXPECT_EQ(under == 0, size.beside) << "the readout " << readout.toString();
+        if (HasFailure())
+            writePictures(withReadout, withoutReadout, "readout-corner-" + name);
     }
 }
 

@@ -587,6 +587,18 @@ TEST_F(Toolbar, RightToLeftStripScrollsTheOtherWay)
     t->mouseDrag(drag(t.get(), 100, 15, 190, 15));
     EXPECT_EQ(t->getScrollOffset(), 38);
     EXPECT_EQ(t->getImageSelectedIndex(t->getIconBounds(8).getCentreX(), 15), 8);
+    t->mouseUp(at(t.get(), 190, 15));
+    // Laid out at other lengths and given its own back, it shows the scroll the drag set
+    // again, as the left-to-right strip does.
+    const struct
+    {
+        int length, scroll;
+    } lengths[] = {{230, 8}, {300, 0}, {200, 38}, {230, 8}, {200, 38}};
+    for (const auto& l : lengths)
+    {
+        t->setBounds(0, 0, l.length, 30);
+        EXPECT_EQ(t->getScrollOffset(), l.scroll) << "at " << l.length;
+    }
 }
 
 TEST_F(Toolbar, RetractableStripOpensOnEnterAndClosesOnExit)

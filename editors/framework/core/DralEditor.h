@@ -56,6 +56,9 @@ public:
     void drawViewBounds(juce::Graphics& g);
     // Whether drawViewBounds writes anything: asked, in front, and no value ruler shown.
     bool writesViewBounds();
+    // Where a level view's maximum label, written in its top-left corner, ends along the
+    // top; 0 when the view writes none there.
+    int viewBoundsCornerEnd();
     void drawViewDomainBounds(juce::Graphics& g);
     void drawDomainRulerGrid(juce::Graphics& g);
     static juce::TextLayout getTextLayout(juce::String text, juce::Font font, juce::Colour colour,

@@ -346,6 +346,50 @@ bool DralEditor::writesViewBounds()
            !(container != nullptr && container->isRangeRulerShown());
 }
 
+namespace
+{
+// Where the view's bound labels go: across the value axis they take a line each; where they
+// would overlap, a level view writes only the maximum (side by side, "1" and "0" would read as
+// one figure), a turned one only the near label; none where not even one fits. (Turned, the
+// far label stands a line's height in from the far edge.) Along the domain axis at 2, but the
+// bound beside the domain ruler clear of the label it writes at the start; the other meets no
+// label there and stays by its corner.
+struct BoundLabels
+{
+    bool any = false, both = false;
+    float maxAlong = 2.0f, minAlong = 2.0f;
+};
+
+BoundLabels boundLabels(const juce::Font& font, bool vertical, int width, int height,
+                        DralContainer* container)
+{
+    BoundLabels l;
+    const float fh = std::floor(font.getHeight());
+    const float across = static_cast<float>(vertical ? width : height);
+    l.both = across >= fh + (vertical ? 2.0f : 1.0f) * font.getHeight() + 2.0f;
+    l.any = l.both || across >= font.getHeight();
+    auto along = [container](bool maximum)
+    {
+        return static_cast<float>(
+            juce::jmax(2, container != nullptr ? container->getViewBoundsIndent(maximum) : 0));
+    };
+    l.maxAlong = along(true);
+    l.minAlong = along(false);
+    return l;
+}
+} // namespace
+
+int DralEditor::viewBoundsCornerEnd()
+{
+    const bool vertical = container != nullptr && container->isVertical();
+    if (vertical || !writesViewBounds())
+        return 0;
+    const BoundLabels l = boundLabels(font, vertical, getWidth(), getHeight(), container);
+    if (!l.any)
+        return 0;
+    return static_cast<int>(l.maxAlong) + font.getStringWidth(juce::String(viewMax));
+}
+
 void DralEditor::drawViewBounds(juce::Graphics& g)
 {
     if (!writesViewBounds())
@@ -357,37 +401,24 @@ void DralEditor::drawViewBounds(juce::Graphics& g)
     const juce::String maxText(viewMax);
     const float fh = std::floor(font.getHeight());
     const bool vertical = container != nullptr && container->isVertical();
-    // Across the value axis the two labels take a line each: where they would overlap, a
-    // level view writes only the maximum (side by side, "1" and "0" would read as one
-    // figure), a turned one only the near label; none where not even one fits. (Turned, the
-    // far label stands a line's height in from the far edge.)
-    const float across = static_cast<float>(vertical ? getWidth() : getHeight());
-    const bool both = across >= fh + (vertical ? 2.0f : 1.0f) * font.getHeight() + 2.0f;
-    if (!both && across < font.getHeight())
+    const BoundLabels l = boundLabels(font, vertical, getWidth(), getHeight(), container);
+    if (!l.any)
         return;
-    // Along the domain axis at 2, but the bound beside the domain ruler clear of the label it
-    // writes at the start; the other meets no label there and stays by its corner.
-    auto along = [this](bool maximum)
-    {
-        return static_cast<float>(
-            juce::jmax(2, container != nullptr ? container->getViewBoundsIndent(maximum) : 0));
-    };
-    const float maxAlong = along(true), minAlong = along(false);
     if (vertical)
     {
         drawRotatedText(g, minText, font, colour,
-                        static_cast<float>(font.getStringWidth(minText) + 2), fh, minAlong);
-        if (both)
+                        static_cast<float>(font.getStringWidth(minText) + 2), fh, l.minAlong);
+        if (l.both)
             drawRotatedText(g, maxText, font, colour,
                             static_cast<float>(font.getStringWidth(maxText) + 2),
-                            static_cast<float>(getWidth()) - font.getHeight() - 2.0f, maxAlong);
+                            static_cast<float>(getWidth()) - font.getHeight() - 2.0f, l.maxAlong);
     }
     else
     {
-        g.drawSingleLineText(maxText, static_cast<int>(maxAlong), static_cast<int>(fh),
+        g.drawSingleLineText(maxText, static_cast<int>(l.maxAlong), static_cast<int>(fh),
                              juce::Justification::left);
-        if (both)
-            g.drawSingleLineText(minText, static_cast<int>(minAlong), getHeight() - 2,
+        if (l.both)
+            g.drawSingleLineText(minText, static_cast<int>(l.minAlong), getHeight() - 2,
                                  juce::Justification::left);
     }
 }
