@@ -4,7 +4,7 @@
 // writer) and read the envelope back.
 #include "box/box_morvane.h"
 
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
 #include "trackdata/core/vost_textfile.h"
 #include "trackdata/owners/mm_file.h"
 
@@ -94,7 +94,7 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         return;
     // The file to write is made before the lists are held back: a FIFO's
     // reader may take its time, and only the track's reading needs the data.
-    VostFileWriter writer;
+    FileWriter writer;
     FILE* file = writer.open(buffer) ? writer.stream() : nullptr;
     bool done = file != nullptr;
     if (done)
@@ -104,7 +104,10 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         done = track.getTrack() != nullptr && track.writeTextStream(file, 0.001) >= 1;
     }
     // With nothing to write, the target stays as it was.
-    done = writer.commit(done);
+    if (done)
+        done = writer.commit();
+    else
+        writer.abandon();
     if (!done)
         post_failure(x, failure, buffer, writer.why());
 }

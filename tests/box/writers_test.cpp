@@ -11,7 +11,7 @@
 
 #include "sdif/sdif_container.h"
 #include "trackdata/core/vost_container.h"
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
 #include "trackdata/core/vost_textfile.h"
 #include "trackdata/core/vost_track.h"
 
@@ -439,7 +439,7 @@ protected:
                 }
                 if (::chown(c.folder.c_str(), c.uid, asNobody ? nobody.gid : ::getegid()) != 0)
                     return "the case's folder cannot be given to its writer";
-                VostFileWriter::setStallLimit(StallLimit);
+                FileWriter::setStallLimit(StallLimit);
                 return asNobody ? become_nobody() : "";
             },
             [&]() -> std::vector<std::string>
@@ -606,7 +606,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         {"a FIFO without a reader", nullptr,
          [&](Case& c)
          {
-             VostFileWriter::setStallLimit(20000);
+             FileWriter::setStallLimit(20000);
              ::mkfifo(c.path("lonely").c_str(), 0644);
              return Setting{c.path("lonely"), nullptr};
          },
