@@ -840,6 +840,16 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              c.wrote(a);
              c.expect(text_of(name) == c.writer->reference, "the text");
          }},
+        // Refused at open, before any text is made: the exports answer
+        // "cannot open", not a failed write.
+        {"a name of 256 characters", nullptr,
+         [&](Case& c) { return Setting{c.path(std::string(252, 'n') + ".txt"), nullptr}; },
+         [&](Case& c, const std::string&, const Answer& a)
+         {
+             c.refused(a, "");
+             c.expect(c.writer->box || a.shown == "result -3" || std::string(c.writer->name) == "the snapshot",
+                      "answers -3");
+         }},
         {"a new file in a read-only folder", nullptr,
          [&](Case& c)
          {
