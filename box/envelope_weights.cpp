@@ -1,7 +1,7 @@
 // The filter envelope drawn over the spectrum and the weights sampled from it:
 // the envelope step, the filter switch and the messages that write the
-// envelope and the weights to files (through the track data's one file
-// writer) and read the envelope back.
+// envelope and the weights to files (through the one file writer,
+// filewriter/) and read the envelope back.
 #include "box/box_morvane.h"
 
 #include "filewriter/file_writer.h"
