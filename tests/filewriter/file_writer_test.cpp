@@ -329,17 +329,21 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
         std::atomic<bool> stop{false};
         bool done = false;
         std::string why;
-        if (row.standardOutput)
         {
-            // The child's standard output is the pipe; it says how the write went.
+            // The write runs in a child (its standard output the pipe, for those
+            // rows), which says how it went.
             int answer[2];
             ASSERT_EQ(::pipe(answer), 0);
             const pid_t child = ::fork();
             if (child == 0)
             {
                 ::alarm(30);
-                ::dup2(fds[1], 1);
-                ::close(fds[1]);
+                if (row.standardOutput)
+                {
+                    ::dup2(fds[1], 1);
+                    ::close(fds[1]);
+                }
+                ::close(fds[0]);
                 ::close(answer[0]);
                 FileWriter writer;
                 const bool ok = write_text(&writer, target, text) && writer.commit();
@@ -347,7 +351,8 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
                 const ssize_t n = ::write(answer[1], said.data(), said.size());
                 ::_exit(n == static_cast<ssize_t>(said.size()) ? 0 : 1);
             }
-            ::close(fds[1]);
+            if (fds[1] >= 0)
+                ::close(fds[1]);
             ::close(answer[1]);
             std::thread reader([&] { got = read_slowly(fds[0], row.most, stop, 30); });
             std::string said;
@@ -359,15 +364,6 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
             ::waitpid(child, &status, 0);
             done = said.substr(0, 1) == "1";
             why = said.empty() ? "" : said.substr(1);
-            stop = row.most != 0;
-            reader.join();
-        }
-        else
-        {
-            std::thread reader([&] { got = read_slowly(fds[0], row.most, stop, 30); });
-            FileWriter writer;
-            done = write_text(&writer, target, text) && writer.commit();
-            why = writer.why();
             stop = row.most != 0;
             reader.join();
         }
