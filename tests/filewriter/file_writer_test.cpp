@@ -277,7 +277,8 @@ std::string read_slowly(int fd, std::size_t most, const std::atomic<bool>& stop,
         }
         char c = 0;
         const ssize_t n = ::read(fd, &c, 1);
-        if (n == 0)
+        // A FIFO reads as ended until its writer opens it.
+        if (n == 0 && !got.empty())
             break;
         if (n == 1)
             got += c;
