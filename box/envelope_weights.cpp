@@ -1,10 +1,10 @@
 // The filter envelope drawn over the spectrum and the weights sampled from it:
 // the envelope step, the filter switch and the messages that write the
-// envelope and the weights to files (through the track data's one file
-// writer) and read the envelope back.
+// envelope and the weights to files (through the one file writer,
+// filewriter/) and read the envelope back.
 #include "box/box_morvane.h"
 
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
 #include "trackdata/core/vost_textfile.h"
 #include "trackdata/owners/mm_file.h"
 
@@ -94,7 +94,7 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         return;
     // The file to write is made before the lists are held back: a FIFO's
     // reader may take its time, and only the track's reading needs the data.
-    VostFileWriter writer;
+    FileWriter writer;
     FILE* file = writer.open(buffer) ? writer.stream() : nullptr;
     bool done = file != nullptr;
     if (done)
@@ -105,7 +105,10 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         done = track.getTrack() != nullptr && track.writeTextStream(file, 0.001) >= 1;
     }
     // With nothing to write, the target stays as it was.
-    done = writer.commit(done);
+    if (done)
+        done = writer.commit();
+    else
+        writer.abandon();
     if (!done)
         post_failure(x, failure, buffer, writer.why());
 }

@@ -1,6 +1,6 @@
 #include "host/png_writer.h"
 
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
 
 #include <cstdio>
 #include <png.h>
@@ -25,7 +25,7 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     }
     // Written as every file of the project is: a picture that fails leaves
     // the file as it was, and a FIFO or link is met as the writer meets it.
-    VostFileWriter file;
+    FileWriter file;
     if (!file.open(path.c_str()) || !file.stream())
     {
         return fail("cannot open " + path + (file.why().empty() ? "" : ": " + file.why()));
@@ -62,7 +62,7 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
-        file.commit(false);
+        file.abandon();
         return fail("cannot write " + path);
     }
     png_init_io(png, file.stream());
@@ -72,7 +72,7 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     png_set_rows(png, info, pointers.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (!file.commit(true))
+    if (!file.commit())
     {
         return fail("cannot write " + path + (file.why().empty() ? "" : ": " + file.why()));
     }

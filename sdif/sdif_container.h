@@ -31,8 +31,8 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
 int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                          void* unused, int insert);
 
-// Both exports write through the track data's one file writer
-// (vost_file_writer.h): a regular file (or none) is replaced only once the
+// Both exports write through the one file writer
+// (filewriter/file_writer.h): a regular file (or none) is replaced only once the
 // whole file is written, by a file made beside it for its owner alone that
 // takes the old one's owner and permissions; a link is followed as the
 // kernel would; anything else (a FIFO with a reader, a device, the program's

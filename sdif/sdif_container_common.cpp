@@ -579,7 +579,7 @@ bool vostSdifOpenOutput(VostSdifOutputSt* out, const char* path)
     out->File = SdifFCreateOnStream(stream, path, eSdifWriteFile);
     if (out->File == nullptr)
     {
-        out->Writer.commit(false);
+        out->Writer.abandon();
         return false;
     }
     return true;
@@ -595,5 +595,10 @@ bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success)
     // The writer's stream stays open: the writer closes it.
     SdifFKillOnStream(out->File);
     out->File = nullptr;
-    return out->Writer.commit(success);
+    if (!success)
+    {
+        out->Writer.abandon();
+        return false;
+    }
+    return out->Writer.commit();
 }

@@ -5,7 +5,7 @@
 #include "sdif/sdif.h"
 #include "sdif/sdif_container.h"
 #include "sdif/sdif_internal.h"
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -416,10 +416,10 @@ template <typename Write> int vostSdifWriteGuarded(bool containerFile, const cha
 
 // The file an export writes, through the one file writer: a regular file is
 // replaced only once the whole file is written, anything else written where
-// it stands (vost_file_writer.h).
+// it stands (filewriter/file_writer.h).
 struct VostSdifOutputSt
 {
-    VostFileWriter Writer;
+    FileWriter Writer;
     SdifFileSt* File = nullptr;
 };
 // False when the target is refused or nothing can be written there (-3).

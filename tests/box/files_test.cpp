@@ -2,7 +2,7 @@
 #include "tests/box/box_fixture.h"
 #include "tests/box/child_process.h"
 
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
 #include "trackdata/core/vost_textfile.h"
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -1051,6 +1052,23 @@ TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
                 after();
             });
     };
+    // A new terminal in a session of the child's own, its controlling one:
+    // `reader` is its program side, `*master` the other side, which has typed
+    // an envelope's lines. The name to read: the terminal's or /dev/tty.
+    const auto terminal_input = [&](int* master, bool controlling)
+    {
+        ::setsid();
+        *master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(*master, 0);
+        EXPECT_EQ(::grantpt(*master), 0);
+        EXPECT_EQ(::unlockpt(*master), 0);
+        const std::string name = ::ptsname(*master);
+        reader = ::open(name.c_str(), O_RDWR);
+        EXPECT_GE(reader, 0);
+        ::ioctl(reader, TIOCSCTTY, 0);
+        EXPECT_EQ(::write(*master, envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
+        return controlling ? std::string("/dev/tty") : name;
+    };
     const Row rows[] = {
         // What the program wrote before stays for its reader.
         {"/dev/stdout, a pipe", 20000,
@@ -1088,6 +1106,25 @@ TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
              auto after = redirect(0, in, [] {});
              ::close(in);
              return std::make_pair(std::string("/dev/stdin"), after);
+         },
+         [&](const std::string& name)
+         { return std::vector<std::string>{failed(name, "it is the program's standard input"), "points 2"}; },
+         nullptr},
+        // A script typed at a terminal: its next lines are the program's input.
+        {"/dev/pts/N, the terminal standard input reads", 300,
+         [&]
+         {
+             const std::string name = terminal_input(&peer, false);
+             return std::make_pair(name, redirect(0, reader, [] {}));
+         },
+         [&](const std::string& name)
+         { return std::vector<std::string>{failed(name, "it is the program's standard input"), "points 2"}; },
+         nullptr},
+        {"/dev/tty, that terminal the controlling one", 300,
+         [&]
+         {
+             const std::string name = terminal_input(&peer, true);
+             return std::make_pair(name, redirect(0, reader, [] {}));
          },
          [&](const std::string& name)
          { return std::vector<std::string>{failed(name, "it is the program's standard input"), "points 2"}; },
@@ -1146,7 +1183,7 @@ TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
             [] { return std::string(); },
             [&]
             {
-                VostFileWriter::setStallLimit(row.stallLimit);
+                FileWriter::setStallLimit(row.stallLimit);
                 const auto [name, after] = row.make();
                 const auto start = std::chrono::steady_clock::now();
                 send(x, "readfilter " + name);

@@ -11,7 +11,7 @@
 
 #include "sdif/sdif_container.h"
 #include "trackdata/core/vost_container.h"
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
 #include "trackdata/core/vost_textfile.h"
 #include "trackdata/core/vost_track.h"
 
@@ -439,7 +439,7 @@ protected:
                 }
                 if (::chown(c.folder.c_str(), c.uid, asNobody ? nobody.gid : ::getegid()) != 0)
                     return "the case's folder cannot be given to its writer";
-                VostFileWriter::setStallLimit(StallLimit);
+                FileWriter::setStallLimit(StallLimit);
                 return asNobody ? become_nobody() : "";
             },
             [&]() -> std::vector<std::string>
@@ -606,7 +606,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         {"a FIFO without a reader", nullptr,
          [&](Case& c)
          {
-             VostFileWriter::setStallLimit(20000);
+             FileWriter::setStallLimit(20000);
              ::mkfifo(c.path("lonely").c_str(), 0644);
              return Setting{c.path("lonely"), nullptr};
          },
@@ -839,6 +839,16 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          {
              c.wrote(a);
              c.expect(text_of(name) == c.writer->reference, "the text");
+         }},
+        // Refused at open, before any text is made: the exports answer
+        // "cannot open", not a failed write.
+        {"a name of 256 characters", nullptr,
+         [&](Case& c) { return Setting{c.path(std::string(252, 'n') + ".txt"), nullptr}; },
+         [&](Case& c, const std::string&, const Answer& a)
+         {
+             c.refused(a, "");
+             c.expect(c.writer->box || a.shown == "result -3" || std::string(c.writer->name) == "the snapshot",
+                      "answers -3");
          }},
         {"a new file in a read-only folder", nullptr,
          [&](Case& c)

@@ -3,7 +3,8 @@
 // without waiting for ever.
 #include "test_files.h"
 
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
+#include "trackdata/core/vost_textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,14 +74,14 @@ TEST(FileReader, StreamsAreReadWholeWithinTheirBound)
          1000, true, "", false},
         {"a folder", [&] { return dir.folder(); }, 1000, false, ""},
     };
-    VostFileWriter::setStallLimit(20000);
+    FileWriter::setStallLimit(20000);
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
         const std::string name = row.make();
         std::string why;
         const auto start = std::chrono::steady_clock::now();
-        FILE* file = vostFile_openRead(name.c_str(), row.bound, &why);
+        FILE* file = fileWriter_openRead(name.c_str(), row.bound, &why);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_EQ(file != nullptr, row.opened);
         EXPECT_EQ(why, row.why);
@@ -89,8 +93,8 @@ TEST(FileReader, StreamsAreReadWholeWithinTheirBound)
         EXPECT_EQ(read_whole(file), expected);
         std::fclose(file);
     }
-    VostFileWriter::setStallLimit(0);
-    EXPECT_EQ(VostFileWriter::stallLimit(), 3000);
+    FileWriter::setStallLimit(0);
+    EXPECT_EQ(FileWriter::stallLimit(), 3000);
     for (const int fd : readers)
         ::close(fd);
 }
@@ -103,14 +107,55 @@ TEST(FileReader, AWriterThatGivesNothingFailsTheRead)
     ::mkfifo(name.c_str(), 0600);
     const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
     const int writer = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
-    VostFileWriter::setStallLimit(200);
+    FileWriter::setStallLimit(200);
     std::string why;
-    FILE* file = vostFile_openRead(name.c_str(), 1000, &why);
-    VostFileWriter::setStallLimit(0);
+    FILE* file = fileWriter_openRead(name.c_str(), 1000, &why);
+    FileWriter::setStallLimit(0);
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(why, "nothing came from it for 0.2 s");
     ::close(writer);
     ::close(reader);
+}
+
+} // namespace
+
+namespace
+{
+
+// The track reader's own bound on a stream: a device that gives for ever is
+// refused at 64 MiB, long before the temporary folder fills. The read runs in
+// a child whose files may not grow past twice the bound, so that a bound set
+// too high fails here at once rather than filling the disk.
+TEST(FileReader, TheTrackReaderBoundsAnEndlessStream)
+{
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(answer[0]);
+        ::alarm(60);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t twice = rlim_t{128} << 20;
+        const rlimit most = {twice, twice};
+        ::setrlimit(RLIMIT_FSIZE, &most);
+        VostTextFileSt* reader = nullptr;
+        std::string why;
+        const int result = vostTextFile_openReadSaying("/dev/zero", &reader, 0, 1.0, &why);
+        const std::string said = std::to_string(result) + " " + why;
+        const ssize_t n = ::write(answer[1], said.data(), said.size());
+        ::_exit(n == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(answer[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n = 0; (n = ::read(answer[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(said, std::to_string(VostTextFileCannotOpen) + " it gives more than 67108864 bytes");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "trackdata/core/vost_textfile.h"
 
 #include "trackdata/core/vost_container_internal.h"
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
 #include "trackdata/core/vost_memory.h"
 #include "trackdata/core/vost_track_internal.h"
 #include "trackdata/core/vost_util_internal.h"
@@ -583,7 +583,7 @@ int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut,
 {
     if (path == nullptr || readerOut == nullptr)
         return VostTextFileCannotOpen;
-    FILE* file = vostFile_openRead(path, vostTextFileMaxStream, why);
+    FILE* file = fileWriter_openRead(path, vostTextFileMaxStream, why);
     if (file == nullptr)
         return VostTextFileCannotOpen;
     auto* r = static_cast<VostTextFileSt*>(vostMem_calloc(1, sizeof(VostTextFileSt)));
@@ -947,7 +947,7 @@ int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, i
     int result = 0;
     if (exportedTrack(container, bufferIndex, trackIndex, &result) == nullptr)
         return result;
-    VostFileWriter writer;
+    FileWriter writer;
     FILE* file = writer.open(path) ? writer.stream() : nullptr;
     if (file == nullptr)
         return VostTextFileCannotOpen;
@@ -956,7 +956,12 @@ int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, i
     // An empty track makes an empty file; the file stays as it was unless
     // the whole text reached it.
     const bool whole = written >= 0 || written == VostTextFileNoData;
-    return writer.commit(whole) ? written : whole ? VostTextFileWriteFailed : written;
+    if (!whole)
+    {
+        writer.abandon();
+        return written;
+    }
+    return writer.commit() ? written : VostTextFileWriteFailed;
 }
 
 int vostContainer_exportPlainTextToStream(VostContainerSt* container, int bufferIndex,

@@ -71,7 +71,7 @@ struct VostTextFileLineSt
     bool oddNumber = false; // whether it is a number, one past a float's range
 };
 
-// Opens a file to read (vostFile_openRead: the program's own descriptors are
+// Opens a file to read (fileWriter_openRead: the program's own descriptors are
 // refused; a FIFO or device is read whole first, at most
 // vostTextFileMaxStream bytes of it, and fails when it gives nothing for a
 // few seconds).
@@ -102,7 +102,7 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
                                   const char* path, int durationColumnOffset,
                                   VostTrackDescriptionSt* description, double timeScale,
                                   int append);
-// Writes one track through the one file writer (vost_file_writer.h): a
+// Writes one track through the one file writer (filewriter/file_writer.h): a
 // regular file is replaced only once the whole text is written, anything else
 // written where it stands; a write that fails leaves the file as it was (-3
 // the target refused or nothing can be made there, -6 the write failed).

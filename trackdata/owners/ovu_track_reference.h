@@ -111,7 +111,7 @@ public:
 
     // Plain-text track files; results are the library's or FileError codes.
     // Files are read and written as vostTextFile_openRead and the one file
-    // writer (vost_file_writer.h) do: a write that fails leaves the file as
+    // writer (filewriter/file_writer.h) do: a write that fails leaves the file as
     // it was.
     int readTextFile(const char* path, double timeScale, int durationColumnOffset, bool append);
     int writeTextFile(const char* path, double timeScale);

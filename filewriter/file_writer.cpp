@@ -1,4 +1,4 @@
-#include "trackdata/core/vost_file_writer.h"
+#include "filewriter/file_writer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +17,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -154,12 +157,23 @@ struct Own
     int fd = -1;
 };
 
+// The terminal standard input reads, by any name: its own (/dev/pts/N, the
+// same device) or /dev/tty where it is the controlling terminal. Read, it
+// would take the program's next input lines.
+bool reads_terminal(const struct stat& st)
+{
+    struct stat input = {};
+    if (!S_ISCHR(st.st_mode) || fstat(0, &input) != 0 || !S_ISCHR(input.st_mode) || !isatty(0))
+        return false;
+    return st.st_rdev == input.st_rdev || (st.st_rdev == makedev(5, 0) && tcgetsid(0) >= 0);
+}
+
 // Known by what the name is: a descriptor's own name (/proc/self/fd/N), or
 // the file standard output or error goes to; standard input by another name
 // only where writing it would feed the program's input (a FIFO, a socket; a
 // regular file is refused only where it would be written in place).
 // Three descriptors are asked, never all of them.
-Own own_of(const Found& f)
+Own own_of(const Found& f, bool reading)
 {
     if (!f.exists)
         return {};
@@ -174,6 +188,8 @@ Own own_of(const Found& f)
     if (named > 0)
         return {Own::Other, named};
     if (!S_ISREG(f.st.st_mode) && !S_ISCHR(f.st.st_mode) && is_descriptor_of(f.st, 0))
+        return {Own::Input, 0};
+    if (reading && reads_terminal(f.st))
         return {Own::Input, 0};
     return {};
 }
@@ -227,16 +243,16 @@ mode_t process_umask()
     return 022;
 }
 
-// Makes the aside in `folder`: a new file for its owner alone, whose name is
+// Makes the aside in the folder: a new file for its owner alone, whose name is
 // its own length whatever the target's. A name that is taken, by a file or a
 // link, is never opened. -1 where none can be made (a read-only folder).
-int make_aside(const std::string& folder, std::string* aside)
+int make_aside(int folder, std::string* aside)
 {
     static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 16; ++attempt)
     {
-        *aside = folder + "/.morvane-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
-        const int fd = ::open(aside->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        *aside = ".morvane-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
+        const int fd = ::openat(folder, aside->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -244,6 +260,23 @@ int make_aside(const std::string& folder, std::string* aside)
     }
     aside->clear();
     return -1;
+}
+
+// A name the system would refuse: longer than a path may be, or with a part
+// longer than a name may be. Refused before any text is written.
+bool too_long(const char* path)
+{
+    const std::size_t length = std::strlen(path);
+    if (length >= PATH_MAX)
+        return true;
+    std::size_t part = 0;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        part = path[i] == '/' ? 0 : part + 1;
+        if (part > NAME_MAX)
+            return true;
+    }
+    return false;
 }
 
 // A file of the temporary folder that a text is made in first; nameless once
@@ -268,11 +301,76 @@ enum class Peer
     SmallParts // a blocking pipe shared with others: parts that fit its room once it has some
 };
 
+// What a peer has taken of a text. Progress is counted in bytes the peer
+// took, not in room it made: a pipe counts as writable only once a whole page
+// of it is free, which a slow reader may take minutes to free.
+struct Flow
+{
+    std::uint64_t total = 0;   // the text's length
+    std::uint64_t written = 0; // given to the descriptor
+    std::uint64_t taken = 0;   // of which the peer took, as far as seen
+    long long queue = -1;      // what waited in it at the last look, -1 unknown
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now(); // last progress
+    bool stalled = false;      // the peer took nothing for the stall limit
+};
+
+// Bytes given to a descriptor that its peer has not taken yet; -1 where the
+// system does not say (a FIFO or pipe: what it holds; a socket or terminal:
+// what waits to be sent).
+long long queued(int fd)
+{
+    struct stat st = {};
+    int n = 0;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    const unsigned long request = S_ISFIFO(st.st_mode) ? FIONREAD : TIOCOUTQ;
+    return ioctl(fd, request, &n) == 0 && n >= 0 ? n : -1;
+}
+
+// Looks at what the peer took since the last look: what it took is progress.
+void look(int fd, Flow* flow)
+{
+    const long long now = queued(fd);
+    if (now >= 0 && flow->queue >= 0 && now < flow->queue)
+    {
+        flow->taken += static_cast<std::uint64_t>(flow->queue - now);
+        flow->since = std::chrono::steady_clock::now();
+    }
+    flow->queue = now;
+}
+
+// Waits until `fd` has room for more, looking at what its peer takes
+// meanwhile. False when the peer took nothing for the stall limit (`stalled`
+// set) or the wait failed.
+bool wait_for_room(int fd, Flow* flow)
+{
+    const int limit = FileWriter::stallLimit();
+    const int interval = std::max(1, std::min(50, limit / 10));
+    for (;;)
+    {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - flow->since)
+                                .count();
+        if (waited >= limit)
+        {
+            flow->stalled = true;
+            return false;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(limit - waited, interval)));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0)
+            return true;
+        look(fd, flow);
+    }
+}
+
 // Writes all of `data`. A pipe or socket whose reader has gone fails the
 // write as any failure does, and the program lives on, whatever its host does
-// with the broken-pipe signal. `stalled` is set when the peer took nothing for
-// the stall limit.
-bool write_all(int fd, const char* data, std::size_t size, Peer peer, bool* stalled)
+// with the broken-pipe signal. A peer that took nothing for the stall limit
+// fails it, `flow->stalled` set.
+bool write_all(int fd, const char* data, std::size_t size, Peer peer, Flow* flow)
 {
     sigset_t brokenPipe;
     sigemptyset(&brokenPipe);
@@ -281,48 +379,47 @@ bool write_all(int fd, const char* data, std::size_t size, Peer peer, bool* stal
     sigset_t pending;
     pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
     const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    const int limit = VostFileWriter::stallLimit();
     std::size_t done = 0;
     bool failed = false;
     bool broken = false;
     while (done < size && !failed)
     {
-        if (peer == Peer::SmallParts)
-        {
-            pollfd p{fd, POLLOUT, 0};
-            const int ready = poll(&p, 1, limit);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready == 0)
-                *stalled = true;
-            if (ready <= 0)
-                break;
-        }
+        if (peer == Peer::SmallParts && !wait_for_room(fd, flow))
+            break;
         const std::size_t part = peer == Peer::SmallParts ? std::min<std::size_t>(size - done, PIPE_BUF) : size - done;
         const ssize_t n = peer == Peer::Socket ? send(fd, data + done, part, MSG_DONTWAIT | MSG_NOSIGNAL)
                                                : write(fd, data + done, part);
         if (n > 0)
         {
             done += static_cast<std::size_t>(n);
+            if (peer != Peer::File)
+            {
+                // Room made is progress too; what waits now is the next baseline.
+                flow->written += static_cast<std::uint64_t>(n);
+                flow->since = std::chrono::steady_clock::now();
+                flow->queue = queued(fd);
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && peer != Peer::File)
         {
-            pollfd p{fd, POLLOUT, 0};
-            int ready = -1;
-            do
-                ready = poll(&p, 1, limit);
-            while (ready < 0 && errno == EINTR);
-            *stalled = ready == 0;
-            failed = ready <= 0;
+            failed = !wait_for_room(fd, flow);
             continue;
         }
         failed = true;
         broken = n < 0 && errno == EPIPE;
     }
     failed = failed || done < size;
+    if (flow->stalled)
+    {
+        // What it took in all, from what waits in it still.
+        const long long left = queued(fd);
+        if (left >= 0 && static_cast<std::uint64_t>(left) <= flow->written)
+            flow->taken = std::max(flow->taken, flow->written - static_cast<std::uint64_t>(left));
+        flow->taken = std::min(flow->taken, flow->written);
+    }
     // The signal this write raised goes with its failure.
     const timespec now = {0, 0};
     while (broken && !pendingBefore && sigtimedwait(&brokenPipe, nullptr, &now) < 0 && errno == EINTR)
@@ -330,6 +427,16 @@ bool write_all(int fd, const char* data, std::size_t size, Peer peer, bool* stal
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return !failed;
+}
+
+// Why a write to a peer failed, when it took too little.
+std::string stall_text(const Flow& flow)
+{
+    const std::string limit = seconds_text(FileWriter::stallLimit());
+    if (flow.taken == 0)
+        return "its reader took nothing for " + limit;
+    return "its reader took " + std::to_string(flow.taken) + " of " + std::to_string(flow.total) +
+           " bytes, then nothing for " + limit;
 }
 
 // Room for the text in a regular file written in place, taken before any of
@@ -352,10 +459,13 @@ bool reserve_room(int fd, off_t length)
 }
 
 // Copies the whole text file into `to` from its start.
-bool copy_text(int text, int to, Peer peer, bool* stalled)
+bool copy_text(int text, int to, Peer peer, Flow* flow)
 {
-    if (lseek(text, 0, SEEK_SET) != 0)
+    struct stat st = {};
+    if (fstat(text, &st) != 0 || lseek(text, 0, SEEK_SET) != 0)
         return false;
+    flow->total = static_cast<std::uint64_t>(st.st_size);
+    flow->since = std::chrono::steady_clock::now();
     std::vector<char> chunk(1 << 16);
     for (;;)
     {
@@ -364,7 +474,7 @@ bool copy_text(int text, int to, Peer peer, bool* stalled)
             return true;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || !write_all(to, chunk.data(), static_cast<std::size_t>(n), peer, stalled))
+        if (n < 0 || !write_all(to, chunk.data(), static_cast<std::size_t>(n), peer, flow))
             return false;
     }
 }
@@ -376,36 +486,40 @@ int own_copy(int fd)
 }
 } // namespace
 
-void VostFileWriter::setStallLimit(int milliseconds)
+void FileWriter::setStallLimit(int milliseconds)
 {
     gStallLimit = milliseconds > 0 ? milliseconds : DefaultStallLimit;
 }
 
-int VostFileWriter::stallLimit()
+int FileWriter::stallLimit()
 {
     return gStallLimit;
 }
 
-VostFileWriter::~VostFileWriter()
+FileWriter::~FileWriter()
 {
-    discard();
+    abandon();
 }
 
-void VostFileWriter::discard()
+void FileWriter::abandon()
 {
     if (stream_ != nullptr)
         std::fclose(stream_);
     stream_ = nullptr;
-    if (!aside_.empty() && text_ >= 0)
+    if (folder_ >= 0)
     {
-        // Only the file made here: its name may have been taken from it.
-        struct stat mine = {};
+        // Only what was made here: the aside, or the target made for a write
+        // in place. Another may have taken its name since.
         struct stat named = {};
-        if (fstat(text_, &mine) == 0 && lstat(aside_.c_str(), &named) == 0 && same_file(mine, named))
-            unlink(aside_.c_str());
+        if (!aside_.empty() && fstatat(folder_, aside_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same_file(mine_, named))
+            unlinkat(folder_, aside_.c_str(), 0);
+        if (way_ == Way::InPlace && !exists_ && fstatat(folder_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same_file(known_, named))
+            unlinkat(folder_, name_.c_str(), 0);
     }
     aside_.clear();
-    for (int* fd : {&text_, &place_})
+    for (int* fd : {&text_, &place_, &folder_})
     {
         if (*fd >= 0)
             close(*fd);
@@ -415,9 +529,9 @@ void VostFileWriter::discard()
     way_ = Way::None;
 }
 
-bool VostFileWriter::open(const char* path)
+bool FileWriter::open(const char* path)
 {
-    discard();
+    abandon();
     why_.clear();
     bool opened = false;
     try
@@ -429,21 +543,43 @@ bool VostFileWriter::open(const char* path)
         opened = false;
     }
     if (!opened)
-        discard();
+        abandon();
     return opened;
 }
 
-bool VostFileWriter::openTarget(const char* path)
+bool FileWriter::openTarget(const char* path)
 {
-    if (path == nullptr || *path == '\0')
+    if (path == nullptr || *path == '\0' || too_long(path))
         return false;
     Found f;
-    if (!follow(path, &f))
+    if (!follow(path, &f) || too_long(f.path.c_str()))
         return false;
+    if (!f.procLink)
+    {
+        // The folder is opened once, and what stands at the name is learnt
+        // there: every later step goes through this descriptor.
+        const std::size_t slash = f.path.rfind('/');
+        name_ = slash == std::string::npos ? f.path : f.path.substr(slash + 1);
+        if (name_.empty() || name_ == "." || name_ == "..")
+            return false;
+        folder_ = ::open(folder_of(f.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder_ < 0)
+            return false;
+        struct stat st = {};
+        f.exists = fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!f.exists && errno != ENOENT)
+            return false;
+        if (!f.exists)
+            st = {};
+        f.st = st;
+        // A link put there since the name was followed is not followed.
+        if (f.exists && S_ISLNK(f.st.st_mode))
+            return false;
+    }
     target_ = f.path;
     exists_ = f.exists;
     known_ = f.st;
-    const Own own = own_of(f);
+    const Own own = own_of(f, false);
     if (own.kind == Own::Input || own.kind == Own::Other)
     {
         why_ = descriptor_text(own, false);
@@ -459,13 +595,13 @@ bool VostFileWriter::openTarget(const char* path)
     if (!f.procLink && (!f.exists || S_ISREG(f.st.st_mode)))
     {
         // A file that may not be written is not replaced either.
-        if (f.exists && access(target_.c_str(), W_OK) != 0)
+        if (f.exists && faccessat(folder_, name_.c_str(), W_OK, 0) != 0)
             return false;
-        text_ = make_aside(folder_of(target_), &aside_);
+        text_ = make_aside(folder_, &aside_);
         if (text_ >= 0)
         {
             way_ = Way::Replace;
-            return true;
+            return fstat(text_, &mine_) == 0;
         }
     }
     if (f.exists && feeds_input(f.st))
@@ -476,10 +612,9 @@ bool VostFileWriter::openTarget(const char* path)
     // Where it stands: a FIFO without a reader is refused rather than waited
     // for, and a name found to be no link is never opened through a link put
     // there since.
-    place_ = ::open(target_.c_str(),
-                    O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (f.procLink ? 0 : O_NOFOLLOW) |
-                        (f.exists ? 0 : O_CREAT | O_EXCL),
-                    0666);
+    const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (f.exists ? 0 : O_CREAT | O_EXCL);
+    place_ = f.procLink ? ::open(target_.c_str(), flags, 0666)
+                        : ::openat(folder_, name_.c_str(), flags | O_NOFOLLOW, 0666);
     if (place_ < 0)
         return false;
     struct stat opened = {};
@@ -491,7 +626,7 @@ bool VostFileWriter::openTarget(const char* path)
     return text_ >= 0;
 }
 
-FILE* VostFileWriter::stream()
+FILE* FileWriter::stream()
 {
     if (stream_ == nullptr && text_ >= 0)
     {
@@ -499,13 +634,20 @@ FILE* VostFileWriter::stream()
         stream_ = copy >= 0 ? fdopen(copy, "wb") : nullptr;
         if (stream_ == nullptr && copy >= 0)
             close(copy);
+        // One seek, and the C library keeps the position itself: else every
+        // ftello asks the kernel (an SDIF export asks it at every frame).
+        if (stream_ != nullptr && fseeko(stream_, 0, SEEK_SET) != 0)
+        {
+            std::fclose(stream_);
+            stream_ = nullptr;
+        }
     }
     return stream_;
 }
 
-bool VostFileWriter::commit(bool whole)
+bool FileWriter::commit()
 {
-    bool done = whole && way_ != Way::None;
+    bool done = way_ != Way::None;
     if (stream_ != nullptr)
     {
         done = std::fclose(stream_) == 0 && done;
@@ -516,17 +658,11 @@ bool VostFileWriter::commit(bool whole)
         switch (way_)
         {
         case Way::Replace:
-            done = replace(done);
+            done = done && replace();
             break;
         case Way::InPlace:
-        {
-            done = done && writeInPlace(place_, S_ISREG(known_.st_mode), false);
-            // A file made here by this write goes with its failure.
-            struct stat named = {};
-            if (!done && !exists_ && lstat(target_.c_str(), &named) == 0 && same_file(named, known_))
-                unlink(target_.c_str());
+            done = done && writeInPlace(place_, S_ISREG(known_.st_mode), S_ISSOCK(known_.st_mode));
             break;
-        }
         case Way::Output:
         {
             struct stat st = {};
@@ -559,10 +695,10 @@ bool VostFileWriter::commit(bool whole)
                     peer = Peer::SmallParts;
                 }
             }
-            bool stalled = false;
-            done = done && fd >= 0 && copy_text(text_, fd, peer, &stalled);
-            if (stalled)
-                why_ = "its reader took nothing for " + seconds_text(stallLimit());
+            Flow flow;
+            done = done && fd >= 0 && copy_text(text_, fd, peer, &flow);
+            if (flow.stalled)
+                why_ = stall_text(flow);
             if (fd >= 0)
                 done = close(fd) == 0 && done;
             break;
@@ -575,34 +711,36 @@ bool VostFileWriter::commit(bool whole)
     {
         done = false;
     }
-    discard();
+    // What is in place stays there.
+    if (done)
+        way_ = Way::None;
+    abandon();
     return done;
 }
 
-bool VostFileWriter::writeInPlace(int place, bool regular, bool socket)
+bool FileWriter::writeInPlace(int place, bool regular, bool socket)
 {
     struct stat text = {};
-    if (place < 0 || fstat(text_, &text) != 0)
-        return false;
-    bool stalled = false;
-    bool done = (!regular || reserve_room(place, text.st_size)) &&
-                copy_text(text_, place, regular ? Peer::File : socket ? Peer::Socket : Peer::Waiting, &stalled) &&
+    Flow flow;
+    bool done = place >= 0 && fstat(text_, &text) == 0 && (!regular || reserve_room(place, text.st_size)) &&
+                copy_text(text_, place, regular ? Peer::File : socket ? Peer::Socket : Peer::Waiting, &flow) &&
                 (!regular || ftruncate(place, text.st_size) == 0);
-    if (stalled)
-        why_ = "its reader took nothing for " + seconds_text(stallLimit());
-    done = close(place) == 0 && done;
+    if (flow.stalled)
+        why_ = stall_text(flow);
+    if (place >= 0)
+        done = close(place) == 0 && done;
     if (place == place_)
         place_ = -1;
     return done;
 }
 
-bool VostFileWriter::replace(bool whole)
+bool FileWriter::replace()
 {
-    struct stat mine = {};
+    // Only the aside made here is put in place: its name may have been taken from it.
     struct stat named = {};
-    const bool ours = fstat(text_, &mine) == 0 && lstat(aside_.c_str(), &named) == 0 && same_file(mine, named);
-    bool done = whole && ours;
-    if (done && exists_ && (mine.st_uid != known_.st_uid || mine.st_gid != known_.st_gid) &&
+    if (fstatat(folder_, aside_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(mine_, named))
+        return false;
+    if (exists_ && (mine_.st_uid != known_.st_uid || mine_.st_gid != known_.st_gid) &&
         fchown(text_, known_.st_uid, known_.st_gid) != 0)
     {
         // An owner this writer cannot give: the text goes into the file where
@@ -612,7 +750,7 @@ bool VostFileWriter::replace(bool whole)
             why_ = descriptor_text({Own::Input, 0}, false);
             return false;
         }
-        const int place = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        const int place = ::openat(folder_, name_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         struct stat opened = {};
         const bool same = place >= 0 && fstat(place, &opened) == 0 && same_file(opened, known_);
         if (!same && place >= 0)
@@ -621,31 +759,39 @@ bool VostFileWriter::replace(bool whole)
     }
     // The target's permissions, or a new file's, given before it takes the name.
     const mode_t mode = exists_ ? known_.st_mode & 07777 : 0666 & ~process_umask();
-    done = done && fchmod(text_, mode) == 0;
-    // Only a regular file is replaced, or no file at all.
+    if (fchmod(text_, mode) != 0)
+        return false;
+    // Only a regular file is replaced, or no file at all: never a link, FIFO
+    // or socket put at the name meanwhile, nor a file made where none was.
     struct stat now = {};
-    const bool there = lstat(target_.c_str(), &now) == 0;
-    if (done && !there && errno == ENOENT)
+    bool done = false;
+    if (exists_ && fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+        done = S_ISREG(now.st_mode) && renameat(folder_, aside_.c_str(), folder_, name_.c_str()) == 0;
+    else if (!exists_ || errno == ENOENT)
     {
-        done = renameat2(AT_FDCWD, aside_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0;
+        done = renameat2(folder_, aside_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) == 0;
         if (!done && (errno == EINVAL || errno == ENOSYS))
-            done = std::rename(aside_.c_str(), target_.c_str()) == 0;
+        {
+            // A file system that cannot rename so: a second name refuses a
+            // name taken meanwhile just as well.
+            done = linkat(folder_, aside_.c_str(), folder_, name_.c_str(), 0) == 0;
+            if (done)
+                unlinkat(folder_, aside_.c_str(), 0);
+        }
     }
-    else
-        done = done && there && S_ISREG(now.st_mode) && std::rename(aside_.c_str(), target_.c_str()) == 0;
     if (done)
         aside_.clear();
     return done;
 }
 
-FILE* vostFile_openRead(const char* path, std::uint64_t maxStreamBytes, std::string* why)
+FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::string* why)
 {
     try
     {
         Found f;
         if (path == nullptr || *path == '\0' || !follow(path, &f) || !f.exists)
             return nullptr;
-        const Own own = own_of(f);
+        const Own own = own_of(f, true);
         const bool outputFile = own.kind == Own::Output && !f.procLink && S_ISREG(f.st.st_mode);
         if (own.kind != Own::None && !outputFile)
         {
@@ -668,11 +814,12 @@ FILE* vostFile_openRead(const char* path, std::uint64_t maxStreamBytes, std::str
         }
         // A stream is read whole first, to be read again from its start.
         const int text = make_scratch();
-        const int limit = VostFileWriter::stallLimit();
+        const int limit = FileWriter::stallLimit();
         std::vector<char> chunk(1 << 16);
         std::uint64_t total = 0;
         bool done = text >= 0;
         bool stalled = false;
+        Flow scratch;
         while (done)
         {
             const ssize_t n = read(fd, chunk.data(), chunk.size());
@@ -693,7 +840,7 @@ FILE* vostFile_openRead(const char* path, std::uint64_t maxStreamBytes, std::str
             }
             total += n > 0 ? static_cast<std::uint64_t>(n) : 0;
             done = n > 0 && total <= maxStreamBytes &&
-                   write_all(text, chunk.data(), static_cast<std::size_t>(n), Peer::File, &stalled);
+                   write_all(text, chunk.data(), static_cast<std::size_t>(n), Peer::File, &scratch);
             if (total > maxStreamBytes && why != nullptr)
                 *why = "it gives more than " + std::to_string(maxStreamBytes) + " bytes";
         }
