@@ -1,8 +1,67 @@
 #include "box/data_snapshot.h"
 
 #include <algorithm>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 thread_local const TrackSnapshot* spectrumPaintedSnapshot = nullptr;
+
+void Frame::take(const std::vector<VostTrackSt*>& list, int table)
+{
+    if (list != tracks)
+    {
+        // Taken before the others are let go of: a track listed in both stays.
+        for (VostTrackSt* t : list)
+            if (t != nullptr)
+                vostTrack_retain(t);
+        let_go();
+        tracks = list;
+    }
+    tableSize = table;
+    copies.take(tracks.data(), static_cast<int>(tracks.size()));
+}
+
+void Frame::let_go()
+{
+    for (VostTrackSt* t : tracks)
+        if (t != nullptr)
+            vostTrack_release(t);
+    tracks.clear();
+}
+
+bool FrameHandover::take()
+{
+    unsigned s = state.load(std::memory_order_acquire);
+    for (int tries = 0;; ++tries)
+    {
+        if ((s & Newer) == 0)
+            return false;
+        if ((s & Filling) != 0)
+        {
+            // A writer fills the spare in one go, a copy of what its writes changed.
+            if (tries < 64)
+            {
+#if defined(__x86_64__) || defined(__i386__)
+                _mm_pause();
+#endif
+            }
+            else
+                std::this_thread::yield();
+            s = state.load(std::memory_order_acquire);
+            continue;
+        }
+        // The spare is read from now on; the frame read so far is the spare.
+        if (state.compare_exchange_weak(s, (s & Spare) ^ Spare, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+        {
+            readIndex = s & Spare;
+            return true;
+        }
+    }
+}
 
 TrackSnapshot::~TrackSnapshot() = default;
 

@@ -134,11 +134,9 @@ SpectrumGUI::~SpectrumGUI()
     toolbar.reset();
     historyContainer.reset();
     vectorContainer.reset();
-    // The editors are gone; their tracks may go now.
+    // The editors are gone; their tracks may go now, and the frames' after them.
     releaseHeldTracks();
-    if (regionTrack != nullptr)
-        vostTrack_release(regionTrack);
-    regionTrack = nullptr;
+    regionTrack.store(nullptr);
 }
 
 VostContainerSt* SpectrumGUI::dataContainer() const
@@ -149,10 +147,11 @@ VostContainerSt* SpectrumGUI::dataContainer() const
 VostTrackSt* SpectrumGUI::dataTrack(int index) const
 {
     // The list road replaces tracks of the table when a list's length
-    // changes: only the frame reads it, under the data lock.
-    if (frameTableSize >= 0)
-        return index >= 0 && index < frameTableSize ? frameTracks[static_cast<std::size_t>(index)]
-                                                    : nullptr;
+    // changes: the panel reads the table its frame listed.
+    const Frame& frame = frames.read();
+    if (frame.tableSize >= 0)
+        return index >= 0 && index < frame.tableSize ? frame.tracks[static_cast<std::size_t>(index)]
+                                                     : nullptr;
     VostContainerSt* c = dataContainer();
     if (c == nullptr || index < 0 || index >= c->numTracks)
         return nullptr;
@@ -408,7 +407,7 @@ void SpectrumGUI::refreshRegionScrollbar()
     if (!regionScrollbarVisible || regionScrollbar == nullptr)
         return;
     // The copy of the last frame: the list road may be writing the track.
-    const TrackSnapshotScope scope(&snapshot);
+    const TrackSnapshotScope scope(copies());
     VostTrackSt* track = spectrum_painted_track(dataTrack(static_cast<int>(regionTrackIndex)));
     if (track == nullptr)
         return;
@@ -951,7 +950,7 @@ void SpectrumGUI::takeTrackChanges()
 bool SpectrumGUI::objectChanged()
 {
     // The editors read the copy taken with the change records.
-    const TrackSnapshotScope scope(&snapshot);
+    const TrackSnapshotScope scope(copies());
     checkIfEmpty();
     int taken[VECTORHISTORY_MAX_TRACKS];
     std::copy(std::begin(takenChanges), std::end(takenChanges), taken);
@@ -1102,32 +1101,29 @@ void SpectrumGUI::updateRegionScrollbar()
     if (!regionScrollbarVisible || regionScrollbar == nullptr)
         return;
     // Before any frame the table stands still; after, the frame follows it.
-    if (frameTableSize >= 0 || !followRegionTrack())
+    if (frames.read().tableSize >= 0 || !followRegionTrack())
         showRegionTrack();
 }
 
 bool SpectrumGUI::followRegionTrack()
 {
     VostTrackSt* T = dataTrack(static_cast<int>(regionTrackIndex));
-    if (T == nullptr || T == regionTrack || regionScrollbar == nullptr)
+    if (T == nullptr || T == regionTrack.load(std::memory_order_relaxed) ||
+        regionScrollbar == nullptr)
         return false;
-    // The strip's own reference, apart from the views'. The list road lets go
-    // of a replaced track, so the counts move under the data lock; the old
-    // track goes once the strip no longer shows it.
-    vostTrack_retain(T);
-    VostTrackSt* old = regionTrack;
-    regionTrack = T;
+    // No reference of the strip's own: every frame lists the track the strip shows, and the
+    // frame read holds it. The writers list the new one from now on and let go of the old
+    // one once no frame lists it.
+    regionTrack.store(T, std::memory_order_release);
     showRegionTrack();
-    if (old != nullptr)
-        vostTrack_release(old);
     return true;
 }
 
 void SpectrumGUI::showRegionTrack()
 {
     // The strip reads the copy of the last frame.
-    const TrackSnapshotScope scope(&snapshot);
-    VostTrackSt* T = regionTrack;
+    const TrackSnapshotScope scope(copies());
+    VostTrackSt* T = regionTrack.load(std::memory_order_relaxed);
     if (T == nullptr)
         return;
     RegionScrollbar* strip = regionScrollbar->getScrollbar();
@@ -1424,18 +1420,65 @@ void SpectrumGUI::historyFollowsWindow(double min, double max)
                                     (max - columns.start) / columns.width);
 }
 
+void SpectrumGUI::publishFrame(const FrameChanges& changes)
+{
+    frames.publish(
+        [&](Frame& frame)
+        {
+            // Every track a view, a replaced view or the region strip may read.
+            listing.clear();
+            if (VostContainerSt* c = dataContainer())
+                for (int i = 0; i < c->numTracks; ++i)
+                    listing.push_back(vostContainer_getTrackByIndex(c, 0, i));
+            const int table = static_cast<int>(listing.size());
+            // Each once: the views' tracks are mostly the table's.
+            auto add = [this](VostTrackSt* t)
+            {
+                if (t != nullptr && std::find(listing.begin(), listing.end(), t) == listing.end())
+                    listing.push_back(t);
+            };
+            for (VostTrackSt* t : heldTracks)
+                add(t);
+            add(regionTrack.load(std::memory_order_acquire));
+            frame.take(listing, table);
+            frame.changes.merge(changes);
+        });
+}
+
+bool SpectrumGUI::takeFrame()
+{
+    return frames.take();
+}
+
+void SpectrumGUI::takeFrameChanges(FrameChanges* marks)
+{
+    Frame& frame = frames.read();
+    // The latest type of a view stands, as in the records the box keeps.
+    const int tracks = std::min(numEditors.load(), VECTORHISTORY_MAX_TRACKS);
+    for (int view = 0; view < FrameViews; ++view)
+        if (frame.changes.types[view] != 0)
+        {
+            takenChanges[view] = frame.changes.types[view];
+            if (listener != nullptr && view < tracks)
+                listener->resetTrackChange(view);
+        }
+    keptMarks.geometry = keptMarks.geometry || frame.changes.geometry;
+    keptMarks.region = keptMarks.region || frame.changes.region;
+    frame.changes.clear();
+    if (marks != nullptr)
+    {
+        marks->geometry = marks->geometry || keptMarks.geometry;
+        marks->region = marks->region || keptMarks.region;
+        keptMarks.clear();
+    }
+    followRegionTrack();
+}
+
 void SpectrumGUI::prepareFrame()
 {
-    // Every track a view, a replaced view or the region strip may read.
-    frameTracks.clear();
-    if (VostContainerSt* c = dataContainer())
-        for (int i = 0; i < c->numTracks; ++i)
-            frameTracks.push_back(vostContainer_getTrackByIndex(c, 0, i));
-    frameTableSize = static_cast<int>(frameTracks.size());
-    frameTracks.insert(frameTracks.end(), heldTracks.begin(), heldTracks.end());
-    frameTracks.push_back(regionTrack);
-    snapshot.take(frameTracks.data(), static_cast<int>(frameTracks.size()));
-    followRegionTrack();
+    publishFrame(FrameChanges{});
+    takeFrame();
+    takeFrameChanges(nullptr);
 }
 
 juce::RectangleList<int> SpectrumGUI::getPendingRepaint() const
@@ -1517,8 +1560,8 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     if (w < 1 || h < 1 || pixels == nullptr)
         return false;
     const juce::MessageManagerLock lock;
-    // The editors read the copies prepareFrame took.
-    const TrackSnapshotScope scope(&snapshot);
+    // The editors read the copies of the frame taken.
+    const TrackSnapshotScope scope(copies());
     if (!image.isValid() || image.getWidth() != w || image.getHeight() != h)
     {
         // Pixels that stay put while the size does: the host's surface wraps them.
@@ -1563,7 +1606,7 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     }
     painting.clear();
     // The next frames' front inserts find room in the copies.
-    snapshot.makeRoom();
+    frames.read().copies.makeRoom();
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
     pixels->data = data.data;
     pixels->width = w;

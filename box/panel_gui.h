@@ -63,8 +63,8 @@ public:
     void showVectorTool();
     void initEmptyFont();
     void updateRegionScrollbar();
-    // Points the strip at the table's track when it changed (data lock held,
-    // or before any frame); true when it did.
+    // Points the strip at the table's track of the frame taken (the table as it stands
+    // before any frame) when it changed; true when it did.
     bool followRegionTrack();
     // The strip's background from its track.
     void showRegionTrack();
@@ -170,11 +170,14 @@ public:
     void clear() override;
     void createMultiEditors(int count, const char* const* kinds) override;
     void trackNameChanged(int track) override;
+    void publishFrame(const FrameChanges& changes) override;
+    bool takeFrame() override;
+    void takeFrameChanges(FrameChanges* marks) override;
     void takeTrackChanges() override;
     bool objectChanged() override;
     void showWindowAfterChanges(bool extentChanged) override;
     void prepareFrame() override;
-    const TrackSnapshot* frameCopies() const override { return &snapshot; }
+    const TrackSnapshot* frameCopies() const override { return &frames.read().copies; }
     bool render(SpectrumPixels* pixels) override;
     bool routeMouse(SpectrumMouse what, double x, double y, long modifiers, double dx, double dy,
                     const SpectrumMouseFlags& flags) override;
@@ -210,7 +213,7 @@ public:
     // A part asked to be painted again since the last render.
     bool hasPendingRepaint() const;
     int getImageAllocations() const { return imageAllocations; }
-    VostTrackSt* getRegionTrack() const { return regionTrack; }
+    VostTrackSt* getRegionTrack() const { return regionTrack.load(std::memory_order_relaxed); }
     SpectrumGUIListener* getGuiListener() const { return listener; }
 
 protected:
@@ -305,7 +308,9 @@ private:
     void drawViewsAnew();
 
     std::vector<VostTrackSt*> heldTracks;
-    VostTrackSt* regionTrack = nullptr;
+    // The track the strip shows: written on the main thread, listed in every frame by its
+    // writers, which hold it while they list it.
+    std::atomic<VostTrackSt*> regionTrack{nullptr};
     std::atomic<int> numEditors{0};
     // What the tree asked to repaint since the last render: the panel is
     // never on screen, so its children's repaints end here.
@@ -334,13 +339,17 @@ private:
     juce::RectangleList<int> clearing;
     bool layoutMoved();
     std::vector<Placement> placed, placing;
-    TrackSnapshot snapshot;
-    // Change records of the tracks (vector, history, filter, weights), taken with the copy.
+    // The frame read and the spare its writers fill.
+    FrameHandover frames;
+    // The tracks a writer lists for a frame, the container's first, by index; kept so that
+    // frames allocate nothing (data lock held).
+    std::vector<VostTrackSt*> listing;
+    // Change types of the tracks (vector, history, filter, weights), taken with the frames.
     int takenChanges[VECTORHISTORY_MAX_TRACKS] = {};
-    // The tracks copied for a frame, the container's first, by index; kept so
-    // that frames allocate nothing.
-    std::vector<VostTrackSt*> frameTracks;
-    int frameTableSize = -1;
+    // Marks of frames taken by prepareFrame, for the next takeFrameChanges.
+    FrameChanges keptMarks{};
+    // The copies of the frame read.
+    const TrackSnapshot* copies() const { return &frames.read().copies; }
     juce::Image image;
     int imageAllocations = 0;
     int emptyFontMeasures = 0;
