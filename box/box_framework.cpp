@@ -1122,13 +1122,18 @@ void hand_over(vectorhistorySt* x)
         mark(x);
 }
 
-// Takes the newest frame and its changes (main thread): the marks are added to `marks`.
+void taking_frame(void* box)
+{
+    if (vectorhistory_taking_frame != nullptr)
+        vectorhistory_taking_frame(static_cast<vectorhistorySt*>(box));
+}
+
+// Takes the newest frame, the writes logged since and their changes (main thread): the
+// marks are added to `marks`.
 void take_frame(vectorhistorySt* x, FrameChanges* marks)
 {
     x->panel->takeFrame();
-    if (vectorhistory_taking_frame != nullptr)
-        vectorhistory_taking_frame(x);
-    x->panel->takeFrameChanges(marks);
+    x->panel->takeFrameChanges(marks, taking_frame, x);
 }
 
 const TrackSnapshot* frame_copies(vectorhistorySt* x)
@@ -1346,11 +1351,13 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_REMOVED);
         return;
     case VostTrackInfoChanged:
+        x->frameChanges.fields = true;
         vectorhistory_gui_info_changed(x, track, trackIndex);
         mark(x);
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
     case VostTrackSamplePropertiesChanged:
+        x->frameChanges.fields = true;
         mark(x);
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;

@@ -172,7 +172,8 @@ public:
     void trackNameChanged(int track) override;
     void publishFrame(const FrameChanges& changes) override;
     bool takeFrame() override;
-    void takeFrameChanges(FrameChanges* marks) override;
+    void takeFrameChanges(FrameChanges* marks, void (*midway)(void*) = nullptr,
+                          void* context = nullptr) override;
     void takeTrackChanges() override;
     bool objectChanged() override;
     void showWindowAfterChanges(bool extentChanged) override;
@@ -339,15 +340,54 @@ private:
     juce::RectangleList<int> clearing;
     bool layoutMoved();
     std::vector<Placement> placed, placing;
-    // The frame read and the spare its writers fill.
+    // The frame read, the spare its writers fill and the log of their writes.
     FrameHandover frames;
-    // The tracks a writer lists for a frame, the container's first, by index; kept so that
-    // frames allocate nothing (data lock held).
-    std::vector<VostTrackSt*> listing;
-    // Change types of the tracks (vector, history, filter, weights), taken with the frames.
-    int takenChanges[VECTORHISTORY_MAX_TRACKS] = {};
-    // Marks of frames taken by prepareFrame, for the next takeFrameChanges.
+    // The writers' side (data lock held). The tracks listed for a frame, the container's
+    // first, by index, kept so that frames allocate nothing; the list and the counts of
+    // the table's tracks as last handed over; the place of the last hand-over in the order
+    // of writes, and the logged ones since the last whole frame.
+    struct Handed
+    {
+        VostTrackSt* track = nullptr;
+        unsigned long long serial = 0;
+        int edits = 0, frontInserts = 0, size = 0, maxSize = 0, rows = 0, cols = 0;
+        double sampleRate = 0.0, samplePeriod = 0.0, sampleOffset = 0.0;
+        int infoCount = 0;
+        // The same track with the same layout and fields beyond its elements.
+        bool sameFields(const VostTrackSt* t) const;
+        // And the same counts of its elements.
+        bool same(const VostTrackSt* t) const;
+    };
+    std::vector<VostTrackSt*> listing, handedListing;
+    Handed handed[FrameViews];
+    unsigned long long handedOrder = 0;
+    long long loggedValues = 0;
+    // Lists the tracks a frame shows in `listing`; the table's count.
+    int listTracks();
+    // Whether the tracks listed as last handed over stand (the table's count in `*table`).
+    bool listingStands(int* table);
+    // Counts the changes of the views' and the strip's tracks.
+    std::atomic<unsigned> relisted{0};
+    unsigned handedRelisted = ~0u;
+    int handedTable = -1;
+    // The writes of the hold to the table's tracks (as last handed over) since
+    // the last hand-over, their values counted in `*values`; `*loggable` where copies can
+    // take them without the tracks (else a whole frame is handed over).
+    int movedWrites(const FrameChanges& told, int table, LoggedWrite* writes, long long* values,
+                    bool* loggable);
+    // Logs them in the order `order`; false where the log has no room.
+    bool logWrites(const FrameChanges& told, unsigned long long order, LoggedWrite* writes,
+                   int count, long long values);
+    void remember(int index, VostTrackSt* track);
+    // The reader's side. Change types of the tracks (vector, history, filter, weights)
+    // taken with the frames and logged writes, and their marks, for objectChanged.
+    FrameChanges taken{};
     FrameChanges keptMarks{};
+    void absorb(FrameChanges& changes);
+    // Takes logged writes into the copies of the frame read; false where they do not fit
+    // it (a whole frame is asked for).
+    bool applyWrites(Frame& frame, const LoggedWrites& logged);
+    std::atomic<bool> wholeAsked{false};
     // The copies of the frame read.
     const TrackSnapshot* copies() const { return &frames.read().copies; }
     juce::Image image;

@@ -134,9 +134,10 @@ public:
     // the data once it comes), and the region scroll bar redraws its background on request.
     virtual void publishFrame(const FrameChanges&) {}
     virtual bool takeFrame() { return false; }
-    // The changes of the frame taken: the types are kept for objectChanged, the marks
-    // (geometry, region) added to `marks`.
-    virtual void takeFrameChanges(FrameChanges*) {}
+    // The writes logged since the frame taken, taken into its copies, and the changes of
+    // both: the types are kept for objectChanged, the marks (geometry, region) added to
+    // `marks`. `midway(context)` runs in the middle, while writes taken are not let go of.
+    virtual void takeFrameChanges(FrameChanges*, void (*)(void*) = nullptr, void* = nullptr) {}
     // The change records the listener holds (getTrackChangeType), taken and cleared: the
     // panel made without a box (a box tells its changes with its frames).
     virtual void takeTrackChanges() {}
