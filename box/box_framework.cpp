@@ -1174,11 +1174,6 @@ void vectorhistory_leave_data(vectorhistorySt* x)
     critical_exit(x->datalock);
 }
 
-void vectorhistory_hand_over_frame(vectorhistorySt* x)
-{
-    hand_over(x);
-}
-
 VectorHistoryFrameReads::VectorHistoryFrameReads(vectorhistorySt* x) : scope(frame_copies(x)) {}
 
 void vectorhistory_set_dirty(vectorhistorySt* x)

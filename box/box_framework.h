@@ -360,10 +360,6 @@ struct VectorHistoryDataLock
     vectorhistorySt* box;
 };
 
-// Hands the panel a frame of the tracks as they stand now, with the changes told since
-// the last (data lock held): for panel work in the middle of a hold that wrote them.
-void vectorhistory_hand_over_frame(vectorhistorySt* x);
-
 // Tests only, null in the box: where set, runs on the painting thread in the middle of
 // its take of a frame (after the frame, before its changes), where the system may stop
 // the thread for any time.

@@ -1,7 +1,8 @@
 // The panel operations the box calls. The spectrum panel implements them; a
 // box runs without a panel (every call is then skipped). The box calls them on
 // the host's main thread, except the three getters below, which the list road
-// and attribute setters may call from any thread.
+// and attribute setters may call from any thread, and publishFrame, which whoever
+// writes the tracks calls with the data lock held.
 #pragma once
 
 #include "editors/framework/core/FieldRows.h"
