@@ -49,6 +49,33 @@ void vostSdifNote(char* lastMessage, int* count, const char* format, ...)
     ++*count;
 }
 
+void vostSdifRefuse(vostSdifImportData* data, const char* format, ...)
+{
+    if (!data->Refusal.empty())
+        return;
+    char text[kVostSdifMessageSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    data->Refusal = text;
+}
+
+void vostSdifSayRefused(const vostSdifImportData* data, const char* path)
+{
+    // A library's message may end its own line.
+    std::string reason = data->Refusal;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
+        reason.pop_back();
+    char message[kVostSdifMessageSize] = "";
+    int count = 0;
+    vostSdifNote(message, &count, "%s error: reading %s: %s: nothing was changed",
+                 data->IsContainerFile ? "Vost container" : "Vost SDIF", path != nullptr ? path : "",
+                 reason.empty() ? "the file could not be read" : reason.c_str());
+    FILE* stream = SdifStdErr.load();
+    std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+}
+
 void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt*, const char*,
                           int)
 {
@@ -65,6 +92,7 @@ void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* 
         auto* data = reinterpret_cast<vostSdifImportData*>(head);
         data->State = 1;
         data->Failed = 1;
+        vostSdifRefuse(data, "%s", message);
         vostSdifNote(data->LastMessage, &data->MessageCount, "%s %s: %s",
                      data->IsContainerFile ? "Vost container" : "Vost SDIF", "error", message);
     }
@@ -162,6 +190,8 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->CacheTrack = nullptr;
     data->CacheValid = 0;
     data->MatrixInFrame = 0;
+    data->FrameElement = -1;
+    data->Refusal.clear();
 }
 
 void vostSdifImportData_deinit(vostSdifImportData* data)
@@ -458,6 +488,18 @@ int64_t vostSdifTrackStream(const VostTrackSt* track)
     if (errno != 0 || *end != '\0' || stream > UINT32_MAX)
         return -1;
     return static_cast<int64_t>(stream);
+}
+
+const SdifSignature kVostSdifExactTime = SdifStringToSignature("XTIM");
+
+bool vostSdifMsComesBack(double ms)
+{
+    return ms / 1000.0 * 1000.0 == ms;
+}
+
+bool vostSdifMsWrittenAs(double ms, double seconds)
+{
+    return ms / 1000.0 == seconds;
 }
 
 bool vostSdifTimeFits(const VostTrackSt* track, double time)
