@@ -49,6 +49,22 @@ void vostSdifNote(char* lastMessage, int* count, const char* format, ...)
     ++*count;
 }
 
+std::string vostSdifMessageLine(const char* message)
+{
+    // The library's reports end with "--> " and what went wrong, after lines
+    // of where it was.
+    std::string text = message != nullptr ? message : "";
+    const size_t arrow = text.rfind("--> ");
+    if (arrow != std::string::npos)
+        text.erase(0, arrow + 4);
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
 void vostSdifRefuse(vostSdifImportData* data, const char* format, ...)
 {
     if (!data->Refusal.empty())
@@ -63,10 +79,7 @@ void vostSdifRefuse(vostSdifImportData* data, const char* format, ...)
 
 void vostSdifSayRefused(const vostSdifImportData* data, const char* path)
 {
-    // A library's message may end its own line.
-    std::string reason = data->Refusal;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
-        reason.pop_back();
+    const std::string reason = vostSdifMessageLine(data->Refusal.c_str());
     char message[kVostSdifMessageSize] = "";
     int count = 0;
     vostSdifNote(message, &count, "%s error: reading %s: %s: nothing was changed",
@@ -92,7 +105,7 @@ void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* 
         auto* data = reinterpret_cast<vostSdifImportData*>(head);
         data->State = 1;
         data->Failed = 1;
-        vostSdifRefuse(data, "%s", message);
+        vostSdifRefuse(data, "%s", vostSdifMessageLine(message).c_str());
         vostSdifNote(data->LastMessage, &data->MessageCount, "%s %s: %s",
                      data->IsContainerFile ? "Vost container" : "Vost SDIF", "error", message);
     }
@@ -190,6 +203,7 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->CacheTrack = nullptr;
     data->CacheValid = 0;
     data->MatrixInFrame = 0;
+    data->EmptyFrameCount = 0.0;
     data->FrameElement = -1;
     data->Refusal.clear();
 }

@@ -102,6 +102,8 @@ struct vostSdifImportData
     VostTrackSt* CacheTrack;
     int CacheValid;
     int MatrixInFrame;
+    // The SDIF import's counting pass: the selected frames without matrices.
+    double EmptyFrameCount;
     // The container file: the element the current frame's matrices go into
     // (-1 until one is appended).
     int FrameElement;
@@ -182,6 +184,8 @@ int vostSdifGuarded(SdifFileSt* file, int index, void* user)
     }
 }
 
+// A message of the library as one line: what went wrong, without where.
+std::string vostSdifMessageLine(const char* message);
 // The first reason a read is refused, kept for the line that says it.
 void vostSdifRefuse(vostSdifImportData* data, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The one line that says why a read was refused ("<reader> error: reading
