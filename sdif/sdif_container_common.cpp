@@ -288,9 +288,8 @@ void vostSdifSetStorageFloor(int64_t bytes)
 
 uint64_t vostSdifRoomBudget(int64_t fileSize)
 {
-    const uint64_t floor = uint64_t{256} << 20;
     const uint64_t scaled = fileSize > 0 ? static_cast<uint64_t>(fileSize) * 16u : 0;
-    return std::max(floor, scaled);
+    return std::max(tStorageFloor, scaled);
 }
 
 bool vostSdifCharge(uint64_t* used, uint64_t budget, uint64_t bytes)

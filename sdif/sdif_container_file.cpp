@@ -57,10 +57,21 @@ int writtenSize(const VostTrackSt* track)
     return vostTrack_getInfoInt(track, vostSymId("ExternalFile"), &external) && external != 0 ? 0 : track->size;
 }
 
+// Whether every track of the written range has a shape its reader takes.
+bool readableShapes(VostContainerSt* container, int b0, int b1, int t0, int t1)
+{
+    for (int b = b0; b < b1; ++b)
+        for (int t = t0; t < t1; ++t)
+            if (const VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t))
+                if (!readableShape(track->mxRows, track->mxCols))
+                    return false;
+    return true;
+}
+
 // What reading the written range back reserves: each written track's room
 // (and the elements its size makes, for a track whose elements no frame
 // carries), and an empty copy of its index's first track for each cell
-// without one. UINT64_MAX when a track has a shape the reader refuses.
+// without one.
 uint64_t roomToReadBack(VostContainerSt* container, int b0, int b1, int t0, int t1)
 {
     uint64_t room = 0;
@@ -75,9 +86,6 @@ uint64_t roomToReadBack(VostContainerSt* container, int b0, int b1, int t0, int 
         for (int b = b0; b < b1; ++b)
         {
             const VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t);
-            const VostTrackSt* kind = track != nullptr ? track : reference;
-            if (!readableShape(kind->mxRows, kind->mxCols))
-                return UINT64_MAX;
             add(track != nullptr ? readerRoom(track->maxSize, track->mxRows, track->mxCols, track->nonNumType,
                                               track->timeTags != nullptr, true)
                                  : readerRoom(reference->maxSize, reference->mxRows, reference->mxCols,
@@ -100,6 +108,27 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
 {
     SdifFileSt* file = out.File;
     SdifNameValuesLSt* nvt = file->NameValues;
+    char message[kVostSdifMessageSize] = "";
+    int count = 0;
+    auto say = [&message]()
+    {
+        FILE* stream = SdifStdErr.load();
+        std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+    };
+    // A file its own reader would refuse is not written: a track of more
+    // values an element than it takes, before anything is (or a type of as
+    // many columns made).
+    if (!readableShapes(container, b0, b1, t0, t1))
+    {
+        vostSdifNote(message, &count,
+                     "Vost container error: writing %s: a track has more than %llu values an element, more than the "
+                     "reader takes: no file was written",
+                     path, static_cast<unsigned long long>(kMaxCells));
+        say();
+        vostSdifCloseOutput(&out, false);
+        vostSdifExport_deinit(&data);
+        return -9;
+    }
 
     // Indices of a track whose element times would not come back from the
     // frames' seconds: their elements write their exact times too.
@@ -224,7 +253,7 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
     // What memory did not hold is missing from the file: the target stays.
     if (watch.ranOut())
         result = -9;
-    // A file its own reader would refuse is not written.
+    // Nor one that reading back would reserve more for than its size lets.
     if (result == 0)
     {
         // Its size as written (unknown on a stream that cannot tell it).
@@ -234,21 +263,11 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
         if (room > budget)
         {
             result = -9;
-            char message[kVostSdifMessageSize] = "";
-            int count = 0;
-            if (room == UINT64_MAX)
-                vostSdifNote(message, &count,
-                             "Vost container error: writing %s: a track has more than %llu values an element, "
-                             "more than the reader takes: no file was written",
-                             path, static_cast<unsigned long long>(kMaxCells));
-            else
-                vostSdifNote(message, &count,
-                             "Vost container error: writing %s: its tracks would need %llu bytes to read back, "
-                             "more than the %llu a file of its size may: no file was written",
-                             path, static_cast<unsigned long long>(room),
-                             static_cast<unsigned long long>(budget));
-            FILE* stream = SdifStdErr.load();
-            std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+            vostSdifNote(message, &count,
+                         "Vost container error: writing %s: its tracks would need %llu bytes to read back, more than "
+                         "the %llu a file of its size may: no file was written",
+                         path, static_cast<unsigned long long>(room), static_cast<unsigned long long>(budget));
+            say();
         }
     }
     if (!vostSdifCloseOutput(&out, result == 0) && result == 0)

@@ -216,9 +216,11 @@ uint64_t vostSdifStorageBudget(int64_t fileSize);
 constexpr uint64_t kVostSdifStorageFloor = uint64_t{256} << 20;
 uint64_t vostSdifStorageFloor();
 // For tests of the bound relative to the file: the floor of this thread's
-// reads (kVostSdifStorageFloor again for a negative value).
+// reads, and of what its container file writes may reserve to read back
+// (kVostSdifStorageFloor again for a negative value).
 void vostSdifSetStorageFloor(int64_t bytes);
-// What a container file's tables may reserve: max(256 MiB, 16 x file size).
+// What a container file's tables may reserve: 16 x the file's size, and
+// never less than the floor (256 MiB).
 uint64_t vostSdifRoomBudget(int64_t fileSize);
 // Adds bytes to what is used, when the budget has them; false otherwise.
 bool vostSdifCharge(uint64_t* used, uint64_t budget, uint64_t bytes);

@@ -1,5 +1,8 @@
 #include "container_test_support.h"
 
+#include "sdif/sdif_container_internal.h"
+#include "trackdata/core/vost_track_internal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -506,4 +509,119 @@ TEST(ContainerFile, RandomContainersReadBackCellByCell)
         ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
         EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
     }
+}
+
+TEST(ContainerFile, TheWriterRefusesWhatItsReaderRefusesAndNothingElse)
+{
+    // The writer reckons what reading its file back reserves, as the reader
+    // does: every written track's room, and for a cell without a track the
+    // empty copy the reader makes of its index's track; against 16 times the
+    // file, and never less than the floor. Left out of the reckoning, a wide
+    // track in one buffer and none in another was written, then refused by
+    // its own reader; reckoned against the floor alone, a container above it
+    // was refused though its reader takes it. Here the floor is lowered, so
+    // that small containers meet it.
+    struct Floor
+    {
+        explicit Floor(int64_t bytes) { vostSdifSetStorageFloor(bytes); }
+        ~Floor() { vostSdifSetStorageFloor(-1); }
+        Floor(const Floor&) = delete;
+        Floor& operator=(const Floor&) = delete;
+    };
+    struct Case
+    {
+        const char* what;
+        int64_t floor;
+        bool emptyCell; // the track in buffer 1, none in buffer 0
+        int fewest, most; // elements of 1 x 100, from the fewest to the most
+        int refused, written; // how many of them
+    };
+    const Case cases[] = {
+        // Room for 128 elements of 1 x 100 once fits in 16 times a file of 4
+        // of them, twice in one of 14.
+        {"a track in one buffer, none in the other", 0, true, 1, 20, 13, 7},
+        {"a track alone", 0, false, 1, 20, 3, 17},
+        // Reserving 82 kB, above the floor, and within 16 times the file.
+        {"a container above the floor", 64 << 10, false, 200, 200, 0, 1},
+        {"a container above the floor with a cell without a track", 64 << 10, true, 200, 200, 0, 1},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const Floor floor(k.floor);
+        int refused = 0, written = 0;
+        for (int n = k.fewest; n <= k.most; ++n)
+        {
+            SCOPED_TRACE(n);
+            TempDir dir;
+            ScopedContainer c;
+            VostTrackSt* track = vostTrack_createEmpty(n, 1, 100, 0, 1, 0);
+            for (int e = 0; e < n; ++e)
+                appendElement(track, e, std::vector<float>(100, static_cast<float>(e)));
+            if (k.emptyCell)
+            {
+                ASSERT_EQ(_vostContainer_redimension(c.get(), 2, 1), 0);
+                _vostContainer_setTrack(c.get(), 1, 0, track);
+            }
+            else
+                vostContainer_addTrack(c.get(), 0, track, nullptr);
+            const std::string path = dir.path("c.vost");
+            const SaidLines said;
+            const int result = vostContainer_export(c.get(), -1, -1, path.c_str());
+            ASSERT_TRUE(result == 0 || result == -9) << result;
+            if (result != 0)
+            {
+                ++refused;
+                EXPECT_NE(said.text().find("would need"), std::string::npos) << said.text();
+                continue;
+            }
+            ++written;
+            ScopedContainer back;
+            ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0) << said.text();
+            const VostTrackSt* read = vostContainer_getTrackByIndex(back.get(), k.emptyCell ? 1 : 0, 0);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->size, n);
+            EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(read, n - 1, 0, 99), static_cast<float>(n - 1));
+        }
+        EXPECT_EQ(refused, k.refused);
+        EXPECT_EQ(written, k.written);
+    }
+}
+
+TEST(ContainerFile, ATrackOfMoreValuesAnElementThanTheReaderTakesIsRefusedForThat)
+{
+    // 2^26 values an element is the most a container file's track may have:
+    // the writer refuses a track of more, and says so (not that its room
+    // would pass what the file may reserve); the reader refuses a table of
+    // more, and says so.
+    TempDir dir;
+    ScopedContainer c;
+    // One element's room, which nothing touches; of one column, so that
+    // its matrix type is small.
+    VostTrackSt* wide = vostTrackCreateWithRoom(1, (1 << 26) + 1, 1, 0, 1, 0, 1);
+    ASSERT_NE(wide, nullptr);
+    vostContainer_addTrack(c.get(), 0, wide, vostSymId("wide"));
+    const std::string path = dir.path("wide.vost");
+    writeBytes(path, "kept");
+    const SaidLines said;
+    EXPECT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), -9);
+    EXPECT_EQ(said.text(), "Vost container error: writing " + path +
+                               ": a track has more than 67108864 values an element, more than the reader takes: no "
+                               "file was written\n");
+    EXPECT_EQ(readBytes(path), "kept");
+    // A file with such a table, as a writer before it wrote them.
+    const std::string table = dir.path("table.vost");
+    ASSERT_TRUE(writeSdif(table, {},
+                          {TableIn{{{"Vost.Container.Version", "1.5"}}}, TableIn{{{"Vost.Buffer.Index", "0"}}},
+                           TableIn{{{"Vost.Track.BufferIndex", "0"},
+                                    {"Vost.Track.Index", "0"},
+                                    {"Vost.Track.MxRows", "8193"},
+                                    {"Vost.Track.MxCols", "8192"},
+                                    {"Vost.Track.MaxSize", "0"}}}}));
+    const SaidLines read;
+    ScopedContainer back;
+    EXPECT_EQ(vostContainer_import(back.get(), -1, -1, table.c_str(), nullptr, 0), -8);
+    EXPECT_EQ(read.text(), "Vost container error: reading " + table +
+                               ": track 0 of buffer 0 has 8193 x 8192 values an element, more than 67108864: nothing "
+                               "was changed\n");
 }

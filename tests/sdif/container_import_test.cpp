@@ -1009,8 +1009,13 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         {"a track table reserving room its frames do not fill", ContainerFile, fewFrames,
          containerTables({{"Vost.Track.MxRows", "1"},
                           {"Vost.Track.MxCols", "1"},
-                          {"Vost.Track.MaxSize", "1000000"}}),
+                          {"Vost.Track.MaxSize", "300"}}),
          0, 0},
+        {"a track table reserving more room than 16 times the file", ContainerFile, fewFrames,
+         containerTables({{"Vost.Track.MxRows", "1"},
+                          {"Vost.Track.MxCols", "1"},
+                          {"Vost.Track.MaxSize", "1000000"}}),
+         0, -8},
     };
     for (const Case& k : cases)
     {
