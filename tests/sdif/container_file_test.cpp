@@ -519,8 +519,9 @@ TEST(ContainerFile, TheWriterRefusesWhatItsReaderRefusesAndNothingElse)
     // file, and never less than the floor. Left out of the reckoning, a wide
     // track in one buffer and none in another was written, then refused by
     // its own reader; reckoned against the floor alone, a container above it
-    // was refused though its reader takes it. Here the floor is lowered, so
-    // that small containers meet it.
+    // was refused though its reader takes it. The elements a table's size
+    // makes for a track whose elements no frame carries are reckoned too.
+    // Here the floor is lowered, so that small containers meet it.
     struct Floor
     {
         explicit Floor(int64_t bytes) { vostSdifSetStorageFloor(bytes); }
@@ -535,6 +536,8 @@ TEST(ContainerFile, TheWriterRefusesWhatItsReaderRefusesAndNothingElse)
         bool emptyCell; // the track in buffer 1, none in buffer 0
         int fewest, most; // elements of 1 x 100, from the fewest to the most
         int refused, written; // how many of them
+        int step = 1;
+        bool bare = false; // elements of 1 x 0 without labels or time tags instead
     };
     const Case cases[] = {
         // Room for 128 elements of 1 x 100 once fits in 16 times a file of 4
@@ -544,19 +547,26 @@ TEST(ContainerFile, TheWriterRefusesWhatItsReaderRefusesAndNothingElse)
         // Reserving 82 kB, above the floor, and within 16 times the file.
         {"a container above the floor", 64 << 10, false, 200, 200, 0, 1},
         {"a container above the floor with a cell without a track", 64 << 10, true, 200, 200, 0, 1},
+        // A byte each, in a file of their track's table alone.
+        {"elements no frame carries", 0, false, 1000, 20000, 13, 7, 1000, true},
     };
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.what);
         const Floor floor(k.floor);
         int refused = 0, written = 0;
-        for (int n = k.fewest; n <= k.most; ++n)
+        for (int n = k.fewest; n <= k.most; n += k.step)
         {
             SCOPED_TRACE(n);
             TempDir dir;
             ScopedContainer c;
-            VostTrackSt* track = vostTrack_createEmpty(n, 1, 100, 0, 1, 0);
-            for (int e = 0; e < n; ++e)
+            VostTrackSt* track = vostTrack_createEmpty(n, 1, k.bare ? 0 : 100, 0, k.bare ? 0 : 1, 0);
+            if (k.bare)
+            {
+                ASSERT_EQ(vostTrack_append(track, n), n);
+                vostTrack_changedSilently(track);
+            }
+            for (int e = 0; e < n && !k.bare; ++e)
                 appendElement(track, e, std::vector<float>(100, static_cast<float>(e)));
             if (k.emptyCell)
             {
@@ -581,7 +591,10 @@ TEST(ContainerFile, TheWriterRefusesWhatItsReaderRefusesAndNothingElse)
             const VostTrackSt* read = vostContainer_getTrackByIndex(back.get(), k.emptyCell ? 1 : 0, 0);
             ASSERT_NE(read, nullptr);
             EXPECT_EQ(read->size, n);
-            EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(read, n - 1, 0, 99), static_cast<float>(n - 1));
+            if (!k.bare)
+            {
+                EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(read, n - 1, 0, 99), static_cast<float>(n - 1));
+            }
         }
         EXPECT_EQ(refused, k.refused);
         EXPECT_EQ(written, k.written);
