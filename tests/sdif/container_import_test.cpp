@@ -2120,7 +2120,7 @@ TEST(ContainerSdifImport, MatricesOfNoCellsMakeNoStorage)
 
 namespace
 {
-// n frames of a 1 x 1 matrix of one byte, 40 bytes each.
+// n frames of a 1 x 1 matrix of one byte, 48 bytes each.
 bool writeOneByteFrames(const std::string& path, int n)
 {
     SdifGenInitCond(nullptr);
@@ -2154,12 +2154,12 @@ TEST(ContainerSdifImport, WhatAnImportMakesIsChargedAndARefusalSaid)
         int expected;
     };
     const Case cases[] = {
-        {"48 kB appended to a track of 100 x 1000", 1200, 100, 1000, true, false, -7},
-        {"48 kB appended to a track of 1 x 1", 1200, 1, 1, true, false, 0},
-        {"48 kB into a track of 100 x 1000, replacing it", 1200, 100, 1000, false, false, 0},
-        {"400 bytes appended to a track of 100 x 1000, the bound of the file alone", 10, 100, 1000, true, true, -7},
-        {"400 bytes appended to a track of 8 x 8, the bound of the file alone", 10, 8, 8, true, true, 0},
-        {"400 bytes into a track of 100 x 1000, replacing it, the bound of the file alone", 10, 100, 1000, false,
+        {"48 kB appended to a track of 100 x 1000", 1000, 100, 1000, true, false, -7},
+        {"48 kB appended to a track of 1 x 1", 1000, 1, 1, true, false, 0},
+        {"48 kB into a track of 100 x 1000, replacing it", 1000, 100, 1000, false, false, 0},
+        {"10 frames appended to a track of 100 x 1000, the bound of the file alone", 10, 100, 1000, true, true, -7},
+        {"10 frames appended to a track of 8 x 8, the bound of the file alone", 10, 8, 8, true, true, 0},
+        {"10 frames into a track of 100 x 1000, replacing it, the bound of the file alone", 10, 100, 1000, false,
          true, 0},
     };
     for (const Case& k : cases)
