@@ -122,6 +122,45 @@ function(morvane_test_paths target)
     set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# Sets out to TRUE when the file includes a JUCE module header, itself or
+# through the project's headers ("..." found beside it or from the project's
+# root; an include inside #if counts). A source it misses only compiles without
+# the precompiled headers.
+function(morvane_includes_juce out file)
+    string(MD5 key "${file}")
+    get_property(known GLOBAL PROPERTY MORVANE_JUCE_${key} SET)
+    if(known)
+        get_property(result GLOBAL PROPERTY MORVANE_JUCE_${key})
+        set(${out} ${result} PARENT_SCOPE)
+        return()
+    endif()
+    # A header that includes itself through others ends here.
+    set_property(GLOBAL PROPERTY MORVANE_JUCE_${key} FALSE)
+    set(result FALSE)
+    if(EXISTS "${file}")
+        file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        get_filename_component(dir "${file}" DIRECTORY)
+        foreach(line IN LISTS lines)
+            if(line MATCHES "<juce_")
+                set(result TRUE)
+            elseif(line MATCHES "\"([^\"]+)\"")
+                set(name "${CMAKE_MATCH_1}")
+                foreach(base IN ITEMS "${dir}" "${PROJECT_SOURCE_DIR}")
+                    if(EXISTS "${base}/${name}")
+                        morvane_includes_juce(result "${base}/${name}")
+                        break()
+                    endif()
+                endforeach()
+            endif()
+            if(result)
+                break()
+            endif()
+        endforeach()
+    endif()
+    set_property(GLOBAL PROPERTY MORVANE_JUCE_${key} ${result})
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # Run once every folder is read. Refuses a path of the checkout or of the build
 # among an own target's compile definitions (see morvane_test_paths), and gives
 # the targets that include JUCE without precompiled headers of their own the
@@ -166,6 +205,21 @@ function(morvane_finish_targets)
         if(links_juce)
             morvane_juce_headers(carrier ${type})
             target_precompile_headers(${target} REUSE_FROM ${carrier})
+            # A source that does not include JUCE would only pay for loading them
+            # (the box's list road and data model, most test doubles).
+            get_target_property(sources ${target} SOURCES)
+            get_target_property(source_dir ${target} SOURCE_DIR)
+            foreach(source IN LISTS sources)
+                if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source MATCHES "\\$<")
+                    continue()
+                endif()
+                get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+                morvane_includes_juce(includes_juce "${path}")
+                if(NOT includes_juce)
+                    set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
+                        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+                endif()
+            endforeach()
         endif()
     endforeach()
 endfunction()
