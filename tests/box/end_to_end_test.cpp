@@ -1,5 +1,6 @@
 // Scripts through morvane-host with the built bundle: the lines the outlets
 // print, the console, and the pictures of the box that :snapshot writes.
+#include "testing/paths/TestPaths.h"
 #include "tests/box/host_program.h"
 
 #include <gtest/gtest.h>

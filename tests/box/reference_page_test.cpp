@@ -7,6 +7,7 @@
 #include "box/box_limits.h"
 #include "editors/framework/core/DralViewProperties.h"
 #include "editors/wave/SonogramEditor.h"
+#include "testing/paths/TestPaths.h"
 #include "tests/box/host_program.h"
 
 #include <algorithm>

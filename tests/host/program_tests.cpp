@@ -1,5 +1,6 @@
 #include "host/program/script.h"
 #include "host/testing.h"
+#include "testing/paths/TestPaths.h"
 #include "tests/host/test_box.h"
 
 #include <gmock/gmock.h>
