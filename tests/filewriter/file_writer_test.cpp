@@ -923,7 +923,11 @@ TEST(FileWriter, ANodeSwappedBeforeItIsOpenedIsRefused)
              put(f.file("other"), "other\n");
              ::rename(f.file("other").c_str(), f.file("target").c_str());
          },
-         [&](const Folder& f) { EXPECT_EQ(text_of(f.file("target")), "other\n"); }},
+         [&](const Folder& f)
+         {
+             ASSERT_TRUE(S_ISREG(lstat_of(f.file("target")).st_mode));
+             EXPECT_EQ(text_of(f.file("target")), "other\n");
+         }},
         {"a device swapped for a FIFO", true,
          [&](const Folder& f) { ASSERT_EQ(::mknod(f.file("target").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0); },
          [&](const Folder& f)
