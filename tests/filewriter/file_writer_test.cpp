@@ -213,9 +213,18 @@ TEST(FileWriter, LastStepReplacesOnlyARegularFileOrNothing)
         std::function<void(const Folder&)> meanwhile;    // done between the write and the commit
         bool committed;
         std::function<void(const Folder&)> check;        // what stands there after
+        mode_t mode = 0644;                              // the target's before
     };
     const std::string text = "the writer's text\n";
     const Row rows[] = {
+        // Its set-user-ID, set-group-ID and sticky bits too.
+        {"a regular file of mode 6775, left as it is", true, [](const Folder&) {}, true,
+         [&](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("target")), text);
+             EXPECT_EQ(lstat_of(f.file("target")).st_mode & 07777, 06775u);
+         },
+         06775},
         {"a regular file, left as it is", true, [](const Folder&) {}, true,
          [&](const Folder& f) { EXPECT_EQ(text_of(f.file("target")), text); }},
         {"a regular file put there instead", true,
@@ -267,7 +276,10 @@ TEST(FileWriter, LastStepReplacesOnlyARegularFileOrNothing)
             SCOPED_TRACE(std::string(row.what) + ", " + system.what);
             Folder f;
             if (row.targetBefore)
+            {
                 put(f.file("target"), "before\n");
+                ASSERT_EQ(::chmod(f.file("target").c_str(), row.mode), 0);
+            }
             FileWriter writer;
             ASSERT_TRUE(write_text(&writer, f.file("target"), text));
             row.meanwhile(f);
