@@ -18,6 +18,7 @@
 #include <stdio_ext.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <linux/openat2.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -26,6 +27,7 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
@@ -209,6 +211,30 @@ bool walk(const char* path, Found* f, Refusal* refusal)
     {
         refusal->why = words_for(errno);
         return false;
+    }
+    // A folder reached without a link (most are) is opened at once, where the
+    // kernel can be asked to follow none.
+    if (parts.size() > 1)
+    {
+        std::string folder;
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+            folder = joined(folder, parts[k]);
+        open_how how = {};
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const long opened = ::syscall(SYS_openat2, at.get(), folder.c_str(), &how, sizeof how);
+        if (opened >= 0)
+        {
+            at.reset(static_cast<int>(opened));
+            shown = joined(shown, folder);
+            parts.erase(parts.begin(), parts.end() - 1);
+        }
+        else if (errno != ELOOP && errno != ENOSYS && errno != EINVAL && errno != EPERM && errno != EXDEV &&
+                 errno != EAGAIN)
+        {
+            refusal->why = words_for(errno);
+            return false;
+        }
     }
     int links = 0;
     while (!parts.empty())
@@ -1107,7 +1133,6 @@ int FileWriter::makeAside(int* error)
 // target (no call puts a nameless file over a name).
 bool FileWriter::nameAside()
 {
-    remove_left_asides(folder_, folderStat_);
     for (int attempt = 0; attempt < 64; ++attempt)
     {
         const std::string name = random_aside_name();
