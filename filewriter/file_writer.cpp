@@ -899,8 +899,15 @@ void FileWriter::abandon()
         __fpurge(stream_);
         std::fclose(stream_);
         stream_ = nullptr;
-        if (failed && why_.empty())
-            why_ = failed_ != 0 ? words_for(failed_) : "a write into it failed";
+        try
+        {
+            if (failed && why_.empty())
+                why_ = failed_ != 0 ? words_for(failed_) : "a write into it failed";
+        }
+        catch (const std::bad_alloc&)
+        {
+            why_ = "out of memory";
+        }
     }
     if (folder_ >= 0 && !aside_.empty())
     {
@@ -935,7 +942,7 @@ bool FileWriter::open(const char* path)
     catch (const std::bad_alloc&)
     {
         opened = false;
-        why_ = words_for(ENOMEM);
+        why_ = "out of memory";
     }
     if (!opened)
         abandon();
@@ -1157,16 +1164,19 @@ FILE* FileWriter::stream()
     {
         const cookie_io_functions_t calls = {nullptr, FileWriterStream::write, FileWriterStream::seek,
                                              FileWriterStream::close};
-        stream_ = fopencookie(this, "wb", calls);
-        // A buffer of a size the system writes at once, as a file stream's.
-        buffer_.resize(1 << 16);
-        if (stream_ != nullptr && setvbuf(stream_, buffer_.data(), _IOFBF, buffer_.size()) != 0)
+        // Large parts to the system at once, and no memory cleared for nothing.
+        constexpr std::size_t Buffer = 1 << 16;
+        if (buffer_ == nullptr)
+            buffer_.reset(new (std::nothrow) char[Buffer]);
+        stream_ = buffer_ != nullptr ? fopencookie(this, "wb", calls) : nullptr;
+        if (stream_ != nullptr && setvbuf(stream_, buffer_.get(), _IOFBF, Buffer) != 0)
         {
             std::fclose(stream_);
             stream_ = nullptr;
         }
+        // A short text: no memory asked for it.
         if (stream_ == nullptr && why_.empty())
-            why_ = words_for(ENOMEM);
+            why_ = "out of memory";
     }
     return stream_;
 }
@@ -1174,11 +1184,11 @@ FILE* FileWriter::stream()
 bool FileWriter::commit()
 {
     bool done = way_ != Way::None;
-    if (!done && why_.empty())
-        why_ = "nothing was opened to write";
-    done = closeStream() && done;
     try
     {
+        if (!done && why_.empty())
+            why_ = "nothing was opened to write";
+        done = closeStream() && done;
         switch (way_)
         {
         case Way::Replace:
@@ -1239,7 +1249,7 @@ bool FileWriter::commit()
     catch (const std::bad_alloc&)
     {
         done = false;
-        why_ = words_for(ENOMEM);
+        why_ = "out of memory";
     }
     // What is in place stays there.
     if (done)
@@ -1248,7 +1258,16 @@ bool FileWriter::commit()
         why_.clear();
     }
     else if (why_.empty())
-        why_ = words_for(EIO);
+    {
+        try
+        {
+            why_ = words_for(EIO);
+        }
+        catch (const std::bad_alloc&)
+        {
+            why_ = "out of memory";
+        }
+    }
     abandon();
     return done;
 }

@@ -43,8 +43,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -114,7 +114,7 @@ private:
     int place_ = -1;         // the target opened in place
     int output_ = -1;        // the program's own descriptor written
     FILE* stream_ = nullptr;
-    std::vector<char> buffer_; // the stream's
+    std::unique_ptr<char[]> buffer_; // the stream's
     off_t at_ = 0;             // the stream's place in the text
     int failed_ = 0;           // the error of the stream's first failed write
     std::string why_;
