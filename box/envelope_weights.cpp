@@ -9,6 +9,7 @@
 #include "trackdata/owners/mm_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -17,8 +18,9 @@
 
 namespace
 {
-// Room for a path, and for the volume form's longer rewrite of it.
-constexpr long PathChars = HOST_PATH_CHARS;
+// Room for any path the file writer takes (the system's longest), and for
+// the volume form's longer rewrite of it.
+constexpr long PathChars = PATH_MAX;
 constexpr std::size_t VolumeRoom = 8;
 
 enum class PathResult

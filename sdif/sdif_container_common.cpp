@@ -537,6 +537,8 @@ int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data)
 bool vostSdifBeginExport(VostSdifOutputSt* out, VostSdifExportSt* data, const char* path, int isContainerFile)
 {
     vostSdifStart();
+    out->Path = path;
+    out->ContainerFile = isContainerFile != 0;
     if (!vostSdifOpenOutput(out, path))
         return false;
     vostSdifExport_init(data, isContainerFile);
@@ -625,12 +627,29 @@ std::string VostSdifNameSet::take(const char* name)
     return out;
 }
 
+namespace
+{
+// Why the file writer refused the target or failed, when it says.
+void sayWriterFailure(const VostSdifOutputSt* out)
+{
+    if (out->Writer.why().empty())
+        return;
+    FILE* stream = SdifStdErr.load();
+    std::fprintf(stream != nullptr ? stream : stderr, "%s error: cannot write %s: %s\n",
+                 out->ContainerFile ? "Vost container" : "Vost SDIF", out->Path != nullptr ? out->Path : "",
+                 out->Writer.why().c_str());
+}
+} // namespace
+
 bool vostSdifOpenOutput(VostSdifOutputSt* out, const char* path)
 {
     out->File = nullptr;
     FILE* stream = out->Writer.open(path) ? out->Writer.stream() : nullptr;
     if (stream == nullptr)
+    {
+        sayWriterFailure(out);
         return false;
+    }
     out->File = SdifFCreateOnStream(stream, path, eSdifWriteFile);
     if (out->File == nullptr)
     {
@@ -653,7 +672,11 @@ bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success)
     if (!success)
     {
         out->Writer.abandon();
+        sayWriterFailure(out);
         return false;
     }
-    return out->Writer.commit();
+    if (out->Writer.commit())
+        return true;
+    sayWriterFailure(out);
+    return false;
 }

@@ -453,11 +453,15 @@ struct VostSdifOutputSt
 {
     FileWriter Writer;
     SdifFileSt* File = nullptr;
+    const char* Path = nullptr; // as given, for the messages
+    bool ContainerFile = false;
 };
 // False when the target is refused or nothing can be written there (-3).
 bool vostSdifOpenOutput(VostSdifOutputSt* out, const char* path);
 // Puts the file in place on success, else leaves the target as it was.
-// False when the last writes or putting it in place failed.
+// False when the last writes or putting it in place failed. Why the writer
+// refused the target or failed is said in one line on the library's
+// diagnostics stream.
 bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success);
 
 template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn)

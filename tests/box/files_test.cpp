@@ -362,12 +362,12 @@ TEST_F(FilterFiles, UnwritableFileIsReported)
 {
     const std::string file = path("no/such/folder/f.txt");
     ASSERT_TRUE(send(x, "writefilter " + file));
-    EXPECT_EQ(console(),
-              std::vector<std::string>{"morvane: error: cannot write filter config to file " + file});
+    EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot write filter config to file " + file +
+                                                  ": no such folder"});
     // The host's volume form becomes a POSIX path before the file is opened.
     ASSERT_TRUE(send(x, "writefilter \"Nowhere Disk:/f.txt\""));
-    EXPECT_EQ(console(), std::vector<std::string>{
-                             "morvane: error: cannot write filter config to file /Volumes/Nowhere Disk/f.txt"});
+    EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot write filter config to file "
+                                                  "/Volumes/Nowhere Disk/f.txt: no such folder"});
 }
 
 // A write that is refused or fails leaves no file, and a file that was there
@@ -429,8 +429,8 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
     const std::string old = "an older file\n";
     const Nobody nobody;
     const bool root = ::geteuid() == 0;
-    const auto failed = [](const std::string& p)
-    { return std::vector<std::string>{"morvane: error: cannot write filter config to file " + p}; };
+    const auto failed = [](const std::string& p, const std::string& why)
+    { return std::vector<std::string>{"morvane: error: cannot write filter config to file " + p + ": " + why}; };
     const auto mode_of = [](const std::string& p)
     {
         struct stat st = {};
@@ -530,7 +530,7 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
          nullptr,
          [&](const std::string& name, const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, failed(name));
+             EXPECT_EQ(said, failed(name, "no one reads it"));
              EXPECT_TRUE(S_ISFIFO(mode_of(name).st_mode));
          }},
         {"a device (the null device)", false, true,
@@ -678,7 +678,7 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
          [&] { return sticky("sticky", 0, nobody.uid); }, nullptr,
          [&](const std::string& name, const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, failed(name));
+             EXPECT_EQ(said, failed(name, "it goes through " + name + ", another user's link in a folder open to all"));
              EXPECT_TRUE(fs::is_symlink(name));
              EXPECT_EQ(text_of(path("sticky/roots.txt")), old);
              EXPECT_EQ(mode_of(path("sticky/roots.txt")).st_mode & 07777, 0600u);
@@ -704,7 +704,7 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
          [&] { return users("rw", "kept.txt", nobody.uid, 0444, 0755, old); }, nullptr,
          [&](const std::string& name, const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, failed(name));
+             EXPECT_EQ(said, failed(name, "no right to write there"));
              EXPECT_EQ(text_of(name), old);
              EXPECT_EQ(mode_of(name).st_mode & 07777, 0444u);
          }},
@@ -763,8 +763,8 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
     ASSERT_GT(envelope.size(), static_cast<std::size_t>(page));
     const std::string old = "an older file\n";
     const Nobody nobody;
-    const auto failed = [](const std::string& p)
-    { return "morvane: error: cannot write filter config to file " + p; };
+    const auto failed = [](const std::string& p, const std::string& why)
+    { return "morvane: error: cannot write filter config to file " + p + ": " + why; };
     // Sends the message in a child after `prepare`, and adds that the child lived on.
     const auto send_in_child = [&](const std::function<std::string()>& prepare, const std::string& message,
                                    const std::function<void(std::vector<std::string>&)>& more = nullptr)
@@ -827,7 +827,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
              return said;
          },
          [&](const std::vector<std::string>& said)
-         { EXPECT_EQ(said, (std::vector<std::string>{failed(path("fifo")), "lived on"})); }},
+         { EXPECT_EQ(said, (std::vector<std::string>{failed(path("fifo"), "its reader went away"), "lived on"})); }},
         // A regular file written in place, its folder closed to the writer.
         {"a file written in place on a full disk, as a user", true,
          [&]
@@ -861,7 +861,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed(path("disk/ro/f.txt")), one_line(old),
+             EXPECT_EQ(said, (std::vector<std::string>{failed(path("disk/ro/f.txt"), "no room left on the device"), one_line(old),
                                                        "lived on"}));
          }},
         // When the text cannot be made, nothing is written in place.
@@ -877,7 +877,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed(path("refused")), "lived on"}));
+             EXPECT_EQ(said, (std::vector<std::string>{failed(path("refused"), "larger than the file size limit"), "lived on"}));
              EXPECT_EQ(received, "");
          }},
         {"a terminal device, the scratch file refused", false,
@@ -894,7 +894,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed(device), "lived on"}));
+             EXPECT_EQ(said, (std::vector<std::string>{failed(device, "larger than the file size limit"), "lived on"}));
              EXPECT_EQ(received, "");
          }},
         {"standard output, a pipe, the scratch file refused", false,
@@ -916,14 +916,20 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed("/dev/stdout"), "lived on"}));
+             EXPECT_EQ(said, (std::vector<std::string>{failed("/dev/stdout", "larger than the file size limit"), "lived on"}));
              EXPECT_EQ(received, "");
          }},
         // The file made beside the target is its owner's: a link put at its name
-        // while the list road holds the data leads nowhere.
+        // while the list road holds the data leads nowhere (where the file
+        // system has no nameless files, and it has a name).
         {"a link put in place of the file made beside the target", false,
          [&]
          {
+             fileWriter_seams.openNameless = +[](int, int, mode_t) -> int
+             {
+                 errno = EOPNOTSUPP;
+                 return -1;
+             };
              write(path("swapped.txt"), old);
              write(path("victim.txt"), "victim\n");
              std::atomic<bool> held{false};
@@ -951,18 +957,20 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
                  std::this_thread::yield();
              send(x, "writefilter " + path("swapped.txt"));
              road.join();
+             fileWriter_seams.openNameless = nullptr;
              std::vector<std::string> said = console();
              said.push_back(swapped ? "swapped" : "never seen");
              return said;
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed(path("swapped.txt")), "swapped"}));
+             EXPECT_EQ(said, (std::vector<std::string>{failed(path("swapped.txt"), "the new file made beside it was taken away meanwhile"), "swapped"}));
              EXPECT_EQ(text_of(path("swapped.txt")), old);
              EXPECT_EQ(text_of(path("victim.txt")), "victim\n");
          }},
-        // Never written through: the names beside the target are taken only
-        // when no file or link stands there.
+        // Never written through: files and links at the names an earlier
+        // writer's next files beside the target would have (where its names
+        // can be learnt; else those of a first write).
         {"a file and a link at the next names beside the target", false,
          [&]() -> std::vector<std::string>
          {
@@ -984,7 +992,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
                  at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
              }
              if (made.empty())
-                 return {"no file was made beside the target"};
+                 made = ".morvane-" + std::to_string(::getpid()) + "-";
              write(path("victim.txt"), "victim\n");
              write(path(made + std::to_string(serial) + ".part"), "planted\n");
              fs::create_symlink(path("victim.txt"), path(made + std::to_string(serial + 1) + ".part"));

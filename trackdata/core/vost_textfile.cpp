@@ -927,6 +927,15 @@ const VostTrackSt* exportedTrack(VostContainerSt* container, int bufferIndex, in
     return vostContainer_getTrackByIndex(container, buffer, index);
 }
 
+// Why the file writer refused the target or failed, on one line of standard
+// error: the export answers a code only.
+void sayWriterFailure(const char* path, const FileWriter& writer)
+{
+    if (!writer.why().empty())
+        std::fprintf(stderr, "Vost text file error: cannot write %s: %s\n", path != nullptr ? path : "",
+                     writer.why().c_str());
+}
+
 // Writes every element of the track into the stream and flushes it.
 int writeTrack(FILE* file, const VostTrackSt* track, double timeScale)
 {
@@ -950,7 +959,10 @@ int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, i
     FileWriter writer;
     FILE* file = writer.open(path) ? writer.stream() : nullptr;
     if (file == nullptr)
+    {
+        sayWriterFailure(path, writer);
         return VostTextFileCannotOpen;
+    }
     const int written =
         vostContainer_exportPlainTextToStream(container, bufferIndex, trackIndex, file, timeScale);
     // An empty track makes an empty file; the file stays as it was unless
@@ -959,9 +971,13 @@ int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, i
     if (!whole)
     {
         writer.abandon();
+        sayWriterFailure(path, writer);
         return written;
     }
-    return writer.commit() ? written : VostTextFileWriteFailed;
+    if (writer.commit())
+        return written;
+    sayWriterFailure(path, writer);
+    return VostTextFileWriteFailed;
 }
 
 int vostContainer_exportPlainTextToStream(VostContainerSt* container, int bufferIndex,

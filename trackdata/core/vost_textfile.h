@@ -105,7 +105,8 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
 // Writes one track through the one file writer (filewriter/file_writer.h): a
 // regular file is replaced only once the whole text is written, anything else
 // written where it stands; a write that fails leaves the file as it was (-3
-// the target refused or nothing can be made there, -6 the write failed).
+// the target refused or nothing can be made there, -6 the write failed; why
+// the writer refused or failed is said on one line of standard error).
 int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
                                   const char* path, double timeScale);
 // The same text written into an open stream, at its place, and flushed; the
