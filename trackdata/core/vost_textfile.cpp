@@ -7,12 +7,14 @@
 #include "trackdata/core/vost_util_internal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -29,6 +31,8 @@ int nextChar(VostTextFileSt* r)
     const char c = r->buffer[r->bufferPosition++];
     if (c == '\n')
         ++r->lineFeeds;
+    else if (c == '\0' && r->nulLine == 0)
+        r->nulLine = r->lineFeeds + 1;
     return static_cast<unsigned char>(c);
 }
 
@@ -85,6 +89,30 @@ bool isNumber(const VostValSt& v)
 double numberOf(const VostValSt& v)
 {
     return v.type == VostValInt ? static_cast<double>(v.value.i) : static_cast<double>(v.value.f);
+}
+
+// The significant figures of a number's text: those of its mantissa from the first
+// that is not 0.
+int significantFigures(const char* text)
+{
+    int figures = 0;
+    for (const char* p = text; *p != '\0' && *p != 'e' && *p != 'E'; ++p)
+        if (isDigit(*p) && (*p != '0' || figures > 0))
+            ++figures;
+    return figures;
+}
+
+// The most figures a time is written with that reads as a 32-bit float: a time written
+// with more came from a double and reads as one.
+constexpr int floatFigures = 9;
+
+// A time's number: a float's, as every number reads, unless it was written in more figures
+// than a float holds.
+double timeOf(const VostTextFileSt* r, const VostValSt& token)
+{
+    if (token.type == VostValFloat && significantFigures(r->token) > floatFigures)
+        return std::strtod(r->token, nullptr);
+    return numberOf(token);
 }
 
 bool isWord(const VostValSt& v)
@@ -228,7 +256,7 @@ int readLineCounted(VostTextFileSt* r, double* timeOut, float* values, int* coun
         {
             if (number)
             {
-                time = numberOf(token) * r->timeScale;
+                time = timeOf(r, token) * r->timeScale;
                 gotTime = true;
             }
         }
@@ -339,16 +367,59 @@ bool writeLabel(FILE* file, const char* label)
     return !quote || std::fputc('"', file) != EOF;
 }
 
-bool writeNumber(FILE* file, double value, char separator)
+// The shortest text the reader takes back as the same float: a point in it
+// makes it a float to the reader (an integer past 32 bits would be cut, an
+// exponent without one be a word, a negative zero lose its sign).
+std::string floatText(float value)
+{
+    if (std::isnan(value))
+        return "nan";
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    std::string t(text, r.ptr);
+    if (t.find('.') == std::string::npos)
+    {
+        const std::size_t e = t.find('e');
+        t.insert(e == std::string::npos ? t.size() : e, ".");
+    }
+    return t;
+}
+
+// A time in the fewest figures that read back as itself at the reciprocal of the scale it
+// is written at: a float's where the reader's float gives it back, else ten or more, which
+// the reader reads as a double (the 17 a double needs where no fewer do).
+std::string timeText(double time, double timeScale)
+{
+    const double value = time * timeScale;
+    const double back = 1.0 / timeScale;
+    const std::string shortest = floatText(static_cast<float>(value));
+    if (static_cast<double>(std::strtof(shortest.c_str(), nullptr)) * back == time)
+        return shortest;
+    char text[40];
+    for (int figures = floatFigures + 1; figures <= 17; ++figures)
+    {
+        std::snprintf(text, sizeof text, "%#.*g", figures, value);
+        if (std::strtod(text, nullptr) * back == time)
+            return text;
+    }
+    return text;
+}
+
+bool writeNumber(FILE* file, double value, char separator, VostTextFileDigitsE digits)
 {
     // "inf" would read as a word and be skipped; a float too large for any
     // float type reads back as the infinity it was.
-    if (std::isinf(value))
+    if (std::isinf(value) || (digits == VostTextFileFloatDigits &&
+                              std::isinf(static_cast<float>(value)) && std::isfinite(value)))
         return std::fprintf(file, "%s1.00000e+999%c", value < 0.0 ? "-" : "", separator) >= 0;
+    if (digits == VostTextFileFloatDigits)
+        return std::fprintf(file, "%s%c", floatText(static_cast<float>(value)).c_str(),
+                            separator) >= 0;
     return std::fprintf(file, "%#g%c", value, separator) >= 0;
 }
 
-bool writeElement(FILE* file, const VostTrackSt* track, int i, double timeScale)
+bool writeElement(FILE* file, const VostTrackSt* track, int i, double timeScale,
+                  VostTextFileDigitsE digits)
 {
     const bool hasLabel = track->nonNumItems != nullptr && track->nonNumType != VostNonNumNone;
     const int cols = colsOf(track);
@@ -361,15 +432,22 @@ bool writeElement(FILE* file, const VostTrackSt* track, int i, double timeScale)
         return true;
 
     auto separatorAfter = [&]() { return --fields > 0 || hasLabel ? ' ' : '\n'; };
-    if (track->timeTags != nullptr &&
-        !writeNumber(file, track->timeTags[i] * timeScale, separatorAfter()))
-        return false;
+    if (track->timeTags != nullptr)
+    {
+        const double time = track->timeTags[i];
+        const char after = separatorAfter();
+        const bool exact = digits == VostTextFileFloatDigits && std::isfinite(time) &&
+                           std::isfinite(time * timeScale) && timeScale != 0.0;
+        if (!(exact ? std::fprintf(file, "%s%c", timeText(time, timeScale).c_str(), after) >= 0
+                    : writeNumber(file, time * timeScale, after, digits)))
+            return false;
+    }
     const float* element = track->mxData + static_cast<std::ptrdiff_t>(i) * rowsOf(track) * cols;
     bool wroteNan = false;
     for (int v = 0; v < values; ++v)
     {
         wroteNan = wroteNan || std::isnan(element[v]);
-        if (!writeNumber(file, static_cast<double>(element[v]), separatorAfter()))
+        if (!writeNumber(file, static_cast<double>(element[v]), separatorAfter(), digits))
             return false;
     }
     if (!hasLabel)
@@ -928,11 +1006,11 @@ const VostTrackSt* exportedTrack(VostContainerSt* container, int bufferIndex, in
 }
 
 // Writes every element of the track into the stream and flushes it.
-int writeTrack(FILE* file, const VostTrackSt* track, double timeScale)
+int writeTrack(FILE* file, const VostTrackSt* track, double timeScale, VostTextFileDigitsE digits)
 {
     bool written = true;
     for (int i = 0; i < track->size && written; ++i)
-        written = writeElement(file, track, i, timeScale);
+        written = writeElement(file, track, i, timeScale, digits);
     written = std::fflush(file) == 0 && std::ferror(file) == 0 && written;
     if (!written)
         return VostTextFileWriteFailed;
@@ -965,7 +1043,8 @@ int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, i
 }
 
 int vostContainer_exportPlainTextToStream(VostContainerSt* container, int bufferIndex,
-                                          int trackIndex, FILE* file, double timeScale)
+                                          int trackIndex, FILE* file, double timeScale,
+                                          VostTextFileDigitsE digits)
 {
     int result = 0;
     const VostTrackSt* track = exportedTrack(container, bufferIndex, trackIndex, &result);
@@ -973,5 +1052,5 @@ int vostContainer_exportPlainTextToStream(VostContainerSt* container, int buffer
         return result;
     if (file == nullptr)
         return VostTextFileCannotOpen;
-    return writeTrack(file, track, timeScale);
+    return writeTrack(file, track, timeScale, digits);
 }
