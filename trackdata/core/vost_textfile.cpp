@@ -106,13 +106,37 @@ int significantFigures(const char* text)
 // with more came from a double and reads as one.
 constexpr int floatFigures = 9;
 
-// A time's number: a float's, as every number reads, unless it was written in more figures
-// than a float holds.
-double timeOf(const VostTextFileSt* r, const VostValSt& token)
+// The power of ten a scale is, if it is one.
+bool powerOfTen(double scale, int* exponent)
 {
-    if (token.type == VostValFloat && significantFigures(r->token) > floatFigures)
-        return std::strtod(r->token, nullptr);
-    return numberOf(token);
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        return false;
+    const double k = std::round(std::log10(scale));
+    *exponent = static_cast<int>(k);
+    return std::fabs(k) < 300.0 && std::pow(10.0, k) == scale;
+}
+
+// A number's text with its decimal exponent moved by `shift`: the number times a power of
+// ten, in decimal, so that reading it rounds once.
+std::string shifted(const char* text, int shift)
+{
+    const char* e = std::strpbrk(text, "eE");
+    const std::string mantissa = e != nullptr ? std::string(text, e) : std::string(text);
+    const long exponent = e != nullptr ? std::strtol(e + 1, nullptr, 10) : 0;
+    return mantissa + "e" + std::to_string(exponent + shift);
+}
+
+// A time's number, times the reader's scale: a float's, as every number reads, unless it
+// was written in more figures than a float holds; then the double it was written from, by
+// a scale that is a power of ten exactly.
+double scaledTime(const VostTextFileSt* r, const VostValSt& token)
+{
+    int k = 0;
+    if (token.type != VostValFloat || significantFigures(r->token) <= floatFigures)
+        return numberOf(token) * r->timeScale;
+    if (powerOfTen(r->timeScale, &k))
+        return std::strtod(shifted(r->token, k).c_str(), nullptr);
+    return std::strtod(r->token, nullptr) * r->timeScale;
 }
 
 bool isWord(const VostValSt& v)
@@ -256,7 +280,7 @@ int readLineCounted(VostTextFileSt* r, double* timeOut, float* values, int* coun
         {
             if (number)
             {
-                time = timeOf(r, token) * r->timeScale;
+                time = scaledTime(r, token);
                 gotTime = true;
             }
         }
@@ -385,9 +409,30 @@ std::string floatText(float value)
     return t;
 }
 
+// The number of a text "d.ddde±x" times 10^shift, in the same figures, written with its
+// point where the exponent is small ("0.1000000000"), else with an exponent.
+std::string pointed(const char* text, int shift)
+{
+    const char* e = std::strchr(text, 'e');
+    std::string digits;
+    for (const char* p = text; p != e; ++p)
+        if (isDigit(*p))
+            digits += *p;
+    const std::string sign = text[0] == '-' ? "-" : "";
+    const long exponent = std::strtol(e + 1, nullptr, 10) + shift;
+    const long n = static_cast<long>(digits.size());
+    if (exponent < -5 || exponent >= n)
+        return sign + digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+    if (exponent < 0)
+        return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    const auto point = static_cast<std::size_t>(exponent + 1);
+    return sign + digits.substr(0, point) + "." + digits.substr(point);
+}
+
 // A time in the fewest figures that read back as itself at the reciprocal of the scale it
 // is written at: a float's where the reader's float gives it back, else ten or more, which
-// the reader reads as a double (the 17 a double needs where no fewer do).
+// the reader reads as a double. At a scale that is a power of ten the figures are the
+// time's own, the exponent moved: read back, they give the time exactly.
 std::string timeText(double time, double timeScale)
 {
     const double value = time * timeScale;
@@ -395,12 +440,23 @@ std::string timeText(double time, double timeScale)
     const std::string shortest = floatText(static_cast<float>(value));
     if (static_cast<double>(std::strtof(shortest.c_str(), nullptr)) * back == time)
         return shortest;
+    int k = 0;
+    const bool decimal = powerOfTen(timeScale, &k);
     char text[40];
     for (int figures = floatFigures + 1; figures <= 17; ++figures)
     {
-        std::snprintf(text, sizeof text, "%#.*g", figures, value);
-        if (std::strtod(text, nullptr) * back == time)
-            return text;
+        if (decimal)
+        {
+            std::snprintf(text, sizeof text, "%.*e", figures - 1, time);
+            if (std::strtod(text, nullptr) == time || figures == 17)
+                return pointed(text, k);
+        }
+        else
+        {
+            std::snprintf(text, sizeof text, "%#.*g", figures, value);
+            if (std::strtod(text, nullptr) * back == time)
+                return text;
+        }
     }
     return text;
 }
