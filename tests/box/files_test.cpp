@@ -282,6 +282,15 @@ TEST_F(FilterFiles, EnvelopeFilesReadAsTheTrackReaderReadsThem)
         {"one number", line0 + "\n5\n", "line 2 has 1 number, where a point has 6 (its time and 5 values)"},
         {"a word of 2000 characters", line0 + "\n" + std::string(2000, 'w') + "\n",
          "line 2 holds a word of more than 1023 characters"},
+        // Lines as a reader of the file counts them: a lone CR ends one too.
+        {"a word of 2000 characters after CR line ends", line0 + "\r\r" + std::string(2000, 'w') + "\r",
+         "line 3 holds a word of more than 1023 characters"},
+        {"a word of 2000 characters after CR LF line ends", line0 + "\r\n\r\n" + std::string(2000, 'w') + "\r\n",
+         "line 3 holds a word of more than 1023 characters"},
+        {"a NUL byte after a CR line end", line0 + "\r" + line1 + std::string(1, '\0') + "\r",
+         "line 2 holds a NUL byte: it is not a text file"},
+        {"a NUL byte past 512 bytes after CR line ends", std::string(600, '\r') + "0.05" + std::string(1, '\0') + "\n",
+         "line 601 holds a NUL byte: it is not a text file"},
     };
     std::vector<float>& weights = data->getWeights();
     weights[3] = 0.25f;

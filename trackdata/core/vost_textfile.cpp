@@ -29,9 +29,14 @@ int nextChar(VostTextFileSt* r)
             return EOF;
     }
     const char c = r->buffer[r->bufferPosition++];
-    if (c == '\n')
+    // The lines a reader of the file sees, for the line a text names: a lone CR ends one
+    // too (CR LF is one end), though only LF ends a line of the track.
+    r->lineFeedsBefore = r->lineFeeds;
+    r->afterCRBefore = r->afterCR;
+    if (c == '\r' || (c == '\n' && r->afterCR == 0))
         ++r->lineFeeds;
-    else if (c == '\0' && r->nulLine == 0)
+    r->afterCR = c == '\r' ? 1 : 0;
+    if (c == '\0' && r->nulLine == 0)
         r->nulLine = r->lineFeeds + 1;
     return static_cast<unsigned char>(c);
 }
@@ -39,8 +44,11 @@ int nextChar(VostTextFileSt* r)
 // Only ever called right after nextChar returned a character.
 void unreadChar(VostTextFileSt* r)
 {
-    if (r->bufferPosition > 0 && r->buffer[--r->bufferPosition] == '\n')
-        --r->lineFeeds;
+    if (r->bufferPosition <= 0)
+        return;
+    --r->bufferPosition;
+    r->lineFeeds = r->lineFeedsBefore;
+    r->afterCR = r->afterCRBefore;
 }
 
 constexpr int notWhitespace = -1;
@@ -152,6 +160,7 @@ void rewindReader(VostTextFileSt* r)
     r->bufferPosition = 0;
     r->atEnd = 0;
     r->lineFeeds = 0;
+    r->afterCR = 0;
     r->tokenLine = 0;
 }
 
@@ -742,10 +751,13 @@ int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut,
     if (const void* nul = std::memchr(r->buffer, '\0', head))
     {
         if (why != nullptr)
-            *why = "line " +
-                   std::to_string(1 + std::count(static_cast<const char*>(r->buffer),
-                                                 static_cast<const char*>(nul), '\n')) +
-                   " holds a NUL byte: it is not a text file";
+        {
+            // Its line, as the reader counts lines for the texts.
+            long long line = 1;
+            for (const char* p = r->buffer; p != nul; ++p)
+                line += *p == '\r' || (*p == '\n' && (p == r->buffer || p[-1] != '\r')) ? 1 : 0;
+            *why = "line " + std::to_string(line) + " holds a NUL byte: it is not a text file";
+        }
         vostTextFile_close(r);
         return VostTextFileBinary;
     }

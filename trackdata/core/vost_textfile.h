@@ -56,7 +56,12 @@ struct VostTextFileSt
     int tokenTooLong; // set when a token did not fit; the file is refused
     int atEnd;
     char token[vostTextFileMaxToken + 1];
-    long long lineFeeds; // read so far, for the line of the file a token stands on
+    // Line ends read so far (LF, CR LF, a lone CR), for the line of the file a token
+    // stands on as a reader of the file counts it; and what a character unread gives back.
+    long long lineFeeds;
+    long long lineFeedsBefore;
+    int afterCR;
+    int afterCRBefore;
     long long tokenLine; // of the last token read, counted from 1
     // The line of the first NUL byte read (0: none): past the first 512 bytes
     // one separates tokens, which a reader of one kind of file may refuse.
