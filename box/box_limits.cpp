@@ -158,8 +158,9 @@ std::string not_values(long argc, const atom* argv, long wanted)
         values += argv[i].type != ARG_COMMA && argv[i].type != ARG_SEMI ? 1 : 0;
     const std::string takes = wanted == 1 ? "one" : "four";
     if (values != wanted)
-        return values == 0 ? std::string("not a value")
-                           : std::to_string(values) + " values given, where it takes " + takes;
+        return values == 0 ? std::string("no value given")
+                           : std::to_string(values) + (values == 1 ? " value" : " values") +
+                                 " given, where it takes " + takes;
     if (argc != wanted)
         return "a comma or semicolon given with " + std::string(wanted == 1 ? "it" : "them") +
                ", where it takes " + takes;
@@ -359,10 +360,10 @@ std::string box_atoms_text(long argc, const atom* argv)
         else
         {
             // As the host writes it, so that it reads back as what was sent.
-            char written[HOST_PATH_CHARS] = "";
-            char* out = written;
-            long size = sizeof written;
-            text += atom_gettext(1, &a, &size, &out, 0) == 0 ? written : "?";
+            char* written = nullptr;
+            long size = 0;
+            text += atom_gettext(1, &a, &size, &written, 0) == 0 && written != nullptr ? written : "?";
+            sysmem_freeptr(written);
         }
     }
     return text;

@@ -452,6 +452,7 @@ TEST_F(Attributes, EveryAttributeRefusesWhatIsNotItsFormAlike)
         {"a b c", "a b c", "3 values given, where it takes one"},
         {"1,5", "1, 5", "2 values given, where it takes one"},
         {"1;", "1;", "a comma or semicolon given with it, where it takes one"},
+        {",", ",", "no value given"},
     };
     std::vector<Wrong> numbers = {
         {"x", "x", "not a number"},
@@ -470,6 +471,7 @@ TEST_F(Attributes, EveryAttributeRefusesWhatIsNotItsFormAlike)
     words.insert(words.end(), noneOrMany.begin(), noneOrMany.end());
     const std::vector<Wrong> rectangles = {
         {"", "", "no value given"},
+        {"x", "x", "1 value given, where it takes four"},
         {"1 2", "1 2", "2 values given, where it takes four"},
         {"1 2 3 4 5", "1 2 3 4 5", "5 values given, where it takes four"},
         {"1 2, 3 4", "1 2, 3 4", "a comma or semicolon given with them, where it takes four"},
