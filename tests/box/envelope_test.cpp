@@ -30,6 +30,25 @@ protected:
         }
         return out;
     }
+
+    // A box of 640 x 360 that the mouse draws in; its panel.
+    object* drawingBox(WaveletDataGUI** panel)
+    {
+        object* box = h->create("morvane", 640, 360, {}, "drawn");
+        *panel = box != nullptr
+                     ? dynamic_cast<WaveletDataGUI*>(reinterpret_cast<MorvaneSt*>(box)->vh.panel)
+                     : nullptr;
+        return box;
+    }
+
+    // A command-click on the envelope's view at a pixel of it: a point, where there is an axis.
+    void commandClick(object* box, WaveletDataGUI* panel, DralEditor* envelope, int px, int py)
+    {
+        const juce::Point<int> p = panel->getLocalPoint(envelope, juce::Point<int>(px, py));
+        host::mouse(box, "mousedown", p.x + 1.0, p.y + 1.0, 17);
+        host::mouse(box, "mouseup", p.x + 1.0, p.y + 1.0, 17);
+        h->advance(300);
+    }
 };
 
 // Each envelope file is read into boxes of several sizes; each of its samples
@@ -366,11 +385,10 @@ TEST_F(Envelope, AnEnvelopePutBackGivesNoWeights)
 // give it back, and an envelope read from a file writes that file again.
 TEST_F(Envelope, WrittenAndReadBackItWeighsTheSame)
 {
-    object* box = h->create("morvane", 640, 360, {}, "drawn");
-    ASSERT_NE(box, nullptr);
-    auto* b = reinterpret_cast<MorvaneSt*>(box);
-    auto* panel = dynamic_cast<WaveletDataGUI*>(b->vh.panel);
+    WaveletDataGUI* panel = nullptr;
+    object* box = drawingBox(&panel);
     ASSERT_NE(panel, nullptr);
+    auto* b = reinterpret_cast<MorvaneSt*>(box);
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(h->send(box, "list " + std::to_string(std::sin(i * 0.7))));
     h->advance(300);
@@ -379,14 +397,8 @@ TEST_F(Envelope, WrittenAndReadBackItWeighsTheSame)
     // Points where the pixels fall, at times and values of every digit.
     for (const auto& [fx, fy] : {std::pair{0.13, 0.71}, std::pair{0.31, 0.23}, std::pair{0.47, 0.58},
                                  std::pair{0.66, 0.9}, std::pair{0.83, 0.37}})
-    {
-        const juce::Point<int> p = panel->getLocalPoint(
-            envelope, juce::Point<int>(static_cast<int>(envelope->getWidth() * fx),
-                                       static_cast<int>(envelope->getHeight() * fy)));
-        host::mouse(box, "mousedown", p.x + 1.0, p.y + 1.0, 17);
-        host::mouse(box, "mouseup", p.x + 1.0, p.y + 1.0, 17);
-        h->advance(300);
-    }
+        commandClick(box, panel, envelope, static_cast<int>(envelope->getWidth() * fx),
+                     static_cast<int>(envelope->getHeight() * fy));
     const std::vector<SplineNode> drawn = nodes(b);
     ASSERT_EQ(drawn.size(), 6u);
     const std::vector<float> weights = weightsOf(b), samples = samplesOf(b);
@@ -444,32 +456,25 @@ TEST_F(Envelope, WrittenAndReadBackItWeighsTheSame)
 // the band axis; after clear there is no axis again.
 TEST_F(Envelope, DrawingTakesTheBandAxisOfTheData)
 {
-    object* box = h->create("morvane", 640, 360, {}, "drawn");
-    ASSERT_NE(box, nullptr);
-    auto* b = reinterpret_cast<MorvaneSt*>(box);
-    auto* panel = dynamic_cast<WaveletDataGUI*>(b->vh.panel);
+    WaveletDataGUI* panel = nullptr;
+    object* box = drawingBox(&panel);
     ASSERT_NE(panel, nullptr);
+    auto* b = reinterpret_cast<MorvaneSt*>(box);
     h->advance(300);
     DralEditor* envelope = panel->getVectorContainer()->getEditor(1);
     ASSERT_NE(envelope, nullptr);
     OvuTrackReference& filter = morvane_data(b)->filterTrack();
     const int px = envelope->getWidth() * 47 / 100, py = envelope->getHeight() / 2;
-    auto commandClick = [&]
-    {
-        const juce::Point<int> p = panel->getLocalPoint(envelope, juce::Point<int>(px, py));
-        host::mouse(box, "mousedown", p.x + 1.0, p.y + 1.0, 17);
-        host::mouse(box, "mouseup", p.x + 1.0, p.y + 1.0, 17);
-        h->advance(300);
-    };
+    auto click = [&] { commandClick(box, panel, envelope, px, py); };
     const std::vector<float> ones(36, 1.0f);
 
-    commandClick();
+    click();
     EXPECT_EQ(filter.getSize(), 1) << "a point drawn without an axis";
     EXPECT_EQ(weightsOf(b), ones);
 
     ASSERT_TRUE(h->send(box, "list 0.5"));
     h->advance(300);
-    commandClick();
+    click();
     ASSERT_EQ(filter.getSize(), 2);
     const double end = morvane_data(b)->getVectorTrackEndTime();
     ASSERT_DOUBLE_EQ(end, 175.0);
@@ -489,7 +494,7 @@ TEST_F(Envelope, DrawingTakesTheBandAxisOfTheData)
     h->advance(300);
     ASSERT_EQ(filter.getSize(), 1);
     EXPECT_EQ(filter.getTime(0), 0.0) << "a point moved by the keys after clear";
-    commandClick();
+    click();
     EXPECT_EQ(filter.getSize(), 1) << "a point drawn after clear";
     EXPECT_EQ(weightsOf(b), weights);
     EXPECT_TRUE(console().empty());

@@ -1117,6 +1117,16 @@ TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
         EXPECT_EQ(::write(*master, envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
         return controlling ? std::string("/dev/tty") : name;
     };
+    // A FIFO of the folder whose writer gave an envelope and left; its whole path.
+    const auto fifo_given = [&](const std::string& name)
+    {
+        EXPECT_EQ(::mkfifo(path(name).c_str(), 0644), 0);
+        reader = ::open(path(name).c_str(), O_RDONLY | O_NONBLOCK);
+        peer = ::open(path(name).c_str(), O_WRONLY | O_NONBLOCK);
+        EXPECT_EQ(::write(peer, envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
+        ::close(peer);
+        return path(name);
+    };
     const Row rows[] = {
         // What the program wrote before stays for its reader.
         {"/dev/stdout, a pipe", 20000,
@@ -1212,25 +1222,13 @@ TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
          { return std::vector<std::string>{failed(name, "nothing came from it for 0.3 s"), "points 2"}; },
          nullptr},
         {"a FIFO whose writer gives an envelope and leaves", 20000,
-         [&]
-         {
-             EXPECT_EQ(::mkfifo(path("given").c_str(), 0644), 0);
-             reader = ::open(path("given").c_str(), O_RDONLY | O_NONBLOCK);
-             peer = ::open(path("given").c_str(), O_WRONLY | O_NONBLOCK);
-             EXPECT_EQ(::write(peer, envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
-             ::close(peer);
-             return std::make_pair(path("given"), std::function<void()>([] {}));
-         },
+         [&] { return std::make_pair(fifo_given("given"), std::function<void()>([] {})); },
          [&](const std::string&) { return std::vector<std::string>{"points 3"}; }, nullptr},
         // A relative name finds in the search path what its whole path names.
         {"a FIFO by a relative name, whose writer gives an envelope and leaves", 20000,
          [&]
          {
-             EXPECT_EQ(::mkfifo(path("given.fifo").c_str(), 0644), 0);
-             reader = ::open(path("given.fifo").c_str(), O_RDONLY | O_NONBLOCK);
-             peer = ::open(path("given.fifo").c_str(), O_WRONLY | O_NONBLOCK);
-             EXPECT_EQ(::write(peer, envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
-             ::close(peer);
+             fifo_given("given.fifo");
              return std::make_pair(std::string("given.fifo"), std::function<void()>([] {}));
          },
          [&](const std::string&) { return std::vector<std::string>{"points 3"}; }, nullptr},
