@@ -9,6 +9,23 @@
 
 thread_local const TrackSnapshot* spectrumPaintedSnapshot = nullptr;
 
+namespace
+{
+// The reader's wait for a writer that does something short in one go: a processor pause
+// at first, then the processor given to others.
+void give_way(int tries)
+{
+    if (tries >= 64)
+    {
+        std::this_thread::yield();
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+} // namespace
+
 void Frame::take(const std::vector<VostTrackSt*>& list, int table)
 {
     if (list != tracks)
@@ -91,14 +108,7 @@ void FrameLog::beginTaking()
                                       std::memory_order_relaxed))
             return;
         // The writer lets go of what it logged, in one go.
-        if (tries < 64)
-        {
-#if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
-#endif
-        }
-        else
-            std::this_thread::yield();
+        give_way(tries);
     }
 }
 
@@ -127,14 +137,7 @@ bool FrameHandover::take()
         if ((s & Filling) != 0)
         {
             // A writer fills the spare in one go, a copy of what its writes changed.
-            if (tries < 64)
-            {
-#if defined(__x86_64__) || defined(__i386__)
-                _mm_pause();
-#endif
-            }
-            else
-                std::this_thread::yield();
+            give_way(tries);
             s = state.load(std::memory_order_acquire);
             continue;
         }

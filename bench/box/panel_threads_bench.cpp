@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -91,6 +92,18 @@ std::atomic<vectorhistorySt*> stopBox{nullptr};
 std::atomic<bool> stopArmed{false};
 std::atomic<long> stopsMade{0};
 
+// Context switches of this thread so far.
+struct Switches
+{
+    long voluntary = 0, involuntary = 0;
+};
+Switches switches()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_nvcsw, u.ru_nivcsw};
+}
+
 void stop_painter(vectorhistorySt* box)
 {
     if (box != stopBox.load() || !stopArmed.exchange(false))
@@ -104,6 +117,11 @@ struct StreamRun
     long lists = 0;
     double p99 = 0.0;           // µs from send to return, 99th percentile
     double longest = 0.0;       // µs, the longest list, its wait for the data lock included
+    // µs, the longest list the system did not take the processor from (no involuntary
+    // switch during it): what is left is the box's own time and its waits.
+    double longestKept = 0.0;
+    long preempted = 0;         // lists the system took the processor from
+    double longestBlocked = 0.0; // µs, the longest list that slept (a voluntary switch)
     bool inOrder = true;        // each list left the spectrum outlet once, before the next came in
     double cpuPerList = 0.0;    // seconds of the list thread's CPU time
     double worstLag = 0.0;      // µs behind the pace at the start of a list
@@ -156,6 +174,7 @@ StreamRun stream(Painter painter, const Load& load)
                     std::chrono::duration_cast<Clock::duration>(
                         std::chrono::duration<double>(static_cast<double>(n) / ListsPerSecond));
                 std::this_thread::sleep_until(due);
+                const Switches before = switches();
                 const auto start = Clock::now();
                 run.worstLag = std::max(run.worstLag, microseconds(start - due));
                 // How long the list would wait for the data lock now; a wait
@@ -175,7 +194,15 @@ StreamRun stream(Painter painter, const Load& load)
                 set_list(list, n);
                 host::send(box, 0, gensym("list"), load.streams, list.data());
                 // From its start, the wait for the lock included.
-                durations[static_cast<std::size_t>(n)] = microseconds(Clock::now() - start);
+                const double took = microseconds(Clock::now() - start);
+                const Switches after = switches();
+                durations[static_cast<std::size_t>(n)] = took;
+                if (after.involuntary != before.involuntary)
+                    ++run.preempted;
+                else
+                    run.longestKept = std::max(run.longestKept, took);
+                if (after.voluntary != before.voluntary)
+                    run.longestBlocked = std::max(run.longestBlocked, took);
                 run.inOrder = run.inOrder && spectra.load() == n + 1;
             }
             run.cpuPerList = (thread_seconds() - cpuBegin) / static_cast<double>(total);
@@ -236,6 +263,9 @@ StreamRun of_all(std::vector<StreamRun> runs)
         m.inOrder = m.inOrder && r.inOrder;
         m.lists = std::min(m.lists, r.lists);
         m.longest = std::max(m.longest, r.longest);
+        m.longestKept = std::max(m.longestKept, r.longestKept);
+        m.longestBlocked = std::max(m.longestBlocked, r.longestBlocked);
+        m.preempted += r.preempted;
         m.worstLag = std::max(m.worstLag, r.worstLag);
         m.longestWait = std::max(m.longestWait, r.longestWait);
         m.longestHeldUp = std::max(m.longestHeldUp, r.longestHeldUp);
@@ -254,6 +284,9 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
     state.counters[p + " cpu us/list"] = 1e6 * r.cpuPerList;
     state.counters[p + " p99 us"] = r.p99;
     state.counters[p + " longest us"] = r.longest;
+    state.counters[p + " longest kept us"] = r.longestKept;
+    state.counters[p + " longest slept us"] = r.longestBlocked;
+    state.counters[p + " preempted lists"] = static_cast<double>(r.preempted);
     state.counters[p + " worst lag us"] = r.worstLag;
     state.counters[p + " lock wait us"] = r.longestWait;
     state.counters[p + " lock taken wait us"] = r.longestHeldUp;
@@ -267,7 +300,10 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
 // 20 ms in the middle of a take, is compared with the longest of the run without painting
 // next to it. Goal: at most 0.1 ms above it, in every run ("... added us" is the worst
 // run; "... runs over" counts those past 0.1 ms); no list waits for the data lock while the
-// painter holds it ("lock taken"). Every list passes in order.
+// painter holds it ("lock taken"). On a shared machine the system takes the processor from
+// the list thread now and then, for milliseconds, painting or not: "kept" compares the
+// longest lists it did not take it from, which still count every wait of a list.
+// Every list passes in order.
 void streams_while_painting(benchmark::State& state, const Load& load, int runs)
 {
     std::vector<StreamRun> plainRuns, paintedRuns, stoppedRuns;
@@ -280,16 +316,22 @@ void streams_while_painting(benchmark::State& state, const Load& load, int runs)
             stoppedRuns.push_back(stream(Painter::stopped, load));
         }
     vectorhistory_taking_frame = nullptr;
-    double paintedAdded = -1e9, stoppedAdded = -1e9;
-    long paintedOver = 0, stoppedOver = 0;
+    double paintedAdded = -1e9, stoppedAdded = -1e9, paintedKept = -1e9, stoppedKept = -1e9;
+    long paintedOver = 0, stoppedOver = 0, paintedKeptOver = 0, stoppedKeptOver = 0;
     for (std::size_t i = 0; i < plainRuns.size(); ++i)
     {
         const double p = paintedRuns[i].longest - plainRuns[i].longest;
         const double s = stoppedRuns[i].longest - plainRuns[i].longest;
+        const double pk = paintedRuns[i].longestKept - plainRuns[i].longestKept;
+        const double sk = stoppedRuns[i].longestKept - plainRuns[i].longestKept;
         paintedAdded = std::max(paintedAdded, p);
         stoppedAdded = std::max(stoppedAdded, s);
+        paintedKept = std::max(paintedKept, pk);
+        stoppedKept = std::max(stoppedKept, sk);
         paintedOver += p > 100.0 ? 1 : 0;
         stoppedOver += s > 100.0 ? 1 : 0;
+        paintedKeptOver += pk > 100.0 ? 1 : 0;
+        stoppedKeptOver += sk > 100.0 ? 1 : 0;
     }
     const StreamRun plain = of_all(plainRuns), painted = of_all(paintedRuns),
                     stopped = of_all(stoppedRuns);
@@ -302,6 +344,10 @@ void streams_while_painting(benchmark::State& state, const Load& load, int runs)
     state.counters["stopped added us"] = stoppedAdded;
     state.counters["painted runs over"] = static_cast<double>(paintedOver);
     state.counters["stopped runs over"] = static_cast<double>(stoppedOver);
+    state.counters["painted kept added us"] = paintedKept;
+    state.counters["stopped kept added us"] = stoppedKept;
+    state.counters["painted kept runs over"] = static_cast<double>(paintedKeptOver);
+    state.counters["stopped kept runs over"] = static_cast<double>(stoppedKeptOver);
     state.counters["cpu ratio"] =
         plain.cpuPerList > 0.0 ? painted.cpuPerList / plain.cpuPerList : 0.0;
     const long total = static_cast<long>(ListsPerSecond * RunSeconds);
