@@ -105,13 +105,20 @@ void mark_laid_out(vectorhistorySt* x)
 void region_check(vectorhistorySt* x, int trackIndex)
 {
     if (x->panel != nullptr && trackIndex == x->panel->getRegionTrackIndex())
+    {
         x->regionRefresh.store(1, std::memory_order_release);
+        x->frameChanges.region = true;
+    }
 }
 
+// Recorded for the box's listener, and told with the next frame.
 void set_change_type(vectorhistorySt* x, int view, int type)
 {
     if (view >= 0 && view < vectorhistory_num_editors(x))
+    {
         x->trackChangeType[view].store(type, std::memory_order_release);
+        x->frameChanges.types[view] = type;
+    }
 }
 
 // Clocks (scheduler thread): flags and queue elements only.
@@ -1038,19 +1045,78 @@ void VectorHistoryDataListener::reallocInputVector(unsigned size)
     vectorhistory_reallocInputVector(box, size);
 }
 
+void (*vectorhistory_taking_frame)(vectorhistorySt* box) = nullptr;
+
 namespace
 {
+// A mark of each thread, to tell which one holds the data lock.
+thread_local const char threadMark = 0;
+
+// What the writes of a hold of the data lock left, handed to the panel as its next frame
+// (data lock held). The refresh is marked after the frame is there: one that cleared the
+// mark before finds it, one that comes after takes it.
+void hand_over(vectorhistorySt* x)
+{
+    const FrameChanges told = x->frameChanges;
+    x->frameChanges.clear();
+    if (x->panel == nullptr)
+        return;
+    x->panel->publishFrame(told);
+    if (told.any())
+        mark(x);
+}
+
+void taking_frame(void* box)
+{
+    if (vectorhistory_taking_frame != nullptr)
+        vectorhistory_taking_frame(static_cast<vectorhistorySt*>(box));
+}
+
+// Takes the newest frame, the writes logged since and their changes (main thread): the
+// marks are added to `marks`.
+void take_frame(vectorhistorySt* x, FrameChanges* marks)
+{
+    x->panel->takeFrame();
+    x->panel->takeFrameChanges(marks, taking_frame, x);
+}
+
 const TrackSnapshot* frame_copies(vectorhistorySt* x)
 {
     if (spectrumPaintedSnapshot != nullptr || x->panel == nullptr)
         return spectrumPaintedSnapshot;
+    // Inside a refresh, its frame; inside a hold of the data lock, what the hold wrote.
+    if (x->inFrame == 0)
     {
-        VectorHistoryDataLock lock(x);
-        x->panel->prepareFrame();
+        if (x->dataHolder.load(std::memory_order_relaxed) == &threadMark)
+            hand_over(x);
+        FrameChanges marks{};
+        take_frame(x, &marks);
+        // Left for the refresh, which learns them.
+        if (marks.geometry)
+            x->geometryChanged.store(1, std::memory_order_release);
+        if (marks.region)
+            x->regionRefresh.store(1, std::memory_order_release);
     }
     return x->panel->frameCopies();
 }
 } // namespace
+
+void vectorhistory_enter_data(vectorhistorySt* x)
+{
+    if (x->dataDepth++ == 0)
+        x->dataHolder.store(&threadMark, std::memory_order_relaxed);
+}
+
+void vectorhistory_leave_data(vectorhistorySt* x)
+{
+    if (x->dataDepth == 1)
+    {
+        hand_over(x);
+        x->dataHolder.store(nullptr, std::memory_order_relaxed);
+    }
+    --x->dataDepth;
+    critical_exit(x->datalock);
+}
 
 VectorHistoryFrameReads::VectorHistoryFrameReads(vectorhistorySt* x) : scope(frame_copies(x)) {}
 
@@ -1071,27 +1137,26 @@ void render_prepared(vectorhistorySt* x);
 
 namespace
 {
-// What a refresh takes with the frame's copy.
+// What a refresh takes with its frame.
 struct FrameFlags
 {
     bool geometry = false, region = false, viewsAnew = false;
 };
 
-// Taken and cleared under the data lock, with the frame's copy.
-FrameFlags take_frame_flags(vectorhistorySt* x, bool geometry)
+// The newest frame, and the flags of the box and of the frames taken since the last
+// refresh; the editors are given the frames' change types when geometry is to follow.
+FrameFlags take_frame_flags(vectorhistorySt* x)
 {
+    FrameChanges marks{};
+    take_frame(x, &marks);
     FrameFlags f;
-    f.geometry = geometry;
-    f.region = x->regionRefresh.exchange(0) != 0;
+    f.geometry = x->geometryChanged.exchange(0) != 0 || marks.geometry;
+    f.region = x->regionRefresh.exchange(0) != 0 || marks.region;
     f.viewsAnew = x->viewsAnew.exchange(0) != 0;
-    if (geometry)
-        x->panel->takeTrackChanges();
-    x->panel->prepareFrame();
-    x->geometryChanged.store(0);
     return f;
 }
 
-// The editors learn the changes taken with the frame's copy, while lists that come in
+// The editors learn the changes taken with the frame, while lists that come in
 // meanwhile set the flags for the next refresh; the strip redraws its track when asked.
 void learn_frame(vectorhistorySt* x, const FrameFlags& f)
 {
@@ -1117,19 +1182,17 @@ void vectorhistory_refresh(vectorhistorySt* x)
         return;
     if (x->panel != nullptr)
     {
-        // The list road writes the tracks, the change records and the flags
-        // under this lock, so taking them with the copy loses none of its
-        // changes; the lock is held for the copy only.
-        FrameFlags flags;
-        {
-            VectorHistoryDataLock lock(x);
-            flags = take_frame_flags(x, x->geometryChanged.load() != 0);
-            x->dirty.store(0);
-        }
+        // Cleared before the frame is taken: a frame handed over after it marks the box
+        // again. Nothing is held that the list road waits for.
+        x->dirty.store(0);
+        const char was = x->inFrame;
+        x->inFrame = 1;
+        const FrameFlags flags = take_frame_flags(x);
         // The frame is painted from the copy the editors learned from.
         learn_frame(x, flags);
         if (x->imagelock != nullptr)
             render_prepared(x);
+        x->inFrame = was;
     }
     else
     {
@@ -1151,15 +1214,21 @@ void vectorhistory_learn(vectorhistorySt* x)
         qelem_unset(x->qelemReinit);
         vectorhistory_reinit_editors_fun(x);
     }
-    if (x->geometryChanged.load() == 0)
-        return;
-    FrameFlags flags;
+    const char was = x->inFrame;
+    x->inFrame = 1;
+    const FrameFlags flags = take_frame_flags(x);
+    // Dirty stays set: the refresh that follows paints what the views learned. What it
+    // does not learn now waits for it.
+    if (flags.geometry)
+        learn_frame(x, flags);
+    else
     {
-        VectorHistoryDataLock lock(x);
-        flags = take_frame_flags(x, true);
+        if (flags.region)
+            x->regionRefresh.store(1, std::memory_order_release);
+        if (flags.viewsAnew)
+            x->viewsAnew.store(1, std::memory_order_release);
     }
-    // Dirty stays set: the refresh that follows paints what the views learned.
-    learn_frame(x, flags);
+    x->inFrame = was;
 }
 
 int vectorhistory_num_editors(vectorhistorySt* x)
@@ -1184,6 +1253,8 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
     auto* x = static_cast<vectorhistorySt*>(object);
     if (x == nullptr || track == nullptr)
         return;
+    // Every change marks the box; the frame that shows it tells the panel to follow.
+    x->frameChanges.geometry = true;
     // A removal told together with an addition (the spectrum rewritten, a
     // full history taking the newest) records the addition, as the two told
     // one after the other would.
@@ -1219,11 +1290,13 @@ void vectorhistory_track_callback(void* object, VostTrackSt* track, int, int tra
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_REMOVED);
         return;
     case VostTrackInfoChanged:
+        x->frameChanges.fields = true;
         vectorhistory_gui_info_changed(x, track, trackIndex);
         mark(x);
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
     case VostTrackSamplePropertiesChanged:
+        x->frameChanges.fields = true;
         mark(x);
         set_change_type(x, trackIndex, VECTORHISTORY_CHANGE_ALL);
         return;
@@ -1607,19 +1680,18 @@ void vectorhistory_update_offscreen(vectorhistorySt* x)
         return;
     // Tracks the views have not learned yet (lists waiting for the next refresh, or
     // the polling stopped) are learned first: a frame never shows new tracks through
-    // views that know the old ones, nor repaints part of the panel from them.
+    // views that know the old ones, nor repaints part of the panel from them. A frame
+    // handed over since marks the box dirty.
     if (x->dirty.load() != 0)
     {
         vectorhistory_refresh(x);
         return;
     }
-    {
-        // The lock is held for the copy of the tracks only; the frame is
-        // painted from the copy while the list road goes on.
-        VectorHistoryDataLock lock(x);
-        x->panel->prepareFrame();
-    }
+    // Nothing new: the panel is painted from the frame its views learned.
+    const char was = x->inFrame;
+    x->inFrame = 1;
     render_prepared(x);
+    x->inFrame = was;
 }
 
 namespace

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-constexpr int VECTORHISTORY_MAX_TRACKS = 5;
+constexpr int VECTORHISTORY_MAX_TRACKS = FrameViews;
 
 class SpectrumGUIListener;
 
@@ -73,6 +73,15 @@ struct vectorhistorySt
     std::atomic<std::int32_t> trackChangeType[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendIndex[VECTORHISTORY_MAX_TRACKS];
     std::atomic<std::int32_t> trackAppendSize[VECTORHISTORY_MAX_TRACKS];
+    // What the tracks told since the last frame was handed to the panel, and how deep the
+    // thread that holds the data lock holds it: both written under the lock. The last
+    // release hands a frame over.
+    FrameChanges frameChanges;
+    std::int32_t dataDepth;
+    // The thread that holds the data lock (a mark of its own), else null.
+    std::atomic<const void*> dataHolder;
+    // The refresh reads a frame (main thread): the panel's work meanwhile reads that frame.
+    char inFrame;
     queue_element* qelemMouseRepaint;
     queue_element* qelemRegionRefresh;
     queue_element* qelemRepaint;
@@ -326,21 +335,33 @@ template <typename Change> bool vectorhistory_ask(vectorhistorySt* x, Change cha
     return true;
 }
 
-// The data lock.
+// The data lock. Its last release on a thread hands the panel a frame of the tracks as
+// that hold's writes left them, with the changes they told.
+void vectorhistory_enter_data(vectorhistorySt* x);
+void vectorhistory_leave_data(vectorhistorySt* x);
 struct VectorHistoryDataLock
 {
-    explicit VectorHistoryDataLock(vectorhistorySt* x) : region(x->datalock) { critical_enter(region); }
-    ~VectorHistoryDataLock() { critical_exit(region); }
+    explicit VectorHistoryDataLock(vectorhistorySt* x) : box(x)
+    {
+        critical_enter(x->datalock);
+        vectorhistory_enter_data(x);
+    }
+    ~VectorHistoryDataLock() { vectorhistory_leave_data(box); }
     VectorHistoryDataLock(const VectorHistoryDataLock&) = delete;
     VectorHistoryDataLock& operator=(const VectorHistoryDataLock&) = delete;
-    critical_region* region;
+    vectorhistorySt* box;
 };
 
+// Tests only, null in the box: where set, runs on the painting thread in the middle of
+// its take of a frame (after the frame, before its changes), where the system may stop
+// the thread for any time.
+extern void (*vectorhistory_taking_frame)(vectorhistorySt* box);
+
 // Panel work on the main thread outside a refresh that reads tracks (attribute
-// and view-text changes, the configuration after a rebuild): the frame's
-// copies are brought up to date under the data lock, and the panel reads them
-// while it lives, not the tracks the list road writes. Inside a frame already
-// read (a refresh, a paint, such work itself) the copies stay as they are.
+// and view-text changes, the configuration after a rebuild): the newest frame
+// is taken, and the panel reads its copies while it lives, not the tracks the
+// list road writes. Inside a frame already read (a refresh, a paint, such work
+// itself) the frame stays as it is.
 class VectorHistoryFrameReads
 {
 public:
@@ -352,13 +373,14 @@ private:
     TrackSnapshotScope scope;
 };
 
-// The list road's way into the data lock. The main thread holds the lock for a
-// copy of the tracks at most, so a list that finds it taken spins for it a
-// while before sleeping on it: a thread put to sleep may be woken milliseconds
-// late on a busy machine, and the scheduler thread must not wait that long.
+// The list road's way into the data lock. Painting never holds it; a list finds
+// it taken only by a rebuild, a reset, a file read or an edit (or another
+// thread's list), so it spins for it a while before sleeping on it: a thread
+// put to sleep may be woken milliseconds late on a busy machine, and the
+// scheduler thread must not wait that long.
 void vectorhistory_enter_for_list(critical_region* region);
 // How long a list spins for the data lock before it sleeps on it: well past
-// what the main thread holds it for, short of the delay of a late wake-up.
+// what a short hold takes, short of the delay of a late wake-up.
 constexpr std::chrono::milliseconds VECTORHISTORY_LIST_SPIN_LIMIT{2};
 // Processor pauses between two tries of the lock: each try writes the lock's
 // line, which the holder then has to fetch back.
@@ -366,12 +388,13 @@ constexpr int VECTORHISTORY_LIST_SPIN_PAUSES = 32;
 
 struct VectorHistoryListLock
 {
-    explicit VectorHistoryListLock(vectorhistorySt* x) : region(x->datalock)
+    explicit VectorHistoryListLock(vectorhistorySt* x) : box(x)
     {
-        vectorhistory_enter_for_list(region);
+        vectorhistory_enter_for_list(x->datalock);
+        vectorhistory_enter_data(x);
     }
-    ~VectorHistoryListLock() { critical_exit(region); }
+    ~VectorHistoryListLock() { vectorhistory_leave_data(box); }
     VectorHistoryListLock(const VectorHistoryListLock&) = delete;
     VectorHistoryListLock& operator=(const VectorHistoryListLock&) = delete;
-    critical_region* region;
+    vectorhistorySt* box;
 };

@@ -1,8 +1,155 @@
 #include "box/data_snapshot.h"
 
 #include <algorithm>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 thread_local const TrackSnapshot* spectrumPaintedSnapshot = nullptr;
+
+namespace
+{
+// The reader's wait for a writer that does something short in one go: a processor pause
+// at first, then the processor given to others.
+void give_way(int tries)
+{
+    if (tries >= 64)
+    {
+        std::this_thread::yield();
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+} // namespace
+
+void Frame::take(const std::vector<VostTrackSt*>& list, int table)
+{
+    if (list != tracks)
+    {
+        // Taken before the others are let go of: a track listed in both stays.
+        for (VostTrackSt* t : list)
+            if (t != nullptr)
+                vostTrack_retain(t);
+        let_go();
+        tracks = list;
+    }
+    tableSize = table;
+    copies.take(tracks.data(), static_cast<int>(tracks.size()));
+}
+
+void Frame::let_go()
+{
+    for (VostTrackSt* t : tracks)
+        if (t != nullptr)
+            vostTrack_release(t);
+    tracks.clear();
+}
+
+FrameLog::FrameLog()
+    : entries(std::make_unique<LoggedWrites[]>(Entries)), store(std::make_unique<float[]>(StoreSize))
+{
+}
+
+LoggedWrites* FrameLog::reserve(long long values, unsigned long long* at)
+{
+    const unsigned long long c = committed.load(std::memory_order_relaxed);
+    if (c - taken.load(std::memory_order_acquire) >= static_cast<unsigned long long>(Entries) ||
+        values < 0 || values > StoreSize)
+        return nullptr;
+    // The values of one hold lie in one piece: the end of the store is left over.
+    unsigned long long from = valuesNext;
+    const unsigned long long offset = from % StoreSize;
+    if (offset + static_cast<unsigned long long>(values) > static_cast<unsigned long long>(StoreSize))
+        from += StoreSize - offset;
+    if (from + static_cast<unsigned long long>(values) -
+            valuesTaken.load(std::memory_order_acquire) >
+        static_cast<unsigned long long>(StoreSize))
+        return nullptr;
+    reserved = &entries[c % Entries];
+    reserved->valuesEnd = from + static_cast<unsigned long long>(values);
+    *at = from;
+    return reserved;
+}
+
+void FrameLog::commit()
+{
+    if (reserved == nullptr)
+        return;
+    valuesNext = reserved->valuesEnd;
+    reserved = nullptr;
+    committed.store(committed.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+bool FrameLog::trim(FrameChanges* told)
+{
+    unsigned idle = 0;
+    if (!use.compare_exchange_strong(idle, Trimming, std::memory_order_acquire,
+                                     std::memory_order_relaxed))
+        return false;
+    const unsigned long long end = committed.load(std::memory_order_relaxed);
+    for (unsigned long long e = taken.load(std::memory_order_relaxed); e < end; ++e)
+        told->merge(entries[e % Entries].told);
+    valuesTaken.store(valuesNext, std::memory_order_relaxed);
+    taken.store(end, std::memory_order_relaxed);
+    use.store(0, std::memory_order_release);
+    return true;
+}
+
+void FrameLog::beginTaking()
+{
+    for (int tries = 0;; ++tries)
+    {
+        unsigned idle = 0;
+        if (use.compare_exchange_weak(idle, Taking, std::memory_order_acquire,
+                                      std::memory_order_relaxed))
+            return;
+        // The writer lets go of what it logged, in one go.
+        give_way(tries);
+    }
+}
+
+const LoggedWrites* FrameLog::oldest() const
+{
+    const unsigned long long t = taken.load(std::memory_order_relaxed);
+    if (t == committed.load(std::memory_order_acquire))
+        return nullptr;
+    return &entries[t % Entries];
+}
+
+void FrameLog::pop()
+{
+    const unsigned long long t = taken.load(std::memory_order_relaxed);
+    valuesTaken.store(entries[t % Entries].valuesEnd, std::memory_order_release);
+    taken.store(t + 1, std::memory_order_release);
+}
+
+bool FrameHandover::take()
+{
+    unsigned s = state.load(std::memory_order_acquire);
+    for (int tries = 0;; ++tries)
+    {
+        if ((s & Newer) == 0)
+            return false;
+        if ((s & Filling) != 0)
+        {
+            // A writer fills the spare in one go, a copy of what its writes changed.
+            give_way(tries);
+            s = state.load(std::memory_order_acquire);
+            continue;
+        }
+        // The spare is read from now on; the frame read so far is the spare.
+        if (state.compare_exchange_weak(s, (s & Spare) ^ Spare, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+        {
+            readIndex = s & Spare;
+            return true;
+        }
+    }
+}
 
 TrackSnapshot::~TrackSnapshot() = default;
 

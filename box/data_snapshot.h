@@ -1,13 +1,15 @@
-// Copies of the tracks a frame shows, taken under the data lock, so that the
-// panel paints outside it: the list road goes on writing the tracks while the
-// record adapters read the copies. A copy is taken whole under the lock, so a
-// painted frame holds every list written before it and none after; each copy
-// follows its track, so a frame copies only what changed since the last one.
+// Copies of the tracks a frame shows, taken by whoever writes the tracks after
+// its writes (with the data lock held), so that the panel paints without the
+// lock: the list road goes on writing the tracks while the record adapters read
+// the copies. A frame holds every write handed over before it and none after;
+// each copy follows its track, so a frame copies only what changed since the
+// last one.
 #pragma once
 
 #include "box/data_extremes.h"
 #include "trackdata/core/vost_track.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,18 @@ public:
     // copy follows its track from take to take; null for a track that is no
     // such copy, or when memory ran out.
     const ValueExtremes* extremesOf(const VostTrackSt* copy) const;
+    // The copy of a track taken by the last take, to take writes handed over (front: the
+    // writes were front inserts); null when the track has none.
+    VostTrackCopySt* followed(const VostTrackSt* track, bool front)
+    {
+        for (const std::unique_ptr<Copy>& c : copies)
+            if (c->taken && c->live == track)
+            {
+                c->inPart = front;
+                return &c->copy;
+            }
+        return nullptr;
+    }
     // Whether the last take copied only the track's front inserts.
     bool copiedInPart(const VostTrackSt* track) const
     {
@@ -66,6 +80,192 @@ private:
 
     std::vector<std::unique_ptr<Copy>> copies;
     int used = 0;
+};
+
+// The views a frame tells of: one per track of the container, the first five.
+constexpr int FrameViews = 5;
+
+// What the tracks told of since the panel last took a frame: the latest change type of
+// each view (0 none; the editors' change types) with the place in the order of writes
+// where it was told, and whether the views' geometry and the region strip's background
+// are to follow.
+struct FrameChanges
+{
+    int types[FrameViews];
+    unsigned long long at[FrameViews];
+    bool geometry;
+    bool region;
+    // A track's information or sample properties changed: fields beyond its elements.
+    bool fields;
+
+    bool any() const
+    {
+        for (int t : types)
+            if (t != 0)
+                return true;
+        return geometry || region;
+    }
+    // Those of `other` with these: of each view, the type told last stands.
+    void merge(const FrameChanges& other)
+    {
+        for (int v = 0; v < FrameViews; ++v)
+            if (other.types[v] != 0 && (types[v] == 0 || other.at[v] >= at[v]))
+            {
+                types[v] = other.types[v];
+                at[v] = other.at[v];
+            }
+        geometry = geometry || other.geometry;
+        region = region || other.region;
+        fields = fields || other.fields;
+    }
+    // Every type told at `order`.
+    void stamp(unsigned long long order)
+    {
+        for (int v = 0; v < FrameViews; ++v)
+            if (types[v] != 0)
+                at[v] = order;
+    }
+    void clear() { *this = FrameChanges{}; }
+};
+
+// One frame: the tracks it shows (the container's first, `tableSize` of them, then the
+// others the panel reads), each held by one reference while the frame lists it, their
+// copies, the place in the order of writes they show, and the changes told since the
+// panel took the frame before it.
+struct Frame
+{
+    Frame() = default;
+    ~Frame() { let_go(); }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    // Lists these tracks (references taken and let go of as the list changes) and copies
+    // them; the caller holds the data lock.
+    void take(const std::vector<VostTrackSt*>& list, int table);
+    // Lets go of every track (the data lock held, or no list can run).
+    void let_go();
+
+    TrackSnapshot copies;
+    std::vector<VostTrackSt*> tracks;
+    int tableSize = -1;
+    unsigned long long order = 0;
+    FrameChanges changes{};
+};
+
+// The writes of one hold of the data lock that copies can take without the tracks: per
+// track, the elements the writes made new (the newest, inserted at the front, or all of
+// a small track's), with the track's counts after them.
+struct LoggedWrite
+{
+    VostTrackSt* track;
+    int front;
+    int count;
+    int size;
+    int frontInserts;
+    int edits;
+    unsigned long long values; // where its values start in the log's store
+};
+
+struct LoggedWrites
+{
+    unsigned long long order;
+    FrameChanges told;
+    int count;
+    LoggedWrite writes[FrameViews];
+    unsigned long long valuesEnd; // the store's place after its values
+};
+
+// The log of such writes, from whoever writes the tracks (data lock held) to the panel's
+// thread, which takes them into the copies of its frame. Fixed room, taken at its making:
+// the writer never waits. A whole frame handed over makes the writes logged before it
+// needless: the writer lets go of them, unless the reader is taking writes then.
+class FrameLog
+{
+public:
+    FrameLog();
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+
+    // The writer's side: room for writes of `values` floats in all, from `*at` in the
+    // store, or null; then the values of each write (`valuesAt`), and commit.
+    LoggedWrites* reserve(long long values, unsigned long long* at);
+    float* valuesAt(unsigned long long at) { return store.get() + at % StoreSize; }
+    void commit();
+    // Lets go of every write logged, their changes added to `told`; false, and nothing
+    // changed, while the reader takes writes.
+    bool trim(FrameChanges* told);
+
+    // The reader's side: begin and end taking writes (a trim meanwhile is waited for);
+    // the oldest writes not taken, or null; then pop them.
+    void beginTaking();
+    void endTaking() { use.store(0, std::memory_order_release); }
+    const LoggedWrites* oldest() const;
+    const float* valuesAt(unsigned long long at) const { return store.get() + at % StoreSize; }
+    void pop();
+
+    static constexpr long long Entries = 1024;
+    static constexpr long long StoreSize = 1 << 16;
+
+private:
+    enum : unsigned
+    {
+        Taking = 1u,
+        Trimming = 2u
+    };
+    std::unique_ptr<LoggedWrites[]> entries;
+    std::unique_ptr<float[]> store;
+    // Entries committed and taken, and the store's place past the values taken.
+    std::atomic<unsigned long long> committed{0};
+    std::atomic<unsigned long long> taken{0};
+    std::atomic<unsigned long long> valuesTaken{0};
+    std::atomic<unsigned> use{0};
+    // The writer's own.
+    unsigned long long valuesNext = 0;
+    LoggedWrites* reserved = nullptr;
+};
+
+// Two frames and a log between whoever writes the tracks (with the data lock held, on any
+// thread) and the panel's thread that reads them. The writer brings the spare frame up to
+// date after its writes and marks it newer, or logs the writes a copy can take without the
+// tracks; the reader takes the spare as its frame when it is newer (the frame it read
+// becomes the spare), then takes the logged writes into its frame. Neither holds anything
+// the other waits for: the writer never waits, and the reader waits only while a writer
+// fills the spare, which it does in one go.
+class FrameHandover
+{
+public:
+    // The writer's side (data lock held): `fill(frame)` brings the spare up to date.
+    template <typename Fill> void publish(Fill&& fill)
+    {
+        unsigned s = state.load(std::memory_order_acquire);
+        // Fails only where the reader took the spare meanwhile: the other frame is then
+        // the spare.
+        while (!state.compare_exchange_weak(s, s | Filling, std::memory_order_acquire,
+                                            std::memory_order_acquire))
+        {
+        }
+        fill(frames[s & Spare]);
+        state.store((s & Spare) | Newer, std::memory_order_release);
+    }
+    FrameLog& log() { return writes; }
+    // The reader's side: the spare becomes the frame read when it is newer; false when it
+    // is not. A spare newer already that a writer fills again is waited for.
+    bool take();
+    Frame& read() { return frames[readIndex]; }
+    const Frame& read() const { return frames[readIndex]; }
+
+private:
+    enum : unsigned
+    {
+        Spare = 1u,   // the index of the spare frame
+        Filling = 2u, // a writer fills the spare
+        Newer = 4u    // the spare holds writes the frame read does not
+    };
+    Frame frames[2];
+    FrameLog writes;
+    std::atomic<unsigned> state{1u};
+    // The reader's own: the frame it reads, the one that is not spare.
+    unsigned readIndex = 0;
 };
 
 // The snapshot the record adapters read on this thread (set while a frame is

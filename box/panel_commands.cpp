@@ -42,7 +42,7 @@ void SpectrumGUI::followWindow(const WindowAsks::Shown& shown)
 
 void SpectrumGUI::showWindowAfterChanges(bool extentChanged)
 {
-    const TrackSnapshotScope scope(&snapshot);
+    const TrackSnapshotScope scope(copies());
     EditorContainer* v = vectorContainer.get();
     if (v == nullptr)
         return;

@@ -134,11 +134,9 @@ SpectrumGUI::~SpectrumGUI()
     toolbar.reset();
     historyContainer.reset();
     vectorContainer.reset();
-    // The editors are gone; their tracks may go now.
+    // The editors are gone; their tracks may go now, and the frames' after them.
     releaseHeldTracks();
-    if (regionTrack != nullptr)
-        vostTrack_release(regionTrack);
-    regionTrack = nullptr;
+    regionTrack.store(nullptr);
 }
 
 VostContainerSt* SpectrumGUI::dataContainer() const
@@ -149,10 +147,11 @@ VostContainerSt* SpectrumGUI::dataContainer() const
 VostTrackSt* SpectrumGUI::dataTrack(int index) const
 {
     // The list road replaces tracks of the table when a list's length
-    // changes: only the frame reads it, under the data lock.
-    if (frameTableSize >= 0)
-        return index >= 0 && index < frameTableSize ? frameTracks[static_cast<std::size_t>(index)]
-                                                    : nullptr;
+    // changes: the panel reads the table its frame listed.
+    const Frame& frame = frames.read();
+    if (frame.tableSize >= 0)
+        return index >= 0 && index < frame.tableSize ? frame.tracks[static_cast<std::size_t>(index)]
+                                                     : nullptr;
     VostContainerSt* c = dataContainer();
     if (c == nullptr || index < 0 || index >= c->numTracks)
         return nullptr;
@@ -165,6 +164,7 @@ void SpectrumGUI::hold(VostTrackSt* track)
         return;
     vostTrack_retain(track);
     heldTracks.push_back(track);
+    relisted.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SpectrumGUI::releaseHeldTracks()
@@ -172,6 +172,7 @@ void SpectrumGUI::releaseHeldTracks()
     for (VostTrackSt* t : heldTracks)
         vostTrack_release(t);
     heldTracks.clear();
+    relisted.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SpectrumGUI::countEditors()
@@ -408,7 +409,7 @@ void SpectrumGUI::refreshRegionScrollbar()
     if (!regionScrollbarVisible || regionScrollbar == nullptr)
         return;
     // The copy of the last frame: the list road may be writing the track.
-    const TrackSnapshotScope scope(&snapshot);
+    const TrackSnapshotScope scope(copies());
     VostTrackSt* track = spectrum_painted_track(dataTrack(static_cast<int>(regionTrackIndex)));
     if (track == nullptr)
         return;
@@ -709,6 +710,7 @@ int SpectrumGUI::takeAllTracks(VostTrackSt** tracks, int capacity)
     for (std::size_t i = static_cast<std::size_t>(n); i < heldTracks.size(); ++i)
         vostTrack_release(heldTracks[i]);
     heldTracks.clear();
+    relisted.fetch_add(1, std::memory_order_relaxed);
     return n;
 }
 
@@ -943,7 +945,7 @@ void SpectrumGUI::takeTrackChanges()
         // The latest record stands, as it does in the listener.
         const int type = listener->getTrackChangeType(view);
         if (type != 0)
-            takenChanges[view] = type;
+            taken.types[view] = type;
         listener->resetTrackChange(view);
     }
 }
@@ -951,12 +953,12 @@ void SpectrumGUI::takeTrackChanges()
 bool SpectrumGUI::objectChanged()
 {
     // The editors read the copy taken with the change records.
-    const TrackSnapshotScope scope(&snapshot);
+    const TrackSnapshotScope scope(copies());
     checkIfEmpty();
-    int taken[VECTORHISTORY_MAX_TRACKS];
-    std::copy(std::begin(takenChanges), std::end(takenChanges), taken);
-    std::fill(std::begin(takenChanges), std::end(takenChanges), 0);
-    const int t0 = taken[0], t1 = taken[1];
+    int types[VECTORHISTORY_MAX_TRACKS];
+    std::copy(std::begin(taken.types), std::end(taken.types), types);
+    taken = FrameChanges{};
+    const int t0 = types[0], t1 = types[1];
     if (vectorContainer == nullptr || historyContainer == nullptr)
         return false;
     const juce::MessageManagerLock lock;
@@ -969,8 +971,8 @@ bool SpectrumGUI::objectChanged()
     // The tracks after the history (the envelope, its weights) are the spectrum
     // container's next views.
     for (int track = 2; track < VECTORHISTORY_MAX_TRACKS; ++track)
-        if (taken[track] > 0 && vectorContainer->getNumEditors() >= track)
-            vectorContainer->objectChanged(track - 1, static_cast<DralTypes::change_type>(taken[track]));
+        if (types[track] > 0 && vectorContainer->getNumEditors() >= track)
+            vectorContainer->objectChanged(track - 1, static_cast<DralTypes::change_type>(types[track]));
     if (t1 > 0 && historyContainer->getNumEditors() > 0)
     {
         historyContainer->objectChanged(0, static_cast<DralTypes::change_type>(t1));
@@ -1102,32 +1104,30 @@ void SpectrumGUI::updateRegionScrollbar()
     if (!regionScrollbarVisible || regionScrollbar == nullptr)
         return;
     // Before any frame the table stands still; after, the frame follows it.
-    if (frameTableSize >= 0 || !followRegionTrack())
+    if (frames.read().tableSize >= 0 || !followRegionTrack())
         showRegionTrack();
 }
 
 bool SpectrumGUI::followRegionTrack()
 {
     VostTrackSt* T = dataTrack(static_cast<int>(regionTrackIndex));
-    if (T == nullptr || T == regionTrack || regionScrollbar == nullptr)
+    if (T == nullptr || T == regionTrack.load(std::memory_order_relaxed) ||
+        regionScrollbar == nullptr)
         return false;
-    // The strip's own reference, apart from the views'. The list road lets go
-    // of a replaced track, so the counts move under the data lock; the old
-    // track goes once the strip no longer shows it.
-    vostTrack_retain(T);
-    VostTrackSt* old = regionTrack;
-    regionTrack = T;
+    // No reference of the strip's own: every frame lists the track the strip shows, and the
+    // frame read holds it. The writers list the new one from now on and let go of the old
+    // one once no frame lists it.
+    regionTrack.store(T, std::memory_order_release);
+    relisted.fetch_add(1, std::memory_order_release);
     showRegionTrack();
-    if (old != nullptr)
-        vostTrack_release(old);
     return true;
 }
 
 void SpectrumGUI::showRegionTrack()
 {
     // The strip reads the copy of the last frame.
-    const TrackSnapshotScope scope(&snapshot);
-    VostTrackSt* T = regionTrack;
+    const TrackSnapshotScope scope(copies());
+    VostTrackSt* T = regionTrack.load(std::memory_order_relaxed);
     if (T == nullptr)
         return;
     RegionScrollbar* strip = regionScrollbar->getScrollbar();
@@ -1424,18 +1424,311 @@ void SpectrumGUI::historyFollowsWindow(double min, double max)
                                     (max - columns.start) / columns.width);
 }
 
-void SpectrumGUI::prepareFrame()
+bool SpectrumGUI::Handed::sameFields(const VostTrackSt* t) const
 {
-    // Every track a view, a replaced view or the region strip may read.
-    frameTracks.clear();
+    return t == track && t->serial == serial && t->maxSize == maxSize && t->mxRows == rows &&
+           t->mxCols == cols && t->sampleRate == sampleRate && t->samplePeriod == samplePeriod &&
+           t->sampleOffset == sampleOffset && t->info.count == infoCount;
+}
+
+bool SpectrumGUI::Handed::same(const VostTrackSt* t) const
+{
+    return sameFields(t) && t->edits == edits && t->frontInserts == frontInserts &&
+           t->size == size;
+}
+
+void SpectrumGUI::remember(int index, VostTrackSt* t)
+{
+    Handed& h = handed[index];
+    h.track = t;
+    if (t == nullptr)
+        return;
+    h.serial = t->serial;
+    h.edits = t->edits;
+    h.frontInserts = t->frontInserts;
+    h.size = t->size;
+    h.maxSize = t->maxSize;
+    h.rows = t->mxRows;
+    h.cols = t->mxCols;
+    h.sampleRate = t->sampleRate;
+    h.samplePeriod = t->samplePeriod;
+    h.sampleOffset = t->sampleOffset;
+    h.infoCount = t->info.count;
+}
+
+bool SpectrumGUI::listingStands(int* table)
+{
+    if (relisted.load(std::memory_order_acquire) != handedRelisted)
+        return false;
+    VostContainerSt* c = dataContainer();
+    const int n = c != nullptr ? c->numTracks : 0;
+    if (n != handedTable || n > FrameViews)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (vostContainer_getTrackByIndex(c, 0, i) != handedListing[static_cast<std::size_t>(i)])
+            return false;
+    *table = n;
+    return true;
+}
+
+int SpectrumGUI::listTracks()
+{
+    // Every track a view, a replaced view or the region strip may read, each once: the
+    // views' tracks are mostly the table's.
+    listing.clear();
     if (VostContainerSt* c = dataContainer())
         for (int i = 0; i < c->numTracks; ++i)
-            frameTracks.push_back(vostContainer_getTrackByIndex(c, 0, i));
-    frameTableSize = static_cast<int>(frameTracks.size());
-    frameTracks.insert(frameTracks.end(), heldTracks.begin(), heldTracks.end());
-    frameTracks.push_back(regionTrack);
-    snapshot.take(frameTracks.data(), static_cast<int>(frameTracks.size()));
+            listing.push_back(vostContainer_getTrackByIndex(c, 0, i));
+    const int table = static_cast<int>(listing.size());
+    auto add = [this](VostTrackSt* t)
+    {
+        if (t != nullptr && std::find(listing.begin(), listing.end(), t) == listing.end())
+            listing.push_back(t);
+    };
+    for (VostTrackSt* t : heldTracks)
+        add(t);
+    add(regionTrack.load(std::memory_order_acquire));
+    return table;
+}
+
+namespace
+{
+// The most values of a track's elements logged whole (a spectrum's, an envelope's
+// weights): a longer track is handed over in a whole frame.
+constexpr long long WholeLogged = 8192;
+// A whole frame once this many values were logged since the last keeps the spare near the
+// tracks: the next whole frame copies no more than that of a long history.
+constexpr long long LoggedBetweenWhole = 1 << 16;
+} // namespace
+
+int SpectrumGUI::movedWrites(const FrameChanges& told, int table, LoggedWrite* writes,
+                             long long* values, bool* loggable)
+{
+    int count = 0;
+    *values = 0;
+    *loggable = !told.fields;
+    for (int v = table; v < FrameViews; ++v)
+        *loggable = *loggable && told.types[v] == 0;
+    // The views' tracks tell every write; those of no view are read.
+    const int listened = std::min(numEditors.load(std::memory_order_relaxed), table);
+    for (int i = 0; i < table; ++i)
+    {
+        VostTrackSt* t = handedListing[static_cast<std::size_t>(i)];
+        const Handed& h = handed[i];
+        if (t == nullptr || (i < listened && told.types[i] == 0))
+            continue;
+        if (h.same(t))
+        {
+            // A change told without moving the counts (information, sample properties,
+            // values in place) is handed over whole.
+            *loggable = *loggable && told.types[i] == 0;
+            continue;
+        }
+        LoggedWrite& w = writes[count++];
+        w.track = t;
+        w.size = t->size;
+        w.frontInserts = t->frontInserts;
+        w.edits = t->edits;
+        // Elements written, nothing else: the same track of the same layout and fields.
+        if (!*loggable || !h.sameFields(t) || t->mxData == nullptr || t->mxVarRows != nullptr ||
+            t->timeTags != nullptr || t->nonNumItems != nullptr)
+        {
+            *loggable = false;
+            continue;
+        }
+        const long long width = static_cast<long long>(t->mxRows) * t->mxCols;
+        const unsigned inserted = static_cast<unsigned>(t->frontInserts) -
+                                  static_cast<unsigned>(h.frontInserts);
+        if (t->edits == h.edits && inserted >= 1 && inserted <= static_cast<unsigned>(t->size) &&
+            t->size <= h.size + static_cast<long long>(inserted))
+        {
+            w.front = 1;
+            w.count = static_cast<int>(inserted);
+        }
+        else
+        {
+            w.front = 0;
+            w.count = t->size;
+            *loggable = *loggable && width * t->size <= WholeLogged;
+        }
+        *values += width * w.count;
+    }
+    return count;
+}
+
+bool SpectrumGUI::logWrites(const FrameChanges& told, unsigned long long order,
+                            LoggedWrite* writes, int count, long long values)
+{
+    unsigned long long at = 0;
+    FrameLog& log = frames.log();
+    LoggedWrites* entry = log.reserve(values, &at);
+    if (entry == nullptr)
+        return false;
+    entry->order = order;
+    entry->told = told;
+    entry->count = count;
+    for (int k = 0; k < count; ++k)
+    {
+        LoggedWrite& w = writes[k];
+        const long long n = static_cast<long long>(w.track->mxRows) * w.track->mxCols * w.count;
+        w.values = at;
+        std::copy(w.track->mxData, w.track->mxData + n, log.valuesAt(at));
+        at += static_cast<unsigned long long>(n);
+        entry->writes[k] = w;
+    }
+    log.commit();
+    loggedValues += values;
+    return true;
+}
+
+void SpectrumGUI::publishFrame(const FrameChanges& changes)
+{
+    // The tracks listed as last handed over stand, unless the table, the views' or the
+    // strip's tracks changed since.
+    int table = 0;
+    const bool stands = listingStands(&table);
+    LoggedWrite writes[FrameViews];
+    int count = 0;
+    long long values = 0;
+    bool loggable = false;
+    if (stands)
+    {
+        count = movedWrites(changes, table, writes, &values, &loggable);
+        // Nothing written, told or listed anew: nothing to hand over.
+        if (count == 0 && !changes.any() && !wholeAsked.load(std::memory_order_relaxed))
+            return;
+    }
+    const unsigned long long order = ++handedOrder;
+    FrameChanges told = changes;
+    told.stamp(order);
+    if (stands && loggable && loggedValues < LoggedBetweenWhole &&
+        !wholeAsked.load(std::memory_order_relaxed) &&
+        logWrites(told, order, writes, count, values))
+    {
+        for (int k = 0; k < count; ++k)
+            for (int i = 0; i < table; ++i)
+                if (handedListing[static_cast<std::size_t>(i)] == writes[k].track)
+                    remember(i, writes[k].track);
+        return;
+    }
+    // A whole frame: the writes logged before it are needless, unless the reader is
+    // taking them now.
+    const unsigned relistedNow = relisted.load(std::memory_order_acquire);
+    table = listTracks();
+    loggedValues = 0;
+    wholeAsked.store(false, std::memory_order_relaxed);
+    frames.publish(
+        [&](Frame& frame)
+        {
+            frame.take(listing, table);
+            frame.changes.merge(told);
+            frames.log().trim(&frame.changes);
+            frame.order = order;
+        });
+    handedListing = listing;
+    handedTable = table;
+    handedRelisted = relistedNow;
+    for (int i = 0; i < FrameViews; ++i)
+        remember(i, i < table ? listing[static_cast<std::size_t>(i)] : nullptr);
+}
+
+bool SpectrumGUI::takeFrame()
+{
+    return frames.take();
+}
+
+void SpectrumGUI::absorb(FrameChanges& changes)
+{
+    const int tracks = std::min(numEditors.load(), VECTORHISTORY_MAX_TRACKS);
+    // The box's records of the views told are taken with them.
+    for (int view = 0; view < tracks; ++view)
+        if (changes.types[view] != 0 && listener != nullptr)
+            listener->resetTrackChange(view);
+    taken.merge(changes);
+    keptMarks.geometry = keptMarks.geometry || changes.geometry;
+    keptMarks.region = keptMarks.region || changes.region;
+    changes.clear();
+}
+
+bool SpectrumGUI::applyWrites(Frame& frame, const LoggedWrites& logged)
+{
+    const FrameLog& log = frames.log();
+    for (int k = 0; k < logged.count; ++k)
+    {
+        const LoggedWrite& w = logged.writes[k];
+        VostTrackCopySt* copy = frame.copies.followed(w.track, w.front != 0);
+        if (copy == nullptr)
+            return false;
+        const float* values = log.valuesAt(w.values);
+        if (vostTrackCopy_takeWrites(copy, values, w.count, w.front, w.size, w.frontInserts,
+                                     w.edits) != 0)
+            continue;
+        // Out of free slots in front: the frame read is this thread's to move.
+        vostTrackCopy_makeRoom(copy);
+        if (vostTrackCopy_takeWrites(copy, values, w.count, w.front, w.size, w.frontInserts,
+                                     w.edits) == 0)
+            return false;
+    }
+    return true;
+}
+
+void SpectrumGUI::takeFrameChanges(FrameChanges* marks, void (*midway)(void*), void* context)
+{
+    Frame* frame = &frames.read();
+    absorb(frame->changes);
+    FrameLog& log = frames.log();
+    log.beginTaking();
+    bool paused = false;
+    while (const LoggedWrites* logged = log.oldest())
+    {
+        if (logged->order > frame->order + 1)
+        {
+            // A whole frame was handed over between: it is the spare, newer.
+            if (!frames.take())
+                break;
+            frame = &frames.read();
+            absorb(frame->changes);
+            continue;
+        }
+        if (logged->order == frame->order + 1)
+        {
+            if (!applyWrites(*frame, *logged))
+            {
+                // A frame these writes do not fit: the next hand-over is a whole frame.
+                wholeAsked.store(true, std::memory_order_relaxed);
+                break;
+            }
+            frame->order = logged->order;
+        }
+        FrameChanges told = logged->told;
+        absorb(told);
+        // Midway: the writes taken are not let go of yet.
+        if (!paused && midway != nullptr)
+        {
+            paused = true;
+            midway(context);
+        }
+        log.pop();
+    }
+    if (!paused && midway != nullptr)
+        midway(context);
+    log.endTaking();
+    if (marks != nullptr)
+    {
+        marks->geometry = marks->geometry || keptMarks.geometry;
+        marks->region = marks->region || keptMarks.region;
+        keptMarks.geometry = keptMarks.region = false;
+    }
     followRegionTrack();
+}
+
+void SpectrumGUI::prepareFrame()
+{
+    // Whole: writes may have gone untold.
+    wholeAsked.store(true, std::memory_order_relaxed);
+    publishFrame(FrameChanges{});
+    takeFrame();
+    takeFrameChanges(nullptr);
 }
 
 juce::RectangleList<int> SpectrumGUI::getPendingRepaint() const
@@ -1517,8 +1810,8 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     if (w < 1 || h < 1 || pixels == nullptr)
         return false;
     const juce::MessageManagerLock lock;
-    // The editors read the copies prepareFrame took.
-    const TrackSnapshotScope scope(&snapshot);
+    // The editors read the copies of the frame taken.
+    const TrackSnapshotScope scope(copies());
     if (!image.isValid() || image.getWidth() != w || image.getHeight() != h)
     {
         // Pixels that stay put while the size does: the host's surface wraps them.
@@ -1563,7 +1856,7 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     }
     painting.clear();
     // The next frames' front inserts find room in the copies.
-    snapshot.makeRoom();
+    frames.read().copies.makeRoom();
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
     pixels->data = data.data;
     pixels->width = w;

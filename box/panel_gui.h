@@ -63,8 +63,8 @@ public:
     void showVectorTool();
     void initEmptyFont();
     void updateRegionScrollbar();
-    // Points the strip at the table's track when it changed (data lock held,
-    // or before any frame); true when it did.
+    // Points the strip at the table's track of the frame taken (the table as it stands
+    // before any frame) when it changed; true when it did.
     bool followRegionTrack();
     // The strip's background from its track.
     void showRegionTrack();
@@ -170,11 +170,15 @@ public:
     void clear() override;
     void createMultiEditors(int count, const char* const* kinds) override;
     void trackNameChanged(int track) override;
+    void publishFrame(const FrameChanges& changes) override;
+    bool takeFrame() override;
+    void takeFrameChanges(FrameChanges* marks, void (*midway)(void*) = nullptr,
+                          void* context = nullptr) override;
     void takeTrackChanges() override;
     bool objectChanged() override;
     void showWindowAfterChanges(bool extentChanged) override;
     void prepareFrame() override;
-    const TrackSnapshot* frameCopies() const override { return &snapshot; }
+    const TrackSnapshot* frameCopies() const override { return &frames.read().copies; }
     bool render(SpectrumPixels* pixels) override;
     bool routeMouse(SpectrumMouse what, double x, double y, long modifiers, double dx, double dy,
                     const SpectrumMouseFlags& flags) override;
@@ -210,7 +214,7 @@ public:
     // A part asked to be painted again since the last render.
     bool hasPendingRepaint() const;
     int getImageAllocations() const { return imageAllocations; }
-    VostTrackSt* getRegionTrack() const { return regionTrack; }
+    VostTrackSt* getRegionTrack() const { return regionTrack.load(std::memory_order_relaxed); }
     SpectrumGUIListener* getGuiListener() const { return listener; }
 
 protected:
@@ -305,7 +309,9 @@ private:
     void drawViewsAnew();
 
     std::vector<VostTrackSt*> heldTracks;
-    VostTrackSt* regionTrack = nullptr;
+    // The track the strip shows: written on the main thread, listed in every frame by its
+    // writers, which hold it while they list it.
+    std::atomic<VostTrackSt*> regionTrack{nullptr};
     std::atomic<int> numEditors{0};
     // What the tree asked to repaint since the last render: the panel is
     // never on screen, so its children's repaints end here.
@@ -334,13 +340,56 @@ private:
     juce::RectangleList<int> clearing;
     bool layoutMoved();
     std::vector<Placement> placed, placing;
-    TrackSnapshot snapshot;
-    // Change records of the tracks (vector, history, filter, weights), taken with the copy.
-    int takenChanges[VECTORHISTORY_MAX_TRACKS] = {};
-    // The tracks copied for a frame, the container's first, by index; kept so
-    // that frames allocate nothing.
-    std::vector<VostTrackSt*> frameTracks;
-    int frameTableSize = -1;
+    // The frame read, the spare its writers fill and the log of their writes.
+    FrameHandover frames;
+    // The writers' side (data lock held). The tracks listed for a frame, the container's
+    // first, by index, kept so that frames allocate nothing; the list and the counts of
+    // the table's tracks as last handed over; the place of the last hand-over in the order
+    // of writes, and the logged ones since the last whole frame.
+    struct Handed
+    {
+        VostTrackSt* track = nullptr;
+        unsigned long long serial = 0;
+        int edits = 0, frontInserts = 0, size = 0, maxSize = 0, rows = 0, cols = 0;
+        double sampleRate = 0.0, samplePeriod = 0.0, sampleOffset = 0.0;
+        int infoCount = 0;
+        // The same track with the same layout and fields beyond its elements.
+        bool sameFields(const VostTrackSt* t) const;
+        // And the same counts of its elements.
+        bool same(const VostTrackSt* t) const;
+    };
+    std::vector<VostTrackSt*> listing, handedListing;
+    Handed handed[FrameViews];
+    unsigned long long handedOrder = 0;
+    long long loggedValues = 0;
+    // Lists the tracks a frame shows in `listing`; the table's count.
+    int listTracks();
+    // Whether the tracks listed as last handed over stand (the table's count in `*table`).
+    bool listingStands(int* table);
+    // Counts the changes of the views' and the strip's tracks.
+    std::atomic<unsigned> relisted{0};
+    unsigned handedRelisted = ~0u;
+    int handedTable = -1;
+    // The writes of the hold to the table's tracks (as last handed over) since
+    // the last hand-over, their values counted in `*values`; `*loggable` where copies can
+    // take them without the tracks (else a whole frame is handed over).
+    int movedWrites(const FrameChanges& told, int table, LoggedWrite* writes, long long* values,
+                    bool* loggable);
+    // Logs them in the order `order`; false where the log has no room.
+    bool logWrites(const FrameChanges& told, unsigned long long order, LoggedWrite* writes,
+                   int count, long long values);
+    void remember(int index, VostTrackSt* track);
+    // The reader's side. Change types of the tracks (vector, history, filter, weights)
+    // taken with the frames and logged writes, and their marks, for objectChanged.
+    FrameChanges taken{};
+    FrameChanges keptMarks{};
+    void absorb(FrameChanges& changes);
+    // Takes logged writes into the copies of the frame read; false where they do not fit
+    // it (a whole frame is asked for).
+    bool applyWrites(Frame& frame, const LoggedWrites& logged);
+    std::atomic<bool> wholeAsked{false};
+    // The copies of the frame read.
+    const TrackSnapshot* copies() const { return &frames.read().copies; }
     juce::Image image;
     int imageAllocations = 0;
     int emptyFontMeasures = 0;

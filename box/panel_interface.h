@@ -1,7 +1,8 @@
 // The panel operations the box calls. The spectrum panel implements them; a
 // box runs without a panel (every call is then skipped). The box calls them on
 // the host's main thread, except the three getters below, which the list road
-// and attribute setters may call from any thread.
+// and attribute setters may call from any thread, and publishFrame, which whoever
+// writes the tracks calls with the data lock held.
 #pragma once
 
 #include "editors/framework/core/FieldRows.h"
@@ -30,6 +31,7 @@ struct SpectrumPixels
 
 struct VostTrackSt;
 class TrackSnapshot;
+struct FrameChanges;
 struct SpectrumDisplay;
 
 // One typed value of a view-text item, numbered as the editors number them.
@@ -122,27 +124,36 @@ public:
     // A track's name changed.
     virtual void trackNameChanged(int track) = 0;
 
-    // The refresh, on the main thread. With the data lock held, it takes the
-    // change records the list road left (clearing them) and the copy of the
-    // tracks (prepareFrame). Then, without the lock and from that copy, the
-    // editors learn the changes taken (true when a domain extent moved), the
-    // window follows (a region marked in the strip on a new extent, windows
-    // asked before the data once it comes), and the region scroll bar redraws
-    // its background on request.
+    // Frames. Whoever writes the tracks (data lock held, any thread: the list road, the
+    // main thread's rebuilds, resets, file reads and edits) brings the panel's spare frame
+    // up to date after its writes, with the changes they told (publishFrame): copies of
+    // the tracks, so that the panel reads them without the lock while lists go on. The
+    // refresh, on the main thread, takes the newest frame (takeFrame) and its changes
+    // (takeFrameChanges), holding nothing the list road waits for. Then, from that frame's
+    // copies, the editors learn the changes taken (true when a domain extent moved), the
+    // window follows (a region marked in the strip on a new extent, windows asked before
+    // the data once it comes), and the region scroll bar redraws its background on request.
+    virtual void publishFrame(const FrameChanges&) {}
+    virtual bool takeFrame() { return false; }
+    // The writes logged since the frame taken, taken into its copies, and the changes of
+    // both: the types are kept for objectChanged, the marks (geometry, region) added to
+    // `marks`. `midway(context)` runs in the middle, while writes taken are not let go of.
+    virtual void takeFrameChanges(FrameChanges*, void (*)(void*) = nullptr, void* = nullptr) {}
+    // The change records the listener holds (getTrackChangeType), taken and cleared: the
+    // panel made without a box (a box tells its changes with its frames).
     virtual void takeTrackChanges() {}
     virtual bool objectChanged() = 0;
     virtual void showWindowAfterChanges(bool extentChanged) = 0;
     virtual void refreshRegionScrollbar() = 0;
-    // With the data lock held: copies what the editors and the next render
-    // read of the tracks, so that both run without the lock while lists go on.
+    // With the data lock held: a frame of the tracks as they stand, taken now.
     virtual void prepareFrame() {}
-    // The copies prepareFrame took: what the panel's work on the main thread
+    // The copies of the frame taken: what the panel's work on the main thread
     // reads in place of the tracks (null: the panel reads no track).
     virtual const TrackSnapshot* frameCopies() const { return nullptr; }
     // Paints the panel off screen into premultiplied 0xAARRGGBB pixels that
     // stay put until the next render that changes the panel's size, or the
     // panel's end; only what changed since the last render is painted again.
-    // Runs without the data lock, from the copies prepareFrame took. False
+    // Runs without the data lock, from the copies of the frame taken. False
     // when nothing was painted (no size).
     virtual bool render(SpectrumPixels* pixels) = 0;
 

@@ -136,7 +136,7 @@ void BM_BoxOverBare(benchmark::State& state)
 void list_args(benchmark::internal::Benchmark* b)
 {
     for (int rate : {200, 1000})
-        for (int streams : {1, 8, 64})
+        for (int streams : {1, 8, 64, 512})
             b->Args({streams, rate});
 }
 

@@ -369,9 +369,10 @@ BENCHMARK(BM_PanelMemoryFullHistory)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// What the refresh does under the data lock after one list: the change
-// records and the copy of the tracks, for a history of the given frames and
-// bands per octave, full.
+// What a whole frame holds the data lock for after one list (painting holds it
+// never; a writer other than a list hands over a whole frame): the change records
+// and the copy of the tracks, for a history of the given frames and bands per
+// octave, full.
 void BM_LockedPartOfARefresh(benchmark::State& state)
 {
     const long frames = state.range(0);

@@ -1,8 +1,9 @@
 // The list road on a second thread, paced by the clock, while the main thread
-// refreshes and paints the panel every 40 ms, against the same run without
-// painting, with the default history and with the longest; how long a frame
-// holds the data lock for its copy of a long history; and a drag routed to
-// the filter view up to its painted frame.
+// refreshes and paints the panel every 40 ms, its painting thread stopped in the
+// middle of a take for 20 ms once a run or not, against the same runs without
+// painting, with the default history and with the longest; how long a whole frame
+// holds the data lock over a long history; and a drag routed to the filter view up
+// to its painted frame.
 #include "bench/box/bench_host.h"
 
 #include "box/panel_gui.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -27,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double ListsPerSecond = 1000.0;
 constexpr double RunSeconds = 2.0;
 constexpr auto RefreshPeriod = std::chrono::milliseconds(40);
+constexpr auto PainterStop = std::chrono::milliseconds(20);
 
 double microseconds(Clock::duration d)
 {
@@ -76,24 +79,64 @@ void fill_history(MorvaneSt* x, const Load& load, std::vector<atom>& list)
     }
 }
 
+// The main thread's part in a run.
+enum class Painter
+{
+    none,    // serves its queue only
+    paints,  // refreshes and paints every 40 ms
+    stopped  // the same, stopped in the middle of a take for 20 ms once, a second in
+};
+
+// The painting thread stopped in the middle of its take of a frame, once armed.
+std::atomic<vectorhistorySt*> stopBox{nullptr};
+std::atomic<bool> stopArmed{false};
+std::atomic<long> stopsMade{0};
+
+// Context switches of this thread so far.
+struct Switches
+{
+    long voluntary = 0, involuntary = 0;
+};
+Switches switches()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_nvcsw, u.ru_nivcsw};
+}
+
+void stop_painter(vectorhistorySt* box)
+{
+    if (box != stopBox.load() || !stopArmed.exchange(false))
+        return;
+    std::this_thread::sleep_for(PainterStop);
+    stopsMade.fetch_add(1);
+}
+
 struct StreamRun
 {
     long lists = 0;
-    double p99 = 0.0;         // µs from send to return, 99th percentile
-    double longest = 0.0;     // µs, the longest once the slowest 0.2 % are set aside
-    bool inOrder = true;      // each list left the spectrum outlet once, before the next came in
-    double cpuPerList = 0.0;  // seconds of the list thread's CPU time
-    double worstLag = 0.0;    // µs behind the pace at the start of a list
-    double longestWait = 0.0; // µs waiting for the data lock at the start of a list
+    double p99 = 0.0;           // µs from send to return, 99th percentile
+    double longest = 0.0;       // µs, the longest list, its wait for the data lock included
+    // µs, the longest list the system did not take the processor from (no involuntary
+    // switch during it): what is left is the box's own time and its waits.
+    double longestKept = 0.0;
+    long preempted = 0;         // lists the system took the processor from
+    double longestBlocked = 0.0; // µs, the longest list that slept (a voluntary switch)
+    bool inOrder = true;        // each list left the spectrum outlet once, before the next came in
+    double cpuPerList = 0.0;    // seconds of the list thread's CPU time
+    double worstLag = 0.0;      // µs behind the pace at the start of a list
+    double longestWait = 0.0;   // µs waiting for the data lock at the start of a list
     double longestHeldUp = 0.0; // µs, the same where the lock was taken by another thread
     long contended = 0;         // lists that found the lock taken
-    long frames = 0;          // refreshes the main thread ran
+    long frames = 0;            // refreshes the main thread ran
+    long stops = 0;             // times the painting thread was stopped
 };
 
-// The load's lists at 1 kHz for 2 s from a second thread; the main thread
-// refreshes and paints every 40 ms when asked to, else only serves its queue.
-StreamRun stream(bool painting, const Load& load)
+// The load's lists at 1 kHz for 2 s from a second thread; the main thread refreshes and
+// paints every 40 ms as `painter` says, else only serves its queue.
+StreamRun stream(Painter painter, const Load& load)
 {
+    const bool painting = painter != Painter::none;
     MorvaneSt* x = make_box(painting ? "painted" : "unpainted", 1280, 800, load.attributes);
     auto* box = reinterpret_cast<object*>(x);
     host::paint(box);
@@ -103,13 +146,16 @@ StreamRun stream(bool painting, const Load& load)
     fill_history(x, load, list);
     host::run_main();
     // A full history is learnt before the run, as a panel that has been open a while.
-    if (painting && load.history > 1)
+    if (painting)
     {
+        vectorhistory_set_dirty(&x->vh);
         vectorhistory_refresh(&x->vh);
         host::paint(box);
     }
     host::take_outlets();
     spectra.store(0);
+    const long stopsBefore = stopsMade.load();
+    stopBox.store(painter == Painter::stopped ? &x->vh : nullptr);
 
     StreamRun run;
     std::atomic<bool> done{false};
@@ -128,6 +174,7 @@ StreamRun stream(bool painting, const Load& load)
                     std::chrono::duration_cast<Clock::duration>(
                         std::chrono::duration<double>(static_cast<double>(n) / ListsPerSecond));
                 std::this_thread::sleep_until(due);
+                const Switches before = switches();
                 const auto start = Clock::now();
                 run.worstLag = std::max(run.worstLag, microseconds(start - due));
                 // How long the list would wait for the data lock now; a wait
@@ -147,7 +194,15 @@ StreamRun stream(bool painting, const Load& load)
                 set_list(list, n);
                 host::send(box, 0, gensym("list"), load.streams, list.data());
                 // From its start, the wait for the lock included.
-                durations[static_cast<std::size_t>(n)] = microseconds(Clock::now() - start);
+                const double took = microseconds(Clock::now() - start);
+                const Switches after = switches();
+                durations[static_cast<std::size_t>(n)] = took;
+                if (after.involuntary != before.involuntary)
+                    ++run.preempted;
+                else
+                    run.longestKept = std::max(run.longestKept, took);
+                if (after.voluntary != before.voluntary)
+                    run.longestBlocked = std::max(run.longestBlocked, took);
                 run.inOrder = run.inOrder && spectra.load() == n + 1;
             }
             run.cpuPerList = (thread_seconds() - cpuBegin) / static_cast<double>(total);
@@ -156,56 +211,67 @@ StreamRun stream(bool painting, const Load& load)
             done.store(true);
         });
     auto next = Clock::now();
+    bool armed = false;
     while (!done.load())
     {
         next += RefreshPeriod;
         std::this_thread::sleep_until(next);
+        // Once a run, a second in: the frame after this is taken stopped.
+        if (painter == Painter::stopped && !armed && next >= begin + std::chrono::seconds(1))
+        {
+            stopArmed.store(true);
+            armed = true;
+        }
         host::run_main();
         if (painting)
         {
+            vectorhistory_set_dirty(&x->vh);
             vectorhistory_refresh(&x->vh);
             host::paint(box);
         }
         ++run.frames;
     }
     road.join();
+    stopArmed.store(false);
+    stopBox.store(nullptr);
+    run.stops = stopsMade.load() - stopsBefore;
+    run.longest = *std::max_element(durations.begin(), durations.end());
     std::sort(durations.begin(), durations.end());
-    auto at = [&](double share)
-    {
-        const auto i = static_cast<std::size_t>(share * static_cast<double>(durations.size()));
-        return durations[std::min(i, durations.size() - 1)];
-    };
-    run.p99 = at(0.99);
-    run.longest = at(0.998);
+    run.p99 = durations[std::min(static_cast<std::size_t>(0.99 * static_cast<double>(total)),
+                                 durations.size() - 1)];
     host::run_main();
     host::take_outlets();
     host::free_box(box);
     return run;
 }
 
-// The run of median CPU time per list among several, with the median list
-// times of all runs; lags and waits are the worst of all.
-StreamRun median(std::vector<StreamRun> runs)
+// Runs of one kind: the longest list and wait of all, medians of the rest.
+StreamRun of_all(std::vector<StreamRun> runs)
 {
-    std::vector<double> p99s, longests;
+    std::vector<double> p99s, cpus;
     for (const StreamRun& r : runs)
     {
         p99s.push_back(r.p99);
-        longests.push_back(r.longest);
+        cpus.push_back(r.cpuPerList);
     }
-    std::sort(runs.begin(), runs.end(),
-              [](const StreamRun& a, const StreamRun& b) { return a.cpuPerList < b.cpuPerList; });
-    StreamRun m = runs[runs.size() / 2];
+    StreamRun m;
+    m.lists = runs.front().lists;
     m.p99 = median_of(p99s);
-    m.longest = median_of(longests);
+    m.cpuPerList = median_of(cpus);
     for (const StreamRun& r : runs)
     {
         m.inOrder = m.inOrder && r.inOrder;
         m.lists = std::min(m.lists, r.lists);
+        m.longest = std::max(m.longest, r.longest);
+        m.longestKept = std::max(m.longestKept, r.longestKept);
+        m.longestBlocked = std::max(m.longestBlocked, r.longestBlocked);
+        m.preempted += r.preempted;
         m.worstLag = std::max(m.worstLag, r.worstLag);
         m.longestWait = std::max(m.longestWait, r.longestWait);
         m.longestHeldUp = std::max(m.longestHeldUp, r.longestHeldUp);
         m.contended = std::max(m.contended, r.contended);
+        m.frames += r.frames;
+        m.stops += r.stops;
     }
     return m;
 }
@@ -218,6 +284,9 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
     state.counters[p + " cpu us/list"] = 1e6 * r.cpuPerList;
     state.counters[p + " p99 us"] = r.p99;
     state.counters[p + " longest us"] = r.longest;
+    state.counters[p + " longest kept us"] = r.longestKept;
+    state.counters[p + " longest slept us"] = r.longestBlocked;
+    state.counters[p + " preempted lists"] = static_cast<double>(r.preempted);
     state.counters[p + " worst lag us"] = r.worstLag;
     state.counters[p + " lock wait us"] = r.longestWait;
     state.counters[p + " lock taken wait us"] = r.longestHeldUp;
@@ -225,43 +294,74 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
     state.counters[p + " frames"] = static_cast<double>(r.frames);
 }
 
-// Goals: every list passes in order; the longest list while painting (send
-// to return, the slowest 0.2 % set aside) is at most 1 ms longer than
-// without painting, its 99th percentile the same, and no list waits more than
-// 1 ms for the data lock; the list thread's CPU time per list is unchanged.
-// The two kinds of run alternate, three of each, so that the machine's
-// drifts touch both; medians of each kind are compared, the lags and waits
-// are the worst of all runs.
-void streams_while_painting(benchmark::State& state, const Load& load)
+// The tail: runs of the three kinds follow one another, `runs` of each, so that the
+// machine's drifts touch all alike. Each run's longest list (send to return, its wait for
+// the data lock included) while painting, and while painting with the painter stopped for
+// 20 ms in the middle of a take, is compared with the longest of the run without painting
+// next to it. Goal: at most 0.1 ms above it, in every run ("... added us" is the worst
+// run; "... runs over" counts those past 0.1 ms); no list waits for the data lock while the
+// painter holds it ("lock taken"). On a shared machine the system takes the processor from
+// the list thread now and then, for milliseconds, painting or not: "kept" compares the
+// longest lists it did not take it from, which still count every wait of a list.
+// Every list passes in order.
+void streams_while_painting(benchmark::State& state, const Load& load, int runs)
 {
-    constexpr int Pairs = 3;
-    StreamRun plain, painted;
+    std::vector<StreamRun> plainRuns, paintedRuns, stoppedRuns;
+    vectorhistory_taking_frame = stop_painter;
     for (auto _ : state)
-    {
-        std::vector<StreamRun> plainRuns, paintedRuns;
-        for (int i = 0; i < Pairs; ++i)
+        for (int i = 0; i < runs; ++i)
         {
-            plainRuns.push_back(stream(false, load));
-            paintedRuns.push_back(stream(true, load));
+            plainRuns.push_back(stream(Painter::none, load));
+            paintedRuns.push_back(stream(Painter::paints, load));
+            stoppedRuns.push_back(stream(Painter::stopped, load));
         }
-        plain = median(plainRuns);
-        painted = median(paintedRuns);
+    vectorhistory_taking_frame = nullptr;
+    double paintedAdded = -1e9, stoppedAdded = -1e9, paintedKept = -1e9, stoppedKept = -1e9;
+    long paintedOver = 0, stoppedOver = 0, paintedKeptOver = 0, stoppedKeptOver = 0;
+    for (std::size_t i = 0; i < plainRuns.size(); ++i)
+    {
+        const double p = paintedRuns[i].longest - plainRuns[i].longest;
+        const double s = stoppedRuns[i].longest - plainRuns[i].longest;
+        const double pk = paintedRuns[i].longestKept - plainRuns[i].longestKept;
+        const double sk = stoppedRuns[i].longestKept - plainRuns[i].longestKept;
+        paintedAdded = std::max(paintedAdded, p);
+        stoppedAdded = std::max(stoppedAdded, s);
+        paintedKept = std::max(paintedKept, pk);
+        stoppedKept = std::max(stoppedKept, sk);
+        paintedOver += p > 100.0 ? 1 : 0;
+        stoppedOver += s > 100.0 ? 1 : 0;
+        paintedKeptOver += pk > 100.0 ? 1 : 0;
+        stoppedKeptOver += sk > 100.0 ? 1 : 0;
     }
+    const StreamRun plain = of_all(plainRuns), painted = of_all(paintedRuns),
+                    stopped = of_all(stoppedRuns);
     report(state, "plain", plain);
     report(state, "painted", painted);
+    report(state, "stopped", stopped);
+    state.counters["runs"] = static_cast<double>(plainRuns.size());
+    state.counters["stopped stops"] = static_cast<double>(stopped.stops);
+    state.counters["painted added us"] = paintedAdded;
+    state.counters["stopped added us"] = stoppedAdded;
+    state.counters["painted runs over"] = static_cast<double>(paintedOver);
+    state.counters["stopped runs over"] = static_cast<double>(stoppedOver);
+    state.counters["painted kept added us"] = paintedKept;
+    state.counters["stopped kept added us"] = stoppedKept;
+    state.counters["painted kept runs over"] = static_cast<double>(paintedKeptOver);
+    state.counters["stopped kept runs over"] = static_cast<double>(stoppedKeptOver);
     state.counters["cpu ratio"] =
         plain.cpuPerList > 0.0 ? painted.cpuPerList / plain.cpuPerList : 0.0;
-    state.counters["longest added us"] = painted.longest - plain.longest;
-    state.counters["p99 ratio"] = plain.p99 > 0.0 ? painted.p99 / plain.p99 : 0.0;
     const long total = static_cast<long>(ListsPerSecond * RunSeconds);
-    if (plain.lists != total || !plain.inOrder || painted.lists != total || !painted.inOrder)
-        state.SkipWithError("lists were lost or out of order");
+    for (const StreamRun* r : {&plain, &painted, &stopped})
+        if (r->lists != total || !r->inOrder)
+            state.SkipWithError("lists were lost or out of order");
+    if (stopped.stops != static_cast<long>(stoppedRuns.size()))
+        state.SkipWithError("the painter was not stopped once a run");
 }
 
-// 64 streams over the default history.
+// 64 streams over the default history, 20 runs of each kind.
 void BM_StreamsWhilePainting(benchmark::State& state)
 {
-    streams_while_painting(state, Load{});
+    streams_while_painting(state, Load{}, 20);
 }
 BENCHMARK(BM_StreamsWhilePainting)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -271,11 +371,11 @@ Load long_history(long frames)
     return Load{2, {"historysize " + std::to_string(frames), "bandsperoctave 48"}, frames};
 }
 
-// Over a full history of 65536 frames: what a refresh holds and paints must
-// not grow with the history.
+// Over a full history of 65536 frames, 3 runs of each kind: what a list hands over and a
+// refresh paints must not grow with the history.
 void BM_StreamsWhilePaintingLongHistory(benchmark::State& state)
 {
-    streams_while_painting(state, long_history(state.range(0)));
+    streams_while_painting(state, long_history(state.range(0)), 3);
 }
 BENCHMARK(BM_StreamsWhilePaintingLongHistory)
     ->Arg(65536)
@@ -283,11 +383,11 @@ BENCHMARK(BM_StreamsWhilePaintingLongHistory)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-// How long a frame holds the data lock for its copy of the tracks over a
-// full history of 65536 frames, with 40 lists between frames (1 kHz painted
-// at 25 frames a second). The reference, timed in the same run: one copy of
-// the history's spectra (memcpy). Goal: the hold stays a small share of it,
-// in microseconds whatever the history size.
+// How long a whole frame (what a writer other than a list hands over: a rebuild, a
+// reset, an edit) holds the data lock for its copy of the tracks over a full history of
+// 65536 frames, with 40 lists between frames (1 kHz painted at 25 frames a second). The
+// reference, timed in the same run: one copy of the history's spectra (memcpy). Goal: the
+// hold stays a small share of it, in microseconds whatever the history size.
 void BM_FrameCopyHoldLongHistory(benchmark::State& state)
 {
     const Load load = long_history(state.range(0));

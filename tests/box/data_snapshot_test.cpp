@@ -23,11 +23,12 @@ void lists(MorvaneSt* x, int count, int streams, int from)
     }
 }
 
-// The copies of a frame taken now; every track as the copy shows it.
+// The copies of the newest frame the writes handed over, taken as a refresh takes it;
+// every track as the copy shows it.
 const TrackSnapshot* frame(MorvaneSt* x)
 {
-    VectorHistoryDataLock lock(&x->vh);
-    x->vh.panel->prepareFrame();
+    x->vh.panel->takeFrame();
+    x->vh.panel->takeFrameChanges(nullptr);
     return x->vh.panel->frameCopies();
 }
 

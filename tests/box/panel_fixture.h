@@ -76,6 +76,17 @@ protected:
     EditorContainer* history() { return gui->getHistoryContainer(); }
     VostContainerSt* container() { return morvane_data(x)->getVostContainer(); }
     VostTrackSt* track(int i) { return vostContainer_getTrackByIndex(container(), 0, i); }
+    // Each of the panel's two frames holds one reference to every track it lists: both are
+    // handed over the tracks as they stand, so that references counted after are the
+    // container's, the views' and theirs alike.
+    void settleFrames()
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            VectorHistoryDataLock lock(&x->vh);
+            x->vh.panel->prepareFrame();
+        }
+    }
 
     MorvaneSt* x = nullptr;
     WaveletDataGUI* gui = nullptr;

@@ -216,13 +216,14 @@ TEST_F(PanelTest, EditorsOfTheBoxTracks)
                                { return l.find("doesen't support") != std::string::npos; }),
                   lines.end());
     }
-    // One reference per view, let go of when the views are cleared; the
-    // strip keeps its own on track 0.
+    // One reference per view, let go of when the views are cleared.
+    settleFrames();
     int before[4];
     for (int i = 0; i < 4; ++i)
         before[i] = track(i)->refCount;
     const int historyViews = history()->getNumEditors();
     vectorhistory_clear_tracks(&x->vh);
+    settleFrames();
     EXPECT_EQ(track(0)->refCount, before[0] - 1);
     EXPECT_EQ(track(1)->refCount, before[1] - historyViews);
     EXPECT_EQ(track(2)->refCount, before[2] - 1);
@@ -528,11 +529,13 @@ TEST_F(PanelAlone, SelectionChangedSetsTheDomain)
 
 TEST_F(PanelTest, TrackReferencesBalanceAcrossRebuildsAndClears)
 {
+    settleFrames();
     const int before[4] = {track(0)->refCount, track(1)->refCount, track(2)->refCount,
                            track(3)->refCount};
     // A structure change rebuilds the editors.
     vostContainer_callListeners(container(), VostContainerChanged, 0, -1, 0, nullptr);
     h->idle();
+    settleFrames();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(track(i)->refCount, before[i]) << i;
     // A reshape replaces the tracks: the old ones lose the views' references.
@@ -542,6 +545,7 @@ TEST_F(PanelTest, TrackReferencesBalanceAcrossRebuildsAndClears)
     ASSERT_TRUE(send(x, "bandsperoctave 6"));
     ASSERT_TRUE(send(x, "list 1 2 3"));
     h->advance(200);
+    settleFrames();
     if (track(0) != old)
     {
         EXPECT_EQ(old->refCount, 1) << "only ours is left";
@@ -550,6 +554,7 @@ TEST_F(PanelTest, TrackReferencesBalanceAcrossRebuildsAndClears)
     // Clearing lets go of every view's reference.
     vostContainer_callListeners(container(), VostContainerCleared, 0, -1, 0, nullptr);
     h->idle();
+    settleFrames();
     EXPECT_EQ(gui->getNumEditors(), 0);
     EXPECT_EQ(track(2)->refCount, before[2] - 1);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -311,6 +312,155 @@ TEST_P(OffThread_, AskedFromTheSchedulersThreadIsShown)
 
 INSTANTIATE_TEST_SUITE_P(Parts, OffThread_, ::testing::ValuesIn(offThreadCases),
                          ::testing::PrintToStringParamName());
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// The painting thread stopped in the middle of its take of a frame, as the system may
+// stop it there: held, once armed, for 50 ms and until the road has run `lists` more
+// lists (or the wait's bound passed), the lists that found the data lock taken meanwhile
+// counted.
+struct PainterHold
+{
+    vectorhistorySt* box = nullptr;
+    long lists = 0;
+    const std::atomic<long>* sent = nullptr;
+    const std::atomic<long>* contended = nullptr;
+    std::atomic<bool> armed{false};
+    // Of each hold: the lists the road ran and those that found the lock taken.
+    std::vector<std::pair<long, long>> holds;
+    bool boundPassed = false;
+};
+PainterHold* painterHold = nullptr;
+
+void holdPainter(vectorhistorySt* b)
+{
+    PainterHold* p = painterHold;
+    if (p == nullptr || b != p->box || !p->armed.exchange(false))
+        return;
+    const long sent = p->sent->load();
+    const long contended = p->contended->load();
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(50);
+    const bool ran = morvane::testing::waitUntil(
+        [&] { return Clock::now() >= until && p->sent->load() - sent >= p->lists; });
+    p->boundPassed = p->boundPassed || !ran;
+    p->holds.emplace_back(p->sent->load() - sent, p->contended->load() - contended);
+}
+} // namespace
+
+// Lists at 1 kHz from a second thread while the main thread refreshes and paints, its
+// painting thread stopped three times in the middle of its take of a frame: no list waits
+// for it. Each stop lasts 50 ms, 50 lists at 1 kHz, and until the road ran 40 lists past
+// it (a margin of 10 lists): a road that waited for the painter would run none. No list
+// finds the data lock taken by the painting thread, in a stop or out of it. Then the
+// painter runs, and the box sent what a box given the same lists without a stopped
+// painter sends, and shows the same picture.
+TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
+{
+    constexpr long Lists = 600;
+    constexpr int Streams = 3;
+    auto listOf = [](long n, atom* list)
+    {
+        for (int i = 0; i < Streams; ++i)
+            atom_setfloat(list + i, std::sin(0.05 * static_cast<double>(n) * (i + 1)) +
+                                        0.3 * std::cos(0.013 * static_cast<double>(n)));
+    };
+    MorvaneSt* twin = make({}, "twin");
+    ASSERT_NE(twin, nullptr);
+    atom list[Streams];
+    // The first list builds the filterbanks and the tracks their size, and the views are
+    // made for them, before the road starts: then only lists take the data lock.
+    for (MorvaneSt* b : {x, twin})
+    {
+        listOf(0, list);
+        morvane_listMethod(b, nullptr, Streams, list);
+        settle(b);
+    }
+    std::atomic<long> sent{1}, contended{0};
+    PainterHold hold;
+    hold.box = &x->vh;
+    hold.lists = 40;
+    hold.sent = &sent;
+    hold.contended = &contended;
+    painterHold = &hold;
+    vectorhistory_taking_frame = holdPainter;
+    std::thread road(
+        [&]
+        {
+            atom values[Streams];
+            const Clock::time_point begin = Clock::now();
+            for (long n = 1; n < Lists; ++n)
+            {
+                std::this_thread::sleep_until(begin + std::chrono::microseconds(1000 * n));
+                // A list that finds the lock taken would wait for its holder.
+                if (critical_tryenter(x->vh.datalock) == 0)
+                    critical_exit(x->vh.datalock);
+                else
+                    contended.fetch_add(1);
+                listOf(n, values);
+                morvane_listMethod(x, nullptr, Streams, values);
+                sent.fetch_add(1);
+            }
+        });
+    morvane::testing::Deadline deadline;
+    for (long armedAt = 100; sent.load() < Lists && !deadline.passed();)
+    {
+        if (sent.load() >= armedAt && armedAt <= 300)
+        {
+            hold.armed.store(true);
+            armedAt += 100;
+        }
+        vectorhistory_set_dirty(&x->vh);
+        vectorhistory_refresh(&x->vh);
+        h->paint(box());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    road.join();
+    vectorhistory_taking_frame = nullptr;
+    painterHold = nullptr;
+    EXPECT_FALSE(deadline.passed() || hold.boundPassed) << "the road stopped making progress";
+    ASSERT_EQ(hold.holds.size(), 3u);
+    for (const auto& [ran, found] : hold.holds)
+    {
+        EXPECT_GE(ran, hold.lists) << "lists while the painter was stopped";
+        EXPECT_EQ(found, 0) << "lists that found the data lock taken while it was stopped";
+    }
+    EXPECT_EQ(contended.load(), 0) << "lists that found the data lock taken";
+
+    for (long n = 1; n < Lists; ++n)
+    {
+        listOf(n, list);
+        morvane_listMethod(twin, nullptr, Streams, list);
+    }
+    settle(x);
+    settle(twin);
+    // What each box sent, in order.
+    std::vector<std::string> sentBy[2];
+    for (const host::OutletMessage& m : h->outlets())
+        if (m.box == "box" || m.box == "twin")
+        {
+            std::string line = m.format();
+            sentBy[m.box == "twin"].push_back(line.substr(line.find(' ')));
+        }
+    EXPECT_EQ(sentBy[0].size(), static_cast<std::size_t>(2 * Lists));
+    EXPECT_TRUE(sentBy[0] == sentBy[1]) << "the outlets differ from a box whose painter ran";
+    EXPECT_TRUE(samePicture(picture(), picture(twin), "painter-stopped"));
+    // The frame the panel painted from shows the tracks exactly.
+    const TrackSnapshot* copies = gui->frameCopies();
+    for (int t = 0; t < 4; ++t)
+    {
+        const VostTrackSt* live = track(t);
+        const VostTrackSt* copy = copies->find(track(t));
+        ASSERT_NE(copy, live) << t;
+        ASSERT_EQ(copy->size, live->size) << t;
+        const long values = static_cast<long>(live->size) * live->mxRows * live->mxCols;
+        for (long i = 0; i < values && live->mxData != nullptr; ++i)
+            ASSERT_EQ(copy->mxData[i], live->mxData[i]) << t << ", " << i;
+    }
+    EXPECT_TRUE(console().empty());
+    free(twin);
+}
 
 // Box "box" sends its spectra through a patch cord into box "down", so that
 // down's list road runs on the second thread; down is freed while the stream

@@ -423,3 +423,85 @@ TEST(TrackCopy, RoomMadeAfterSeveralUpdatesKeepsTheirInserts)
             expectShows(f.copy, f.t);
         }
 }
+
+// Writes handed over by the thread that made them: a copy that takes a sampled history's
+// front inserts and a spectrum's rewrite from what was handed over, making room when the
+// free slots run out, shows the tracks exactly as a copy updated from them does; a copy
+// that cannot take them says so and stays as it was.
+TEST(TrackCopy, WritesHandedOverShowTheTrackAsAnUpdateWould)
+{
+    constexpr int Bands = 5;
+    VostTrackSt* history = vostTrack_createEmpty(40, 1, Bands, 0, 0, 0);
+    VostTrackSt* spectrum = vostTrack_createEmpty(Bands, 1, 1, 0, 0, 0);
+    VostTrackCopySt handed[2], updated[2];
+    for (VostTrackCopySt* c : {handed, handed + 1, updated, updated + 1})
+        vostTrackCopy_init(c);
+    auto expectSame = [](const VostTrackCopySt& a, const VostTrackCopySt& b)
+    {
+        ASSERT_EQ(a.track.size, b.track.size);
+        EXPECT_EQ(a.track.writtenSize, b.track.writtenSize);
+        EXPECT_EQ(a.track.frontInserts, b.track.frontInserts);
+        EXPECT_EQ(a.track.edits, b.track.edits);
+        const int values = a.track.size * a.track.mxRows * a.track.mxCols;
+        for (int i = 0; i < values; ++i)
+            ASSERT_EQ(a.track.mxData[i], b.track.mxData[i]) << i;
+    };
+    ASSERT_EQ(vostTrackCopy_update(handed, history), 0);
+    ASSERT_EQ(vostTrackCopy_update(handed + 1, spectrum), 0);
+    float frame[Bands];
+    for (int list = 0; list < 300; ++list)
+    {
+        SCOPED_TRACE(list);
+        for (int b = 0; b < Bands; ++b)
+            frame[b] = static_cast<float>(list * 10 + b);
+        // The list road's writes: the spectrum rewritten, the history's oldest out when
+        // full and the newest in at the front.
+        vostTrack_rewrite(spectrum, Bands);
+        std::memcpy(spectrum->mxData, frame, sizeof frame);
+        vostTrack_changed(spectrum);
+        if (history->size == history->maxSize)
+            vostTrack_remove(history, history->size - 1, 1, 0.0);
+        vostTrack_insert(history, 0, 1, 0.0);
+        std::memcpy(history->mxData, frame, sizeof frame);
+        vostTrack_changed(history);
+
+        if (vostTrackCopy_takeWrites(handed, frame, 1, 1, history->size, history->frontInserts,
+                                     history->edits) == 0)
+        {
+            // Out of free slots in front: the copy's reader makes them.
+            EXPECT_EQ(handed[0].room, 0);
+            vostTrackCopy_makeRoom(handed);
+            ASSERT_EQ(vostTrackCopy_takeWrites(handed, frame, 1, 1, history->size,
+                                               history->frontInserts, history->edits),
+                      1);
+        }
+        ASSERT_EQ(vostTrackCopy_takeWrites(handed + 1, frame, Bands, 0, Bands,
+                                           spectrum->frontInserts, spectrum->edits),
+                  1);
+        vostTrackCopy_update(updated, history);
+        vostTrackCopy_update(updated + 1, spectrum);
+        expectSame(handed[0], updated[0]);
+        expectSame(handed[1], updated[1]);
+    }
+    // More than the copy can take: refused, nothing changed.
+    const VostTrackSt before = handed[0].track;
+    const int room = handed[0].room;
+    EXPECT_EQ(vostTrackCopy_takeWrites(handed, frame, room + 1, 1, history->size,
+                                       history->frontInserts + room + 1, history->edits),
+              0);
+    const std::vector<float> many(static_cast<std::size_t>(handed[1].track.maxSize) + 1, 1.0f);
+    EXPECT_EQ(vostTrackCopy_takeWrites(handed + 1, many.data(), static_cast<int>(many.size()), 0,
+                                       static_cast<int>(many.size()), 0, 0),
+              0);
+    EXPECT_EQ(handed[0].room, room);
+    EXPECT_EQ(std::memcmp(&before, &handed[0].track, sizeof before), 0);
+    // A track with time tags, rows per element and items is not taken so.
+    Followed tagged;
+    tagged.fill(3);
+    ASSERT_EQ(tagged.update(), 0);
+    EXPECT_EQ(vostTrackCopy_takeWrites(&tagged.copy, frame, 1, 1, 4, 1, 0), 0);
+    for (VostTrackCopySt* c : {handed, handed + 1, updated, updated + 1})
+        vostTrackCopy_free(c);
+    vostTrack_delete(history);
+    vostTrack_delete(spectrum);
+}

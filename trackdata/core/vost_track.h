@@ -162,6 +162,18 @@ int vostTrackCopy_update(VostTrackCopySt* copy, const VostTrackSt* source);
 // hands their memory over now rather than during an update. It touches only the copy: call it while the
 // source may be written, not while the copy is read.
 void vostTrackCopy_makeRoom(VostTrackCopySt* copy);
+// Follows a source through writes that the thread that made them handed over, without
+// reading the source: the copy followed it up to the writes before these, and the source's
+// fields but its counts stand. `data` holds the matrix data of `count` elements, newest
+// first: those the source gained at the front (`front` 1; the others moved back, those
+// past `size` dropped) or all it holds (`front` 0; `count` is `size`). `size`,
+// `frontInserts` and `edits` are the source's counts after the writes. For sources of
+// matrix data alone (no rows per element, time tags or items). 1 when the copy took them;
+// 0, and the copy is as it was, when it cannot: another kind of source, more front
+// inserts than free slots in front (vostTrackCopy_makeRoom makes them), more elements
+// than it holds.
+int vostTrackCopy_takeWrites(VostTrackCopySt* copy, const float* data, int count, int front,
+                             int size, int frontInserts, int edits);
 
 // Times and indices (read `size`; times in ms).
 double vostTrack_getStartTime(const VostTrackSt* track);

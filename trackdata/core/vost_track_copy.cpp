@@ -220,3 +220,31 @@ void vostTrackCopy_makeRoom(VostTrackCopySt* copy)
     }
     copy->roomMade = copy->room;
 }
+
+int vostTrackCopy_takeWrites(VostTrackCopySt* copy, const float* data, int count, int front,
+                             int size, int frontInserts, int edits)
+{
+    VostTrackSt& t = copy->track;
+    const std::size_t width = widthOf(t, 0);
+    if (copy->source == nullptr || t.mxData == nullptr || t.mxVarRows != nullptr ||
+        t.timeTags != nullptr || t.nonNumItems != nullptr || width == 0 || count < 0 ||
+        size < 0 || size > t.maxSize || (count > 0 && data == nullptr))
+        return 0;
+    if (front != 0)
+    {
+        // What stays moves back by the new ones and ends at the new size.
+        if (count > copy->room || count > size || size > t.size + count)
+            return 0;
+        copy->room -= count;
+    }
+    else if (count != size || static_cast<long long>(copy->room) + count > copy->capacity)
+        return 0;
+    pointAtRoom(copy, true);
+    if (count > 0)
+        std::memcpy(t.mxData, data, bytesOf(t, 0, count));
+    t.size = size;
+    t.writtenSize = size;
+    t.frontInserts = frontInserts;
+    t.edits = edits;
+    return 1;
+}
