@@ -543,6 +543,31 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
     };
     const double x = limited(boxX);
     const double y = limited(boxY);
+    constexpr long buttons = 16 | 32 | 64 | 128;
+    // A press or an enter over the panel may come with no move to its point before it, and a
+    // release may come where the press was not: the pointer is moved there with the event's
+    // keys, as the host would have moved it (before the press or the enter; after the release,
+    // which the press holds). What lights or shows under the pointer (a readout, an icon, a
+    // tab, a retractable bar) then follows where it rests and the keys held there, never the
+    // keys of a move elsewhere, however old, and the pointer routed again after a layout shows
+    // the same. A wheel or a double click leaves the pointer where it rests.
+    const bool overPanel = getComponentAt(static_cast<int>(x), static_cast<int>(y)) != nullptr;
+    const bool elsewhere = !(resting.placed && resting.x == x && resting.y == y);
+    const bool arrives = what == SpectrumMouse::down || what == SpectrumMouse::enter;
+    bool changed = false;
+    if (arrives && overPanel && elsewhere)
+        changed = routeAt(SpectrumMouse::move, x, y, modifiers & ~buttons, 0.0, 0.0, boxFlags);
+    changed = routeAt(what, x, y, modifiers, dx, dy, boxFlags) || changed;
+    if (what == SpectrumMouse::up && overPanel && elsewhere)
+        changed = routeAt(SpectrumMouse::move, x, y, modifiers & ~buttons, 0.0, 0.0, boxFlags) ||
+                  changed;
+    // A part may ask for a repaint of its own (a button's hover) where the route sees none.
+    return changed || hasPendingRepaint();
+}
+
+bool SpectrumGUI::routeAt(SpectrumMouse what, double x, double y, long modifiers, double dx,
+                          double dy, const SpectrumMouseFlags& boxFlags)
+{
     const int iy = static_cast<int>(y);
     const bool vectorSide = resizerBar == nullptr || iy < resizerBar->getY();
     MouseRoute r{*this,
@@ -558,8 +583,8 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
                  regionScrollbar != nullptr ? regionScrollbar->getScrollbar() : nullptr};
     const bool changed = r.route(what);
     // The pointer rests where it entered, moved or was released; a press holds it. It is
-    // routed again with the keys of the enter or move that last showed what lies under it: a
-    // release shows nothing a move with its keys would (a command release, no readout).
+    // routed again with the keys of the enter or move that placed it: a release where the
+    // press was shows nothing a move with its keys would (a command release, no readout).
     switch (what)
     {
     case SpectrumMouse::enter:
@@ -568,6 +593,7 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
     {
         constexpr long buttons = 16 | 32 | 64 | 128;
         resting.known = true;
+        resting.placed = true;
         resting.x = x;
         resting.y = y;
         if (what != SpectrumMouse::up)
@@ -584,8 +610,7 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
         resting.known = false;
         break;
     }
-    // A part may ask for a repaint of its own (a button's hover) where the route sees none.
-    return changed || hasPendingRepaint();
+    return changed;
 }
 
 std::pair<juce::Component*, juce::Point<int>> SpectrumGUI::underRestingPoint()

@@ -224,6 +224,30 @@ const OrderCase orderCases[] = {
     {"PlainMoveThenACommandClickThenALayout",
      "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 37,9 mods 0\nenvelope click 37,9 to 37,9 mods 17 in 0\nresize 61 30\nresize 60 30",
      "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 37,9 mods 0\nenvelope click 37,9 to 37,9 mods 17 in 0"},
+    // The keys of a move elsewhere, however old, are not the resting pointer's: a press or a
+    // release where no move placed the pointer places it there with its own keys. A command
+    // move over the history, plain clicks on the envelope: no readout, then or after a layout.
+    {"CommandMoveElsewhereThenPlainClicksThenALayout",
+     "mixed box 640 360\n3 lists of 3\nmove 300,250 mods 1\nenvelope double click 300,60\nenvelope click 300,60 to 300,60 mods 16 in 0\nrangeruler_visible 1",
+     "mixed box 640 360\n3 lists of 3\nenvelope double click 300,60\nenvelope click 300,60 to 300,60 mods 16 in 0\nrangeruler_visible 1"},
+    {"CommandMoveElsewhereThenPlainClicksThenAResize",
+     "mixed box 60 30\n3 lists of 3\nmove 30,24 mods 1\nsplit double click 30,14\nsplit click 30,14 to 30,14 mods 16 in 0\nresize 60 45",
+     "mixed box 60 30\n3 lists of 3\nsplit double click 30,14\nsplit click 30,14 to 30,14 mods 16 in 0\nresize 60 45"},
+    // The readout of a command move, then a drag with shift and option from the view's tool
+    // bar, released over the envelope elsewhere: the pointer rests where the release is,
+    // without command, and the readout of where it was goes.
+    {"ReadoutThenAnAxisDragReleasedElsewhere",
+     "mixed box 60 30 @toolbar_visible 1 @toolbar 0\n3 lists of 3\nmove 43,10 mods 1\nenvelope axis drag 22,9 to 41,7 mods 26 in 3\nresize 61 30\nresize 60 30",
+     "mixed box 60 30 @toolbar_visible 1 @toolbar 0\n3 lists of 3\nmove 43,10 mods 1\nenvelope axis drag 22,9 to 41,7 mods 26 in 3"},
+    // An enter on the box's tool bar with no leave before it: the history's retractable bar,
+    // open with an icon lit and named, closes as a move there closes it.
+    {"RetractableIconLitThenAnEnterOnTheBoxToolbar",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nmove 3,250 mods 0\nmove 12,230 mods 0\nenter 300,353 mods 0\nresize 600 360",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nenter 300,353 mods 0\nresize 600 360"},
+    // A wheel over the lit split bar leaves it lit.
+    {"SplitBarLitThenAWheelOverIt",
+     "mixed box 640 360\n3 lists of 3\nmove 320,194 mods 0\nwheel 320,194 mods 0 by 1",
+     "mixed box 640 360\n3 lists of 3\nmove 320,194 mods 0"},
     {"ToolbarIconLitThenAPressOnTheHistory",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nhistory press 300,300 to 300,300 mods 16 in 0",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nhistory press 300,300 to 300,300 mods 16 in 0"},
