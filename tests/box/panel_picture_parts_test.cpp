@@ -2068,28 +2068,41 @@ TEST_F(PartsPicture, TabHoverIsPainted)
 
 // The envelope's readout of the point under a command-held pointer and the view's own
 // corner label (its maximum, written where no value ruler shows) never share pixels: the
-// readout stands beside the label, or, where it does not fit there, covers the whole label on
-// a ground of its own ("82.01411" written over "1" reads "821D1411").
+// readout stands beside the label ("82.01411" written over "1" reads "821D1411"), where no
+// label is written at the view's left edge, and on no ground of its own: what the view
+// shows under it (the curve) stays, where the whole readout does not fit too (it is
+// written in fewer figures, never cut).
 TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
 {
     const struct
     {
         int width, height;
-        // The whole readout fits beside the label.
-        bool beside;
-    } sizes[] = {{48, 20, true}, {50, 40, false}, {160, 90, true}, {640, 360, true}, {1280, 800, true}};
-    for (const auto& size : sizes)
+        std::vector<std::string> messages;
+        // The view writes its corner label.
+        bool label;
+    } cases[] = {{48, 20, {}, false},  {50, 40, {}, true},   {60, 30, {}, true},
+                 {160, 90, {}, true},  {120, 400, {}, true}, {640, 360, {}, true},
+                 {1280, 800, {}, true},
+                 // A value ruler shown: the view writes no label of its own.
+                 {640, 360, {"rangeruler_visible 1"}, false}};
+    for (const auto& c : cases)
     {
-        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        for (const std::string& m : c.messages)
+            name += "-" + m.substr(0, m.find(' '));
         SCOPED_TRACE(name);
-        fresh(size.width, size.height);
-        play("readout-" + name, {"lists 3 3", "settle"});
+        fresh(c.width, c.height);
+        std::vector<std::string> steps(c.messages);
+        steps.insert(steps.end(), {"lists 3 3", "settle"});
+        play("readout-" + name, steps);
         EditorContainer* v = vector();
         DralEditor* view = v->getEditor(v->getForemost());
         ASSERT_NE(view, nullptr);
-        ASSERT_FALSE(v->isRangeRulerShown());
         const juce::Rectangle<int> area = gui->getLocalArea(view, view->getLocalBounds());
-        const juce::Point<double> p = at(view, view->getWidth() / 2, view->getHeight() / 2);
+        // Over the curve's first band, where its readout is short enough for the smallest
+        // views.
+        const juce::Point<int> local(view->getWidth() / 8, view->getHeight() / 2);
+        const juce::Point<double> p = at(view, local.x, local.y);
         host::mouse(box(), "mousemove", p.x, p.y, 1);
         h->idle();
         settle();
@@ -2098,7 +2111,7 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
         // The same view with the readout gone, then with its bound labels left out too.
         {
             const juce::MessageManagerLock lock;
-            view->changePosition(view->getWidth() / 2, view->getHeight() / 2, false);
+            view->changePosition(local.x, local.y, false);
         }
         const juce::Image withoutReadout = fromNothing();
         {
@@ -2110,34 +2123,43 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
             const juce::MessageManagerLock lock;
             view->setDrawViewBounds(true);
         }
+        const juce::Colour ground = areaColours(bare, area).ground;
         // The label's ink, and the box of the readout's.
-        std::vector<juce::Point<int>> label;
-        juce::Rectangle<int> readout;
+        juce::Rectangle<int> label, readout;
+        auto add = [](juce::Rectangle<int>& r, int px, int py)
+        { r = r.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : r.getUnion({px, py, 1, 1}); };
         for (int py = area.getY(); py < area.getBottom(); ++py)
             for (int px = area.getX(); px < area.getRight(); ++px)
             {
-                if (withoutReadout.getPixelAt(px, py) != bare.getPixelAt(px, py))
-                    label.push_back({px, py});
+                if (withoutReadout.getPixelAt(px, py) != bare.getPixelAt(px, py) &&
+                    py < area.getY() + 12)
+                    add(label, px, py);
                 if (withReadout.getPixelAt(px, py) != withoutReadout.getPixelAt(px, py))
-                    readout = readout.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1)
-                                                : readout.getUnion({px, py, 1, 1});
+                    add(readout, px, py);
             }
-        // Too low for a label, the view writes none, and nothing meets the readout.
-        if (label.empty())
-            continue;
+        EXPECT_EQ(!label.isEmpty(), c.label) << "the corner label " << label.toString();
         ASSERT_FALSE(readout.isEmpty()) << "no readout shown";
-        int showing = 0, under = 0;
-        for (const juce::Point<int>& q : label)
-            if (readout.contains(q))
-            {
-                ++under;
-                if (withReadout.getPixelAt(q.x, q.y) == withoutReadout.getPixelAt(q.x, q.y))
-                    ++showing;
-            }
-        EXPECT_TRUE(under == 0 || showing == 0)
-            << "the readout " << readout.toString() << " is written over " << showing << " of the "
-            << under << " pixels of the label under it";
-        EXPECT_EQ(under == 0, size.beside) << "the readout " << readout.toString();
+        if (c.label)
+        {
+            EXPECT_GT(readout.getX(), label.getRight())
+                << "the readout " << readout.toString() << " meets the label " << label.toString();
+        }
+        else
+        {
+            EXPECT_LE(readout.getX() - area.getX(), 4)
+                << "the readout " << readout.toString() << " moved for a label not written";
+        }
+        // No ground: the ink under the readout (the curve, the grid) shows through.
+        int hidden = 0;
+        for (int py = readout.getY(); py < readout.getBottom(); ++py)
+            for (int px = readout.getX(); px < readout.getRight(); ++px)
+                if (withoutReadout.getPixelAt(px, py) != ground &&
+                    withReadout.getPixelAt(px, py) == ground)
+                    ++hidden;
+        EXPECT_EQ(hidden, 0) << "the readout " << readout.toString() << " paints its ground over "
+                             << hidden << " pixels of the view";
+        // Whole inside the view, beside its right edge at most.
+        EXPECT_LE(readout.getRight(), area.getRight() - 1) << "the readout " << readout.toString();
         if (HasFailure())
             writePictures(withReadout, withoutReadout, "readout-corner-" + name);
     }
