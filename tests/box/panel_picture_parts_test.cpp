@@ -1257,6 +1257,53 @@ public:
                 }
             }
         }
+        // And no long tick between the ends stands under no label: a value whose label is
+        // left out keeps its tick short ("10|" reads as the end label's tick).
+        for (int px = view.getX() + 2; px < view.getRight() - 2; ++px)
+            if (inked(image.getPixelAt(px, tickRow), ground))
+            {
+                const bool under = std::any_of(labels.begin(), labels.end(), [px](const juce::Rectangle<int>& l)
+                                               { return l.getX() <= px && px < l.getRight(); });
+                EXPECT_TRUE(under) << "a long tick at " << px << " under no label";
+            }
+    }
+
+    // Every long tick of the spectrum's value ruler between the view's ends stands beside a
+    // label, across its rows: a value whose label is left out keeps its tick short (a row
+    // over the bottom "0", it reads as that label's).
+    void valueRulerLongTicksBesideTheirLabels()
+    {
+        auto* bar = dynamic_cast<WaveletToolbar*>(gui->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        // The filter off: the spectrum in front.
+        click(bar->getFilterButton());
+        settle();
+        LabelColumn c;
+        valueRulerColumn(c);
+        if (HasFatalFailure())
+            return;
+        const juce::Image image = picture();
+        const juce::Colour ground = areaColours(image, c.band).ground;
+        const int margin = c.size < 15 ? 3 : c.size / 5;
+        // Long ticks reach from the labels' side of the ticks, short ones only the last two
+        // columns.
+        const int tickX = c.ruler.getX() + c.size - margin + 1;
+        const std::vector<std::pair<int, int>> labels = inkLines(image, c.band, ground, 1);
+        ASSERT_GE(labels.size(), 2u) << "the value ruler writes too little to read";
+        for (int py = c.view.getY() + 2; py < c.view.getBottom() - 2; ++py)
+        {
+            if (!inked(image.getPixelAt(tickX, py), ground))
+                continue;
+            // One of the ruler's lines across it.
+            int across = 0;
+            for (int px = c.band.getX(); px < c.band.getRight(); ++px)
+                across += inked(image.getPixelAt(px, py), ground) ? 1 : 0;
+            if (across >= c.band.getWidth() * 4 / 5)
+                continue;
+            const bool beside = std::any_of(labels.begin(), labels.end(), [py](const std::pair<int, int>& l)
+                                            { return l.first <= py && py <= l.second; });
+            EXPECT_TRUE(beside) << "a long tick at row " << py << " beside no label";
+        }
     }
 
     // A drag along the history's band ruler moves the window; the ruler's ends then read,
@@ -1773,6 +1820,22 @@ const ReadsCase readsCases[] = {
     {"BandRulerOverItsTicks640x360InAWindow", 640, 360,
      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 25", "settle"},
      &Reading::bandRulerLabelsOverTheirTicks},
+    // Values whose labels are left out beside an end's: their ticks short.
+    {"BandRulerOverItsTicks230x200From10To110", 230, 200,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
+     &Reading::bandRulerLabelsOverTheirTicks},
+    {"BandRulerOverItsTicks200x200From10To110", 200, 200,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
+     &Reading::bandRulerLabelsOverTheirTicks},
+    {"BandRulerOverItsTicks450x300FromAHalfTo7Point3", 450, 300,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 0.5 7.3", "settle"},
+     &Reading::bandRulerLabelsOverTheirTicks},
+    {"ValueRulerTicks120x415EveryPart", 120, 415, withEveryPart({"lists 3 3", "settle"}),
+     &Reading::valueRulerLongTicksBesideTheirLabels},
+    {"ValueRulerTicks310x425EveryPart", 310, 425, withEveryPart({"lists 3 3", "settle"}),
+     &Reading::valueRulerLongTicksBesideTheirLabels},
+    {"ValueRulerTicks640x413EveryPart", 640, 413, withEveryPart({"lists 3 3", "settle"}),
+     &Reading::valueRulerLongTicksBesideTheirLabels},
     // Band labels on round numbers in windows whose ends are off the stride.
     {"BandLabelsOnRoundNumbers640x360From100", 640, 360,
      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 100 112.5", "settle"},
