@@ -545,22 +545,23 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
     const double y = limited(boxY);
     constexpr long buttons = 16 | 32 | 64 | 128;
     // A press or an enter over the panel may come with no move to its point before it, and a
-    // release may come where the press was not: the pointer is moved there with the event's
-    // keys, as the host would have moved it (before the press or the enter; after the release,
-    // which the press holds). What lights or shows under the pointer (a readout, an icon, a
-    // tab, a retractable bar) then follows where it rests and the keys held there, never the
-    // keys of a move elsewhere, however old, and the pointer routed again after a layout shows
-    // the same. A wheel or a double click leaves the pointer where it rests.
+    // release may come where the press was not: the pointer is moved there first (after the
+    // release, which the press holds), as the host would have moved it, by a move that shows
+    // what a press or a release shows (no command: no readout). What lights or shows under
+    // the pointer (a readout, an icon, a tab, a retractable bar) then follows where it rests,
+    // never the keys of a move elsewhere, however old, and the pointer routed again after a
+    // layout shows the same. A wheel or a double click leaves the pointer where it rests.
+    constexpr long command = 1;
+    const long placingKeys = modifiers & ~(buttons | command);
     const bool overPanel = getComponentAt(static_cast<int>(x), static_cast<int>(y)) != nullptr;
     const bool elsewhere = !(resting.placed && resting.x == x && resting.y == y);
     const bool arrives = what == SpectrumMouse::down || what == SpectrumMouse::enter;
     bool changed = false;
     if (arrives && overPanel && elsewhere)
-        changed = routeAt(SpectrumMouse::move, x, y, modifiers & ~buttons, 0.0, 0.0, boxFlags);
+        changed = routeAt(SpectrumMouse::move, x, y, placingKeys, 0.0, 0.0, boxFlags);
     changed = routeAt(what, x, y, modifiers, dx, dy, boxFlags) || changed;
     if (what == SpectrumMouse::up && overPanel && elsewhere)
-        changed = routeAt(SpectrumMouse::move, x, y, modifiers & ~buttons, 0.0, 0.0, boxFlags) ||
-                  changed;
+        changed = routeAt(SpectrumMouse::move, x, y, placingKeys, 0.0, 0.0, boxFlags) || changed;
     // A part may ask for a repaint of its own (a button's hover) where the route sees none.
     return changed || hasPendingRepaint();
 }
