@@ -248,6 +248,11 @@ const OrderCase orderCases[] = {
     {"SplitBarLitThenAWheelOverIt",
      "mixed box 640 360\n3 lists of 3\nmove 320,194 mods 0\nwheel 320,194 mods 0 by 1",
      "mixed box 640 360\n3 lists of 3\nmove 320,194 mods 0"},
+    // The open retractable bar's table icon pressed turns the envelope's view into a table;
+    // a new analysis gives the envelope back, painted as it is now, not as it was.
+    {"EnvelopeBackAfterATableAndANewAnalysis",
+     "mixed box 310 128\nsplit drag 155,65 to 155,92 mods 16 in 2\nsplit drag 155,92 to 155,114 mods 16 in 2\ntoolbar_visible retractable\nmove 12,106 mods 0\n(155 ms)\nmove 226,79 mods 0\nspectrum press 226,79 to 234,82 mods 16 in 1\nmove 234,82 mods 0\n(164 ms)\nmove 72,122 mods 0\noptimisation chooser",
+     nullptr},
     {"ToolbarIconLitThenAPressOnTheHistory",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nhistory press 300,300 to 300,300 mods 16 in 0",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nhistory press 300,300 to 300,300 mods 16 in 0"},
