@@ -18,8 +18,6 @@
 namespace
 {
 constexpr int OutputAtomStep = 64;
-constexpr atom_long MaxVectorSize = 2048;
-constexpr float MinDisplayUpdate = 40.0f;
 constexpr double ReboundDelay = 250.0;
 
 // The class's default of patching_rect, which a box starts from.
@@ -310,7 +308,7 @@ void show_deferred(vectorhistorySt* x, symbol*, long argc, atom* argv)
 long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     double rate = 0.0;
-    if (!box_one_analysis_number(x, "framerate", argc, argv, &rate))
+    if (!box_one_number(x, "framerate", argc, argv, &rate))
         return 0;
     // Beyond its limits the views' frame periods and the analysis leave what
     // they can map.
@@ -335,10 +333,10 @@ long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
 long set_vectorsize(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     double v = 0.0;
-    if (!vectorhistory_one_number(x, "vectorsize", argc, argv, &v))
+    if (!box_one_number(x, "vectorsize", argc, argv, &v))
         return 0;
-    atom_long n = static_cast<atom_long>(std::trunc(std::max(-1.0, std::min(v, 1e9))));
-    n = std::max<atom_long>(1, std::min(n, MaxVectorSize));
+    const BoxLimit& limit = *box_limit("vectorsize");
+    const auto n = static_cast<atom_long>(std::trunc(std::clamp(v, limit.lowest, limit.highest)));
     if (n == x->vectorsize)
         return 0;
     x->vectorsize = n;
@@ -350,14 +348,15 @@ long set_vectorsize(vectorhistorySt* x, void*, long argc, atom* argv)
 long set_displayupdate(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     double v = 0.0;
-    if (!vectorhistory_one_number(x, "displayupdate", argc, argv, &v))
+    if (!box_one_number(x, "displayupdate", argc, argv, &v))
         return 0;
-    float delay = static_cast<float>(std::max(-1e30, std::min(v, 1e30)));
+    const BoxLimit& limit = *box_limit("displayupdate");
+    float delay = static_cast<float>(std::clamp(v, -limit.highest, limit.highest));
     if (delay == load_display_update(x))
         return 0;
     if (delay != 0.0f)
     {
-        delay = std::max(delay, MinDisplayUpdate);
+        delay = std::max(delay, static_cast<float>(limit.lowest));
         store_display_update(x, delay);
         clock_fdelay(x->pollingClock, static_cast<double>(delay));
     }
@@ -374,8 +373,7 @@ long set_displayupdate(vectorhistorySt* x, void*, long argc, atom* argv)
 bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bool background,
                  SpectrumColour* out)
 {
-    const char* const takes = "red, green and blue as integers 0 to 255 or floats 0 to 1, "
-                              "then an alpha 0 to 1; or a colour name, or default";
+    const std::string takes = box_takes(x, *box_limit(name));
     if (argc == 1 && argv[0].type == ARG_SYM && argv[0].value.s != nullptr)
     {
         symbol* word = argv[0].value.s;
@@ -391,7 +389,7 @@ bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bo
         }
         if (morvane_colour_for_name(word->name, out))
             return true;
-        box_refuse(x, name, word->name, "no colour of that name", takes);
+        box_refuse(x, name, box_atoms_text(argc, argv), "no colour of that name", takes);
         return false;
     }
     if (argc < 3 || argc > 4 || !is_finite_number(argv[0]) || !is_finite_number(argv[1]) ||
@@ -445,12 +443,11 @@ long set_vectorcolor(vectorhistorySt* x, void*, long argc, atom* argv)
 }
 
 // One of the words a word attribute takes.
-long set_word(vectorhistorySt* x, const char* name, symbol* SpectrumDisplay::*field,
-              std::initializer_list<const char*> takes, long argc, atom* argv)
+long set_word(vectorhistorySt* x, const char* name, symbol* SpectrumDisplay::*field, long argc,
+              atom* argv)
 {
     symbol* word = nullptr;
-    if (!vectorhistory_one_word(x, name, argc, argv, &word) ||
-        !vectorhistory_known_word(x, name, word, takes))
+    if (!box_one_word(x, name, argc, argv, &word) || !box_known_word(x, name, word))
         return 0;
     vectorhistory_ask(x, [word, field](SpectrumDisplay& d) { d.*field = word; });
     qelem_set(x->qelemRepaint);
@@ -459,15 +456,12 @@ long set_word(vectorhistorySt* x, const char* name, symbol* SpectrumDisplay::*fi
 
 long set_shape(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    // The spectrum view's shapes.
-    return set_word(x, "shape", &SpectrumDisplay::shape,
-                    {"lines", "points", "peaks", "zeropeaks", "envelope"}, argc, argv);
+    return set_word(x, "shape", &SpectrumDisplay::shape, argc, argv);
 }
 
 long set_historymode(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    return set_word(x, "historymode", &SpectrumDisplay::historyMode, {"colors", "grayscale"}, argc,
-                    argv);
+    return set_word(x, "historymode", &SpectrumDisplay::historyMode, argc, argv);
 }
 
 // A number truncated to an integer, NaN and infinity refused; `sent` keeps it
@@ -476,7 +470,7 @@ bool one_integer(vectorhistorySt* x, const char* name, long argc, atom* argv, at
                  double* sent = nullptr)
 {
     double v = 0.0;
-    if (!vectorhistory_one_number(x, name, argc, argv, &v))
+    if (!box_one_number(x, name, argc, argv, &v))
         return false;
     *value = static_cast<atom_long>(std::trunc(std::max(-9e15, std::min(v, 9e15))));
     if (sent != nullptr)
@@ -526,15 +520,9 @@ long set_part(vectorhistorySt* x, void*, long argc, atom* argv)
 long set_editorpercsize(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     double v = 0.0;
-    if (!vectorhistory_one_number(x, "editorPercSize", argc, argv, &v))
+    if (!box_one_number(x, "editorPercSize", argc, argv, &v) ||
+        !vectorhistory_within_limit(x, "editorPercSize", v))
         return 0;
-    // A share of the height: past the whole of it the layout has nothing to give.
-    if (v > 1.0)
-    {
-        box_refuse(x, "editorPercSize", box_number(v), "out of range",
-                   "0 to 1 (the spectrum's share of the height), or below 0 for an even split");
-        return 0;
-    }
     const float split = static_cast<float>(std::max(-1e30, v));
     vectorhistory_ask(x, [split](SpectrumDisplay& d) { d.split = split; });
     qelem_set(x->qelemRepaint);
@@ -543,18 +531,14 @@ long set_editorpercsize(vectorhistorySt* x, void*, long argc, atom* argv)
 
 long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
 {
-    atom_long n = 0;
-    if (argc == 1 && argv[0].type == ARG_SYM)
-    {
-        symbol* w = argv[0].value.s;
-        n = w == spectrum_s_invisible ? 0 : w == spectrum_s_visible ? 1 : 2;
-    }
-    else
-    {
-        if (!one_integer(x, "toolbar_visible", argc, argv, &n))
-            return 0;
-        n = std::max<atom_long>(INT32_MIN, std::min<atom_long>(n, INT32_MAX));
-    }
+    double v = 0.0;
+    symbol* w = nullptr;
+    if (!box_number_or_word(x, "toolbar_visible", argc, argv, &v, &w))
+        return 0;
+    const atom_long n = w == nullptr ? static_cast<atom_long>(std::trunc(std::clamp<double>(v, INT32_MIN, INT32_MAX)))
+                        : w == spectrum_s_invisible ? 0
+                        : w == spectrum_s_visible   ? 1
+                                                    : 2;
     vectorhistory_ask(x, [n](SpectrumDisplay& d) { d.viewToolbars = n; });
     qelem_set(x->qelemRepaint);
     return 0;
@@ -563,8 +547,8 @@ long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
 // A rectangle of the patcher: exactly four numbers, its place and size.
 bool rect_of(long argc, const atom* argv, rect* r)
 {
-    if (argc != 4 || argv == nullptr || !is_number(argv[0]) || !is_number(argv[1]) ||
-        !is_number(argv[2]) || !is_number(argv[3]))
+    if (argc != 4 || argv == nullptr || !is_finite_number(argv[0]) || !is_finite_number(argv[1]) ||
+        !is_finite_number(argv[2]) || !is_finite_number(argv[3]))
         return false;
     *r = rect{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
               atom_getfloat(argv + 3)};
@@ -574,13 +558,10 @@ bool rect_of(long argc, const atom* argv, rect* r)
 // The host's rectangles, as the host sets them; any other form is refused.
 long set_rect(vectorhistorySt* x, const char* name, rect* field, long argc, atom* argv)
 {
-    rect r{};
-    if (!rect_of(argc, argv, &r))
-    {
-        vectorhistory_invalid_arguments(x, name);
+    double four[4];
+    if (!box_four_numbers(x, name, argc, argv, four))
         return 1;
-    }
-    *field = r;
+    *field = rect{four[0], four[1], four[2], four[3]};
     return 0;
 }
 
@@ -669,47 +650,10 @@ void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name)
 bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value, double sent)
 {
     const BoxLimit* limit = box_limit(name);
-    if (limit == nullptr || (value >= limit->lowest && value <= limit->highest))
+    if (limit == nullptr || limit->past != BoxPast::Refused ||
+        (value >= limit->lowest && value <= limit->highest))
         return true;
     box_refuse_out_of_range(x, *limit, sent);
-    return false;
-}
-
-bool vectorhistory_one_number(vectorhistorySt* x, const char* name, long argc, atom* argv,
-                              double* value)
-{
-    if (argc != 1 || argv == nullptr || !is_finite_number(argv[0]))
-    {
-        vectorhistory_invalid_arguments(x, name);
-        return false;
-    }
-    *value = atom_getfloat(argv);
-    return true;
-}
-
-bool vectorhistory_one_word(vectorhistorySt* x, const char* name, long argc, atom* argv,
-                            symbol** word)
-{
-    if (argc != 1 || argv == nullptr || argv[0].type != ARG_SYM || argv[0].value.s == nullptr)
-    {
-        vectorhistory_invalid_arguments(x, name);
-        return false;
-    }
-    *word = argv[0].value.s;
-    return true;
-}
-
-bool vectorhistory_known_word(vectorhistorySt* x, const char* name, symbol* word,
-                              std::initializer_list<const char*> takes)
-{
-    std::string words;
-    for (const char* w : takes)
-    {
-        if (std::strcmp(word->name, w) == 0)
-            return true;
-        words += (words.empty() ? "" : ", ") + std::string(w);
-    }
-    box_refuse(x, name, word->name, "not a word it knows", words);
     return false;
 }
 

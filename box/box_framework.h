@@ -269,16 +269,8 @@ void vectorhistory_clear(vectorhistorySt* x, symbol* s, long argc, atom* argv);
 void vectorhistory_clear_tracks(vectorhistorySt* x);
 long vectorhistory_stdargs(dictionary* d, symbol* s, long argc, atom* argv);
 
-// Reading a message's arguments: false, with "invalid arguments for %s"
-// posted, for a wrong count or kind or a number that is NaN or infinite.
-bool vectorhistory_one_number(vectorhistorySt* x, const char* name, long argc, atom* argv,
-                              double* value);
-bool vectorhistory_one_word(vectorhistorySt* x, const char* name, long argc, atom* argv,
-                            symbol** word);
+// Posts "invalid arguments for %s" with the message's name.
 void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name);
-// False, with the word refused, for a word not among those the attribute takes.
-bool vectorhistory_known_word(vectorhistorySt* x, const char* name, symbol* word,
-                              std::initializer_list<const char*> takes);
 // False, with the refusal posted, for a value outside the attribute's fixed
 // limit (box_limits.h); the refusal names the value as it was sent.
 bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value, double sent);

@@ -5,6 +5,7 @@
 #include "wavelet/wavelets/morlet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +19,54 @@
 #include <vector>
 
 const BoxLimit box_limits[] = {
+    {"patching_rect", BoxForm::Rectangle, BoxPast::Refused, 0, BoxLargestSide, nullptr, false},
+    {"presentation_rect", BoxForm::Rectangle, BoxPast::Free, 0, 0,
+     "four numbers: x, y, width and height", false},
     // Frames per second of an input stream: from a frame every thousand
     // seconds to a million a second, well past audio rates.
-    {"framerate", 1e-3, 1e6},
-    {"historysize", 1, static_cast<double>(MORVANE_MAX_HISTORY)},
+    {"framerate", BoxForm::Number, BoxPast::Refused, 1e-3, 1e6, nullptr, true},
+    // Cut to the most bands a box shows; a morvane box's bands are the analysis's.
+    {"vectorsize", BoxForm::Number, BoxPast::Raised, 1, 2048, nullptr, false},
+    // Milliseconds between refreshes, as a 32-bit float holds them.
+    {"displayupdate", BoxForm::Number, BoxPast::Raised, 40, 1e30,
+     "0 (no refresh), or milliseconds between refreshes (below 40 raised to 40)", false},
+    {"bgcolor", BoxForm::Colour, BoxPast::Free, 0, 0, nullptr, false},
+    {"vectorcolor", BoxForm::Colour, BoxPast::Free, 0, 0, nullptr, false},
+    {"shape", BoxForm::Word, BoxPast::Free, 0, 0, "lines, points, peaks, zeropeaks, envelope",
+     false},
+    {"historymode", BoxForm::Word, BoxPast::Free, 0, 0, "colors, grayscale", false},
+    {"historysize", BoxForm::Number, BoxPast::Refused, 1, static_cast<double>(MORVANE_MAX_HISTORY),
+     nullptr, false},
     // off, minmax, reminmax, meanstddev, mainminmax
-    {"autobounds", 0, 4},
+    {"autobounds", BoxForm::Number, BoxPast::Refused, 0, 4, nullptr, false},
+    {"historyvisible", BoxForm::Number, BoxPast::Free, 0, 0,
+     "a number: 0 hides the history, any other shows it", false},
+    // A share of the height: past the whole of it the layout has nothing to give.
+    {"editorPercSize", BoxForm::Number, BoxPast::Refused, -HUGE_VAL, 1,
+     "0 to 1 (the spectrum's share of the height), or below 0 for an even split", false},
+    {"toolbar", BoxForm::Number, BoxPast::Free, 0, 0,
+     "a number: 0 hides the toolbar, any other shows it", false},
+    {"scrollbar", BoxForm::Number, BoxPast::Free, 0, 0,
+     "a number: 0 hides the region strip, any other shows it", false},
+    {"tabs_visible", BoxForm::Number, BoxPast::Free, 0, 0,
+     "a number: 1 shows the views' tabs, 0 or -1 hides them", false},
+    {"toolbar_visible", BoxForm::NumberOrWord, BoxPast::Free, 0, 0,
+     "0 or invisible, 1 or visible, 2 or any other word (retractable), -1 (not set)", false},
+    {"domainruler_visible", BoxForm::Number, BoxPast::Free, 0, 0,
+     "a number: 1 shows the history's time ruler, 0 hides it", false},
+    {"rangeruler_visible", BoxForm::Number, BoxPast::Free, 0, 0,
+     "a number: 1 shows the value rulers, 0 hides them", false},
+    // The floors the analysis values are raised to; the analysis limits them further.
+    {"bandsperoctave", BoxForm::Number, BoxPast::Raised, 1, 16777216, nullptr, true},
+    {"minfreq", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true},
+    {"maxfreq", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true},
+    {"omega0", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true},
+    {"delay", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true},
+    {"optimisation", BoxForm::Word, BoxPast::Free, 0, 0, "none, standard, agressive, aggressive",
+     false},
+    // Any word but magnitude selects power: mode takes no word it knows.
+    {"mode", BoxForm::Word, BoxPast::Free, 0, 0,
+     "a word: magnitude, or power (as any other word)", false},
 };
 const std::size_t box_limit_count = sizeof box_limits / sizeof box_limits[0];
 
@@ -55,6 +98,17 @@ std::string box_number(double value, int digits)
     return text;
 }
 
+std::string box_given_number(double value)
+{
+    for (int digits = 1; digits < 17; ++digits)
+    {
+        std::string text = box_number(value, digits);
+        if (std::strtod(text.c_str(), nullptr) == value)
+            return text;
+    }
+    return box_number(value, 17);
+}
+
 std::string box_range(double lowest, double highest)
 {
     return box_number(lowest) + " to " + box_number(highest);
@@ -70,6 +124,99 @@ std::string box_refusal(const char* attribute, const std::string& value, const s
 namespace
 {
 thread_local const void* heldBox = nullptr;
+
+const char* const ColourTakes = "red, green and blue as integers 0 to 255 or floats 0 to 1, then an "
+                                "alpha 0 to 1; or a colour name, or default";
+
+// The row of an attribute; one that is no attribute of the box takes anything it is given.
+const BoxLimit& row_of(const char* attribute)
+{
+    static const BoxLimit none{"", BoxForm::Number, BoxPast::Free, 0, 0, "a number", false};
+    const BoxLimit* limit = box_limit(attribute);
+    return limit != nullptr ? *limit : none;
+}
+
+// The number a word reads as, whole (inf and nan among them), and whether it
+// lies nearer 0 than a double holds; false for a word that is no number.
+bool reads_as_number(const char* word, double* value, bool* underflow)
+{
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtod(word, &end);
+    *underflow = errno == ERANGE && *value == 0.0;
+    return end != word && *end == '\0';
+}
+
+// Why there are not `wanted` values among the atoms, or "" when there are (a comma
+// and a semicolon are no values, but part a message).
+std::string not_values(long argc, const atom* argv, long wanted)
+{
+    if (argc <= 0 || argv == nullptr)
+        return "no value given";
+    long values = 0;
+    for (long i = 0; i < argc; ++i)
+        values += argv[i].type != ARG_COMMA && argv[i].type != ARG_SEMI ? 1 : 0;
+    const std::string takes = wanted == 1 ? "one" : "four";
+    if (values != wanted)
+        return values == 0 ? std::string("no value given")
+                           : std::to_string(values) + (values == 1 ? " value" : " values") +
+                                 " given, where it takes " + takes;
+    if (argc != wanted)
+        return "a comma or semicolon given with " + std::string(wanted == 1 ? "it" : "them") +
+               ", where it takes " + takes;
+    return {};
+}
+
+// Why the atoms are not one number, or "" when they are: then *value holds it.
+std::string not_one_number(long argc, const atom* argv, double* value)
+{
+    std::string why = not_values(argc, argv, 1);
+    if (!why.empty())
+        return why;
+    const atom& a = argv[0];
+    if (a.type == ARG_LONG)
+    {
+        *value = static_cast<double>(a.value.l);
+        return {};
+    }
+    double v = a.type == ARG_FLOAT ? a.value.f : 0.0;
+    bool underflow = false;
+    if (a.type == ARG_SYM && a.value.s != nullptr &&
+        !reads_as_number(a.value.s->name, &v, &underflow))
+        return "not a number";
+    if (std::isnan(v))
+        return "not a number";
+    if (std::isinf(v))
+        return "not a finite number";
+    if (underflow)
+        return "a number nearer 0 than a double holds";
+    // A word written as a number ("5" in quotes) stays a word.
+    if (a.type != ARG_FLOAT)
+        return a.type == ARG_SYM ? "a word, not a number" : "not a number";
+    *value = v;
+    return {};
+}
+
+// Why the atoms are not one word, or "" when they are.
+std::string not_one_word(long argc, const atom* argv)
+{
+    std::string why = not_values(argc, argv, 1);
+    if (!why.empty())
+        return why;
+    return argv[0].type == ARG_SYM && argv[0].value.s != nullptr ? std::string() : "not a word";
+}
+
+// The refusal of atoms not in an attribute's form.
+void refuse_form(vectorhistorySt* x, const BoxLimit& limit, long argc, const atom* argv,
+                 const std::string& why, const char* takes = nullptr)
+{
+    std::string text = box_refusal(limit.attribute, box_atoms_text(argc, argv), why,
+                                   takes != nullptr ? std::string(takes) : box_takes(x, limit));
+    if (!limit.analysis && limit.form != BoxForm::Colour)
+        text = std::string("invalid arguments for ") + limit.attribute + ": " + text;
+    box_error(x, text);
+}
+
 } // namespace
 
 BoxRefusalsHeld::BoxRefusalsHeld(const void* box) : previous(heldBox)
@@ -94,103 +241,145 @@ void box_refuse(void* box, const char* attribute, const std::string& value,
     box_error(box, box_refusal(attribute, value, reason, range));
 }
 
-void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double sent)
+std::string box_takes(vectorhistorySt* x, const BoxLimit& limit)
 {
-    std::string range = box_range(limit.lowest, limit.highest);
-    // Within its limits a frame rate is taken where the analysis stands with it: the
-    // values named are those.
+    // Within its limits an analysis value is taken where the analysis stands with it:
+    // the values named are those.
     auto* model = x != nullptr ? dynamic_cast<WaveletDataContainer*>(x->data) : nullptr;
-    if (model != nullptr && std::strcmp(limit.attribute, "framerate") == 0)
+    if (limit.analysis && model != nullptr)
     {
         AnalysisValues values;
         {
             VectorHistoryDataLock lock(x);
             values = model->analysisValues();
         }
-        range = morvane_analysis_range(values, limit.attribute);
+        return morvane_analysis_range(values, limit.attribute);
     }
-    box_refuse(x, limit.attribute, box_number(sent), "out of range", range);
+    if (limit.takes != nullptr)
+        return limit.takes;
+    if (limit.form == BoxForm::Colour)
+        return ColourTakes;
+    if (limit.form == BoxForm::Rectangle)
+        return "four numbers: x, y, and a width and a height above " + box_number(limit.lowest) +
+               ", up to " + box_number(limit.highest) + " pixels";
+    return box_range(limit.lowest, limit.highest);
 }
 
-bool box_one_analysis_number(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
-                             double* value)
+void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double sent)
 {
-    const bool number =
-        argc == 1 && argv != nullptr && (argv[0].type == ARG_LONG || argv[0].type == ARG_FLOAT);
-    double v = number ? atom_getfloat(argv) : 0.0;
-    if (number && std::isfinite(v))
+    box_refuse(x, limit.attribute, box_given_number(sent), "out of range", box_takes(x, limit));
+}
+
+bool box_one_number(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                    double* value, const char* takes)
+{
+    double v = 0.0;
+    const std::string why = not_one_number(argc, argv, &v);
+    if (why.empty())
     {
         *value = v;
         return true;
     }
-    std::string reason = "not a number";
-    if (argc <= 0 || argv == nullptr)
-        reason = "no value given";
-    else if (argc > 1)
-        reason = std::to_string(argc) + " values given, where it takes one";
-    else if (argv[0].type == ARG_SYM && argv[0].value.s != nullptr)
+    refuse_form(x, row_of(attribute), argc, argv, why, takes);
+    return false;
+}
+
+bool box_one_word(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                  symbol** word)
+{
+    const std::string why = not_one_word(argc, argv);
+    if (why.empty())
     {
-        // A word that reads as a number past a double's range ("1e309", "inf").
-        const char* word = argv[0].value.s->name;
-        char* end = nullptr;
-        v = std::strtod(word, &end);
-        if (end == word || *end != '\0')
-            v = 0.0;
+        *word = argv[0].value.s;
+        return true;
     }
-    if (std::isinf(v))
-        reason = "not a finite number";
-    std::string range;
-    auto* model = x != nullptr ? dynamic_cast<WaveletDataContainer*>(x->data) : nullptr;
-    if (model != nullptr)
+    refuse_form(x, row_of(attribute), argc, argv, why);
+    return false;
+}
+
+bool box_number_or_word(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                        double* value, symbol** word)
+{
+    *word = nullptr;
+    if (not_one_word(argc, argv).empty())
     {
-        AnalysisValues values;
-        {
-            VectorHistoryDataLock lock(x);
-            values = model->analysisValues();
-        }
-        range = morvane_analysis_range(values, attribute);
+        *word = argv[0].value.s;
+        return true;
     }
-    else if (const BoxLimit* limit = box_limit(attribute))
-        range = box_range(limit->lowest, limit->highest);
-    else
-        range = "a number";
-    box_refuse(x, attribute, argv != nullptr ? box_atoms_text(argc, argv) : std::string(), reason,
-               range);
+    return box_one_number(x, attribute, argc, argv, value);
+}
+
+bool box_four_numbers(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                      double* four)
+{
+    std::string why = not_values(argc, argv, 4);
+    for (long i = 0; i < argc && why.empty(); ++i)
+    {
+        const std::string not_one = not_one_number(1, argv + i, four + i);
+        if (!not_one.empty())
+            why = box_atoms_text(1, argv + i) + ": " + not_one;
+    }
+    if (why.empty())
+        return true;
+    refuse_form(x, row_of(attribute), argc, argv, why);
+    return false;
+}
+
+bool box_known_word(vectorhistorySt* x, const char* attribute, const symbol* word)
+{
+    const BoxLimit& limit = row_of(attribute);
+    const std::string words = limit.takes != nullptr ? limit.takes : "";
+    for (std::size_t at = 0; at <= words.size();)
+    {
+        std::size_t end = words.find(", ", at);
+        if (end == std::string::npos)
+            end = words.size();
+        if (words.compare(at, end - at, word->name) == 0)
+            return true;
+        at = end + 2;
+    }
+    atom given;
+    atom_setsym(&given, const_cast<symbol*>(word));
+    box_refuse(x, attribute, box_atoms_text(1, &given), "not a word it knows", words);
     return false;
 }
 
 std::string box_atoms_text(long argc, const atom* argv)
 {
     std::string text;
-    for (long i = 0; i < argc; ++i)
+    for (long i = 0; i < argc && argv != nullptr; ++i)
     {
-        if (i > 0)
-            text += ' ';
         const atom& a = argv[i];
+        const bool separator = a.type == ARG_COMMA || a.type == ARG_SEMI;
+        if (i > 0 && !separator)
+            text += ' ';
         if (a.type == ARG_LONG)
-            text += box_number(static_cast<double>(a.value.l));
+            text += box_given_number(static_cast<double>(a.value.l));
         else if (a.type == ARG_FLOAT)
-            text += box_number(a.value.f);
-        else if (a.type == ARG_SYM && a.value.s != nullptr)
-            text += a.value.s->name;
+            text += box_given_number(a.value.f);
         else
-            text += "?";
+        {
+            // As the host writes it, so that it reads back as what was sent.
+            char* written = nullptr;
+            long size = 0;
+            text += atom_gettext(1, &a, &size, &written, 0) == 0 && written != nullptr ? written : "?";
+            sysmem_freeptr(written);
+        }
     }
     return text;
 }
 
-bool box_admit_sides(void* box, const char* attribute, double width, double height)
+bool box_admit_sides(vectorhistorySt* x, const char* attribute, double width, double height)
 {
     const char* const names[] = {"width", "height"};
     const double sides[] = {width, height};
     for (int i = 0; i < 2; ++i)
         if (!(sides[i] > 0.0 && sides[i] <= BoxLargestSide))
         {
-            object_error(box, "%s",
-                         box_refusal(attribute, std::string(names[i]) + " " + box_number(sides[i]),
-                                     "out of range",
-                                     "a width and a height above 0, up to " +
-                                         box_number(BoxLargestSide) + " pixels")
+            object_error(x, "%s",
+                         box_refusal(attribute,
+                                     std::string(names[i]) + " " + box_given_number(sides[i]),
+                                     "out of range", box_takes(x, row_of(attribute)))
                              .c_str());
             return false;
         }
@@ -207,24 +396,27 @@ std::string floatText(float v)
     return box_number(static_cast<double>(v), 7);
 }
 
-// The analysis attributes by name, as the model holds them.
+// The analysis attributes by name, as the model holds them. Their ends are those of
+// the box's table: the search for the values accepted runs between them.
 struct AnalysisField
 {
     const char* attribute;
     float AnalysisValues::*field;
-    double lowest;  // raised to it by the setter
-    double highest; // the search for the accepted values ends here
+    bool aboveFloor; // the floor itself is no value of it
     bool whole;
 };
 
 const AnalysisField analysisFields[] = {
-    {"bandsperoctave", &AnalysisValues::bandsPerOctave, 1.0, 16777216.0, true},
-    // The library's lowest frequency; 0 is no frequency.
-    {"minfreq", &AnalysisValues::frequencyMin, 1e-12, FLT_MAX, false},
-    {"maxfreq", &AnalysisValues::frequencyMax, 1e-12, FLT_MAX, false},
-    {"omega0", &AnalysisValues::omega0, 0.0, FLT_MAX, false},
-    {"delay", &AnalysisValues::delay, 0.0, FLT_MAX, false},
+    {"bandsperoctave", &AnalysisValues::bandsPerOctave, false, true},
+    // 0 is no frequency: the search starts at the library's lowest.
+    {"minfreq", &AnalysisValues::frequencyMin, true, false},
+    {"maxfreq", &AnalysisValues::frequencyMax, true, false},
+    {"omega0", &AnalysisValues::omega0, false, false},
+    {"delay", &AnalysisValues::delay, false, false},
 };
+
+// The library's lowest frequency.
+constexpr double LowestFrequency = 1e-12;
 
 const AnalysisField* analysisField(const char* attribute)
 {
@@ -399,9 +591,10 @@ std::string standingValues(const AnalysisValues& values, const char* attribute, 
     std::string (*text)(double) = [](double v) { return box_number(v); };
     if (const AnalysisField* f = analysisField(attribute))
     {
+        const BoxLimit* limit = box_limit(attribute);
         present = static_cast<double>(values.*(f->field));
-        lowest = f->lowest;
-        highest = f->highest;
+        lowest = f->aboveFloor ? std::max(limit->lowest, LowestFrequency) : limit->lowest;
+        highest = limit->highest;
         whole = f->whole;
         text = [](double v) { return floatText(static_cast<float>(v)); };
     }

@@ -14,31 +14,64 @@ struct AnalysisValues;
 struct MorvaneSt;
 struct vectorhistorySt;
 
-// The values an attribute takes whatever the others hold.
+// How an attribute reads its value.
+enum class BoxForm
+{
+    Number,       // one finite number
+    Word,         // one word
+    NumberOrWord, // one finite number or one word
+    Colour,       // three numbers and an alpha, or a word (the colour rule)
+    Rectangle     // four finite numbers
+};
+
+// What a number past an end of its attribute's limits does.
+enum class BoxPast
+{
+    Free,    // there is no end
+    Refused, // refused, saying so
+    Raised   // raised to the lowest, or cut to the highest
+};
+
+// An attribute's value: its form, the values it takes whatever the others hold, and
+// the text its refusals name them with.
 struct BoxLimit
 {
     const char* attribute;
+    BoxForm form;
+    BoxPast past;
     double lowest;
     double highest;
+    // What it takes, as its refusals say, where that is not "<lowest> to <highest>":
+    // a word attribute's words, ", " between them, where it takes no other.
+    const char* takes;
+    // Its values stand with the other analysis values: its refusals name the values
+    // those leave it, for the streams the box has.
+    bool analysis;
 };
 
-// Every fixed limit of the box's attributes.
+// Every attribute of the box, with its limits.
 extern const BoxLimit box_limits[];
 extern const std::size_t box_limit_count;
-// The limit of an attribute; null for one without a fixed limit.
+// The limit of an attribute; null for a name that is no attribute of the box.
 const BoxLimit* box_limit(const char* attribute);
 
 // A number as the console writes it: whole numbers in full ("1000000"), others
 // with up to `digits` significant digits ("0.001", "217391.3").
 std::string box_number(double value, int digits = 10);
+// A number as given, in the same style with the digits it needs to read back as
+// itself ("0.12345678901234", "1e+40").
+std::string box_given_number(double value);
 // "<lowest> to <highest>"
 std::string box_range(double lowest, double highest);
 
 // The refusal's text.
 std::string box_refusal(const char* attribute, const std::string& value, const std::string& reason,
                         const std::string& range);
+// What an attribute takes, as its refusals name it (an analysis attribute's as the
+// box's model leaves it).
+std::string box_takes(vectorhistorySt* x, const BoxLimit& limit);
 // Posts a value outside its attribute's fixed limit as refused, named as sent, with
-// the values the box takes: a frame rate's are also those the analysis stands with.
+// the values the box takes.
 void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double sent);
 // Posts the refusal of a value.
 void box_refuse(void* box, const char* attribute, const std::string& value,
@@ -46,11 +79,25 @@ void box_refuse(void* box, const char* attribute, const std::string& value,
 // Posts an error of a box about a message or a value it refuses, unless the
 // box's refusals are held.
 void box_error(void* box, const std::string& text);
-// One finite number for an analysis attribute (or "framerate"); else the refusal
-// names what was given (or that none or several were) and the values it takes.
-bool box_one_analysis_number(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
-                             double* value);
-// The atoms as the console writes them: numbers as box_number, words as they are.
+
+// The value of an attribute in the form its row gives; else the atoms are refused,
+// named as given, with why and what the attribute takes (`takes`, where given, in
+// place of its row's). The refusal of an attribute that no analysis value limits
+// starts as it did before it said more: "invalid arguments for <attribute>: ".
+bool box_one_number(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                    double* value, const char* takes = nullptr);
+bool box_one_word(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                  symbol** word);
+// A number, or a word (null *word for a number).
+bool box_number_or_word(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                        double* value, symbol** word);
+bool box_four_numbers(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
+                      double* four);
+// Whether a word attribute takes the word (one of its row's); else the word is refused.
+bool box_known_word(vectorhistorySt* x, const char* attribute, const symbol* word);
+// The atoms as the console writes them: numbers as box_given_number, words as the
+// host writes them (quoted where they would read otherwise), a comma and a
+// semicolon after the atom before.
 std::string box_atoms_text(long argc, const atom* argv);
 
 // While it lives, the refusals of this box on this thread go unsaid: a box's
@@ -73,7 +120,7 @@ private:
 constexpr double BoxLargestSide = 16384;
 // Whether a width and a height are above 0 and at most BoxLargestSide; else
 // the refusal of `attribute` is posted, naming the first side out of range.
-bool box_admit_sides(void* box, const char* attribute, double width, double height);
+bool box_admit_sides(vectorhistorySt* x, const char* attribute, double width, double height);
 
 // The values of an analysis attribute (or "framerate", or "optimisation") that the
 // others leave, as `values` hold them, within the history bound for their streams:

@@ -56,29 +56,32 @@ symbol* optimisation_named(const symbol* word)
                                                          : "standard");
 }
 
-long morvane_set_attribute_vector_size(MorvaneSt*, void*, long, atom*)
+long morvane_set_attribute_vector_size(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    // Here the vector size is the number of bands, never the attribute.
+    // Here the vector size is the number of bands, never the attribute: a number sets
+    // nothing, and anything else is refused as every attribute refuses it.
+    double v = 0.0;
+    box_one_number(&x->vh, "vectorsize", argc, argv, &v,
+                   "a number, which sets nothing: the number of bands is the analysis's");
     return 0;
 }
 
-// The analysis rule: one number, raised to the lower limit (and whole where
+// The analysis rule: one number, raised to the attribute's floor (and whole where
 // it counts bands); the model takes it too and the filterbanks at their next
 // rebuild. A value the analysis cannot stand with is refused at once.
-long set_analysis(MorvaneSt* x, const char* name, float* field, float lower, bool whole, long argc,
-                  atom* argv)
+long set_analysis(MorvaneSt* x, const char* name, float* field, bool whole, long argc, atom* argv)
 {
     double v = 0.0;
-    if (!box_one_analysis_number(&x->vh, name, argc, argv, &v))
+    if (!box_one_number(&x->vh, name, argc, argv, &v))
         return 0;
     float value = static_cast<float>(std::max(static_cast<double>(-FLT_MAX),
                                               std::min(v, static_cast<double>(FLT_MAX))));
-    value = std::max(value, lower);
+    value = std::max(value, static_cast<float>(box_limit(name)->lowest));
     // Measured and refused without the data lock: lists go on meanwhile.
     WaveletDataContainer* data = morvane_data(x);
     if (whole && value != std::trunc(value))
     {
-        box_refuse(x, name, box_number(v), "not a whole number",
+        box_refuse(x, name, box_given_number(v), "not a whole number",
                    morvane_analysis_range(morvane_analysis_values(x), name));
         return 0;
     }
@@ -87,42 +90,41 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, float lower, boo
         if (value == *field)
             return 0;
     }
-    morvane_admit_analysis(x, *data, name, static_cast<double>(value), box_number(v),
+    morvane_admit_analysis(x, *data, name, static_cast<double>(value), box_given_number(v),
                            [field, value] { *field = value; });
     return 0;
 }
 
 long morvane_set_attribute_bandsperoctave(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "bandsperoctave", &x->bandsperoctave, 1.0f, true, argc, argv);
+    return set_analysis(x, "bandsperoctave", &x->bandsperoctave, true, argc, argv);
 }
 
 long morvane_set_attribute_minfreq(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "minfreq", &x->minfreq, 0.0f, false, argc, argv);
+    return set_analysis(x, "minfreq", &x->minfreq, false, argc, argv);
 }
 
 long morvane_set_attribute_maxfreq(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "maxfreq", &x->maxfreq, 0.0f, false, argc, argv);
+    return set_analysis(x, "maxfreq", &x->maxfreq, false, argc, argv);
 }
 
 long morvane_set_attribute_omega0(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "omega0", &x->omega0, 0.0f, false, argc, argv);
+    return set_analysis(x, "omega0", &x->omega0, false, argc, argv);
 }
 
 long morvane_set_attribute_delay(MorvaneSt* x, void*, long argc, atom* argv)
 {
-    return set_analysis(x, "delay", &x->delay, 0.0f, false, argc, argv);
+    return set_analysis(x, "delay", &x->delay, false, argc, argv);
 }
 
 long morvane_set_attribute_optimisation(MorvaneSt* x, void*, long argc, atom* argv)
 {
     symbol* word = nullptr;
-    if (vectorhistory_one_word(&x->vh, "optimisation", argc, argv, &word) &&
-        vectorhistory_known_word(&x->vh, "optimisation", word,
-                                 {"none", "standard", "agressive", "aggressive"}))
+    if (box_one_word(&x->vh, "optimisation", argc, argv, &word) &&
+        box_known_word(&x->vh, "optimisation", word))
         morvane_set_optimisation(x, word);
     return 0;
 }
@@ -130,7 +132,7 @@ long morvane_set_attribute_optimisation(MorvaneSt* x, void*, long argc, atom* ar
 long morvane_set_attribute_mode(MorvaneSt* x, void*, long argc, atom* argv)
 {
     symbol* word = nullptr;
-    if (vectorhistory_one_word(&x->vh, "mode", argc, argv, &word))
+    if (box_one_word(&x->vh, "mode", argc, argv, &word))
         morvane_set_mode(x, word);
     return 0;
 }

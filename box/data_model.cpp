@@ -561,7 +561,7 @@ bool WaveletDataContainer::templateFits(const AnalysisValues& v)
 
 bool WaveletDataContainer::admitsFrameRate(double rate)
 {
-    return morvane_admit_analysis(box, *this, "framerate", rate, box_number(rate));
+    return morvane_admit_analysis(box, *this, "framerate", rate, box_given_number(rate));
 }
 
 bool WaveletDataContainer::admitStreams(long streams)

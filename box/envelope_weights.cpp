@@ -9,6 +9,7 @@
 #include "trackdata/owners/mm_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -17,8 +18,9 @@
 
 namespace
 {
-// Room for a path, and for the volume form's longer rewrite of it.
-constexpr long PathChars = HOST_PATH_CHARS;
+// Room for any path the file writer takes (the system's longest), and for
+// the volume form's longer rewrite of it.
+constexpr long PathChars = PATH_MAX;
 constexpr std::size_t VolumeRoom = 8;
 
 enum class PathResult
@@ -102,7 +104,11 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         VectorHistoryDataLock lock(&x->vh);
         OvuTrackReference& track =
             weights ? morvane_data(x)->weightsTrack() : morvane_data(x)->filterTrack();
-        done = track.getTrack() != nullptr && track.writeTextStream(file, 0.001) >= 1;
+        // The envelope is read back: it keeps every digit of its floats. The weights
+        // are written as they always were.
+        done = track.getTrack() != nullptr &&
+               track.writeTextStream(file, 0.001,
+                                     weights ? VostTextFileSixDigits : VostTextFileFloatDigits) >= 1;
     }
     // With nothing to write, the target stays as it was.
     if (done)
@@ -154,8 +160,12 @@ bool read_envelope(const char* path, int capacity, std::vector<double>* times,
     VostTextFileSt* reader = nullptr;
     if (vostTextFile_openReadSaying(path, &reader, 0, 1000.0, why) != 0 || reader == nullptr)
         return false;
-    bool good = vostTextFile_holdsData(reader) != 0;
-    if (!good)
+    bool good = vostTextFile_holdsData(reader) != 0 && reader->nulLine == 0;
+    // A NUL byte anywhere is no text, not only among the first 512 bytes the
+    // reader looks at first.
+    if (reader->nulLine != 0)
+        *why = "line " + std::to_string(reader->nulLine) + " holds a NUL byte: it is not a text file";
+    else if (!good)
     {
         int columns = 0;
         vostTextFile_getDimensions(reader, nullptr, &columns);
@@ -177,7 +187,8 @@ bool read_envelope(const char* path, int capacity, std::vector<double>* times,
         if (line.oddColumn >= 0)
             *why = odd_line(line);
         else if (line.tokens != Values + 1 || count != Values || !std::isfinite(time))
-            *why = at + " has " + std::to_string(line.tokens) + " numbers, where a point has " +
+            *why = at + " has " + std::to_string(line.tokens) +
+                   (line.tokens == 1 ? " number" : " numbers") + ", where a point has " +
                    std::to_string(Values + 1) + " (its time and " + std::to_string(Values) +
                    " values)";
         else if (points >= capacity)

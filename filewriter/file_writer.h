@@ -1,20 +1,29 @@
 #pragma once
 
 // The one writer of every file the project writes (track text files, the
-// box's envelope and weights, SDIF files and container files), and the
-// opening of a file to read that goes with it.
+// box's envelope and weights, SDIF files and container files, the host's
+// pictures), and the opening of a file to read that goes with it.
 //
-// A name is followed through its links as the kernel would follow them: in a
-// folder open to all with the sticky bit, only a link of the writer's or of
-// the folder's owner. The folder it leads to is opened once, and every later
-// step is taken through that descriptor, so a folder swapped for a link
-// meanwhile cannot send the write elsewhere. What stands at the name there
-// decides the way of writing:
-// - a regular file, or nothing: a new file (the aside) is made beside it for
-//   its owner alone, written through the descriptor that made it, given the
-//   target's owner and permissions once whole and renamed over the target,
-//   if a regular file or nothing still stands there (never over a file made
-//   there meanwhile); a regular file that may not be written is refused;
+// A name is walked part by part, each folder opened without following a
+// link and each link read and followed here, as the kernel's guard on links
+// would follow it whatever the machine's setting: in a folder open to all
+// with the sticky bit, only a link of the writer's or of the folder's owner,
+// at every part of the path. The folder it leads to is held open, and every
+// later step is taken through that descriptor, so a folder swapped for a link
+// meanwhile cannot send the write elsewhere. In a folder open to all with the
+// sticky bit, a file or FIFO that is neither the writer's nor the folder
+// owner's is refused. What stands at the name decides the way of writing:
+// - a regular file, or nothing: a new file (the aside) is made in the folder
+//   without a name (or, where the file system cannot, under a name drawn from
+//   the kernel's random source), for its owner alone, written through the
+//   descriptor that made it, given the target's owner and permissions once
+//   whole and only then given the target's name, replacing a regular file
+//   that stands there (never a file made there meanwhile). A killed write
+//   leaves nothing, or an aside that the next write into the folder removes.
+//   A regular file that may not be written is refused;
+// - a regular file in a folder that takes no new name (or whose owner the
+//   writer cannot give a new file): written where it stands, unless it has
+//   another link, which would change too;
 // - the program's standard output or standard error, by any name
 //   (/dev/stdout, /proc/self/fd/2, the name of the file it goes to): written
 //   at its place, as the program's own output;
@@ -22,20 +31,23 @@
 //   /proc/self/fd/N or /dev/fd/N name): refused, with a text; so is the
 //   regular file standard input reads, where it would be written in place
 //   (replaced, the program reads on in the file it opened);
-// - anything else (a FIFO with a reader, a device, a regular file beside
-//   which no aside can be made): written where it stands, from a text made
-//   first in the temporary folder.
+// - anything else (a FIFO with a reader, a device): written where it stands,
+//   from a text made first in the temporary folder.
 // A name too long for the system is refused before any text is written. A
-// write that fails leaves the target as it was. No write waits for ever: a
-// pipe, FIFO, socket or terminal whose reader takes nothing for the stall
-// limit fails it, as does a reader that goes away; one that keeps taking,
-// however slowly, is waited for.
+// write that fails leaves the target as it was, and every refusal and failure
+// says why in words. No write waits for ever: a pipe, FIFO, socket or
+// terminal whose reader takes nothing for the stall limit fails it, as does a
+// reader that goes away; one that keeps taking, however slowly, is waited
+// for. A pipe or FIFO is given whole lines where they fit its atomic writes,
+// so a text cut there ends at a line's end.
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 class FileWriter
 {
@@ -48,19 +60,21 @@ public:
 
     // Decides where the text goes and makes the file it is written into
     // first. False when the target is refused or nothing can be written
-    // there; why() then tells the refusals that say more than that.
+    // there; why() then says why.
     bool open(const char* path);
     // The stream the text is written into (binary, owned); null when none.
     FILE* stream();
     // Puts the text in place (it was made whole). True when the target now
-    // holds the text; else the target is as it was.
+    // holds the text; else the target is as it was, and why() says why (a
+    // write into the stream that failed fails the commit).
     bool commit();
     // Leaves the target as it was: the aside (only while it is still the one
-    // made here) or the file made for the text goes.
+    // made here) or the file made for the text goes. Where a write into the
+    // stream had failed, why() then says why.
     void abandon();
-    // Why the target was refused or the write failed, when that is more than
-    // a failure of the file system: the program's own input, another of its
-    // descriptors, a peer that took nothing. Empty otherwise.
+    // Why the target was refused or the write failed, in words ("no such
+    // folder", "no right to write there", "its reader took nothing for 3 s",
+    // ...). Empty after a success.
     const std::string& why() const { return why_; }
 
     // How long a pipe, FIFO, socket or terminal may take nothing (or, read,
@@ -70,29 +84,39 @@ public:
     static int stallLimit();
 
 private:
+    friend struct FileWriterStream;
     enum class Way
     {
         None,
-        Replace, // an aside renamed over the target
+        Replace, // an aside given the target's name
         InPlace, // the target opened where it stands, written from the scratch file
         Output   // the program's own output, written through its descriptor
     };
     bool openTarget(const char* path);
+    int makeAside(int* error);
+    bool nameAside();
     bool replace();
-    bool writeInPlace(int place, bool regular, bool socket);
+    bool putOver();
+    bool putNew();
+    bool writeInPlace(int place, const struct stat& st);
+    bool closeStream();
 
     Way way_ = Way::None;
-    std::string target_;  // where the links led
-    int folder_ = -1;     // the target's folder, opened once
-    std::string name_;    // the target's name in that folder
-    bool exists_ = false; // a file stands there
+    int folder_ = -1;        // the target's folder, opened once
+    struct stat folderStat_ = {};
+    std::string name_;       // the target's name in that folder
+    bool exists_ = false;    // a file stands there
     struct stat known_ = {}; // what stood there when opened
-    std::string aside_;   // the aside's name in the folder
-    struct stat mine_ = {}; // the aside made here
-    int text_ = -1;       // the aside or the scratch file: where the text goes first
-    int place_ = -1;      // the target opened in place
-    int output_ = -1;     // the program's own descriptor written
+    bool nameless_ = false;  // the aside has no name yet
+    std::string aside_;      // the aside's name in the folder, once it has one
+    struct stat mine_ = {};  // the aside made here
+    int text_ = -1;          // the aside or the scratch file: where the text goes first
+    int place_ = -1;         // the target opened in place
+    int output_ = -1;        // the program's own descriptor written
     FILE* stream_ = nullptr;
+    std::unique_ptr<char[]> buffer_; // the stream's
+    off_t at_ = 0;             // the stream's place in the text
+    int failed_ = 0;           // the error of the stream's first failed write
     std::string why_;
 };
 
@@ -105,3 +129,17 @@ private:
 // refused or unreadable; `why`, when given, then tells the refusals that say
 // more than that (as FileWriter::why()).
 FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::string* why);
+
+// Seams for tests: each null in the program, where the system's own call is
+// made. A test stands in for a file system that has no nameless files
+// (openNameless answering EOPNOTSUPP) or no rename that refuses to replace
+// (renameNoReplace answering EINVAL), or acts between a look at the target
+// and the step that relies on it (meanwhile, given the step's name: "open in
+// place").
+struct FileWriterSeams
+{
+    int (*openNameless)(int folder, int flags, mode_t mode);
+    int (*renameNoReplace)(int folder, const char* from, const char* to);
+    void (*meanwhile)(const char* step);
+};
+extern FileWriterSeams fileWriter_seams;

@@ -141,6 +141,11 @@ extern "C"
     // Parses text into newly allocated atoms (free them with sysmem_freeptr); a comma
     // and a semicolon are atoms of their own. Returns 0, or non-zero on bad text.
     long atom_setparse(long* argc, atom** argv, const char* text);
+    // The atoms as text that atom_setparse reads back as they are (a word that would
+    // read otherwise is quoted), in a new buffer (free it with sysmem_freeptr) when
+    // *text is null, else in *text's *textsize bytes (cut to them). Returns 0, or
+    // non-zero when there is no room.
+    long atom_gettext(long argc, const atom* argv, long* textsize, char** text, long flags);
     // Copies at most size - 1 bytes and always terminates.
     void strncpy_zero(char* dst, const char* src, long size);
 

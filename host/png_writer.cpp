@@ -63,7 +63,7 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     {
         png_destroy_write_struct(&png, &info);
         file.abandon();
-        return fail("cannot write " + path);
+        return fail("cannot write " + path + (file.why().empty() ? "" : ": " + file.why()));
     }
     png_init_io(png, file.stream());
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,

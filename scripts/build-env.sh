@@ -14,3 +14,6 @@ werror=${MORVANE_WERROR:-OFF}
 
 # Test programs use precompiled headers; these let the cache keep their objects.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Each hit hashes the precompiled header it includes (a quarter of a gigabyte,
+# 2 CPU s): the inode cache hashes each file once.
+export CCACHE_INODECACHE=true

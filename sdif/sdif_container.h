@@ -8,26 +8,31 @@
 #include "trackdata/core/vost_track_description.h"
 
 // Reads an SDIF file into tracks: one per stream, frame and matrix signature,
-// or everything selected into one track (trackIndex >= 0). Kinds whose
-// signatures the export could not write back are not taken. -3 cannot open,
-// -4 not SDIF, -7 nothing to import, too big or out of memory, -8 the file
-// could not be read whole or its times span more than a track can hold (the
-// container is unchanged whenever the answer is not 0). Frames at times that
-// are not finite in ms are left out.
+// or everything selected into one track (trackIndex >= 0: each selected
+// matrix and each empty frame an element). Kinds whose signatures the export
+// could not write back are not taken. -3 cannot open, -4 not SDIF, -7 nothing
+// to import, too big or out of memory, -8 the file could not be read whole or
+// its times span more than a track can hold (the container is unchanged
+// whenever the answer is not 0). Frames at times that are not finite in ms
+// are left out.
 // Too big: what the import holds is bounded by 1 MiB and 16 times the file,
 // with an allowance for each kind, name-value table and declared entry, and
 // never less than a floor of 256 MiB: every import that needs less imports,
 // whatever the file's size, and may hold up to about 3,700 times a small
 // file (every element has room for its kind's largest matrix as floats: a
 // 73 kB file of one matrix of 36,576 one-byte values and 1,523 empty frames
-// holds 256 MiB). Out of memory: the system gave less than the
-// import needed; one line on standard error says so.
+// holds 256 MiB). Into one track, the copy made of it is charged: appended
+// to, it keeps its shape, and its elements are as wide as its own. Out of
+// memory: the system gave less than the import needed. A refusal (too big,
+// unreadable, out of memory) is said in one line on standard error.
 int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                              const char* selection, VostTrackDescriptionSt* description, int append);
 
 // Reads a container file. -4 cannot open or not SDIF, -6 the tracks do not fit,
-// -7 no track described, -8 unreadable or out of memory (container unchanged;
-// out of memory is said in one line on standard error).
+// -7 no track described, -8 not a container file, unreadable, more than a
+// file of its size may hold, or out of memory (container unchanged; said in
+// one line on standard error). What vostContainer_export writes reads back
+// element for element: labels, values, exact time tags, elements of none.
 int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                          void* unused, int insert);
 

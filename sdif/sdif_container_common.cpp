@@ -49,6 +49,46 @@ void vostSdifNote(char* lastMessage, int* count, const char* format, ...)
     ++*count;
 }
 
+std::string vostSdifMessageLine(const char* message)
+{
+    // The library's reports end with "--> " and what went wrong, after lines
+    // of where it was.
+    std::string text = message != nullptr ? message : "";
+    const size_t arrow = text.rfind("--> ");
+    if (arrow != std::string::npos)
+        text.erase(0, arrow + 4);
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+void vostSdifRefuse(vostSdifImportData* data, const char* format, ...)
+{
+    if (!data->Refusal.empty())
+        return;
+    char text[kVostSdifMessageSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    data->Refusal = text;
+}
+
+void vostSdifSayRefused(const vostSdifImportData* data, const char* path)
+{
+    const std::string reason = vostSdifMessageLine(data->Refusal.c_str());
+    char message[kVostSdifMessageSize] = "";
+    int count = 0;
+    vostSdifNote(message, &count, "%s error: reading %s: %s: nothing was changed",
+                 data->IsContainerFile ? "Vost container" : "Vost SDIF", path != nullptr ? path : "",
+                 reason.empty() ? "the file could not be read" : reason.c_str());
+    FILE* stream = SdifStdErr.load();
+    std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+}
+
 void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt*, const char*,
                           int)
 {
@@ -65,6 +105,7 @@ void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* 
         auto* data = reinterpret_cast<vostSdifImportData*>(head);
         data->State = 1;
         data->Failed = 1;
+        vostSdifRefuse(data, "%s", vostSdifMessageLine(message).c_str());
         vostSdifNote(data->LastMessage, &data->MessageCount, "%s %s: %s",
                      data->IsContainerFile ? "Vost container" : "Vost SDIF", "error", message);
     }
@@ -162,6 +203,9 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->CacheTrack = nullptr;
     data->CacheValid = 0;
     data->MatrixInFrame = 0;
+    data->EmptyFrameCount = 0.0;
+    data->FrameElement = -1;
+    data->Refusal.clear();
 }
 
 void vostSdifImportData_deinit(vostSdifImportData* data)
@@ -244,9 +288,8 @@ void vostSdifSetStorageFloor(int64_t bytes)
 
 uint64_t vostSdifRoomBudget(int64_t fileSize)
 {
-    const uint64_t floor = uint64_t{256} << 20;
     const uint64_t scaled = fileSize > 0 ? static_cast<uint64_t>(fileSize) * 16u : 0;
-    return std::max(floor, scaled);
+    return std::max(tStorageFloor, scaled);
 }
 
 bool vostSdifCharge(uint64_t* used, uint64_t budget, uint64_t bytes)
@@ -460,6 +503,18 @@ int64_t vostSdifTrackStream(const VostTrackSt* track)
     return static_cast<int64_t>(stream);
 }
 
+const SdifSignature kVostSdifExactTime = SdifStringToSignature("XTIM");
+
+bool vostSdifMsComesBack(double ms)
+{
+    return ms / 1000.0 * 1000.0 == ms;
+}
+
+bool vostSdifMsWrittenAs(double ms, double seconds)
+{
+    return ms / 1000.0 == seconds;
+}
+
 bool vostSdifTimeFits(const VostTrackSt* track, double time)
 {
     if (!std::isfinite(time))
@@ -482,6 +537,8 @@ int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data)
 bool vostSdifBeginExport(VostSdifOutputSt* out, VostSdifExportSt* data, const char* path, int isContainerFile)
 {
     vostSdifStart();
+    out->Path = path;
+    out->ContainerFile = isContainerFile != 0;
     if (!vostSdifOpenOutput(out, path))
         return false;
     vostSdifExport_init(data, isContainerFile);
@@ -570,12 +627,29 @@ std::string VostSdifNameSet::take(const char* name)
     return out;
 }
 
+namespace
+{
+// Why the file writer refused the target or failed, when it says.
+void sayWriterFailure(const VostSdifOutputSt* out)
+{
+    if (out->Writer.why().empty())
+        return;
+    FILE* stream = SdifStdErr.load();
+    std::fprintf(stream != nullptr ? stream : stderr, "%s error: cannot write %s: %s\n",
+                 out->ContainerFile ? "Vost container" : "Vost SDIF", out->Path != nullptr ? out->Path : "",
+                 out->Writer.why().c_str());
+}
+} // namespace
+
 bool vostSdifOpenOutput(VostSdifOutputSt* out, const char* path)
 {
     out->File = nullptr;
     FILE* stream = out->Writer.open(path) ? out->Writer.stream() : nullptr;
     if (stream == nullptr)
+    {
+        sayWriterFailure(out);
         return false;
+    }
     out->File = SdifFCreateOnStream(stream, path, eSdifWriteFile);
     if (out->File == nullptr)
     {
@@ -598,7 +672,11 @@ bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success)
     if (!success)
     {
         out->Writer.abandon();
+        sayWriterFailure(out);
         return false;
     }
-    return out->Writer.commit();
+    if (out->Writer.commit())
+        return true;
+    sayWriterFailure(out);
+    return false;
 }

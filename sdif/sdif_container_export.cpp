@@ -50,7 +50,9 @@ struct ElementMatrix
     const void* Values;
 };
 
-// The matrices that the member's current element writes (at most two).
+constexpr int kMostMatricesOfAnElement = 3;
+
+// The matrices that the member's current element writes.
 int elementMatrices(const VostSdifExportMemberSt* m, ElementMatrix* out)
 {
     const VostTrackSt* track = m->Track;
@@ -66,6 +68,8 @@ int elementMatrices(const VostSdifExportMemberSt* m, ElementMatrix* out)
         out[n++] = {k1LAB, eSdifText, 1, static_cast<uint32_t>(std::strlen(label)), label};
     else if (m->WithLabels && m->KeepsKind)
         out[n++] = {k1LAB, eSdifText, 1, 0, ""};
+    if (m->ExactTimes && track->timeTags != nullptr && !vostSdifMsComesBack(track->timeTags[e]))
+        out[n++] = {kVostSdifExactTime, eSdifFloat8, 1, 1, track->timeTags + e};
     return n;
 }
 
@@ -199,7 +203,7 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         uint32_t count = 0;
         for (const int k : due)
         {
-            ElementMatrix matrices[2];
+            ElementMatrix matrices[kMostMatricesOfAnElement];
             const int n = elementMatrices(stream.members[static_cast<size_t>(k)], matrices);
             for (int i = 0; i < n; ++i)
                 bytes += SdifSizeOfMatrix(matrices[i].Type, matrices[i].Rows, matrices[i].Columns);
@@ -221,7 +225,7 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         {
             VostSdifExportMemberSt* m = stream.members[static_cast<size_t>(k)];
             data->State = 4;
-            ElementMatrix matrices[2];
+            ElementMatrix matrices[kMostMatricesOfAnElement];
             const int n = elementMatrices(m, matrices);
             for (int i = 0; i < n; ++i)
                 SdifFWriteMatrix(file, matrices[i].Signature, matrices[i].Type, matrices[i].Rows, matrices[i].Columns,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -35,9 +36,42 @@ uint64_t readerRoom(int maxSize, int rows, int cols, int nonNum, bool timeTags, 
     return vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTags ? 1 : 0, varRows ? 1 : 0, 128);
 }
 
-// What reading the written range back reserves: each written track's room,
-// and an empty copy of its index's first track for each cell without one.
-// UINT64_MAX when a track has a shape the reader refuses.
+// A track whose elements no frame carries (no values, labels or time tags):
+// its table's size makes them.
+bool sizedByTable(int rows, int cols, int nonNum, bool timeTags)
+{
+    return (rows <= 0 || cols <= 0) && nonNum != VostNonNumLabel && !timeTags;
+}
+
+// What the reader charges for the elements a table's size makes.
+uint64_t sizedElementsBytes(int size, int nonNum)
+{
+    return static_cast<uint64_t>(std::max(size, 0)) * vostSdifElementBytes(0, 0, nonNum, 0, 0);
+}
+
+// The size a track is written with: none for an external-file track (the
+// track itself is not touched: others may read it meanwhile).
+int writtenSize(const VostTrackSt* track)
+{
+    int external = 0;
+    return vostTrack_getInfoInt(track, vostSymId("ExternalFile"), &external) && external != 0 ? 0 : track->size;
+}
+
+// Whether every track of the written range has a shape its reader takes.
+bool readableShapes(VostContainerSt* container, int b0, int b1, int t0, int t1)
+{
+    for (int b = b0; b < b1; ++b)
+        for (int t = t0; t < t1; ++t)
+            if (const VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t))
+                if (!readableShape(track->mxRows, track->mxCols))
+                    return false;
+    return true;
+}
+
+// What reading the written range back reserves: each written track's room
+// (and the elements its size makes, for a track whose elements no frame
+// carries), and an empty copy of its index's first track for each cell
+// without one.
 uint64_t roomToReadBack(VostContainerSt* container, int b0, int b1, int t0, int t1)
 {
     uint64_t room = 0;
@@ -52,14 +86,14 @@ uint64_t roomToReadBack(VostContainerSt* container, int b0, int b1, int t0, int 
         for (int b = b0; b < b1; ++b)
         {
             const VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t);
-            const VostTrackSt* kind = track != nullptr ? track : reference;
-            if (!readableShape(kind->mxRows, kind->mxCols))
-                return UINT64_MAX;
             add(track != nullptr ? readerRoom(track->maxSize, track->mxRows, track->mxCols, track->nonNumType,
                                               track->timeTags != nullptr, true)
                                  : readerRoom(reference->maxSize, reference->mxRows, reference->mxCols,
                                               reference->nonNumType, reference->timeTags != nullptr,
                                               reference->mxVarRows != nullptr));
+            if (track != nullptr && sizedByTable(track->mxRows, track->mxCols, track->nonNumType,
+                                                 track->timeTags != nullptr))
+                add(sizedElementsBytes(writtenSize(track), track->nonNumType));
         }
     }
     return room;
@@ -74,6 +108,47 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
 {
     SdifFileSt* file = out.File;
     SdifNameValuesLSt* nvt = file->NameValues;
+    char message[kVostSdifMessageSize] = "";
+    int count = 0;
+    auto say = [&message]()
+    {
+        FILE* stream = SdifStdErr.load();
+        std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+    };
+    // A file its own reader would refuse is not written: a track of more
+    // values an element than it takes, before anything is (or a type of as
+    // many columns made).
+    if (!readableShapes(container, b0, b1, t0, t1))
+    {
+        vostSdifNote(message, &count,
+                     "Vost container error: writing %s: a track has more than %llu values an element, more than the "
+                     "reader takes: no file was written",
+                     path, static_cast<unsigned long long>(kMaxCells));
+        say();
+        vostSdifCloseOutput(&out, false);
+        vostSdifExport_deinit(&data);
+        return -9;
+    }
+
+    // Indices of a track whose element times would not come back from the
+    // frames' seconds: their elements write their exact times too.
+    std::vector<char> exactTimes(static_cast<size_t>(t1 - t0), 0);
+    for (int b = b0; b < b1; ++b)
+        for (int t = t0; t < t1; ++t)
+        {
+            const VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t);
+            if (track == nullptr || track->timeTags == nullptr)
+                continue;
+            char& exact = exactTimes[static_cast<size_t>(t - t0)];
+            for (int e = 0, n = writtenSize(track); e < n && !exact; ++e)
+                exact = !vostSdifMsComesBack(track->timeTags[e]);
+        }
+    if (std::find(exactTimes.begin(), exactTimes.end(), 1) != exactTimes.end())
+    {
+        SdifMatrixTypeSt* type =
+            vostSdifPut(file->MatrixTypesTable, vostSdifMade(SdifCreateMatrixType(kVostSdifExactTime, nullptr)));
+        SdifMatrixTypeInsertTailColumnDef(type, "ms");
+    }
 
     SdifNameValuesLNewTable(nvt, kSdifNVTStreamID);
     SdifNameValuesLPutCurrNVT(nvt, "Vost.Container.Version", "1.5");
@@ -99,11 +174,7 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
             const SdifSignature signature = trackSignature(j);
             const bool labels = track->nonNumType == VostNonNumLabel;
             const bool hasData = track->mxData != nullptr;
-            // An external-file track is written without elements (the track itself is not
-            // touched: others may read it meanwhile).
-            int external = 0;
-            const int size =
-                vostTrack_getInfoInt(track, vostSymId("ExternalFile"), &external) && external != 0 ? 0 : track->size;
+            const int size = writtenSize(track);
             if (b == b0 && SdifGetFrameType(file->FrameTypesTable, signature) == nullptr)
             {
                 SdifFrameTypeSt* frame =
@@ -125,12 +196,18 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
                     std::snprintf(text, sizeof text, "Track-%d-Labels", j);
                     SdifFrameTypePutComponent(frame, k1LAB, text);
                 }
+                if (exactTimes[static_cast<size_t>(j)])
+                {
+                    std::snprintf(text, sizeof text, "Track-%d-Time", j);
+                    SdifFrameTypePutComponent(frame, kVostSdifExactTime, text);
+                }
             }
             // Time-tagged tracks without values still keep their times (empty frames).
             if (size > 0 && (hasData || labels || track->timeTags != nullptr))
             {
                 VostSdifExportStreamSt* s = vostSdifExport_addStream(&data, j + 10000 * i, signature);
-                vostSdifExport_addMember(&data, s, hasData ? signature : 0, nullptr, labels ? 1 : 0, track);
+                vostSdifExport_addMember(&data, s, hasData ? signature : 0, nullptr, labels ? 1 : 0, track)
+                    ->ExactTimes = exactTimes[static_cast<size_t>(j)];
                 ++data.MemberCount;
             }
             SdifNameValuesLNewTable(nvt, kSdifNVTStreamID);
@@ -176,7 +253,7 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
     // What memory did not hold is missing from the file: the target stays.
     if (watch.ranOut())
         result = -9;
-    // A file its own reader would refuse is not written.
+    // Nor one that reading back would reserve more for than its size lets.
     if (result == 0)
     {
         // Its size as written (unknown on a stream that cannot tell it).
@@ -186,21 +263,11 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
         if (room > budget)
         {
             result = -9;
-            char message[kVostSdifMessageSize] = "";
-            int count = 0;
-            if (room == UINT64_MAX)
-                vostSdifNote(message, &count,
-                             "Vost container error: writing %s: a track has more than %llu values an element, "
-                             "more than the reader takes: no file was written",
-                             path, static_cast<unsigned long long>(kMaxCells));
-            else
-                vostSdifNote(message, &count,
-                             "Vost container error: writing %s: its tracks would need %llu bytes to read back, "
-                             "more than the %llu a file of its size may: no file was written",
-                             path, static_cast<unsigned long long>(room),
-                             static_cast<unsigned long long>(budget));
-            FILE* stream = SdifStdErr.load();
-            std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+            vostSdifNote(message, &count,
+                         "Vost container error: writing %s: its tracks would need %llu bytes to read back, more than "
+                         "the %llu a file of its size may: no file was written",
+                         path, static_cast<unsigned long long>(room), static_cast<unsigned long long>(budget));
+            say();
         }
     }
     if (!vostSdifCloseOutput(&out, result == 0) && result == 0)
@@ -247,12 +314,22 @@ bool isBufferTable(const SdifNameValueTableSt* table)
     return vostSdifParseInt(pairValue(table, "Vost.Buffer.Index"), &v);
 }
 
+// The room the tables reserve passed what the file may.
+void refuseRoom(vostSdifImportData* data)
+{
+    vostSdifRefuse(data, "its tracks would need more than the %llu bytes a file of its size may reserve",
+                   static_cast<unsigned long long>(data->RoomBudget));
+}
+
 // Room reserved for a track of this kind.
 bool reserve(vostSdifImportData* data, const VostTrackSt* kind, int maxSize)
 {
-    return vostSdifCharge(&data->RoomUsed, data->RoomBudget,
-                          vostSdifTrackBytes(maxSize, kind->mxRows, kind->mxCols, kind->nonNumType,
-                                             kind->timeTags != nullptr, kind->mxVarRows != nullptr, 128));
+    if (vostSdifCharge(&data->RoomUsed, data->RoomBudget,
+                       vostSdifTrackBytes(maxSize, kind->mxRows, kind->mxCols, kind->nonNumType,
+                                          kind->timeTags != nullptr, kind->mxVarRows != nullptr, 128)))
+        return true;
+    refuseRoom(data);
+    return false;
 }
 
 // An element about to be appended, of its track's shape, against what the
@@ -269,6 +346,8 @@ bool takeElement(vostSdifImportData* data, const VostTrackSt* track)
     data->State = 1;
     vostSdifNote(data->LastMessage, &data->MessageCount,
                  "Vost container error: the frames make elements of more than the file holds");
+    vostSdifRefuse(data, "its frames make elements of more than the %llu bytes a file of its size may hold",
+                   static_cast<unsigned long long>(data->StorageBudget));
     return false;
 }
 
@@ -347,19 +426,33 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
     if (maxSize < 0 || size < 0 || !knownType || !readableShape(rows, cols))
     {
         data->ErrorCode = -8;
+        if (!readableShape(rows, cols))
+            vostSdifRefuse(data, "track %d of buffer %d has %d x %d values an element, more than %llu", ti, bi, rows,
+                           cols, static_cast<unsigned long long>(kMaxCells));
+        else
+            vostSdifRefuse(data, "the table of track %d of buffer %d describes no track (size %d of %d, type %d)", ti,
+                           bi, size, maxSize, nonNum);
         return;
     }
-    if (!vostSdifCharge(&data->RoomUsed, data->RoomBudget, readerRoom(maxSize, rows, cols, nonNum, timeTags, true)))
+    // Elements no frame carries are made from the table's size, room made for them.
+    const bool sized = sizedByTable(rows, cols, nonNum, timeTags != 0);
+    const uint64_t room = readerRoom(maxSize, rows, cols, nonNum, timeTags, true);
+    const uint64_t elements = sized ? sizedElementsBytes(size, nonNum) : 0;
+    if (!vostSdifCharge(&data->RoomUsed, data->RoomBudget, room > UINT64_MAX - elements ? UINT64_MAX : room + elements))
     {
         data->ErrorCode = -8;
+        refuseRoom(data);
         return;
     }
-    VostTrackSt* track = vostTrack_createEmpty(maxSize, rows, cols, nonNum, timeTags, varRows);
+    VostTrackSt* track = vostTrack_createEmpty(maxSize, sized && maxSize > 0 && rows <= 0 && cols <= 0 ? 1 : rows,
+                                               cols, nonNum, timeTags, varRows);
     if (track == nullptr)
     {
         data->ErrorCode = -8;
         return;
     }
+    if (sized && vostTrack_append(track, std::min(size, track->maxSize)) > 0)
+        vostTrack_changedSilently(track);
     const VostValSt fileName = vostSymbolVal(data->FileBaseName);
     vostTrack_setInfo(track, vostSymId("FileName"), &fileName);
     track->sampleRate = rate;
@@ -450,14 +543,21 @@ int vostOpenCallback(SdifFileSt* file, void* user)
                 if (SdifNameValueTableGetNV(table, "Vost.Container.Version") == nullptr)
                 {
                     data->ErrorCode = -9;
+                    vostSdifRefuse(data, "not a container file (its first table has no Vost.Container.Version)");
                     break;
                 }
                 const int buffers = pairInt(table, "Vost.Container.NumBuffers", 1);
                 const int tracks = pairInt(table, "Vost.Container.NumTracks", 1);
                 // Every cell has a table in a written file.
                 if (buffers < 1 || tracks < 1 || tracks > kMaxTracks ||
-                    static_cast<int64_t>(buffers) * tracks > static_cast<int64_t>(tableCount) ||
-                    _vostContainer_redimension(c, buffers, tracks) != 0)
+                    static_cast<int64_t>(buffers) * tracks > static_cast<int64_t>(tableCount))
+                {
+                    data->ErrorCode = -8;
+                    vostSdifRefuse(data, "its container table gives %d buffers of %d tracks, which its %u tables cannot describe",
+                                   buffers, tracks, tableCount);
+                    break;
+                }
+                if (_vostContainer_redimension(c, buffers, tracks) != 0)
                 {
                     data->ErrorCode = -8;
                     break;
@@ -480,7 +580,10 @@ int vostOpenCallback(SdifFileSt* file, void* user)
             readTrackTable(data, file, table, &lowest);
         }
         if (first && data->ErrorCode == 0)
+        {
             data->ErrorCode = -9;
+            vostSdifRefuse(data, "not a container file (it has no name-value table)");
+        }
         if (data->ErrorCode == 0)
             makeConsistent(data);
     }
@@ -504,6 +607,19 @@ double lastTime(const VostTrackSt* track)
     return track->size > 0 ? vostTrack_getTime(track, track->size - 1) : -DBL_MAX;
 }
 
+// A track without time tags takes its offset from its table; its first
+// frame moves it only when written for another time.
+void checkSampleOffset(vostSdifImportData* data, SdifFileSt* file, VostTrackSt* track, double time, int ti, int b,
+                       bool noted)
+{
+    if (track->size != 0 || track->timeTags != nullptr || vostSdifMsWrittenAs(track->sampleOffset, SdifFCurrTime(file)))
+        return;
+    if (noted)
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "sample offset missmatch (by %g) for track %d of buffer %d", time - track->sampleOffset, ti, b);
+    track->sampleOffset = time;
+}
+
 int vostFrameCallback(SdifFileSt* file, void* user)
 {
     auto* data = static_cast<vostSdifImportData*>(user);
@@ -511,6 +627,7 @@ int vostFrameCallback(SdifFileSt* file, void* user)
         return 1;
     data->State = 5;
     data->MatrixInFrame = 0;
+    data->FrameElement = -1;
     if (SdifFCurrNbMatrix(file) > 0)
         return 1;
     int b = 0, t = 0;
@@ -527,7 +644,9 @@ int vostFrameCallback(SdifFileSt* file, void* user)
     }
     if (track->timeTags != nullptr)
     {
-        if (track->size > 0 && !(time > lastTime(track)))
+        // Equal times are elements of their own; a time before the last is
+        // none the writer wrote.
+        if (track->size > 0 && time < lastTime(track))
             return 1;
         if (!takeElement(data, track))
             return 0;
@@ -542,12 +661,29 @@ int vostFrameCallback(SdifFileSt* file, void* user)
         // An element whose label is empty.
         if (!takeElement(data, track))
             return 0;
-        if (track->size == 0)
-            track->sampleOffset = time;
+        checkSampleOffset(data, file, track, time, t, b, false);
         if (vostTrack_append(track, 1) == 1)
             vostTrack_changedSilently(track);
     }
     return 1;
+}
+
+// An element's exact time, where the frame's seconds would not give it back:
+// taken when it is one the frame's seconds were written for and keeps the
+// track's times in order.
+void takeExactTime(vostSdifImportData* data, SdifFileSt* file, VostTrackSt* track, int e, int ti, int b)
+{
+    const SdifMatrixDataSt* m = SdifFCurrMatrixData(file);
+    const SdifMatrixHeaderSt* h = m != nullptr ? m->Header : nullptr;
+    const double time = h != nullptr && h->NbRow == 1 && h->NbCol == 1 && h->DataType != eSdifText
+                            ? SdifMatrixDataGetValue(m, 1, 1)
+                            : std::numeric_limits<double>::quiet_NaN();
+    const double previous = e > 0 ? track->timeTags[e - 1] : -HUGE_VAL;
+    if (vostSdifMsWrittenAs(time, SdifFCurrTime(file)) && time >= previous && vostSdifTimeFits(track, time))
+        track->timeTags[e] = time;
+    else
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "ignoring a time not of its frame for track %d of buffer %d", ti, b);
 }
 
 int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
@@ -561,23 +697,27 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
         return 1;
     data->State = 7;
     const bool labels = track->nonNumType == VostNonNumLabel;
-    if (track->mxData == nullptr && !labels)
+    const SdifMatrixHeaderSt* h = file->CurrMtrxH;
+    const bool exactTime = h != nullptr && h->Signature == kVostSdifExactTime;
+    if (exactTime && track->timeTags == nullptr)
+        return 1;
+    if (track->mxData == nullptr && !labels && !exactTime)
     {
         // Values its table gives no room for: the table cannot describe the
         // track, and the read fails rather than drop them.
-        const SdifMatrixHeaderSt* h = file->CurrMtrxH;
         if (h == nullptr || uint64_t{h->NbRow} * h->NbCol == 0)
             return 1;
         vostSdifNote(data->LastMessage, &data->MessageCount,
                      "matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
                      static_cast<long long>(h->NbRow) - track->mxRows,
                      static_cast<long long>(h->NbCol) - track->mxCols, ti, b);
+        vostSdifRefuse(data, "a matrix of %u x %u in track %d of buffer %d, whose table gives it no values", h->NbRow,
+                       h->NbCol, ti, b);
         data->ErrorCode = -8;
         data->State = 1;
         return 0;
     }
     double t = SdifFCurrTime(file) * 1000.0;
-    const bool firstInFrame = data->MatrixInFrame == 0;
     ++data->MatrixInFrame;
     const double last = lastTime(track);
     if (!std::isfinite(t) || !vostSdifTimeFits(track, std::max(last, t)))
@@ -587,17 +727,13 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
                      SdifFCurrTime(file));
         return 1;
     }
-    if (track->size == 0 && track->timeTags == nullptr && t != track->sampleOffset)
+    checkSampleOffset(data, file, track, t, ti, b, true);
+    // The matrices of a frame go into one element, the one its first
+    // matrix appends: whatever ms -> s -> ms made of its time.
+    int e = data->FrameElement;
+    if (e < 0)
     {
-        vostSdifNote(data->LastMessage, &data->MessageCount, "sample offset missmatch (by %g) for track %d of buffer %d",
-                     t - track->sampleOffset, ti, b);
-        track->sampleOffset = t;
-    }
-    const double time = std::max(last, t);
-    int e = track->size - 1;
-    const bool appended = firstInFrame || time != last || e < 0;
-    if (appended)
-    {
+        const double time = std::max(last, t);
         if (!takeElement(data, track))
             return 0;
         if (vostTrack_append(track, 1) != 1)
@@ -607,13 +743,19 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
             return 1;
         }
         vostTrack_changedSilently(track);
-        e = track->size - 1;
+        e = data->FrameElement = track->size - 1;
+        if (track->timeTags != nullptr)
+            track->timeTags[e] = time;
+    }
+    if (exactTime)
+    {
+        takeExactTime(data, file, track, e, ti, b);
+        return 1;
     }
     const SdifMatrixDataSt* m = SdifFCurrMatrixData(file);
     if (m == nullptr || m->Header == nullptr)
         return 1;
-    const SdifMatrixHeaderSt* h = m->Header;
-    bool stored = false;
+    h = m->Header;
     if (h->DataType == eSdifText && labels)
     {
         const uint64_t take = std::min<uint64_t>(h->NbCol, static_cast<uint64_t>(h->NbRow) * h->NbCol);
@@ -625,23 +767,17 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
              h->NbCol == static_cast<uint32_t>(track->mxCols))
     {
         SdifCopyMatrixDataToFloat4(m, track->mxData + static_cast<std::ptrdiff_t>(e) * track->mxRows * track->mxCols);
-        stored = true;
-    }
-    else
-        vostSdifNote(data->LastMessage, &data->MessageCount,
-                     "matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
-                     static_cast<long long>(h->NbRow) - track->mxRows, static_cast<long long>(h->NbCol) - track->mxCols,
-                     ti, b);
-    if (appended && track->timeTags != nullptr)
-        track->timeTags[e] = time;
-    if (stored)
-    {
         const int rows = std::min(static_cast<int>(h->NbRow), track->mxRows);
         if (rows != track->mxRows && track->mxVarRows == nullptr)
             _vostTrack_allocMatrixVarRows(track);
         if (track->mxVarRows != nullptr)
             track->mxVarRows[e] = rows;
     }
+    else
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
+                     static_cast<long long>(h->NbRow) - track->mxRows, static_cast<long long>(h->NbCol) - track->mxCols,
+                     ti, b);
     return 1;
 }
 
@@ -662,11 +798,15 @@ int readContainer(vostSdifImportData& data, VostContainerSt* container, VostCont
     // The temporary container holds what was read: it moves only when whole.
     if (watch.ranOut())
         vostSdifOutOfMemory(&data);
+    if (!data.Opened)
+        vostSdifRefuse(&data, "its header or declarations could not be read");
     if (data.ErrorCode != 0 || data.Failed || !data.Opened)
         return -8;
     if (data.DataTrackCount == 0)
         return -7;
     const int moved = _vostContainer_transfer(container, temporary, buffer, trackIndex, insert);
+    if (moved == -1)
+        vostSdifRefuse(&data, "its tracks could not be moved into the container");
     return moved == -1 ? -8 : moved == -4 ? -6 : 0;
 }
 } // namespace
@@ -700,7 +840,9 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
                 vostSdifImportData_deinit(&data);
                 throw;
             }
-            ranOut = data.OutOfMemory != 0;
+            ranOut = data.OutOfMemory != 0 || (result != 0 && watch.ranOut());
+            if (result == -8 && !ranOut)
+                vostSdifSayRefused(&data, path);
             vostSdifImportData_deinit(&data);
         }
         catch (...)

@@ -74,13 +74,21 @@ VostTrackSt* targetTrack(vostSdifImportData* data, uint32_t stream, SdifSignatur
     return data->CacheTrack;
 }
 
+// The import refused as too big: what it would hold passes its bound.
+void refuseTooBig(vostSdifImportData* data)
+{
+    data->ErrorCode = -7;
+    vostSdifRefuse(data, "it would hold more than the %llu bytes a file of its size may",
+                   static_cast<unsigned long long>(data->StorageBudget));
+}
+
 // Charges bytes to the import's bound; false, the import refused, when the
 // bound does not have them.
 bool charge(vostSdifImportData* data, uint64_t bytes)
 {
     if (vostSdifCharge(&data->StorageUsed, data->StorageBudget, bytes))
         return true;
-    data->ErrorCode = -7;
+    refuseTooBig(data);
     return false;
 }
 
@@ -130,7 +138,7 @@ public:
         if (bound.Exhausted)
             vostSdifOutOfMemory(data);
         if (bound.Refused)
-            data->ErrorCode = -7;
+            refuseTooBig(data);
     }
     LibraryHeld(const LibraryHeld&) = delete;
     LibraryHeld& operator=(const LibraryHeld&) = delete;
@@ -146,7 +154,7 @@ private:
 bool stopped(vostSdifImportData* data)
 {
     if (data->ErrorCode == 0 && data->LibraryBound != nullptr && data->LibraryBound->Refused)
-        data->ErrorCode = -7;
+        refuseTooBig(data);
     vostSdifMemoryRanOut(data);
     return data->ErrorCode != 0;
 }
@@ -175,6 +183,7 @@ bool chargeTrack(vostSdifImportData* data, int64_t maxSize, int rows, int cols, 
     if (maxSize < 0)
     {
         data->ErrorCode = -7;
+        vostSdifRefuse(data, "a kind of it has more elements than a track can hold");
         return false;
     }
     const uint64_t bytes = vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTagged, varRows, 1);
@@ -433,6 +442,8 @@ int countFrame(SdifFileSt* file, void* user)
     SdifQueryCountFrame(file, data->Query);
     if (SdifFCurrNbMatrix(file) == 0)
     {
+        // An element of the track imported into, whatever its kind.
+        ++data->EmptyFrameCount;
         // A kind of frames without matrices.
         const uint32_t stream = SdifFCurrID(file);
         const SdifSignature frame = SdifFCurrFrameSignature(file);
@@ -861,7 +872,7 @@ void createTracks(vostSdifImportData* data, int buffer)
                 putKind(data, kindKey(stream, frame.Signature, 0), lastKind, 0);
         }
         else if (data->TrackIndex >= 0)
-            total += frame.Count;
+            continue; // its frames are among the empty frames, counted below
         else
         {
             VostTrackSt* track = createCounted(data, roomFor(frame.Count), 0, 0, 0, 1, 1, kVostSdifKindBytes);
@@ -879,48 +890,48 @@ void createTracks(vostSdifImportData* data, int buffer)
     VostTrackSt* current = vostContainer_getTrackByIndex(data->Container, buffer, data->TrackIndex);
     if (current == nullptr)
         return;
+    // Every selected matrix and every empty frame is an element.
+    total += data->EmptyFrameCount;
     const int64_t room = roomFor(total);
     VostTrackSt* track = nullptr;
     if (room < 0)
     {
         data->ErrorCode = -7;
+        vostSdifRefuse(data, "it has more frames and matrices than a track can hold");
         return;
     }
-    // The room for the file's elements, of the shape its matrices make (the
-    // rest of an appended-to track's shape is the track's own).
-    const int fileRows = vostSaturatedInt(rowsMax), fileCols = vostSaturatedInt(colsMax);
-    auto fits = [&](int rows, int cols, int nonNum, int timeTagged, int varRows)
-    {
-        const uint64_t perElement = vostSdifElementBytes(rows, cols, nonNum, timeTagged, varRows);
-        return static_cast<uint64_t>(room) <= UINT64_MAX / perElement &&
-               vostSdifCharge(&data->StorageUsed, data->StorageBudget,
-                              static_cast<uint64_t>(room) * perElement);
-    };
+    // What is made is charged: a copy of the track of the shape it will
+    // have, with room for what it holds and the file's elements (and
+    // vostTrack_createEmpty's least room).
+    auto fits = [&](int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows)
+    { return charge(data, vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTagged, varRows, 128)); };
     // Reshaped into a copy: the destination changes only when the read succeeds.
     if (data->Append)
     {
+        // The rest of an appended-to track's shape is the track's own.
         const int64_t maxSize = room + current->size;
-        const int rows = current->mxRows, cols = current->mxCols;
-        if (maxSize > INT_MAX ||
-            !fits(std::min(rows, fileRows), std::min(cols, fileCols), current->nonNumType,
-                  current->timeTags != nullptr, current->mxVarRows != nullptr))
+        if (maxSize > INT_MAX)
         {
             data->ErrorCode = -7;
+            vostSdifRefuse(data, "the track appended to cannot hold %lld elements more",
+                           static_cast<long long>(room));
             return;
         }
-        track = vostTrack_cloneModified(current, static_cast<int>(maxSize), rows, cols, current->nonNumType,
-                                        current->timeTags != nullptr, current->mxVarRows != nullptr);
+        if (!fits(maxSize, current->mxRows, current->mxCols, current->nonNumType, current->timeTags != nullptr,
+                  current->mxVarRows != nullptr))
+            return;
+        track = vostTrack_cloneModified(current, static_cast<int>(maxSize), current->mxRows, current->mxCols,
+                                        current->nonNumType, current->timeTags != nullptr,
+                                        current->mxVarRows != nullptr);
         data->TimeOffset = vostTrack_getEndTime(current);
     }
     else
     {
-        const int rows = fileRows, cols = fileCols;
+        // The shape the file's matrices make.
+        const int rows = vostSaturatedInt(rowsMax), cols = vostSaturatedInt(colsMax);
         const int varRows = !anyMatrix || rowsMin != rowsMax ? 1 : 0;
-        if (!fits(rows, cols, 0, 1, varRows))
-        {
-            data->ErrorCode = -7;
+        if (!fits(room, rows, cols, 0, 1, varRows))
             return;
-        }
         track = vostTrack_cloneModified(current, static_cast<int>(room), rows, cols, 0, 1, varRows);
         if (track != nullptr)
         {
@@ -1063,6 +1074,8 @@ int importSdif(vostSdifImportData& data, int buffer, const char* path, const cha
         // A refusal answers "too big" whatever the read came to.
         if (data.ErrorCode == 0 && (data.Failed || !data.Opened))
             readFailed = true;
+        if (!data.Opened)
+            vostSdifRefuse(&data, "its header or declarations could not be read");
     }
     if (data.ErrorCode == 0 && !readFailed)
     {
@@ -1116,7 +1129,12 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
             ImportRecord record(container, trackIndex, path, append);
             const int result = importSdif(record.data, buffer, path, selection, description, fileSize);
             if (!record.data.OutOfMemory && (result == 0 || !watch.ranOut()))
+            {
+                // Too big or unreadable, said; nothing to import is no failure.
+                if (result != 0 && !record.data.Refusal.empty())
+                    vostSdifSayRefused(&record.data, path);
                 return result;
+            }
         }
         catch (...)
         {

@@ -102,6 +102,14 @@ struct vostSdifImportData
     VostTrackSt* CacheTrack;
     int CacheValid;
     int MatrixInFrame;
+    // The SDIF import's counting pass: the selected frames without matrices.
+    double EmptyFrameCount;
+    // The container file: the element the current frame's matrices go into
+    // (-1 until one is appended).
+    int FrameElement;
+    // Why the read was refused, for the one line that says so (the first
+    // reason met; empty while none).
+    std::string Refusal;
 };
 
 // Query nodes, table entries, tracks, stream entries and members this
@@ -176,6 +184,14 @@ int vostSdifGuarded(SdifFileSt* file, int index, void* user)
     }
 }
 
+// A message of the library as one line: what went wrong, without where.
+std::string vostSdifMessageLine(const char* message);
+// The first reason a read is refused, kept for the line that says it.
+void vostSdifRefuse(vostSdifImportData* data, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The one line that says why a read was refused ("<reader> error: reading
+// <path>: <reason>: nothing was changed"), on the library's error stream.
+void vostSdifSayRefused(const vostSdifImportData* data, const char* path);
+
 // Adds a formatted message to a record's message text and count.
 void vostSdifNote(char* lastMessage, int* count, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -200,9 +216,11 @@ uint64_t vostSdifStorageBudget(int64_t fileSize);
 constexpr uint64_t kVostSdifStorageFloor = uint64_t{256} << 20;
 uint64_t vostSdifStorageFloor();
 // For tests of the bound relative to the file: the floor of this thread's
-// reads (kVostSdifStorageFloor again for a negative value).
+// reads, and of what its container file writes may reserve to read back
+// (kVostSdifStorageFloor again for a negative value).
 void vostSdifSetStorageFloor(int64_t bytes);
-// What a container file's tables may reserve: max(256 MiB, 16 x file size).
+// What a container file's tables may reserve: 16 x the file's size, and
+// never less than the floor (256 MiB).
 uint64_t vostSdifRoomBudget(int64_t fileSize);
 // Adds bytes to what is used, when the budget has them; false otherwise.
 bool vostSdifCharge(uint64_t* used, uint64_t budget, uint64_t bytes);
@@ -271,6 +289,17 @@ VostValSt vostSdifStreamIdVal(uint32_t stream);
 // The stream of a track's "SDIF.StreamId": 0 to 2^32 - 1, or -1 when absent
 // (ints below -1 count as absent).
 int64_t vostSdifTrackStream(const VostTrackSt* track);
+
+// Element times are ms, frame times seconds. Whether a time in ms comes back
+// from the seconds the writers put for it (ms / 1000, then x 1000): about
+// one time in seventy does not, as two neighbouring times share its seconds.
+bool vostSdifMsComesBack(double ms);
+// Whether a time in ms is the one a frame of these seconds was written for.
+bool vostSdifMsWrittenAs(double ms, double seconds);
+// The container file's matrix of an element's exact time (one float8 in ms),
+// written beside the element's other matrices where its time would not come
+// back from the frame's seconds.
+extern const SdifSignature kVostSdifExactTime;
 
 // Whether a track can take an element at this time (ms): the time is finite
 // and so is the track's span with it (tags never go back within a track).
@@ -341,6 +370,9 @@ struct VostSdifExportMemberSt
     // still writes its matrix, of none, so that it reads back into its own
     // kind rather than as a frame without matrices of its stream.
     int KeepsKind = 0;
+    // The container file: an element whose time would not come back from
+    // its frame's seconds also writes its exact time.
+    int ExactTimes = 0;
 };
 
 struct VostSdifExportSt
@@ -421,11 +453,15 @@ struct VostSdifOutputSt
 {
     FileWriter Writer;
     SdifFileSt* File = nullptr;
+    const char* Path = nullptr; // as given, for the messages
+    bool ContainerFile = false;
 };
 // False when the target is refused or nothing can be written there (-3).
 bool vostSdifOpenOutput(VostSdifOutputSt* out, const char* path);
 // Puts the file in place on success, else leaves the target as it was.
-// False when the last writes or putting it in place failed.
+// False when the last writes or putting it in place failed. Why the writer
+// refused the target or failed is said in one line on the library's
+// diagnostics stream.
 bool vostSdifCloseOutput(VostSdifOutputSt* out, bool success);
 
 template <typename Fn> void vostSdifForEachPair(const SdifNameValueTableSt* table, Fn fn)

@@ -54,7 +54,9 @@ bool parse_number(const std::string& text, atom* a)
         return true;
     }
     const double value = std::strtod(begin, &end);
-    if (end != begin + text.size() || !std::isfinite(value))
+    // Past a double's range either way (1e309, 1e-400) the number would read
+    // as another (inf, 0): it stays a word, as written.
+    if (end != begin + text.size() || !std::isfinite(value) || (errno == ERANGE && value == 0.0))
     {
         return false;
     }
@@ -272,6 +274,27 @@ extern "C"
             *argv = atoms;
             *argc = static_cast<long>(out.size());
         }
+        return 0;
+    }
+
+    long atom_gettext(long argc, const atom* argv, long* textsize, char** text, long /*flags*/)
+    {
+        if (!textsize || !text || argc < 0 || (argc > 0 && !argv))
+        {
+            return 1;
+        }
+        const std::string written =
+            host::atoms_text(std::vector<atom>(argv, argv + argc));
+        if (!*text)
+        {
+            *text = static_cast<char*>(sysmem_newptr(static_cast<long>(written.size() + 1)));
+            if (!*text)
+            {
+                return 1;
+            }
+            *textsize = static_cast<long>(written.size() + 1);
+        }
+        strncpy_zero(*text, written.c_str(), *textsize);
         return 0;
     }
 

@@ -202,7 +202,9 @@ extern "C"
                 continue;
             }
             std::error_code ec;
-            if (fs::is_regular_file(join(*folder, name), ec))
+            // Whatever a whole path would open (a FIFO, a device, a folder the
+            // reader refuses saying why), not regular files only.
+            if (fs::exists(join(*folder, name), ec))
             {
                 if (path)
                 {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace boxtest
@@ -44,6 +45,21 @@ const std::string colourTakes = "red, green and blue as integers 0 to 255 or flo
                                 "an alpha 0 to 1; or a colour name, or default";
 const std::string grey = "0.2901960784313726 0.30980392156862746 0.30196078431372547 1.";
 
+// The refusal of a value not in its attribute's form, as the console says it: for an
+// attribute no analysis value limits, after the text it said before it said more.
+std::string refusedForm(const std::string& attribute, const std::string& given,
+                        const std::string& why, const std::string& takes, bool invalidFirst = true)
+{
+    return "morvane: error: " +
+           (invalidFirst ? "invalid arguments for " + attribute + ": " : std::string()) + attribute +
+           (given.empty() ? "" : " ") + given + " refused: " + why + "; " + attribute + " takes " +
+           takes;
+}
+const std::string displayupdateTakes =
+    "0 (no refresh), or milliseconds between refreshes (below 40 raised to 40)";
+const std::string rectTakes =
+    "four numbers: x, y, and a width and a height above 0, up to 16384 pixels";
+
 TEST_F(Attributes, ValueStoredConsoleAndPanel)
 {
     const Case cases[] = {
@@ -51,8 +67,8 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"displayupdate -5", "displayupdate", "40.", "", ""},
         {"displayupdate 0", "displayupdate", "0.", "", ""},
         {"displayupdate 300", "displayupdate", "300.", "", ""},
-        {"displayupdate foo", "displayupdate", "120.", "morvane: error: invalid arguments for displayupdate", ""},
-        {"displayupdate 1 2", "displayupdate", "120.", "morvane: error: invalid arguments for displayupdate", ""},
+        {"displayupdate foo", "displayupdate", "120.", refusedForm("displayupdate", "foo", "not a number", displayupdateTakes), ""},
+        {"displayupdate 1 2", "displayupdate", "120.", refusedForm("displayupdate", "1 2", "2 values given, where it takes one", displayupdateTakes), ""},
         {"bgcolor 255 0 0", "bgcolor", "1. 0. 0. 1.", "", "setBackgroundColor 1 0 0 1"},
         {"bgcolor 1. 0. 0. 0.5", "bgcolor", "1. 0. 0. 0.5", "", "setBackgroundColor 1 0 0 0.5"},
         {"bgcolor default", "bgcolor", "0.25 0.5 0.75 1.", "", "setBackgroundColor 0.25 0.5 0.75 1"},
@@ -65,7 +81,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"bgcolor 255 0 0 x", "bgcolor", grey, "morvane: error: bgcolor 255 0 0 x refused: not a colour; bgcolor takes " + colourTakes, ""},
         {"shape points", "shape", "points", "", "setVectorShape points"},
         {"shape zeropeaks", "shape", "zeropeaks", "", "setVectorShape zeropeaks"},
-        {"shape 3", "shape", "lines", "morvane: error: invalid arguments for shape", ""},
+        {"shape 3", "shape", "lines", refusedForm("shape", "3", "not a word", "lines, points, peaks, zeropeaks, envelope"), ""},
         {"shape foo", "shape", "lines", "morvane: error: shape foo refused: not a word it knows; shape takes lines, points, peaks, zeropeaks, envelope", ""},
         {"historymode grayscale", "historymode", "grayscale", "", "setHistoryMode grayscale"},
         {"historymode foo", "historymode", "colors", "morvane: error: historymode foo refused: not a word it knows; historymode takes colors, grayscale", ""},
@@ -84,12 +100,12 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"editorPercSize 1", "editorPercSize", "1.", "", "setEditorSplit 1"},
         {"editorPercSize 0", "editorPercSize", "0.", "", "setEditorSplit 0"},
         {"editorPercSize -1e38", "editorPercSize", "-1e+30", "", "setEditorSplit -1e+30"},
-        {"patching_rect 1 2", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
-        {"patching_rect 1 2 3 foo", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
-        {"patching_rect 0 0 200 100 5", "patching_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for patching_rect", ""},
+        {"patching_rect 1 2", "patching_rect", "0. 0. 310. 128.", refusedForm("patching_rect", "1 2", "2 values given, where it takes four", rectTakes), ""},
+        {"patching_rect 1 2 3 foo", "patching_rect", "0. 0. 310. 128.", refusedForm("patching_rect", "1 2 3 foo", "foo: not a number", rectTakes), ""},
+        {"patching_rect 0 0 200 100 5", "patching_rect", "0. 0. 310. 128.", refusedForm("patching_rect", "0 0 200 100 5", "5 values given, where it takes four", rectTakes), ""},
         {"presentation_rect 5 6 200 100", "presentation_rect", "5. 6. 200. 100.", "", ""},
-        {"presentation_rect a b c d", "presentation_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for presentation_rect", ""},
-        {"presentation_rect 0 0 200 100 5", "presentation_rect", "0. 0. 310. 128.", "morvane: error: invalid arguments for presentation_rect", ""},
+        {"presentation_rect a b c d", "presentation_rect", "0. 0. 310. 128.", refusedForm("presentation_rect", "a b c d", "a: not a number", "four numbers: x, y, width and height"), ""},
+        {"presentation_rect 0 0 200 100 5", "presentation_rect", "0. 0. 310. 128.", refusedForm("presentation_rect", "0 0 200 100 5", "5 values given, where it takes four", "four numbers: x, y, width and height"), ""},
         {"tabs_visible 0", "tabs_visible", "0", "", "setTabsProperty visible 0"},
         {"toolbar_visible invisible", "toolbar_visible", "0", "", "setToolbarProperty visible 0"},
         {"toolbar_visible retractable", "toolbar_visible", "2", "", "setToolbarProperty visible 2"},
@@ -112,7 +128,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"mode magnitude", "mode", "magnitude", "", "showMode magnitude"},
         {"mode other", "mode", "other", "", ""},
         {"optimisation aggressive", "optimisation", "aggressive", "", "showOptimisation aggressive"},
-        {"optimisation 2", "optimisation", "standard", "morvane: error: invalid arguments for optimisation", ""},
+        {"optimisation 2", "optimisation", "standard", refusedForm("optimisation", "2", "not a word", "none, standard, agressive, aggressive"), ""},
         {"optimisation foo", "optimisation", "standard", "morvane: error: optimisation foo refused: not a word it knows; optimisation takes none, standard, agressive, aggressive", ""},
     };
     use_recording_panel(true);
@@ -367,6 +383,176 @@ TEST_F(Attributes, AnalysisValuesNotOneNumberAreNamed)
             EXPECT_TRUE(analysis_state(x) == before);
             free(x);
         }
+}
+
+// Every attribute reads its value one way: what is not in its form (a word where it takes a
+// number, a number where it takes a word, no value, several, a number past what a double
+// holds) is refused as any value is, named as it was given (a word that would read as
+// something else quoted, a comma where it stood), why, and what the attribute takes; nothing
+// changes. An attribute no analysis value limits says first what it said before it said more.
+TEST_F(Attributes, EveryAttributeRefusesWhatIsNotItsFormAlike)
+{
+    enum class Form
+    {
+        Number,
+        Word,
+        Rectangle,
+        Colour,
+        NumberOrWord
+    };
+    struct Attribute
+    {
+        const char* name;
+        Form form;
+        std::string takes;
+        bool invalidFirst;
+    };
+    const std::string analysis = " with the other analysis values, for one stream";
+    const Attribute attributes[] = {
+        {"patching_rect", Form::Rectangle, rectTakes, true},
+        {"presentation_rect", Form::Rectangle, "four numbers: x, y, width and height", true},
+        {"framerate", Form::Number, "100 to 516900" + analysis, false},
+        {"vectorsize", Form::Number,
+         "a number, which sets nothing: the number of bands is the analysis's", true},
+        {"displayupdate", Form::Number, displayupdateTakes, true},
+        {"bgcolor", Form::Colour, colourTakes, false},
+        {"vectorcolor", Form::Colour, colourTakes, false},
+        {"shape", Form::Word, "lines, points, peaks, zeropeaks, envelope", true},
+        {"historymode", Form::Word, "colors, grayscale", true},
+        {"historysize", Form::Number, "1 to 65536", true},
+        {"autobounds", Form::Number, "0 to 4", true},
+        {"historyvisible", Form::Number, "a number: 0 hides the history, any other shows it", true},
+        {"editorPercSize", Form::Number,
+         "0 to 1 (the spectrum's share of the height), or below 0 for an even split", true},
+        {"toolbar", Form::Number, "a number: 0 hides the toolbar, any other shows it", true},
+        {"scrollbar", Form::Number, "a number: 0 hides the region strip, any other shows it", true},
+        {"tabs_visible", Form::Number, "a number: 1 shows the views' tabs, 0 or -1 hides them", true},
+        {"toolbar_visible", Form::NumberOrWord,
+         "0 or invisible, 1 or visible, 2 or any other word (retractable), -1 (not set)", true},
+        {"domainruler_visible", Form::Number, "a number: 1 shows the history's time ruler, 0 hides it",
+         true},
+        {"rangeruler_visible", Form::Number, "a number: 1 shows the value rulers, 0 hides them", true},
+        {"bandsperoctave", Form::Number, "1 to 228" + analysis, false},
+        {"minfreq", Form::Number, "0.00003869 to 50" + analysis, false},
+        {"maxfreq", Form::Number, "0.1 to 100" + analysis, false},
+        {"omega0", Form::Number, "0 to 13170" + analysis, false},
+        {"delay", Form::Number, "0 to 4096" + analysis, false},
+        {"optimisation", Form::Word, "none, standard, agressive, aggressive", true},
+        {"mode", Form::Word, "a word: magnitude, or power (as any other word)", true},
+    };
+    struct Wrong
+    {
+        const char* sent;  // after the attribute's name
+        const char* named; // the value the refusal names
+        const char* why;
+    };
+    const std::vector<Wrong> noneOrMany = {
+        {"", "", "no value given"},
+        {"1 2", "1 2", "2 values given, where it takes one"},
+        {"a b c", "a b c", "3 values given, where it takes one"},
+        {"1,5", "1, 5", "2 values given, where it takes one"},
+        {"1;", "1;", "a comma or semicolon given with it, where it takes one"},
+        {",", ",", "no value given"},
+    };
+    std::vector<Wrong> numbers = {
+        {"x", "x", "not a number"},
+        {"nan", "nan", "not a number"},
+        {"inf", "inf", "not a finite number"},
+        {"-1e309", "-1e309", "not a finite number"},
+        {"1e-400", "1e-400", "a number nearer 0 than a double holds"},
+        {"\"1 2\"", "\"1 2\"", "not a number"},
+        {"\"5\"", "\"5\"", "a word, not a number"},
+    };
+    numbers.insert(numbers.end(), noneOrMany.begin(), noneOrMany.end());
+    std::vector<Wrong> words = {
+        {"3", "3", "not a word"},
+        {"1.5", "1.5", "not a word"},
+    };
+    words.insert(words.end(), noneOrMany.begin(), noneOrMany.end());
+    const std::vector<Wrong> rectangles = {
+        {"", "", "no value given"},
+        {"x", "x", "1 value given, where it takes four"},
+        {"1 2", "1 2", "2 values given, where it takes four"},
+        {"1 2 3 4 5", "1 2 3 4 5", "5 values given, where it takes four"},
+        {"1 2, 3 4", "1 2, 3 4", "a comma or semicolon given with them, where it takes four"},
+        {"1 2 3 x", "1 2 3 x", "x: not a number"},
+        {"1 2 inf 4", "1 2 inf 4", "inf: not a finite number"},
+        {"1 2 3 1e-400", "1 2 3 1e-400", "1e-400: a number nearer 0 than a double holds"},
+        {"\"1 2\" 3 4 5", "\"1 2\" 3 4 5", "\"1 2\": not a number"},
+        {"\"1\" 2 3 4", "\"1\" 2 3 4", "\"1\": a word, not a number"},
+    };
+    const std::vector<Wrong> colours = {
+        {"", "", "not a colour"},
+        {"1 2", "1 2", "not a colour"},
+        {"1 2 x", "1 2 x", "not a colour"},
+        {"1,5", "1, 5", "not a colour"},
+        {"1e-400", "1e-400", "no colour of that name"},
+        {"\"dark red\"", "\"dark red\"", "no colour of that name"},
+    };
+    const std::vector<Wrong> numbersOrWords(noneOrMany);
+    std::set<std::string> named;
+    for (const Attribute& a : attributes)
+    {
+        named.insert(a.name);
+        const std::vector<Wrong>& wrong = a.form == Form::Number      ? numbers
+                                          : a.form == Form::Word      ? words
+                                          : a.form == Form::Rectangle ? rectangles
+                                          : a.form == Form::Colour    ? colours
+                                                                      : numbersOrWords;
+        for (const Wrong& w : wrong)
+        {
+            const std::string message = std::string(a.name) + (w.sent[0] != '\0' ? " " : "") + w.sent;
+            SCOPED_TRACE(message);
+            MorvaneSt* x = make();
+            const std::string before = host::atoms_text(attribute_value(x, a.name));
+            const AnalysisState analysisBefore = analysis_state(x);
+            console();
+            ASSERT_TRUE(send(x, message));
+            h->idle();
+            EXPECT_EQ(console(), std::vector<std::string>{refusedForm(a.name, w.named, w.why, a.takes,
+                                                                      a.invalidFirst)});
+            EXPECT_EQ(host::atoms_text(attribute_value(x, a.name)), before);
+            EXPECT_TRUE(analysis_state(x) == analysisBefore);
+            free(x);
+        }
+    }
+    const std::vector<std::string> all = host::class_attribute_names(host::find_class("morvane"));
+    EXPECT_EQ(named, std::set<std::string>(all.begin(), all.end()));
+}
+
+// A number is named as it was given, in every digit it needs ("framerate 200.00000000001", not
+// "framerate 200", which the box would take).
+TEST_F(Attributes, NumbersAreNamedInEveryDigitGiven)
+{
+    const std::string analysis = " with the other analysis values, for one stream";
+    const std::pair<const char*, std::string> cases[] = {
+        {"historysize 70000.0000001",
+         "historysize 70000.0000001 refused: out of range; historysize takes 1 to 65536"},
+        {"minfreq 50.000010000001",
+         "minfreq 50.000010000001 refused: minfreq 50.000010000001 is above maxfreq 50; minfreq takes "
+         "0.00003869 to 50" + analysis},
+        {"framerate 99.999990000001",
+         "framerate 99.999990000001 refused: maxfreq 50 is above half the frame rate "
+         "99.999990000001; framerate takes 100 to 516900" + analysis},
+        {"bandsperoctave 2.5000000001",
+         "bandsperoctave 2.5000000001 refused: not a whole number; bandsperoctave takes 1 to 228" +
+             analysis},
+        {"editorPercSize 1.00000000001",
+         "editorPercSize 1.00000000001 refused: out of range; editorPercSize takes 0 to 1 (the "
+         "spectrum's share of the height), or below 0 for an even split"},
+        {"patching_rect 0 0 16384.0000001 100",
+         "patching_rect width 16384.0000001 refused: out of range; patching_rect takes " + rectTakes},
+    };
+    for (const auto& [message, text] : cases)
+    {
+        SCOPED_TRACE(message);
+        MorvaneSt* x = make();
+        console();
+        ASSERT_TRUE(send(x, message));
+        h->idle();
+        EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: " + text});
+        free(x);
+    }
 }
 
 // A refusal names only values the box takes: each end of the range it names, sent as the
@@ -657,8 +843,15 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
     const double stream = streamOf({"minfreq 0.0002"});
     const double delay30 = streamOf({"delay 30"});
     const double delay40 = streamOf({"delay 40"});
+    const double delay150 = streamOf({"delay 150"});
+    const double delay200 = streamOf({"delay 200"});
     ASSERT_GT(stream, 50e6);
     ASSERT_GT(delay40, delay30 * 1.1);
+    ASSERT_GT(delay200, delay150 * 1.1);
+    struct BoundBack
+    {
+        ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
+    } boundBack;
     struct Short
     {
         const char* name;
@@ -669,6 +862,8 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
         std::string then;                // and what the last says further on
         bool sends;                      // the last message sends a spectrum
         std::vector<double> each;        // the bytes a stream holds, in the last's figures
+        std::size_t banks;               // the filterbanks the box holds then
+        double bound = 0.0;              // the history bound set before (0: as it is)
     };
     const std::string forty = "list" + [] {
         std::string ones;
@@ -680,39 +875,45 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
         // A stream of some 710 MB.
         {"a frame rate's stream", {}, 300e6, {"framerate 516900"},
          {"morvane: error: framerate 516900 refused: 1 stream would hold "},
-         ", more than the system can give; framerate takes ", false, {}},
+         ", more than the system can give; framerate takes ", false, {}, 1},
         // Forty streams of some 6 MB; the one stream built before is copied instead.
         {"forty streams, one copied", {"list 1", "delay 30"}, 100e6, {forty},
          {"morvane: error: filterbanks not rebuilt: 40 streams would hold "},
-         ", more than the system can give", true, {delay30}},
+         ", more than the system can give", true, {delay30}, 40},
         // The same where the stream built before is as large: not every stream would
         // have one, and the list is refused, said in the same text, with the same
         // figures once.
         {"forty streams, none kept", {"list 1", "delay 30", "mode magnitude"}, 100e6, {forty},
          {"morvane: error: filterbanks not rebuilt nor kept for every stream: 40 streams would hold "},
-         ", more than the system can give", false, {delay30}},
+         ", more than the system can give", false, {delay30}, 1},
         // Values taken after the filterbanks were built: the figures of both.
         {"forty streams, none kept, of other values", {"list 1", "delay 30", "mode magnitude", "delay 40"},
          100e6, {forty},
          {"morvane: error: filterbanks not rebuilt: 40 streams would hold "},
          "; filterbanks not kept for every stream: 40 streams would hold ", false,
-         {delay40, delay30}},
+         {delay40, delay30}, 1},
+        // Fewer streams than were built, the bound lowered since below what two of them
+        // hold: those there were are kept for the streams there are, no copy made.
+        {"fewer streams after the bound shrank", {"delay 200", "list 1 2 3", "delay 150"},
+         0.5 * delay150, {"list 1 2"},
+         {"morvane: error: filterbanks not rebuilt: 2 streams would hold "},
+         ", more than the system can give", true, {delay150}, 2, delay150 + delay200},
         // A second stream of one the system has room for only once: one text, the
         // figures of the streams that could not be built, and the list refused.
         {"a second stream", {"minfreq 0.0002", "list 1"}, 0.5 * stream, {"list 1 2"},
          {"morvane: error: filterbanks not rebuilt nor kept for every stream: 2 streams would hold "},
-         ", more than the system can give", false, {stream}},
+         ", more than the system can give", false, {stream}, 1},
         // One filterbank fits, its copies for the other streams do not: refused when set,
         // and the rebuild that follows builds what there was.
         {"a value whose copies do not fit", {"list 1 2 3"}, 1.5 * stream,
          {"minfreq 0.0002", "mode magnitude"},
          {"morvane: error: minfreq 0.0002 refused: 3 streams would hold "},
-         ", more than the system can give; minfreq takes ", false, {stream}},
-        {"a value that fits", {}, 1.5 * stream, {"minfreq 0.0002", "list 1"}, {}, "", true, {}},
+         ", more than the system can give; minfreq takes ", false, {stream}, 3},
+        {"a value that fits", {}, 1.5 * stream, {"minfreq 0.0002", "list 1"}, {}, "", true, {}, 1},
         // A value measured while the one measured before waits for its rebuild: the
         // first is given up before the second is built, which the memory holds alone.
         {"a value measured after another", {"list 1", "minfreq 0.0002"}, 0.5 * stream,
-         {"minfreq 0.00021"}, {}, "", false, {}},
+         {"minfreq 0.00021"}, {}, "", false, {}, 1},
     };
     for (const Short& c : cases)
     {
@@ -725,6 +926,8 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
                     send(x, m);
                 console();
                 h->outlets();
+                if (c.bound > 0.0)
+                    WaveletDataContainer::setHistoryBound(c.bound);
                 holdAddressSpace(c.headroom);
                 std::string report;
                 for (const std::string& m : c.under)
@@ -732,7 +935,10 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
                     h->outlets();
                     send(x, m);
                 }
-                report = h->outlets().empty() ? "0\n" : "1\n";
+                // Whether it sent, and the filterbanks it holds: none is kept that no
+                // stream has.
+                report = (h->outlets().empty() ? "0 " : "1 ") +
+                         std::to_string(morvane_data(x)->getFilterBanks().size()) + "\n";
                 for (const std::string& line : console())
                     report += line + "\n";
                 return report;
@@ -740,7 +946,7 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
         EXPECT_EQ(lines.size(), 1 + c.said.size());
         if (lines.size() != 1 + c.said.size())
             continue;
-        EXPECT_EQ(lines[0], c.sends ? "1" : "0");
+        EXPECT_EQ(lines[0], (c.sends ? "1 " : "0 ") + std::to_string(c.banks));
         for (std::size_t i = 0; i < c.said.size(); ++i)
         {
             EXPECT_EQ(lines[i + 1].substr(0, c.said[i].size()), c.said[i]) << lines[i + 1];
@@ -1110,17 +1316,20 @@ TEST_F(Attributes, SavedRectanglesStandAsTheSameMessages)
         std::string rect;     // patching_rect afterwards
         std::vector<std::string> console;
     };
-    const std::string invalid = "morvane: error: invalid arguments for patching_rect";
+    const std::string invalid =
+        refusedForm("patching_rect", "1 2", "2 values given, where it takes four", rectTakes);
     const std::string tooWide = "morvane: error: patching_rect width 100000 refused: out of range; "
-                                "patching_rect takes a width and a height above 0, up to 16384 pixels";
+                                "patching_rect takes " + rectTakes;
     const Made cases[] = {
         {{"patching_rect 1 2"}, false, "0. 0. 310. 128.", {invalid}},
         {{"patching_rect 0 0 200 100", "patching_rect 0 0 100000 5"}, false, "0. 0. 200. 100.", {tooWide}},
-        {{"patching_rect 0 0 200 100 5"}, false, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 200 100 5"}, false, "0. 0. 310. 128.",
+         {refusedForm("patching_rect", "0 0 200 100 5", "5 values given, where it takes four", rectTakes)}},
         {{"patching_rect 0 0 100000 5"}, false, "0. 0. 310. 128.", {tooWide}},
         {{"patching_rect 4 5 200 100", "historysize 8"}, false, "4. 5. 200. 100.", {}},
         {{"patching_rect 1 2"}, true, "0. 0. 310. 128.", {invalid}},
-        {{"patching_rect 0 0 foo 5"}, true, "0. 0. 310. 128.", {invalid}},
+        {{"patching_rect 0 0 foo 5"}, true, "0. 0. 310. 128.",
+         {refusedForm("patching_rect", "0 0 foo 5", "foo: not a number", rectTakes)}},
         {{"patching_rect 0 0 200 100"}, true, "0. 0. 200. 100.", {}},
     };
     for (const Made& c : cases)

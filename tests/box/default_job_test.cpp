@@ -1,4 +1,5 @@
 // morvane-host without arguments: the built-in job on the built bundle.
+#include "testing/paths/TestPaths.h"
 #include "tests/box/host_program.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Scripts through morvane-host with the built bundle: the lines the outlets
 // print, the console, and the pictures of the box that :snapshot writes.
+#include "testing/paths/TestPaths.h"
 #include "tests/box/host_program.h"
 
 #include <gtest/gtest.h>
@@ -415,14 +416,14 @@ TEST(EndToEnd, PatchingRectKeepsTheSidesOfBoxAndResize)
         if (l.refused != nullptr)
             bad += "line " + std::to_string(script.size()) + ": morvane: error: patching_rect " +
                    l.refused +
-                   " refused: out of range; patching_rect takes a width and a height above 0, "
-                   "up to 16384 pixels\n";
+                   " refused: out of range; patching_rect takes four numbers: x, y, and a width "
+                   "and a height above 0, up to 16384 pixels\n";
     }
     script.push_back("patching_rect 0 0 -1 5");
     script.push_back(":snapshot kept.png");
     bad += "line " + std::to_string(script.size() - 1) +
-           ": morvane: error: patching_rect width -1 refused: out of range; patching_rect takes a "
-           "width and a height above 0, up to 16384 pixels\n";
+           ": morvane: error: patching_rect width -1 refused: out of range; patching_rect takes "
+           "four numbers: x, y, and a width and a height above 0, up to 16384 pixels\n";
     const ScratchFolder folder("end_to_end_rectangle");
     const ScriptRun r = run_script(folder, script);
     EXPECT_EQ(r.status, 1) << r.err;

@@ -5,7 +5,9 @@
 #include "tests/box/host_program.h"
 #include "testing/editors/SplineSamplingReference.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 namespace boxtest
 {
@@ -27,6 +29,25 @@ protected:
             out.push_back({filter.getTime(i), v[0], v[1], v[2], v[3], v[4]});
         }
         return out;
+    }
+
+    // A box of 640 x 360 that the mouse draws in; its panel.
+    object* drawingBox(WaveletDataGUI** panel)
+    {
+        object* box = h->create("morvane", 640, 360, {}, "drawn");
+        *panel = box != nullptr
+                     ? dynamic_cast<WaveletDataGUI*>(reinterpret_cast<MorvaneSt*>(box)->vh.panel)
+                     : nullptr;
+        return box;
+    }
+
+    // A command-click on the envelope's view at a pixel of it: a point, where there is an axis.
+    void commandClick(object* box, WaveletDataGUI* panel, DralEditor* envelope, int px, int py)
+    {
+        const juce::Point<int> p = panel->getLocalPoint(envelope, juce::Point<int>(px, py));
+        host::mouse(box, "mousedown", p.x + 1.0, p.y + 1.0, 17);
+        host::mouse(box, "mouseup", p.x + 1.0, p.y + 1.0, 17);
+        h->advance(300);
     }
 };
 
@@ -357,37 +378,103 @@ TEST_F(Envelope, AnEnvelopePutBackGivesNoWeights)
     }
 }
 
+// An envelope drawn with the mouse, written and read back, is the envelope it was: every
+// value of its points comes back the same float, every time the same time, and its weights
+// and samples, which the filtered value is made of, are those it had. The file writes each
+// value in the figures its float needs (at most 9), with a point, each time in those that
+// give it back, and an envelope read from a file writes that file again.
+TEST_F(Envelope, WrittenAndReadBackItWeighsTheSame)
+{
+    WaveletDataGUI* panel = nullptr;
+    object* box = drawingBox(&panel);
+    ASSERT_NE(panel, nullptr);
+    auto* b = reinterpret_cast<MorvaneSt*>(box);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(h->send(box, "list " + std::to_string(std::sin(i * 0.7))));
+    h->advance(300);
+    DralEditor* envelope = panel->getVectorContainer()->getEditor(1);
+    ASSERT_NE(envelope, nullptr);
+    // Points where the pixels fall, at times and values of every digit.
+    for (const auto& [fx, fy] : {std::pair{0.13, 0.71}, std::pair{0.31, 0.23}, std::pair{0.47, 0.58},
+                                 std::pair{0.66, 0.9}, std::pair{0.83, 0.37}})
+        commandClick(box, panel, envelope, static_cast<int>(envelope->getWidth() * fx),
+                     static_cast<int>(envelope->getHeight() * fy));
+    const std::vector<SplineNode> drawn = nodes(b);
+    ASSERT_EQ(drawn.size(), 6u);
+    const std::vector<float> weights = weightsOf(b), samples = samplesOf(b);
+    ASSERT_NE(weights, std::vector<float>(weights.size(), 1.0f));
+
+    const ScratchFolder folder("envelope_round_trip");
+    const std::string first = folder.file("first.env"), second = folder.file("second.env");
+    ASSERT_TRUE(h->send(box, "writefilter " + first));
+    const std::string text = slurp(first);
+    for (const std::string& line : lines_of(text))
+    {
+        std::istringstream in(line);
+        int column = 0;
+        for (std::string number; in >> number; ++column)
+        {
+            SCOPED_TRACE(number);
+            EXPECT_NE(number.find('.'), std::string::npos);
+            // Its significant figures: those of the mantissa from the first that is not 0.
+            std::string figures;
+            for (char c : number.substr(0, number.find('e')))
+                if (c >= '0' && c <= '9' && (c != '0' || !figures.empty()))
+                    figures += c;
+            // A value's float needs at most 9; a time as many as give it back (a double's 17).
+            EXPECT_LE(figures.size(), column == 0 ? 17u : 9u);
+        }
+    }
+    // Another envelope between, so that the read replaces it.
+    ASSERT_TRUE(h->send(box, "readfilter " + pageEnvelope(folder)));
+    h->advance(300);
+    ASSERT_NE(weightsOf(b), weights);
+    ASSERT_TRUE(h->send(box, "readfilter " + first));
+    h->advance(300);
+    const std::vector<SplineNode> read = nodes(b);
+    ASSERT_EQ(read.size(), drawn.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].x, drawn[i].x);
+        EXPECT_EQ(read[i].y, drawn[i].y);
+        EXPECT_EQ(read[i].c1x, drawn[i].c1x);
+        EXPECT_EQ(read[i].c1y, drawn[i].c1y);
+        EXPECT_EQ(read[i].c2x, drawn[i].c2x);
+        EXPECT_EQ(read[i].c2y, drawn[i].c2y);
+    }
+    EXPECT_EQ(weightsOf(b), weights);
+    EXPECT_EQ(samplesOf(b), samples);
+    ASSERT_TRUE(h->send(box, "writefilter " + second));
+    EXPECT_EQ(slurp(second), text);
+    EXPECT_TRUE(console().empty());
+    host::free_box(box);
+}
+
 // A box without data shows no band axis: a command-click on the envelope adds no point,
 // and the weights stay. With data the same click adds a point where its pixel stands on
 // the band axis; after clear there is no axis again.
 TEST_F(Envelope, DrawingTakesTheBandAxisOfTheData)
 {
-    object* box = h->create("morvane", 640, 360, {}, "drawn");
-    ASSERT_NE(box, nullptr);
-    auto* b = reinterpret_cast<MorvaneSt*>(box);
-    auto* panel = dynamic_cast<WaveletDataGUI*>(b->vh.panel);
+    WaveletDataGUI* panel = nullptr;
+    object* box = drawingBox(&panel);
     ASSERT_NE(panel, nullptr);
+    auto* b = reinterpret_cast<MorvaneSt*>(box);
     h->advance(300);
     DralEditor* envelope = panel->getVectorContainer()->getEditor(1);
     ASSERT_NE(envelope, nullptr);
     OvuTrackReference& filter = morvane_data(b)->filterTrack();
     const int px = envelope->getWidth() * 47 / 100, py = envelope->getHeight() / 2;
-    auto commandClick = [&]
-    {
-        const juce::Point<int> p = panel->getLocalPoint(envelope, juce::Point<int>(px, py));
-        host::mouse(box, "mousedown", p.x + 1.0, p.y + 1.0, 17);
-        host::mouse(box, "mouseup", p.x + 1.0, p.y + 1.0, 17);
-        h->advance(300);
-    };
+    auto click = [&] { commandClick(box, panel, envelope, px, py); };
     const std::vector<float> ones(36, 1.0f);
 
-    commandClick();
+    click();
     EXPECT_EQ(filter.getSize(), 1) << "a point drawn without an axis";
     EXPECT_EQ(weightsOf(b), ones);
 
     ASSERT_TRUE(h->send(box, "list 0.5"));
     h->advance(300);
-    commandClick();
+    click();
     ASSERT_EQ(filter.getSize(), 2);
     const double end = morvane_data(b)->getVectorTrackEndTime();
     ASSERT_DOUBLE_EQ(end, 175.0);
@@ -407,7 +494,7 @@ TEST_F(Envelope, DrawingTakesTheBandAxisOfTheData)
     h->advance(300);
     ASSERT_EQ(filter.getSize(), 1);
     EXPECT_EQ(filter.getTime(0), 0.0) << "a point moved by the keys after clear";
-    commandClick();
+    click();
     EXPECT_EQ(filter.getSize(), 1) << "a point drawn after clear";
     EXPECT_EQ(weightsOf(b), weights);
     EXPECT_TRUE(console().empty());

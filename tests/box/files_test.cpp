@@ -125,6 +125,34 @@ TEST_F(FilterFiles, EnvelopeRoundTripInSeconds)
     EXPECT_FLOAT_EQ(data->filterTrack().getMxData(1)[1], 0.2f);
 }
 
+// A file of six figures, as the box wrote them before it wrote every figure a float needs,
+// reads as it did: each value the float its text reads as, each time those seconds in
+// milliseconds.
+TEST_F(FilterFiles, FilesOfSixFiguresReadAsTheyDid)
+{
+    const char* const lines[] = {"0.00000 1.00000 7.92712 1.00000 0.100000 1.00000",
+                                 "0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584",
+                                 "0.109444 0.306569 156.238 0.306569 62.6489 0.306569"};
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + "\n";
+    write(path("six.env"), text);
+    ASSERT_TRUE(send(x, "readfilter " + path("six.env")));
+    EXPECT_TRUE(console().empty());
+    OvuTrackReference& filter = data->filterTrack();
+    ASSERT_EQ(filter.getSize(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::istringstream in(lines[i]);
+        std::string token;
+        in >> token;
+        EXPECT_EQ(filter.getTime(i), static_cast<double>(std::strtof(token.c_str(), nullptr)) * 1000.0)
+            << token;
+        for (int k = 0; k < 5 && in >> token; ++k)
+            EXPECT_EQ(filter.getMxData(i)[k], std::strtof(token.c_str(), nullptr)) << token;
+    }
+}
+
 TEST_F(FilterFiles, WeightsFileHasOneValuePerLine)
 {
     const std::string file = path("w.txt");
@@ -214,6 +242,10 @@ TEST_F(FilterFiles, EnvelopeFilesReadAsTheTrackReaderReadsThem)
         std::vector<double> times = {};  // the envelope's points then (ms)
     };
     const std::string bom = "\xEF\xBB\xBF";
+    // 40 points, more than 512 bytes.
+    std::string past512;
+    for (int i = 0; i < 40; ++i)
+        past512 += std::to_string(i) + ".5 1 0.1 1 0.1 1\n";
     const Row rows[] = {
         {"three lines", line0 + "\n" + line1 + "\n" + line2 + "\n", "", {0, 50, 100}},
         {"the last line without its line end", line0 + "\n" + line1 + "\n" + line2, "", {0, 50, 100}},
@@ -241,8 +273,24 @@ TEST_F(FilterFiles, EnvelopeFilesReadAsTheTrackReaderReadsThem)
          "line 3 holds 1.e309, not a finite number"},
         {"a NUL byte", line0 + "\n" + line1 + std::string(1, '\0') + "\n",
          "line 2 holds a NUL byte: it is not a text file"},
+        // Past the first 512 bytes a NUL byte is no separator either ("0.05<NUL> 0.5 ..."
+        // would read as the 6 numbers of a point).
+        {"a NUL byte past 512 bytes", past512 + "0.05" + std::string(1, '\0') + " 0.5 50 0.5 50 0.5\n",
+         "line 41 holds a NUL byte: it is not a text file"},
+        {"a NUL byte on a line alone past 512 bytes", past512 + std::string(1, '\0') + "\n" + line1 + "\n",
+         "line 41 holds a NUL byte: it is not a text file"},
+        {"one number", line0 + "\n5\n", "line 2 has 1 number, where a point has 6 (its time and 5 values)"},
         {"a word of 2000 characters", line0 + "\n" + std::string(2000, 'w') + "\n",
          "line 2 holds a word of more than 1023 characters"},
+        // Lines as a reader of the file counts them: a lone CR ends one too.
+        {"a word of 2000 characters after CR line ends", line0 + "\r\r" + std::string(2000, 'w') + "\r",
+         "line 3 holds a word of more than 1023 characters"},
+        {"a word of 2000 characters after CR LF line ends", line0 + "\r\n\r\n" + std::string(2000, 'w') + "\r\n",
+         "line 3 holds a word of more than 1023 characters"},
+        {"a NUL byte after a CR line end", line0 + "\r" + line1 + std::string(1, '\0') + "\r",
+         "line 2 holds a NUL byte: it is not a text file"},
+        {"a NUL byte past 512 bytes after CR line ends", std::string(600, '\r') + "0.05" + std::string(1, '\0') + "\n",
+         "line 601 holds a NUL byte: it is not a text file"},
     };
     std::vector<float>& weights = data->getWeights();
     weights[3] = 0.25f;
@@ -362,12 +410,12 @@ TEST_F(FilterFiles, UnwritableFileIsReported)
 {
     const std::string file = path("no/such/folder/f.txt");
     ASSERT_TRUE(send(x, "writefilter " + file));
-    EXPECT_EQ(console(),
-              std::vector<std::string>{"morvane: error: cannot write filter config to file " + file});
+    EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot write filter config to file " + file +
+                                                  ": no such folder"});
     // The host's volume form becomes a POSIX path before the file is opened.
     ASSERT_TRUE(send(x, "writefilter \"Nowhere Disk:/f.txt\""));
-    EXPECT_EQ(console(), std::vector<std::string>{
-                             "morvane: error: cannot write filter config to file /Volumes/Nowhere Disk/f.txt"});
+    EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot write filter config to file "
+                                                  "/Volumes/Nowhere Disk/f.txt: no such folder"});
 }
 
 // A write that is refused or fails leaves no file, and a file that was there
@@ -429,8 +477,8 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
     const std::string old = "an older file\n";
     const Nobody nobody;
     const bool root = ::geteuid() == 0;
-    const auto failed = [](const std::string& p)
-    { return std::vector<std::string>{"morvane: error: cannot write filter config to file " + p}; };
+    const auto failed = [](const std::string& p, const std::string& why)
+    { return std::vector<std::string>{"morvane: error: cannot write filter config to file " + p + ": " + why}; };
     const auto mode_of = [](const std::string& p)
     {
         struct stat st = {};
@@ -530,7 +578,7 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
          nullptr,
          [&](const std::string& name, const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, failed(name));
+             EXPECT_EQ(said, failed(name, "no one reads it"));
              EXPECT_TRUE(S_ISFIFO(mode_of(name).st_mode));
          }},
         {"a device (the null device)", false, true,
@@ -678,7 +726,7 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
          [&] { return sticky("sticky", 0, nobody.uid); }, nullptr,
          [&](const std::string& name, const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, failed(name));
+             EXPECT_EQ(said, failed(name, "it goes through " + name + ", another user's link in a folder open to all"));
              EXPECT_TRUE(fs::is_symlink(name));
              EXPECT_EQ(text_of(path("sticky/roots.txt")), old);
              EXPECT_EQ(mode_of(path("sticky/roots.txt")).st_mode & 07777, 0600u);
@@ -704,7 +752,7 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
          [&] { return users("rw", "kept.txt", nobody.uid, 0444, 0755, old); }, nullptr,
          [&](const std::string& name, const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, failed(name));
+             EXPECT_EQ(said, failed(name, "no right to write there"));
              EXPECT_EQ(text_of(name), old);
              EXPECT_EQ(mode_of(name).st_mode & 07777, 0444u);
          }},
@@ -753,7 +801,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
     // middle of it, a disk's last free page cannot take it.
     for (int i = 2; i < 128; ++i)
     {
-        const float point[5] = {0.5f, 0.2f, 0.5f, 0.2f, 0.5f};
+        const float point[5] = {1.0f / 3.0f, 2.0f / 7.0f, 1.0f / 3.0f, 2.0f / 7.0f, 1.0f / 3.0f};
         data->filterTrack().insert(100.0 + i, point, 5, nullptr);
     }
     ASSERT_TRUE(send(x, "writefilter " + path("reference.txt")));
@@ -763,8 +811,8 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
     ASSERT_GT(envelope.size(), static_cast<std::size_t>(page));
     const std::string old = "an older file\n";
     const Nobody nobody;
-    const auto failed = [](const std::string& p)
-    { return "morvane: error: cannot write filter config to file " + p; };
+    const auto failed = [](const std::string& p, const std::string& why)
+    { return "morvane: error: cannot write filter config to file " + p + ": " + why; };
     // Sends the message in a child after `prepare`, and adds that the child lived on.
     const auto send_in_child = [&](const std::function<std::string()>& prepare, const std::string& message,
                                    const std::function<void(std::vector<std::string>&)>& more = nullptr)
@@ -827,7 +875,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
              return said;
          },
          [&](const std::vector<std::string>& said)
-         { EXPECT_EQ(said, (std::vector<std::string>{failed(path("fifo")), "lived on"})); }},
+         { EXPECT_EQ(said, (std::vector<std::string>{failed(path("fifo"), "its reader went away"), "lived on"})); }},
         // A regular file written in place, its folder closed to the writer.
         {"a file written in place on a full disk, as a user", true,
          [&]
@@ -861,7 +909,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed(path("disk/ro/f.txt")), one_line(old),
+             EXPECT_EQ(said, (std::vector<std::string>{failed(path("disk/ro/f.txt"), "no room left on the device"), one_line(old),
                                                        "lived on"}));
          }},
         // When the text cannot be made, nothing is written in place.
@@ -877,7 +925,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed(path("refused")), "lived on"}));
+             EXPECT_EQ(said, (std::vector<std::string>{failed(path("refused"), "larger than the file size limit"), "lived on"}));
              EXPECT_EQ(received, "");
          }},
         {"a terminal device, the scratch file refused", false,
@@ -894,7 +942,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed(device), "lived on"}));
+             EXPECT_EQ(said, (std::vector<std::string>{failed(device, "larger than the file size limit"), "lived on"}));
              EXPECT_EQ(received, "");
          }},
         {"standard output, a pipe, the scratch file refused", false,
@@ -916,14 +964,20 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed("/dev/stdout"), "lived on"}));
+             EXPECT_EQ(said, (std::vector<std::string>{failed("/dev/stdout", "larger than the file size limit"), "lived on"}));
              EXPECT_EQ(received, "");
          }},
         // The file made beside the target is its owner's: a link put at its name
-        // while the list road holds the data leads nowhere.
+        // while the list road holds the data leads nowhere (where the file
+        // system has no nameless files, and it has a name).
         {"a link put in place of the file made beside the target", false,
          [&]
          {
+             fileWriter_seams.openNameless = +[](int, int, mode_t) -> int
+             {
+                 errno = EOPNOTSUPP;
+                 return -1;
+             };
              write(path("swapped.txt"), old);
              write(path("victim.txt"), "victim\n");
              std::atomic<bool> held{false};
@@ -951,18 +1005,20 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
                  std::this_thread::yield();
              send(x, "writefilter " + path("swapped.txt"));
              road.join();
+             fileWriter_seams.openNameless = nullptr;
              std::vector<std::string> said = console();
              said.push_back(swapped ? "swapped" : "never seen");
              return said;
          },
          [&](const std::vector<std::string>& said)
          {
-             EXPECT_EQ(said, (std::vector<std::string>{failed(path("swapped.txt")), "swapped"}));
+             EXPECT_EQ(said, (std::vector<std::string>{failed(path("swapped.txt"), "the new file made beside it was taken away meanwhile"), "swapped"}));
              EXPECT_EQ(text_of(path("swapped.txt")), old);
              EXPECT_EQ(text_of(path("victim.txt")), "victim\n");
          }},
-        // Never written through: the names beside the target are taken only
-        // when no file or link stands there.
+        // Never written through: files and links at the names an earlier
+        // writer's next files beside the target would have (where its names
+        // can be learnt; else those of a first write).
         {"a file and a link at the next names beside the target", false,
          [&]() -> std::vector<std::string>
          {
@@ -984,7 +1040,7 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
                  at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
              }
              if (made.empty())
-                 return {"no file was made beside the target"};
+                 made = ".morvane-" + std::to_string(::getpid()) + "-";
              write(path("victim.txt"), "victim\n");
              write(path(made + std::to_string(serial) + ".part"), "planted\n");
              fs::create_symlink(path("victim.txt"), path(made + std::to_string(serial + 1) + ".part"));
@@ -1068,6 +1124,16 @@ TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
         ::ioctl(reader, TIOCSCTTY, 0);
         EXPECT_EQ(::write(*master, envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
         return controlling ? std::string("/dev/tty") : name;
+    };
+    // A FIFO of the folder whose writer gave an envelope and left; its whole path.
+    const auto fifo_given = [&](const std::string& name)
+    {
+        EXPECT_EQ(::mkfifo(path(name).c_str(), 0644), 0);
+        reader = ::open(path(name).c_str(), O_RDONLY | O_NONBLOCK);
+        peer = ::open(path(name).c_str(), O_WRONLY | O_NONBLOCK);
+        EXPECT_EQ(::write(peer, envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
+        ::close(peer);
+        return path(name);
     };
     const Row rows[] = {
         // What the program wrote before stays for its reader.
@@ -1164,14 +1230,14 @@ TEST_F(FilterFiles, ReadsRefuseTheProgramsOwnDescriptorsAndNeverWaitForEver)
          { return std::vector<std::string>{failed(name, "nothing came from it for 0.3 s"), "points 2"}; },
          nullptr},
         {"a FIFO whose writer gives an envelope and leaves", 20000,
+         [&] { return std::make_pair(fifo_given("given"), std::function<void()>([] {})); },
+         [&](const std::string&) { return std::vector<std::string>{"points 3"}; }, nullptr},
+        // A relative name finds in the search path what its whole path names.
+        {"a FIFO by a relative name, whose writer gives an envelope and leaves", 20000,
          [&]
          {
-             EXPECT_EQ(::mkfifo(path("given").c_str(), 0644), 0);
-             reader = ::open(path("given").c_str(), O_RDONLY | O_NONBLOCK);
-             peer = ::open(path("given").c_str(), O_WRONLY | O_NONBLOCK);
-             EXPECT_EQ(::write(peer, envelope.data(), envelope.size()), static_cast<ssize_t>(envelope.size()));
-             ::close(peer);
-             return std::make_pair(path("given"), std::function<void()>([] {}));
+             fifo_given("given.fifo");
+             return std::make_pair(std::string("given.fifo"), std::function<void()>([] {}));
          },
          [&](const std::string&) { return std::vector<std::string>{"points 3"}; }, nullptr},
     };

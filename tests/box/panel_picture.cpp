@@ -3,6 +3,7 @@
 #include "editors/wave/SampledEditor.h"
 #include "editors/wave/SonogramEditor.h"
 #include "testing/images/ReferenceImages.h"
+#include "testing/paths/TestPaths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1968,7 +1968,19 @@ INSTANTIATE_TEST_SUITE_P(
         // "10  110" where "20 40 60 80" fit.
         BandTextsCase{"Window10To110At310x200", 310, 200,
                       {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
-                      {20, 40, 60, 80}}),
+                      {20, 40, 60, 80}},
+        // The page's examples. The tick step of a span of 12.5 is 2: the strides a whole
+        // number of steps are 2, 10, 20, never 5; where the step's labels do not fit, "110"
+        // would touch "112.5", and the bounds alone are written.
+        BandTextsCase{"Window100To112_5At310x200", 310, 200,
+                      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 100 112.5", "settle"},
+                      {102, 104, 106, 108, 110}},
+        BandTextsCase{"Window100To112_5At240x200", 240, 200,
+                      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 100 112.5", "settle"},
+                      {}},
+        BandTextsCase{"CentreAt0Width10At100x200", 100, 200,
+                      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow center 0 10", "settle"},
+                      {0}}),
     [](const ::testing::TestParamInfo<BandTextsCase>& p) { return std::string(p.param.name); });
 
 // At every width a box can have, with every part on: the history's view stands under the

@@ -7,6 +7,7 @@
 #include "tests/box/panel_picture.h"
 
 #include "box/view_text.h"
+#include "testing/paths/TestPaths.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,6 +7,7 @@
 #include "box/box_limits.h"
 #include "editors/framework/core/DralViewProperties.h"
 #include "editors/wave/SonogramEditor.h"
+#include "testing/paths/TestPaths.h"
 #include "tests/box/host_program.h"
 
 #include <algorithm>
@@ -214,7 +215,8 @@ TEST_F(ReferencePage, EveryAttributeWithItsTypeDefaultAndLimits)
         }
     }
     EXPECT_EQ(documented, host::class_attribute_names(morvane()));
-    // Every fixed limit is on the page as the console gives it.
+    // Every attribute of the box's table of limits is on the page: the values past which
+    // a number is refused as the console gives them, a word attribute's words.
     for (std::size_t i = 0; i < box_limit_count; ++i)
     {
         const BoxLimit& limit = box_limits[i];
@@ -222,8 +224,25 @@ TEST_F(ReferencePage, EveryAttributeWithItsTypeDefaultAndLimits)
             std::find_if(rows.begin(), rows.end(),
                          [&](const Row& r) { return names(r[0]).at(0) == limit.attribute; });
         ASSERT_NE(row, rows.end()) << limit.attribute;
-        EXPECT_NE((*row)[3].find(box_range(limit.lowest, limit.highest)), std::string::npos)
-            << limit.attribute << ": " << (*row)[3];
+        if (limit.form == BoxForm::Number && limit.past == BoxPast::Refused && limit.takes == nullptr)
+        {
+            EXPECT_NE((*row)[3].find(box_range(limit.lowest, limit.highest)), std::string::npos)
+                << limit.attribute << ": " << (*row)[3];
+        }
+        if (limit.form == BoxForm::Word && limit.takes != nullptr)
+        {
+            const std::vector<std::string> shown = names((*row)[3]);
+            std::istringstream words(limit.takes);
+            for (std::string word; std::getline(words, word, ',');)
+            {
+                word = trim(word);
+                if (word.find(' ') == std::string::npos)
+                {
+                    EXPECT_NE(std::find(shown.begin(), shown.end(), word), shown.end())
+                        << limit.attribute << ": " << word << " in " << (*row)[3];
+                }
+            }
+        }
     }
 }
 

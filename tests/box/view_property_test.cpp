@@ -559,6 +559,8 @@ TEST_F(ViewProperty, BadArgumentsChangeNothing)
                          " takes red, green and blue as integers 0 to 255 or floats 0 to 1, then "
                          "an alpha 0 to 1; or a colour name, or default"
                    : std::string("invalid arguments for ") + c.console;
+        // An attribute's refusal goes on with the value as given, why, and what it takes.
+        const bool attribute = !c.message && !colour;
         // An analysis value's refusal names what was given and the values it takes.
         const std::string analysis[] = {"framerate", "bandsperoctave", "minfreq",
                                         "maxfreq",   "omega0",         "delay"};
@@ -570,6 +572,18 @@ TEST_F(ViewProperty, BadArgumentsChangeNothing)
             EXPECT_EQ(said[0].rfind("morvane: error: " + std::string(c.console) + given + " refused: ", 0), 0u)
                 << said[0];
             EXPECT_NE(said[0].find("; " + std::string(c.console) + " takes "), std::string::npos) << said[0];
+        }
+        else if (attribute)
+        {
+            ASSERT_EQ(said.size(), 1u);
+            const std::string given = argc > 0 ? " " + box_atoms_text(argc, argv) : "";
+            EXPECT_EQ(said[0].rfind("morvane: error: " + error + ": " + c.console + given +
+                                        " refused: ",
+                                    0),
+                      0u)
+                << said[0];
+            EXPECT_NE(said[0].find("; " + std::string(c.console) + " takes "), std::string::npos)
+                << said[0];
         }
         else
             EXPECT_EQ(said, std::vector<std::string>{"morvane: error: " + error});

@@ -53,14 +53,14 @@ constexpr const char* StallText = "its reader took nothing for 0.3 s";
 struct Answer
 {
     bool written = false;
-    std::string why;   // what the box said after the file's name
+    std::string why;   // what the writer said after the file's name
     std::string shown; // the whole answer, for reports
 };
 
 struct Writer
 {
     const char* name;
-    bool box; // a box message, which says why
+    bool box; // a box message
     std::function<Answer(const std::string& path)> write;
     std::string reference = {}; // what it writes into a new file
 };
@@ -83,13 +83,12 @@ struct Case
         if (!holds)
             wrong.push_back(what);
     }
-    // The answer of a refusal: nothing written, and the box says `why` (or
-    // only that it failed, for an empty `why`).
+    // The answer of a refusal: nothing written, and every writer says `why`
+    // after its own text.
     void refused(const Answer& a, const std::string& why)
     {
         expect(!a.written, "refused");
-        if (writer->box)
-            expect(a.why == why, "says \"" + why + "\"");
+        expect(a.why == why, "says \"" + why + "\", not \"" + a.why + "\"");
     }
     void wrote(const Answer& a) { expect(a.written, "written"); }
 };
@@ -182,11 +181,22 @@ struct Seen
 {
     char folder[512];
     char target[256];
+    dev_t device; // the folder's
     int count;
     mode_t modes[16];
     uid_t owners[16];
 };
 Seen gSeen;
+
+void seen(const struct stat& st)
+{
+    if (gSeen.count < 16)
+    {
+        gSeen.modes[gSeen.count] = st.st_mode & 07777;
+        gSeen.owners[gSeen.count] = st.st_uid;
+        ++gSeen.count;
+    }
+}
 
 void look_beside_target(int)
 {
@@ -208,16 +218,18 @@ void look_beside_target(int)
         const auto* e = reinterpret_cast<const Entry*>(entries + at);
         struct stat st = {};
         const bool dots = std::strcmp(e->name, ".") == 0 || std::strcmp(e->name, "..") == 0;
-        if (!dots && std::strcmp(e->name, gSeen.target) != 0 && gSeen.count < 16 &&
-            ::fstatat(dir, e->name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        {
-            gSeen.modes[gSeen.count] = st.st_mode & 07777;
-            gSeen.owners[gSeen.count] = st.st_uid;
-            ++gSeen.count;
-        }
+        if (!dots && std::strcmp(e->name, gSeen.target) != 0 && ::fstatat(dir, e->name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            seen(st);
         at += e->length;
     }
     ::close(dir);
+    // A file without a name yet, on the folder's file system, held by the writer.
+    for (int fd = 3; fd < 1024; ++fd)
+    {
+        struct stat st = {};
+        if (fd != dir && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 && st.st_dev == gSeen.device)
+            seen(st);
+    }
 }
 
 // Cuts every write past 16 bytes and looks beside the target, alone in its
@@ -226,6 +238,9 @@ void watch_asides(const std::string& folder, const std::string& target)
 {
     std::snprintf(gSeen.folder, sizeof gSeen.folder, "%s", folder.c_str());
     std::snprintf(gSeen.target, sizeof gSeen.target, "%s", target.c_str());
+    struct stat st = {};
+    ::stat(folder.c_str(), &st);
+    gSeen.device = st.st_dev;
     gSeen.count = 0;
     struct sigaction look = {};
     look.sa_handler = look_beside_target;
@@ -288,6 +303,49 @@ std::string own_dev()
             ::chmod(name.c_str(), 0666);
     }
     return "";
+}
+
+// What a call said on standard error (where the libraries say why a write
+// failed), through a pipe: a file size limit set for the write stops no pipe.
+std::string said_on_error(const std::function<void()>& call)
+{
+    std::fflush(stderr);
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    {
+        call();
+        return "";
+    }
+    const int saved = ::dup(2);
+    ::dup2(fds[1], 2);
+    ::close(fds[1]);
+    call();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    const std::string said = drain(fds[0]);
+    ::close(fds[0]);
+    return said;
+}
+
+// What follows "TEXT: " on its line, or nothing.
+std::string why_after(const std::string& said, const std::string& text)
+{
+    const std::string mark = text + ": ";
+    const std::size_t at = said.find(mark);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + mark.size();
+    const std::size_t end = said.find('\n', from);
+    return said.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// A sticky folder open to all, of a third user's.
+void sticky_folder(const std::string& path)
+{
+    fs::create_directory(path);
+    ::chown(path.c_str(), 4242, 4242);
+    ::chmod(path.c_str(), 01777);
 }
 
 class OneWriter : public BoxTest
@@ -358,11 +416,15 @@ protected:
 
     std::vector<Writer> writers()
     {
-        const auto result = [](int r, int good)
+        // A library's export answers a code, and says why on standard error.
+        const auto result = [](const std::function<int()>& call, int good, const std::string& p)
         {
             Answer a;
+            int r = 0;
+            const std::string said = said_on_error([&] { r = call(); });
             a.written = r == good;
-            a.shown = "result " + std::to_string(r);
+            a.why = why_after(said, "cannot write " + p);
+            a.shown = "result " + std::to_string(r) + (said.empty() ? "" : ", " + one_line(said));
             return a;
         };
         std::vector<Writer> w = {
@@ -380,13 +442,15 @@ protected:
              }},
             {"the SDIF export", false,
              [this, result](const std::string& p)
-             { return result(vostContainer_exportSDIF(container, -1, -1, p.c_str()), 0); }},
+             { return result([&] { return vostContainer_exportSDIF(container, -1, -1, p.c_str()); }, 0, p); }},
             {"the container file", false,
              [this, result](const std::string& p)
-             { return result(vostContainer_export(container, -1, -1, p.c_str()), 0); }},
+             { return result([&] { return vostContainer_export(container, -1, -1, p.c_str()); }, 0, p); }},
             {"the text export", false,
-             [this, result](const std::string& p)
-             { return result(vostContainer_exportPlainText(container, 0, 0, p.c_str(), 0.001), 6); }},
+             [this, result](const std::string& p) {
+                 return result([&] { return vostContainer_exportPlainText(container, 0, 0, p.c_str(), 0.001); }, 6,
+                               p);
+             }},
             // The host program's :snapshot and its default job's picture.
             {"the snapshot", false,
              [](const std::string& p)
@@ -398,6 +462,8 @@ protected:
                      picture.pixels.push_back(0xFF000000u | (i * 2654435761u >> 8));
                  Answer a;
                  a.written = host::write_png(picture, p, &a.shown);
+                 a.why = a.shown.rfind("cannot open ", 0) == 0 ? why_after(a.shown, "cannot open " + p)
+                                                               : why_after(a.shown, "cannot write " + p);
                  return a;
              }},
         };
@@ -574,7 +640,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          [&](Case& c) { return Setting{c.path("sticky/link.txt"), nullptr}; },
          [&](Case& c, const std::string& name, const Answer& a)
          {
-             c.refused(a, "");
+             c.refused(a, "it goes through " + name + ", another user's link in a folder open to all");
              c.expect(S_ISLNK(stat_of(name).st_mode), "the link kept");
              c.expect(text_of(c.path("sticky/roots.txt")) == old, "the file it leads to kept");
          }},
@@ -586,7 +652,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          },
          [&](Case& c, const std::string& name, const Answer& a)
          {
-             c.refused(a, "");
+             c.refused(a, "it is a folder");
              c.expect(S_ISDIR(stat_of(name).st_mode) && fs::is_empty(name), "the folder kept, empty");
          }},
         {"a FIFO with a reader", nullptr,
@@ -612,7 +678,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          },
          [&](Case& c, const std::string& name, const Answer& a)
          {
-             c.refused(a, "");
+             c.refused(a, "no one reads it");
              c.expect(S_ISFIFO(stat_of(name).st_mode), "the FIFO kept");
              c.expect(c.took < std::chrono::seconds(10), "refused without waiting");
          }},
@@ -648,7 +714,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          },
          [&](Case& c, const std::string& name, const Answer& a)
          {
-             c.refused(a, "");
+             c.refused(a, "it is a socket");
              c.expect(S_ISSOCK(stat_of(name).st_mode), "the socket kept");
          }},
         // The program's input, as when a host program reads its script from it.
@@ -846,8 +912,8 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          [&](Case& c) { return Setting{c.path(std::string(252, 'n') + ".txt"), nullptr}; },
          [&](Case& c, const std::string&, const Answer& a)
          {
-             c.refused(a, "");
-             c.expect(c.writer->box || a.shown == "result -3" || std::string(c.writer->name) == "the snapshot",
+             c.refused(a, "a name part longer than 255 bytes");
+             c.expect(c.writer->box || a.shown.rfind("result -3", 0) == 0 || std::string(c.writer->name) == "the snapshot",
                       "answers -3");
          }},
         {"a new file in a read-only folder", nullptr,
@@ -864,7 +930,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
                  c.expect(a.written && text_of(name) == c.writer->reference, "written by root");
              else
              {
-                 c.refused(a, "");
+                 c.refused(a, "no right to write there");
                  c.expect(fs::is_empty(c.path("ro")), "nothing made there");
              }
          }},
@@ -895,7 +961,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          },
          [&](Case& c, const std::string& name, const Answer& a)
          {
-             c.refused(a, "");
+             c.refused(a, "larger than the file size limit");
              check_asides(c);
              c.expect(text_of(name) == old && mode_of(name) == 0664, "the file kept");
          }},
@@ -908,9 +974,128 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          },
          [&](Case& c, const std::string& name, const Answer& a)
          {
-             c.refused(a, "");
+             c.refused(a, "larger than the file size limit");
              check_asides(c);
              c.expect(!fs::exists(name), "no file made");
+         }},
+        // A user's link anywhere in the path, in a sticky folder open to all
+        // (a third user's), is not followed: the writer's own folder beyond
+        // it stays as it was.
+        {"another user's link to a folder, in the middle of the path, in a sticky folder open to all",
+         [&](Case& c)
+         {
+             sticky_folder(c.path("sticky"));
+             fs::create_directory(c.path("mine"));
+             write_file(c.path("mine/f.txt"), old, 0644);
+             ::chown(c.path("mine/f.txt").c_str(), c.uid, c.uid);
+             ::chown(c.path("mine").c_str(), c.uid, c.uid);
+             ::symlink(c.path("mine").c_str(), c.path("sticky/x").c_str());
+             ::lchown(c.path("sticky/x").c_str(), c.other, c.other);
+         },
+         [&](Case& c) { return Setting{c.path("sticky/x/f.txt"), nullptr}; },
+         [&](Case& c, const std::string&, const Answer& a)
+         {
+             c.refused(a, "it goes through " + c.path("sticky/x") + ", another user's link in a folder open to all");
+             c.expect(text_of(c.path("mine/f.txt")) == old, "the file beyond the link kept");
+         }},
+        // A file or FIFO another user made first at the name, in a sticky
+        // folder open to all, is refused: the kernel's guard refuses it to a
+        // plain open, at the settings that have it.
+        {"another user's file, made first in a sticky folder open to all",
+         [&](Case& c)
+         {
+             sticky_folder(c.path("sticky"));
+             write_file(c.path("sticky/t"), old, 0600);
+             ::chown(c.path("sticky/t").c_str(), c.other, c.other);
+         },
+         [&](Case& c) { return Setting{c.path("sticky/t"), nullptr}; },
+         [&](Case& c, const std::string& name, const Answer& a)
+         {
+             c.refused(a, "it is another user's file in a folder open to all");
+             // Root's file of mode 600 stays unread by the user.
+             c.expect((!c.root || text_of(name) == old) && stat_of(name).st_uid == c.other && mode_of(name) == 0600,
+                      "the other user's file kept");
+         }},
+        {"another user's FIFO with a reader, made first in a sticky folder open to all",
+         [&](Case& c)
+         {
+             sticky_folder(c.path("sticky"));
+             ::mkfifo(c.path("sticky/p").c_str(), 0666);
+             ::chown(c.path("sticky/p").c_str(), c.other, c.other);
+             ::chmod(c.path("sticky/p").c_str(), 0666);
+         },
+         [&](Case& c)
+         {
+             reader = ::open(c.path("sticky/p").c_str(), O_RDONLY | O_NONBLOCK);
+             return Setting{c.path("sticky/p"), [&] { received = drain(reader); }};
+         },
+         [&](Case& c, const std::string&, const Answer& a)
+         {
+             c.refused(a, "it is another user's FIFO in a folder open to all");
+             c.expect(received.empty(), "nothing written into the FIFO");
+         }},
+        // Written where it stands only without a second link: that would
+        // change too. Root, who may add to the folder, replaces the one name.
+        {"a file with a second link, in a folder that takes no new name",
+         [&](Case& c)
+         {
+             fs::create_directory(c.path("ro"));
+             fs::create_directory(c.path("other"));
+             write_file(c.path("ro/f.txt"), old, 0644);
+             ::link(c.path("ro/f.txt").c_str(), c.path("other/g.txt").c_str());
+             ::chown(c.path("ro/f.txt").c_str(), c.uid, c.uid);
+             ::chown(c.path("ro").c_str(), c.uid, c.uid);
+             ::chmod(c.path("ro").c_str(), 0555);
+         },
+         [&](Case& c) { return Setting{c.path("ro/f.txt"), nullptr}; },
+         [&](Case& c, const std::string& name, const Answer& a)
+         {
+             if (c.root)
+             {
+                 c.wrote(a);
+                 c.expect(text_of(name) == c.writer->reference, "the text");
+             }
+             else
+             {
+                 c.refused(a, "it has another link, which writing it where it stands would change too");
+                 c.expect(text_of(name) == old, "the file kept");
+             }
+             c.expect(text_of(c.path("other/g.txt")) == old, "the other link's file kept");
+         }},
+        {"a new file in a missing folder", nullptr,
+         [&](Case& c) { return Setting{c.path("no/such/folder/f.txt"), nullptr}; },
+         [&](Case& c, const std::string&, const Answer& a)
+         {
+             c.refused(a, "no such folder");
+             c.expect(!fs::exists(c.path("no")), "no folder made");
+         }},
+        // Every path the system takes (the box's messages too).
+        {"a path of about 3,000 bytes", nullptr,
+         [&](Case& c)
+         {
+             std::string deep = c.folder;
+             while (deep.size() < 2800)
+                 deep += "/" + std::string(200, 'd');
+             fs::create_directories(deep);
+             return Setting{deep + "/" + std::string(200, 'f'), nullptr};
+         },
+         [&](Case& c, const std::string& name, const Answer& a)
+         {
+             c.wrote(a);
+             c.expect(name.size() > 3000 && text_of(name) == c.writer->reference, "the text");
+         }},
+        {"a file of mode 6775, umask 022", nullptr,
+         [&](Case& c)
+         {
+             ::umask(022);
+             write_file(c.path("special"), old, 06775);
+             return Setting{c.path("special"), nullptr};
+         },
+         [&](Case& c, const std::string& name, const Answer& a)
+         {
+             c.wrote(a);
+             c.expect(text_of(name) == c.writer->reference, "the text");
+             c.expect(mode_of(name) == 06775, "mode 6775, not " + octal(mode_of(name)));
          }},
     };
 

@@ -1,5 +1,6 @@
 #include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/framework/widgets/ToolbarArtwork.h"
+#include "testing/paths/TestPaths.h"
 #include "tests/editors_framework/ContainerFixture.h"
 #include "tests/editors_framework/EmbeddedSamples.h"
 

@@ -1,7 +1,12 @@
 // The one file writer on its own: its last step against what others put in
-// its folder meanwhile, names the system refuses, slow readers, and a folder
+// its folder meanwhile, on file systems with and without nameless files and a
+// rename that refuses to replace; names the system refuses and every other
+// refusal said in words; slow readers; folders open to all (links anywhere in
+// the path, another user's file or FIFO); asides no one can name in advance
+// and what a killed write leaves; writing in place; the terminal; and a folder
 // swapped for a link while root writes into it.
 #include "filewriter/file_writer.h"
+#include "testing/process/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,16 +28,28 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace
 {
 
 namespace fs = std::filesystem;
+using testproc::become_nobody;
+using testproc::drain;
+using testproc::in_child;
+using testproc::left_out;
+using testproc::Nobody;
 
 class Folder
 {
@@ -71,6 +89,14 @@ void put(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A file of an owner and mode.
+void put(const std::string& path, const std::string& text, uid_t owner, mode_t mode)
+{
+    put(path, text);
+    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
 struct stat lstat_of(const std::string& path)
 {
     struct stat st = {};
@@ -93,11 +119,31 @@ std::vector<std::string> asides_in(const std::string& folder)
     return found;
 }
 
+// Every name in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Opens the writer on `path` and writes `text` into its stream.
 bool write_text(FileWriter* writer, const std::string& path, const std::string& text)
 {
     FILE* stream = writer->open(path.c_str()) ? writer->stream() : nullptr;
     return stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+// A whole write: "written", or why not.
+std::string written(const std::string& path, const std::string& text)
+{
+    FileWriter writer;
+    if (write_text(&writer, path, text) && writer.commit())
+        return "written";
+    writer.abandon();
+    return writer.why().empty() ? "(nothing said)" : writer.why();
 }
 
 void make_socket(const std::string& path)
@@ -110,9 +156,54 @@ void make_socket(const std::string& path)
     ::close(s);
 }
 
+// The file systems the writer meets: with nameless files (the machine's), and
+// without them, with and without a rename that refuses to replace.
+struct FileSystem
+{
+    const char* what;
+    bool nameless;
+    bool noReplace;
+};
+const FileSystem FileSystems[] = {
+    {"nameless files", true, true},
+    {"named asides", false, true},
+    {"named asides, no rename that refuses to replace", false, false},
+};
+
+int no_nameless(int, int, mode_t)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+int no_rename_that_refuses(int, const char*, const char*)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+// Stands in for a file system while it lives.
+class AsIfOn
+{
+public:
+    explicit AsIfOn(const FileSystem& system)
+    {
+        fileWriter_seams.openNameless = system.nameless ? nullptr : no_nameless;
+        fileWriter_seams.renameNoReplace = system.noReplace ? nullptr : no_rename_that_refuses;
+    }
+    ~AsIfOn()
+    {
+        fileWriter_seams.openNameless = nullptr;
+        fileWriter_seams.renameNoReplace = nullptr;
+    }
+    AsIfOn(const AsIfOn&) = delete;
+    AsIfOn& operator=(const AsIfOn&) = delete;
+};
+
 // What stands at the target's name is looked at again before the rename:
-// only a regular file is replaced, and where there was none, nothing made
-// there meanwhile.
+// only a regular file is replaced, and where there was none (or it went),
+// nothing made there meanwhile; a new file has one link, and nothing is left
+// beside it.
 TEST(FileWriter, LastStepReplacesOnlyARegularFileOrNothing)
 {
     struct Row
@@ -122,9 +213,18 @@ TEST(FileWriter, LastStepReplacesOnlyARegularFileOrNothing)
         std::function<void(const Folder&)> meanwhile;    // done between the write and the commit
         bool committed;
         std::function<void(const Folder&)> check;        // what stands there after
+        mode_t mode = 0644;                              // the target's before
     };
     const std::string text = "the writer's text\n";
     const Row rows[] = {
+        // Its set-user-ID, set-group-ID and sticky bits too.
+        {"a regular file of mode 6775, left as it is", true, [](const Folder&) {}, true,
+         [&](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("target")), text);
+             EXPECT_EQ(lstat_of(f.file("target")).st_mode & 07777, 06775u);
+         },
+         06775},
         {"a regular file, left as it is", true, [](const Folder&) {}, true,
          [&](const Folder& f) { EXPECT_EQ(text_of(f.file("target")), text); }},
         {"a regular file put there instead", true,
@@ -161,23 +261,37 @@ TEST(FileWriter, LastStepReplacesOnlyARegularFileOrNothing)
              make_socket(f.file("target"));
          },
          false, [](const Folder& f) { EXPECT_TRUE(S_ISSOCK(lstat_of(f.file("target")).st_mode)); }},
+        {"the file removed", true, [](const Folder& f) { ::unlink(f.file("target").c_str()); }, true,
+         [&](const Folder& f) { EXPECT_EQ(text_of(f.file("target")), text); }},
         {"no file, and none made", false, [](const Folder&) {}, true,
          [&](const Folder& f) { EXPECT_EQ(text_of(f.file("target")), text); }},
         {"no file, and one made there", false, [](const Folder& f) { put(f.file("target"), "made\n"); }, false,
          [](const Folder& f) { EXPECT_EQ(text_of(f.file("target")), "made\n"); }},
     };
-    for (const Row& row : rows)
+    for (const FileSystem& system : FileSystems)
     {
-        SCOPED_TRACE(row.what);
-        Folder f;
-        if (row.targetBefore)
-            put(f.file("target"), "before\n");
-        FileWriter writer;
-        ASSERT_TRUE(write_text(&writer, f.file("target"), text));
-        row.meanwhile(f);
-        EXPECT_EQ(writer.commit(), row.committed);
-        row.check(f);
-        EXPECT_EQ(asides_in(f.path()), std::vector<std::string>{});
+        const AsIfOn on(system);
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(row.what) + ", " + system.what);
+            Folder f;
+            if (row.targetBefore)
+            {
+                put(f.file("target"), "before\n");
+                ASSERT_EQ(::chmod(f.file("target").c_str(), row.mode), 0);
+            }
+            FileWriter writer;
+            ASSERT_TRUE(write_text(&writer, f.file("target"), text));
+            row.meanwhile(f);
+            EXPECT_EQ(writer.commit(), row.committed);
+            EXPECT_EQ(writer.why().empty(), row.committed) << writer.why();
+            row.check(f);
+            if (row.committed)
+            {
+                EXPECT_EQ(lstat_of(f.file("target")).st_nlink, 1u);
+            }
+            EXPECT_EQ(asides_in(f.path()), std::vector<std::string>{});
+        }
     }
 }
 
@@ -196,6 +310,8 @@ TEST(FileWriter, OnlyItsOwnAsideIsRemovedOrPutInPlace)
         {"abandoned, its name taken", true, false},
         {"committed, its name taken", true, true},
     };
+    // Only a named aside can have its name taken.
+    const AsIfOn on(FileSystems[1]);
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
@@ -252,6 +368,609 @@ TEST(FileWriter, NamesTooLongAreRefusedAtOpen)
     }
 }
 
+// Mounts a small file system of the child's own at `where` (a read-only one,
+// or one of `size` bytes filled up but for `room`): empty when done.
+std::string own_disk(const std::string& where, const char* options, bool readOnly)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) != 0)
+        return "no file system of the test's own can be mounted";
+    if (readOnly && ::mount(nullptr, where.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return "the test's file system cannot be made read-only";
+    return "";
+}
+
+// Fills a disk but for about `room` bytes, with a file that may be removed later.
+void fill(const std::string& file, std::size_t room)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string chunk(4096, 'f');
+    while (::write(fd, chunk.data(), chunk.size()) > 0)
+    {
+    }
+    struct stat st = {};
+    ::fstat(fd, &st);
+    if (room > 0 && ftruncate(fd, st.st_size > static_cast<off_t>(room) ? st.st_size - static_cast<off_t>(room) : 0) != 0)
+        std::perror("ftruncate");
+    ::close(fd);
+}
+
+// Every refusal and every failure says why, in words; the target stays as it
+// was. The stream's error flag fails the commit by itself, whatever the road
+// that wrote into it checked.
+TEST(FileWriter, EveryRefusalAndFailureSaysWhy)
+{
+    const bool root = ::geteuid() == 0;
+    const std::string text(200000, 't');
+    Folder base;
+    struct Row
+    {
+        const char* what;
+        bool needsRoot;
+        std::function<std::string(const Folder&)> run; // what the write answered, in a child of its own
+        std::string answer;
+        std::function<void(const Folder&)> check = nullptr;
+    };
+    const Row rows[] = {
+        {"a new file in a missing folder", false,
+         [&](const Folder& f) { return written(f.file("no/such/folder/f.txt"), "x\n"); }, "no such folder"},
+        {"a dangling link into a missing folder", false,
+         [&](const Folder& f)
+         {
+             ::symlink("gone/f.txt", f.file("link").c_str());
+             return written(f.file("link"), "x\n");
+         },
+         "no such folder"},
+        {"a name part of 256 bytes", false,
+         [&](const Folder& f) { return written(f.file(std::string(256, 'n')), "x\n"); },
+         "a name part longer than 255 bytes"},
+        {"a path of 4096 bytes", false,
+         [&](const Folder& f)
+         {
+             std::string deep = f.path();
+             while (deep.size() < PATH_MAX)
+                 deep += "/" + std::string(200, 'd');
+             return written(deep.substr(0, PATH_MAX), "x\n");
+         },
+         "a path longer than 4095 bytes"},
+        {"a folder", false,
+         [&](const Folder& f)
+         {
+             fs::create_directory(f.file("folder"));
+             return written(f.file("folder"), "x\n") + ", " + written(f.file("folder/"), "x\n") + ", " +
+                    written(f.file("folder/."), "x\n");
+         },
+         "it is a folder, it is a folder, it is a folder",
+         [](const Folder& f) { EXPECT_TRUE(fs::is_empty(f.file("folder"))); }},
+        {"a file as a folder of the path", false,
+         [&](const Folder& f)
+         {
+             put(f.file("file"), "file\n");
+             return written(f.file("file/x"), "x\n") + ", " + written(f.file("file/"), "x\n");
+         },
+         "a part of the path is not a folder, a part of the path is not a folder",
+         [](const Folder& f) { EXPECT_EQ(text_of(f.file("file")), "file\n"); }},
+        {"a FIFO without a reader", false,
+         [&](const Folder& f)
+         {
+             ::mkfifo(f.file("fifo").c_str(), 0644);
+             return written(f.file("fifo"), "x\n");
+         },
+         "no one reads it"},
+        {"a socket", false,
+         [&](const Folder& f)
+         {
+             make_socket(f.file("socket"));
+             return written(f.file("socket"), "x\n");
+         },
+         "it is a socket"},
+        {"a new file in a folder of root's, as a user", true,
+         [&](const Folder& f)
+         {
+             ::chmod(f.path().c_str(), 0755);
+             const std::string unmade = become_nobody();
+             return unmade.empty() ? written(f.file("new.txt"), "x\n") : "left out: " + unmade;
+         },
+         "no right to write there"},
+        {"a file of root's of mode 644, as a user", true,
+         [&](const Folder& f)
+         {
+             put(f.file("roots.txt"), "root's\n", 0, 0644);
+             ::chmod(f.path().c_str(), 0777);
+             const std::string unmade = become_nobody();
+             return unmade.empty() ? written(f.file("roots.txt"), "x\n") : "left out: " + unmade;
+         },
+         "no right to write there", [](const Folder& f) { EXPECT_EQ(text_of(f.file("roots.txt")), "root's\n"); }},
+        {"a read-only file system", true,
+         [&](const Folder& f)
+         {
+             const std::string unmade = own_disk(f.path(), "size=64k", true);
+             return unmade.empty() ? written(f.file("new.txt"), "x\n") : "left out: " + unmade;
+         },
+         "read-only file system"},
+        {"a full disk", true,
+         [&](const Folder& f)
+         {
+             const std::string unmade = own_disk(f.path(), "size=128k", false);
+             if (!unmade.empty())
+                 return "left out: " + unmade;
+             put(f.file("old.txt"), "old\n");
+             fill(f.file("fill"), 0);
+             return written(f.file("old.txt"), text) + ", " + text_of(f.file("old.txt"));
+         },
+         "no room left on the device, old\n"},
+        // A road that checks nothing: room made again before the commit, the
+        // last part of the text fits, but the text is cut.
+        {"a full disk, room made before the commit", true,
+         [&](const Folder& f)
+         {
+             const std::string unmade = own_disk(f.path(), "size=128k", false);
+             if (!unmade.empty())
+                 return "left out: " + unmade;
+             put(f.file("old.txt"), "old\n");
+             fill(f.file("fill"), 0);
+             FileWriter writer;
+             write_text(&writer, f.file("old.txt"), text);
+             ::unlink(f.file("fill").c_str());
+             const bool committed = writer.commit();
+             return std::string(committed ? "committed" : writer.why()) + ", " + text_of(f.file("old.txt"));
+         },
+         "no room left on the device, old\n"},
+        {"the stream's error flag, set by a read", false,
+         [&](const Folder& f)
+         {
+             FileWriter writer;
+             write_text(&writer, f.file("new.txt"), "x\n");
+             std::fgetc(writer.stream());
+             return writer.commit() ? "committed" : writer.why();
+         },
+         "a write into it failed", [](const Folder& f) { EXPECT_FALSE(fs::exists(f.file("new.txt"))); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && !root)
+        {
+            std::cout << "left out, it needs root: " << row.what << "\n";
+            continue;
+        }
+        Folder f;
+        const std::vector<std::string> said = in_child([] { return std::string(); },
+                                                       [&] { return std::vector<std::string>{row.run(f)}; });
+        std::string answer;
+        for (const std::string& line : said)
+            answer += (answer.empty() ? "" : "\n") + line;
+        if (answer.rfind("left out: ", 0) == 0)
+        {
+            std::cout << answer << "\n";
+            continue;
+        }
+        EXPECT_EQ(answer, row.answer);
+        if (row.check)
+            row.check(f);
+        for (const auto& entry : fs::recursive_directory_iterator(f.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".morvane-"), std::string::npos) << entry.path();
+    }
+}
+
+// In a folder open to all with the sticky bit (as /tmp), a user may put a link
+// anywhere in the path of root's write, or put a file or FIFO at its name
+// first. Root follows no link there but its own and the folder owner's, at
+// any part of the path, and writes no file or FIFO of another user's, whatever
+// the kernel's setting; each refusal says why.
+TEST(FileWriter, FoldersOpenToAllHoldNoTrapForTheWriter)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make another user's links and files";
+    const uid_t user = 65534;
+    const uid_t owner = 4242; // the sticky folder's, a third user
+    int reader = -1;
+    struct Row
+    {
+        const char* what;
+        std::function<std::string(const Folder&)> make; // sets the row up: the path to write
+        std::string refusedAt;                           // the link refused, or empty
+        std::string answer;                              // else the write's
+        std::function<void(const Folder&)> check;
+    };
+    const auto link = [](const Folder& f, const std::string& to, const std::string& name, uid_t by)
+    {
+        ASSERT_EQ(::symlink(to.c_str(), f.file(name).c_str()), 0);
+        ASSERT_EQ(::lchown(f.file(name).c_str(), by, by), 0);
+    };
+    const auto roots_kept = [](const Folder& f)
+    {
+        EXPECT_EQ(text_of(f.file("root/f.txt")), "root's\n");
+        EXPECT_EQ(names_in(f.file("root")), std::vector<std::string>{"f.txt"});
+    };
+    const auto roots_written = [](const Folder& f)
+    {
+        EXPECT_EQ(text_of(f.file("root/f.txt")), "text\n");
+        EXPECT_EQ(lstat_of(f.file("root/f.txt")).st_mode & 07777, 0600u);
+    };
+    const auto through = [](const Folder& f, const std::string& name)
+    { return "it goes through " + f.file(name) + ", another user's link in a folder open to all"; };
+    const Row rows[] = {
+        {"another user's link to a folder, in the middle of the path",
+         [&](const Folder& f)
+         {
+             link(f, f.file("root"), "sticky/x", user);
+             return f.file("sticky/x/f.txt");
+         },
+         "sticky/x", "", roots_kept},
+        {"another user's link to a file, the last name",
+         [&](const Folder& f)
+         {
+             link(f, f.file("root/f.txt"), "sticky/y", user);
+             return f.file("sticky/y");
+         },
+         "sticky/y", "", roots_kept},
+        {"another user's link, reached through root's own link",
+         [&](const Folder& f)
+         {
+             link(f, "sticky", "mine", 0);
+             link(f, "../root", "sticky/x", user);
+             return f.file("mine/x/f.txt");
+         },
+         "sticky/x", "", roots_kept},
+        {"another user's relative link to the folder above",
+         [&](const Folder& f)
+         {
+             link(f, "..", "sticky/up", user);
+             return f.file("sticky/up/root/f.txt");
+         },
+         "sticky/up", "", roots_kept},
+        {"the folder owner's link, in the middle of the path",
+         [&](const Folder& f)
+         {
+             link(f, f.file("root"), "sticky/x", owner);
+             return f.file("sticky/x/f.txt");
+         },
+         "", "written", roots_written},
+        {"root's own link, in the middle of the path",
+         [&](const Folder& f)
+         {
+             link(f, f.file("root"), "sticky/x", 0);
+             return f.file("sticky/x/f.txt");
+         },
+         "", "written", roots_written},
+        {"another user's file, made first at the name",
+         [&](const Folder& f)
+         {
+             put(f.file("sticky/t"), "the user's\n", user, 0600);
+             return f.file("sticky/t");
+         },
+         "", "it is another user's file in a folder open to all",
+         [](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("sticky/t")), "the user's\n");
+             EXPECT_EQ(lstat_of(f.file("sticky/t")).st_uid, 65534u);
+         }},
+        {"another user's FIFO with a reader, made first at the name",
+         [&](const Folder& f)
+         {
+             ::mkfifo(f.file("sticky/p").c_str(), 0666);
+             ::chown(f.file("sticky/p").c_str(), user, user);
+             reader = ::open(f.file("sticky/p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             return f.file("sticky/p");
+         },
+         "", "it is another user's FIFO in a folder open to all",
+         [&](const Folder&) { EXPECT_EQ(drain(reader), ""); }},
+        {"the folder owner's file",
+         [&](const Folder& f)
+         {
+             put(f.file("sticky/o"), "the owner's\n", owner, 0644);
+             return f.file("sticky/o");
+         },
+         "", "written",
+         [&](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("sticky/o")), "text\n");
+             EXPECT_EQ(lstat_of(f.file("sticky/o")).st_uid, owner);
+         }},
+        {"root's own file, and a new file",
+         [&](const Folder& f)
+         {
+             put(f.file("sticky/r"), "root's\n", 0, 0600);
+             EXPECT_EQ(written(f.file("sticky/new"), "text\n"), "written");
+             return f.file("sticky/r");
+         },
+         "", "written",
+         [](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("sticky/r")), "text\n");
+             EXPECT_EQ(text_of(f.file("sticky/new")), "text\n");
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Folder f;
+        fs::create_directory(f.file("sticky"));
+        ASSERT_EQ(::chown(f.file("sticky").c_str(), owner, owner), 0);
+        ASSERT_EQ(::chmod(f.file("sticky").c_str(), 01777), 0);
+        fs::create_directory(f.file("root"));
+        ASSERT_EQ(::chmod(f.file("root").c_str(), 0700), 0);
+        put(f.file("root/f.txt"), "root's\n", 0, 0600);
+        const std::string path = row.make(f);
+        EXPECT_EQ(written(path, "text\n"), row.refusedAt.empty() ? row.answer : through(f, row.refusedAt));
+        row.check(f);
+        if (reader >= 0)
+            ::close(reader);
+        reader = -1;
+        for (const auto& entry : fs::recursive_directory_iterator(f.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".morvane-"), std::string::npos) << entry.path();
+    }
+}
+
+// Takes every name of an aside that an earlier writer of this process would
+// use next in `folder` (as a user who sees the process's number could), where
+// its names can be learnt; else those of a first write.
+void take_the_next_aside_names(const std::string& folder)
+{
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE);
+    written(folder + "/first.txt", "first\n");
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = ::read(watch, events, sizeof events);
+    ::close(watch);
+    const std::string made = ".morvane-" + std::to_string(::getpid()) + "-";
+    unsigned long next = 0;
+    for (ssize_t at = 0; at < n;)
+    {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        const std::string name = e->len > 0 ? e->name : "";
+        if (name.rfind(made, 0) == 0)
+            next = std::stoul(name.substr(made.size())) + 1;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+    for (unsigned long k = next; k < next + 64; ++k)
+        put(folder + "/" + made + std::to_string(k) + ".part", "taken\n");
+}
+
+// Writing where the file stands: only where its folder takes no new name (or
+// the writer cannot give a new file the target's owner), never because names
+// beside it are taken, never through another link of the file, and never over
+// a file put at the name meanwhile.
+TEST(FileWriter, InPlaceOnlyWhereNoNewNameIsTakenAndNeverThroughASecondLink)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to write as root and as a user into each other's files";
+    const Nobody nobody;
+    struct Row
+    {
+        const char* what;
+        std::function<void(const Folder&)> make;        // as root
+        bool asUser;                                    // the write made as the user without rights
+        std::function<std::string(const Folder&)> write; // in the child: what it answered
+        std::string answer;
+        std::function<void(const Folder&)> check;
+    };
+    // The user's folder; a file of root's of mode 600 in a folder of root's.
+    const auto prepare = [&](const Folder& f)
+    {
+        fs::create_directory(f.file("root"));
+        ASSERT_EQ(::chmod(f.file("root").c_str(), 0700), 0);
+        put(f.file("root/secret"), "root's secret\n", 0, 0600);
+        fs::create_directory(f.file("home"));
+        ASSERT_EQ(::chown(f.file("home").c_str(), nobody.uid, nobody.gid), 0);
+    };
+    const Row rows[] = {
+        // A user's file that is a second link of root's file (made before,
+        // or where the kernel allows it): the names beside it taken, root
+        // still replaces the link only.
+        {"a hard link to root's file, every next aside name taken", [&](const Folder& f)
+         {
+             prepare(f);
+             ASSERT_EQ(::link(f.file("root/secret").c_str(), f.file("home/link.txt").c_str()), 0);
+         },
+         false,
+         [](const Folder& f)
+         {
+             take_the_next_aside_names(f.file("home"));
+             return written(f.file("home/link.txt"), "root's text\n");
+         },
+         "written",
+         [](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("root/secret")), "root's secret\n");
+             EXPECT_EQ(text_of(f.file("home/link.txt")), "root's text\n");
+             EXPECT_EQ(lstat_of(f.file("root/secret")).st_nlink, 1u);
+         }},
+        {"a file with a second link, in a folder that takes no new name", [&](const Folder& f)
+         {
+             prepare(f);
+             put(f.file("home/f.txt"), "the user's\n", nobody.uid, 0644);
+             fs::create_directory(f.file("other"));
+             ASSERT_EQ(::link(f.file("home/f.txt").c_str(), f.file("other/g.txt").c_str()), 0);
+             ASSERT_EQ(::chmod(f.file("home").c_str(), 0555), 0);
+         },
+         true, [](const Folder& f) { return written(f.file("home/f.txt"), "text\n"); },
+         "it has another link, which writing it where it stands would change too",
+         [](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("home/f.txt")), "the user's\n");
+             EXPECT_EQ(text_of(f.file("other/g.txt")), "the user's\n");
+         }},
+        {"a file of one link, in a folder that takes no new name", [&](const Folder& f)
+         {
+             prepare(f);
+             put(f.file("home/f.txt"), std::string(1000, 'o') + "\n", nobody.uid, 0644);
+             ASSERT_EQ(::chmod(f.file("home").c_str(), 0555), 0);
+         },
+         true, [](const Folder& f) { return written(f.file("home/f.txt"), "text\n"); }, "written",
+         [](const Folder& f) { EXPECT_EQ(text_of(f.file("home/f.txt")), "text\n"); }},
+        // Root's file in the user's folder, written by the user where it
+        // stands: another file put at its name before the commit is not
+        // written.
+        {"root's file, another put at its name before the commit", [&](const Folder& f)
+         {
+             prepare(f);
+             put(f.file("home/t.txt"), "root's t\n", 0, 0666);
+             put(f.file("home/u.txt"), "root's u\n", 0, 0666);
+         },
+         true,
+         [](const Folder& f)
+         {
+             FileWriter writer;
+             write_text(&writer, f.file("home/t.txt"), "text\n");
+             ::rename(f.file("home/u.txt").c_str(), f.file("home/t.txt").c_str());
+             return writer.commit() ? "written" : writer.why();
+         },
+         "another file was put at its name meanwhile",
+         [](const Folder& f) { EXPECT_EQ(text_of(f.file("home/t.txt")), "root's u\n"); }},
+        {"root's file, left as it was", [&](const Folder& f)
+         {
+             prepare(f);
+             put(f.file("home/t.txt"), "root's t\n", 0, 0666);
+         },
+         true, [](const Folder& f) { return written(f.file("home/t.txt"), "text\n"); }, "written",
+         [](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("home/t.txt")), "text\n");
+             EXPECT_EQ(lstat_of(f.file("home/t.txt")).st_uid, 0u);
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Folder f;
+        row.make(f);
+        const std::vector<std::string> said = in_child(
+            [&] { return row.asUser ? become_nobody() : std::string(); },
+            [&] { return std::vector<std::string>{row.write(f)}; });
+        if (left_out(said))
+            continue;
+        EXPECT_EQ(said, std::vector<std::string>{row.answer});
+        row.check(f);
+    }
+}
+
+// A write killed midway leaves nothing beside its target, which stays as it
+// was; where the aside had to be named, the next write into the folder
+// removes it, but never the aside of a writer still at work.
+TEST(FileWriter, AKilledWriteLeavesNothingBehind)
+{
+    const std::string text(4 << 20, 'k');
+    for (const FileSystem& system : FileSystems)
+    {
+        SCOPED_TRACE(system.what);
+        const AsIfOn on(system);
+        Folder f;
+        put(f.file("target"), "before\n");
+        // A writer that has written a part of the text and waits to be killed.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0)
+        {
+            ::alarm(30);
+            FileWriter w;
+            write_text(&w, f.file("target"), text.substr(0, text.size() / 2));
+            std::fflush(w.stream());
+            const ssize_t n = ::write(ready[1], "w", 1);
+            static_cast<void>(n);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+
+        // Another writer at work in the same folder meanwhile keeps its aside.
+        FileWriter busy;
+        ASSERT_TRUE(write_text(&busy, f.file("busy"), "busy\n"));
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        EXPECT_EQ(written(f.file("later"), "later\n"), "written");
+        EXPECT_TRUE(busy.commit()) << busy.why();
+        EXPECT_EQ(names_in(f.path()), (std::vector<std::string>{"busy", "later", "target"}));
+        EXPECT_EQ(text_of(f.file("target")), "before\n");
+        EXPECT_EQ(text_of(f.file("busy")), "busy\n");
+    }
+}
+
+// A FIFO or device looked at, then swapped for another node before it is
+// opened to be written where it stands, is refused: the node opened is the
+// one looked at.
+std::function<void()> gMeanwhile;
+void run_meanwhile(const char*)
+{
+    if (gMeanwhile)
+        gMeanwhile();
+}
+
+TEST(FileWriter, ANodeSwappedBeforeItIsOpenedIsRefused)
+{
+    const bool root = ::geteuid() == 0;
+    int first = -1;
+    int second = -1;
+    struct Row
+    {
+        const char* what;
+        bool needsRoot;
+        std::function<void(const Folder&)> make;
+        std::function<void(const Folder&)> swap;
+        std::function<void(const Folder&)> check;
+    };
+    const auto fifo = [](const std::string& name, int* reader)
+    {
+        ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+        *reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    };
+    const Row rows[] = {
+        {"a FIFO swapped for another FIFO", false, [&](const Folder& f) { fifo(f.file("target"), &first); },
+         [&](const Folder& f)
+         {
+             fifo(f.file("other"), &second);
+             ::rename(f.file("other").c_str(), f.file("target").c_str());
+         },
+         [&](const Folder&) { EXPECT_EQ(drain(second), ""); }},
+        {"a FIFO swapped for a regular file", false, [&](const Folder& f) { fifo(f.file("target"), &first); },
+         [&](const Folder& f)
+         {
+             put(f.file("other"), "other\n");
+             ::rename(f.file("other").c_str(), f.file("target").c_str());
+         },
+         [&](const Folder& f)
+         {
+             ASSERT_TRUE(S_ISREG(lstat_of(f.file("target")).st_mode));
+             EXPECT_EQ(text_of(f.file("target")), "other\n");
+         }},
+        {"a device swapped for a FIFO", true,
+         [&](const Folder& f) { ASSERT_EQ(::mknod(f.file("target").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0); },
+         [&](const Folder& f)
+         {
+             fifo(f.file("other"), &second);
+             ::rename(f.file("other").c_str(), f.file("target").c_str());
+         },
+         [&](const Folder&) { EXPECT_EQ(drain(second), ""); }},
+    };
+    fileWriter_seams.meanwhile = run_meanwhile;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && !root)
+            continue;
+        Folder f;
+        row.make(f);
+        gMeanwhile = [&] { row.swap(f); };
+        EXPECT_EQ(written(f.file("target"), "text\n"), "another file was put at its name meanwhile");
+        gMeanwhile = nullptr;
+        row.check(f);
+        for (int* fd : {&first, &second})
+        {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+    fileWriter_seams.meanwhile = nullptr;
+}
+
 // A reader that takes a byte at a time, and one that takes a few bytes and
 // stops, through a FIFO and through the program's standard output.
 class SlowReader : public ::testing::Test
@@ -262,9 +981,10 @@ protected:
 };
 
 // Reads `fd` a byte every quarter of a millisecond (a page takes longer than
-// the stall limit); after `most` bytes (when not 0) it
-// stops reading. Ends at the end of file, when told or after `seconds`.
-std::string read_slowly(int fd, std::size_t most, const std::atomic<bool>& stop, int seconds)
+// the stall limit); after `most` bytes (when not 0) it stops reading, and
+// `stopped` tells when. Ends at the end of file, when told or after `seconds`.
+std::string read_slowly(int fd, std::size_t most, const std::atomic<bool>& stop, int seconds,
+                        std::chrono::steady_clock::time_point* stopped = nullptr)
 {
     std::string got;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -282,6 +1002,8 @@ std::string read_slowly(int fd, std::size_t most, const std::atomic<bool>& stop,
             break;
         if (n == 1)
             got += c;
+        if (n == 1 && stopped != nullptr && got.size() == most)
+            *stopped = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     return got;
@@ -290,32 +1012,61 @@ std::string read_slowly(int fd, std::size_t most, const std::atomic<bool>& stop,
 TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
 {
     const long page = ::sysconf(_SC_PAGESIZE);
-    // A pipe of one page: room comes back only once the reader took it whole.
-    std::string text(static_cast<std::size_t>(page) + 64, 'x');
-    for (std::size_t i = 0; i < text.size(); i += 61)
-        text[i] = '\n';
+    // Lines of 61 bytes.
+    const auto lines = [](std::size_t size)
+    {
+        std::string text(size, 'x');
+        for (std::size_t i = 60; i < text.size(); i += 61)
+            text[i] = '\n';
+        text.back() = '\n';
+        return text;
+    };
+    std::string earlier;
+    for (int i = 0; i < 50; ++i)
+        earlier += "earlier output of the program, a line of its own: " + std::to_string(100 + i) + "\n";
     struct Row
     {
         const char* what;
-        bool standardOutput; // else a FIFO
-        std::size_t most;    // the reader stops after this many bytes (0: never)
+        bool standardOutput;      // else a FIFO
+        std::size_t most;         // the reader stops after this many bytes (0: never)
+        std::size_t textSize;     // the text's
+        bool onePage = true;      // the pipe holds one page (else the system's size)
+        std::string before = {};  // waiting in the pipe before the text
+        bool asUser = false;      // the writer a user, standard output a pipe of root's
+        int limit = 200;          // the stall limit, in milliseconds
     };
     const Row rows[] = {
-        {"a FIFO, a byte at a time", false, 0},
-        {"standard output, a byte at a time", true, 0},
-        {"a FIFO, 10 bytes then nothing", false, 10},
-        {"standard output, 10 bytes then nothing", true, 10},
+        {"a FIFO, a byte at a time", false, 0, static_cast<std::size_t>(page) + 64},
+        {"standard output, a byte at a time", true, 0, static_cast<std::size_t>(page) + 64},
+        {"a FIFO, 10 bytes then nothing", false, 10, static_cast<std::size_t>(page) + 64},
+        {"standard output, 10 bytes then nothing", true, 10, static_cast<std::size_t>(page) + 64},
+        // What the reader took of the earlier output is none of the text; the
+        // text given before the stop ends at a line's end.
+        {"standard output, the earlier output and 10 bytes, then nothing", true, earlier.size() + 10,
+         static_cast<std::size_t>(page) * 40, false, earlier},
+        // Standard output that cannot be opened again by its /proc name: the
+        // program's own description, in parts that fit its room.
+        {"standard output of root's, as a user, a byte at a time", true, 0, static_cast<std::size_t>(page) * 3,
+         true, "", true},
+        {"standard output of root's, as a user, a page then nothing", true, static_cast<std::size_t>(page),
+         static_cast<std::size_t>(page) * 40, false, "", true},
+        // The stop is told within the limit and a look's time, a second here.
+        {"a FIFO, 10 bytes then nothing, the stop told in time", false, 10, static_cast<std::size_t>(page) + 64,
+         true, "", false, 1000},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
+        if (row.asUser && ::geteuid() != 0)
+            continue;
+        const std::string text = lines(row.textSize);
         Folder f;
         int fds[2] = {-1, -1};
         std::string target;
         if (row.standardOutput)
         {
             ASSERT_EQ(::pipe(fds), 0);
-            target = "/dev/stdout";
+            target = "/proc/self/fd/1";
         }
         else
         {
@@ -324,12 +1075,19 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
             fds[0] = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
             ASSERT_GE(fds[0], 0);
         }
-        ::fcntl(fds[0], F_SETPIPE_SZ, static_cast<int>(page));
+        if (row.onePage)
+            ::fcntl(fds[0], F_SETPIPE_SZ, static_cast<int>(page));
         ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) & ~O_NONBLOCK);
+        if (!row.before.empty())
+        {
+            ASSERT_EQ(::write(fds[1], row.before.data(), row.before.size()), static_cast<ssize_t>(row.before.size()));
+        }
         std::string got;
         std::atomic<bool> stop{false};
         bool done = false;
         std::string why;
+        auto stopped = std::chrono::steady_clock::now();
+        auto told = stopped;
         {
             // The write runs in a child (its standard output the pipe, for those
             // rows), which says how it went.
@@ -346,6 +1104,9 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
                 }
                 ::close(fds[0]);
                 ::close(answer[0]);
+                if (row.asUser && !become_nobody().empty())
+                    ::_exit(2);
+                FileWriter::setStallLimit(row.limit);
                 FileWriter writer;
                 const bool ok = write_text(&writer, target, text) && writer.commit();
                 const std::string said = (ok ? "1" : "0") + writer.why();
@@ -355,11 +1116,12 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
             if (fds[1] >= 0)
                 ::close(fds[1]);
             ::close(answer[1]);
-            std::thread reader([&] { got = read_slowly(fds[0], row.most, stop, 30); });
+            std::thread reader([&] { got = read_slowly(fds[0], row.most, stop, 30, &stopped); });
             std::string said;
             char chunk[256];
             for (ssize_t n = 0; (n = ::read(answer[0], chunk, sizeof chunk)) > 0;)
                 said.append(chunk, static_cast<std::size_t>(n));
+            told = std::chrono::steady_clock::now();
             ::close(answer[0]);
             int status = 0;
             ::waitpid(child, &status, 0);
@@ -368,18 +1130,101 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
             stop = row.most != 0;
             reader.join();
         }
+        // What the pipe still holds: the rest of what was given.
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        const std::string given = got + drain(fds[0]);
         ::close(fds[0]);
         if (row.most == 0)
         {
             EXPECT_TRUE(done) << why;
-            EXPECT_TRUE(got == text) << got.size() << " of " << text.size() << " bytes received";
+            EXPECT_TRUE(got == row.before + text) << got.size() << " of " << text.size() << " bytes received";
             EXPECT_EQ(why, "");
         }
         else
         {
             EXPECT_FALSE(done);
-            EXPECT_EQ(why, "its reader took 10 of " + std::to_string(text.size()) + " bytes, then nothing for 0.2 s");
+            const std::size_t taken = row.most - row.before.size();
+            EXPECT_EQ(why, "its reader took " + std::to_string(taken) + " of " + std::to_string(text.size()) +
+                               " bytes, then nothing for " + (row.limit == 200 ? "0.2 s" : "1 s"));
+            // The next output of the program begins a line.
+            ASSERT_GT(given.size(), row.before.size());
+            EXPECT_EQ(given.back(), '\n');
+            EXPECT_EQ(given.substr(0, row.before.size()), row.before);
+            EXPECT_EQ(text.compare(0, given.size() - row.before.size(), given, row.before.size()), 0);
+            if (row.limit != 200)
+            {
+                const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(told - stopped).count();
+                EXPECT_LT(late, row.limit * 3 / 2) << "the stop told " << late << " ms after the last byte taken";
+            }
         }
+    }
+}
+
+// The terminal standard input reads is refused to a read (it would take the
+// program's next lines), but written as any terminal; /dev/tty is that
+// terminal only where standard input is the session's own terminal.
+TEST(FileWriter, TheTerminalOfStandardInputIsRefusedOnlyToAReadOfIt)
+{
+    struct Row
+    {
+        const char* what;
+        bool inputIsTheSessions; // else standard input another terminal
+        bool read;               // else written
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"/dev/tty written, standard input that terminal", true, false, "written hello"},
+        {"/dev/tty read, standard input that terminal", true, true, "it is the program's standard input"},
+        {"/dev/tty read, standard input another terminal", false, true, "read line"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const std::vector<std::string> said = in_child(
+            [] { return std::string(); },
+            [&]() -> std::vector<std::string>
+            {
+                // A session of its own, a terminal that is its own, another beside it.
+                int masters[2] = {-1, -1};
+                int slaves[2] = {-1, -1};
+                if (::setsid() < 0)
+                    return {"left out: no session of its own"};
+                for (int k = 0; k < 2; ++k)
+                {
+                    masters[k] = ::posix_openpt(O_RDWR | O_NOCTTY);
+                    if (masters[k] < 0 || ::grantpt(masters[k]) != 0 || ::unlockpt(masters[k]) != 0)
+                        return {"left out: no terminal can be made"};
+                    slaves[k] = ::open(::ptsname(masters[k]), O_RDWR | O_NOCTTY);
+                    if (slaves[k] < 0)
+                        return {"left out: no terminal can be opened"};
+                }
+                if (::ioctl(slaves[0], TIOCSCTTY, 0) != 0)
+                    return {"left out: the terminal cannot be the session's"};
+                ::dup2(slaves[row.inputIsTheSessions ? 0 : 1], 0);
+                if (row.read)
+                {
+                    // A line, then the end of the input.
+                    const std::string typed = "line\n\x04";
+                    if (::write(masters[0], typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+                        return {"the terminal took nothing"};
+                    std::string why;
+                    FILE* file = fileWriter_openRead("/dev/tty", 1000, &why);
+                    if (file == nullptr)
+                        return {why};
+                    char line[64] = "";
+                    const char* got = std::fgets(line, sizeof line, file);
+                    std::fclose(file);
+                    return {std::string("read ") + (got != nullptr ? std::string(line, std::strcspn(line, "\r\n")) : "")};
+                }
+                const std::string answer = written("/dev/tty", "hello\n");
+                ::fcntl(masters[0], F_SETFL, O_NONBLOCK);
+                const std::string shown = drain(masters[0]);
+                return {answer + " " + shown.substr(0, shown.find_first_of("\r\n"))};
+            },
+            20);
+        if (left_out(said))
+            continue;
+        EXPECT_EQ(said, std::vector<std::string>{row.answer});
     }
 }
 

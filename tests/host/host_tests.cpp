@@ -26,6 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using host::testing::TestHost;
 using ::testing::ElementsAre;
 
@@ -117,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"\"a b\" c", "\"a b\" c"}, ParseCase{"1.x - -.", "1.x - -."},
                       ParseCase{"a;b", "a; b"}, ParseCase{"", ""},
                       ParseCase{"99999999999999999999", "99999999999999999999"},
+                      // A number no double holds stays the word it is written as;
+                      // one a double holds with fewer digits (1e-310) is a number.
+                      ParseCase{"1e309 -1e309 1e-400 -1.5e-400 0e-400 1e-310",
+                                "1e309 -1e309 1e-400 -1.5e-400 0. 1e-310"},
                       // Control white space is escaped inside quotes; elsewhere a
                       // backslash keeps the next character as it is.
                       ParseCase{"\"a\\nb\" \"c\\rd\" \"x\\vy\\fz\" a\\nb",
@@ -1666,6 +1673,53 @@ TEST(Files, SearchPathAndDialogs)
     host::set_save_dialog_answer((folder / "out.txt").string());
     ASSERT_EQ(saveas_dialog(chosen, &path, nullptr), 0);
     EXPECT_STREQ(chosen, "out.txt");
+    std::filesystem::remove_all(folder);
+}
+
+// A name in the search path finds what its whole path names, whatever kind of
+// entry it is: the reader of the file says why it refuses one. A link that
+// names nothing is not found, as its whole path opens nothing.
+TEST(Files, SearchFindsWhatAWholePathFinds)
+{
+    TestHost h;
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("host_tests_kinds_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "plain.txt") << "0 1\n";
+    ASSERT_EQ(::mkfifo((folder / "f.fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder / "plain.txt", folder / "link.txt");
+    std::filesystem::create_symlink(folder / "f.fifo", folder / "fifo.link");
+    std::filesystem::create_symlink(folder / "gone.txt", folder / "dangling.txt");
+    std::ofstream(folder / "sub" / "inner.txt") << "0 1\n";
+    host::clear_search_path();
+    host::add_search_folder(folder.string());
+    const struct
+    {
+        const char* name;
+        bool found;
+    } cases[] = {{"plain.txt", true},    {"f.fifo", true},        {"link.txt", true},
+                 {"fifo.link", true},    {"sub", true},           {"sub/inner.txt", true},
+                 {"dangling.txt", false}, {"missing.txt", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        char name[HOST_FILENAME_CHARS] = "";
+        std::snprintf(name, sizeof name, "%s", c.name);
+        short path = 0;
+        fourcc type = 1;
+        const bool found = locatefile_extended(name, &path, &type, nullptr, 0) == 0;
+        EXPECT_EQ(found, c.found);
+        std::error_code ec;
+        const std::string whole = (folder / c.name).string();
+        EXPECT_EQ(found, std::filesystem::exists(whole, ec));
+        if (!found)
+            continue;
+        char full[HOST_PATH_CHARS];
+        ASSERT_EQ(path_topathname(path, name, full), 0);
+        EXPECT_EQ(std::string(full), whole);
+    }
+    host::clear_search_path();
     std::filesystem::remove_all(folder);
 }
 

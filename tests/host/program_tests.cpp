@@ -1,5 +1,6 @@
 #include "host/program/script.h"
 #include "host/testing.h"
+#include "testing/paths/TestPaths.h"
 #include "tests/host/test_box.h"
 
 #include <gmock/gmock.h>
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{":connect a 0 a 2", "usage: :connect BOX OUTLET BOX INLET"},
         BadLine{":fly", "unknown command :fly"}, BadLine{":", "empty command"},
         BadLine{"\"unterminated", "unbalanced quote"},
-        BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png"}));
+        BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png: no such folder"}));
 
 // Words are read alike in messages and commands: quotes keep a name with
 // spaces whole. Lines after a :box that failed have no box until one is made.

@@ -6,6 +6,7 @@
 #include "host/program/default_job.h"
 #include "host/testing.h"
 #include "testing/images/ReferenceImages.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include "testing/editors/JuceTestEnvironment.h"
 #include "testing/editors/RecordingListener.h"
 #include "testing/images/ReferenceImages.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 

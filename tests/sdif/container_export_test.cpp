@@ -168,6 +168,22 @@ void rowsAndTimes(VostContainerSt* c)
     add(c, empty);
 }
 
+// Times in ms that seconds do not carry back (2007, and the double below
+// 2008), among times that they do, of a track of values and labels and of a
+// track of times alone.
+void uncarriedTimes(VostContainerSt* c)
+{
+    VostTrackSt* values = sdifTrack(1, 2, "1FQ0", "1FQ0", 1, VostNonNumLabel);
+    VostTrackSt* times = sdifTrack(0, 0, "1MRK", "", 2);
+    for (const double t : {0.0, 2007.0, std::nextafter(2008.0, 0.0), 2008.0, 2008.0, 3000.0})
+    {
+        appendElement(values, t, {static_cast<float>(t), 1.f}, -1, t == 2008.0 ? "" : "mark");
+        appendElement(times, t, {});
+    }
+    add(c, values, "values");
+    add(c, times, "times");
+}
+
 // n tracks, each a stream of its own (every third without a number), at
 // times that interleave.
 void manyStreams(VostContainerSt* c, int n)
@@ -247,6 +263,10 @@ TEST(ContainerSdifExport, FilesStayTheSameByteForByte)
          {30624, 0x70df3d720e6184c2}, {135296, 0x56dee86b404e949b}},
         // No track of an SDIF identity: no SDIF file.
         {"two buffers", twoBuffers, {0, 0}, {2632, 0x4997ec9104d81abf}},
+        // The container file of 1,568 bytes before its exact times: their
+        // type, a component of each track's frame type and four matrices of
+        // 24 bytes. The SDIF export's file is as it was.
+        {"times seconds do not carry", uncarriedTimes, {448, 0x1866b98407d3e08c}, {1744, 0x479c10f5a2067768}},
     };
     for (const Case& k : cases)
     {

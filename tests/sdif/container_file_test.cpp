@@ -1,7 +1,12 @@
 #include "container_test_support.h"
 
+#include "sdif/sdif_container_internal.h"
+#include "trackdata/core/vost_track_internal.h"
+
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <random>
 #include <sys/resource.h>
 
 namespace
@@ -153,25 +158,35 @@ TEST(ContainerFile, HostileTablesGiveMinusEightAndChangeNothing)
         twoByTwo.push_back({"M000", 0, i * 0.5, {{"M000", 2, 2, {1, 2, 3, 4}, ""}}});
     auto shaped = [&](const char* rows, const char* cols)
     { return track({{"Vost.Track.TimeTags", "1"}, {"Vost.Track.MxRows", rows}, {"Vost.Track.MxCols", cols}}); };
+    // A refusal (-8) is said in one line, with its reason: they read alike
+    // ("not a container file", "too big" and a broken table gave -8 and no
+    // word).
     struct Case
     {
         const char* what;
         std::vector<TableIn> tables;
         int expected;
         std::vector<FrameIn> frames = {};
+        const char* reason = "";
     } cases[] = {
-        {"no version", {TableIn{{{"Vost.Container.NumBuffers", "1"}}}, buffer, track({})}, -8},
-        {"zero buffers", {with({{"Vost.Container.NumBuffers", "0"}}), buffer, track({})}, -8},
-        {"negative tracks", {with({{"Vost.Container.NumTracks", "-1"}}), buffer, track({})}, -8},
-        {"1001 tracks", {with({{"Vost.Container.NumTracks", "1001"}}), buffer, track({})}, -8},
-        {"grid beyond tables", {with({{"Vost.Container.NumBuffers", "100000"}, {"Vost.Container.NumTracks", "1000"}}), buffer, track({})}, -8},
-        {"negative rows", {with({}), buffer, track({{"Vost.Track.MxRows", "-2"}})}, -8},
-        {"negative size", {with({}), buffer, track({{"Vost.Track.MaxSize", "-5"}})}, -8},
-        {"huge storage", {with({}), buffer, track({{"Vost.Track.MaxSize", "2000000000"}, {"Vost.Track.MxCols", "1000"}})}, -8},
+        {"no version", {TableIn{{{"Vost.Container.NumBuffers", "1"}}}, buffer, track({})}, -8, {},
+         "not a container file"},
+        {"zero buffers", {with({{"Vost.Container.NumBuffers", "0"}}), buffer, track({})}, -8, {}, "0 buffers of 1"},
+        {"negative tracks", {with({{"Vost.Container.NumTracks", "-1"}}), buffer, track({})}, -8, {}, "of -1 tracks"},
+        {"1001 tracks", {with({{"Vost.Container.NumTracks", "1001"}}), buffer, track({})}, -8, {}, "of 1001 tracks"},
+        {"grid beyond tables", {with({{"Vost.Container.NumBuffers", "100000"}, {"Vost.Container.NumTracks", "1000"}}), buffer, track({})}, -8, {},
+         "100000 buffers of 1000 tracks, which its 3 tables cannot describe"},
+        {"negative rows", {with({}), buffer, track({{"Vost.Track.MxRows", "-2"}})}, -8, {}, "-2 x 1 values"},
+        {"negative size", {with({}), buffer, track({{"Vost.Track.MaxSize", "-5"}})}, -8, {}, "describes no track"},
+        {"huge storage", {with({}), buffer, track({{"Vost.Track.MaxSize", "2000000000"}, {"Vost.Track.MxCols", "1000"}})}, -8, {},
+         "its tracks would need more than the 268435456 bytes a file of its size may reserve"},
+        {"an SDIF file of frames alone", {}, -8, twoByTwo, "not a container file (it has no name-value table)"},
         {"no track table", {with({}), buffer}, -7},
-        {"no rows for its frames' values", {with({}), buffer, shaped("0", "2")}, -8, twoByTwo},
-        {"no columns for its frames' values", {with({}), buffer, shaped("2", "0")}, -8, twoByTwo},
-        {"neither rows nor columns for its frames' values", {with({}), buffer, shaped("0", "0")}, -8, twoByTwo},
+        {"no rows for its frames' values", {with({}), buffer, shaped("0", "2")}, -8, twoByTwo,
+         "a matrix of 2 x 2 in track 0 of buffer 0, whose table gives it no values"},
+        {"no columns for its frames' values", {with({}), buffer, shaped("2", "0")}, -8, twoByTwo, "a matrix of 2 x 2"},
+        {"neither rows nor columns for its frames' values", {with({}), buffer, shaped("0", "0")}, -8, twoByTwo,
+         "a matrix of 2 x 2"},
         {"its frames' own shape", {with({}), buffer, shaped("2", "2")}, 0, twoByTwo},
         {"valid", {with({}), buffer, track({{"Vost.Track.SampleRate", "nan"}})}, 0},
     };
@@ -182,7 +197,18 @@ TEST(ContainerFile, HostileTablesGiveMinusEightAndChangeNothing)
         ScopedContainer c;
         vostContainer_addTrack(c.get(), 0, vostTrack_createEmpty(4, 1, 1, 0, 1, 0), vostSymId("mine"));
         const std::string before = describe(c.get());
+        const SaidLines said;
         EXPECT_EQ(vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0), k.expected) << k.what;
+        const std::string text = said.text();
+        if (k.expected == -8)
+        {
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << k.what << ": " << text;
+            EXPECT_EQ(text.rfind("Vost container error: reading " + path + ": ", 0), 0u) << k.what << ": " << text;
+            EXPECT_NE(text.find(k.reason), std::string::npos) << k.what << ": " << text;
+            EXPECT_NE(text.find(": nothing was changed\n"), std::string::npos) << k.what << ": " << text;
+        }
+        else
+            EXPECT_EQ(text, "") << k.what;
         if (k.expected != 0)
             EXPECT_EQ(describe(c.get()), before) << k.what;
         else
@@ -212,9 +238,20 @@ TEST(ContainerFile, CutAtEveryOffsetIsWholeFramesOrUnchanged)
         ScopedContainer c;
         vostContainer_addTrack(c.get(), 0, vostTrack_createEmpty(4, 1, 1, 0, 1, 0), vostSymId("mine"));
         const std::string before = describe(c.get());
+        const SaidLines said;
         const int result = vostContainer_import(c.get(), -1, -1, cut.c_str(), nullptr, 0);
+        const std::string text = said.text();
         if (result != 0)
+        {
             EXPECT_EQ(describe(c.get()), before) << "cut " << n;
+            // A refusal says why in one line (one too short to be SDIF is -4),
+            // after the library's notices of what it could not read.
+            size_t lines = 0;
+            for (size_t at = text.find("Vost container error: reading "); at != std::string::npos;
+                 at = text.find("Vost container error: reading ", at + 1))
+                ++lines;
+            EXPECT_EQ(lines, result == -8 ? 1u : 0u) << "cut " << n << ": " << text;
+        }
         else
             ++successes;
     }
@@ -310,4 +347,294 @@ TEST(ContainerFile, WhatTheWriterWritesItsReaderReadsOrTheWriteIsRefused)
         ASSERT_EQ(read->size, 1);
         EXPECT_EQ(std::memcmp(read->mxData, wide->mxData, sizeof(float) * static_cast<size_t>(k.cols)), 0);
     }
+}
+
+TEST(ContainerFile, EveryElementReadsBackWithItsLabelTimeAndValues)
+{
+    // Element times go into the file in seconds: where ms -> s -> ms does not
+    // come back to the same double, the label matrix of a frame landed an ulp
+    // past its element, as an element of its own, and every later label and
+    // value moved one place (the last fell off); time tags came back an ulp
+    // off. Elements without values were lost: equal times of a track without
+    // a matrix, and all of a 1 x 0 track without labels or tags.
+    struct Case
+    {
+        const char* what;
+        int rows, cols;
+        bool labels, timeTags;
+        double rate, offset;
+        std::vector<double> times; // one element each (time-tagged tracks)
+        int elements;              // of a track without time tags
+    };
+    std::vector<double> sampleTimes, equalAndAdjacent;
+    for (int e = 0; e < 3000; ++e)
+        sampleTimes.push_back(e * (1000.0 / 44100.0));
+    // 2007 and 2008 ms do not survive seconds; their neighbours do.
+    for (const double t : {0.0, 2007.0, std::nextafter(2007.0, 0.0), 2007.0, 2008.0, 2008.0, 2009.0})
+        equalAndAdjacent.push_back(t);
+    std::sort(equalAndAdjacent.begin(), equalAndAdjacent.end());
+    const Case cases[] = {
+        {"labels on 1 x 1 values at 1 kHz", 1, 1, true, false, 1000.0, 0.0, {}, 3000},
+        {"labels on 1 x 1 values at 100 Hz", 1, 1, true, false, 100.0, 0.0, {}, 3000},
+        {"labels on 1 x 1 values at 200 Hz", 1, 1, true, false, 200.0, 0.0, {}, 3000},
+        {"labels on 1 x 1 values at 44.1 kHz", 1, 1, true, false, 44100.0, 0.0, {}, 3000},
+        {"labels on 2 x 3 values from an offset seconds do not carry", 2, 3, true, false, 10.0, 2007.0, {}, 50},
+        {"labels without values from an offset seconds do not carry", 0, 0, true, false, 10.0, 2007.0, {}, 50},
+        {"values from an offset seconds do not carry", 1, 2, false, false, 10.0, 2007.0, {}, 50},
+        {"time tags of 44.1 kHz samples with labels and values", 1, 1, true, true, 1000.0, 0.0, sampleTimes, 0},
+        {"equal and adjacent times with labels and values", 2, 2, true, true, 1000.0, 0.0, equalAndAdjacent, 0},
+        {"equal and adjacent times without values", 0, 0, false, true, 1000.0, 0.0, equalAndAdjacent, 0},
+        {"equal and adjacent times with labels alone", 0, 0, true, true, 1000.0, 0.0, equalAndAdjacent, 0},
+        {"times 0 5 5 9 without values", 0, 0, false, true, 1000.0, 0.0, {0, 5, 5, 9}, 0},
+        {"times 0 5 5 9 of a 1 x 0 track", 1, 0, false, true, 1000.0, 0.0, {0, 5, 5, 9}, 0},
+        {"a 1 x 0 track without labels or tags", 1, 0, false, false, 1000.0, 0.0, {}, 4},
+        {"a 0 x 3 track without labels or tags", 0, 3, false, false, 20.0, 2007.0, {}, 7},
+        {"a 1 x 0 track of labels without tags", 1, 0, true, false, 1000.0, 0.0, {}, 4},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        ScopedContainer c;
+        const int n = k.timeTags ? static_cast<int>(k.times.size()) : k.elements;
+        VostTrackSt* track = vostTrack_createEmpty(n, k.rows, k.cols, k.labels ? 1 : 0, k.timeTags ? 1 : 0, 0);
+        ASSERT_NE(track, nullptr);
+        vostTrack_setSampleRate(track, k.rate);
+        vostTrack_setSampleOffset(track, k.offset);
+        for (int e = 0; e < n; ++e)
+        {
+            std::vector<float> values(static_cast<size_t>(track->mxRows * track->mxCols));
+            for (size_t v = 0; v < values.size(); ++v)
+                values[v] = static_cast<float>(e) + 0.25f * static_cast<float>(v);
+            // Every third label empty.
+            const std::string label = e % 3 == 2 ? "" : "L" + std::to_string(e);
+            appendElement(track, k.timeTags ? k.times[static_cast<size_t>(e)] : 0.0, values, -1,
+                          k.labels ? label.c_str() : nullptr);
+        }
+        vostContainer_addTrack(c.get(), 0, track, vostSymId("track"));
+        const std::string path = dir.path("elements.vost");
+        ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+    }
+}
+
+namespace
+{
+// A random container: 1 to 3 buffers of 1 to 5 track indices of every kind
+// (values of up to 3 x 3 with 1 x 0 and 0 x N among them, varying rows,
+// labels, time tags or samples at varied rates and offsets), named or not,
+// with equal times, times that seconds do not carry, empty labels.
+void fillAtRandom(VostContainerSt* c, std::mt19937& random)
+{
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto uniform = [&random](double low, double high)
+    { return std::uniform_real_distribution<double>(low, high)(random); };
+    const double rates[] = {1000.0, 100.0, 200.0, 44100.0, 48000.0, 22050.0, 1.0, 0.5, 12.5};
+    const int buffers = 1 + pick(3), indices = 1 + pick(5);
+    for (int b = 1; b < buffers; ++b)
+        vostContainer_appendBuffer(c, pick(2) == 0 ? nullptr : vostSymId(("buffer " + std::to_string(b)).c_str()));
+    for (int t = 0; t < indices; ++t)
+    {
+        const int rows = pick(4), cols = pick(4);
+        const bool labels = pick(2) == 0, tagged = pick(2) == 0, varRows = pick(3) == 0;
+        const double rate = pick(4) == 0 ? uniform(0.1, 1e5) : rates[pick(9)];
+        for (int b = 0; b < buffers; ++b)
+        {
+            int n = pick(5) == 0 ? 0 : pick(40);
+            VostTrackSt* track = vostTrack_createEmpty(n + pick(3), rows, cols, labels ? 1 : 0, tagged ? 1 : 0,
+                                                       varRows ? 1 : 0);
+            ASSERT_NE(track, nullptr);
+            // A track of no values, labels or times has no room at all.
+            n = std::min(n, track->maxSize);
+            vostTrack_setSampleRate(track, rate);
+            vostTrack_setSampleOffset(track, pick(3) == 0 ? 0.0 : pick(2) == 0 ? 2007.0 : uniform(-1e4, 1e4));
+            double time = pick(2) == 0 ? 0.0 : uniform(-1e3, 1e4);
+            for (int e = 0; e < n; ++e)
+            {
+                std::vector<float> values(static_cast<size_t>(track->mxRows * track->mxCols));
+                for (float& v : values)
+                    v = static_cast<float>(uniform(-1e6, 1e6));
+                const std::string label = pick(3) == 0 ? "" : pick(2) == 0 ? "L" + std::to_string(e) : "a label";
+                appendElement(track, time, values, track->mxRows > 0 ? pick(track->mxRows + 1) : -1,
+                              labels ? label.c_str() : nullptr);
+                switch (pick(5))
+                {
+                case 0: // equal
+                    break;
+                case 1: // the next double
+                    time = std::nextafter(time, HUGE_VAL);
+                    break;
+                case 2: // a whole ms, which seconds may not carry
+                    time = std::floor(time) + 1.0 + pick(3000);
+                    break;
+                default:
+                    time += uniform(0.0, 50.0);
+                }
+            }
+            if (b == 0)
+                vostContainer_addTrack(c, 0, track,
+                                       pick(2) == 0 ? nullptr : vostSymId(("track " + std::to_string(t)).c_str()));
+            else
+            {
+                ASSERT_GE(vostContainer_replaceTrack(c, b, t, track, 0), 0);
+            }
+        }
+        // Column names travel with values (written as type declarations carry them).
+        if (rows > 0 && cols > 0 && pick(2) == 0)
+        {
+            vostContainer_setTrackNumMxColNames(c, t, cols);
+            for (int k = 0; k < cols; ++k)
+                vostContainer_setTrackMxColName(c, t, k, vostSymId(("column" + std::to_string(k)).c_str()));
+        }
+    }
+}
+} // namespace
+
+TEST(ContainerFile, RandomContainersReadBackCellByCell)
+{
+    // 250 random containers written as container files and read back: the
+    // same buffers, indices, names and tracks, element for element.
+    std::mt19937 random(87);
+    TempDir dir;
+    const std::string path = dir.path("random.vost");
+    for (int round = 0; round < 250; ++round)
+    {
+        SCOPED_TRACE(round);
+        ScopedContainer c;
+        fillAtRandom(c.get(), random);
+        ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+    }
+}
+
+TEST(ContainerFile, TheWriterRefusesWhatItsReaderRefusesAndNothingElse)
+{
+    // The writer reckons what reading its file back reserves, as the reader
+    // does: every written track's room, and for a cell without a track the
+    // empty copy the reader makes of its index's track; against 16 times the
+    // file, and never less than the floor. Left out of the reckoning, a wide
+    // track in one buffer and none in another was written, then refused by
+    // its own reader; reckoned against the floor alone, a container above it
+    // was refused though its reader takes it. The elements a table's size
+    // makes for a track whose elements no frame carries are reckoned too.
+    // Here the floor is lowered, so that small containers meet it.
+    struct Floor
+    {
+        explicit Floor(int64_t bytes) { vostSdifSetStorageFloor(bytes); }
+        ~Floor() { vostSdifSetStorageFloor(-1); }
+        Floor(const Floor&) = delete;
+        Floor& operator=(const Floor&) = delete;
+    };
+    struct Case
+    {
+        const char* what;
+        int64_t floor;
+        bool emptyCell; // the track in buffer 1, none in buffer 0
+        int fewest, most; // elements of 1 x 100, from the fewest to the most
+        int refused, written; // how many of them
+        int step = 1;
+        bool bare = false; // elements of 1 x 0 without labels or time tags instead
+    };
+    const Case cases[] = {
+        // Room for 128 elements of 1 x 100 once fits in 16 times a file of 4
+        // of them, twice in one of 14.
+        {"a track in one buffer, none in the other", 0, true, 1, 20, 13, 7},
+        {"a track alone", 0, false, 1, 20, 3, 17},
+        // Reserving 82 kB, above the floor, and within 16 times the file.
+        {"a container above the floor", 64 << 10, false, 200, 200, 0, 1},
+        {"a container above the floor with a cell without a track", 64 << 10, true, 200, 200, 0, 1},
+        // A byte each, in a file of their track's table alone.
+        {"elements no frame carries", 0, false, 1000, 20000, 13, 7, 1000, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const Floor floor(k.floor);
+        int refused = 0, written = 0;
+        for (int n = k.fewest; n <= k.most; n += k.step)
+        {
+            SCOPED_TRACE(n);
+            TempDir dir;
+            ScopedContainer c;
+            VostTrackSt* track = vostTrack_createEmpty(n, 1, k.bare ? 0 : 100, 0, k.bare ? 0 : 1, 0);
+            if (k.bare)
+            {
+                ASSERT_EQ(vostTrack_append(track, n), n);
+                vostTrack_changedSilently(track);
+            }
+            for (int e = 0; e < n && !k.bare; ++e)
+                appendElement(track, e, std::vector<float>(100, static_cast<float>(e)));
+            if (k.emptyCell)
+            {
+                ASSERT_EQ(_vostContainer_redimension(c.get(), 2, 1), 0);
+                _vostContainer_setTrack(c.get(), 1, 0, track);
+            }
+            else
+                vostContainer_addTrack(c.get(), 0, track, nullptr);
+            const std::string path = dir.path("c.vost");
+            const SaidLines said;
+            const int result = vostContainer_export(c.get(), -1, -1, path.c_str());
+            ASSERT_TRUE(result == 0 || result == -9) << result;
+            if (result != 0)
+            {
+                ++refused;
+                EXPECT_NE(said.text().find("would need"), std::string::npos) << said.text();
+                continue;
+            }
+            ++written;
+            ScopedContainer back;
+            ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0) << said.text();
+            const VostTrackSt* read = vostContainer_getTrackByIndex(back.get(), k.emptyCell ? 1 : 0, 0);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->size, n);
+            if (!k.bare)
+            {
+                EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(read, n - 1, 0, 99), static_cast<float>(n - 1));
+            }
+        }
+        EXPECT_EQ(refused, k.refused);
+        EXPECT_EQ(written, k.written);
+    }
+}
+
+TEST(ContainerFile, ATrackOfMoreValuesAnElementThanTheReaderTakesIsRefusedForThat)
+{
+    // 2^26 values an element is the most a container file's track may have:
+    // the writer refuses a track of more, and says so (not that its room
+    // would pass what the file may reserve); the reader refuses a table of
+    // more, and says so.
+    TempDir dir;
+    ScopedContainer c;
+    // One element's room, which nothing touches; of one column, so that
+    // its matrix type is small.
+    VostTrackSt* wide = vostTrackCreateWithRoom(1, (1 << 26) + 1, 1, 0, 1, 0, 1);
+    ASSERT_NE(wide, nullptr);
+    vostContainer_addTrack(c.get(), 0, wide, vostSymId("wide"));
+    const std::string path = dir.path("wide.vost");
+    writeBytes(path, "kept");
+    const SaidLines said;
+    EXPECT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), -9);
+    EXPECT_EQ(said.text(), "Vost container error: writing " + path +
+                               ": a track has more than 67108864 values an element, more than the reader takes: no "
+                               "file was written\n");
+    EXPECT_EQ(readBytes(path), "kept");
+    // A file with such a table, as a writer before it wrote them.
+    const std::string table = dir.path("table.vost");
+    ASSERT_TRUE(writeSdif(table, {},
+                          {TableIn{{{"Vost.Container.Version", "1.5"}}}, TableIn{{{"Vost.Buffer.Index", "0"}}},
+                           TableIn{{{"Vost.Track.BufferIndex", "0"},
+                                    {"Vost.Track.Index", "0"},
+                                    {"Vost.Track.MxRows", "8193"},
+                                    {"Vost.Track.MxCols", "8192"},
+                                    {"Vost.Track.MaxSize", "0"}}}}));
+    const SaidLines read;
+    ScopedContainer back;
+    EXPECT_EQ(vostContainer_import(back.get(), -1, -1, table.c_str(), nullptr, 0), -8);
+    EXPECT_EQ(read.text(), "Vost container error: reading " + table +
+                               ": track 0 of buffer 0 has 8193 x 8192 values an element, more than 67108864: nothing "
+                               "was changed\n");
 }

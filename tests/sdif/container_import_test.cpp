@@ -221,6 +221,71 @@ TEST(ContainerImportSdif, IntoOneTrackReplacingAndAppending)
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(d, 3, 0, 1), 4.f);
 }
 
+TEST(ContainerImportSdif, EveryFrameAndMatrixIsAnElementOfTheTrackImportedInto)
+{
+    // Into one track (replacing it, or appended to it) the room was counted
+    // from the kinds' matrices alone: a stream's empty frames beside its
+    // matrices were dropped past it (one 2 x 3 frame and 500 empty ones gave
+    // 128 elements), and so were matrices of no cells past the room their
+    // kind was counted for, the import answering 0.
+    struct Case
+    {
+        const char* what;
+        std::vector<FrameIn> frames;
+        int elements;
+        double lastMs;
+    };
+    std::vector<FrameIn> emptyFrames{{"1FQ0", 1, 0.0, {{"1FQ0", 2, 3, {1, 2, 3, 4, 5, 6}, ""}}}};
+    std::vector<FrameIn> noCells = emptyFrames, twoStreams = emptyFrames;
+    for (int i = 1; i <= 500; ++i)
+        emptyFrames.push_back({"1FQ0", 1, i * 0.01, {}});
+    for (int i = 1; i <= 300; ++i)
+        noCells.push_back({"1FQ0", 1, i * 0.01, {{"1FQ0", i % 2 == 0 ? 0u : 4u, i % 2 == 0 ? 5u : 0u, {}, ""}}});
+    for (int i = 1; i <= 200; ++i)
+    {
+        twoStreams.push_back({"1FQ0", 1, i * 0.01, {}});
+        twoStreams.push_back({"1TRC", 2, i * 0.01, i % 3 == 0 ? std::vector<MatrixIn>{}
+                                                             : std::vector<MatrixIn>{{"1TRC", 1, 1, {7.f}, ""}}});
+    }
+    const Case cases[] = {
+        {"a 2 x 3 frame and 500 empty frames of its stream", emptyFrames, 501, 5000.0},
+        {"a 2 x 3 matrix and 300 of no cells of its kind", noCells, 301, 3000.0},
+        {"two streams of frames, empty and not", twoStreams, 401, 2000.0},
+    };
+    for (const Case& k : cases)
+    {
+        // One track per kind: the same elements, in the tracks of their kinds.
+        TempDir dir;
+        const std::string path = dir.path("frames.sdif");
+        ASSERT_TRUE(writeSdif(path, k.frames));
+        ScopedContainer c;
+        ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0) << k.what;
+        int elements = 0;
+        for (int t = 0; t < c->numTracks; ++t)
+            elements += vostContainer_getTrackByIndex(c.get(), 0, t)->size;
+        EXPECT_EQ(elements, k.elements) << k.what;
+    }
+    for (const Case& k : cases)
+        for (const int append : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << k.what << (append ? ", appended" : ", replacing"));
+            TempDir dir;
+            const std::string path = dir.path("frames.sdif");
+            ASSERT_TRUE(writeSdif(path, k.frames));
+            ScopedContainer c;
+            addATrackOfItsOwn(c.get());
+            ASSERT_EQ(vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, append), 0);
+            const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+            EXPECT_EQ(t->size, k.elements + append);
+            if (t->size != k.elements + append)
+                continue;
+            // Appended after the track's end, 1 ms.
+            EXPECT_DOUBLE_EQ(vostTrack_getTime(t, t->size - 1), k.lastMs + append);
+            // Room for what the file holds, a fifth more: no more.
+            EXPECT_LE(t->maxSize, static_cast<int>(std::ceil((k.elements + append) * 1.2)) + append);
+        }
+}
+
 TEST(ContainerImportSdif, FewerColumnsStoredValueByValue)
 {
     TempDir dir;
@@ -944,8 +1009,13 @@ TEST(ContainerSdifImport, SmallFilesThatClaimMuchAreRefusedWhileWideDataIsTaken)
         {"a track table reserving room its frames do not fill", ContainerFile, fewFrames,
          containerTables({{"Vost.Track.MxRows", "1"},
                           {"Vost.Track.MxCols", "1"},
-                          {"Vost.Track.MaxSize", "1000000"}}),
+                          {"Vost.Track.MaxSize", "300"}}),
          0, 0},
+        {"a track table reserving more room than 16 times the file", ContainerFile, fewFrames,
+         containerTables({{"Vost.Track.MxRows", "1"},
+                          {"Vost.Track.MxCols", "1"},
+                          {"Vost.Track.MaxSize", "1000000"}}),
+         0, -8},
     };
     for (const Case& k : cases)
     {
@@ -2045,6 +2115,83 @@ TEST(ContainerSdifImport, MatricesOfNoCellsMakeNoStorage)
         ASSERT_EQ(vostContainer_export(c.get(), -1, -1, file.c_str()), 0);
         EXPECT_LT(readBytes(out).size(), 1024u);
         EXPECT_LT(readBytes(file).size(), 4096u);
+    }
+}
+
+namespace
+{
+// n frames of a 1 x 1 matrix of one byte, 48 bytes each.
+bool writeOneByteFrames(const std::string& path, int n)
+{
+    SdifGenInitCond(nullptr);
+    SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
+    if (file == nullptr)
+        return false;
+    SdifFWriteGeneralHeader(file);
+    SdifFWriteAllASCIIChunks(file);
+    const int8_t value = 7;
+    for (int i = 0; i < n; ++i)
+        SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), 1, i * 0.001, sig("1TRC"), eSdifInt1, 1, 1, &value);
+    SdifFClose(file);
+    return true;
+}
+} // namespace
+
+TEST(ContainerSdifImport, WhatAnImportMakesIsChargedAndARefusalSaid)
+{
+    // Appended to a track of 100 x 1000, frames of one 1 x 1 matrix of one
+    // byte were charged at their own shape and copied at the track's: 48 kB
+    // held 462 MiB, answer 0. The copy of the track is what is charged;
+    // past the bound the import is refused (-7), said in one line, the
+    // container as it was.
+    struct Case
+    {
+        const char* what;
+        int frames;
+        int rows, cols;
+        bool append;
+        bool relative; // the bound of the file alone, without the floor
+        int expected;
+    };
+    const Case cases[] = {
+        {"48 kB appended to a track of 100 x 1000", 1000, 100, 1000, true, false, -7},
+        {"48 kB appended to a track of 1 x 1", 1000, 1, 1, true, false, 0},
+        {"48 kB into a track of 100 x 1000, replacing it", 1000, 100, 1000, false, false, 0},
+        {"10 frames appended to a track of 100 x 1000, the bound of the file alone", 10, 100, 1000, true, true, -7},
+        {"10 frames appended to a track of 8 x 8, the bound of the file alone", 10, 8, 8, true, true, 0},
+        {"10 frames into a track of 100 x 1000, replacing it, the bound of the file alone", 10, 100, 1000, false,
+         true, 0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string path = dir.path("bytes.sdif");
+        ASSERT_TRUE(writeOneByteFrames(path, k.frames));
+        vostSdifSetStorageFloor(k.relative ? 0 : -1);
+        ScopedContainer c;
+        VostTrackSt* track = vostTrack_createEmpty(1, k.rows, k.cols, 0, 1, 0);
+        ASSERT_NE(track, nullptr);
+        vostContainer_addTrack(c.get(), 0, track, vostSymId("wide"));
+        appendElement(track, 1.0, {2.f});
+        const std::string before = describe(c.get());
+        const SaidLines said;
+        const int result = vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, k.append ? 1 : 0);
+        vostSdifSetStorageFloor(-1);
+        EXPECT_EQ(result, k.expected);
+        const std::string text = said.text();
+        if (result != 0)
+        {
+            EXPECT_EQ(describe(c.get()), before);
+            EXPECT_EQ(text.rfind("Vost SDIF error: reading " + path + ": it would hold more than the ", 0), 0u) << text;
+            EXPECT_NE(text.find(" bytes a file of its size may: nothing was changed\n"), std::string::npos) << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            continue;
+        }
+        EXPECT_EQ(text, "");
+        const VostTrackSt* read = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_EQ(read->size, k.frames + (k.append ? 1 : 0));
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(read, read->size - 1, 0, 0), 7.f);
     }
 }
 

@@ -277,6 +277,23 @@ inline std::string describe(const VostContainerSt* c, bool withFileName = true, 
     return o.str();
 }
 
+// Where two descriptions part ("" when equal): the line's number and both
+// lines, short where the descriptions of large containers are not.
+inline std::string firstDifference(const std::string& read, const std::string& written)
+{
+    std::istringstream a(read), b(written);
+    std::string x, y;
+    for (int line = 1;; ++line)
+    {
+        const bool moreA = static_cast<bool>(std::getline(a, x)), moreB = static_cast<bool>(std::getline(b, y));
+        if (!moreA && !moreB)
+            return "";
+        if (!moreA || !moreB || x != y)
+            return "line " + std::to_string(line) + ": read '" + (moreA ? x : "<end>") + "', written '" +
+                   (moreB ? y : "<end>") + "'";
+    }
+}
+
 // A container of its own, released at the end of the test.
 struct ScopedContainer
 {

@@ -1,4 +1,5 @@
 #include "sdif_test_support.h"
+#include "testing/paths/TestPaths.h"
 #include "testing/sdif/numbered_signature.h"
 #include "testing/sdif/one_hash_names.h"
 #include "testing/sdif/one_slot_numbers.h"

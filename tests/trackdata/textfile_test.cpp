@@ -643,6 +643,124 @@ TEST(TextFileRoundTrip, InfinitiesAndNaNsNextToMissingLabelsComeBack)
     }
 }
 
+// Written with the figures a float needs, every value comes back the same float and every
+// time the same double, through the time scale and its reciprocal; each value in at most 9
+// figures with a point, each time in a float's figures where those give it back. Read, the
+// file writes again the same text.
+TEST(TextFileRoundTrip, FloatFiguresBringBackEveryValueAndTime)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    // Times in order: a track keeps them so.
+    const std::vector<LabelElement> elements = {
+        {0.0, 0.0f, -0.0f, nullptr},
+        {1e-7, 16777217.0f, 3e9f, nullptr},
+        {static_cast<double>(0.0158542f) * 1000.0, inf, -inf, nullptr},
+        {53.0713512269745, 1e10f, -2.5e-9f, nullptr},
+        {100.0, 0.1f, 1.0f / 3.0f, nullptr},
+        {1234.5678, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), nullptr},
+        {98765.4321, nan, 7.0f, nullptr},
+        {3.6e9 + 0.001, 123456.789f, -1.0f, nullptr},
+    };
+    TempDir dir;
+    Container source;
+    fillLabelTrack(source.c, elements);
+    const std::string first = dir.file("first.txt");
+    FILE* f = std::fopen(first.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    const int n = static_cast<int>(elements.size());
+    ASSERT_EQ(vostContainer_exportPlainTextToStream(source.c, 0, 0, f, 0.001, VostTextFileFloatDigits), n);
+    std::fclose(f);
+    const std::string text = readAll(first);
+    std::size_t at = 0;
+    for (int line = 0; line < n; ++line)
+    {
+        const std::size_t end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        std::size_t from = at;
+        for (int column = 0; column < 3; ++column)
+        {
+            std::size_t to = text.find(' ', from);
+            if (to == std::string::npos || to > end)
+                to = end;
+            const std::string number = text.substr(from, to - from);
+            SCOPED_TRACE(number);
+            int figures = 0;
+            for (char ch : number.substr(0, number.find('e')))
+                figures += ch >= '0' && ch <= '9' && (ch != '0' || figures > 0) ? 1 : 0;
+            if (number != "nan" && number.find("e+999") == std::string::npos)
+            {
+                EXPECT_NE(number.find('.'), std::string::npos);
+                EXPECT_LE(figures, column == 0 ? 17 : 9);
+            }
+            from = to + 1;
+        }
+        at = end + 1;
+    }
+    // A time a float's figures give back is written in them; 100 ms is not one of those.
+    EXPECT_NE(text.find("\n0.0158542 1.00000e+999 -1.00000e+999 \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n0.1000000000 0.1 0.33333334 \n"), std::string::npos);
+
+    Container target;
+    fillLabelTrack(target.c, {});
+    ASSERT_EQ(vostContainer_importPlainText(target.c, 0, 0, first.c_str(), 0, nullptr, 1000.0, 1), n);
+    const VostTrackSt* a = track0(source);
+    const VostTrackSt* b = track0(target);
+    for (int i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b->timeTags[i], a->timeTags[i]);
+        for (int col = 0; col < 2; ++col)
+        {
+            const float was = vostTrack_getMatrixElement(a, i, 0, col);
+            const float is = vostTrack_getMatrixElement(b, i, 0, col);
+            EXPECT_TRUE(std::isnan(was) ? std::isnan(is)
+                                        : std::memcmp(&was, &is, sizeof was) == 0)
+                << col << ": " << is;
+        }
+    }
+    const std::string second = dir.file("second.txt");
+    f = std::fopen(second.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(vostContainer_exportPlainTextToStream(target.c, 0, 0, f, 0.001, VostTextFileFloatDigits), n);
+    std::fclose(f);
+    EXPECT_EQ(readAll(second), text);
+}
+
+// A time of nine figures or fewer reads as a float, as every number reads and as the six
+// figures of the writer's own format always did; of more, as the double it was written from.
+TEST(TextFileReader, TimesOfMoreFiguresThanAFloatHoldsReadAsDoubles)
+{
+    const struct
+    {
+        const char* time;
+        double read;
+    } cases[] = {
+        {"0.0158542", static_cast<double>(0.0158542f)},
+        {"0.100000", static_cast<double>(0.1f)},
+        {"0.123456789", static_cast<double>(0.123456789f)},
+        {"0.1234567891", 0.1234567891},
+        {"0.1000000000", 0.1},
+        {"1.000000000e-05", 1e-5},
+        {"12", 12.0},
+    };
+    TempDir dir;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        const std::string path = dir.write("time.txt", std::string(c.time) + " 1\n");
+        VostTextFileSt* r = nullptr;
+        ASSERT_EQ(vostTextFile_openRead(path.c_str(), &r, 0, 1.0), 0);
+        double time = -1.0;
+        float value = 0.0f;
+        int count = 1;
+        vostTextFile_readLine(r, &time, &value, &count, nullptr);
+        EXPECT_EQ(time, c.read);
+        EXPECT_EQ(value, 1.0f);
+        vostTextFile_close(r);
+    }
+}
+
 TEST(TextFileImport, FilesNotFromTheWriterReadAsBefore)
 {
     TempDir dir;

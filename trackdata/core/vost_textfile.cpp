@@ -7,12 +7,14 @@
 #include "trackdata/core/vost_util_internal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -27,16 +29,26 @@ int nextChar(VostTextFileSt* r)
             return EOF;
     }
     const char c = r->buffer[r->bufferPosition++];
-    if (c == '\n')
+    // The lines a reader of the file sees, for the line a text names: a lone CR ends one
+    // too (CR LF is one end), though only LF ends a line of the track.
+    r->lineFeedsBefore = r->lineFeeds;
+    r->afterCRBefore = r->afterCR;
+    if (c == '\r' || (c == '\n' && r->afterCR == 0))
         ++r->lineFeeds;
+    r->afterCR = c == '\r' ? 1 : 0;
+    if (c == '\0' && r->nulLine == 0)
+        r->nulLine = r->lineFeeds + 1;
     return static_cast<unsigned char>(c);
 }
 
 // Only ever called right after nextChar returned a character.
 void unreadChar(VostTextFileSt* r)
 {
-    if (r->bufferPosition > 0 && r->buffer[--r->bufferPosition] == '\n')
-        --r->lineFeeds;
+    if (r->bufferPosition <= 0)
+        return;
+    --r->bufferPosition;
+    r->lineFeeds = r->lineFeedsBefore;
+    r->afterCR = r->afterCRBefore;
 }
 
 constexpr int notWhitespace = -1;
@@ -87,6 +99,54 @@ double numberOf(const VostValSt& v)
     return v.type == VostValInt ? static_cast<double>(v.value.i) : static_cast<double>(v.value.f);
 }
 
+// The significant figures of a number's text: those of its mantissa from the first
+// that is not 0.
+int significantFigures(const char* text)
+{
+    int figures = 0;
+    for (const char* p = text; *p != '\0' && *p != 'e' && *p != 'E'; ++p)
+        if (isDigit(*p) && (*p != '0' || figures > 0))
+            ++figures;
+    return figures;
+}
+
+// The most figures a time is written with that reads as a 32-bit float: a time written
+// with more came from a double and reads as one.
+constexpr int floatFigures = 9;
+
+// The power of ten a scale is, if it is one.
+bool powerOfTen(double scale, int* exponent)
+{
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        return false;
+    const double k = std::round(std::log10(scale));
+    *exponent = static_cast<int>(k);
+    return std::fabs(k) < 300.0 && std::pow(10.0, k) == scale;
+}
+
+// A number's text with its decimal exponent moved by `shift`: the number times a power of
+// ten, in decimal, so that reading it rounds once.
+std::string shifted(const char* text, int shift)
+{
+    const char* e = std::strpbrk(text, "eE");
+    const std::string mantissa = e != nullptr ? std::string(text, e) : std::string(text);
+    const long exponent = e != nullptr ? std::strtol(e + 1, nullptr, 10) : 0;
+    return mantissa + "e" + std::to_string(exponent + shift);
+}
+
+// A time's number, times the reader's scale: a float's, as every number reads, unless it
+// was written in more figures than a float holds; then the double it was written from, by
+// a scale that is a power of ten exactly.
+double scaledTime(const VostTextFileSt* r, const VostValSt& token)
+{
+    int k = 0;
+    if (token.type != VostValFloat || significantFigures(r->token) <= floatFigures)
+        return numberOf(token) * r->timeScale;
+    if (powerOfTen(r->timeScale, &k))
+        return std::strtod(shifted(r->token, k).c_str(), nullptr);
+    return std::strtod(r->token, nullptr) * r->timeScale;
+}
+
 bool isWord(const VostValSt& v)
 {
     return v.type == VostValSymbol && v.value.s != nullptr;
@@ -100,6 +160,7 @@ void rewindReader(VostTextFileSt* r)
     r->bufferPosition = 0;
     r->atEnd = 0;
     r->lineFeeds = 0;
+    r->afterCR = 0;
     r->tokenLine = 0;
 }
 
@@ -228,7 +289,7 @@ int readLineCounted(VostTextFileSt* r, double* timeOut, float* values, int* coun
         {
             if (number)
             {
-                time = numberOf(token) * r->timeScale;
+                time = scaledTime(r, token);
                 gotTime = true;
             }
         }
@@ -339,16 +400,91 @@ bool writeLabel(FILE* file, const char* label)
     return !quote || std::fputc('"', file) != EOF;
 }
 
-bool writeNumber(FILE* file, double value, char separator)
+// The shortest text the reader takes back as the same float: a point in it
+// makes it a float to the reader (an integer past 32 bits would be cut, an
+// exponent without one be a word, a negative zero lose its sign).
+std::string floatText(float value)
+{
+    if (std::isnan(value))
+        return "nan";
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    std::string t(text, r.ptr);
+    if (t.find('.') == std::string::npos)
+    {
+        const std::size_t e = t.find('e');
+        t.insert(e == std::string::npos ? t.size() : e, ".");
+    }
+    return t;
+}
+
+// The number of a text "d.ddde±x" times 10^shift, in the same figures, written with its
+// point where the exponent is small ("0.1000000000"), else with an exponent.
+std::string pointed(const char* text, int shift)
+{
+    const char* e = std::strchr(text, 'e');
+    std::string digits;
+    for (const char* p = text; p != e; ++p)
+        if (isDigit(*p))
+            digits += *p;
+    const std::string sign = text[0] == '-' ? "-" : "";
+    const long exponent = std::strtol(e + 1, nullptr, 10) + shift;
+    const long n = static_cast<long>(digits.size());
+    if (exponent < -5 || exponent >= n)
+        return sign + digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+    if (exponent < 0)
+        return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    const auto point = static_cast<std::size_t>(exponent + 1);
+    return sign + digits.substr(0, point) + "." + digits.substr(point);
+}
+
+// A time in the fewest figures that read back as itself at the reciprocal of the scale it
+// is written at: a float's where the reader's float gives it back, else ten or more, which
+// the reader reads as a double. At a scale that is a power of ten the figures are the
+// time's own, the exponent moved: read back, they give the time exactly.
+std::string timeText(double time, double timeScale)
+{
+    const double value = time * timeScale;
+    const double back = 1.0 / timeScale;
+    const std::string shortest = floatText(static_cast<float>(value));
+    if (static_cast<double>(std::strtof(shortest.c_str(), nullptr)) * back == time)
+        return shortest;
+    int k = 0;
+    const bool decimal = powerOfTen(timeScale, &k);
+    char text[40];
+    for (int figures = floatFigures + 1; figures <= 17; ++figures)
+    {
+        if (decimal)
+        {
+            std::snprintf(text, sizeof text, "%.*e", figures - 1, time);
+            if (std::strtod(text, nullptr) == time || figures == 17)
+                return pointed(text, k);
+        }
+        else
+        {
+            std::snprintf(text, sizeof text, "%#.*g", figures, value);
+            if (std::strtod(text, nullptr) * back == time)
+                return text;
+        }
+    }
+    return text;
+}
+
+bool writeNumber(FILE* file, double value, char separator, VostTextFileDigitsE digits)
 {
     // "inf" would read as a word and be skipped; a float too large for any
     // float type reads back as the infinity it was.
-    if (std::isinf(value))
+    if (std::isinf(value) || (digits == VostTextFileFloatDigits &&
+                              std::isinf(static_cast<float>(value)) && std::isfinite(value)))
         return std::fprintf(file, "%s1.00000e+999%c", value < 0.0 ? "-" : "", separator) >= 0;
+    if (digits == VostTextFileFloatDigits)
+        return std::fprintf(file, "%s%c", floatText(static_cast<float>(value)).c_str(),
+                            separator) >= 0;
     return std::fprintf(file, "%#g%c", value, separator) >= 0;
 }
 
-bool writeElement(FILE* file, const VostTrackSt* track, int i, double timeScale)
+bool writeElement(FILE* file, const VostTrackSt* track, int i, double timeScale,
+                  VostTextFileDigitsE digits)
 {
     const bool hasLabel = track->nonNumItems != nullptr && track->nonNumType != VostNonNumNone;
     const int cols = colsOf(track);
@@ -361,15 +497,22 @@ bool writeElement(FILE* file, const VostTrackSt* track, int i, double timeScale)
         return true;
 
     auto separatorAfter = [&]() { return --fields > 0 || hasLabel ? ' ' : '\n'; };
-    if (track->timeTags != nullptr &&
-        !writeNumber(file, track->timeTags[i] * timeScale, separatorAfter()))
-        return false;
+    if (track->timeTags != nullptr)
+    {
+        const double time = track->timeTags[i];
+        const char after = separatorAfter();
+        const bool exact = digits == VostTextFileFloatDigits && std::isfinite(time) &&
+                           std::isfinite(time * timeScale) && timeScale != 0.0;
+        if (!(exact ? std::fprintf(file, "%s%c", timeText(time, timeScale).c_str(), after) >= 0
+                    : writeNumber(file, time * timeScale, after, digits)))
+            return false;
+    }
     const float* element = track->mxData + static_cast<std::ptrdiff_t>(i) * rowsOf(track) * cols;
     bool wroteNan = false;
     for (int v = 0; v < values; ++v)
     {
         wroteNan = wroteNan || std::isnan(element[v]);
-        if (!writeNumber(file, static_cast<double>(element[v]), separatorAfter()))
+        if (!writeNumber(file, static_cast<double>(element[v]), separatorAfter(), digits))
             return false;
     }
     if (!hasLabel)
@@ -608,10 +751,13 @@ int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut,
     if (const void* nul = std::memchr(r->buffer, '\0', head))
     {
         if (why != nullptr)
-            *why = "line " +
-                   std::to_string(1 + std::count(static_cast<const char*>(r->buffer),
-                                                 static_cast<const char*>(nul), '\n')) +
-                   " holds a NUL byte: it is not a text file";
+        {
+            // Its line, as the reader counts lines for the texts.
+            long long line = 1;
+            for (const char* p = r->buffer; p != nul; ++p)
+                line += *p == '\r' || (*p == '\n' && (p == r->buffer || p[-1] != '\r')) ? 1 : 0;
+            *why = "line " + std::to_string(line) + " holds a NUL byte: it is not a text file";
+        }
         vostTextFile_close(r);
         return VostTextFileBinary;
     }
@@ -927,12 +1073,21 @@ const VostTrackSt* exportedTrack(VostContainerSt* container, int bufferIndex, in
     return vostContainer_getTrackByIndex(container, buffer, index);
 }
 
+// Why the file writer refused the target or failed, on one line of standard
+// error: the export answers a code only.
+void sayWriterFailure(const char* path, const FileWriter& writer)
+{
+    if (!writer.why().empty())
+        std::fprintf(stderr, "Vost text file error: cannot write %s: %s\n", path != nullptr ? path : "",
+                     writer.why().c_str());
+}
+
 // Writes every element of the track into the stream and flushes it.
-int writeTrack(FILE* file, const VostTrackSt* track, double timeScale)
+int writeTrack(FILE* file, const VostTrackSt* track, double timeScale, VostTextFileDigitsE digits)
 {
     bool written = true;
     for (int i = 0; i < track->size && written; ++i)
-        written = writeElement(file, track, i, timeScale);
+        written = writeElement(file, track, i, timeScale, digits);
     written = std::fflush(file) == 0 && std::ferror(file) == 0 && written;
     if (!written)
         return VostTextFileWriteFailed;
@@ -950,7 +1105,10 @@ int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, i
     FileWriter writer;
     FILE* file = writer.open(path) ? writer.stream() : nullptr;
     if (file == nullptr)
+    {
+        sayWriterFailure(path, writer);
         return VostTextFileCannotOpen;
+    }
     const int written =
         vostContainer_exportPlainTextToStream(container, bufferIndex, trackIndex, file, timeScale);
     // An empty track makes an empty file; the file stays as it was unless
@@ -959,13 +1117,18 @@ int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, i
     if (!whole)
     {
         writer.abandon();
+        sayWriterFailure(path, writer);
         return written;
     }
-    return writer.commit() ? written : VostTextFileWriteFailed;
+    if (writer.commit())
+        return written;
+    sayWriterFailure(path, writer);
+    return VostTextFileWriteFailed;
 }
 
 int vostContainer_exportPlainTextToStream(VostContainerSt* container, int bufferIndex,
-                                          int trackIndex, FILE* file, double timeScale)
+                                          int trackIndex, FILE* file, double timeScale,
+                                          VostTextFileDigitsE digits)
 {
     int result = 0;
     const VostTrackSt* track = exportedTrack(container, bufferIndex, trackIndex, &result);
@@ -973,5 +1136,5 @@ int vostContainer_exportPlainTextToStream(VostContainerSt* container, int buffer
         return result;
     if (file == nullptr)
         return VostTextFileCannotOpen;
-    return writeTrack(file, track, timeScale);
+    return writeTrack(file, track, timeScale, digits);
 }

@@ -56,8 +56,16 @@ struct VostTextFileSt
     int tokenTooLong; // set when a token did not fit; the file is refused
     int atEnd;
     char token[vostTextFileMaxToken + 1];
-    long long lineFeeds; // read so far, for the line of the file a token stands on
+    // Line ends read so far (LF, CR LF, a lone CR), for the line of the file a token
+    // stands on as a reader of the file counts it; and what a character unread gives back.
+    long long lineFeeds;
+    long long lineFeedsBefore;
+    int afterCR;
+    int afterCRBefore;
     long long tokenLine; // of the last token read, counted from 1
+    // The line of the first NUL byte read (0: none): past the first 512 bytes
+    // one separates tokens, which a reader of one kind of file may refuse.
+    long long nulLine;
 };
 
 // A line as vostTextFile_readLine reads it, and what its values leave out, so
@@ -105,10 +113,23 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
 // Writes one track through the one file writer (filewriter/file_writer.h): a
 // regular file is replaced only once the whole text is written, anything else
 // written where it stands; a write that fails leaves the file as it was (-3
-// the target refused or nothing can be made there, -6 the write failed).
+// the target refused or nothing can be made there, -6 the write failed; why
+// the writer refused or failed is said on one line of standard error).
 int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
                                   const char* path, double timeScale);
+// How the exporter writes a number: with six significant digits (the format's
+// own, "%#g"), or with the digits a 32-bit float needs to read back as itself
+// (its shortest such form, at most 9, always with a point: "0.1", "1.", "1.e+10");
+// a time then in the figures that read back as the same time at the reciprocal
+// scale: a float's where they do, else 10 to 17, which the reader reads as a double.
+enum VostTextFileDigitsE
+{
+    VostTextFileSixDigits = 0,
+    VostTextFileFloatDigits = 1
+};
+
 // The same text written into an open stream, at its place, and flushed; the
 // stream stays open.
 int vostContainer_exportPlainTextToStream(VostContainerSt* container, int bufferIndex,
-                                          int trackIndex, FILE* file, double timeScale);
+                                          int trackIndex, FILE* file, double timeScale,
+                                          VostTextFileDigitsE digits = VostTextFileSixDigits);

@@ -679,21 +679,23 @@ int OvuTrackReference::readTextFile(const char* path, double timeScale, int dura
 
 int OvuTrackReference::writeTextFile(const char* path, double timeScale)
 {
-    return writeText(path, nullptr, timeScale);
+    return writeText(path, nullptr, timeScale, VostTextFileSixDigits);
 }
 
-int OvuTrackReference::writeTextStream(FILE* file, double timeScale)
+int OvuTrackReference::writeTextStream(FILE* file, double timeScale, VostTextFileDigitsE digits)
 {
-    return writeText(nullptr, file, timeScale);
+    return writeText(nullptr, file, timeScale, digits);
 }
 
-int OvuTrackReference::writeText(const char* path, FILE* file, double timeScale)
+int OvuTrackReference::writeText(const char* path, FILE* file, double timeScale,
+                                 VostTextFileDigitsE digits)
 {
     if (track == nullptr || track->container == nullptr)
         return OvuContainer::GenericFileError;
     VostContainerSt* c = vostContainer_lockShared(track->container);
     const int result =
-        file != nullptr ? vostContainer_exportPlainTextToStream(c, bufferIndex, trackIndex, file, timeScale)
+        file != nullptr
+            ? vostContainer_exportPlainTextToStream(c, bufferIndex, trackIndex, file, timeScale, digits)
                         : vostContainer_exportPlainText(c, bufferIndex, trackIndex, path, timeScale);
     vostContainer_unlock(c);
     return mapWriteResult(result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdata/core/vost_textfile.h"
 #include "trackdata/owners/ovu_container.h"
 
 #include <cstdio>
@@ -116,14 +117,15 @@ public:
     int readTextFile(const char* path, double timeScale, int durationColumnOffset, bool append);
     int writeTextFile(const char* path, double timeScale);
     // The same text into an open stream (flushed, left open).
-    int writeTextStream(FILE* file, double timeScale);
+    int writeTextStream(FILE* file, double timeScale,
+                        VostTextFileDigitsE digits = VostTextFileSixDigits);
 
     static int mapReadResult(int code);
     static int mapWriteResult(int code);
 
 private:
     // Into the stream when there is one, else into the file at the path.
-    int writeText(const char* path, FILE* file, double timeScale);
+    int writeText(const char* path, FILE* file, double timeScale, VostTextFileDigitsE digits);
     void resolve();
     void commit(bool notify);
     bool reshape(int maxSize, int rows, int columns, bool notify, int which);

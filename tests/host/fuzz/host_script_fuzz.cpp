@@ -4,6 +4,7 @@
 // that left the outlet.
 #include "host/program/script.h"
 #include "host/testing.h"
+#include "testing/paths/TestPaths.h"
 #include "tests/host/fuzz/atoms_read_back.h"
 #include "tests/host/fuzz/script_lines.h"
 #include "tests/host/test_box.h"

@@ -1,5 +1,5 @@
 // Running part of a test in a child process.
-#include "tests/box/child_process.h"
+#include "testing/process/child_process.h"
 
 #include <chrono>
 #include <fstream>
@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace boxtest
+namespace testproc
 {
 
 std::string text_of(const std::string& p)
@@ -134,4 +134,4 @@ bool left_out(const std::vector<std::string>& said)
     return true;
 }
 
-} // namespace boxtest
+} // namespace testproc
