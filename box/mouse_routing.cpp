@@ -78,6 +78,10 @@ namespace
 
 using Kind = SpectrumRouteKind;
 
+// The host's bits of the mouse buttons, and of command.
+constexpr long hostButtons = 16 | 32 | 64 | 128;
+constexpr long hostCommand = 1;
+
 // What the part under the pointer declares: a part of the panel to the box, a
 // split bar to the editors' routing.
 Kind kindOf(juce::Component* c)
@@ -543,7 +547,6 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
     };
     const double x = limited(boxX);
     const double y = limited(boxY);
-    constexpr long buttons = 16 | 32 | 64 | 128;
     // A press or an enter over the panel may come with no move to its point before it, and a
     // release may come where the press was not: the pointer is moved there first (after the
     // release, which the press holds), as the host would have moved it, by a move that shows
@@ -551,8 +554,7 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
     // the pointer (a readout, an icon, a tab, a retractable bar) then follows where it rests,
     // never the keys of a move elsewhere, however old, and the pointer routed again after a
     // layout shows the same. A wheel or a double click leaves the pointer where it rests.
-    constexpr long command = 1;
-    const long placingKeys = modifiers & ~(buttons | command);
+    const long placingKeys = modifiers & ~(hostButtons | hostCommand);
     const bool overPanel = getComponentAt(static_cast<int>(x), static_cast<int>(y)) != nullptr;
     const bool elsewhere = !(resting.placed && resting.x == x && resting.y == y);
     const bool arrives = what == SpectrumMouse::down || what == SpectrumMouse::enter;
@@ -592,13 +594,12 @@ bool SpectrumGUI::routeAt(SpectrumMouse what, double x, double y, long modifiers
     case SpectrumMouse::move:
     case SpectrumMouse::up:
     {
-        constexpr long buttons = 16 | 32 | 64 | 128;
         resting.known = true;
         resting.placed = true;
         resting.x = x;
         resting.y = y;
         if (what != SpectrumMouse::up)
-            resting.modifiers = modifiers & ~buttons;
+            resting.modifiers = modifiers & ~hostButtons;
         const auto [under, at] = underRestingPoint();
         resting.under = under;
         resting.at = at;
