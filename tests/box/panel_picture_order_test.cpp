@@ -233,12 +233,16 @@ const OrderCase orderCases[] = {
     {"CommandMoveElsewhereThenPlainClicksThenAResize",
      "mixed box 60 30\n3 lists of 3\nmove 30,24 mods 1\nsplit double click 30,14\nsplit click 30,14 to 30,14 mods 16 in 0\nresize 60 45",
      "mixed box 60 30\n3 lists of 3\nsplit double click 30,14\nsplit click 30,14 to 30,14 mods 16 in 0\nresize 60 45"},
-    // The readout of a command move, then a drag with shift and option from the view's tool
-    // bar, released over the envelope elsewhere: the pointer rests where the release is,
-    // without command, and the readout of where it was goes.
+    // The readout of a command move, then a drag with shift and option (command held or not)
+    // on the envelope, released elsewhere: the pointer rests where the release is, as a
+    // press leaves it, with no readout, and a layout shows none either (it showed the place
+    // and value under the pointer by the keys of the move before the drag).
     {"ReadoutThenAnAxisDragReleasedElsewhere",
-     "mixed box 60 30 @toolbar_visible 1 @toolbar 0\n3 lists of 3\nmove 43,10 mods 1\nenvelope axis drag 22,9 to 41,7 mods 26 in 3\nresize 61 30\nresize 60 30",
-     "mixed box 60 30 @toolbar_visible 1 @toolbar 0\n3 lists of 3\nmove 43,10 mods 1\nenvelope axis drag 22,9 to 41,7 mods 26 in 3"},
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 46,11 mods 1\nenvelope axis drag 46,11 to 27,11 mods 26 in 3\nresize 61 30\nresize 60 30",
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 46,11 mods 1\nenvelope axis drag 46,11 to 27,11 mods 26 in 3"},
+    {"ReadoutThenACommandAxisDragReleasedElsewhere",
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 26,12 mods 1\nenvelope axis drag 28,11 to 28,2 mods 27 in 3\nresize 61 30\nresize 60 30",
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 26,12 mods 1\nenvelope axis drag 28,11 to 28,2 mods 27 in 3"},
     // An enter on the box's tool bar with no leave before it: the history's retractable bar,
     // open with an icon lit and named, closes as a move there closes it.
     {"RetractableIconLitThenAnEnterOnTheBoxToolbar",
