@@ -200,6 +200,13 @@ void seen(const struct stat& st)
 
 void look_beside_target(int)
 {
+    // The interrupted write reads errno after the handler returns.
+    const int saved = errno;
+    struct Restore
+    {
+        int value;
+        ~Restore() { errno = value; }
+    } restore{saved};
     const int dir = ::open(gSeen.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;
