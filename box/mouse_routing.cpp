@@ -78,6 +78,10 @@ namespace
 
 using Kind = SpectrumRouteKind;
 
+// The host's bits of the mouse buttons, and of command.
+constexpr long hostButtons = 16 | 32 | 64 | 128;
+constexpr long hostCommand = 1;
+
 // What the part under the pointer declares: a part of the panel to the box, a
 // split bar to the editors' routing.
 Kind kindOf(juce::Component* c)
@@ -543,6 +547,30 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
     };
     const double x = limited(boxX);
     const double y = limited(boxY);
+    // A press or an enter over the panel may come with no move to its point before it, and a
+    // release may come where the press was not: the pointer is moved there first (after the
+    // release, which the press holds), as the host would have moved it, by a move that shows
+    // what a press or a release shows (no command: no readout). What lights or shows under
+    // the pointer (a readout, an icon, a tab, a retractable bar) then follows where it rests,
+    // never the keys of a move elsewhere, however old, and the pointer routed again after a
+    // layout shows the same. A wheel or a double click leaves the pointer where it rests.
+    const long placingKeys = modifiers & ~(hostButtons | hostCommand);
+    const bool overPanel = getComponentAt(static_cast<int>(x), static_cast<int>(y)) != nullptr;
+    const bool elsewhere = !(resting.placed && resting.x == x && resting.y == y);
+    const bool arrives = what == SpectrumMouse::down || what == SpectrumMouse::enter;
+    bool changed = false;
+    if (arrives && overPanel && elsewhere)
+        changed = routeAt(SpectrumMouse::move, x, y, placingKeys, 0.0, 0.0, boxFlags);
+    changed = routeAt(what, x, y, modifiers, dx, dy, boxFlags) || changed;
+    if (what == SpectrumMouse::up && overPanel && elsewhere)
+        changed = routeAt(SpectrumMouse::move, x, y, placingKeys, 0.0, 0.0, boxFlags) || changed;
+    // A part may ask for a repaint of its own (a button's hover) where the route sees none.
+    return changed || hasPendingRepaint();
+}
+
+bool SpectrumGUI::routeAt(SpectrumMouse what, double x, double y, long modifiers, double dx,
+                          double dy, const SpectrumMouseFlags& boxFlags)
+{
     const int iy = static_cast<int>(y);
     const bool vectorSide = resizerBar == nullptr || iy < resizerBar->getY();
     MouseRoute r{*this,
@@ -558,20 +586,20 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
                  regionScrollbar != nullptr ? regionScrollbar->getScrollbar() : nullptr};
     const bool changed = r.route(what);
     // The pointer rests where it entered, moved or was released; a press holds it. It is
-    // routed again with the keys of the enter or move that last showed what lies under it: a
-    // release shows nothing a move with its keys would (a command release, no readout).
+    // routed again with the keys of the enter or move that placed it: a release where the
+    // press was shows nothing a move with its keys would (a command release, no readout).
     switch (what)
     {
     case SpectrumMouse::enter:
     case SpectrumMouse::move:
     case SpectrumMouse::up:
     {
-        constexpr long buttons = 16 | 32 | 64 | 128;
         resting.known = true;
+        resting.placed = true;
         resting.x = x;
         resting.y = y;
         if (what != SpectrumMouse::up)
-            resting.modifiers = modifiers & ~buttons;
+            resting.modifiers = modifiers & ~hostButtons;
         const auto [under, at] = underRestingPoint();
         resting.under = under;
         resting.at = at;
@@ -584,8 +612,7 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
         resting.known = false;
         break;
     }
-    // A part may ask for a repaint of its own (a button's hover) where the route sees none.
-    return changed || hasPendingRepaint();
+    return changed;
 }
 
 std::pair<juce::Component*, juce::Point<int>> SpectrumGUI::underRestingPoint()

@@ -1821,6 +1821,11 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     }
     // A change of these asks for a repaint of the component, before the paint.
     markOpaqueLayers();
+    // A view whose own picture is out of date is painted again, whatever marked it so.
+    for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
+        for (int i = 0; c != nullptr && i < c->getNumEditors(); ++i)
+            if (DralEditor* view = c->getEditor(i); view->isBackgroundImageDirty())
+                view->repaint();
     // Views rebuilt or laid out again since move the band axis.
     placeStrip();
     if (layoutMoved())

@@ -230,10 +230,12 @@ protected:
     // The part the last press went to, until its release: the region strip, the split bar, a
     // control, a part of either container. Drags and the release follow it.
     juce::Component::SafePointer<juce::Component> pressedComponent;
-    // Where the pointer rests, and what lay under it, where, when it was last routed.
+    // Where the pointer rests, and what lay under it, where, when it was last routed. A
+    // press holds it (not known), where it was placed (x, y).
     struct Resting
     {
         bool known = false;
+        bool placed = false;
         double x = 0.0, y = 0.0;
         long modifiers = 0;
         juce::Component::SafePointer<juce::Component> under;
@@ -242,6 +244,9 @@ protected:
     Resting resting;
     // What lies under the resting point now, and where in it.
     std::pair<juce::Component*, juce::Point<int>> underRestingPoint();
+    // One host message at a panel point, and where the pointer then rests.
+    bool routeAt(SpectrumMouse what, double x, double y, long modifiers, double dx, double dy,
+                 const SpectrumMouseFlags& flags);
     float editorPercSize = -1.0f;
     unsigned regionTrackIndex;
     juce::String regionInterfaceName;

@@ -1,4 +1,7 @@
 #include "editors/curves/CurveEditor.h"
+#include "editors/framework/widgets/ValueRulerLabels.h"
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cmath>
@@ -947,28 +950,77 @@ void CurveEditor::doubleClick(int, int, bool, bool)
     refreshChain();
 }
 
-juce::String CurveEditor::getDraggingCoordinatesString()
+bool CurveEditor::getDraggingCoordinates(double* t, double* v)
 {
     RecordLock lock(*this);
     if (!isValidIndex(draggedPointIndex, pointCount()))
-        return {};
+        return false;
     double x = 0.0, y = 0.0;
     readPoint(draggedPointIndex, &x, &y);
     const CurvePixelMap m = pixelMap();
     const juce::Point<int> p = m.at(x, y);
-    double nx = 0.0, ny = 0.0;
-    dataAt(m, p.x + moveDeltaX, p.y + moveDeltaY, &nx, &ny);
+    dataAt(m, p.x + moveDeltaX, p.y + moveDeltaY, t, v);
+    return true;
+}
+
+bool CurveEditor::getMovingCoordinates(double* t, double* v)
+{
+    *t = editorGetInvX(mousePositionX);
+    *v = editorGetInvY(mousePositionY);
+    return true;
+}
+
+namespace
+{
+juce::String coordinatesText(double t, double v)
+{
     char text[64];
-    std::snprintf(text, sizeof(text), "%.7g - %.7g", nx, ny);
+    std::snprintf(text, sizeof(text), "%.7g - %.7g", t, v);
     return text;
+}
+} // namespace
+
+juce::String CurveEditor::getDraggingCoordinatesString()
+{
+    double t = 0.0, v = 0.0;
+    return getDraggingCoordinates(&t, &v) ? coordinatesText(t, v) : juce::String();
 }
 
 juce::String CurveEditor::getMovingCoordinatesString()
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.7g - %.7g", editorGetInvX(mousePositionX),
-                  editorGetInvY(mousePositionY));
-    return text;
+    double t = 0.0, v = 0.0;
+    return getMovingCoordinates(&t, &v) ? coordinatesText(t, v) : juce::String();
+}
+
+juce::String CurveEditor::fittedCoordinates(double t, double v, double tSpan, double vSpan,
+                                            const juce::Font& font, int room)
+{
+    const juce::MessageManagerLock lock;
+    auto fits = [&](const juce::String& s) { return font.getStringWidthFloat(s) <= static_cast<float>(room); };
+    const juce::String whole = coordinatesText(t, v);
+    if (fits(whole))
+        return whole;
+    // The fewest decimals that keep a number within a pixel of the view of its value.
+    auto fewest = [](double value, double span)
+    {
+        constexpr int most = 15;
+        for (int d = 0; d < most; ++d)
+        {
+            const double step = std::pow(10.0, -d);
+            if (std::abs(std::round(value / step) * step - value) <= span)
+                return d;
+        }
+        return most;
+    };
+    const int dt = fewest(t, tSpan), dv = fewest(v, vSpan);
+    for (int d = 7; d >= 0; --d)
+    {
+        const juce::String s = ValueRulerLabels::text(t, std::max(d, dt)) + " - " +
+                               ValueRulerLabels::text(v, std::max(d, dv));
+        if (fits(s))
+            return s;
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- keys

@@ -209,7 +209,15 @@ public:
     void drawZeroLine(juce::Graphics& g);
     virtual void drawNanOrInfText(juce::Graphics& g, double value, int x, int y, bool rotated);
     juce::String getDraggingCoordinatesString();
-    virtual juce::String getMovingCoordinatesString();
+    juce::String getMovingCoordinatesString();
+    // Where a drag puts the dragged point, and the point under the pointer; false for none.
+    bool getDraggingCoordinates(double* t, double* v);
+    virtual bool getMovingCoordinates(double* t, double* v);
+    // A readout of a point as it fits in `room` pixels of `font`: whole ("37.33333 - 0.1818182"),
+    // or in fewer figures, down to what a pixel of the view (`tSpan`, `vSpan` of the values)
+    // tells apart ("37 - 0.2"); empty where not even that fits.
+    static juce::String fittedCoordinates(double t, double v, double tSpan, double vSpan,
+                                          const juce::Font& font, int room);
     // The point under a pixel position (the highest index wins), -1 for none.
     virtual int getPointAt(int x, int y, double* pointX, double* pointY) = 0;
 
@@ -308,7 +316,7 @@ protected:
     // Whether paint shows the opacity image (the multi-curve editor hides it under an open
     // inner editor).
     virtual bool showsOpacityImage() { return true; }
-    void drawCoordinateText(juce::Graphics& g, const juce::String& text);
+    void drawCoordinateText(juce::Graphics& g, double t, double v);
 
     void sendReport(EditorAtom* atoms, int count);
     void startMoveOfSelection(int grabbedIndex);

@@ -61,29 +61,23 @@ void CurveEditor::paint(juce::Graphics& g)
         drawRegionSelection(g);
 }
 
-void CurveEditor::drawCoordinateText(juce::Graphics& g, const juce::String& text)
+void CurveEditor::drawCoordinateText(juce::Graphics& g, double t, double v)
 {
     g.setFont(textFont);
     if (container != nullptr && container->isVertical())
         return;
     // Beside the view's maximum label in the corner, never over it ("82.01411" over "1"
-    // reads as another figure); where the whole readout does not fit beside it, it takes the
-    // corner on a ground of its own.
+    // reads as another figure), and on no ground of its own, which would hide the curve:
+    // where the whole readout does not fit beside the label, it is written in fewer figures.
     constexpr int gap = 6;
-    int left = 2;
-    if (const int label = viewBoundsCornerEnd(); label > 0)
-    {
-        const int width = textFont.getStringWidth(text);
-        if (label + gap + width <= getWidth() - 2)
-            left = label + gap;
-        else
-        {
-            const juce::Graphics::ScopedSaveState state(g);
-            g.setColour(backgroundColor.withAlpha(1.0f));
-            g.fillRect(0, 0, juce::jmin(width + 4, getWidth()), 12);
-        }
-    }
-    g.drawText(text, left, 2, getWidth() - left - 2, 10, juce::Justification::centredLeft, true);
+    const int label = viewBoundsCornerEnd();
+    const int left = label > 0 ? label + gap : 2;
+    const int room = getWidth() - left;
+    const double tSpan = std::abs(editorGetInvX(1) - editorGetInvX(0));
+    const double vSpan = std::abs(editorGetInvY(0) - editorGetInvY(1));
+    const juce::String text = fittedCoordinates(t, v, tSpan, vSpan, textFont, room);
+    if (text.isNotEmpty())
+        g.drawText(text, left, 2, room, 10, juce::Justification::centredLeft, false);
 }
 
 void CurveEditor::paintGestureOverlay(juce::Graphics& g)
@@ -91,13 +85,17 @@ void CurveEditor::paintGestureOverlay(juce::Graphics& g)
     if (movingSelection)
     {
         RecordLock lock(*this);
-        drawCoordinateText(g, getDraggingCoordinatesString());
+        double t = 0.0, v = 0.0;
+        if (getDraggingCoordinates(&t, &v))
+            drawCoordinateText(g, t, v);
         g.setOpacity(0.5f);
         drawSelectionOverlay(g);
     }
     else if (changingPosition)
     {
-        drawCoordinateText(g, getMovingCoordinatesString());
+        double t = 0.0, v = 0.0;
+        if (getMovingCoordinates(&t, &v))
+            drawCoordinateText(g, t, v);
     }
 }
 

@@ -280,16 +280,13 @@ void MultibpfEditor::startDragging(int x, int y, int dx, int dy, bool shift, boo
     CurveEditor::startDragging(x, y, dx, dy, shift, alt);
 }
 
-juce::String MultibpfEditor::getMovingCoordinatesString()
+bool MultibpfEditor::getMovingCoordinates(double* t, double* v)
 {
     // The value is read through the lane under the mouse.
     const int curve =
         layoutSuperposed == 0 ? curveUnderMouse(mousePositionX, mousePositionY) : curveOfEdits();
-    double t = 0.0, v = 0.0;
-    dataAt(laneMap(dataObject, std::max(curve, 0)), mousePositionX, mousePositionY, &t, &v);
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.7g - %.7g", t, v);
-    return text;
+    dataAt(laneMap(dataObject, std::max(curve, 0)), mousePositionX, mousePositionY, t, v);
+    return true;
 }
 
 void MultibpfEditor::doubleClick(int x, int y, bool command, bool)

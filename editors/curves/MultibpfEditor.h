@@ -56,7 +56,7 @@ public:
     void doubleClick(int x, int y, bool command, bool shift) override;
     void closeInnerEditor() override;
     DralEditor* getInnerEditor() override { return innerEditor; }
-    juce::String getMovingCoordinatesString() override;
+    bool getMovingCoordinates(double* t, double* v) override;
 
     // ---- lanes, colours and names
     // A curve's value bounds and lane; the range may be 0 only when no curve is shown.

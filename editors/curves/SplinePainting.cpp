@@ -330,12 +330,16 @@ void SplineEditor::paintGestureOverlay(juce::Graphics& g)
     else if (movingSelection)
     {
         RecordLock lock(*this);
-        drawCoordinateText(g, getDraggingCoordinatesString());
+        double t = 0.0, v = 0.0;
+        if (getDraggingCoordinates(&t, &v))
+            drawCoordinateText(g, t, v);
         g.setOpacity(0.5f);
         drawMovePreview(g, dataObject, true, shape < 2 || shape > 3);
     }
     else if (changingPosition)
     {
-        drawCoordinateText(g, getMovingCoordinatesString());
+        double t = 0.0, v = 0.0;
+        if (getMovingCoordinates(&t, &v))
+            drawCoordinateText(g, t, v);
     }
 }

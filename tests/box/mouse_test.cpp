@@ -266,6 +266,9 @@ TEST_F(Mouse, VectorPressHoldsItsDragsAndReleaseInsideTheContainer)
     EditorContainer* hc = history();
     const auto onHistory = boxPoint(hc, {hc->getWidth() / 2, hc->getHeight() / 2}, gui);
     const double belowPanel = gui->getHeight() + 40.0;
+    // The pointer comes there first, as the host moves it.
+    host::mouse(ob(x), "mousemove", down.x, down.y, 0);
+    probe.take();
     host::mouse(ob(x), "mousedown", down.x, down.y, 16);
     ASSERT_TRUE(v->isParentOf(gui->getPressedComponent()));
     for (const double y : {onHistory.y, belowPanel})
@@ -321,6 +324,8 @@ TEST_F(Mouse, PartsWithoutTheirOwnRouteGiveTheirEventsToTheContainers)
         ASSERT_EQ(gui->getComponentAt(static_cast<int>(at.x) - 1, static_cast<int>(at.y) - 1),
                   c.part);
         // The probe holds the history container's press and its hover.
+        host::mouse(ob(x), "mousemove", onProbe.x, onProbe.y, 0);
+        probe.take();
         host::mouse(ob(x), "mousedown", onProbe.x, onProbe.y, 16);
         host::mouse(ob(x), "mouseup", onProbe.x, onProbe.y, 16);
         host::mouse(ob(x), "mousemove", onProbe.x, onProbe.y, 0);
@@ -352,6 +357,8 @@ TEST_F(Mouse, ReleaseOutsideThePanelReachesThePressedPart)
         EditorContainer* v = vector();
         Probe probe(v);
         const auto down = boxPoint(v, {v->getWidth() / 2, v->getHeight() / 2}, gui);
+        host::mouse(ob(x), "mousemove", down.x, down.y, 0);
+        probe.take();
         host::mouse(ob(x), "mousedown", down.x, down.y, 16);
         host::mouse(ob(x), "mouseup", -20.0, down.y, 16);
         EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "up"}));
@@ -368,7 +375,8 @@ TEST_F(Mouse, ReleaseOutsideThePanelReachesThePressedPart)
 }
 
 // A release over the split bar of a press a view took goes to that view, on either side:
-// the split bar hears nothing of it, and the view ends its selection.
+// the split bar hears nothing of it, and the view ends its selection; then the pointer rests
+// over the bar, and the view hears that it left.
 TEST_F(Mouse, ReleaseOverTheSplitBarReachesThePressedView)
 {
     h->advance(300);
@@ -380,10 +388,13 @@ TEST_F(Mouse, ReleaseOverTheSplitBarReachesThePressedView)
         SCOPED_TRACE(c == vector() ? "vector" : "history");
         Probe probe(c);
         const auto down = boxPoint(c, {c->getWidth() / 2, c->getHeight() / 2}, gui);
+        host::mouse(ob(x), "mousemove", down.x, down.y, 0);
+        probe.take();
         host::mouse(ob(x), "mousedown", down.x, down.y, 16);
         host::mouse(ob(x), "mouseup", bar.x, bar.y, 16);
-        EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "up"}));
+        EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "up", "exit"}));
         EXPECT_EQ(gui->getPressedComponent(), nullptr);
+        EXPECT_EQ(x->vh.resizerHovered, 1);
     }
 }
 

@@ -13,8 +13,8 @@
 // MORVANE_PICTURE_SCRIPT=<file> plays the steps printed after a difference (Script/*);
 // MORVANE_PICTURE_PIXEL=1 also makes the box a pixel wider and gives its width back after
 // every step with nothing pending, and asks for the same picture. Not a check CTest runs: the
-// pointer resting where a press or a release with no move before it left it, or where a move
-// that left the region strip did nothing else, lights what is under it at that new layout.
+// pointer resting where a move that left the region strip did nothing else, or over a tab just
+// clicked, lights what is under it at that new layout.
 #include "tests/box/panel_picture_steps.h"
 
 #include "box/view_text.h"

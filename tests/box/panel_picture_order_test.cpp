@@ -224,6 +224,39 @@ const OrderCase orderCases[] = {
     {"PlainMoveThenACommandClickThenALayout",
      "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 37,9 mods 0\nenvelope click 37,9 to 37,9 mods 17 in 0\nresize 61 30\nresize 60 30",
      "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 37,9 mods 0\nenvelope click 37,9 to 37,9 mods 17 in 0"},
+    // The keys of a move elsewhere, however old, are not the resting pointer's: a press or a
+    // release where no move placed the pointer places it there with its own keys. A command
+    // move over the history, plain clicks on the envelope: no readout, then or after a layout.
+    {"CommandMoveElsewhereThenPlainClicksThenALayout",
+     "mixed box 640 360\n3 lists of 3\nmove 300,250 mods 1\nenvelope double click 300,60\nenvelope click 300,60 to 300,60 mods 16 in 0\nrangeruler_visible 1",
+     "mixed box 640 360\n3 lists of 3\nenvelope double click 300,60\nenvelope click 300,60 to 300,60 mods 16 in 0\nrangeruler_visible 1"},
+    {"CommandMoveElsewhereThenPlainClicksThenAResize",
+     "mixed box 60 30\n3 lists of 3\nmove 30,24 mods 1\nsplit double click 30,14\nsplit click 30,14 to 30,14 mods 16 in 0\nresize 60 45",
+     "mixed box 60 30\n3 lists of 3\nsplit double click 30,14\nsplit click 30,14 to 30,14 mods 16 in 0\nresize 60 45"},
+    // The readout of a command move, then a drag with shift and option (command held or not)
+    // on the envelope, released elsewhere: the pointer rests where the release is, as a
+    // press leaves it, with no readout, and a layout shows none either (it showed the place
+    // and value under the pointer by the keys of the move before the drag).
+    {"ReadoutThenAnAxisDragReleasedElsewhere",
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 46,11 mods 1\nenvelope axis drag 46,11 to 27,11 mods 26 in 3\nresize 61 30\nresize 60 30",
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 46,11 mods 1\nenvelope axis drag 46,11 to 27,11 mods 26 in 3"},
+    {"ReadoutThenACommandAxisDragReleasedElsewhere",
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 26,12 mods 1\nenvelope axis drag 28,11 to 28,2 mods 27 in 3\nresize 61 30\nresize 60 30",
+     "mixed box 60 30 @rangeruler_visible 1\n3 lists of 3\nmove 26,12 mods 1\nenvelope axis drag 28,11 to 28,2 mods 27 in 3"},
+    // An enter on the box's tool bar with no leave before it: the history's retractable bar,
+    // open with an icon lit and named, closes as a move there closes it.
+    {"RetractableIconLitThenAnEnterOnTheBoxToolbar",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nmove 3,250 mods 0\nmove 12,230 mods 0\nenter 300,353 mods 0\nresize 600 360",
+     "mixed box 640 360 @toolbar_visible retract\n3 lists of 3\nenter 300,353 mods 0\nresize 600 360"},
+    // A wheel over the lit split bar leaves it lit.
+    {"SplitBarLitThenAWheelOverIt",
+     "mixed box 640 360\n3 lists of 3\nmove 320,194 mods 0\nwheel 320,194 mods 0 by 1",
+     "mixed box 640 360\n3 lists of 3\nmove 320,194 mods 0"},
+    // The open retractable bar's table icon pressed turns the envelope's view into a table;
+    // a new analysis gives the envelope back, painted as it is now, not as it was.
+    {"EnvelopeBackAfterATableAndANewAnalysis",
+     "mixed box 310 128\nsplit drag 155,65 to 155,92 mods 16 in 2\nsplit drag 155,92 to 155,114 mods 16 in 2\ntoolbar_visible retractable\nmove 12,106 mods 0\n(155 ms)\nmove 226,79 mods 0\nspectrum press 226,79 to 234,82 mods 16 in 1\nmove 234,82 mods 0\n(164 ms)\nmove 72,122 mods 0\noptimisation chooser",
+     nullptr},
     {"ToolbarIconLitThenAPressOnTheHistory",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nmove 96,177 mods 0\nhistory press 300,300 to 300,300 mods 16 in 0",
      "mixed box 640 360 @toolbar_visible 1\n3 lists of 3\nhistory press 300,300 to 300,300 mods 16 in 0"},

@@ -1257,6 +1257,53 @@ public:
                 }
             }
         }
+        // And no long tick between the ends stands under no label: a value whose label is
+        // left out keeps its tick short ("10|" reads as the end label's tick).
+        for (int px = view.getX() + 2; px < view.getRight() - 2; ++px)
+            if (inked(image.getPixelAt(px, tickRow), ground))
+            {
+                const bool under = std::any_of(labels.begin(), labels.end(), [px](const juce::Rectangle<int>& l)
+                                               { return l.getX() <= px && px < l.getRight(); });
+                EXPECT_TRUE(under) << "a long tick at " << px << " under no label";
+            }
+    }
+
+    // Every long tick of the spectrum's value ruler between the view's ends stands beside a
+    // label, across its rows: a value whose label is left out keeps its tick short (a row
+    // over the bottom "0", it reads as that label's).
+    void valueRulerLongTicksBesideTheirLabels()
+    {
+        auto* bar = dynamic_cast<WaveletToolbar*>(gui->getToolbar());
+        ASSERT_NE(bar, nullptr);
+        // The filter off: the spectrum in front.
+        click(bar->getFilterButton());
+        settle();
+        LabelColumn c;
+        valueRulerColumn(c);
+        if (HasFatalFailure())
+            return;
+        const juce::Image image = picture();
+        const juce::Colour ground = areaColours(image, c.band).ground;
+        const int margin = c.size < 15 ? 3 : c.size / 5;
+        // Long ticks reach from the labels' side of the ticks, short ones only the last two
+        // columns.
+        const int tickX = c.ruler.getX() + c.size - margin + 1;
+        const std::vector<std::pair<int, int>> labels = inkLines(image, c.band, ground, 1);
+        ASSERT_GE(labels.size(), 2u) << "the value ruler writes too little to read";
+        for (int py = c.view.getY() + 2; py < c.view.getBottom() - 2; ++py)
+        {
+            if (!inked(image.getPixelAt(tickX, py), ground))
+                continue;
+            // One of the ruler's lines across it.
+            int across = 0;
+            for (int px = c.band.getX(); px < c.band.getRight(); ++px)
+                across += inked(image.getPixelAt(px, py), ground) ? 1 : 0;
+            if (across >= c.band.getWidth() * 4 / 5)
+                continue;
+            const bool beside = std::any_of(labels.begin(), labels.end(), [py](const std::pair<int, int>& l)
+                                            { return l.first <= py && py <= l.second; });
+            EXPECT_TRUE(beside) << "a long tick at row " << py << " beside no label";
+        }
     }
 
     // A drag along the history's band ruler moves the window; the ruler's ends then read,
@@ -1773,6 +1820,22 @@ const ReadsCase readsCases[] = {
     {"BandRulerOverItsTicks640x360InAWindow", 640, 360,
      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 25", "settle"},
      &Reading::bandRulerLabelsOverTheirTicks},
+    // Values whose labels are left out beside an end's: their ticks short.
+    {"BandRulerOverItsTicks230x200From10To110", 230, 200,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
+     &Reading::bandRulerLabelsOverTheirTicks},
+    {"BandRulerOverItsTicks200x200From10To110", 200, 200,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 10 110", "settle"},
+     &Reading::bandRulerLabelsOverTheirTicks},
+    {"BandRulerOverItsTicks450x300FromAHalfTo7Point3", 450, 300,
+     {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 0.5 7.3", "settle"},
+     &Reading::bandRulerLabelsOverTheirTicks},
+    {"ValueRulerTicks120x415EveryPart", 120, 415, withEveryPart({"lists 3 3", "settle"}),
+     &Reading::valueRulerLongTicksBesideTheirLabels},
+    {"ValueRulerTicks310x425EveryPart", 310, 425, withEveryPart({"lists 3 3", "settle"}),
+     &Reading::valueRulerLongTicksBesideTheirLabels},
+    {"ValueRulerTicks640x413EveryPart", 640, 413, withEveryPart({"lists 3 3", "settle"}),
+     &Reading::valueRulerLongTicksBesideTheirLabels},
     // Band labels on round numbers in windows whose ends are off the stride.
     {"BandLabelsOnRoundNumbers640x360From100", 640, 360,
      {"rangeruler_visible 1", "lists 600 8", "settle", "displaywindow 100 112.5", "settle"},
@@ -2080,28 +2143,41 @@ TEST_F(PartsPicture, TabHoverIsPainted)
 
 // The envelope's readout of the point under a command-held pointer and the view's own
 // corner label (its maximum, written where no value ruler shows) never share pixels: the
-// readout stands beside the label, or, where it does not fit there, covers the whole label on
-// a ground of its own ("82.01411" written over "1" reads "821D1411").
+// readout stands beside the label ("82.01411" written over "1" reads "821D1411"), where no
+// label is written at the view's left edge, and on no ground of its own: what the view
+// shows under it (the curve) stays, where the whole readout does not fit too (it is
+// written in fewer figures, never cut).
 TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
 {
     const struct
     {
         int width, height;
-        // The whole readout fits beside the label.
-        bool beside;
-    } sizes[] = {{48, 20, true}, {50, 40, false}, {160, 90, true}, {640, 360, true}, {1280, 800, true}};
-    for (const auto& size : sizes)
+        std::vector<std::string> messages;
+        // The view writes its corner label.
+        bool label;
+    } cases[] = {{48, 20, {}, false},  {50, 40, {}, true},   {60, 30, {}, true},
+                 {160, 90, {}, true},  {120, 400, {}, true}, {640, 360, {}, true},
+                 {1280, 800, {}, true},
+                 // A value ruler shown: the view writes no label of its own.
+                 {640, 360, {"rangeruler_visible 1"}, false}};
+    for (const auto& c : cases)
     {
-        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        for (const std::string& m : c.messages)
+            name += "-" + m.substr(0, m.find(' '));
         SCOPED_TRACE(name);
-        fresh(size.width, size.height);
-        play("readout-" + name, {"lists 3 3", "settle"});
+        fresh(c.width, c.height);
+        std::vector<std::string> steps(c.messages);
+        steps.insert(steps.end(), {"lists 3 3", "settle"});
+        play("readout-" + name, steps);
         EditorContainer* v = vector();
         DralEditor* view = v->getEditor(v->getForemost());
         ASSERT_NE(view, nullptr);
-        ASSERT_FALSE(v->isRangeRulerShown());
         const juce::Rectangle<int> area = gui->getLocalArea(view, view->getLocalBounds());
-        const juce::Point<double> p = at(view, view->getWidth() / 2, view->getHeight() / 2);
+        // Over the curve's first band, where its readout is short enough for the smallest
+        // views.
+        const juce::Point<int> local(view->getWidth() / 8, view->getHeight() / 2);
+        const juce::Point<double> p = at(view, local.x, local.y);
         host::mouse(box(), "mousemove", p.x, p.y, 1);
         h->idle();
         settle();
@@ -2110,7 +2186,7 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
         // The same view with the readout gone, then with its bound labels left out too.
         {
             const juce::MessageManagerLock lock;
-            view->changePosition(view->getWidth() / 2, view->getHeight() / 2, false);
+            view->changePosition(local.x, local.y, false);
         }
         const juce::Image withoutReadout = fromNothing();
         {
@@ -2122,34 +2198,43 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
             const juce::MessageManagerLock lock;
             view->setDrawViewBounds(true);
         }
+        const juce::Colour ground = areaColours(bare, area).ground;
         // The label's ink, and the box of the readout's.
-        std::vector<juce::Point<int>> label;
-        juce::Rectangle<int> readout;
+        juce::Rectangle<int> label, readout;
+        auto add = [](juce::Rectangle<int>& r, int px, int py)
+        { r = r.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : r.getUnion({px, py, 1, 1}); };
         for (int py = area.getY(); py < area.getBottom(); ++py)
             for (int px = area.getX(); px < area.getRight(); ++px)
             {
-                if (withoutReadout.getPixelAt(px, py) != bare.getPixelAt(px, py))
-                    label.push_back({px, py});
+                if (withoutReadout.getPixelAt(px, py) != bare.getPixelAt(px, py) &&
+                    py < area.getY() + 12)
+                    add(label, px, py);
                 if (withReadout.getPixelAt(px, py) != withoutReadout.getPixelAt(px, py))
-                    readout = readout.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1)
-                                                : readout.getUnion({px, py, 1, 1});
+                    add(readout, px, py);
             }
-        // Too low for a label, the view writes none, and nothing meets the readout.
-        if (label.empty())
-            continue;
+        EXPECT_EQ(!label.isEmpty(), c.label) << "the corner label " << label.toString();
         ASSERT_FALSE(readout.isEmpty()) << "no readout shown";
-        int showing = 0, under = 0;
-        for (const juce::Point<int>& q : label)
-            if (readout.contains(q))
-            {
-                ++under;
-                if (withReadout.getPixelAt(q.x, q.y) == withoutReadout.getPixelAt(q.x, q.y))
-                    ++showing;
-            }
-        EXPECT_TRUE(under == 0 || showing == 0)
-            << "the readout " << readout.toString() << " is written over " << showing << " of the "
-            << under << " pixels of the label under it";
-        EXPECT_EQ(under == 0, size.beside) << "the readout " << readout.toString();
+        if (c.label)
+        {
+            EXPECT_GT(readout.getX(), label.getRight())
+                << "the readout " << readout.toString() << " meets the label " << label.toString();
+        }
+        else
+        {
+            EXPECT_LE(readout.getX() - area.getX(), 4)
+                << "the readout " << readout.toString() << " moved for a label not written";
+        }
+        // No ground: the ink under the readout (the curve, the grid) shows through.
+        int hidden = 0;
+        for (int py = readout.getY(); py < readout.getBottom(); ++py)
+            for (int px = readout.getX(); px < readout.getRight(); ++px)
+                if (withoutReadout.getPixelAt(px, py) != ground &&
+                    withReadout.getPixelAt(px, py) == ground)
+                    ++hidden;
+        EXPECT_EQ(hidden, 0) << "the readout " << readout.toString() << " paints its ground over "
+                             << hidden << " pixels of the view";
+        // Whole inside the view, beside its right edge at most.
+        EXPECT_LE(readout.getRight(), area.getRight() - 1) << "the readout " << readout.toString();
         if (HasFailure())
             writePictures(withReadout, withoutReadout, "readout-corner-" + name);
     }

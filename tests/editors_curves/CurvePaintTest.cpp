@@ -1,6 +1,7 @@
 #include "testing/editors/JuceAssertions.h"
 #include "tests/editors_curves/CurveFixture.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -225,6 +226,43 @@ TEST_F(CurvePaint, CoordinateTextOnlyInHorizontalContainers)
         container.views.clear();
     }
     expectCleanRecordUse(data);
+}
+
+// The readout of the point under the pointer as the room beside the view's corner label
+// allows: whole where it fits, else in fewer figures, never fewer than a pixel of the view
+// tells apart, never cut ("37.33333 - 0.1…"); nothing where not even that fits.
+TEST(CurveReadout, WrittenInWhatFits)
+{
+    const juce::Font font(10.0f, juce::Font::italic);
+    auto width = [&font](const char* text)
+    {
+        const juce::MessageManagerLock lock;
+        return static_cast<int>(std::ceil(font.getStringWidthFloat(text)));
+    };
+    struct Case
+    {
+        double t, v, tSpan, vSpan;
+        int room;
+        const char* text;
+    };
+    const Case cases[] = {
+        {37.333333, 0.18181818, 1.38, 0.09, 200, "37.33333 - 0.1818182"},
+        // Fewer figures: the most decimals that fit, none fewer than a pixel needs.
+        {37.333333, 0.18181818, 1.38, 0.09, width("37.33 - 0.18"), "37.33 - 0.18"},
+        {37.333333, 0.18181818, 1.38, 0.09, width("37 - 0.2"), "37 - 0.2"},
+        {37.333333, 0.18181818, 1.38, 0.09, width("37 - 0.2") - 1, ""},
+        // A pixel of 0.01: "0.2" would be 0.018 off the value, two pixels.
+        {37.333333, 0.18181818, 1.38, 0.01, width("37 - 0.18"), "37 - 0.18"},
+        {37.333333, 0.18181818, 1.38, 0.01, width("37 - 0.18") - 1, ""},
+        {-5.25, 1234.5678, 0.2, 10.0, width("-5.3 - 1235"), "-5.3 - 1235"},
+        {0.0, 0.0, 1.0, 1.0, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const juce::String text = CurveEditor::fittedCoordinates(c.t, c.v, c.tSpan, c.vSpan, font, c.room);
+        EXPECT_EQ(text, juce::String(c.text)) << c.t << " - " << c.v << " in " << c.room;
+        EXPECT_LE(width(text.toRawUTF8()), c.room);
+    }
 }
 
 TEST_F(CurvePaint, ControlPointDragPreviewMirrorsInCubicLocked)

@@ -239,26 +239,23 @@ TEST_P(Rulers, LabelsApartInsideAndNoneMissing)
     }
 }
 
-// Stacked, a label of the stride too wide for the room left of the ticks is left out, and its
-// tick stays short: long, it would read as a label's that is not its own.
+// A label of the stride left out (too wide for the room left of the ticks, or touching an
+// end's label) leaves its tick short: long, it would read as a label's that is not its own
+// ("10|" for 20's tick a pixel after "10"). Every long tick has its own label.
 TEST_P(Rulers, TicksOfLabelsLeftOutStayShort)
 {
     const RulerCase& c = GetParam();
-    if (c.level)
-        return;
     const ValueRulerLabels::Ruler r = ruler();
     const ValueRulerLabels::Layout layout = ValueRulerLabels::layout(r);
     for (double t : ValueRulerLabels::strideValues(r.start, c.min, c.max, c.step, layout.mult, c.extent))
     {
         if (!(c.min < t && t < c.max))
             continue;
-        const juce::String s = ValueRulerLabels::text(t, ValueRulerLabels::strideDecimals(r));
-        const bool tooWide = ValueRulerLabels::textWidth(r.font, s) + r.margin > c.size;
-        if (tooWide)
-        {
-            EXPECT_FALSE(ValueRulerLabels::tickClear(layout, t, r.pixel(t), false))
-                << s << " is left out, its tick long";
-        }
+        const bool written = std::any_of(layout.labels.begin(), layout.labels.end(),
+                                          [t](const ValueRulerLabels::Label& l) { return l.value == t; });
+        EXPECT_EQ(ValueRulerLabels::tickClear(layout, t, r.pixel(t), c.level), written)
+            << ValueRulerLabels::text(t, c.decimals) << (written ? " is written, its tick short"
+                                                                 : " is left out, its tick long");
     }
 }
 
@@ -306,7 +303,13 @@ INSTANTIATE_TEST_SUITE_P(
         RulerCase{"LevelWindowOffTheStride", true, 35, 500, 100.0, 112.5, 2.0, 0, true, true},
         RulerCase{"LevelWindowOffTheStrideNarrow", true, 35, 90, -5.0, 5.0, 1.0, 0, true, true},
         RulerCase{"LevelWindowQuarters", true, 35, 500, 96.25, 106.25, 1.0, 0, true, true},
-        RulerCase{"LevelWindowEighths", true, 35, 500, 37.5, 162.5, 20.0, 0, true, true}),
+        RulerCase{"LevelWindowEighths", true, 35, 500, 37.5, 162.5, 20.0, 0, true, true},
+        // Labels left out beside an end's: "20" beside "10", "-4" and "4" beside "-5" and
+        // "5", "7" beside "7.3", "20" below "22.1".
+        RulerCase{"LevelBesideTheMinimum", true, 35, 200, 10.0, 110.0, 20.0, 0, true, true},
+        RulerCase{"LevelBesideBothEnds", true, 35, 150, -5.0, 5.0, 1.0, 0, true, true},
+        RulerCase{"LevelBesideTheMaximum", true, 35, 445, 0.5, 7.3, 1.0, 0, true, true},
+        RulerCase{"StackedBesideTheMaximum", false, 35, 100, 0.0, 22.1, 2.0, 0, true, true}),
     [](const ::testing::TestParamInfo<RulerCase>& p) { return std::string(p.param.name); });
 
 // What a ruler writes, along its values, where the room allows: the narrowest round stride
@@ -361,7 +364,14 @@ INSTANTIATE_TEST_SUITE_P(
         // pixels hold "160", not "162.5".
         TextsCase{"BandEndWiderThanTheSteps", true, 35, 211, 0.0, 162.5, 20.0, {"0", "100", "162.5"}},
         // The spectrum's ruler with the filter off in a 310x128 box: "20" would touch "22.1".
-        TextsCase{"SpectrumFilterOff", false, 35, 40, 0.0, 22.1, 2.0, {"0", "10", "22.1"}}),
+        TextsCase{"SpectrumFilterOff", false, 35, 40, 0.0, 22.1, 2.0, {"0", "10", "22.1"}},
+        // Steps of 22.6 pixels: "100" and "120" would stand 6 pixels apart at most, and
+        // "160" would touch "175"; the stride leaves room for the widest label.
+        TextsCase{"BandWhole198", true, 35, 198, 0.0, 175.0, 20.0, {"0", "100", "175"}},
+        // A ruler too narrow for three figures: every step's "100" to "160" would be missing
+        // between "80" and "180", which is on the stride; the next round stride leaves none
+        // out between two labels written.
+        TextsCase{"NarrowStacked132", false, 20, 132, 0.0, 180.0, 20.0, {"0", "180"}}),
     [](const ::testing::TestParamInfo<TextsCase>& p) { return std::string(p.param.name); });
 
 // A major tick under a label that is not its own would be read as that label's: level, under

@@ -316,6 +316,9 @@ Layout layout(const Ruler& r)
                 labels.push_back(std::move(l));
                 continue;
             }
+            // Left out beside a label, its tick stays short: long, it would read as that
+            // label's ("10|" for 20's tick just after "10").
+            leftOut.push_back(t);
             crowded = crowded || clearOfEnds;
             dropped = dropped || afterWritten;
         }

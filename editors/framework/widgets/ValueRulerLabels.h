@@ -39,7 +39,8 @@ struct Layout
 {
     int mult = 1; // the stride the labels take, which the major ticks follow
     std::vector<Label> labels; // the ends first (the maximum, then the minimum), then the stride's
-    // Values of the stride whose labels are too wide for the ruler: their ticks stay short.
+    // Values of the stride whose labels are not written (too wide for the ruler, or touching
+    // another label): their ticks stay short.
     std::vector<double> leftOut;
 };
 
@@ -54,8 +55,9 @@ struct Layout
 // label of the stride left out between two written ones (an end that is a value of the
 // stride among them) reads as a value skipped ("140  180"): the stride widens, to the next
 // round one, until none is; where every stride leaves one out, the first stays. A stacked
-// label too wide for the room left of the ticks is left out, its tick short; a bound too wide
-// is written in fewer figures that still read its value.
+// label too wide for the room left of the ticks is left out; a bound too wide is written in
+// fewer figures that still read its value. Every label of the stride left out is in
+// `leftOut`, its tick short.
 Layout layout(const Ruler& ruler);
 
 // The values a stride of `mult` steps visits from `start` up to `vmax` (included, within a
