@@ -1128,6 +1128,8 @@ int FileWriter::makeAside(int* error)
         {
             aside_ = name;
             nameless_ = false;
+            if (fileWriter_seams.meanwhile != nullptr)
+                fileWriter_seams.meanwhile("aside made");
             return fd;
         }
         ::close(fd);

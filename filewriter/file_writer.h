@@ -135,7 +135,7 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
 // (openNameless answering EOPNOTSUPP) or no rename that refuses to replace
 // (renameNoReplace answering EINVAL), or acts between a look at the target
 // and the step that relies on it (meanwhile, given the step's name: "open in
-// place").
+// place", or "aside made" once a named aside is made and looked at).
 struct FileWriterSeams
 {
     int (*openNameless)(int folder, int flags, mode_t mode);

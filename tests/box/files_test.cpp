@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <filesystem>
@@ -968,44 +969,39 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
              EXPECT_EQ(received, "");
          }},
         // The file made beside the target is its owner's: a link put at its name
-        // while the list road holds the data leads nowhere (where the file
-        // system has no nameless files, and it has a name).
+        // once it is made and looked at leads nowhere (where the file system has
+        // no nameless files, and it has a name).
         {"a link put in place of the file made beside the target", false,
          [&]
          {
+             static std::string where;
+             static std::string victim;
+             static bool swapped;
+             where = folder;
+             victim = path("victim.txt");
+             swapped = false;
              fileWriter_seams.openNameless = +[](int, int, mode_t) -> int
              {
                  errno = EOPNOTSUPP;
                  return -1;
              };
+             fileWriter_seams.meanwhile = +[](const char* step)
+             {
+                 if (std::strcmp(step, "aside made") != 0)
+                     return;
+                 for (const auto& entry : fs::directory_iterator(where))
+                     if (!swapped && entry.path().filename().string().rfind(".morvane-", 0) == 0)
+                     {
+                         fs::remove(entry.path());
+                         fs::create_symlink(victim, entry.path());
+                         swapped = true;
+                     }
+             };
              write(path("swapped.txt"), old);
              write(path("victim.txt"), "victim\n");
-             std::atomic<bool> held{false};
-             std::atomic<bool> swapped{false};
-             std::thread road(
-                 [&]
-                 {
-                     VectorHistoryDataLock lock(&x->vh);
-                     held = true;
-                     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                     while (!swapped && std::chrono::steady_clock::now() < until)
-                     {
-                         for (const auto& entry : fs::directory_iterator(folder))
-                             if (!swapped && entry.path().filename().string().rfind(".morvane-", 0) == 0)
-                             {
-                                 fs::remove(entry.path());
-                                 fs::create_symlink(path("victim.txt"), entry.path());
-                                 swapped = true;
-                             }
-                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                     }
-                 });
-             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-             while (!held && std::chrono::steady_clock::now() < until)
-                 std::this_thread::yield();
              send(x, "writefilter " + path("swapped.txt"));
-             road.join();
              fileWriter_seams.openNameless = nullptr;
+             fileWriter_seams.meanwhile = nullptr;
              std::vector<std::string> said = console();
              said.push_back(swapped ? "swapped" : "never seen");
              return said;

@@ -897,9 +897,9 @@ TEST(FileWriter, AKilledWriteLeavesNothingBehind)
 // opened to be written where it stands, is refused: the node opened is the
 // one looked at.
 std::function<void()> gMeanwhile;
-void run_meanwhile(const char*)
+void run_meanwhile(const char* step)
 {
-    if (gMeanwhile)
+    if (gMeanwhile && std::strcmp(step, "open in place") == 0)
         gMeanwhile();
 }
 
