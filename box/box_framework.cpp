@@ -1,4 +1,5 @@
 #include "box/box_framework.h"
+#include "box/box_methods.h"
 
 #include "box/box_juce.h"
 #include "box/box_limits.h"
@@ -27,11 +28,6 @@ constexpr const char* DefaultRectText = "0. 0. 310. 128.";
 
 std::thread::id mainThread;
 std::once_flag juceOnce;
-
-template <typename F> method as_method(F f)
-{
-    return reinterpret_cast<method>(f);
-}
 
 bool is_number(const atom& a)
 {

@@ -1,6 +1,7 @@
 // The morvane class: its set-up, creation and freeing, analysis attributes and
 // messages, on top of the vector-history framework.
 #include "box/box_morvane.h"
+#include "box/box_methods.h"
 
 #include "box/box_limits.h"
 #include "box/box_symbols.h"
@@ -23,11 +24,6 @@ MorvanePanelFactory& panelFactory()
 {
     static MorvanePanelFactory factory;
     return factory;
-}
-
-template <typename F> method as_method(F f)
-{
-    return reinterpret_cast<method>(f);
 }
 
 // The analysis a mode or optimisation word selects: any word but "magnitude" selects power,

@@ -2,16 +2,12 @@
 // box's border, so box pixels are shifted by that border before the panel
 // routes them.
 #include "box/box_framework.h"
+#include "box/box_methods.h"
 
 namespace
 {
 
 constexpr double Border = 1.0;
-
-template <typename F> method as_method(F f)
-{
-    return reinterpret_cast<method>(f);
-}
 
 SpectrumMouseFlags flags_of(vectorhistorySt* x)
 {

@@ -1,4 +1,5 @@
 #include "box/view_text.h"
+#include "box/box_methods.h"
 
 #include "box/box_symbols.h"
 #include "box/gui_interfaces.h"
@@ -13,11 +14,6 @@
 
 namespace
 {
-
-template <typename F> method as_method(F f)
-{
-    return reinterpret_cast<method>(f);
-}
 
 bool is_blank(char c)
 {

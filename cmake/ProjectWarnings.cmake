@@ -222,6 +222,9 @@ function(morvane_finish_targets)
             endforeach()
         endif()
     endforeach()
+    if(NOT MORVANE_FUZZ)
+        morvane_unity_targets("${targets}")
+    endif()
 endfunction()
 
 # A GoogleTest program registered with CTest. THREADED marks the programs

@@ -14,7 +14,6 @@
 namespace
 {
 const double kNoTime = DBL_MAX;
-const SdifSignature k1LAB = SdifStringToSignature("1LAB");
 const SdifSignature k1NVT = SdifStringToSignature("1NVT");
 
 // The time of the member's next element; a member past its end, or whose

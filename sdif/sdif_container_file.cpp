@@ -13,7 +13,6 @@
 namespace
 {
 constexpr int kMaxTracks = 1000;
-const SdifSignature k1LAB = SdifStringToSignature("1LAB");
 
 SdifSignature trackSignature(int j)
 {

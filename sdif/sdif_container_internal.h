@@ -35,6 +35,9 @@ struct VostSdifRecordHeadSt
 
 constexpr int kVostSdifMessageSize = 1024;
 
+// The signature of the matrix that holds an element's label.
+inline const SdifSignature k1LAB = SdifStringToSignature("1LAB");
+
 struct vostSdifImportData
 {
     VostSdifRecordHeadSt Head;

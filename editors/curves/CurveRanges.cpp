@@ -1,15 +1,11 @@
 #include "editors/curves/CurveEditor.h"
+#include "editors/framework/core/DralUtilities.h"
 #include "editors/framework/widgets/ValueRulerLabels.h"
 
 #include <cmath>
 
 namespace
 {
-bool finiteAsFloat(double v)
-{
-    return std::isfinite(static_cast<float>(v));
-}
-
 // Visits the points of a record that lists them (is_vector 0) through its point iteration,
 // at most count of them, so that a list that never ends cannot hold the editor.
 template <typename F>
@@ -73,12 +69,12 @@ void CurveEditor::initOriginalLength(bool lock, void* object, double* length, do
         for (int i = n - 1; i >= 0 && !haveLast; --i)
         {
             readPoint(object, curve, i, &last, &y);
-            haveLast = finiteAsFloat(last);
+            haveLast = DralUtilities::finiteAsFloat(last);
         }
         for (int i = 0; i < n && !haveFirst; ++i)
         {
             readPoint(object, curve, i, &first, &y);
-            haveFirst = finiteAsFloat(first);
+            haveFirst = DralUtilities::finiteAsFloat(first);
         }
     }
     else
@@ -86,7 +82,7 @@ void CurveEditor::initOriginalLength(bool lock, void* object, double* length, do
         walkPointList(slots, object, dataHandle, curve, n,
                       [&](double x, double)
                       {
-                          if (!finiteAsFloat(x))
+                          if (!DralUtilities::finiteAsFloat(x))
                               return;
                           if (!haveFirst)
                               first = x;
@@ -115,7 +111,7 @@ void CurveEditor::init_v_range(bool lock, void* object, double* min, double* max
     bool seen = false;
     auto visit = [&](double, double y)
     {
-        if (std::isnan(y) || (rangeSkipsInfinities && !finiteAsFloat(y)))
+        if (std::isnan(y) || (rangeSkipsInfinities && !DralUtilities::finiteAsFloat(y)))
             return;
         seen = true;
         lo = std::min(lo, y);

@@ -1,4 +1,5 @@
 #include "editors/curves/MultibpfEditor.h"
+#include "editors/framework/widgets/ValueRulerLabels.h"
 #include "editors/framework/core/DirectCanvas.h"
 
 #include <cmath>
@@ -9,12 +10,6 @@ namespace
 juce::Colour shadeOf(juce::Colour c, float amount)
 {
     return c.getBrightness() > 0.6f ? c.darker(amount) : c.brighter(amount);
-}
-
-int textWidth(const juce::Font& labelFont, const juce::String& text)
-{
-    const juce::MessageManagerLock lock;
-    return labelFont.getStringWidth(text);
 }
 
 void drawRotated(juce::Graphics& g, const juce::String& text, const juce::Font& labelFont,
@@ -261,7 +256,8 @@ void MultibpfEditor::drawBpfNames(juce::Graphics& g, void* object, int curve, ju
     g.setFont(labelFont);
     g.setColour(colour);
     const int fontHeight = static_cast<int>(fh);
-    g.drawText(name, 2, laneOffset + laneSize - fontHeight, textWidth(labelFont, name), fontHeight,
+    g.drawText(name, 2, laneOffset + laneSize - fontHeight,
+               ValueRulerLabels::textWidth(labelFont, name), fontHeight,
                juce::Justification::centredLeft, false);
 }
 
@@ -276,7 +272,7 @@ void MultibpfEditor::drawNanOrInfText(juce::Graphics& g, double value, int x, in
     const float f = static_cast<float>(value);
     const juce::String text = std::isinf(f) ? (f > 0.0f ? "inf" : "-inf") : "NaN";
     const int back = text == "-inf" ? 7 : 5;
-    const float width = static_cast<float>(textWidth(textFont, text) + 2);
+    const float width = static_cast<float>(ValueRulerLabels::textWidth(textFont, text) + 2);
     const float fh = namesFont.getHeight();
     drawRotated(g, text, namesFont, foregroundColor, width, fh, static_cast<float>(x) + fh,
                 static_cast<float>(y - back));
@@ -388,10 +384,10 @@ void MultibpfEditor::drawInfoBackground(juce::Graphics& g)
         const int laneStart = superposed ? 0
                               : vertical ? static_cast<int>(getWidth() - (k + 1) * L)
                                          : static_cast<int>(k * L);
-        drawSingleViewInfoBackground(g, labelFont, curve, k, laneStart,
-                                     superposed ? total : static_cast<int>(L), minText,
-                                     textWidth(labelFont, minText) + 2, maxText,
-                                     textWidth(labelFont, maxText) + 2, fontHeight);
+        drawSingleViewInfoBackground(
+            g, labelFont, curve, k, laneStart, superposed ? total : static_cast<int>(L), minText,
+            ValueRulerLabels::textWidth(labelFont, minText) + 2, maxText,
+            ValueRulerLabels::textWidth(labelFont, maxText) + 2, fontHeight);
     }
 }
 

@@ -1,14 +1,10 @@
 #include "editors/curves/SplineEditor.h"
+#include "editors/framework/core/DralUtilities.h"
 
 #include <cmath>
 
 namespace
 {
-bool finiteAsFloat(double v)
-{
-    return std::isfinite(static_cast<float>(v));
-}
-
 juce::Point<float> toFloat(juce::Point<int> p)
 {
     return p.toFloat();
@@ -79,7 +75,7 @@ void SplineEditor::drawCurve(juce::Graphics& g, void* object, bool envelope, boo
     {
         double x = 0.0, y = 0.0;
         readPoint(object, k, &x, &y);
-        if (!finiteAsFloat(x))
+        if (!DralUtilities::finiteAsFloat(x))
             continue;
         if (firstVisible < 0 && x >= left)
             firstVisible = k;
@@ -123,12 +119,12 @@ void SplineEditor::drawCurve(juce::Graphics& g, void* object, bool envelope, boo
         for (int i = first; i < last; ++i)
         {
             const Node b = readNode(object, i + 1);
-            if (finiteAsFloat(a.x) && finiteAsFloat(b.x))
+            if (DralUtilities::finiteAsFloat(a.x) && DralUtilities::finiteAsFloat(b.x))
             {
                 auto at = [&](double t, double v)
                 {
                     // The quadratic envelope shows values it cannot place at mid-height.
-                    if (!cubic && !finiteAsFloat(v))
+                    if (!cubic && !DralUtilities::finiteAsFloat(v))
                         return m.vertical
                                    ? juce::Point<float>(valueEdge / 2.0f,
                                                         static_cast<float>(m.y(t)))
@@ -167,7 +163,7 @@ void SplineEditor::drawCurve(juce::Graphics& g, void* object, bool envelope, boo
         {
             if (cubic)
                 drawPoint(last, a);
-            else if (!pointsCrowded && (m.vertical || finiteAsFloat(a.y)))
+            else if (!pointsCrowded && (m.vertical || DralUtilities::finiteAsFloat(a.y)))
                 drawPointMarker(g, m.at(a.x, a.y), own && selection.contains(last), 0.8f);
         }
         return;

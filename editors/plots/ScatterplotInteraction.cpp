@@ -1,4 +1,5 @@
 #include "editors/plots/ScatterplotEditor.h"
+#include "editors/framework/core/DralUtilities.h"
 
 #include <algorithm>
 #include <array>
@@ -34,11 +35,6 @@ juce::Point<int> unpackPosition(std::uint64_t word)
 {
     return {static_cast<int>(static_cast<std::uint32_t>(word >> 32)),
             static_cast<int>(static_cast<std::uint32_t>(word & 0xffffffffu))};
-}
-
-int truncatedPixel(double v)
-{
-    return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0;
 }
 
 juce::Line<float> edgeLine(float x1, float y1, float x2, float y2) { return {x1, y1, x2, y2}; }
@@ -84,8 +80,9 @@ juce::Point<double> ScatterplotEditor::drawnSize(const Node& node, double bothW,
 bool ScatterplotEditor::culled(juce::Point<int> c, double w, double h)
 {
     const int width = getWidth(), height = getHeight();
-    const int left = truncatedPixel(c.x - w / 2.0), top = truncatedPixel(c.y - h / 2.0);
-    const int wi = truncatedPixel(w), hi = truncatedPixel(h);
+    const int left = DralUtilities::truncateOrZero(c.x - w / 2.0),
+              top = DralUtilities::truncateOrZero(c.y - h / 2.0);
+    const int wi = DralUtilities::truncateOrZero(w), hi = DralUtilities::truncateOrZero(h);
     return !(top < height && left < width && left + wi > 0 && top + hi > 0 && wi > 0 && hi > 0
              && width > 0 && height > 0);
 }
@@ -252,8 +249,8 @@ void ScatterplotEditor::scatterplotSelectInRectByBuffer(juce::Rectangle<int> r,
         if (source == target)
         {
             const juce::Point<double> size = loopSize(*source, true);
-            const juce::Point<int> corner(truncatedPixel(a.x - size.x / 2.0),
-                                          truncatedPixel(a.y - size.y / 2.0));
+            const juce::Point<int> corner(DralUtilities::truncateOrZero(a.x - size.x / 2.0),
+                                          DralUtilities::truncateOrZero(a.y - size.y / 2.0));
             if (containsClosed(r, corner) || crossesAnEdge(loopArc(a, size.x, size.y), r))
                 scatterplotSelectConnection(connection);
             continue;
@@ -432,8 +429,8 @@ void ScatterplotEditor::scatterplotMoveSelection(int dx, int dy)
         if (sourceNode == nullptr)
             return;
         const juce::Point<int> c = nodeCentre(*sourceNode);
-        Node* target = scatterplotGetNodeAt(truncatedPixel(c.x + pressOffsetX + dx),
-                                            truncatedPixel(c.y + pressOffsetY + dy));
+        Node* target = scatterplotGetNodeAt(DralUtilities::truncateOrZero(c.x + pressOffsetX + dx),
+                                            DralUtilities::truncateOrZero(c.y + pressOffsetY + dy));
         if (target == nullptr)
             return;
         record->lock_data(dataObject, dataHandle, 0);

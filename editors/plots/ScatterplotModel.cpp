@@ -25,11 +25,6 @@ struct RowValues
     juce::Font font;
 };
 
-int truncated(double v)
-{
-    return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0;
-}
-
 int widthColumn(const Parameters& p)
 {
     return p.mapped(width) ? p.columnIndex[width] : p.columnIndex[fixedwidth];
@@ -55,8 +50,8 @@ RowValues prepare(const ReadContext& c)
     v.connectionThickness = p.defaults[connectionthickness];
     v.fallbackWidth = v.width;
     v.fallbackHeight = v.height;
-    v.typeDefault = truncated(p.defaults[type]);
-    v.labelPositionDefault = truncated(p.defaults[labelposition]);
+    v.typeDefault = DralUtilities::truncateOrZero(p.defaults[type]);
+    v.labelPositionDefault = DralUtilities::truncateOrZero(p.defaults[labelposition]);
     v.font = c.labelFont;
     return v;
 }
@@ -197,10 +192,11 @@ void readRow(const ReadContext& c, void* object, int row, int bufferIndex, RowVa
         connection->bufferIndex = bufferIndex;
         connection->style = p.mapped(connectionstyle)
                                 ? p.intOf(connectionstyle, v.connectionStyle)
-                                : truncated(p.defaults[connectionstyle]);
-        connection->thickness = p.mapped(connectionthickness)
-                                    ? p.intOf(connectionthickness, v.connectionThickness)
-                                    : truncated(p.defaults[connectionthickness]);
+                                : DralUtilities::truncateOrZero(p.defaults[connectionstyle]);
+        connection->thickness =
+            p.mapped(connectionthickness)
+                ? p.intOf(connectionthickness, v.connectionThickness)
+                : DralUtilities::truncateOrZero(p.defaults[connectionthickness]);
         connection->colour = connectionColourOf(c, v);
         connection->headSize = p.mapped(connectionheadsize) ? v.headSize : 10.0;
         connection->weight = p.mapped(connectionweight) ? v.weight : 1.0;

@@ -1,4 +1,5 @@
 #include "editors/plots/ScatterplotEditor.h"
+#include "editors/framework/core/DralUtilities.h"
 
 #include <cmath>
 
@@ -7,8 +8,6 @@ using namespace scatterplot;
 namespace
 {
 const juce::Colour markGrey = juce::Colours::grey.withAlpha(0.5f);
-
-int whole(double v) { return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; }
 
 juce::Rectangle<float> boxAround(double cx, double cy, double w, double h)
 {
@@ -120,7 +119,8 @@ void ScatterplotEditor::drawScatterplotMovingConnection(juce::Graphics& g)
         return;
     const juce::Point<int> a = nodeCentre(*sourceNode);
     const double ex = a.x + pressOffsetX + moveDx, ey = a.y + pressOffsetY + moveDy;
-    if (const Node* target = scatterplotGetNodeAt(whole(ex), whole(ey)))
+    if (const Node* target = scatterplotGetNodeAt(DralUtilities::truncateOrZero(ex),
+                                                  DralUtilities::truncateOrZero(ey)))
     {
         // Data sizes only: fixed sizes and zero sizes as they are.
         const bool vertical = container->isVertical();
@@ -226,9 +226,10 @@ void ScatterplotEditor::drawHighlightAt(juce::Graphics& g, float scale, juce::Po
             }
             continue;
         }
-        const int cx = whole(origin.x + c.x * static_cast<double>(scale));
-        const int cy = whole(origin.y + c.y * static_cast<double>(scale));
-        const int ws = whole(w * static_cast<double>(scale)), hs = whole(h * static_cast<double>(scale));
+        const int cx = DralUtilities::truncateOrZero(origin.x + c.x * static_cast<double>(scale));
+        const int cy = DralUtilities::truncateOrZero(origin.y + c.y * static_cast<double>(scale));
+        const int ws = DralUtilities::truncateOrZero(w * static_cast<double>(scale)),
+                  hs = DralUtilities::truncateOrZero(h * static_cast<double>(scale));
         const juce::Rectangle<float> box(static_cast<float>(cx - ws / 2), static_cast<float>(cy - hs / 2),
                                          static_cast<float>(ws), static_cast<float>(hs));
         if (node->angle == 0.0)

@@ -1,4 +1,5 @@
 #include "editors/plots/ScatterplotEditor.h"
+#include "editors/framework/core/DralUtilities.h"
 #include "editors/framework/core/DirectCanvas.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ enum LookKind
     turnedEllipseLook,
     markerLook
 };
-
-int whole(double v) { return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; }
 
 float measure(const juce::Font& font, const juce::String& text)
 {
@@ -171,8 +170,9 @@ void ScatterplotEditor::drawScatterplotView(juce::Graphics& g, const BufferModel
             h = w;
         else if (w == 0.0)
             w = h;
-        const int left = whole(c.x - w / 2.0), top = whole(c.y - h / 2.0);
-        const int wi = whole(w), hi = whole(h);
+        const int left = DralUtilities::truncateOrZero(c.x - w / 2.0),
+                  top = DralUtilities::truncateOrZero(c.y - h / 2.0);
+        const int wi = DralUtilities::truncateOrZero(w), hi = DralUtilities::truncateOrZero(h);
         if (!(top < height && left < width && left + wi > 0 && top + hi > 0 && wi > 0 && hi > 0
               && width > 0 && height > 0))
             continue;
@@ -347,11 +347,13 @@ void ScatterplotEditor::paintMarkerShape(juce::Graphics& g, double x, double y, 
         const juce::String text(texts[type]);
         const int half = static_cast<int>(measure(textFont, text)) / 2;
         g.setFont(textFont);
-        g.drawSingleLineText(text, whole(x - half), whole(y + 4.0));
+        g.drawSingleLineText(text, DralUtilities::truncateOrZero(x - half),
+                             DralUtilities::truncateOrZero(y + 4.0));
         break;
     }
     case 6:
-        g.drawRect(whole(x - 3.0), whole(y - 3.0), 6, 6, 1);
+        g.drawRect(DralUtilities::truncateOrZero(x - 3.0), DralUtilities::truncateOrZero(y - 3.0),
+                   6, 6, 1);
         break;
     case 7:
         if (vertical)

@@ -1,4 +1,5 @@
 #include "editors/framework/core/DralUtilities.h"
+#include "editors/framework/widgets/ValueRulerLabels.h"
 #include "editors/plots/ScatterplotEditor.h"
 
 #include <cmath>
@@ -6,14 +7,6 @@
 
 namespace
 {
-int textWidth(const juce::Font& font, const juce::String& text)
-{
-    const juce::MessageManagerLock lock;
-    return font.getStringWidth(text);
-}
-
-int whole(double v) { return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; }
-
 juce::String cut(double value, int decimals)
 {
     return DralUtilities::formatDecimalString(juce::String(value), decimals, true);
@@ -24,14 +17,15 @@ int ScatterplotEditor::rulerDecimals(double probe, int rulerSize, int tick)
 {
     const juce::String text(probe);
     const int dot = text.indexOfChar('.');
-    int previous = textWidth(textFont, dot < 0 ? text : text.substring(0, dot));
+    int previous = ValueRulerLabels::textWidth(textFont, dot < 0 ? text : text.substring(0, dot));
     int decimals = 0;
     if (rulerSize <= previous + tick + 4)
         return 0;
     // Bounded: a double never has more than a few hundred decimals.
     while (decimals < 400)
     {
-        const int w = textWidth(textFont, DralUtilities::formatDecimalString(text, decimals + 1, true));
+        const int w = ValueRulerLabels::textWidth(
+            textFont, DralUtilities::formatDecimalString(text, decimals + 1, true));
         if (w <= previous || !(rulerSize > w + tick + 4))
             break;
         previous = w;
@@ -56,16 +50,17 @@ void ScatterplotEditor::drawInfoBackground(juce::Graphics& g)
     const bool vertical = container->isVertical();
     const int d = rulerDecimals(vertical ? lowest + 2.0 * n * s : viewMax + 1.0, R, T);
     const juce::String minText = cut(viewMin, d), maxText = cut(viewMax, d);
-    const int wMin = textWidth(textFont, minText), wMax = textWidth(textFont, maxText);
+    const int wMin = ValueRulerLabels::textWidth(textFont, minText),
+              wMax = ValueRulerLabels::textWidth(textFont, maxText);
     g.setColour(foregroundColor);
 
     const auto label = [&](double value, int& width) {
         juce::String text = cut(value, d);
-        width = textWidth(textFont, text);
+        width = ValueRulerLabels::textWidth(textFont, text);
         if (width + T > R)
         {
             text = "...";
-            width = textWidth(textFont, text);
+            width = ValueRulerLabels::textWidth(textFont, text);
         }
         return text;
     };
@@ -84,9 +79,11 @@ void ScatterplotEditor::drawInfoBackground(juce::Graphics& g)
     if (!vertical)
     {
         const int H = getHeight();
-        g.drawSingleLineText(minText, std::max(0, whole(R - T - wMin - 2.0)), H);
+        g.drawSingleLineText(minText,
+                             std::max(0, DralUtilities::truncateOrZero(R - T - wMin - 2.0)), H);
         g.drawHorizontalLine(H - 1, rt, r);
-        g.drawSingleLineText(maxText, std::max(0, whole(R - T - wMax - 2.0)), fh - 2);
+        g.drawSingleLineText(
+            maxText, std::max(0, DralUtilities::truncateOrZero(R - T - wMax - 2.0)), fh - 2);
         g.drawHorizontalLine(0, rt, r);
         g.setColour(darkShade);
         g.drawLine(static_cast<float>(clip.getWidth() - 1), 0.0f, r - 1.0f, static_cast<float>(H));
@@ -98,10 +95,10 @@ void ScatterplotEditor::drawInfoBackground(juce::Graphics& g)
     {
         const int W = getWidth();
         rotated(minText, wMin, static_cast<float>(fh + 1),
-                static_cast<float>(std::max(0, whole(R - T - wMin))));
+                static_cast<float>(std::max(0, DralUtilities::truncateOrZero(R - T - wMin))));
         g.drawVerticalLine(W - 1, rt, r);
         rotated(maxText, wMax, static_cast<float>(W - fh / 2 + 2),
-                static_cast<float>(std::max(0, whole(R - T - wMax))));
+                static_cast<float>(std::max(0, DralUtilities::truncateOrZero(R - T - wMax))));
         g.drawVerticalLine(0, rt, r);
         g.setColour(darkShade);
         g.drawHorizontalLine(clip.getHeight() - 1, 0.0f, static_cast<float>(W));
@@ -127,8 +124,9 @@ void ScatterplotEditor::drawInfoBackground(juce::Graphics& g)
                 {
                     int width = 0;
                     const juce::String text = label(t, width);
-                    g.drawSingleLineText(text, std::max(0, whole(R - T - width - 2.0)),
-                                         y + fh / 2 - 2);
+                    g.drawSingleLineText(
+                        text, std::max(0, DralUtilities::truncateOrZero(R - T - width - 2.0)),
+                        y + fh / 2 - 2);
                 }
                 g.drawHorizontalLine(y, rt, r);
             }
@@ -141,7 +139,8 @@ void ScatterplotEditor::drawInfoBackground(juce::Graphics& g)
                 int width = 0;
                 const juce::String text = label(t, width);
                 rotated(text, width, static_cast<float>(x + fh / 2),
-                        static_cast<float>(std::max(0, whole(R - T - width)) - 1));
+                        static_cast<float>(
+                            std::max(0, DralUtilities::truncateOrZero(R - T - width)) - 1));
             }
             g.drawVerticalLine(x, rt, r);
         }

@@ -9,8 +9,6 @@ namespace
 constexpr int doubleClickMs = 300;
 constexpr int minColumnWidth = 50;
 
-int truncated(double v) { return DralUtilities::saturateToInt(v); }
-
 const juce::Rectangle<double> noBounds{-1.0, -1.0, -1.0, -1.0};
 
 // A whole finite number: sign, digits, one point, an exponent; nothing else around it.
@@ -97,7 +95,7 @@ int MatrixEditor::MatrixDisplay::getLineByY(double y)
     const double y0 = firstRowTop(hh);
     for (int k = 0; k < v; ++k)
         if (y >= y0 + k * hh && y < y0 + (k + 1) * hh)
-            return truncated(top + k);
+            return DralUtilities::saturateToInt(top + k);
     return -1;
 }
 
@@ -140,7 +138,7 @@ bool MatrixEditor::MatrixDisplay::clickOnResizeColumn(int x, int* column)
 {
     *column = -1;
     const int columns = editor->getCols();
-    const int first = truncated(editor->firstVisibleColumn);
+    const int first = DralUtilities::saturateToInt(editor->firstVisibleColumn);
     if (first >= columns || x < editor->getColumnLeft(first))
         return false;
     for (int c = first; c < columns; ++c)
@@ -273,7 +271,8 @@ void MatrixEditor::MatrixDisplay::mouseDown(const juce::MouseEvent& e)
         if ((visibility == DralTypes::header_all || visibility == DralTypes::header_rows) &&
             x >= 0 && x <= editor->rowHeaderWidth && y > T)
         {
-            const int row = truncated((y - T) / editor->getRowHeight() + editor->firstVisibleRow);
+            const int row = DralUtilities::saturateToInt((y - T) / editor->getRowHeight() +
+                                                         editor->firstVisibleRow);
             if (row < editor->getRows())
                 editor->selectedRows.add(row);
         }
@@ -398,7 +397,7 @@ bool MatrixEditor::MatrixDisplay::keyPressed(const juce::KeyPress& key)
             {
                 editor->firstVisibleColumn -= 1.0;
                 if (editor->horizontalScrollBar->isVisible())
-                    scrollToColumn(truncated(editor->firstVisibleColumn));
+                    scrollToColumn(DralUtilities::saturateToInt(editor->firstVisibleColumn));
                 else
                     horizontalOffset = 0.0;
             }
@@ -418,7 +417,7 @@ bool MatrixEditor::MatrixDisplay::keyPressed(const juce::KeyPress& key)
             if (editor->selectedColumn > editor->firstVisibleColumn + k - 1)
             {
                 editor->firstVisibleColumn += 1.0;
-                scrollToColumn(truncated(editor->firstVisibleColumn));
+                scrollToColumn(DralUtilities::saturateToInt(editor->firstVisibleColumn));
             }
             editor->backgroundImageDirty = true;
             repaint();
@@ -447,7 +446,7 @@ bool MatrixEditor::MatrixDisplay::keyPressed(const juce::KeyPress& key)
         {
             const int r = rows.getLast() + 1;
             stepRowSelection(r, shift);
-            const int w = truncated(editor->getVisibleRowCount(count));
+            const int w = DralUtilities::saturateToInt(editor->getVisibleRowCount(count));
             if (r > editor->firstVisibleRow + w - 1)
                 scrollRowsBy(1.0);
             repaint();
@@ -472,14 +471,15 @@ void MatrixEditor::MatrixDisplay::editCell(int row, int column)
     const int w = editor->getColumnWidth(column);
     int kind = 0;
     editor->lock();
-    const juce::String text = getTextForCell(row, column, truncated(w - 2), editor->cellFont, &kind,
-                                             false);
+    const juce::String text = getTextForCell(row, column, DralUtilities::saturateToInt(w - 2),
+                                             editor->cellFont, &kind, false);
     editor->unlock();
 
-    textField->setBounds(truncated(editor->getColumnLeft(column)),
-                         truncated((row - editor->firstVisibleRow) * editor->getRowHeight() +
-                                   editor->getHeaderOffset()),
-                         w, editor->getRowHeight());
+    textField->setBounds(
+        DralUtilities::saturateToInt(editor->getColumnLeft(column)),
+        DralUtilities::saturateToInt((row - editor->firstVisibleRow) * editor->getRowHeight() +
+                                     editor->getHeaderOffset()),
+        w, editor->getRowHeight());
     textField->setFont(editor->cellFont);
     textField->setColour(EditorTextField::backgroundColourId, editor->drawingBackground());
     textField->setColour(EditorTextField::textColourId, editor->drawingForeground());

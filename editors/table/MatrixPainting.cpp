@@ -13,10 +13,6 @@ namespace
 {
 constexpr int tooltipDelayMs = 300;
 
-int truncated(double v)
-{
-    return DralUtilities::saturateToInt(v);
-}
 } // namespace
 
 // ---------------------------------------------------------------- life cycle
@@ -169,9 +165,9 @@ void MatrixEditor::MatrixDisplay::paintGrid(juce::Graphics& g)
     const int T = editor->getHeaderOffset();
     const int rh = editor->getRowHeight();
     const double v = editor->getVisibleRowCount(rows);
-    const int first = truncated(editor->firstVisibleColumn);
+    const int first = DralUtilities::saturateToInt(editor->firstVisibleColumn);
     const int n = juce::jmin(editor->getFittingColumnCount(columns) + 1, columns);
-    const int y0 = truncated(firstRowTop(editor->getColumnHeaderHeight()));
+    const int y0 = DralUtilities::saturateToInt(firstRowTop(editor->getColumnHeaderHeight()));
 
     g.setColour(editor->gridColour);
     if (n >= 2)
@@ -179,7 +175,8 @@ void MatrixEditor::MatrixDisplay::paintGrid(juce::Graphics& g)
         const float bottom = static_cast<float>(T + rh * v);
         for (int c = first; c <= first + n - 2 && c < columns; ++c)
         {
-            const int x = truncated(editor->getColumnLeft(c) + editor->getColumnWidth(c));
+            const int x =
+                DralUtilities::saturateToInt(editor->getColumnLeft(c) + editor->getColumnWidth(c));
             g.drawVerticalLine(x, static_cast<float>(T), bottom);
         }
     }
@@ -194,9 +191,9 @@ void MatrixEditor::MatrixDisplay::paintCels(juce::Graphics& g)
     const int rh = editor->getRowHeight();
     const double v = editor->getVisibleRowCount(rows);
     const double top = editor->firstVisibleRow;
-    const int first = truncated(editor->firstVisibleColumn);
+    const int first = DralUtilities::saturateToInt(editor->firstVisibleColumn);
     const int n = juce::jmin(editor->getFittingColumnCount(columns) + 1, columns);
-    const int y0 = truncated(firstRowTop(editor->getColumnHeaderHeight()));
+    const int y0 = DralUtilities::saturateToInt(firstRowTop(editor->getColumnHeaderHeight()));
     const juce::Font& font = editor->cellFont;
     const juce::Colour foreground = editor->drawingForeground();
     const int f = static_cast<int>(font.getHeight());
@@ -212,13 +209,13 @@ void MatrixEditor::MatrixDisplay::paintCels(juce::Graphics& g)
         const int w = editor->getColumnWidth(c);
         for (int k = 0; k < v && top + k < rows; ++k)
         {
-            const int r = truncated(top + k);
+            const int r = DralUtilities::saturateToInt(top + k);
             const int y = y0 + k * rh;
             int kind = 4;
             const juce::String text = getTextForCell(r, c, w - 2, font, &kind, true);
             if (kind == 3)
             {
-                const juce::Rectangle<int> box(truncated(x), y, w, rh);
+                const juce::Rectangle<int> box(DralUtilities::saturateToInt(x), y, w, rh);
                 g.setColour(juce::Colours::lightgrey.withAlpha(0.5f));
                 g.fillRect(box);
                 g.setColour(juce::Colours::grey);
@@ -226,8 +223,8 @@ void MatrixEditor::MatrixDisplay::paintCels(juce::Graphics& g)
                 g.setColour(foreground);
             }
             const int textWidth = TableText::width(font, text);
-            g.drawSingleLineText(text, truncated(x + (w - textWidth) * 0.5), y + baseline,
-                                 juce::Justification::left);
+            g.drawSingleLineText(text, DralUtilities::saturateToInt(x + (w - textWidth) * 0.5),
+                                 y + baseline, juce::Justification::left);
         }
         x += w;
     }
@@ -249,9 +246,9 @@ void MatrixEditor::MatrixDisplay::paintHeaders(juce::Graphics& g)
     const int W = getWidth();
     const int H = getHeight();
     const int hh = editor->getColumnHeaderHeight();
-    const int first = truncated(editor->firstVisibleColumn);
+    const int first = DralUtilities::saturateToInt(editor->firstVisibleColumn);
     const int n = juce::jmin(editor->getFittingColumnCount(columns) + 1, columns);
-    const int y0 = truncated(firstRowTop(hh));
+    const int y0 = DralUtilities::saturateToInt(firstRowTop(hh));
     const juce::Font& font = editor->headerFont;
     const int hf = static_cast<int>(font.getHeight());
     const int d = static_cast<int>(font.getDescent());
@@ -276,8 +273,8 @@ void MatrixEditor::MatrixDisplay::paintHeaders(juce::Graphics& g)
         {
             const int w = editor->getColumnWidth(c);
             g.setColour(border);
-            g.drawVerticalLine(truncated(x), 0.0f, static_cast<float>(hh));
-            g.drawVerticalLine(truncated(x + w), 0.0f, static_cast<float>(hh));
+            g.drawVerticalLine(DralUtilities::saturateToInt(x), 0.0f, static_cast<float>(hh));
+            g.drawVerticalLine(DralUtilities::saturateToInt(x + w), 0.0f, static_cast<float>(hh));
             juce::String name = columnName(c);
             int nameWidth = TableText::width(font, name);
             if (nameWidth >= w - 8)
@@ -286,8 +283,8 @@ void MatrixEditor::MatrixDisplay::paintHeaders(juce::Graphics& g)
                 nameWidth = TableText::width(font, name);
             }
             g.setColour(foreground);
-            g.drawSingleLineText(name, truncated(x + (w - nameWidth) * 0.5), (hh - hf) / 2 + hf - d,
-                                 juce::Justification::left);
+            g.drawSingleLineText(name, DralUtilities::saturateToInt(x + (w - nameWidth) * 0.5),
+                                 (hh - hf) / 2 + hf - d, juce::Justification::left);
             x += w;
         }
     }
@@ -303,7 +300,7 @@ void MatrixEditor::MatrixDisplay::paintHeaders(juce::Graphics& g)
         for (int k = 0; k < m; ++k)
         {
             const int y = y0 + k * hh;
-            const juce::String label(truncated(editor->rowNumberBase + top + k));
+            const juce::String label(DralUtilities::saturateToInt(editor->rowNumberBase + top + k));
             g.setColour(foreground);
             g.drawSingleLineText(label, (rowHeaderWidth - TableText::width(font, label)) / 2 - 1,
                                  y + (hh - hf) / 2 + hf, juce::Justification::left);
@@ -348,14 +345,14 @@ void MatrixEditor::MatrixDisplay::paintSelection(juce::Graphics& g)
     const int* from = std::lower_bound(selected.begin(), selected.end(),
                                        static_cast<int>(std::ceil(top)));
     for (const int* it = from; it != selected.end() && *it < top + q; ++it)
-        g.fillRect(L, truncated((*it - top) * hh + headerShown), W - L, rh);
+        g.fillRect(L, DralUtilities::saturateToInt((*it - top) * hh + headerShown), W - L, rh);
 
     const int c = editor->selectedColumn;
-    const int first = truncated(editor->firstVisibleColumn);
+    const int first = DralUtilities::saturateToInt(editor->firstVisibleColumn);
     const int n = juce::jmin(editor->getFittingColumnCount(columns) + 1, columns);
     if (c >= first && c < first + n)
     {
-        int x = truncated(editor->getColumnLeft(c));
+        int x = DralUtilities::saturateToInt(editor->getColumnLeft(c));
         int w = editor->getColumnWidth(c);
         if (x < L)
         {

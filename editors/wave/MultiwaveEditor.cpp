@@ -1,4 +1,5 @@
 #include "editors/wave/MultiwaveEditor.h"
+#include "editors/wave/WaveAxes.h"
 
 #include "editors/framework/widgets/EditorInnerBar.h"
 
@@ -11,10 +12,6 @@ namespace
 constexpr double resetMin = WaveZoom::resetMin;
 constexpr int innerBarHeight = 15;
 
-bool finiteAsFloat(double v)
-{
-    return std::isfinite(static_cast<float>(v));
-}
 } // namespace
 
 DralEditor* createMultiwaveEditor(void* dataObject, void* dataHandle,
@@ -301,21 +298,21 @@ void MultiwaveEditor::init_v_range(bool withLock, void* object, double* low, dou
                 // Wave 0 starts the shared range; the others widen it by finite values only.
                 if (w == 0)
                 {
-                    overallLow = finiteAsFloat(bottom) ? bottom : -1.0;
-                    overallHigh = finiteAsFloat(top) ? top : 1.0;
+                    overallLow = DralUtilities::finiteAsFloat(bottom) ? bottom : -1.0;
+                    overallHigh = DralUtilities::finiteAsFloat(top) ? top : 1.0;
                 }
                 else
                 {
-                    if (finiteAsFloat(bottom) && bottom < overallLow)
+                    if (DralUtilities::finiteAsFloat(bottom) && bottom < overallLow)
                         overallLow = bottom;
-                    if (finiteAsFloat(top) && top > overallHigh)
+                    if (DralUtilities::finiteAsFloat(top) && top > overallHigh)
                         overallHigh = top;
                 }
                 continue;
             }
-            if (!finiteAsFloat(bottom))
+            if (!DralUtilities::finiteAsFloat(bottom))
                 bottom = -1.0;
-            if (!finiteAsFloat(top))
+            if (!DralUtilities::finiteAsFloat(top))
                 top = 1.0;
             if (w < waveBounds.size)
             {
@@ -379,9 +376,9 @@ void MultiwaveEditor::update_v_range(bool withLock, int start, int end)
             remmBounds(w, start, end, &bottom, &top);
         auto& lo = waveBounds.min[static_cast<std::size_t>(w)];
         auto& hi = waveBounds.max[static_cast<std::size_t>(w)];
-        if (finiteAsFloat(bottom) && bottom < lo)
+        if (DralUtilities::finiteAsFloat(bottom) && bottom < lo)
             lo = bottom;
-        if (finiteAsFloat(top) && top > hi)
+        if (DralUtilities::finiteAsFloat(top) && top > hi)
             hi = top;
         unionLow = std::min(unionLow, lo);
         unionHigh = std::max(unionHigh, hi);

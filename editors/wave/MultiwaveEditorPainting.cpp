@@ -1,15 +1,11 @@
 #include "editors/wave/MultiwaveEditor.h"
+#include "editors/wave/WaveAxes.h"
 #include "editors/framework/core/DirectCanvas.h"
 
 #include <cmath>
 
 namespace
 {
-int toInt(double v)
-{
-    return DralUtilities::saturateToInt(v);
-}
-
 juce::Colour shifted(juce::Colour c, float amount)
 {
     return c.getBrightness() > 0.6f ? c.darker(amount) : c.brighter(amount);
@@ -450,8 +446,8 @@ void MultiwaveEditor::drawSingleViewInfoBackground(juce::Graphics& g, juce::Font
         if (zero)
         {
             g.setColour(rulerZeroLineColour);
-            g.drawHorizontalLine(toInt(size - size / span * (0.0 - min) + 0.5) + laneOffset, 0.0f,
-                                 width);
+            g.drawHorizontalLine(
+                WaveAxes::trunc(size - size / span * (0.0 - min) + 0.5) + laneOffset, 0.0f, width);
         }
         return;
     }
@@ -477,6 +473,7 @@ void MultiwaveEditor::drawSingleViewInfoBackground(juce::Graphics& g, juce::Font
     if (zero)
     {
         g.setColour(rulerZeroLineColour);
-        g.drawVerticalLine(toInt((0.0 - min) * (size / span) + laneOffset + 0.5), 0.0f, height);
+        g.drawVerticalLine(WaveAxes::trunc((0.0 - min) * (size / span) + laneOffset + 0.5), 0.0f,
+                           height);
     }
 }

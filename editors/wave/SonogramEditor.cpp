@@ -1,4 +1,5 @@
 #include "editors/wave/SonogramEditor.h"
+#include "editors/wave/WaveAxes.h"
 #include "editors/framework/core/DirectCanvas.h"
 #include "editors/framework/core/DralRecordCalls.h"
 #include "editors/wave/WaveValueRuler.h"
@@ -11,10 +12,6 @@ namespace
 {
 constexpr double largest = 3.4028234663852886e38;
 
-int toInt(double v)
-{
-    return DralUtilities::saturateToInt(v);
-}
 } // namespace
 
 DralEditor* createSonogramEditor(void* dataObject, void* dataHandle,
@@ -359,9 +356,10 @@ SonogramEditor::TimeLines SonogramEditor::timeLines(int frames)
 {
     TimeLines t;
     const double L = indexAxis().length;
-    const int i0 = toInt(editorGetInvXIndex(0.0));
+    const int i0 = WaveAxes::trunc(editorGetInvXIndex(0.0));
     // The index saturates at INT_MAX for far views: one past it is taken in 64 bits.
-    const int i1 = DralUtilities::clampToInt(static_cast<int64_t>(toInt(editorGetInvXIndex(L))) + 1);
+    const int i1 =
+        DralUtilities::clampToInt(static_cast<int64_t>(WaveAxes::trunc(editorGetInvXIndex(L))) + 1);
     t.fpp = (static_cast<double>(i1) - (static_cast<double>(i0) - 1.0)) / L;
     t.first = i0 > 0 ? i0 - 1 : 0;
     t.last = i1 < frames ? i1 : frames - 1;
@@ -520,7 +518,7 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                         p += fpp;
                         // The stride runs past the data before the last pixels: they show
                         // the last frame rather than nothing.
-                        band(std::min(toInt(p + 0.5), frames - 1), x, x + 1);
+                        band(std::min(WaveAxes::trunc(p + 0.5), frames - 1), x, x + 1);
                     }
                 };
                 // Painting the cached background picture or the target itself: the lines go
@@ -534,10 +532,10 @@ void SonogramEditor::paintEditorForeground(juce::Graphics& g, void* object)
                     // From each frame's kept colours. The stride may reach a frame or two
                     // past the last one in view.
                     const int reach =
-                        lines.strided
-                            ? toInt(std::min(frames - 1.0,
-                                             std::ceil(first + (lines.to - lines.from) * fpp) + 1.0))
-                            : last;
+                        lines.strided ? WaveAxes::trunc(std::min(
+                                            frames - 1.0,
+                                            std::ceil(first + (lines.to - lines.from) * fpp) + 1.0))
+                                      : last;
                     rowCache.sync(currentLook(size), values, frames, first, reach);
                     if (direct == nullptr)
                         rowCache.canvas(getWidth(), getHeight());
@@ -714,8 +712,8 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
     // View bounds that reach past the data (a window partly outside it) keep their scale:
     // each bin lies where the bounds put it, and the view is blank beyond the data.
     const bool past = boundsPastData();
-    const int lo = viewMin > 0.0 && (past || viewMin < size) ? toInt(viewMin) : 0;
-    const int hi = viewMax > 0.0 ? toInt(std::min(viewMax, static_cast<double>(size)))
+    const int lo = viewMin > 0.0 && (past || viewMin < size) ? WaveAxes::trunc(viewMin) : 0;
+    const int hi = viewMax > 0.0 ? WaveAxes::trunc(std::min(viewMax, static_cast<double>(size)))
                                  : (past ? 0 : size);
     const int n = hi - lo;
     const double length = v ? getWidth() : getHeight();
@@ -754,7 +752,7 @@ void SonogramEditor::binSpans(long long start, int size, long long total, const 
     // falls into it, where the rule above would put them, so that every visible bin reaches
     // the screen and the lines stay under the spectrum's columns. The first and the last
     // line also take the bins that the view cuts. Nothing is read past the block.
-    const int lines = toInt(length);
+    const int lines = WaveAxes::trunc(length);
     // The bin the view's far end cuts into shows on the last line, as it does wider.
     const long long end = viewMax > hi && hi < size ? hi + 1 : hi;
     const long long readable = std::min(end, total - start);
@@ -921,7 +919,7 @@ double SonogramEditor::getNextEventTime(double t)
 {
     if (isVectorTrack(dataObject))
     {
-        const int k = toInt(editorGetInvXIndex(timePixel(t))) + 1;
+        const int k = WaveAxes::trunc(editorGetInvXIndex(timePixel(t))) + 1;
         return k < frameCount() ? k * step + offset : t;
     }
     void* const none = nullFrame(dataObject);
@@ -942,7 +940,8 @@ juce::Array<int> SonogramEditor::getSelection()
 {
     if (selectionStart == selectionEnd)
         return {};
-    return {toInt((selectionStart - offset) / step), toInt((selectionEnd - offset) / step)};
+    return {WaveAxes::trunc((selectionStart - offset) / step),
+            WaveAxes::trunc((selectionEnd - offset) / step)};
 }
 
 void SonogramEditor::setSelection(juce::Array<int> selection, bool pair)
@@ -1010,7 +1009,7 @@ void SonogramEditor::endSelecting()
     {
         if (isVectorTrack(dataObject))
             selectionStart =
-                toInt(editorGetInvXIndex(timePixel(selectionStart))) * step + offset;
+                WaveAxes::trunc(editorGetInvXIndex(timePixel(selectionStart))) * step + offset;
         else
         {
             double time = 0.0, duration = 0.0;

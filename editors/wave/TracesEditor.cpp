@@ -1,19 +1,11 @@
 #include "editors/wave/TracesEditor.h"
+#include "editors/wave/WaveAxes.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-int toInt(double v)
-{
-    return DralUtilities::saturateToInt(v);
-}
-
-bool finiteAsFloat(double v)
-{
-    return std::isfinite(static_cast<float>(v));
-}
 } // namespace
 
 DralEditor* createTracesEditor(void* dataObject, void* dataHandle,
@@ -584,10 +576,10 @@ void TracesEditor::drawTraceSegment(juce::Graphics& g, double t0, double t1, dou
 {
     if (shape == shapeLines)
     {
-        if (finiteAsFloat(val0) && finiteAsFloat(val1))
+        if (DralUtilities::finiteAsFloat(val0) && DralUtilities::finiteAsFloat(val1))
             draw_lines_trace(g, t0, t1, val0, val1, c0, c1, w0, w1);
     }
-    else if (finiteAsFloat(val0))
+    else if (DralUtilities::finiteAsFloat(val0))
         draw_steps_trace(g, t0, t1, val0, c0, w0);
 }
 
@@ -612,15 +604,16 @@ void TracesEditor::paintTracesSelection(juce::Graphics& g)
     }
     else
     {
-        a = editorGetXFromIndex(toInt(selectionStart));
-        b = editorGetXFromIndex(toInt(selectionEnd) + 1.0);
+        a = editorGetXFromIndex(WaveAxes::trunc(selectionStart));
+        b = editorGetXFromIndex(WaveAxes::trunc(selectionEnd) + 1.0);
     }
     band(g, a, b, 0, vertical() ? getWidth() : getHeight());
 }
 
 bool TracesEditor::Summary::finite() const
 {
-    return finiteAsFloat(min) && finiteAsFloat(max) && finiteAsFloat(mean);
+    return DralUtilities::finiteAsFloat(min) && DralUtilities::finiteAsFloat(max) &&
+           DralUtilities::finiteAsFloat(mean);
 }
 
 TracesEditor::Summary TracesEditor::summarise(const Block& block, int k, double fpp, int trace)
@@ -628,7 +621,7 @@ TracesEditor::Summary TracesEditor::summarise(const Block& block, int k, double 
     Summary s;
     if (!(fpp > 0.0) || k < 0 || k >= block.frames)
         return s;
-    const int m = std::max(1, toInt(fpp));
+    const int m = std::max(1, WaveAxes::trunc(fpp));
     const int end = static_cast<int>(std::min<long long>(static_cast<long long>(k) + m,
                                                          block.frames));
     const int vc = block.hasColumn(valueColumn) ? valueColumn : 0;
@@ -661,7 +654,7 @@ void TracesEditor::draw_traces_interval_for_pixel(juce::Graphics& g, int x, doub
         if (!s.finite())
             continue;
         const juce::Colour colour = traces_valuecolor(clampToDepth(s.colour));
-        const int kNext = toInt(k + fpp);
+        const int kNext = WaveAxes::trunc(k + fpp);
         const bool hasNext = k + fpp < block.frames;
         const Summary s2 = hasNext ? summarise(block, kNext, fpp, trace) : Summary{};
         if (hasNext && !s2.finite())
@@ -732,10 +725,10 @@ void TracesEditor::drawTimeTaggedTracesForInterval(juce::Graphics& g, void* obje
             continue;
         if (shape == shapeLines)
         {
-            if (finiteAsFloat(a[2]) && finiteAsFloat(b[3]))
+            if (DralUtilities::finiteAsFloat(a[2]) && DralUtilities::finiteAsFloat(b[3]))
                 draw_lines_trace(g, a[0], b[1], a[2], b[3], s.colour, b[5], a[6], b[7]);
         }
-        else if (finiteAsFloat(a[2]))
+        else if (DralUtilities::finiteAsFloat(a[2]))
             draw_steps_trace(g, a[0], b[1], a[2], s.colour, a[6]);
     }
 }
@@ -774,8 +767,8 @@ void TracesEditor::paintEditorForeground(juce::Graphics& g, void* object)
         const double L = axis.length;
         if (L > 0.0 && axis.usable())
         {
-            const int i0 = toInt(editorGetInvXIndex(0.0));
-            const int i1 = toInt(editorGetInvXIndex(L)) + 1;
+            const int i0 = WaveAxes::trunc(editorGetInvXIndex(0.0));
+            const int i1 = WaveAxes::trunc(editorGetInvXIndex(L)) + 1;
             const double fpp = (static_cast<double>(i1) - (static_cast<double>(i0) - 1.0)) / L;
             const Block block = readBlock(object);
             const int frames = block.frames;
@@ -803,7 +796,7 @@ void TracesEditor::paintEditorForeground(juce::Graphics& g, void* object)
                     for (int x = editorGetXFromIndex(first); x <= x1; ++x)
                     {
                         p += fpp;
-                        const int k = toInt(p + 0.5);
+                        const int k = WaveAxes::trunc(p + 0.5);
                         if (k >= frames)
                             break;
                         draw_traces_interval_for_pixel(g, x, fpp, k, block);
@@ -883,7 +876,7 @@ juce::Array<int> TracesEditor::getSelection()
 {
     if (selectionStart == selectionEnd)
         return {};
-    return {toInt(selectionStart), toInt(selectionEnd)};
+    return {WaveAxes::trunc(selectionStart), WaveAxes::trunc(selectionEnd)};
 }
 
 void TracesEditor::setSelection(juce::Array<int> selection, bool pair)
@@ -967,7 +960,7 @@ int TracesEditor::getTraceAt(void* object, int x, int y, double* out0, double* o
     }
     else
     {
-        const int f = toInt(editorGetInvXIndex(p));
+        const int f = WaveAxes::trunc(editorGetInvXIndex(p));
         const Block block = readBlock(object);
         if (f >= 0 && f < block.frames)
             for (int k = 0; k < n; ++k)
@@ -1101,8 +1094,9 @@ void TracesEditor::dragSelection(int x, int y, int w, int h, bool, bool)
     else
     {
         const Block block = readBlock(dataObject);
-        const int from = juce::jlimit(0, std::max(block.frames - 1, 0), toInt(selectionStart));
-        const int to = juce::jlimit(-1, block.frames - 1, toInt(selectionEnd));
+        const int from =
+            juce::jlimit(0, std::max(block.frames - 1, 0), WaveAxes::trunc(selectionStart));
+        const int to = juce::jlimit(-1, block.frames - 1, WaveAxes::trunc(selectionEnd));
         for (int f = from; f <= to; ++f)
             for (int k = 0; k < n; ++k)
             {

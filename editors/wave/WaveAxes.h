@@ -30,12 +30,6 @@ inline bool finite(double v)
     return std::isfinite(v);
 }
 
-// Tested after narrowing to single precision, as the values are kept.
-inline bool finiteAsFloat(double v)
-{
-    return std::isfinite(static_cast<float>(v));
-}
-
 // Sample index <-> pixel along the domain axis: the pixel of index i is
 // zoom * (length / range) * (transposition + i * step + offset).
 struct IndexAxis

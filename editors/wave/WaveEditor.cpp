@@ -1,14 +1,11 @@
 #include "editors/wave/WaveEditor.h"
+#include "editors/wave/WaveAxes.h"
 
 #include <cfloat>
 #include <cmath>
 
 namespace
 {
-bool finiteAsFloat(double v)
-{
-    return std::isfinite(static_cast<float>(v));
-}
 } // namespace
 
 // Answers the renderers' block queries through the editor's cache entry.
@@ -161,9 +158,9 @@ void WaveEditor::init_v_range(bool withLock, void* object, double* low, double* 
     }
     if (withLock && record != nullptr && record->unlock_data != nullptr)
         record->unlock_data(object, dataHandle);
-    if (!finiteAsFloat(lo))
+    if (!DralUtilities::finiteAsFloat(lo))
         lo = -1.0;
-    if (!finiteAsFloat(hi))
+    if (!DralUtilities::finiteAsFloat(hi))
         hi = 1.0;
     if (lo == hi)
     {
@@ -191,7 +188,7 @@ void WaveEditor::update_v_range(bool withLock, int first, int count)
         twoMinMaxBounds(dataObject, first, count, &lo, &hi);
     if (withLock)
         unlock();
-    if (!finiteAsFloat(lo) || !finiteAsFloat(hi))
+    if (!DralUtilities::finiteAsFloat(lo) || !DralUtilities::finiteAsFloat(hi))
         return;
     if (boundsProvisional)
     {

@@ -11,7 +11,6 @@ namespace WaveRender
 namespace
 {
 using WaveAxes::finite;
-using WaveAxes::finiteAsFloat;
 
 float F(int v)
 {
@@ -203,7 +202,8 @@ void drawLines(juce::Graphics& g, const Input& in, const LinesStyle& style)
     auto pre = [&](int start, int count)
     {
         const Stats s = query(in, K, start, count);
-        if (finiteAsFloat(s.min) && finiteAsFloat(s.max) && finiteAsFloat(s.mean))
+        if (DralUtilities::finiteAsFloat(s.min) && DralUtilities::finiteAsFloat(s.max) &&
+            DralUtilities::finiteAsFloat(s.mean))
         {
             prevOuter = rawOuter = va.pixel(s.max);
             prevInner = rawInner = va.pixel(s.min);
@@ -214,7 +214,8 @@ void drawLines(juce::Graphics& g, const Input& in, const LinesStyle& style)
     auto column = [&](int v, int start, int count)
     {
         const Stats s = query(in, K, start, count);
-        if (!finiteAsFloat(s.min) || !finiteAsFloat(s.max) || !finiteAsFloat(s.mean))
+        if (!DralUtilities::finiteAsFloat(s.min) || !DralUtilities::finiteAsFloat(s.max) ||
+            !DralUtilities::finiteAsFloat(s.mean))
             return;
         const int yMax = va.pixel(s.max), yMin = va.pixel(s.min);
         const int outer = outerOf(vertical, rawOuter, yMax);
@@ -427,7 +428,7 @@ void drawDashes(juce::Graphics& g, const Input& in, Shape shape)
         double e = s.max;
         if (shape == Shape::zeropeaks && std::abs(s.max) < std::abs(s.min))
             e = s.min;
-        if (finiteAsFloat(e))
+        if (DralUtilities::finiteAsFloat(e))
             valueStroke(g, vertical, v, from, va.pixel(e));
     };
     auto closing = [&](int v, int start, int count)
@@ -502,7 +503,8 @@ void drawEnvelope(juce::Graphics& g, const Input& in)
 
     const int x0 = ax.pixel(first), x1 = ax.pixel(last);
     int raw = base;
-    auto counts = [](const Stats& s) { return finiteAsFloat(s.min) && finiteAsFloat(s.max); };
+    auto counts = [](const Stats& s)
+    { return DralUtilities::finiteAsFloat(s.min) && DralUtilities::finiteAsFloat(s.max); };
     auto pre = [&](int start, int count)
     {
         const Stats s = query(in, K, start, count);

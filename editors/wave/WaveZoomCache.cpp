@@ -1,4 +1,5 @@
 #include "editors/wave/WaveZoomCache.h"
+#include "editors/wave/WaveAxes.h"
 
 #include "editors/framework/core/DralUtilities.h"
 
@@ -9,16 +10,11 @@ namespace WaveZoom
 {
 namespace
 {
-int toInt(double v)
-{
-    return DralUtilities::saturateToInt(v);
-}
-
 // Cells a level may hold: the view's length times factor^level (computed in double so
 // that it cannot overflow), as an int.
 int viewCells(double length, int factor, int level)
 {
-    return toInt(length * std::pow(static_cast<double>(factor), level));
+    return WaveAxes::trunc(length * std::pow(static_cast<double>(factor), level));
 }
 } // namespace
 
@@ -28,7 +24,7 @@ int levelFactor(double K0)
     // Capped at 2^10 (reached only for views far beyond any data): f^3 finest cells per
     // coarse cell must stay an exact int.
     const double f = std::ldexp(1.0, static_cast<int>(std::min(10.0, std::max(-1.0, p))));
-    return std::max(2, toInt(f));
+    return std::max(2, WaveAxes::trunc(f));
 }
 
 LevelPlan planLevels(double K0, bool singlePrecision)
@@ -53,12 +49,12 @@ LevelPlan planLevels(double K0, bool singlePrecision)
 
 int chooseLevel(const LevelPlan& plan, double samplesPerPixel)
 {
-    const int k = toInt(samplesPerPixel);
-    if (plan.levelCount == 1 || k >= toInt(plan.K[0]))
+    const int k = WaveAxes::trunc(samplesPerPixel);
+    if (plan.levelCount == 1 || k >= WaveAxes::trunc(plan.K[0]))
         return 0;
-    if (plan.levelCount == 2 || k > toInt(plan.K[1]))
+    if (plan.levelCount == 2 || k > WaveAxes::trunc(plan.K[1]))
         return 1;
-    if (plan.levelCount == 3 || k > toInt(plan.K[2]))
+    if (plan.levelCount == 3 || k > WaveAxes::trunc(plan.K[2]))
         return 2;
     return 3;
 }
@@ -125,12 +121,12 @@ int wantedCells(const LevelPlan& plan, int level, int sampleCount, double length
         std::max(0.0, std::ceil((sampleCount - static_cast<double>(span.lastPos)) / KF));
     const double finestNeeded = (span.groups - 1) * G + std::min(G, inLast + 1.0);
     const double Kl = plan.K[static_cast<std::size_t>(level)];
-    const int m = std::max(1, toInt(Kl + 0.5));
+    const int m = std::max(1, WaveAxes::trunc(Kl + 0.5));
     const double reach = std::max(static_cast<double>(std::max(0, sampleCount - 1) / m),
                                   std::floor(static_cast<double>(sampleCount) / Kl + 0.5)) +
                          2.0;
     const double holding = std::ceil(finestNeeded / std::pow(static_cast<double>(f), F - level));
-    return std::min(viewCells(length, f, level), toInt(std::max(holding, reach)));
+    return std::min(viewCells(length, f, level), WaveAxes::trunc(std::max(holding, reach)));
 }
 
 void SingleWaveCache::build(const float* samples, int sampleCount, int stride, double length,
@@ -168,12 +164,12 @@ void SingleWaveCache::build(const float* samples, int sampleCount, int stride, d
         return;
 
     const double KF = plan.finest;
-    const int B = toInt(KF);
+    const int B = WaveAxes::trunc(KF);
     buildGroups(
         plan, K0, sampleCount,
         [&](int j, float pos)
         {
-            const int s = toInt(j * KF + static_cast<double>(pos));
+            const int s = WaveAxes::trunc(j * KF + static_cast<double>(pos));
             return blockCell(samples, sampleCount, stride, s, B, B, withMean);
         },
         [this](int l, long long i) -> Cell& { return store.cells(l)[i]; },
@@ -184,7 +180,7 @@ bool rebuildNeeded(const LevelPlan& plan, double samplesPerPixel, int sampleCoun
                    int cachedSampleCount, int start, const int* cellsPerLevel)
 {
     const int l = chooseLevel(plan, samplesPerPixel);
-    const int m = std::max(1, toInt(plan.K[static_cast<std::size_t>(l)] + 0.5));
+    const int m = std::max(1, WaveAxes::trunc(plan.K[static_cast<std::size_t>(l)] + 0.5));
     return sampleCount != cachedSampleCount || start / m >= cellsPerLevel[l];
 }
 

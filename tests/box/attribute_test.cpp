@@ -31,7 +31,7 @@ class Attributes : public BoxTest
 {
 };
 
-struct Case
+struct AttributeCase
 {
     const char* message;  // sent to the box
     const char* attribute;
@@ -62,77 +62,145 @@ const std::string rectTakes =
 
 TEST_F(Attributes, ValueStoredConsoleAndPanel)
 {
-    const Case cases[] = {
+    const AttributeCase cases[] = {
         {"displayupdate 10", "displayupdate", "40.", "", ""},
         {"displayupdate -5", "displayupdate", "40.", "", ""},
         {"displayupdate 0", "displayupdate", "0.", "", ""},
         {"displayupdate 300", "displayupdate", "300.", "", ""},
-        {"displayupdate foo", "displayupdate", "120.", refusedForm("displayupdate", "foo", "not a number", displayupdateTakes), ""},
-        {"displayupdate 1 2", "displayupdate", "120.", refusedForm("displayupdate", "1 2", "2 values given, where it takes one", displayupdateTakes), ""},
+        {"displayupdate foo", "displayupdate", "120.",
+         refusedForm("displayupdate", "foo", "not a number", displayupdateTakes), ""},
+        {"displayupdate 1 2", "displayupdate", "120.",
+         refusedForm("displayupdate", "1 2", "2 values given, where it takes one",
+                     displayupdateTakes),
+         ""},
         {"bgcolor 255 0 0", "bgcolor", "1. 0. 0. 1.", "", "setBackgroundColor 1 0 0 1"},
         {"bgcolor 1. 0. 0. 0.5", "bgcolor", "1. 0. 0. 0.5", "", "setBackgroundColor 1 0 0 0.5"},
-        {"bgcolor default", "bgcolor", "0.25 0.5 0.75 1.", "", "setBackgroundColor 0.25 0.5 0.75 1"},
+        {"bgcolor default", "bgcolor", "0.25 0.5 0.75 1.", "",
+         "setBackgroundColor 0.25 0.5 0.75 1"},
         {"vectorcolor default", "vectorcolor", "1. 0.5 0. 1.", "", "setVectorColor 1 0.5 0 1"},
-        {"bgcolor 1 2", "bgcolor", grey, "morvane: error: bgcolor 1 2 refused: not a colour; bgcolor takes " + colourTakes, ""},
+        {"bgcolor 1 2", "bgcolor", grey,
+         "morvane: error: bgcolor 1 2 refused: not a colour; bgcolor takes " + colourTakes, ""},
         // A word is a colour's name; a fourth value is the alpha and there is no fifth.
         {"bgcolor red", "bgcolor", "1. 0. 0. 1.", "", "setBackgroundColor 1 0 0 1"},
-        {"bgcolor foo", "bgcolor", grey, "morvane: error: bgcolor foo refused: no colour of that name; bgcolor takes " + colourTakes, ""},
-        {"vectorcolor 1 2 3 4 5 6", "vectorcolor", "0.803921568627451 0.8980392156862745 0.9098039215686274 1.", "morvane: error: vectorcolor 1 2 3 4 5 6 refused: not a colour; vectorcolor takes " + colourTakes, ""},
-        {"bgcolor 255 0 0 x", "bgcolor", grey, "morvane: error: bgcolor 255 0 0 x refused: not a colour; bgcolor takes " + colourTakes, ""},
+        {"bgcolor foo", "bgcolor", grey,
+         "morvane: error: bgcolor foo refused: no colour of that name; bgcolor takes " +
+             colourTakes,
+         ""},
+        {"vectorcolor 1 2 3 4 5 6", "vectorcolor",
+         "0.803921568627451 0.8980392156862745 0.9098039215686274 1.",
+         "morvane: error: vectorcolor 1 2 3 4 5 6 refused: not a colour; vectorcolor takes " +
+             colourTakes,
+         ""},
+        {"bgcolor 255 0 0 x", "bgcolor", grey,
+         "morvane: error: bgcolor 255 0 0 x refused: not a colour; bgcolor takes " + colourTakes,
+         ""},
         {"shape points", "shape", "points", "", "setVectorShape points"},
         {"shape zeropeaks", "shape", "zeropeaks", "", "setVectorShape zeropeaks"},
-        {"shape 3", "shape", "lines", refusedForm("shape", "3", "not a word", "lines, points, peaks, zeropeaks, envelope"), ""},
-        {"shape foo", "shape", "lines", "morvane: error: shape foo refused: not a word it knows; shape takes lines, points, peaks, zeropeaks, envelope", ""},
+        {"shape 3", "shape", "lines",
+         refusedForm("shape", "3", "not a word", "lines, points, peaks, zeropeaks, envelope"), ""},
+        {"shape foo", "shape", "lines",
+         "morvane: error: shape foo refused: not a word it knows; shape takes lines, points, "
+         "peaks, zeropeaks, envelope",
+         ""},
         {"historymode grayscale", "historymode", "grayscale", "", "setHistoryMode grayscale"},
-        {"historymode foo", "historymode", "colors", "morvane: error: historymode foo refused: not a word it knows; historymode takes colors, grayscale", ""},
-        {"historysize 0", "historysize", "128", "morvane: error: historysize 0 refused: out of range; historysize takes 1 to 65536", ""},
-        {"historysize 70000", "historysize", "128", "morvane: error: historysize 70000 refused: out of range; historysize takes 1 to 65536", ""},
+        {"historymode foo", "historymode", "colors",
+         "morvane: error: historymode foo refused: not a word it knows; historymode takes colors, "
+         "grayscale",
+         ""},
+        {"historysize 0", "historysize", "128",
+         "morvane: error: historysize 0 refused: out of range; historysize takes 1 to 65536", ""},
+        {"historysize 70000", "historysize", "128",
+         "morvane: error: historysize 70000 refused: out of range; historysize takes 1 to 65536",
+         ""},
         {"historysize 16.7", "historysize", "16", "", ""},
         {"autobounds 3", "autobounds", "3", "", "setAutoBounds 3"},
-        {"autobounds 9", "autobounds", "1", "morvane: error: autobounds 9 refused: out of range; autobounds takes 0 to 4", ""},
+        {"autobounds 9", "autobounds", "1",
+         "morvane: error: autobounds 9 refused: out of range; autobounds takes 0 to 4", ""},
         {"historyvisible 0", "historyvisible", "0", "", "setHistoryVisible 0"},
         {"toolbar 0", "toolbar", "0", "", "setToolbarVisible 0"},
         {"scrollbar 0", "scrollbar", "0", "", "setRegionScrollbarVisible 0"},
         {"editorPercSize 0.25", "editorPercSize", "0.25", "", "setEditorSplit 0.25"},
         // Past the whole height a share means nothing: the layout would overflow its pixels.
-        {"editorPercSize 1e38", "editorPercSize", "-1.", "morvane: error: editorPercSize 1e+38 refused: out of range; editorPercSize takes 0 to 1 (the spectrum's share of the height), or below 0 for an even split", ""},
-        {"editorPercSize 1.5", "editorPercSize", "-1.", "morvane: error: editorPercSize 1.5 refused: out of range; editorPercSize takes 0 to 1 (the spectrum's share of the height), or below 0 for an even split", ""},
+        {"editorPercSize 1e38", "editorPercSize", "-1.",
+         "morvane: error: editorPercSize 1e+38 refused: out of range; editorPercSize takes 0 to 1 "
+         "(the spectrum's share of the height), or below 0 for an even split",
+         ""},
+        {"editorPercSize 1.5", "editorPercSize", "-1.",
+         "morvane: error: editorPercSize 1.5 refused: out of range; editorPercSize takes 0 to 1 "
+         "(the spectrum's share of the height), or below 0 for an even split",
+         ""},
         {"editorPercSize 1", "editorPercSize", "1.", "", "setEditorSplit 1"},
         {"editorPercSize 0", "editorPercSize", "0.", "", "setEditorSplit 0"},
         {"editorPercSize -1e38", "editorPercSize", "-1e+30", "", "setEditorSplit -1e+30"},
-        {"patching_rect 1 2", "patching_rect", "0. 0. 310. 128.", refusedForm("patching_rect", "1 2", "2 values given, where it takes four", rectTakes), ""},
-        {"patching_rect 1 2 3 foo", "patching_rect", "0. 0. 310. 128.", refusedForm("patching_rect", "1 2 3 foo", "foo: not a number", rectTakes), ""},
-        {"patching_rect 0 0 200 100 5", "patching_rect", "0. 0. 310. 128.", refusedForm("patching_rect", "0 0 200 100 5", "5 values given, where it takes four", rectTakes), ""},
+        {"patching_rect 1 2", "patching_rect", "0. 0. 310. 128.",
+         refusedForm("patching_rect", "1 2", "2 values given, where it takes four", rectTakes), ""},
+        {"patching_rect 1 2 3 foo", "patching_rect", "0. 0. 310. 128.",
+         refusedForm("patching_rect", "1 2 3 foo", "foo: not a number", rectTakes), ""},
+        {"patching_rect 0 0 200 100 5", "patching_rect", "0. 0. 310. 128.",
+         refusedForm("patching_rect", "0 0 200 100 5", "5 values given, where it takes four",
+                     rectTakes),
+         ""},
         {"presentation_rect 5 6 200 100", "presentation_rect", "5. 6. 200. 100.", "", ""},
-        {"presentation_rect a b c d", "presentation_rect", "0. 0. 310. 128.", refusedForm("presentation_rect", "a b c d", "a: not a number", "four numbers: x, y, width and height"), ""},
-        {"presentation_rect 0 0 200 100 5", "presentation_rect", "0. 0. 310. 128.", refusedForm("presentation_rect", "0 0 200 100 5", "5 values given, where it takes four", "four numbers: x, y, width and height"), ""},
+        {"presentation_rect a b c d", "presentation_rect", "0. 0. 310. 128.",
+         refusedForm("presentation_rect", "a b c d", "a: not a number",
+                     "four numbers: x, y, width and height"),
+         ""},
+        {"presentation_rect 0 0 200 100 5", "presentation_rect", "0. 0. 310. 128.",
+         refusedForm("presentation_rect", "0 0 200 100 5", "5 values given, where it takes four",
+                     "four numbers: x, y, width and height"),
+         ""},
         {"tabs_visible 0", "tabs_visible", "0", "", "setTabsProperty visible 0"},
         {"toolbar_visible invisible", "toolbar_visible", "0", "", "setToolbarProperty visible 0"},
         {"toolbar_visible retractable", "toolbar_visible", "2", "", "setToolbarProperty visible 2"},
         {"toolbar_visible 1", "toolbar_visible", "1", "", "setToolbarProperty visible 1"},
         {"toolbar_visible -1", "toolbar_visible", "-1", "", ""},
-        {"domainruler_visible 1", "domainruler_visible", "1", "", "setDomainRulerProperty visible 1"},
+        {"domainruler_visible 1", "domainruler_visible", "1", "",
+         "setDomainRulerProperty visible 1"},
         {"rangeruler_visible 1", "rangeruler_visible", "1", "", "setRangeRulerProperty visible 1"},
-        {"framerate 0", "framerate", "44100.", "morvane: error: framerate 0 refused: out of range; framerate takes 100 to 516900 with the other analysis values, for one stream", ""},
-        {"framerate -3", "framerate", "44100.", "morvane: error: framerate -3 refused: out of range; framerate takes 100 to 516900 with the other analysis values, for one stream", ""},
+        {"framerate 0", "framerate", "44100.",
+         "morvane: error: framerate 0 refused: out of range; framerate takes 100 to 516900 with "
+         "the other analysis values, for one stream",
+         ""},
+        {"framerate -3", "framerate", "44100.",
+         "morvane: error: framerate -3 refused: out of range; framerate takes 100 to 516900 with "
+         "the other analysis values, for one stream",
+         ""},
         {"framerate 1000", "framerate", "1000.", "", "setFrameRate 1000"},
-        {"framerate 1e30", "framerate", "44100.", "morvane: error: framerate 1e+30 refused: out of range; framerate takes 100 to 516900 with the other analysis values, for one stream", ""},
-        {"framerate 0.0001", "framerate", "44100.", "morvane: error: framerate 0.0001 refused: out of range; framerate takes 100 to 516900 with the other analysis values, for one stream", ""},
+        {"framerate 1e30", "framerate", "44100.",
+         "morvane: error: framerate 1e+30 refused: out of range; framerate takes 100 to 516900 "
+         "with the other analysis values, for one stream",
+         ""},
+        {"framerate 0.0001", "framerate", "44100.",
+         "morvane: error: framerate 0.0001 refused: out of range; framerate takes 100 to 516900 "
+         "with the other analysis values, for one stream",
+         ""},
         {"bandsperoctave 2", "bandsperoctave", "2.", "", ""},
-        {"bandsperoctave 2.7", "bandsperoctave", "4.", "morvane: error: bandsperoctave 2.7 refused: not a whole number; bandsperoctave takes 1 to 228 with the other analysis values, for one stream", ""},
+        {"bandsperoctave 2.7", "bandsperoctave", "4.",
+         "morvane: error: bandsperoctave 2.7 refused: not a whole number; bandsperoctave takes 1 "
+         "to 228 with the other analysis values, for one stream",
+         ""},
         {"bandsperoctave 0", "bandsperoctave", "1.", "", ""},
         {"bandsperoctave 0.5", "bandsperoctave", "1.", "", ""},
         {"minfreq 0.5", "minfreq", "0.5", "", ""},
         {"omega0 6", "omega0", "6.", "", ""},
-        {"delay x", "delay", "1.5", "morvane: error: delay x refused: not a number; delay takes 0 to 4096 with the other analysis values, for one stream", ""},
+        {"delay x", "delay", "1.5",
+         "morvane: error: delay x refused: not a number; delay takes 0 to 4096 with the other "
+         "analysis values, for one stream",
+         ""},
         {"mode magnitude", "mode", "magnitude", "", "showMode magnitude"},
         {"mode other", "mode", "other", "", ""},
-        {"optimisation aggressive", "optimisation", "aggressive", "", "showOptimisation aggressive"},
-        {"optimisation 2", "optimisation", "standard", refusedForm("optimisation", "2", "not a word", "none, standard, agressive, aggressive"), ""},
-        {"optimisation foo", "optimisation", "standard", "morvane: error: optimisation foo refused: not a word it knows; optimisation takes none, standard, agressive, aggressive", ""},
+        {"optimisation aggressive", "optimisation", "aggressive", "",
+         "showOptimisation aggressive"},
+        {"optimisation 2", "optimisation", "standard",
+         refusedForm("optimisation", "2", "not a word", "none, standard, agressive, aggressive"),
+         ""},
+        {"optimisation foo", "optimisation", "standard",
+         "morvane: error: optimisation foo refused: not a word it knows; optimisation takes none, "
+         "standard, agressive, aggressive",
+         ""},
     };
     use_recording_panel(true);
-    for (const Case& c : cases)
+    for (const AttributeCase& c : cases)
     {
         SCOPED_TRACE(c.message);
         MorvaneSt* x = make();

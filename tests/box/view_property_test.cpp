@@ -74,7 +74,7 @@ protected:
     }
 };
 
-struct Case
+struct PropertyCase
 {
     int view;
     const char* key;
@@ -91,7 +91,7 @@ TEST_F(ViewProperty, KeysTheirValueFormsAndEffects)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // clang-format off
-    const Case cases[] = {
+    const PropertyCase cases[] = {
         // Colours by numbers: integers 0 ... 255 or floats 0 ... 1, a float alpha.
         {0, "fgcolor", {F(1), F(0), F(0)}, 1, [](DralEditor* e) { return colourIs(e->getForegroundColor(), 255, 0, 0); }},
         {0, "fgcolor", {I(0), I(255), I(0)}, 1, [](DralEditor* e) { return colourIs(e->getForegroundColor(), 0, 255, 0); }},
@@ -221,7 +221,7 @@ TEST_F(ViewProperty, KeysTheirValueFormsAndEffects)
         {0, "interface", {W("wave")}, 0, nullptr},
     };
     // clang-format on
-    for (const Case& c : cases)
+    for (const PropertyCase& c : cases)
     {
         std::string trace = std::to_string(c.view) + " " + c.key;
         for (const EditorAtom& a : c.values)
@@ -329,14 +329,14 @@ using ViewConfig = BoxTest;
 
 TEST_F(ViewConfig, ConfigReachesTheBoxForOneOrEveryView)
 {
-    struct Case
+    struct PropertyCase
     {
         const char* kinds[4];
         int count;
         int view;
         std::vector<std::string> calls;
     };
-    const Case cases[] = {
+    const PropertyCase cases[] = {
         {{"wave", "wave", "wave", "wave"},
          4,
          -1,
@@ -350,7 +350,7 @@ TEST_F(ViewConfig, ConfigReachesTheBoxForOneOrEveryView)
         // A view number outside the table still reaches the box.
         {{"wave", "wave", "wave", "wave"}, 4, 9, {"config 9 shape step"}},
     };
-    for (const Case& c : cases)
+    for (const PropertyCase& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.view) + " " + c.kinds[2]);
         TracksOwner owner(4, 1, true);

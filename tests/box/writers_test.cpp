@@ -66,7 +66,7 @@ struct Writer
 };
 
 // One case: a writer, a target, a user.
-struct Case
+struct WriterCase
 {
     const Writer* writer = nullptr;
     std::string folder; // the case's own, the writer's
@@ -105,10 +105,10 @@ struct Target
     const char* what;
     // Made as root before the writer takes its rights (another user's file);
     // left out without root. May be null.
-    std::function<void(Case&)> prepare;
+    std::function<void(WriterCase&)> prepare;
     // Made as the writer.
-    std::function<Setting(Case&)> make;
-    std::function<void(Case&, const std::string& name, const Answer&)> check;
+    std::function<Setting(WriterCase&)> make;
+    std::function<void(WriterCase&, const std::string& name, const Answer&)> check;
 };
 
 struct stat stat_of(const std::string& p)
@@ -256,7 +256,7 @@ void watch_asides(const std::string& folder, const std::string& target)
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-void check_asides(Case& c)
+void check_asides(WriterCase& c)
 {
     c.expect(gSeen.count > 0, "a file seen beside the target while written");
     for (int i = 0; i < gSeen.count; ++i)
@@ -269,7 +269,8 @@ void check_asides(Case& c)
 // Root replaces the file standard input reads (it may add to any folder and
 // give any owner), and the program reads on in the old text; a user, who
 // could only write it where it stands, is refused.
-void check_input_file(Case& c, const std::string& name, const Answer& a, int input, const std::string& old)
+void check_input_file(WriterCase& c, const std::string& name, const Answer& a, int input,
+                      const std::string& old)
 {
     std::string read(old.size() + 64, '\0');
     const ssize_t n = ::pread(input, read.data(), read.size(), 0);
@@ -487,7 +488,7 @@ protected:
     // Runs one case in a child of its own: what did not hold, or why it was left out.
     std::vector<std::string> run(const Writer& w, const Target& t, const std::string& folderName, bool asNobody)
     {
-        Case c;
+        WriterCase c;
         c.writer = &w;
         c.folder = (folder / folderName).string();
         const Nobody nobody;
@@ -549,37 +550,37 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
 
     const Target targets[] = {
         {"a new file, umask 022", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              ::umask(022);
              return Setting{c.path("new.txt"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(text_of(name) == c.writer->reference, "the text");
              c.expect(mode_of(name) == 0644, "mode 0644, not " + octal(mode_of(name)));
          }},
         {"a new file, umask 002", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              ::umask(002);
              return Setting{c.path("new.txt"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(text_of(name) == c.writer->reference, "the text");
              c.expect(mode_of(name) == 0664, "mode 0664, not " + octal(mode_of(name)));
          }},
         {"a file of mode 600, umask 002", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              ::umask(002);
              write_file(c.path("mine.txt"), old, 0600);
              return Setting{c.path("mine.txt"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(text_of(name) == c.writer->reference, "the text");
@@ -589,13 +590,15 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // The text written, the file keeps its owner; as a user, one whose
         // owner cannot be given to a new file is written where it stands.
         {"a file of another user",
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              write_file(c.path("theirs.txt"), old, 0666);
              ::chown(c.path("theirs.txt").c_str(), c.other, c.other);
          },
-         [&](Case& c) { return Setting{c.path("theirs.txt"), nullptr}; },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c) {
+             return Setting{c.path("theirs.txt"), nullptr};
+         },
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(text_of(name) == c.writer->reference, "the text");
@@ -603,13 +606,13 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              c.expect(mode_of(name) == 0666, "mode 0666, not " + octal(mode_of(name)));
          }},
         {"a link to a file", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              write_file(c.path("linked.txt"), old, 0640);
              ::symlink("linked.txt", c.path("link.txt").c_str());
              return Setting{c.path("link.txt"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(S_ISLNK(stat_of(name).st_mode), "the link kept");
@@ -617,13 +620,13 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              c.expect(mode_of(c.path("linked.txt")) == 0640, "mode 0640");
          }},
         {"a dangling link", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              ::umask(022);
              ::symlink("made.txt", c.path("dangling.txt").c_str());
              return Setting{c.path("dangling.txt"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(S_ISLNK(stat_of(name).st_mode), "the link kept");
@@ -633,7 +636,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // Another user's link in a sticky folder open to all (not the folder
         // owner's) is not followed: it could lead anywhere.
         {"another user's link in a sticky folder open to all",
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              const std::string sticky = c.path("sticky");
              fs::create_directory(sticky);
@@ -644,32 +647,34 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::chown(sticky.c_str(), 4242, 4242);
              ::chmod(sticky.c_str(), 01777);
          },
-         [&](Case& c) { return Setting{c.path("sticky/link.txt"), nullptr}; },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c) {
+             return Setting{c.path("sticky/link.txt"), nullptr};
+         },
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "it goes through " + name + ", another user's link in a folder open to all");
              c.expect(S_ISLNK(stat_of(name).st_mode), "the link kept");
              c.expect(text_of(c.path("sticky/roots.txt")) == old, "the file it leads to kept");
          }},
         {"a directory", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              fs::create_directory(c.path("folder"));
              return Setting{c.path("folder"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "it is a folder");
              c.expect(S_ISDIR(stat_of(name).st_mode) && fs::is_empty(name), "the folder kept, empty");
          }},
         {"a FIFO with a reader", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              ::mkfifo(c.path("fifo").c_str(), 0644);
              reader = ::open(c.path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
              return Setting{c.path("fifo"), [&] { received = drain(reader); }};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(S_ISFIFO(stat_of(name).st_mode), "the FIFO kept");
@@ -677,20 +682,20 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          }},
         // Refused at once: no one would ever read it.
         {"a FIFO without a reader", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              FileWriter::setStallLimit(20000);
              ::mkfifo(c.path("lonely").c_str(), 0644);
              return Setting{c.path("lonely"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "no one reads it");
              c.expect(S_ISFIFO(stat_of(name).st_mode), "the FIFO kept");
              c.expect(c.took < std::chrono::seconds(10), "refused without waiting");
          }},
         {"a FIFO whose reader takes nothing", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              ::mkfifo(c.path("stuck").c_str(), 0644);
              reader = ::open(c.path("stuck").c_str(), O_RDONLY | O_NONBLOCK);
@@ -703,13 +708,13 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::close(filler);
              return Setting{c.path("stuck"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, StallText);
              c.expect(S_ISFIFO(stat_of(name).st_mode), "the FIFO kept");
          }},
         {"a socket", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
              sockaddr_un address{};
@@ -719,31 +724,31 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::listen(peer, 1);
              return Setting{c.path("socket"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "it is a socket");
              c.expect(S_ISSOCK(stat_of(name).st_mode), "the socket kept");
          }},
         // The program's input, as when a host program reads its script from it.
         {"/dev/stdin, a regular file", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              write_file(c.path("script.txt"), old, 0644);
              return redirect(0, ::open(c.path("script.txt").c_str(), O_RDONLY), "/dev/stdin");
          },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "it is the program's standard input");
              c.expect(text_of(c.path("script.txt")) == old, "the script kept");
              c.expect(!c.ownDev || S_ISLNK(stat_of("/dev/stdin").st_mode), "/dev/stdin kept");
          }},
         {"/proc/self/fd/0, a regular file", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              write_file(c.path("script.txt"), old, 0644);
              return redirect(0, ::open(c.path("script.txt").c_str(), O_RDONLY), "/proc/self/fd/0");
          },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "it is the program's standard input");
              c.expect(text_of(c.path("script.txt")) == old, "the script kept");
@@ -753,7 +758,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // (no aside can be made, or given its owner), the text would be what
         // the program reads next.
         {"the file standard input reads, in a read-only folder", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              fs::create_directory(c.path("ro"));
              write_file(c.path("ro/script.txt"), old, 0644);
@@ -761,22 +766,24 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              peer = ::open(c.path("ro/script.txt").c_str(), O_RDONLY | O_CLOEXEC);
              return redirect(0, peer, c.path("ro/script.txt"));
          },
-         [&](Case& c, const std::string& name, const Answer& a) { check_input_file(c, name, a, peer, old); }},
+         [&](WriterCase& c, const std::string& name, const Answer& a)
+         { check_input_file(c, name, a, peer, old); }},
         {"the file standard input reads, another user's",
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              write_file(c.path("theirs.txt"), old, 0666);
              ::chown(c.path("theirs.txt").c_str(), c.other, c.other);
          },
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              peer = ::open(c.path("theirs.txt").c_str(), O_RDONLY | O_CLOEXEC);
              return redirect(0, peer, c.path("theirs.txt"));
          },
-         [&](Case& c, const std::string& name, const Answer& a) { check_input_file(c, name, a, peer, old); }},
+         [&](WriterCase& c, const std::string& name, const Answer& a)
+         { check_input_file(c, name, a, peer, old); }},
         // Through a link of the case's own, as /dev/stdin is one.
         {"a link to standard input, a pipe the program holds both ends of", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              int fds[2];
              ::pipe2(fds, O_NONBLOCK);
@@ -785,7 +792,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::symlink("/proc/self/fd/0", c.path("stdin").c_str());
              return redirect(0, fds[0], c.path("stdin"), [&] { received = drain(reader); });
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "it is the program's standard input");
              c.expect(received.empty(), "nothing fed to the program's input");
@@ -793,7 +800,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
          }},
         // A socket the program holds from its start, as the host program does.
         {"/proc/self/fd/N of a socket the program holds", nullptr,
-         [&](Case&)
+         [&](WriterCase&)
          {
              int pair[2];
              ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
@@ -802,13 +809,13 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::fcntl(reader, F_SETFL, O_NONBLOCK);
              return Setting{"/proc/self/fd/" + std::to_string(peer), [&] { received = drain(reader); }};
          },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "it is descriptor " + std::to_string(peer) + " of the program");
              c.expect(received.empty(), "nothing sent to the socket");
          }},
         {"/dev/fd/N of a pipe the program writes", nullptr,
-         [&](Case&)
+         [&](WriterCase&)
          {
              int fds[2];
              ::pipe2(fds, O_NONBLOCK);
@@ -816,26 +823,26 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              peer = fds[1];
              return Setting{"/dev/fd/" + std::to_string(peer), [&] { received = drain(reader); }};
          },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "it is descriptor " + std::to_string(peer) + " of the program");
              c.expect(received.empty(), "nothing written into the pipe");
          }},
         {"/proc/thread-self/fd/N of a file the program holds open", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              write_file(c.path("held.txt"), old, 0644);
              peer = ::open(c.path("held.txt").c_str(), O_RDWR | O_CLOEXEC);
              return Setting{"/proc/thread-self/fd/" + std::to_string(peer), nullptr};
          },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "it is descriptor " + std::to_string(peer) + " of the program");
              c.expect(text_of(c.path("held.txt")) == old, "the file kept");
          }},
         // Another thread's name for the same descriptor.
         {"/proc/PID/task/TID/fd/N of a pipe, another thread's name", nullptr,
-         [&](Case&)
+         [&](WriterCase&)
          {
              int fds[2];
              ::pipe2(fds, O_NONBLOCK);
@@ -869,14 +876,14 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
                                 received = drain(reader);
                             }};
          },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "it is descriptor " + std::to_string(peer) + " of the program");
              c.expect(received.empty(), "nothing written into the pipe");
          }},
         // The program's own output: written at its place.
         {"/dev/stdout, a pipe", nullptr,
-         [&](Case&)
+         [&](WriterCase&)
          {
              int fds[2];
              ::pipe(fds);
@@ -886,14 +893,14 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::close(fds[1]);
              return s;
          },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.wrote(a);
              c.expect(received == c.writer->reference, "the text in the pipe");
              c.expect(!c.ownDev || S_ISLNK(stat_of("/dev/stdout").st_mode), "/dev/stdout kept");
          }},
         {"a link to standard output, a pipe that takes nothing", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              const int full = full_pipe(&reader);
              ::symlink("/proc/self/fd/1", c.path("stdout").c_str());
@@ -901,14 +908,16 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::close(full);
              return s;
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, StallText);
              c.expect(S_ISLNK(stat_of(name).st_mode), "the link kept");
          }},
         {"a name of 250 characters", nullptr,
-         [&](Case& c) { return Setting{c.path(std::string(246, 'n') + ".txt"), nullptr}; },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c) {
+             return Setting{c.path(std::string(246, 'n') + ".txt"), nullptr};
+         },
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(text_of(name) == c.writer->reference, "the text");
@@ -916,21 +925,23 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // Refused at open, before any text is made: the exports answer
         // "cannot open", not a failed write.
         {"a name of 256 characters", nullptr,
-         [&](Case& c) { return Setting{c.path(std::string(252, 'n') + ".txt"), nullptr}; },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c) {
+             return Setting{c.path(std::string(252, 'n') + ".txt"), nullptr};
+         },
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "a name part longer than 255 bytes");
              c.expect(c.writer->box || a.shown.rfind("result -3", 0) == 0 || std::string(c.writer->name) == "the snapshot",
                       "answers -3");
          }},
         {"a new file in a read-only folder", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              fs::create_directory(c.path("ro"));
              ::chmod(c.path("ro").c_str(), 0555);
              return Setting{c.path("ro/new.txt"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              // Root may add to it.
              if (c.root)
@@ -942,14 +953,14 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              }
          }},
         {"a writable file in a read-only folder", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              fs::create_directory(c.path("ro"));
              write_file(c.path("ro/f.txt"), std::string(1000, 'o') + "\n", 0644);
              ::chmod(c.path("ro").c_str(), 0555);
              return Setting{c.path("ro/f.txt"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(text_of(name) == c.writer->reference, "the text, no tail of the longer old one");
@@ -959,27 +970,27 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // cuts: never readable or writable by others, as in a group's shared
         // folder, and the target stays as it was.
         {"the aside while written, umask 002, a file of mode 664", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              ::umask(002);
              write_file(c.path("shared.txt"), old, 0664);
              watch_asides(c.folder, "shared.txt");
              return Setting{c.path("shared.txt"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "larger than the file size limit");
              check_asides(c);
              c.expect(text_of(name) == old && mode_of(name) == 0664, "the file kept");
          }},
         {"the aside while written, umask 022, a new file", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              ::umask(022);
              watch_asides(c.folder, "new.txt");
              return Setting{c.path("new.txt"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "larger than the file size limit");
              check_asides(c);
@@ -988,8 +999,9 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // A user's link anywhere in the path, in a sticky folder open to all
         // (a third user's), is not followed: the writer's own folder beyond
         // it stays as it was.
-        {"another user's link to a folder, in the middle of the path, in a sticky folder open to all",
-         [&](Case& c)
+        {"another user's link to a folder, in the middle of the path, in a sticky folder open to "
+         "all",
+         [&](WriterCase& c)
          {
              sticky_folder(c.path("sticky"));
              fs::create_directory(c.path("mine"));
@@ -999,8 +1011,10 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::symlink(c.path("mine").c_str(), c.path("sticky/x").c_str());
              ::lchown(c.path("sticky/x").c_str(), c.other, c.other);
          },
-         [&](Case& c) { return Setting{c.path("sticky/x/f.txt"), nullptr}; },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c) {
+             return Setting{c.path("sticky/x/f.txt"), nullptr};
+         },
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "it goes through " + c.path("sticky/x") + ", another user's link in a folder open to all");
              c.expect(text_of(c.path("mine/f.txt")) == old, "the file beyond the link kept");
@@ -1009,14 +1023,16 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // folder open to all, is refused: the kernel's guard refuses it to a
         // plain open, at the settings that have it.
         {"another user's file, made first in a sticky folder open to all",
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              sticky_folder(c.path("sticky"));
              write_file(c.path("sticky/t"), old, 0600);
              ::chown(c.path("sticky/t").c_str(), c.other, c.other);
          },
-         [&](Case& c) { return Setting{c.path("sticky/t"), nullptr}; },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c) {
+             return Setting{c.path("sticky/t"), nullptr};
+         },
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "it is another user's file in a folder open to all");
              // Root's file of mode 600 stays unread by the user.
@@ -1024,19 +1040,19 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
                       "the other user's file kept");
          }},
         {"another user's FIFO with a reader, made first in a sticky folder open to all",
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              sticky_folder(c.path("sticky"));
              ::mkfifo(c.path("sticky/p").c_str(), 0666);
              ::chown(c.path("sticky/p").c_str(), c.other, c.other);
              ::chmod(c.path("sticky/p").c_str(), 0666);
          },
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              reader = ::open(c.path("sticky/p").c_str(), O_RDONLY | O_NONBLOCK);
              return Setting{c.path("sticky/p"), [&] { received = drain(reader); }};
          },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "it is another user's FIFO in a folder open to all");
              c.expect(received.empty(), "nothing written into the FIFO");
@@ -1044,7 +1060,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // Written where it stands only without a second link: that would
         // change too. Root, who may add to the folder, replaces the one name.
         {"a file with a second link, in a folder that takes no new name",
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              fs::create_directory(c.path("ro"));
              fs::create_directory(c.path("other"));
@@ -1054,8 +1070,10 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::chown(c.path("ro").c_str(), c.uid, c.uid);
              ::chmod(c.path("ro").c_str(), 0555);
          },
-         [&](Case& c) { return Setting{c.path("ro/f.txt"), nullptr}; },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c) {
+             return Setting{c.path("ro/f.txt"), nullptr};
+         },
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              if (c.root)
              {
@@ -1070,15 +1088,17 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              c.expect(text_of(c.path("other/g.txt")) == old, "the other link's file kept");
          }},
         {"a new file in a missing folder", nullptr,
-         [&](Case& c) { return Setting{c.path("no/such/folder/f.txt"), nullptr}; },
-         [&](Case& c, const std::string&, const Answer& a)
+         [&](WriterCase& c) {
+             return Setting{c.path("no/such/folder/f.txt"), nullptr};
+         },
+         [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "no such folder");
              c.expect(!fs::exists(c.path("no")), "no folder made");
          }},
         // Every path the system takes (the box's messages too).
         {"a path of about 3,000 bytes", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              std::string deep = c.folder;
              while (deep.size() < 2800)
@@ -1086,19 +1106,19 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              fs::create_directories(deep);
              return Setting{deep + "/" + std::string(200, 'f'), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(name.size() > 3000 && text_of(name) == c.writer->reference, "the text");
          }},
         {"a file of mode 6775, umask 022", nullptr,
-         [&](Case& c)
+         [&](WriterCase& c)
          {
              ::umask(022);
              write_file(c.path("special"), old, 06775);
              return Setting{c.path("special"), nullptr};
          },
-         [&](Case& c, const std::string& name, const Answer& a)
+         [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
              c.expect(text_of(name) == c.writer->reference, "the text");

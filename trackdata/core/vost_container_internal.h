@@ -18,6 +18,17 @@ inline VostTrackSt*& vostCell(VostContainerSt* container, int buffer, int trackI
         ->tracks[static_cast<std::ptrdiff_t>(buffer) * container->numTracks + trackIndex];
 }
 
+// Rows and columns of a track's matrix; none while it has no data.
+inline int rowsOf(const VostTrackSt* track)
+{
+    return track->mxData != nullptr ? track->mxRows : 0;
+}
+
+inline int colsOf(const VostTrackSt* track)
+{
+    return track->mxData != nullptr ? track->mxCols : 0;
+}
+
 inline int vostClampBuffer(const VostContainerSt* container, int buffer)
 {
     if (buffer < 0)

@@ -149,16 +149,6 @@ VostTrackSt* cellForShapeChange(VostContainerSt* container, int* buffer, int ind
     return vostCell(container, *buffer, index);
 }
 
-int rowsOf(const VostTrackSt* track)
-{
-    return track->mxData != nullptr ? track->mxRows : 0;
-}
-
-int colsOf(const VostTrackSt* track)
-{
-    return track->mxData != nullptr ? track->mxCols : 0;
-}
-
 // Puts a modified clone of the cell's track in its place.
 VostTrackSt* reshape(VostContainerSt* container, int buffer, int index, int maxSize, int rows,
                      int cols, int nonNumType, int timeTagged, int varRows, bool conform)

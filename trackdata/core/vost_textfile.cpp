@@ -332,16 +332,6 @@ int readLineCounted(VostTextFileSt* r, double* timeOut, float* values, int* coun
     return stored + (gotTime ? 1 : 0) + (label != nullptr ? 1 : 0);
 }
 
-int rowsOf(const VostTrackSt* track)
-{
-    return track->mxData != nullptr ? track->mxRows : 0;
-}
-
-int colsOf(const VostTrackSt* track)
-{
-    return track->mxData != nullptr ? track->mxCols : 0;
-}
-
 int ceilDiv(int a, int b)
 {
     return b > 0 ? static_cast<int>((static_cast<long long>(a) + b - 1) / b) : 0;

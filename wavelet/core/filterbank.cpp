@@ -23,7 +23,7 @@ namespace wavelet
 namespace
 {
 
-constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
+using constants::FLOAT_MAX;
 
 [[noreturn]] void refuseSize(unsigned long minimum, unsigned long maximum)
 {

@@ -1,4 +1,5 @@
 #include "wavelet/core/lowpass_filter.h"
+#include "wavelet/core/wavelet.h"
 
 #include <cmath>
 #include <limits>
@@ -9,7 +10,7 @@ namespace wavelet
 
 namespace
 {
-constexpr double PI = 3.141592653589793;
+using constants::PI;
 // Twice the bilinear transform's sampling rate (2 fs, fs = 2): the delta form is right only
 // with the transfer function's own value.
 constexpr double fs2 = 4.0;

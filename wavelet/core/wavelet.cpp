@@ -11,7 +11,7 @@ namespace wavelet
 
 namespace
 {
-constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
+using constants::FLOAT_MAX;
 constexpr double DOUBLE_MAX = std::numeric_limits<double>::max();
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <boost/any.hpp>
 
 #include <complex>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -89,6 +90,7 @@ constexpr double TWO_PI = 6.283185307179586;
 constexpr double FOUR_PI = 12.566370614359172;
 constexpr double PI_POW_MINUS_QUARTER = 0.7511255444649425;
 constexpr double SQRT2 = 1.4142135623730951;
+constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
 } // namespace constants
 
 } // namespace wavelet

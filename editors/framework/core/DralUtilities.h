@@ -2,6 +2,7 @@
 
 #include "editors/framework/core/DralTypes.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -52,6 +53,13 @@ public:
     // Float-to-int conversions that stay defined for NaN, infinities and huge values.
     static int saturateToInt(double v);
     static int64_t saturateToInt64(double v);
+    // Tested after narrowing to single precision, as the editors keep values.
+    static bool finiteAsFloat(double v) { return std::isfinite(static_cast<float>(v)); }
+    // Truncated toward zero; 0 where it does not fit in an int, NaN included.
+    static int truncateOrZero(double v)
+    {
+        return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0;
+    }
     // A 64-bit sum of pixels (one of them possibly saturated) brought back into int.
     static int clampToInt(int64_t v);
     // (int)(v + 0.5), saturated: the pixel rounding of the rulers and editors.
