@@ -230,8 +230,9 @@ endfunction()
 # A GoogleTest program registered with CTest. THREADED marks the programs
 # that the ThreadSanitizer build runs; with MORVANE_THREADED_TESTS_ONLY only
 # those are declared, and the target morvane_threaded_tests builds them.
+# PARTS Suite=N... runs each named suite in N processes (cmake/GTestSuites.cmake).
 function(morvane_add_test name)
-    cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS;PARTS" ${ARGN})
     # Left out of that build: declared (callers may add to the target) but
     # neither built nor registered.
     set(skipped OFF)
@@ -254,21 +255,18 @@ function(morvane_add_test name)
     if(MORVANE_THREADED_TESTS_ONLY)
         add_dependencies(morvane_threaded_tests ${name})
     endif()
-    if(MORVANE_SANITIZE)
-        morvane_add_test_suites(${name})
-    else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-    endif()
+    morvane_add_test_suites(${name} "${ARG_PARTS}")
 endfunction()
 
-# Under the sanitizers a test program takes about a tenth of a CPU second to
-# start, more than most of its cases take to run: CTest starts it once per
-# suite of cases (cmake/GTestSuites.cmake lists them after each build), not
-# once per case. GoogleTest names each case it runs and each that failed, so
+# A test program takes longer to start than most of its cases take to run
+# (under the sanitizers about a tenth of a CPU second): CTest starts it once
+# per suite of cases (cmake/GTestSuites.cmake lists them after each build),
+# not once per case. GoogleTest names each case it runs and each that failed, so
 # the output of a failed suite still names the case, a crashed one too.
 set(MORVANE_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuites.cmake)
-function(morvane_add_test_suites name)
+function(morvane_add_test_suites name parts)
     set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    string(REPLACE ";" "|" parts "${parts}")
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${CMAKE_COMMAND}
             -DPROGRAM=$<TARGET_FILE:${name}>
@@ -276,6 +274,7 @@ function(morvane_add_test_suites name)
             -DOUTPUT=${suites_file}
             -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
             -DTIMEOUT=900
+            -DPARTS=${parts}
             -P ${MORVANE_GTEST_SUITES_SCRIPT}
         VERBATIM)
     # Until the program is built, CTest shows it as not built.
