@@ -16,7 +16,7 @@ _dral_guiInterfaceTraces spectrum_gui_interface_traces{};
 
 namespace
 {
-bool hasData(const VostTrackSt* t) { return t->mxData != nullptr && t->size > 0 && t->mxCols > 0; }
+bool hasValues(const VostTrackSt* t) { return t->mxData != nullptr && t->size > 0 && t->mxCols > 0; }
 
 bool columnInside(const VostTrackSt* t, int column) { return column >= 0 && column < t->mxCols; }
 
@@ -116,7 +116,7 @@ void tracesGetValueRange(void* object, void*, int valueColumn, int thicknessColu
     valueColumn = std::max(valueColumn, 0);
     *min = 0.0;
     *max = 1.0;
-    if (!hasData(t) || valueColumn >= t->mxCols)
+    if (!hasValues(t) || valueColumn >= t->mxCols)
         return;
     if (first < 0 || first >= t->size)
         first = 0;
@@ -140,7 +140,7 @@ void tracesGetColorRange(void* object, void*, int column, double* min, double* m
     const VostTrackSt* t = trackOf(object);
     *min = 0.0;
     *max = 1.0;
-    if (!hasData(t) || !columnInside(t, column) || t->mxRows <= 0)
+    if (!hasValues(t) || !columnInside(t, column) || t->mxRows <= 0)
         return;
     *min = *max = cell(t, 0, 0, column);
     for (int e = 0; e < t->size; ++e)
@@ -172,7 +172,7 @@ int tracesGetTrace(void* object, void*, int frame, int id, int indexColumn, int 
     const VostTrackSt* t = trackOf(object);
     *time1 = *time2 = -1.0;
     *value1 = *value2 = *colour1 = *colour2 = *thickness1 = *thickness2 = 0.0;
-    if (frame < 0 || frame >= t->size || !hasData(t) || !t->timeTags)
+    if (frame < 0 || frame >= t->size || !hasValues(t) || !t->timeTags)
         return 0;
     valueColumn = std::max(valueColumn, 0);
     const bool hasNext = frame + 1 < t->size;
@@ -241,7 +241,7 @@ void tracesSetTrace(void* object, void*, int trace, int frame, int valueColumn, 
                     double thickness)
 {
     VostTrackSt* t = trackOf(object);
-    if (!hasData(t) || frame < 0 || frame >= t->size)
+    if (!hasValues(t) || frame < 0 || frame >= t->size)
         return;
     // The row get_trace resolves for this trace: by identity when the track names one.
     const int indexColumn = namedColumn(t, "Index");
