@@ -269,8 +269,7 @@ void check_asides(WriterCase& c)
 // Root replaces the file standard input reads (it may add to any folder and
 // give any owner), and the program reads on in the old text; a user, who
 // could only write it where it stands, is refused.
-void check_input_file(WriterCase& c, const std::string& name, const Answer& a, int input,
-                      const std::string& old)
+void check_input_file(WriterCase& c, const std::string& name, const Answer& a, int input, const std::string& old)
 {
     std::string read(old.size() + 64, '\0');
     const ssize_t n = ::pread(input, read.data(), read.size(), 0);
@@ -595,9 +594,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              write_file(c.path("theirs.txt"), old, 0666);
              ::chown(c.path("theirs.txt").c_str(), c.other, c.other);
          },
-         [&](WriterCase& c) {
-             return Setting{c.path("theirs.txt"), nullptr};
-         },
+         [&](WriterCase& c) { return Setting{c.path("theirs.txt"), nullptr}; },
          [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
@@ -647,9 +644,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::chown(sticky.c_str(), 4242, 4242);
              ::chmod(sticky.c_str(), 01777);
          },
-         [&](WriterCase& c) {
-             return Setting{c.path("sticky/link.txt"), nullptr};
-         },
+         [&](WriterCase& c) { return Setting{c.path("sticky/link.txt"), nullptr}; },
          [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "it goes through " + name + ", another user's link in a folder open to all");
@@ -766,8 +761,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              peer = ::open(c.path("ro/script.txt").c_str(), O_RDONLY | O_CLOEXEC);
              return redirect(0, peer, c.path("ro/script.txt"));
          },
-         [&](WriterCase& c, const std::string& name, const Answer& a)
-         { check_input_file(c, name, a, peer, old); }},
+         [&](WriterCase& c, const std::string& name, const Answer& a) { check_input_file(c, name, a, peer, old); }},
         {"the file standard input reads, another user's",
          [&](WriterCase& c)
          {
@@ -779,8 +773,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              peer = ::open(c.path("theirs.txt").c_str(), O_RDONLY | O_CLOEXEC);
              return redirect(0, peer, c.path("theirs.txt"));
          },
-         [&](WriterCase& c, const std::string& name, const Answer& a)
-         { check_input_file(c, name, a, peer, old); }},
+         [&](WriterCase& c, const std::string& name, const Answer& a) { check_input_file(c, name, a, peer, old); }},
         // Through a link of the case's own, as /dev/stdin is one.
         {"a link to standard input, a pipe the program holds both ends of", nullptr,
          [&](WriterCase& c)
@@ -914,9 +907,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              c.expect(S_ISLNK(stat_of(name).st_mode), "the link kept");
          }},
         {"a name of 250 characters", nullptr,
-         [&](WriterCase& c) {
-             return Setting{c.path(std::string(246, 'n') + ".txt"), nullptr};
-         },
+         [&](WriterCase& c) { return Setting{c.path(std::string(246, 'n') + ".txt"), nullptr}; },
          [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.wrote(a);
@@ -925,9 +916,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // Refused at open, before any text is made: the exports answer
         // "cannot open", not a failed write.
         {"a name of 256 characters", nullptr,
-         [&](WriterCase& c) {
-             return Setting{c.path(std::string(252, 'n') + ".txt"), nullptr};
-         },
+         [&](WriterCase& c) { return Setting{c.path(std::string(252, 'n') + ".txt"), nullptr}; },
          [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "a name part longer than 255 bytes");
@@ -999,8 +988,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
         // A user's link anywhere in the path, in a sticky folder open to all
         // (a third user's), is not followed: the writer's own folder beyond
         // it stays as it was.
-        {"another user's link to a folder, in the middle of the path, in a sticky folder open to "
-         "all",
+        {"another user's link to a folder, in the middle of the path, in a sticky folder open to all",
          [&](WriterCase& c)
          {
              sticky_folder(c.path("sticky"));
@@ -1011,9 +999,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::symlink(c.path("mine").c_str(), c.path("sticky/x").c_str());
              ::lchown(c.path("sticky/x").c_str(), c.other, c.other);
          },
-         [&](WriterCase& c) {
-             return Setting{c.path("sticky/x/f.txt"), nullptr};
-         },
+         [&](WriterCase& c) { return Setting{c.path("sticky/x/f.txt"), nullptr}; },
          [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "it goes through " + c.path("sticky/x") + ", another user's link in a folder open to all");
@@ -1029,9 +1015,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              write_file(c.path("sticky/t"), old, 0600);
              ::chown(c.path("sticky/t").c_str(), c.other, c.other);
          },
-         [&](WriterCase& c) {
-             return Setting{c.path("sticky/t"), nullptr};
-         },
+         [&](WriterCase& c) { return Setting{c.path("sticky/t"), nullptr}; },
          [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              c.refused(a, "it is another user's file in a folder open to all");
@@ -1070,9 +1054,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              ::chown(c.path("ro").c_str(), c.uid, c.uid);
              ::chmod(c.path("ro").c_str(), 0555);
          },
-         [&](WriterCase& c) {
-             return Setting{c.path("ro/f.txt"), nullptr};
-         },
+         [&](WriterCase& c) { return Setting{c.path("ro/f.txt"), nullptr}; },
          [&](WriterCase& c, const std::string& name, const Answer& a)
          {
              if (c.root)
@@ -1088,9 +1070,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
              c.expect(text_of(c.path("other/g.txt")) == old, "the other link's file kept");
          }},
         {"a new file in a missing folder", nullptr,
-         [&](WriterCase& c) {
-             return Setting{c.path("no/such/folder/f.txt"), nullptr};
-         },
+         [&](WriterCase& c) { return Setting{c.path("no/such/folder/f.txt"), nullptr}; },
          [&](WriterCase& c, const std::string&, const Answer& a)
          {
              c.refused(a, "no such folder");

@@ -43,45 +43,36 @@ const double step10 = 1.0 + 10 * (1.0 / 500.0);
 
 const WindowCase windowCases[] = {
     {"move sets the length from the ends", W(0, 1000, 0, 1000, 1, 0),
-     [](DomainWindow& w)
-     {
-         w.moveTo(300, 100);
-         return true;
-     },
-     W(0, 1000, 300, 100, 1, 0), true},
+     [](DomainWindow& w) { w.moveTo(300, 100); return true; }, W(0, 1000, 300, 100, 1, 0), true},
     {"extent spans the window unzoomed", W(0, 1000, 200, 400, 5, -200),
-     [](DomainWindow& w) { return w.setExtent(-10, 500, false); }, W(-10, 500, -10, 500, 1, 10),
-     true},
+     [](DomainWindow& w) { return w.setExtent(-10, 500, false); },
+     W(-10, 500, -10, 500, 1, 10), true},
     {"extent kept window", W(0, 1000, 200, 400, 5, -200),
-     [](DomainWindow& w) { return w.setExtent(-10, 500, true); }, W(-10, 500, 200, 400, 5, -200),
-     true},
+     [](DomainWindow& w) { return w.setExtent(-10, 500, true); },
+     W(-10, 500, 200, 400, 5, -200), true},
     {"same extent end answers unchanged", W(0, 1000, 200, 400, 5, -200),
-     [](DomainWindow& w) { return w.setExtent(50, 1000, true); }, W(50, 1000, 200, 400, 5, -200),
-     false},
+     [](DomainWindow& w) { return w.setExtent(50, 1000, true); },
+     W(50, 1000, 200, 400, 5, -200), false},
     {"extent end NaN becomes 1.1", W(0, 1000, 0, 1000, 1, 0),
-     [](DomainWindow& w) { return w.setExtent(0, std::nan(""), true); }, W(0, 1.1, 0, 1000, 1, 0),
-     true},
+     [](DomainWindow& w) { return w.setExtent(0, std::nan(""), true); },
+     W(0, 1.1, 0, 1000, 1, 0), true},
     {"extent end beyond single precision becomes 1.1", W(0, 1000, 0, 1000, 1, 0),
-     [](DomainWindow& w) { return w.setExtent(1e39, 1e39, true); }, W(0, 1.1, 0, 1000, 1, 0), true},
+     [](DomainWindow& w) { return w.setExtent(1e39, 1e39, true); },
+     W(0, 1.1, 0, 1000, 1, 0), true},
     {"extent end not above 0 becomes 1.1", W(0, 1000, 0, 1000, 1, 0),
-     [](DomainWindow& w) { return w.setExtent(-5, -5, false); }, W(-5, 1.1, -5, 1.1, 1, 5), true},
+     [](DomainWindow& w) { return w.setExtent(-5, -5, false); },
+     W(-5, 1.1, -5, 1.1, 1, 5), true},
     {"bounds set offset and zoom", W(0, 1000, 0, 1000, 1, 0),
-     [](DomainWindow& w) { return w.showBounds(100, 600); }, W(0, 1000, 100, 600, 2, -100), true},
+     [](DomainWindow& w) { return w.showBounds(100, 600); }, W(0, 1000, 100, 600, 2, -100),
+     true},
     {"same bounds leave a changed zoom", W(0, 1000, 100, 600, 7, 0),
-     [](DomainWindow& w) { return w.showBounds(100, 600); }, W(0, 1000, 100, 600, 7, 0), false},
+     [](DomainWindow& w) { return w.showBounds(100, 600); }, W(0, 1000, 100, 600, 7, 0),
+     false},
     {"frame recomputes the same bounds", W(0, 1000, 100, 600, 7, 0),
-     [](DomainWindow& w)
-     {
-         w.frame(100, 600);
-         return true;
-     },
-     W(0, 1000, 100, 600, 2, -100), true},
+     [](DomainWindow& w) { w.frame(100, 600); return true; }, W(0, 1000, 100, 600, 2, -100),
+     true},
     {"empty bounds give an infinite zoom", W(0, 1000, 0, 1000, 1, 0),
-     [](DomainWindow& w)
-     {
-         w.frame(5, 5);
-         return true;
-     },
+     [](DomainWindow& w) { w.frame(5, 5); return true; },
      W(0, 1000, 5, 5, std::numeric_limits<double>::infinity(), -5), true},
     {"start keeps the length", W(0, 1000, 100, 300, 5, -100),
      [](DomainWindow& w) { return w.setStart(400); }, W(0, 1000, 400, 600, 5, -400), true},
@@ -102,49 +93,28 @@ const WindowCase windowCases[] = {
     {"zoom stops at its floor", W(0, 1000, 0, 500, 2, 0),
      [](DomainWindow& w) { return w.setZoom(0); }, W(0, 1000, 0, 500, floorZoom, 0), true},
     {"NaN zoom becomes the floor", W(0, 1000, 0, 500, 2, 0),
-     [](DomainWindow& w) { return w.setZoom(std::nan("")); }, W(0, 1000, 0, 500, floorZoom, 0),
-     true},
+     [](DomainWindow& w) { return w.setZoom(std::nan("")); },
+     W(0, 1000, 0, 500, floorZoom, 0), true},
     {"same zoom answers unchanged", W(0, 1000, 0, 500, 2, 0),
      [](DomainWindow& w) { return w.setZoom(2); }, W(0, 1000, 0, 500, 2, 0), false},
     {"zoom steps are 1/500 of the zoom", W(0, 1000, 0, 1000, 1, 0),
-     [](DomainWindow& w)
-     {
-         w.stepZoom(10);
-         return true;
-     },
-     W(0, 1000, 0, 1000, step10, 0), true},
+     [](DomainWindow& w) { w.stepZoom(10); return true; }, W(0, 1000, 0, 1000, step10, 0),
+     true},
     {"zoom steps stop at the floor", W(0, 1000, 0, 1000, 1, 0),
-     [](DomainWindow& w)
-     {
-         w.stepZoom(-100000);
-         return true;
-     },
+     [](DomainWindow& w) { w.stepZoom(-100000); return true; },
      W(0, 1000, 0, 1000, floorZoom, 0), true},
     {"a zoom below the floor is raised", W(0, 1000, 0, 1000, 0.001, 0),
-     [](DomainWindow& w)
-     {
-         w.keepZoomAboveFloor();
-         return true;
-     },
+     [](DomainWindow& w) { w.keepZoomAboveFloor(); return true; },
      W(0, 1000, 0, 1000, floorZoom, 0), true},
     {"zoom from the start", W(0, 1000, 100, 1100, 4, -100),
      [](DomainWindow& w) { return w.zoomFromStart(); }, W(0, 1000, 100, 350, 4, -100), true},
     {"zoom from the start already there", W(0, 1000, 100, 350, 4, -100),
      [](DomainWindow& w) { return w.zoomFromStart(); }, W(0, 1000, 100, 350, 4, -100), false},
     {"widen about the centre counts the extent's start", W(-200, 1000, 400, 600, 2, -400),
-     [](DomainWindow& w)
-     {
-         w.widenToZoom();
-         return true;
-     },
-     W(-200, 1000, 200, 800, 2, -400), true},
+     [](DomainWindow& w) { w.widenToZoom(); return true; }, W(-200, 1000, 200, 800, 2, -400),
+     true},
     {"slide moves the offset with the window", W(0, 1000, 200, 400, 5, 0),
-     [](DomainWindow& w)
-     {
-         w.slide(50);
-         return true;
-     },
-     W(0, 1000, 150, 350, 5, -150), true},
+     [](DomainWindow& w) { w.slide(50); return true; }, W(0, 1000, 150, 350, 5, -150), true},
     {"fit spans the extent unzoomed", W(-100, 1000, 200, 400, 5, -200),
      [](DomainWindow& w) { return w.fit(); }, W(-100, 1000, -100, 1000, 1, 100), true},
     {"fit when unzoomed leaves the window", W(0, 1000, 200, 400, 1, -200),
