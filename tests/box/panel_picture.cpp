@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -31,14 +32,23 @@ std::string pictureDifference(const juce::Image& a, const juce::Image& b)
                b.getBounds().toString().toStdString();
     const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db(b, juce::Image::BitmapData::readOnly);
+    // Rows of the same bytes hold the same colours: only the others are read pixel by
+    // pixel (the tests compare thousands of pictures, most of them equal).
+    const bool sameFormat = da.pixelFormat == db.pixelFormat && da.pixelStride == db.pixelStride;
+    const auto rowBytes = static_cast<std::size_t>(a.getWidth()) *
+                          static_cast<std::size_t>(std::max(da.pixelStride, 0));
     int count = 0, fx = -1, fy = -1;
     for (int y = 0; y < a.getHeight(); ++y)
+    {
+        if (sameFormat && std::memcmp(da.getLinePointer(y), db.getLinePointer(y), rowBytes) == 0)
+            continue;
         for (int x = 0; x < a.getWidth(); ++x)
             if (da.getPixelColour(x, y) != db.getPixelColour(x, y) && count++ == 0)
             {
                 fx = x;
                 fy = y;
             }
+    }
     if (count == 0)
         return {};
     std::ostringstream out;

@@ -271,6 +271,53 @@ const PictureCase pictureCases[] = {
 
 } // namespace
 
+// The comparison every picture test rests on: equal rows are passed over whole, so a
+// difference anywhere in a row, or in one row of many, must still be counted and placed.
+TEST(PictureDifference, CountsAndPlacesEveryDifferentPixel)
+{
+    struct Change
+    {
+        int x, y;
+        juce::Colour colour;
+    };
+    struct DifferenceCase
+    {
+        const char* name;
+        std::vector<Change> changes;
+        const char* expected;
+    };
+    const juce::Colour red = juce::Colours::red, blue = juce::Colours::blue;
+    const DifferenceCase cases[] = {
+        {"none", {}, ""},
+        {"the first pixel", {{0, 0, red}}, "1 pixels differ, the first at (0, 0)"},
+        {"the last pixel", {{6, 4, red}}, "1 pixels differ, the first at (6, 4)"},
+        {"two in one row", {{5, 2, red}, {1, 2, blue}}, "2 pixels differ, the first at (1, 2)"},
+        {"in two rows", {{3, 3, red}, {6, 1, blue}}, "2 pixels differ, the first at (6, 1)"},
+        {"an alpha alone", {{2, 2, juce::Colours::white.withAlpha(0.5f)}},
+         "1 pixels differ, the first at (2, 2)"},
+    };
+    for (const DifferenceCase& c : cases)
+    {
+        juce::Image a(juce::Image::ARGB, 7, 5, true);
+        a.clear(a.getBounds(), juce::Colours::white);
+        juce::Image b = a.createCopy();
+        for (const Change& change : c.changes)
+            b.setPixelAt(change.x, change.y, change.colour);
+        const std::string difference = pictureDifference(a, b);
+        if (*c.expected == 0)
+            EXPECT_EQ(difference, "") << c.name;
+        else
+            EXPECT_EQ(difference.rfind(c.expected, 0), 0u) << c.name << ": " << difference;
+    }
+    juce::Image opaque(juce::Image::ARGB, 7, 5, true);
+    opaque.clear(opaque.getBounds(), juce::Colours::black);
+    EXPECT_EQ(pictureDifference(opaque, juce::Image(juce::Image::RGB, 7, 5, true)), "")
+        << "the same colours in two formats";
+    EXPECT_NE(pictureDifference(juce::Image(juce::Image::ARGB, 7, 5, true),
+                                juce::Image(juce::Image::ARGB, 5, 7, true)),
+              "");
+}
+
 TEST_P(PictureCase_, ShowsTheState)
 {
     (this->*GetParam().play)();
