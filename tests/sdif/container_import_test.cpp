@@ -1517,8 +1517,17 @@ ChildRun readWithin(const std::string& path, double room, long long floor = 0, c
     std::snprintf(asked, sizeof asked, "%.0f %d %lld %s ", room, out[1], floor, reader);
     const std::string variable = std::string(kImportWithin) + "=" + asked + path;
     std::vector<char*> environment{const_cast<char*>(variable.c_str())};
+    // The child runs the one case it is named, whichever part of its suite this run is
+    // (GoogleTest's shards would leave it none to run).
+    const auto inherited = [](const char* e)
+    {
+        for (const char* own : {kImportWithin, "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX="})
+            if (std::strncmp(e, own, std::strlen(own)) == 0)
+                return false;
+        return true;
+    };
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, kImportWithin, std::strlen(kImportWithin)) != 0)
+        if (inherited(*e))
             environment.push_back(*e);
     environment.push_back(nullptr);
     char self[] = "/proc/self/exe";
