@@ -92,16 +92,17 @@ std::atomic<vectorhistorySt*> stopBox{nullptr};
 std::atomic<bool> stopArmed{false};
 std::atomic<long> stopsMade{0};
 
-// Context switches of this thread so far.
+// Context switches and page faults of this thread so far, and its CPU time.
 struct Switches
 {
-    long voluntary = 0, involuntary = 0;
+    long voluntary = 0, involuntary = 0, faults = 0;
+    double cpu = 0.0;
 };
 Switches switches()
 {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
-    return {u.ru_nvcsw, u.ru_nivcsw};
+    return {u.ru_nvcsw, u.ru_nivcsw, u.ru_minflt + u.ru_majflt, thread_seconds()};
 }
 
 void stop_painter(vectorhistorySt* box)
@@ -117,10 +118,16 @@ struct StreamRun
     long lists = 0;
     double p99 = 0.0;           // µs from send to return, 99th percentile
     double longest = 0.0;       // µs, the longest list, its wait for the data lock included
-    // µs, the longest list the system did not take the processor from (no involuntary
-    // switch during it): what is left is the box's own time and its waits.
+    // µs, the longest list during which the thread stayed on the processor (no switch
+    // of either kind): the box's own time, and what the system took unseen (below).
     double longestKept = 0.0;
-    long preempted = 0;         // lists the system took the processor from
+    double longestCpu = 0.0;    // µs of the thread's CPU time, the longest list's
+    // µs, the most a list kept on the processor lost besides its CPU time: taken by
+    // the machine (interrupts, the hypervisor) without a switch the thread sees.
+    double keptUnseen = 0.0;
+    long preempted = 0;         // lists the system took the processor from (involuntary)
+    long waited = 0;            // lists that slept (a voluntary switch): a wait
+    long faulted = 0;           // lists that took a page fault
     double longestBlocked = 0.0; // µs, the longest list that slept (a voluntary switch)
     bool inOrder = true;        // each list left the spectrum outlet once, before the next came in
     double cpuPerList = 0.0;    // seconds of the list thread's CPU time
@@ -197,11 +204,19 @@ StreamRun stream(Painter painter, const Load& load)
                 const double took = microseconds(Clock::now() - start);
                 const Switches after = switches();
                 durations[static_cast<std::size_t>(n)] = took;
-                if (after.involuntary != before.involuntary)
-                    ++run.preempted;
-                else
+                const double cpu = 1e6 * (after.cpu - before.cpu);
+                run.longestCpu = std::max(run.longestCpu, cpu);
+                const bool preempted = after.involuntary != before.involuntary;
+                const bool slept = after.voluntary != before.voluntary;
+                run.preempted += preempted ? 1 : 0;
+                run.waited += slept ? 1 : 0;
+                run.faulted += after.faults != before.faults ? 1 : 0;
+                if (!preempted && !slept)
+                {
                     run.longestKept = std::max(run.longestKept, took);
-                if (after.voluntary != before.voluntary)
+                    run.keptUnseen = std::max(run.keptUnseen, took - cpu);
+                }
+                if (slept)
                     run.longestBlocked = std::max(run.longestBlocked, took);
                 run.inOrder = run.inOrder && spectra.load() == n + 1;
             }
@@ -264,8 +279,12 @@ StreamRun of_all(std::vector<StreamRun> runs)
         m.lists = std::min(m.lists, r.lists);
         m.longest = std::max(m.longest, r.longest);
         m.longestKept = std::max(m.longestKept, r.longestKept);
+        m.longestCpu = std::max(m.longestCpu, r.longestCpu);
+        m.keptUnseen = std::max(m.keptUnseen, r.keptUnseen);
         m.longestBlocked = std::max(m.longestBlocked, r.longestBlocked);
         m.preempted += r.preempted;
+        m.waited += r.waited;
+        m.faulted += r.faulted;
         m.worstLag = std::max(m.worstLag, r.worstLag);
         m.longestWait = std::max(m.longestWait, r.longestWait);
         m.longestHeldUp = std::max(m.longestHeldUp, r.longestHeldUp);
@@ -285,8 +304,12 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
     state.counters[p + " p99 us"] = r.p99;
     state.counters[p + " longest us"] = r.longest;
     state.counters[p + " longest kept us"] = r.longestKept;
+    state.counters[p + " longest cpu us"] = r.longestCpu;
+    state.counters[p + " kept unseen us"] = r.keptUnseen;
     state.counters[p + " longest slept us"] = r.longestBlocked;
     state.counters[p + " preempted lists"] = static_cast<double>(r.preempted);
+    state.counters[p + " waited lists"] = static_cast<double>(r.waited);
+    state.counters[p + " faulted lists"] = static_cast<double>(r.faulted);
     state.counters[p + " worst lag us"] = r.worstLag;
     state.counters[p + " lock wait us"] = r.longestWait;
     state.counters[p + " lock taken wait us"] = r.longestHeldUp;
@@ -295,14 +318,19 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
 }
 
 // The tail: runs of the three kinds follow one another, `runs` of each, so that the
-// machine's drifts touch all alike. Each run's longest list (send to return, its wait for
-// the data lock included) while painting, and while painting with the painter stopped for
-// 20 ms in the middle of a take, is compared with the longest of the run without painting
-// next to it. Goal: at most 0.1 ms above it, in every run ("... added us" is the worst
-// run; "... runs over" counts those past 0.1 ms); no list waits for the data lock while the
-// painter holds it ("lock taken"). On a shared machine the system takes the processor from
-// the list thread now and then, for milliseconds, painting or not: "kept" compares the
-// longest lists it did not take it from, which still count every wait of a list.
+// machine's drifts touch all alike. Each run's longest list while painting, and while
+// painting with the painter stopped for 20 ms in the middle of a take, is compared with
+// the longest of the run without painting next to it, in three measures: the longest list
+// (send to return, its wait for the data lock included: "added"), the longest list the
+// thread spent on the processor throughout ("kept added": no switch, voluntary or not) and
+// the longest list's CPU time ("cpu added"). Goal: at most 0.1 ms above it in every run
+// ("... added us" is the worst run; "... runs over" counts those past 0.1 ms), judged on
+// the box's own cost, "kept" and "cpu", with no list that waits ("waited lists": a
+// voluntary switch) nor one that finds the data lock taken ("lock taken"). The longest
+// list of all ("added") is reported too: on a shared machine the system takes the
+// processor from the list thread now and then, for milliseconds, painting or not
+// ("preempted lists"), and the machine may take it without a switch the thread sees
+// ("kept unseen us": a kept list's time beyond its CPU time); neither is the box's.
 // Every list passes in order.
 void streams_while_painting(benchmark::State& state, const Load& load, int runs)
 {
@@ -316,23 +344,30 @@ void streams_while_painting(benchmark::State& state, const Load& load, int runs)
             stoppedRuns.push_back(stream(Painter::stopped, load));
         }
     vectorhistory_taking_frame = nullptr;
-    double paintedAdded = -1e9, stoppedAdded = -1e9, paintedKept = -1e9, stoppedKept = -1e9;
-    long paintedOver = 0, stoppedOver = 0, paintedKeptOver = 0, stoppedKeptOver = 0;
-    for (std::size_t i = 0; i < plainRuns.size(); ++i)
+    struct Measure
     {
-        const double p = paintedRuns[i].longest - plainRuns[i].longest;
-        const double s = stoppedRuns[i].longest - plainRuns[i].longest;
-        const double pk = paintedRuns[i].longestKept - plainRuns[i].longestKept;
-        const double sk = stoppedRuns[i].longestKept - plainRuns[i].longestKept;
-        paintedAdded = std::max(paintedAdded, p);
-        stoppedAdded = std::max(stoppedAdded, s);
-        paintedKept = std::max(paintedKept, pk);
-        stoppedKept = std::max(stoppedKept, sk);
-        paintedOver += p > 100.0 ? 1 : 0;
-        stoppedOver += s > 100.0 ? 1 : 0;
-        paintedKeptOver += pk > 100.0 ? 1 : 0;
-        stoppedKeptOver += sk > 100.0 ? 1 : 0;
-    }
+        const char* name;
+        double StreamRun::*of;
+    };
+    const Measure measures[] = {{"", &StreamRun::longest},
+                                {" kept", &StreamRun::longestKept},
+                                {" cpu", &StreamRun::longestCpu}};
+    for (const Measure& m : measures)
+        for (const auto& [kind, kindRuns] :
+             {std::pair{"painted", &paintedRuns}, std::pair{"stopped", &stoppedRuns}})
+        {
+            double added = -1e9;
+            long over = 0;
+            for (std::size_t i = 0; i < plainRuns.size(); ++i)
+            {
+                const double d = (*kindRuns)[i].*m.of - plainRuns[i].*m.of;
+                added = std::max(added, d);
+                over += d > 100.0 ? 1 : 0;
+            }
+            const std::string p = std::string(kind) + m.name;
+            state.counters[p + " added us"] = added;
+            state.counters[p + " runs over"] = static_cast<double>(over);
+        }
     const StreamRun plain = of_all(plainRuns), painted = of_all(paintedRuns),
                     stopped = of_all(stoppedRuns);
     report(state, "plain", plain);
@@ -340,14 +375,6 @@ void streams_while_painting(benchmark::State& state, const Load& load, int runs)
     report(state, "stopped", stopped);
     state.counters["runs"] = static_cast<double>(plainRuns.size());
     state.counters["stopped stops"] = static_cast<double>(stopped.stops);
-    state.counters["painted added us"] = paintedAdded;
-    state.counters["stopped added us"] = stoppedAdded;
-    state.counters["painted runs over"] = static_cast<double>(paintedOver);
-    state.counters["stopped runs over"] = static_cast<double>(stoppedOver);
-    state.counters["painted kept added us"] = paintedKept;
-    state.counters["stopped kept added us"] = stoppedKept;
-    state.counters["painted kept runs over"] = static_cast<double>(paintedKeptOver);
-    state.counters["stopped kept runs over"] = static_cast<double>(stoppedKeptOver);
     state.counters["cpu ratio"] =
         plain.cpuPerList > 0.0 ? painted.cpuPerList / plain.cpuPerList : 0.0;
     const long total = static_cast<long>(ListsPerSecond * RunSeconds);
