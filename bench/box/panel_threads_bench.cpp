@@ -1,7 +1,8 @@
 // The list road on a second thread, paced by the clock, while the main thread
 // refreshes and paints the panel every 40 ms, its painting thread stopped in the
 // middle of a take for 20 ms once a run or not, against the same runs without
-// painting, with the default history and with the longest; how long a whole frame
+// painting, with the default history and with the longest, each list's time split
+// into the box's own and what the system took; how long a whole frame
 // holds the data lock over a long history; and a drag routed to the filter view up
 // to its painted frame.
 #include "bench/box/bench_host.h"
@@ -105,6 +106,71 @@ Switches switches()
     return {u.ru_nvcsw, u.ru_nivcsw, u.ru_minflt + u.ru_majflt, thread_seconds()};
 }
 
+// The tail of one kind of work on the list thread: each piece timed from its start to
+// its end, in real time and in the thread's CPU time, with the switches between.
+struct Tail
+{
+    double longest = 0.0; // µs
+    // µs, the longest piece during which the thread stayed on the processor (no switch of
+    // either kind): its own time, and what the machine took unseen (below).
+    double longestKept = 0.0;
+    double longestCpu = 0.0; // µs of the thread's CPU time, the longest piece's
+    // µs, the most a piece kept on the processor lost besides its CPU time: taken by the
+    // machine (interrupts) without a switch the thread sees.
+    double keptUnseen = 0.0;
+    long preempted = 0;          // pieces the system took the processor from (involuntary)
+    long waited = 0;             // pieces that slept (a voluntary switch): a wait
+    long faulted = 0;            // pieces that took a page fault
+    double longestBlocked = 0.0; // µs, the longest piece that slept
+    double cpu = 0.0;            // seconds of CPU time, all pieces
+
+    void add(const Switches& before, const Switches& after, double took)
+    {
+        const double c = 1e6 * (after.cpu - before.cpu);
+        cpu += after.cpu - before.cpu;
+        longest = std::max(longest, took);
+        longestCpu = std::max(longestCpu, c);
+        const bool preempts = after.involuntary != before.involuntary;
+        const bool sleeps = after.voluntary != before.voluntary;
+        preempted += preempts ? 1 : 0;
+        waited += sleeps ? 1 : 0;
+        faulted += after.faults != before.faults ? 1 : 0;
+        if (!preempts && !sleeps)
+        {
+            longestKept = std::max(longestKept, took);
+            keptUnseen = std::max(keptUnseen, took - c);
+        }
+        if (sleeps)
+            longestBlocked = std::max(longestBlocked, took);
+    }
+    void merge(const Tail& o)
+    {
+        longest = std::max(longest, o.longest);
+        longestKept = std::max(longestKept, o.longestKept);
+        longestCpu = std::max(longestCpu, o.longestCpu);
+        keptUnseen = std::max(keptUnseen, o.keptUnseen);
+        longestBlocked = std::max(longestBlocked, o.longestBlocked);
+        preempted += o.preempted;
+        waited += o.waited;
+        faulted += o.faulted;
+        cpu += o.cpu;
+    }
+};
+
+// Work of a fixed length that touches no memory: the time the machine takes from it is
+// the machine's. Its rounds are set once to about a list's CPU time.
+double fixed_work(long rounds)
+{
+    double a = 1.0;
+    for (long i = 0; i < rounds; ++i)
+    {
+        a = a * 1.0000001 + 1e-9;
+        benchmark::DoNotOptimize(a);
+    }
+    return a;
+}
+long probeRounds = 0;
+
 void stop_painter(vectorhistorySt* box)
 {
     if (box != stopBox.load() || !stopArmed.exchange(false))
@@ -117,18 +183,10 @@ struct StreamRun
 {
     long lists = 0;
     double p99 = 0.0;           // µs from send to return, 99th percentile
-    double longest = 0.0;       // µs, the longest list, its wait for the data lock included
-    // µs, the longest list during which the thread stayed on the processor (no switch
-    // of either kind): the box's own time, and what the system took unseen (below).
-    double longestKept = 0.0;
-    double longestCpu = 0.0;    // µs of the thread's CPU time, the longest list's
-    // µs, the most a list kept on the processor lost besides its CPU time: taken by
-    // the machine (interrupts, the hypervisor) without a switch the thread sees.
-    double keptUnseen = 0.0;
-    long preempted = 0;         // lists the system took the processor from (involuntary)
-    long waited = 0;            // lists that slept (a voluntary switch): a wait
-    long faulted = 0;           // lists that took a page fault
-    double longestBlocked = 0.0; // µs, the longest list that slept (a voluntary switch)
+    // Each list from its start to its return, its wait for the data lock included.
+    Tail list;
+    // The fixed work the list thread does after each list, untimed in the list's.
+    Tail probe;
     bool inOrder = true;        // each list left the spectrum outlet once, before the next came in
     double cpuPerList = 0.0;    // seconds of the list thread's CPU time
     double worstLag = 0.0;      // µs behind the pace at the start of a list
@@ -204,23 +262,17 @@ StreamRun stream(Painter painter, const Load& load)
                 const double took = microseconds(Clock::now() - start);
                 const Switches after = switches();
                 durations[static_cast<std::size_t>(n)] = took;
-                const double cpu = 1e6 * (after.cpu - before.cpu);
-                run.longestCpu = std::max(run.longestCpu, cpu);
-                const bool preempted = after.involuntary != before.involuntary;
-                const bool slept = after.voluntary != before.voluntary;
-                run.preempted += preempted ? 1 : 0;
-                run.waited += slept ? 1 : 0;
-                run.faulted += after.faults != before.faults ? 1 : 0;
-                if (!preempted && !slept)
-                {
-                    run.longestKept = std::max(run.longestKept, took);
-                    run.keptUnseen = std::max(run.keptUnseen, took - cpu);
-                }
-                if (slept)
-                    run.longestBlocked = std::max(run.longestBlocked, took);
+                run.list.add(before, after, took);
                 run.inOrder = run.inOrder && spectra.load() == n + 1;
+                const Switches probeBefore = switches();
+                const auto probeStart = Clock::now();
+                benchmark::DoNotOptimize(fixed_work(probeRounds));
+                const double probeTook = microseconds(Clock::now() - probeStart);
+                run.probe.add(probeBefore, switches(), probeTook);
             }
-            run.cpuPerList = (thread_seconds() - cpuBegin) / static_cast<double>(total);
+            // The thread's, the fixed work's left out.
+            run.cpuPerList =
+                (thread_seconds() - cpuBegin - run.probe.cpu) / static_cast<double>(total);
             run.longestWait = waited;
             run.lists = spectra.load();
             done.store(true);
@@ -250,7 +302,6 @@ StreamRun stream(Painter painter, const Load& load)
     stopArmed.store(false);
     stopBox.store(nullptr);
     run.stops = stopsMade.load() - stopsBefore;
-    run.longest = *std::max_element(durations.begin(), durations.end());
     std::sort(durations.begin(), durations.end());
     run.p99 = durations[std::min(static_cast<std::size_t>(0.99 * static_cast<double>(total)),
                                  durations.size() - 1)];
@@ -277,14 +328,8 @@ StreamRun of_all(std::vector<StreamRun> runs)
     {
         m.inOrder = m.inOrder && r.inOrder;
         m.lists = std::min(m.lists, r.lists);
-        m.longest = std::max(m.longest, r.longest);
-        m.longestKept = std::max(m.longestKept, r.longestKept);
-        m.longestCpu = std::max(m.longestCpu, r.longestCpu);
-        m.keptUnseen = std::max(m.keptUnseen, r.keptUnseen);
-        m.longestBlocked = std::max(m.longestBlocked, r.longestBlocked);
-        m.preempted += r.preempted;
-        m.waited += r.waited;
-        m.faulted += r.faulted;
+        m.list.merge(r.list);
+        m.probe.merge(r.probe);
         m.worstLag = std::max(m.worstLag, r.worstLag);
         m.longestWait = std::max(m.longestWait, r.longestWait);
         m.longestHeldUp = std::max(m.longestHeldUp, r.longestHeldUp);
@@ -302,19 +347,49 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
     state.counters[p + " in order"] = r.inOrder ? 1.0 : 0.0;
     state.counters[p + " cpu us/list"] = 1e6 * r.cpuPerList;
     state.counters[p + " p99 us"] = r.p99;
-    state.counters[p + " longest us"] = r.longest;
-    state.counters[p + " longest kept us"] = r.longestKept;
-    state.counters[p + " longest cpu us"] = r.longestCpu;
-    state.counters[p + " kept unseen us"] = r.keptUnseen;
-    state.counters[p + " longest slept us"] = r.longestBlocked;
-    state.counters[p + " preempted lists"] = static_cast<double>(r.preempted);
-    state.counters[p + " waited lists"] = static_cast<double>(r.waited);
-    state.counters[p + " faulted lists"] = static_cast<double>(r.faulted);
+    for (const auto& [of, t] : {std::pair{"", &r.list}, std::pair{" fixed", &r.probe}})
+    {
+        const std::string q = p + of;
+        state.counters[q + " longest us"] = t->longest;
+        state.counters[q + " longest kept us"] = t->longestKept;
+        state.counters[q + " longest cpu us"] = t->longestCpu;
+        state.counters[q + " kept unseen us"] = t->keptUnseen;
+        state.counters[q + " longest slept us"] = t->longestBlocked;
+        state.counters[q + " preempted lists"] = static_cast<double>(t->preempted);
+        state.counters[q + " waited lists"] = static_cast<double>(t->waited);
+        state.counters[q + " faulted lists"] = static_cast<double>(t->faulted);
+    }
     state.counters[p + " worst lag us"] = r.worstLag;
     state.counters[p + " lock wait us"] = r.longestWait;
     state.counters[p + " lock taken wait us"] = r.longestHeldUp;
     state.counters[p + " lock taken lists"] = static_cast<double>(r.contended);
     state.counters[p + " frames"] = static_cast<double>(r.frames);
+}
+
+// The fixed work's rounds: as long as the median list's CPU time, without painting.
+void calibrate_fixed_work(const Load& load)
+{
+    MorvaneSt* x = make_box("calibrated", 1280, 800, load.attributes);
+    std::vector<atom> list(static_cast<std::size_t>(load.streams));
+    fill_history(x, load, list);
+    constexpr long Rounds = 20000;
+    std::vector<double> lists, works;
+    for (long n = 0; n < 200; ++n)
+    {
+        set_list(list, n);
+        const double c0 = thread_seconds();
+        morvane_listMethod(x, nullptr, load.streams, list.data());
+        const double c1 = thread_seconds();
+        benchmark::DoNotOptimize(fixed_work(Rounds));
+        const double c2 = thread_seconds();
+        lists.push_back(c1 - c0);
+        works.push_back(c2 - c1);
+    }
+    host::run_main();
+    host::take_outlets();
+    host::free_box(reinterpret_cast<object*>(x));
+    const double work = median_of(works);
+    probeRounds = work > 0.0 ? std::lround(Rounds * median_of(lists) / work) : Rounds;
 }
 
 // The tail: runs of the three kinds follow one another, `runs` of each, so that the
@@ -327,14 +402,17 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
 // ("... added us" is the worst run; "... runs over" counts those past 0.1 ms), judged on
 // the box's own cost, "kept" and "cpu", with no list that waits ("waited lists": a
 // voluntary switch) nor one that finds the data lock taken ("lock taken"). The longest
-// list of all ("added") is reported too: on a shared machine the system takes the
-// processor from the list thread now and then, for milliseconds, painting or not
-// ("preempted lists"), and the machine may take it without a switch the thread sees
-// ("kept unseen us": a kept list's time beyond its CPU time); neither is the box's.
-// Every list passes in order.
+// list of all ("added") is reported too: the system takes the processor from the list
+// thread now and then, for milliseconds, painting or not ("preempted lists").
+// On a virtual machine the host may also stop the thread's processor without a switch
+// the thread sees, and the time counts as the thread's CPU time: after each list the
+// thread does a fixed work as long as a list's CPU time, which touches no memory
+// ("fixed ..."): its longest kept and CPU times are what the machine alone adds to a
+// list's in the same runs. Every list passes in order.
 void streams_while_painting(benchmark::State& state, const Load& load, int runs)
 {
     std::vector<StreamRun> plainRuns, paintedRuns, stoppedRuns;
+    calibrate_fixed_work(load);
     vectorhistory_taking_frame = stop_painter;
     for (auto _ : state)
         for (int i = 0; i < runs; ++i)
@@ -347,11 +425,11 @@ void streams_while_painting(benchmark::State& state, const Load& load, int runs)
     struct Measure
     {
         const char* name;
-        double StreamRun::*of;
+        double Tail::*of;
     };
-    const Measure measures[] = {{"", &StreamRun::longest},
-                                {" kept", &StreamRun::longestKept},
-                                {" cpu", &StreamRun::longestCpu}};
+    const Measure measures[] = {{"", &Tail::longest},
+                                {" kept", &Tail::longestKept},
+                                {" cpu", &Tail::longestCpu}};
     for (const Measure& m : measures)
         for (const auto& [kind, kindRuns] :
              {std::pair{"painted", &paintedRuns}, std::pair{"stopped", &stoppedRuns}})
@@ -360,7 +438,7 @@ void streams_while_painting(benchmark::State& state, const Load& load, int runs)
             long over = 0;
             for (std::size_t i = 0; i < plainRuns.size(); ++i)
             {
-                const double d = (*kindRuns)[i].*m.of - plainRuns[i].*m.of;
+                const double d = (*kindRuns)[i].list.*m.of - plainRuns[i].list.*m.of;
                 added = std::max(added, d);
                 over += d > 100.0 ? 1 : 0;
             }
