@@ -544,6 +544,94 @@ void BM_FrameCopyHoldLongHistory(benchmark::State& state)
 }
 BENCHMARK(BM_FrameCopyHoldLongHistory)->Arg(65536)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
+// Where the panel was while the history filled and while the lists are timed.
+enum class PanelAway
+{
+    never,      // takes and paints a frame every 40 lists throughout, as an open panel
+    whileFilled, // away while the history filled (a closed window), then as an open panel
+    always      // never takes a frame (displayupdate 0, nothing redrawn)
+};
+
+// The list road alone on one thread over a full history of 65536 frames, with the panel
+// taking a frame every 40 lists or not: each list's CPU time, 20000 lists (more than a
+// quarter of the history, the room the history and its copies keep in front). The
+// reference, timed in the same run: one copy of the history's spectra (memcpy). Goal: no
+// list's cost grows with the history ("longest/history copy" far below 1, "lists over
+// 1 ms" 0). A list that moves or copies the whole history shows here without the
+// machine's noise of the threaded runs.
+void BM_ListCostOverLongHistory(benchmark::State& state)
+{
+    const auto away = static_cast<PanelAway>(state.range(0));
+    const Load load = long_history(65536);
+    // The list road's cost does not depend on the box's size; a small box paints fast.
+    MorvaneSt* x = make_box("long", 310, 128, load.attributes);
+    auto* box = reinterpret_cast<object*>(x);
+    host::paint(box);
+    std::vector<atom> list(static_cast<std::size_t>(load.streams));
+    long n = 0;
+    const auto frame = [&]
+    {
+        vectorhistory_set_dirty(&x->vh);
+        vectorhistory_refresh(&x->vh);
+        host::take_outlets();
+    };
+    const auto send = [&](bool panel)
+    {
+        set_list(list, n);
+        morvane_listMethod(x, nullptr, load.streams, list.data());
+        if (++n % 40 == 0)
+        {
+            if (panel)
+                frame();
+            else
+                host::take_outlets();
+        }
+    };
+    while (n < load.history)
+        send(away == PanelAway::never);
+    if (away == PanelAway::whileFilled)
+        frame();
+    constexpr std::size_t Lists = 20000;
+    std::vector<double> cpu(Lists);
+    for (auto _ : state)
+        for (double& c : cpu)
+        {
+            const double c0 = thread_seconds();
+            send(away != PanelAway::always);
+            c = 1e6 * (thread_seconds() - c0);
+        }
+    VostTrackSt* history = morvane_data(x)->historyTrack().getTrack();
+    const std::size_t bytes = static_cast<std::size_t>(history->size) *
+                              static_cast<std::size_t>(history->mxRows * history->mxCols) *
+                              sizeof(float);
+    std::vector<char> reference(bytes);
+    std::vector<double> copies;
+    for (int k = 0; k < 5; ++k)
+    {
+        const double c0 = thread_seconds();
+        std::memcpy(reference.data(), history->mxData, bytes);
+        benchmark::DoNotOptimize(reference.data());
+        copies.push_back(1e6 * (thread_seconds() - c0));
+    }
+    const double copy = median_of(copies);
+    const double longest = *std::max_element(cpu.begin(), cpu.end());
+    state.counters["list median us"] = median_of(cpu);
+    state.counters["list longest us"] = longest;
+    state.counters["lists over 1 ms"] =
+        static_cast<double>(std::count_if(cpu.begin(), cpu.end(), [](double c) { return c > 1000.0; }));
+    state.counters["history copy us"] = copy;
+    state.counters["longest/history copy"] = copy > 0.0 ? longest / copy : 0.0;
+    host::run_main();
+    host::take_outlets();
+    host::free_box(box);
+}
+BENCHMARK(BM_ListCostOverLongHistory)
+    ->Arg(static_cast<int>(PanelAway::never))
+    ->Arg(static_cast<int>(PanelAway::whileFilled))
+    ->Arg(static_cast<int>(PanelAway::always))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 // A drag on the filter view with command held (the edit tool draws), routed
 // by the host's mouse message, up to the painted frame of the box. Goals: the
 // box's share (the route and the refresh after it) at most 6.5 x a fillAll of
