@@ -183,6 +183,9 @@ struct StreamRun
 {
     long lists = 0;
     double p99 = 0.0;           // µs from send to return, 99th percentile
+    // µs of CPU time, 99.9th percentile: the box's own tail, which the machine's rare
+    // thefts of milliseconds do not reach.
+    double cpuP999 = 0.0;
     // Each list from its start to its return, its wait for the data lock included.
     Tail list;
     // The fixed work the list thread does after each list, untimed in the list's.
@@ -226,6 +229,7 @@ StreamRun stream(Painter painter, const Load& load)
     std::atomic<bool> done{false};
     const long total = static_cast<long>(ListsPerSecond * RunSeconds);
     std::vector<double> durations(static_cast<std::size_t>(total), 0.0);
+    std::vector<double> cpuTimes(static_cast<std::size_t>(total), 0.0);
     const auto begin = Clock::now() + std::chrono::milliseconds(20);
     std::thread road(
         [&]
@@ -262,6 +266,7 @@ StreamRun stream(Painter painter, const Load& load)
                 const double took = microseconds(Clock::now() - start);
                 const Switches after = switches();
                 durations[static_cast<std::size_t>(n)] = took;
+                cpuTimes[static_cast<std::size_t>(n)] = 1e6 * (after.cpu - before.cpu);
                 run.list.add(before, after, took);
                 run.inOrder = run.inOrder && spectra.load() == n + 1;
                 const Switches probeBefore = switches();
@@ -302,9 +307,13 @@ StreamRun stream(Painter painter, const Load& load)
     stopArmed.store(false);
     stopBox.store(nullptr);
     run.stops = stopsMade.load() - stopsBefore;
-    std::sort(durations.begin(), durations.end());
-    run.p99 = durations[std::min(static_cast<std::size_t>(0.99 * static_cast<double>(total)),
-                                 durations.size() - 1)];
+    const auto quantile = [total](std::vector<double>& v, double q)
+    {
+        std::sort(v.begin(), v.end());
+        return v[std::min(static_cast<std::size_t>(q * static_cast<double>(total)), v.size() - 1)];
+    };
+    run.p99 = quantile(durations, 0.99);
+    run.cpuP999 = quantile(cpuTimes, 0.999);
     host::run_main();
     host::take_outlets();
     host::free_box(box);
@@ -314,15 +323,17 @@ StreamRun stream(Painter painter, const Load& load)
 // Runs of one kind: the longest list and wait of all, medians of the rest.
 StreamRun of_all(std::vector<StreamRun> runs)
 {
-    std::vector<double> p99s, cpus;
+    std::vector<double> p99s, cpus, cpuP999s;
     for (const StreamRun& r : runs)
     {
         p99s.push_back(r.p99);
+        cpuP999s.push_back(r.cpuP999);
         cpus.push_back(r.cpuPerList);
     }
     StreamRun m;
     m.lists = runs.front().lists;
     m.p99 = median_of(p99s);
+    m.cpuP999 = *std::max_element(cpuP999s.begin(), cpuP999s.end());
     m.cpuPerList = median_of(cpus);
     for (const StreamRun& r : runs)
     {
@@ -347,6 +358,7 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
     state.counters[p + " in order"] = r.inOrder ? 1.0 : 0.0;
     state.counters[p + " cpu us/list"] = 1e6 * r.cpuPerList;
     state.counters[p + " p99 us"] = r.p99;
+    state.counters[p + " cpu p99.9 us"] = r.cpuP999;
     for (const auto& [of, t] : {std::pair{"", &r.list}, std::pair{" fixed", &r.probe}})
     {
         const std::string q = p + of;
@@ -408,7 +420,9 @@ void calibrate_fixed_work(const Load& load)
 // the thread sees, and the time counts as the thread's CPU time: after each list the
 // thread does a fixed work as long as a list's CPU time, which touches no memory
 // ("fixed ..."): its longest kept and CPU times are what the machine alone adds to a
-// list's in the same runs. Every list passes in order.
+// list's in the same runs. What the machine's rare thefts do not reach, the 99.9th
+// percentile of the lists' CPU times ("cpu p99.9"), shows the box's own tail apart from
+// them. Every list passes in order.
 void streams_while_painting(benchmark::State& state, const Load& load, int runs)
 {
     std::vector<StreamRun> plainRuns, paintedRuns, stoppedRuns;
@@ -425,11 +439,13 @@ void streams_while_painting(benchmark::State& state, const Load& load, int runs)
     struct Measure
     {
         const char* name;
-        double Tail::*of;
+        double (*of)(const StreamRun&);
     };
-    const Measure measures[] = {{"", &Tail::longest},
-                                {" kept", &Tail::longestKept},
-                                {" cpu", &Tail::longestCpu}};
+    const Measure measures[] = {
+        {"", [](const StreamRun& r) { return r.list.longest; }},
+        {" kept", [](const StreamRun& r) { return r.list.longestKept; }},
+        {" cpu", [](const StreamRun& r) { return r.list.longestCpu; }},
+        {" cpu p99.9", [](const StreamRun& r) { return r.cpuP999; }}};
     for (const Measure& m : measures)
         for (const auto& [kind, kindRuns] :
              {std::pair{"painted", &paintedRuns}, std::pair{"stopped", &stoppedRuns}})
@@ -438,7 +454,7 @@ void streams_while_painting(benchmark::State& state, const Load& load, int runs)
             long over = 0;
             for (std::size_t i = 0; i < plainRuns.size(); ++i)
             {
-                const double d = (*kindRuns)[i].list.*m.of - plainRuns[i].list.*m.of;
+                const double d = m.of((*kindRuns)[i]) - m.of(plainRuns[i]);
                 added = std::max(added, d);
                 over += d > 100.0 ? 1 : 0;
             }
