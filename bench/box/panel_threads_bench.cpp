@@ -422,7 +422,9 @@ void calibrate_fixed_work(const Load& load)
 // ("fixed ..."): its longest kept and CPU times are what the machine alone adds to a
 // list's in the same runs. What the machine's rare thefts do not reach, the 99.9th
 // percentile of the lists' CPU times ("cpu p99.9"), shows the box's own tail apart from
-// them. Every list passes in order.
+// them. The fixed work's runs compared alike ("... fixed kept added us", "... fixed cpu
+// runs over") show how far runs differ where the box has no part. Every list passes in
+// order.
 void streams_while_painting(benchmark::State& state, const Load& load, int runs)
 {
     std::vector<StreamRun> plainRuns, paintedRuns, stoppedRuns;
@@ -445,7 +447,9 @@ void streams_while_painting(benchmark::State& state, const Load& load, int runs)
         {"", [](const StreamRun& r) { return r.list.longest; }},
         {" kept", [](const StreamRun& r) { return r.list.longestKept; }},
         {" cpu", [](const StreamRun& r) { return r.list.longestCpu; }},
-        {" cpu p99.9", [](const StreamRun& r) { return r.cpuP999; }}};
+        {" cpu p99.9", [](const StreamRun& r) { return r.cpuP999; }},
+        {" fixed kept", [](const StreamRun& r) { return r.probe.longestKept; }},
+        {" fixed cpu", [](const StreamRun& r) { return r.probe.longestCpu; }}};
     for (const Measure& m : measures)
         for (const auto& [kind, kindRuns] :
              {std::pair{"painted", &paintedRuns}, std::pair{"stopped", &stoppedRuns}})
