@@ -63,7 +63,8 @@ struct Load
 void set_list(std::vector<atom>& list, long n)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
-        atom_setfloat(&list[i], std::sin(0.002 * static_cast<double>(n) * static_cast<double>(i + 1)));
+        atom_setfloat(&list[i],
+                      std::sin(0.002 * static_cast<double>(n) * static_cast<double>(i + 1)));
 }
 
 // The first list of the load's length builds the filterbanks; the lists
@@ -83,9 +84,9 @@ void fill_history(MorvaneSt* x, const Load& load, std::vector<atom>& list)
 // The main thread's part in a run.
 enum class Painter
 {
-    none,    // serves its queue only
-    paints,  // refreshes and paints every 40 ms
-    stopped  // the same, stopped in the middle of a take for 20 ms once, a second in
+    none,   // serves its queue only
+    paints, // refreshes and paints every 40 ms
+    stopped // the same, stopped in the middle of a take for 20 ms once, a second in
 };
 
 // The painting thread stopped in the middle of its take of a frame, once armed.
@@ -182,7 +183,7 @@ void stop_painter(vectorhistorySt* box)
 struct StreamRun
 {
     long lists = 0;
-    double p99 = 0.0;           // µs from send to return, 99th percentile
+    double p99 = 0.0; // µs from send to return, 99th percentile
     // µs of CPU time, 99.9th percentile: the box's own tail, which the machine's rare
     // thefts of milliseconds do not reach.
     double cpuP999 = 0.0;
@@ -567,9 +568,9 @@ BENCHMARK(BM_FrameCopyHoldLongHistory)->Arg(65536)->Iterations(200)->Unit(benchm
 // Where the panel was while the history filled and while the lists are timed.
 enum class PanelAway
 {
-    never,      // takes and paints a frame every 40 lists throughout, as an open panel
+    never,       // takes and paints a frame every 40 lists throughout, as an open panel
     whileFilled, // away while the history filled (a closed window), then as an open panel
-    always      // never takes a frame (displayupdate 0, nothing redrawn)
+    always       // never takes a frame (displayupdate 0, nothing redrawn)
 };
 
 // The list road alone on one thread over a full history of 65536 frames, with the panel
@@ -637,8 +638,8 @@ void BM_ListCostOverLongHistory(benchmark::State& state)
     const double longest = *std::max_element(cpu.begin(), cpu.end());
     state.counters["list median us"] = median_of(cpu);
     state.counters["list longest us"] = longest;
-    state.counters["lists over 1 ms"] =
-        static_cast<double>(std::count_if(cpu.begin(), cpu.end(), [](double c) { return c > 1000.0; }));
+    state.counters["lists over 1 ms"] = static_cast<double>(
+        std::count_if(cpu.begin(), cpu.end(), [](double c) { return c > 1000.0; }));
     state.counters["history copy us"] = copy;
     state.counters["longest/history copy"] = copy > 0.0 ? longest / copy : 0.0;
     host::run_main();
