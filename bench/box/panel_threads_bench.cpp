@@ -84,7 +84,7 @@ void fill_history(MorvaneSt* x, const Load& load, std::vector<atom>& list)
 // The main thread's part in a run.
 enum class Painter
 {
-    none,   // serves its queue only
+    none,   // serves its queue and empties the outlets' record only
     paints, // refreshes and paints every 40 ms
     stopped // the same, stopped in the middle of a take for 20 ms once, a second in
 };
@@ -122,6 +122,7 @@ struct Tail
     long preempted = 0;          // pieces the system took the processor from (involuntary)
     long waited = 0;             // pieces that slept (a voluntary switch): a wait
     long faulted = 0;            // pieces that took a page fault
+    long overMs = 0;             // pieces of more than 1 ms of CPU time
     double longestBlocked = 0.0; // µs, the longest piece that slept
     double cpu = 0.0;            // seconds of CPU time, all pieces
 
@@ -136,6 +137,7 @@ struct Tail
         preempted += preempts ? 1 : 0;
         waited += sleeps ? 1 : 0;
         faulted += after.faults != before.faults ? 1 : 0;
+        overMs += c > 1000.0 ? 1 : 0;
         if (!preempts && !sleeps)
         {
             longestKept = std::max(longestKept, took);
@@ -154,6 +156,7 @@ struct Tail
         preempted += o.preempted;
         waited += o.waited;
         faulted += o.faulted;
+        overMs += o.overMs;
         cpu += o.cpu;
     }
 };
@@ -296,6 +299,9 @@ StreamRun stream(Painter painter, const Load& load)
             armed = true;
         }
         host::run_main();
+        // The test host records every outlet message; taken each frame, the record stays
+        // small, and its growth costs the lists little, as no record costs them in a host.
+        host::take_outlets();
         if (painting)
         {
             vectorhistory_set_dirty(&x->vh);
@@ -371,6 +377,7 @@ void report(benchmark::State& state, const char* prefix, const StreamRun& r)
         state.counters[q + " preempted lists"] = static_cast<double>(t->preempted);
         state.counters[q + " waited lists"] = static_cast<double>(t->waited);
         state.counters[q + " faulted lists"] = static_cast<double>(t->faulted);
+        state.counters[q + " cpu over 1 ms lists"] = static_cast<double>(t->overMs);
     }
     state.counters[p + " worst lag us"] = r.worstLag;
     state.counters[p + " lock wait us"] = r.longestWait;
@@ -420,8 +427,9 @@ void calibrate_fixed_work(const Load& load)
 // On a virtual machine the host may also stop the thread's processor without a switch
 // the thread sees, and the time counts as the thread's CPU time: after each list the
 // thread does a fixed work as long as a list's CPU time, which touches no memory
-// ("fixed ..."): its longest kept and CPU times are what the machine alone adds to a
-// list's in the same runs. What the machine's rare thefts do not reach, the 99.9th
+// ("fixed ..."): its longest kept and CPU times, and its pieces of more than 1 ms of CPU
+// time ("cpu over 1 ms lists"), are what the machine alone adds to a list's in the same
+// runs. What the machine's rare thefts do not reach, the 99.9th
 // percentile of the lists' CPU times ("cpu p99.9"), shows the box's own tail apart from
 // them. The fixed work's runs compared alike ("... fixed kept added us", "... fixed cpu
 // runs over") show how far runs differ where the box has no part. Every list passes in
