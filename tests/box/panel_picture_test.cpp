@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace boxtest
@@ -324,6 +325,99 @@ TEST_P(PictureCase_, ShowsTheState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, PictureCase_, ::testing::ValuesIn(pictureCases),
+                         ::testing::PrintToStringParamName());
+
+namespace
+{
+// The box painted by the host right after the last of a run of lists shows the state after
+// that list, whenever the painting thread refreshed while they ran: never, at the polling's
+// own times, every few lists, after every list but the last, or stopped in the middle of its
+// take while more lists came. The picture is the one of a box given the same lists whose
+// painter did not run until they were over, and the one of the same panel painted from
+// nothing.
+struct PainterRun
+{
+    const char* name;
+    double msBetweenLists; // virtual time before each list: the polling refreshes in it
+    int refreshEvery;      // the painting thread refreshes after every n-th list; 0 never
+    int listsInTake;       // lists sent while the painting thread is stopped in its take
+};
+
+void PrintTo(const PainterRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
+const PainterRun painterRuns[] = {
+    {"NeverRefreshed", 0.0, 0, 0},
+    {"ThePollingsOwnTimes", 5.0, 0, 0},
+    {"EverySeventhList", 0.0, 7, 0},
+    {"EveryListButTheLast", 0.0, 1, 0},
+    {"StoppedInItsTake", 0.0, 10, 3},
+};
+
+class PainterRun_ : public PanelPicture, public ::testing::WithParamInterface<PainterRun>
+{
+};
+
+// Where set, the lists the painting thread's take lets in, in the middle of it.
+std::function<void()> listsInTake;
+
+void sendListsInTake(vectorhistorySt*)
+{
+    if (listsInTake)
+        listsInTake();
+}
+
+} // namespace
+
+TEST_P(PainterRun_, PaintAfterTheLastListShowsIt)
+{
+    // The main job's box: 640 x 360, eight streams, a history of the whole run.
+    constexpr long Lists = 240;
+    constexpr int Streams = 8;
+    const std::vector<std::string> attributes = {"historysize 300"};
+    remake(attributes, 640, 360);
+    settle();
+    const PainterRun& run = GetParam();
+    long n = 0;
+    long sentInTake = 0;
+    listsInTake = [&]
+    {
+        for (int i = 0; i < run.listsInTake && n < Lists; ++i, ++sentInTake)
+            sendList(x, n++, Streams);
+    };
+    vectorhistory_taking_frame = sendListsInTake;
+    while (n < Lists)
+    {
+        if (run.msBetweenLists > 0.0)
+            h->advance(run.msBetweenLists);
+        sendList(x, n++, Streams);
+        if (run.refreshEvery > 0 && n % run.refreshEvery == 0 && n < Lists)
+        {
+            vectorhistory_refresh(&x->vh);
+            h->paint(box());
+        }
+    }
+    vectorhistory_taking_frame = nullptr;
+    listsInTake = nullptr;
+    EXPECT_EQ(sentInTake > 0, run.listsInTake > 0) << "lists while the painter was stopped";
+    h->paint(box());
+    const juce::Image painted = picture();
+
+    MorvaneSt* twin = make(attributes, "twin");
+    ASSERT_NE(twin, nullptr);
+    host::resize_box(boxOf(twin), 640, 360);
+    settle(twin);
+    for (long i = 0; i < Lists; ++i)
+        sendList(twin, i, Streams);
+    settle(twin);
+    EXPECT_TRUE(samePicture(painted, picture(twin), std::string("painter-") + run.name));
+    EXPECT_TRUE(samePicture(painted, fromNothing(), std::string("painter-") + run.name + "-from-nothing"));
+    free(twin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PainterRun_, ::testing::ValuesIn(painterRuns),
                          ::testing::PrintToStringParamName());
 
 } // namespace boxtest

@@ -96,6 +96,8 @@ const BoxState boxStates[] = {
     {"box-magnitude", {"mode magnitude"}, nullptr},
     {"box-region", {}, selectRegion},
     {"box-48-bands", {"bandsperoctave 48"}, nullptr},
+    // The box of morvane-host's main job, which keeps the whole run.
+    {"box-main-job", {"historysize 1200"}, nullptr},
 };
 
 // The host's canvas (0xAARRGGBB, premultiplied, as JUCE keeps ARGB pixels) as an image.
@@ -133,8 +135,9 @@ protected:
 
     // The job on a 640 x 360 box in virtual time, the state's change, then time enough for
     // what follows it (the re-bounding 250 ms after a resize, the next polling refresh);
-    // the box as the host paints it.
-    juce::Image play(const BoxState& state)
+    // the box as the host paints it. Without `refreshed`, as morvane-host paints it: one
+    // frame after the last list, before the polling refreshes again.
+    juce::Image play(const BoxState& state, bool refreshed = true)
     {
         box = h->create("morvane", 640, 360, state.attributes, "a");
         if (box == nullptr)
@@ -146,8 +149,9 @@ protected:
                                        h->advance(framePeriod);
                                });
         h->advance(framePeriod);
-        // Past the next polling refresh, so the last frames are drawn.
-        h->advance(130.0);
+        // Past the next polling refresh, which draws the last frames.
+        if (refreshed)
+            h->advance(130.0);
         if (state.after != nullptr)
         {
             state.after(*h, box);
@@ -164,6 +168,17 @@ TEST_P(BoxPicture, MatchesItsReference)
 {
     const BoxState& state = GetParam();
     const juce::Image image = play(state);
+    ASSERT_TRUE(image.isValid());
+    const ReferenceImages references(MORVANE_REFERENCE_IMAGES, MORVANE_REFERENCE_OUTPUT);
+    EXPECT_TRUE(references.matches(image, state.name, boxTolerance));
+}
+
+// The paint that follows the job's last list shows it, whenever the polling refreshed last
+// (morvane-host writes the picture of that paint).
+TEST_P(BoxPicture, PaintedAtTheJobsEndMatchesItsReference)
+{
+    const BoxState& state = GetParam();
+    const juce::Image image = play(state, false);
     ASSERT_TRUE(image.isValid());
     const ReferenceImages references(MORVANE_REFERENCE_IMAGES, MORVANE_REFERENCE_OUTPUT);
     EXPECT_TRUE(references.matches(image, state.name, boxTolerance));
