@@ -13,6 +13,14 @@ function(morvane_target_options target)
     if(MORVANE_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=${MORVANE_SANITIZE} -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=${MORVANE_SANITIZE})
+        # The libraries hold what the tests spend their time in (the filterbank,
+        # the painting, the host): at -O0 they were a third of the sanitizer
+        # build's test time. Still instrumented; the test sources stay at -O0,
+        # which is most of the compiling.
+        get_target_property(type ${target} TYPE)
+        if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$")
+            target_compile_options(${target} PRIVATE -O1)
+        endif()
     endif()
 endfunction()
 
@@ -243,6 +251,11 @@ function(morvane_add_test name)
         add_executable(${name} ${ARG_SOURCES})
     endif()
     morvane_target_options(${name})
+    # Under AddressSanitizer a position-independent test program spent most of
+    # its start (0.4 s, once per suite) on its million relocations.
+    if(MORVANE_SANITIZE MATCHES "address")
+        target_link_options(${name} PRIVATE -no-pie)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     # Every test source parses GoogleTest and, in the GUI modules, JUCE: far
     # more than its own lines. Those headers are compiled once per build.
