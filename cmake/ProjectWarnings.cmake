@@ -13,14 +13,16 @@ function(morvane_target_options target)
     if(MORVANE_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=${MORVANE_SANITIZE} -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=${MORVANE_SANITIZE})
-        # The libraries hold what the tests spend their time in (the filterbank,
-        # the painting, the host): at -O0 they were a third of the sanitizer
-        # build's test time. Still instrumented; the test sources stay at -O0,
-        # which is most of the compiling.
-        get_target_property(type ${target} TYPE)
-        if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$")
-            target_compile_options(${target} PRIVATE -O1)
-        endif()
+    endif()
+endfunction()
+
+# A library the tests spend much of their time in, compiled at -O1 in the Debug
+# sanitizer build (still instrumented). At -O0 the filterbank's vector paths
+# and the host's canvas were a third of the picture tests' time there; these
+# two cost 20 CPU seconds more to compile at -O1, all the libraries 220.
+function(morvane_sanitized_hot target)
+    if(MORVANE_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${target} PRIVATE -O1)
     endif()
 endfunction()
 
