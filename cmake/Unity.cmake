@@ -15,7 +15,9 @@
 # Left to compile alone: generated sources, sources with flags of their own,
 # sources that more than one target compiles, and sources marked
 # MORVANE_UNITY_ALONE. Sources of one batch share a translation unit, so a
-# name at file scope (in an unnamed namespace too) is one name in the batch.
+# name at file scope (in an unnamed namespace too) is one name in the batch: a
+# source whose cases, fixtures or helpers take names another source of the
+# program uses keeps them in a namespace named after the file.
 set(MORVANE_UNITY_BATCH 8 CACHE STRING
     "Sources compiled as one translation unit; 0 or 1 compiles each alone")
 
@@ -155,8 +157,7 @@ function(morvane_unity_targets targets)
     endforeach()
 endfunction()
 
-# Marks sources of the calling folder to compile alone: those whose file-scope
-# names are also another's in the same program.
+# Marks sources of the calling folder to compile alone.
 function(morvane_unity_alone)
     set_source_files_properties(${ARGN} PROPERTIES MORVANE_UNITY_ALONE ON)
 endfunction()

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace panel_threads_bench
+{
 namespace
 {
 
@@ -740,3 +742,4 @@ void BM_RoutedDragToPaintedFrame(benchmark::State& state)
 BENCHMARK(BM_RoutedDragToPaintedFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace panel_threads_bench

@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+namespace export_frames_bench
+{
 namespace
 {
 struct Container
@@ -130,3 +132,5 @@ void BM_ExportSdifPerFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ExportSdifPerFrame)->Arg(1000)->Arg(10000)->Arg(80000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace export_frames_bench

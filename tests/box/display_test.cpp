@@ -15,11 +15,6 @@ namespace
 {
 using Display = PanelTest;
 
-object* ob(MorvaneSt* x)
-{
-    return reinterpret_cast<object*>(x);
-}
-
 std::uint32_t at(const host::Canvas& c, int px, int py)
 {
     return c.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(c.width) +

@@ -16,13 +16,10 @@
 
 namespace boxtest
 {
+namespace mouse_test
+{
 namespace
 {
-
-object* ob(MorvaneSt* x)
-{
-    return reinterpret_cast<object*>(x);
-}
 
 void drawEnvelope(MorvaneSt* x, WaveletDataGUI* gui);
 
@@ -590,4 +587,5 @@ TEST_F(Mouse, ReadFilterRestoresTheDrawnWeights)
     std::remove(path.c_str());
 }
 
+} // namespace mouse_test
 } // namespace boxtest

@@ -16,6 +16,12 @@
 namespace boxtest
 {
 
+// The box as the host's functions take it.
+inline object* ob(MorvaneSt* x)
+{
+    return reinterpret_cast<object*>(x);
+}
+
 // WCAG 2 relative luminance and contrast ratio.
 inline double luminance(juce::Colour c)
 {

@@ -35,6 +35,8 @@
 
 namespace boxtest
 {
+namespace panel_picture_driver_test
+{
 namespace
 {
 
@@ -650,4 +652,5 @@ TEST_P(PictureScript, EveryStepShowsTheState)
 INSTANTIATE_TEST_SUITE_P(Script, PictureScript, ::testing::ValuesIn(scripts()));
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PictureScript);
 
+} // namespace panel_picture_driver_test
 } // namespace boxtest

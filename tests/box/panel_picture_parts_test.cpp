@@ -24,6 +24,8 @@
 
 namespace boxtest
 {
+namespace panel_picture_parts_test
+{
 namespace
 {
 
@@ -2241,4 +2243,5 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
 }
 
 } // namespace
+} // namespace panel_picture_parts_test
 } // namespace boxtest

@@ -20,6 +20,8 @@
 
 namespace boxtest
 {
+namespace reference_page_test
+{
 namespace
 {
 
@@ -548,4 +550,5 @@ TEST_F(ReferencePage, ExampleEnvelopeFileReadsAndWritesBack)
 }
 
 } // namespace
+} // namespace reference_page_test
 } // namespace boxtest

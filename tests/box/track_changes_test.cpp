@@ -7,6 +7,8 @@
 
 namespace boxtest
 {
+namespace track_changes_test
+{
 namespace
 {
 
@@ -204,4 +206,5 @@ TEST_F(TrackChanges, SetCursorMapsToTheHostsTypes)
 }
 
 } // namespace
+} // namespace track_changes_test
 } // namespace boxtest

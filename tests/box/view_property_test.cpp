@@ -19,11 +19,6 @@ namespace
 
 using namespace AtomShorthands;
 
-object* ob(MorvaneSt* x)
-{
-    return reinterpret_cast<object*>(x);
-}
-
 // What a view shows, to see that a refused item changed nothing.
 std::string snapshot(DralEditor* e)
 {

@@ -12,6 +12,8 @@
 
 namespace boxtest
 {
+namespace view_text_driver_test
+{
 namespace
 {
 
@@ -205,4 +207,5 @@ TEST(JuceAssertionWatchTest, SeesAssertionsOfAnyThread)
 }
 
 } // namespace
+} // namespace view_text_driver_test
 } // namespace boxtest

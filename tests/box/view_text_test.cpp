@@ -8,6 +8,8 @@
 
 namespace boxtest
 {
+namespace view_text_test
+{
 namespace
 {
 
@@ -264,4 +266,5 @@ TEST_F(ViewTexts, AFreedBoxDropsItsPendingViewTexts)
 }
 
 } // namespace
+} // namespace view_text_test
 } // namespace boxtest

@@ -39,6 +39,8 @@
 
 namespace boxtest
 {
+namespace writers_test
+{
 namespace
 {
 
@@ -1136,4 +1138,5 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
 }
 
 } // namespace
+} // namespace writers_test
 } // namespace boxtest

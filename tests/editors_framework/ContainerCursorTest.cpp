@@ -1,5 +1,7 @@
 #include "tests/editors_framework/ContainerFixture.h"
 
+namespace container_cursor_test
+{
 namespace
 {
 struct RecordingCursorListener : CursorListener
@@ -429,3 +431,4 @@ TEST_F(ContainerCursor, ExtendedDragsMoveTheGrabbedEdge)
     }
 }
 } // namespace
+} // namespace container_cursor_test

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+namespace container_events_test
+{
 namespace
 {
 juce::String xy(juce::Point<int> p)
@@ -532,3 +534,4 @@ TEST_F(ContainerEvents, DoubleClickOnAViewMakesItThePressTarget)
     EXPECT_EQ(mouseLog(), juce::StringArray({"outputMouse 0 10", "outputMouse 6 30"}));
 }
 } // namespace
+} // namespace container_events_test

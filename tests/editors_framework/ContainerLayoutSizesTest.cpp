@@ -5,6 +5,8 @@
 #include <ostream>
 #include <vector>
 
+namespace container_layout_sizes_test
+{
 namespace
 {
 using R = juce::Rectangle<int>;
@@ -641,3 +643,4 @@ TEST(ContainerLayoutSizes, JuxtaposedShares)
     }
 }
 } // namespace
+} // namespace container_layout_sizes_test

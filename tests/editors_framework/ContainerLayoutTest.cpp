@@ -2,6 +2,8 @@
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "tests/editors_framework/ContainerFixture.h"
 
+namespace container_layout_test
+{
 namespace
 {
 using Layout = DralTypes::layout_type;
@@ -635,3 +637,4 @@ TEST_F(EditorCreation, UnsupportedKindsGiveNullWithOrWithoutMessage)
     EXPECT_EQ(listener.count("postError"), 2);
 }
 } // namespace
+} // namespace container_layout_test

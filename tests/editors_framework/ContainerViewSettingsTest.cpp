@@ -1,6 +1,8 @@
 #include "tests/editors_framework/ContainerFixture.h"
 #include "testing/images/ReferenceImages.h"
 
+namespace container_view_settings_test
+{
 namespace
 {
 class ContainerViewSettings : public ContainerFixture
@@ -272,3 +274,4 @@ TEST_F(ContainerViewSettings, QueriesOutsideTheViewsAnswerDefaults)
     EXPECT_FALSE(container->isViewVisible(-1));
 }
 } // namespace
+} // namespace container_view_settings_test

@@ -14,6 +14,8 @@ void PrintTo(const DomainWindow& w, std::ostream* os)
         << w.max << "] length " << w.range << " zoom " << w.zoom << " offset " << w.transposition;
 }
 
+namespace domain_window_test
+{
 namespace
 {
 // A window written as extent [lo, hi], window [min, max] (length |max - min|), zoom, offset.
@@ -172,3 +174,4 @@ TEST(DomainWindowTest, ExtentAndPixelReadings)
     EXPECT_EQ(DomainWindow::whole(-3.0).range, -3.0);
 }
 } // namespace
+} // namespace domain_window_test

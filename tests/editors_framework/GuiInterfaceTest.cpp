@@ -207,6 +207,8 @@ TEST(GuiInterfaceRecords, KindSlotsFollowTheHeadInOrder)
     }
 }
 
+#undef SLOT
+
 TEST(GuiInterfaceRecords, SlotsTakeTheirDocumentedArguments)
 {
     // Head.

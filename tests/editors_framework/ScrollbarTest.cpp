@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scrollbar_test
+{
 namespace
 {
 constexpr int shift = 1, alt = 4, command = 8, left = 16;
@@ -387,3 +389,4 @@ TEST_F(Scrollbar, ExtraListenersAreToldToo)
     EXPECT_EQ(owner.count("scrollBarMoved"), 2);
 }
 } // namespace
+} // namespace scrollbar_test

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace tab_bar_test
+{
 namespace
 {
 constexpr int shift = 1, ctrl = 2, alt = 4, command = 8, right = 32;
@@ -752,3 +754,4 @@ TEST_F(TabbedContainer, BackgroundChangesRecolourTabsAndDropTheFrame)
     EXPECT_EQ(tc.getTabBackgroundColour(1), juce::Colours::yellow);
 }
 } // namespace
+} // namespace tab_bar_test

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <map>
 
+namespace toolbar_images_test
+{
 namespace
 {
 juce::File imageFile(const juce::String& name)
@@ -242,3 +244,4 @@ TEST(EmbeddedFiles, ArraysHoldTheFilesByteForByte)
     }
 }
 } // namespace
+} // namespace toolbar_images_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace toolbar_test
+{
 namespace
 {
 constexpr int command = 8;
@@ -637,3 +639,4 @@ TEST_F(Toolbar, TooltipPaintsOnItsBackground)
     EXPECT_EQ(image.getPixelAt(39, 19), juce::Colours::black);
 }
 } // namespace
+} // namespace toolbar_test

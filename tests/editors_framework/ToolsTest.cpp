@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tools_test
+{
 namespace
 {
 constexpr int shift = 1, ctrl = 2, alt = 4, command = 8, left = 16, right = 32;
@@ -474,3 +476,4 @@ TEST_F(Tools, ScrollZoomReleaseEndsTheGesture)
     EXPECT_TRUE(container.has("scrollBarMoved 470"));
 }
 } // namespace
+} // namespace tools_test

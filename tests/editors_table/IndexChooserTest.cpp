@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace index_chooser_test
+{
 namespace
 {
 const juce::ModifierKeys none;
@@ -558,3 +560,4 @@ TEST_F(Chooser, DestroyingTheContainerWithATableOpenIsSafe)
     }
 }
 } // namespace
+} // namespace index_chooser_test

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace matrix_editing_test
+{
 namespace
 {
 void dispatch() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
@@ -349,3 +351,5 @@ TEST_F(MatrixEditing, DestroyingWhileEditingIsSafe)
     dispatch();
     SUCCEED();
 }
+
+} // namespace matrix_editing_test

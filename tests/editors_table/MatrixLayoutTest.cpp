@@ -5,10 +5,6 @@ namespace
 const char* const infoConfig = "bgcolor 182 200 218, header bgcolor 169 188 211, header bordercolor "
                                "134 154 185, header visible columns, grid color 126 166 183, header "
                                "fontstyle bold";
-int widthOf(const juce::Font& f, const juce::String& s)
-{
-    return f.getStringWidth(s);
-}
 } // namespace
 
 using MatrixLayout = TableFixture;

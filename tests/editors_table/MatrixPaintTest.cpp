@@ -3,13 +3,10 @@
 #include "editors/framework/widgets/EditorToolbar.h"
 #include "testing/editors/MalformedText.h"
 
+namespace matrix_paint_test
+{
 namespace
 {
-int widthOf(const juce::Font& f, const juce::String& s)
-{
-    return f.getStringWidth(s);
-}
-
 bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
 {
     return std::abs(int(a.getRed()) - int(b.getRed())) <= tolerance &&
@@ -255,3 +252,5 @@ TEST_F(MatrixPaint, OutsideTextsAreReadAsCheckedUtf8)
         editor.reset();
     }
 }
+
+} // namespace matrix_paint_test

@@ -75,3 +75,9 @@ inline juce::MouseEvent eventAt(juce::Component* c, int x, int y, int mods = 0)
     return makeMouseEvent(c, {static_cast<float>(x), static_cast<float>(y)},
                           {static_cast<float>(x), static_cast<float>(y)}, mods);
 }
+
+// The width the editor measures a text at in that font.
+inline int widthOf(const juce::Font& f, const juce::String& s)
+{
+    return f.getStringWidth(s);
+}

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace multiwave_cache_test
+{
 namespace
 {
 // Planar waves: wave w is one float block, stride 1.
@@ -176,3 +178,4 @@ TEST(MultiwaveCache, StorageIsReusedAcrossBuilds)
     EXPECT_EQ(cache.levelCount(), 1);
 }
 } // namespace
+} // namespace multiwave_cache_test

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <limits>
 
+namespace multiwave_editor_test
+{
 namespace
 {
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -834,3 +836,4 @@ TEST(MultiwaveInContainer, SwappedInnerEditorsGoTogetherAtClose)
     EXPECT_EQ(second.getComponent(), nullptr);
 }
 } // namespace
+} // namespace multiwave_editor_test

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace traces_editor_test
+{
 namespace
 {
 class TracesFixture : public ::testing::Test
@@ -420,3 +422,5 @@ TEST_F(TracesFixture, FarBoundsDrawWithinJuceCoordinates)
         EXPECT_TRUE(failures.empty()) << failures.front();
     }
 }
+
+} // namespace traces_editor_test

@@ -1,10 +1,13 @@
 #include "WaveFixture.h"
 
+#include "editors/framework/container/EditorContainer.h"
 #include "editors/framework/container/EditorFactoryTable.h"
 #include "editors/wave/WaveEditors.h"
 
 #include <limits>
 
+namespace wave_editor_test
+{
 namespace
 {
 using Editor = WaveFixture;
@@ -318,8 +321,6 @@ TEST(WaveRegistration, WaveAndFvecCreateWaveEditors)
 
 // ---------------------------------------------------------------- in a real container
 
-#include "editors/framework/container/EditorContainer.h"
-
 namespace
 {
 // The host's road: the container makes the editor by kind, routes the press, the drags and
@@ -378,3 +379,4 @@ TEST(WaveInContainer, HostEventsSelectAndMoveFrames)
     container.reset();
 }
 } // namespace
+} // namespace wave_editor_test

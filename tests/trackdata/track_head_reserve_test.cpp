@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace track_head_reserve_test
+{
 namespace
 {
 constexpr int cols = 4;
@@ -270,3 +272,5 @@ TEST(TrackHeadReserve, BorrowedVectorsAreNeverReallocated)
     vostTrack_delete(view);
     vostTrack_delete(outer);
 }
+
+} // namespace track_head_reserve_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace filterbank_reference_test
+{
 using namespace wavelet;
 using Probe = wavelet::FilterbankProbe;
 
@@ -261,3 +263,4 @@ std::vector<Case> allCases()
 INSTANTIATE_TEST_SUITE_P(Setups, AgainstReference, ::testing::ValuesIn(allCases()), caseName);
 
 } // namespace
+} // namespace filterbank_reference_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace filterbank_sine_test
+{
 using namespace wavelet;
 using Probe = wavelet::FilterbankProbe;
 
@@ -131,3 +133,4 @@ std::vector<Case> allCases()
 INSTANTIATE_TEST_SUITE_P(Layouts, SineLightsItsBand, ::testing::ValuesIn(allCases()), caseName);
 
 } // namespace
+} // namespace filterbank_sine_test
