@@ -18,7 +18,7 @@ endfunction()
 
 # A library the tests spend much of their time in, compiled at -O1 in the Debug
 # sanitizer build (still instrumented). At -O0 the filterbank's vector paths
-# and the host's canvas were a third of the picture tests' time there; these
+# and the host's canvas were a quarter of the picture tests' time there; these
 # two cost 20 CPU seconds more to compile at -O1, all the libraries 220.
 function(morvane_sanitized_hot target)
     if(MORVANE_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
