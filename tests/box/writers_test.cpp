@@ -47,9 +47,10 @@ namespace
 namespace fs = std::filesystem;
 
 // How long a peer may take nothing in these cases: none of them has a peer
-// that takes its time, only ones that take nothing at all.
-constexpr int StallLimit = 300;
-constexpr const char* StallText = "its reader took nothing for 0.3 s";
+// that takes its time, only ones that take nothing at all. The rows whose
+// reader never reads wait it out in each of the 24 cases, so it is short.
+constexpr int StallLimit = 100;
+constexpr const char* StallText = "its reader took nothing for 0.1 s";
 
 // What a writer answered.
 struct Answer

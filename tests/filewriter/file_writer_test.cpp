@@ -980,7 +980,7 @@ protected:
     void TearDown() override { FileWriter::setStallLimit(0); }
 };
 
-// Reads `fd` a byte every quarter of a millisecond (a page takes longer than
+// Reads `fd` a byte every tenth of a millisecond or more (a page takes twice
 // the stall limit); after `most` bytes (when not 0) it stops reading, and
 // `stopped` tells when. Ends at the end of file, when told or after `seconds`.
 std::string read_slowly(int fd, std::size_t most, const std::atomic<bool>& stop, int seconds,
@@ -1004,7 +1004,7 @@ std::string read_slowly(int fd, std::size_t most, const std::atomic<bool>& stop,
             got += c;
         if (n == 1 && stopped != nullptr && got.size() == most)
             *stopped = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return got;
 }
