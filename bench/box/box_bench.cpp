@@ -30,6 +30,15 @@ std::vector<float> samples(int streams, long n)
     return s;
 }
 
+// After its first list, a box settles as in a host: the main loop's work and a refresh,
+// whose views listen to the tracks the list built (else the lists measured would skip
+// handing their writes to the panel).
+void settle(MorvaneSt* x)
+{
+    host::run_main();
+    vectorhistory_refresh(&x->vh);
+}
+
 // A box made by class name without the host's recorders on its outlets.
 void BM_BoxList(benchmark::State& state)
 {
@@ -43,6 +52,7 @@ void BM_BoxList(benchmark::State& state)
     for (atom& a : list)
         atom_setfloat(&a, 0.0);
     morvane_listMethod(x, nullptr, streams, list.data());
+    settle(x);
     long n = 0;
     for (auto _ : state)
     {
@@ -100,6 +110,7 @@ void BM_BoxOverBare(benchmark::State& state)
         for (atom& a : list)
             atom_setfloat(&a, 0.0);
         morvane_listMethod(x, nullptr, streams, list.data());
+        settle(x);
     }
     std::vector<wavelet::Filterbank>& banks = morvane_data(boxes[1])->getFilterBanks();
     using clock = std::chrono::steady_clock;
