@@ -1,9 +1,12 @@
 # Run after a test program is built (cmake -P), by morvane_add_test: lists the
-# program's cases and writes OUTPUT, the CTest file that declares one test per
-# suite, NAME:Suite, which runs the suite's cases in one process. PARTS,
-# "Suite=N|...", runs the named suites, the longest, in N processes each
-# (GoogleTest's shards, NAME:Suite#i), so that they do not hold up a run on
-# many cores. COST starts those first, then the suites with the most cases.
+# program's cases and writes OUTPUT, the CTest file that declares its tests:
+# a suite of many cases, NAME:Suite, runs in a process of its own; suites of a
+# few cases run together, in order, a few in a process (NAME:First+N, N the
+# suites after the first), since starting a sanitized program costs as much as
+# many short cases. PARTS, "Suite=N|...", runs the named suites, the longest,
+# in N processes each (GoogleTest's shards, NAME:Suite#i), so that they do not
+# hold up a run on many cores. COST starts those first, then the tests with
+# the most cases.
 cmake_minimum_required(VERSION 3.22)
 
 execute_process(
@@ -45,30 +48,60 @@ foreach(part IN LISTS parts)
     set(parts_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
 endforeach()
 
+# A suite of at least this many cases runs alone; a batch of short suites
+# ends once it holds this many cases or BatchSuites suites.
+set(BatchCases 16)
+set(BatchSuites 8)
+
 set(script "")
-foreach(suite IN LISTS suites)
-    set(count 1)
-    if(parts_${suite})
-        set(count ${parts_${suite}})
+function(declare test filter cost environment)
+    string(APPEND script
+        "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+        "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${TIMEOUT} COST ${cost}"
+        " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]${environment})\n")
+    set(script "${script}" PARENT_SCOPE)
+endfunction()
+
+set(batch "")
+set(batchCases 0)
+function(flush_batch)
+    if(NOT batch)
+        return()
     endif()
-    # The suites run in parts are the longest: they start first.
-    set(cost ${cases_${suite}})
+    list(GET batch 0 first)
+    list(LENGTH batch count)
+    set(test "${NAME}:${first}")
     if(count GREATER 1)
-        set(cost 100000)
+        math(EXPR more "${count} - 1")
+        string(APPEND test "+${more}")
     endif()
-    math(EXPR last "${count} - 1")
-    foreach(index RANGE ${last})
-        set(test "${NAME}:${suite}")
-        set(environment "")
-        if(count GREATER 1)
+    list(TRANSFORM batch APPEND ".*")
+    list(JOIN batch ":" filter)
+    declare("${test}" "${filter}" ${batchCases} "")
+    set(script "${script}" PARENT_SCOPE)
+    set(batch "" PARENT_SCOPE)
+    set(batchCases 0 PARENT_SCOPE)
+endfunction()
+
+foreach(suite IN LISTS suites)
+    if(parts_${suite})
+        # The suites run in parts are the longest: they start first.
+        math(EXPR last "${parts_${suite}} - 1")
+        foreach(index RANGE ${last})
             math(EXPR number "${index} + 1")
-            string(APPEND test "#${number}")
-            set(environment " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}]==]")
+            declare("${NAME}:${suite}#${number}" "${suite}.*" 100000
+                    " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${parts_${suite}};GTEST_SHARD_INDEX=${index}]==]")
+        endforeach()
+    elseif(cases_${suite} GREATER_EQUAL BatchCases)
+        declare("${NAME}:${suite}" "${suite}.*" ${cases_${suite}} "")
+    else()
+        list(APPEND batch ${suite})
+        math(EXPR batchCases "${batchCases} + ${cases_${suite}}")
+        list(LENGTH batch batched)
+        if(batchCases GREATER_EQUAL BatchCases OR batched GREATER_EQUAL BatchSuites)
+            flush_batch()
         endif()
-        string(APPEND script
-            "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-            "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${TIMEOUT} COST ${cost}"
-            " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]${environment})\n")
-    endforeach()
+    endif()
 endforeach()
+flush_batch()
 file(WRITE ${OUTPUT} "${script}")

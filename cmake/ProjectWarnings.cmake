@@ -274,10 +274,11 @@ function(morvane_add_test name)
 endfunction()
 
 # A test program takes longer to start than most of its cases take to run
-# (under the sanitizers about a tenth of a CPU second): CTest starts it once
-# per suite of cases (cmake/GTestSuites.cmake lists them after each build),
-# not once per case. GoogleTest names each case it runs and each that failed, so
-# the output of a failed suite still names the case, a crashed one too.
+# (under the sanitizers a tenth to a quarter of a second): CTest starts it once
+# per suite of many cases or per few short suites (cmake/GTestSuites.cmake
+# lists them after each build), not once per case. GoogleTest names each case
+# it runs and each that failed, so the output of a failed test still names the
+# case, a crashed one too.
 set(MORVANE_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuites.cmake)
 function(morvane_add_test_suites name parts)
     set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
