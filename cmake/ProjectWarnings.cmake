@@ -254,7 +254,7 @@ function(morvane_add_test name)
     endif()
     morvane_target_options(${name})
     # Under AddressSanitizer a position-independent test program spent most of
-    # its start (0.4 s, once per suite) on its million relocations.
+    # its start (0.4 s, once per CTest test) on its million relocations.
     if(MORVANE_SANITIZE MATCHES "address")
         target_link_options(${name} PRIVATE -no-pie)
     endif()
