@@ -54,36 +54,6 @@ FrameLog::FrameLog()
 {
 }
 
-LoggedWrites* FrameLog::reserve(long long values, unsigned long long* at)
-{
-    const unsigned long long c = committed.load(std::memory_order_relaxed);
-    if (c - taken.load(std::memory_order_acquire) >= static_cast<unsigned long long>(Entries) ||
-        values < 0 || values > StoreSize)
-        return nullptr;
-    // The values of one hold lie in one piece: the end of the store is left over.
-    unsigned long long from = valuesNext;
-    const unsigned long long offset = from % StoreSize;
-    if (offset + static_cast<unsigned long long>(values) > static_cast<unsigned long long>(StoreSize))
-        from += StoreSize - offset;
-    if (from + static_cast<unsigned long long>(values) -
-            valuesTaken.load(std::memory_order_acquire) >
-        static_cast<unsigned long long>(StoreSize))
-        return nullptr;
-    reserved = &entries[c % Entries];
-    reserved->valuesEnd = from + static_cast<unsigned long long>(values);
-    *at = from;
-    return reserved;
-}
-
-void FrameLog::commit()
-{
-    if (reserved == nullptr)
-        return;
-    valuesNext = reserved->valuesEnd;
-    reserved = nullptr;
-    committed.store(committed.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
-
 bool FrameLog::trim(FrameChanges* told)
 {
     unsigned idle = 0;

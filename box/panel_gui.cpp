@@ -1424,19 +1424,6 @@ void SpectrumGUI::historyFollowsWindow(double min, double max)
                                     (max - columns.start) / columns.width);
 }
 
-bool SpectrumGUI::Handed::sameFields(const VostTrackSt* t) const
-{
-    return t == track && t->serial == serial && t->maxSize == maxSize && t->mxRows == rows &&
-           t->mxCols == cols && t->sampleRate == sampleRate && t->samplePeriod == samplePeriod &&
-           t->sampleOffset == sampleOffset && t->info.count == infoCount;
-}
-
-bool SpectrumGUI::Handed::same(const VostTrackSt* t) const
-{
-    return sameFields(t) && t->edits == edits && t->frontInserts == frontInserts &&
-           t->size == size;
-}
-
 void SpectrumGUI::remember(int index, VostTrackSt* t)
 {
     Handed& h = handed[index];
@@ -1464,8 +1451,10 @@ bool SpectrumGUI::listingStands(int* table)
     const int n = c != nullptr ? c->numTracks : 0;
     if (n != handedTable || n > FrameViews)
         return false;
+    // The first buffer's row of the grid, read in place: this runs once per list.
+    VostTrackSt* const* row = n > 0 && c->numBuffers > 0 ? c->tracks : nullptr;
     for (int i = 0; i < n; ++i)
-        if (vostContainer_getTrackByIndex(c, 0, i) != handedListing[static_cast<std::size_t>(i)])
+        if ((row != nullptr ? row[i] : nullptr) != handedListing[static_cast<std::size_t>(i)])
             return false;
     *table = n;
     return true;
@@ -1517,7 +1506,8 @@ int SpectrumGUI::movedWrites(const FrameChanges& told, int table, LoggedWrite* w
         const Handed& h = handed[i];
         if (t == nullptr || (i < listened && told.types[i] == 0))
             continue;
-        if (h.same(t))
+        const bool sameFields = h.sameFields(t);
+        if (sameFields && h.sameCounts(t))
         {
             // A change told without moving the counts (information, sample properties,
             // values in place) is handed over whole.
@@ -1530,7 +1520,7 @@ int SpectrumGUI::movedWrites(const FrameChanges& told, int table, LoggedWrite* w
         w.frontInserts = t->frontInserts;
         w.edits = t->edits;
         // Elements written, nothing else: the same track of the same layout and fields.
-        if (!*loggable || !h.sameFields(t) || t->mxData == nullptr || t->mxVarRows != nullptr ||
+        if (!*loggable || !sameFields || t->mxData == nullptr || t->mxVarRows != nullptr ||
             t->timeTags != nullptr || t->nonNumItems != nullptr)
         {
             *loggable = false;
@@ -1605,10 +1595,16 @@ void SpectrumGUI::publishFrame(const FrameChanges& changes)
         !wholeAsked.load(std::memory_order_relaxed) &&
         logWrites(told, order, writes, count, values))
     {
+        // Only the counts moved: the fields were found the same.
         for (int k = 0; k < count; ++k)
             for (int i = 0; i < table; ++i)
                 if (handedListing[static_cast<std::size_t>(i)] == writes[k].track)
-                    remember(i, writes[k].track);
+                {
+                    Handed& h = handed[i];
+                    h.edits = writes[k].edits;
+                    h.frontInserts = writes[k].frontInserts;
+                    h.size = writes[k].size;
+                }
         return;
     }
     // A whole frame: the writes logged before it are needless, unless the reader is

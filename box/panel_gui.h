@@ -359,9 +359,18 @@ private:
         double sampleRate = 0.0, samplePeriod = 0.0, sampleOffset = 0.0;
         int infoCount = 0;
         // The same track with the same layout and fields beyond its elements.
-        bool sameFields(const VostTrackSt* t) const;
-        // And the same counts of its elements.
-        bool same(const VostTrackSt* t) const;
+        bool sameFields(const VostTrackSt* t) const
+        {
+            return t == track && t->serial == serial && t->maxSize == maxSize &&
+                   t->mxRows == rows && t->mxCols == cols && t->sampleRate == sampleRate &&
+                   t->samplePeriod == samplePeriod && t->sampleOffset == sampleOffset &&
+                   t->info.count == infoCount;
+        }
+        // The same counts of its elements.
+        bool sameCounts(const VostTrackSt* t) const
+        {
+            return t->edits == edits && t->frontInserts == frontInserts && t->size == size;
+        }
     };
     std::vector<VostTrackSt*> listing, handedListing;
     Handed handed[FrameViews];
