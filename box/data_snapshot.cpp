@@ -49,10 +49,9 @@ void Frame::let_go()
     tracks.clear();
 }
 
-FrameLog::FrameLog()
-    : entries(std::make_unique<LoggedWrites[]>(Entries)), store(std::make_unique<float[]>(StoreSize))
-{
-}
+// Left unset: an entry and its values are written before they are committed, and a box
+// made need not write the log's half megabyte through at once.
+FrameLog::FrameLog() : entries(new LoggedWrites[Entries]), store(new float[StoreSize]) {}
 
 bool FrameLog::trim(FrameChanges* told)
 {
