@@ -41,3 +41,8 @@ target_include_directories(morvane_juce SYSTEM INTERFACE
     $<TARGET_PROPERTY:morvane_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(morvane_juce INTERFACE
     $<TARGET_PROPERTY:morvane_juce,COMPILE_DEFINITIONS>)
+# The sanitizer builds leave JUCE uninstrumented; optimized too, since the picture
+# tests spend much of their time in its software renderer.
+if(MORVANE_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(morvane_juce PRIVATE -O2)
+endif()
