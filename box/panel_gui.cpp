@@ -1454,7 +1454,7 @@ bool SpectrumGUI::listingStands(int* table)
     // The first buffer's row of the grid, read in place: this runs once per list.
     VostTrackSt* const* row = n > 0 && c->numBuffers > 0 ? c->tracks : nullptr;
     for (int i = 0; i < n; ++i)
-        if ((row != nullptr ? row[i] : nullptr) != handedListing[static_cast<std::size_t>(i)])
+        if ((row != nullptr ? row[i] : nullptr) != handed[i].track)
             return false;
     *table = n;
     return true;
@@ -1502,8 +1502,8 @@ int SpectrumGUI::movedWrites(const FrameChanges& told, int table, LoggedWrite* w
     const int listened = std::min(numEditors.load(std::memory_order_relaxed), table);
     for (int i = 0; i < table; ++i)
     {
-        VostTrackSt* t = handedListing[static_cast<std::size_t>(i)];
         const Handed& h = handed[i];
+        VostTrackSt* t = h.track;
         if (t == nullptr || (i < listened && told.types[i] == 0))
             continue;
         const bool sameFields = h.sameFields(t);
@@ -1598,7 +1598,7 @@ void SpectrumGUI::publishFrame(const FrameChanges& changes)
         // Only the counts moved: the fields were found the same.
         for (int k = 0; k < count; ++k)
             for (int i = 0; i < table; ++i)
-                if (handedListing[static_cast<std::size_t>(i)] == writes[k].track)
+                if (handed[i].track == writes[k].track)
                 {
                     Handed& h = handed[i];
                     h.edits = writes[k].edits;
@@ -1621,7 +1621,6 @@ void SpectrumGUI::publishFrame(const FrameChanges& changes)
             frames.log().trim(&frame.changes);
             frame.order = order;
         });
-    handedListing = listing;
     handedTable = table;
     handedRelisted = relistedNow;
     for (int i = 0; i < FrameViews; ++i)

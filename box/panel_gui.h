@@ -348,8 +348,8 @@ private:
     // The frame read, the spare its writers fill and the log of their writes.
     FrameHandover frames;
     // The writers' side (data lock held). The tracks listed for a frame, the container's
-    // first, by index, kept so that frames allocate nothing; the list and the counts of
-    // the table's tracks as last handed over; the place of the last hand-over in the order
+    // first, by index, kept so that frames allocate nothing; the table's tracks with their
+    // fields and counts as last handed over; the place of the last hand-over in the order
     // of writes, and the logged ones since the last whole frame.
     struct Handed
     {
@@ -372,7 +372,7 @@ private:
             return t->edits == edits && t->frontInserts == frontInserts && t->size == size;
         }
     };
-    std::vector<VostTrackSt*> listing, handedListing;
+    std::vector<VostTrackSt*> listing;
     Handed handed[FrameViews];
     unsigned long long handedOrder = 0;
     long long loggedValues = 0;
