@@ -49,9 +49,10 @@ void Frame::let_go()
     tracks.clear();
 }
 
-// Left unset: an entry and its values are written before they are committed, and a box
-// made need not write the log's half megabyte through at once.
-FrameLog::FrameLog() : entries(new LoggedWrites[Entries]), store(new float[StoreSize]) {}
+FrameLog::FrameLog()
+    : entries(std::make_unique<LoggedWrites[]>(Entries)), store(std::make_unique<float[]>(StoreSize))
+{
+}
 
 bool FrameLog::trim(FrameChanges* told)
 {
