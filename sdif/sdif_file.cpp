@@ -46,6 +46,18 @@ StdName classify(const char* name, int mode)
 
 constexpr size_t kReadBufferBytes = 256 * 1024;
 
+// The read buffer for a stream: a regular file's follows its size (many files are a
+// few kilobytes, and a box or a test may open hundreds).
+size_t readBufferBytes(FILE* stream)
+{
+    struct stat st
+    {
+    };
+    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
+        return kReadBufferBytes;
+    return SdifReadBufferBytes(static_cast<uint64_t>(st.st_size));
+}
+
 bool isStdStream(const FILE* stream)
 {
     return stream == stdin || stream == stdout || stream == stderr;
@@ -69,9 +81,10 @@ FILE* openStream(SdifFileSt* file, const char* name, int mode, bool exactPath)
             // Frames are small: a larger buffer than the stream's own saves
             // a system call every few of them.
             FILE* stream = SdiffBinOpen(name, eSdifBinaryRead);
-            file->ReadBuffer = stream ? SdifMalloc(kReadBufferBytes) : nullptr;
-            if (file->ReadBuffer && std::setvbuf(stream, static_cast<char*>(file->ReadBuffer), _IOFBF,
-                                                 kReadBufferBytes) != 0)
+            const size_t bytes = stream ? readBufferBytes(stream) : 0;
+            file->ReadBuffer = stream ? SdifMalloc(bytes) : nullptr;
+            if (file->ReadBuffer &&
+                std::setvbuf(stream, static_cast<char*>(file->ReadBuffer), _IOFBF, bytes) != 0)
             {
                 SdifFree(file->ReadBuffer);
                 file->ReadBuffer = nullptr;
@@ -195,6 +208,14 @@ void startLocked(const char* typesFile)
     gSdifInitialised.store(1);
 }
 } // namespace
+
+size_t SdifReadBufferBytes(uint64_t fileBytes)
+{
+    constexpr uint64_t page = 4096;
+    if (fileBytes >= kReadBufferBytes)
+        return kReadBufferBytes;
+    return static_cast<size_t>((fileBytes / page + 1) * page);
+}
 
 // ---------------------------------------------------------------------------
 // Opening and closing

@@ -28,6 +28,10 @@ SdifAllocStatsSt SdifAllocStats();
 // negative turns failures off.
 void SdifFailAllocationsAfter(long count);
 
+// The bytes of the buffer a reader of a regular file of `fileBytes` reads
+// through: no larger than the file needs, in whole pages, at most 256 KiB.
+size_t SdifReadBufferBytes(uint64_t fileBytes);
+
 // Entries of a file's declarations that a reader keeps, each of a cost of
 // its own however short its names.
 enum SdifHeldEntryET : int

@@ -87,6 +87,29 @@ TEST(ContainerFile, RoundTripKeepsEverything)
     EXPECT_EQ(describe(back.get(), false), expected);
 }
 
+// The reader's buffer follows the file's size, in pages up to 256 KiB: files about
+// those steps read back element for element.
+TEST(ContainerFile, FilesAboutTheReadBufferStepsReadBackWhole)
+{
+    TempDir dir;
+    const std::string path = dir.path("steps.vost");
+    size_t largest = 0;
+    for (int elements : {1, 3, 4, 5, 7, 8, 9, 250, 254, 255, 256, 257, 258, 262})
+    {
+        ScopedContainer c;
+        VostTrackSt* t = vostTrack_createEmpty(elements, 1, 250, 0, 1, 0);
+        vostContainer_addTrack(c.get(), 0, t, vostSymId("steps"));
+        for (int e = 0; e < elements; ++e)
+            appendElement(t, e, std::vector<float>(250, static_cast<float>(e) + 0.5f));
+        ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0) << elements;
+        largest = std::max(largest, readBytes(path).size());
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0) << elements;
+        EXPECT_EQ(describe(back.get(), false, false), describe(c.get(), false, false)) << elements;
+    }
+    EXPECT_GT(largest, size_t{256} << 10);
+}
+
 TEST(ContainerFile, TwelveHundredIndicesWriteAThousand)
 {
     TempDir dir;

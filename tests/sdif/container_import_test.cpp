@@ -1337,13 +1337,14 @@ TEST(ContainerSdifImport, WhatTheImportPassHoldsIsChargedWhole)
 {
     // Beside the tracks made before it, the import pass holds the counting
     // pass's query tree (room for 2,048 nodes and their index, 180 kB, however
-    // few the kinds), its own reading (the file's record and read buffer,
-    // some 300 kB), the matrix it reads and each distinct label it interns:
-    // a kind that takes the file's share less what they need is refused (-7,
-    // also when the library reports the block it could not make), the
-    // container as it was; with room for them the file imports. The tree's
-    // first room was charged to no pass: a kind alone taking the share less
-    // 384 kB imported.
+    // few the kinds), its own reading (the file's record and a read buffer no
+    // larger than the file, some 60 kB here), the matrix it reads and each
+    // distinct label it interns: a kind that takes the file's share less what
+    // they need is refused (-7, also when the library reports the block it
+    // could not make), the container as it was; with room for them the file
+    // imports. The tree's first room was charged to no pass: a kind alone
+    // taking the share less 128 kB, more than the reading needs but less than
+    // the tree and the reading, imported.
     const RelativeBound relative;
     const int64_t kB = 1024;
     // A kind of one frame of a matrix of 250,000 values, read in the import pass.
@@ -1371,8 +1372,8 @@ TEST(ContainerSdifImport, WhatTheImportPassHoldsIsChargedWhole)
         int expected;
     };
     const Case cases[] = {
-        {"a kind alone taking the file's share less 384 kB", {}, -384 * kB, -7},
-        {"a kind alone taking the file's share less 640 kB", {}, -640 * kB, 0},
+        {"a kind alone taking the file's share less 128 kB", {}, -128 * kB, -7},
+        {"a kind alone taking the file's share less 384 kB", {}, -384 * kB, 0},
         {"a matrix of 250,000 values and a kind leaving 512 kB for reading it", wide,
          -(wideTrack + 512 * kB + 512 * kB), -7},
         {"a matrix of 250,000 values and a kind leaving 2.5 MB for reading it", wide,

@@ -547,9 +547,10 @@ TEST(SdifFrames, EachDeclaredEntryBringsWhatTheLibraryHoldsOfIt)
     // A reader under a bound adds to it, for each entry of the declarations
     // it keeps, the allowance of the entry's kind. With SdifHeldEntryBytes
     // of each kind, a file of entries of 15 characters reads whole from a
-    // bound that leaves beside them only the file's record and its text read
-    // (twice, as it is copied); with half of them it is refused: those are
-    // the entries' bytes, and not much more.
+    // bound that leaves beside them only the file's record (its read buffer
+    // as large as the file brings) and its text read (twice, as it is
+    // copied); with half of them it is refused: those are the entries' bytes,
+    // and not much more.
     startLibrary();
     const StdErrCapture quiet;
     auto read = [](const Written& w, uint64_t budget, uint64_t part, uint64_t* heldAfter)
@@ -572,6 +573,7 @@ TEST(SdifFrames, EachDeclaredEntryBringsWhatTheLibraryHoldsOfIt)
     SdifFClose(out);
     uint64_t record = 0;
     ASSERT_FALSE(read(empty, UINT64_MAX, 0, &record));
+    record -= SdifReadBufferBytes(empty.path.read().size());
     for (const EntriesOfAKind& k : kEntriesOfAKind)
     {
         Written w;
@@ -580,7 +582,8 @@ TEST(SdifFrames, EachDeclaredEntryBringsWhatTheLibraryHoldsOfIt)
         SdifFWriteGeneralHeader(out);
         SdifFWriteAllASCIIChunks(out);
         SdifFClose(out);
-        const uint64_t base = record + 2 * w.path.read().size() + (uint64_t{16} << 10);
+        const uint64_t size = w.path.read().size();
+        const uint64_t base = record + SdifReadBufferBytes(size) + 2 * size + (uint64_t{16} << 10);
         uint64_t held = 0;
         EXPECT_FALSE(read(w, base, 2, &held)) << "entries of kind " << k.entry;
         EXPECT_GT(held, SdifHeldEntryBytes(k.entry) / 2 * kEntries) << k.entry;
