@@ -166,9 +166,11 @@ struct Canvas
     }
 };
 // Clears the view's canvas to the box's size and calls the box's paint on it now;
-// a box whose class is not a UI class is not painted.
-Canvas paint(object* box);
-Canvas paint(object* box, object* view);
+// a box whose class is not a UI class is not painted. Gives the view's canvas as
+// it stands until its next paint (an empty one where nothing was painted): a
+// caller that keeps it copies it, one that does not costs no copy.
+const Canvas& paint(object* box);
+const Canvas& paint(object* box, object* view);
 // A canvas with a graphics context for drawing tests; freed by stop().
 object* new_view(int width, int height);
 const Canvas& view_canvas(object* view);

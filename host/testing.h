@@ -83,7 +83,7 @@ public:
         return lines;
     }
 
-    Canvas paint(object* box) { return host::paint(box); }
+    const Canvas& paint(object* box) { return host::paint(box); }
 };
 
 } // namespace host::testing

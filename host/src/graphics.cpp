@@ -861,16 +861,17 @@ long view_paint_count(object* view)
     return view ? reinterpret_cast<View*>(view)->paints : 0;
 }
 
-Canvas paint(object* box)
+const Canvas& paint(object* box)
 {
     return paint(box, box_view(box));
 }
 
-Canvas paint(object* box, object* view)
+const Canvas& paint(object* box, object* view)
 {
     if (!is_ui(box) || !view || view->cls != internal_class("patcherview", destroy_view))
     {
-        return Canvas{};
+        static const Canvas none;
+        return none;
     }
     paint_box_now(box, reinterpret_cast<View*>(view));
     return view_canvas(view);
