@@ -10,7 +10,7 @@
 // Reads an SDIF file into tracks: one per stream, frame and matrix signature,
 // or everything selected into one track (trackIndex >= 0: each selected
 // matrix and each empty frame an element). Kinds whose signatures the export
-// could not write back are not taken. -3 cannot open, -4 not SDIF, -7 nothing
+// could not write back are not taken. -3 cannot open or no regular file, -4 not SDIF, -7 nothing
 // to import, too big or out of memory, -8 the file could not be read whole or
 // its times span more than a track can hold (the container is unchanged
 // whenever the answer is not 0). Frames at times that are not finite in ms
@@ -28,7 +28,7 @@
 int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                              const char* selection, VostTrackDescriptionSt* description, int append);
 
-// Reads a container file. -4 cannot open or not SDIF, -6 the tracks do not fit,
+// Reads a container file. -4 cannot open, no regular file or not SDIF, -6 the tracks do not fit,
 // -7 no track described, -8 not a container file, unreadable, more than a
 // file of its size may hold, or out of memory (container unchanged; said in
 // one line on standard error). What vostContainer_export writes reads back

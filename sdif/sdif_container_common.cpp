@@ -12,7 +12,9 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -245,16 +247,32 @@ int vostSdifCheckHeader(const char* path, int64_t* fileSize)
 {
     if (path == nullptr)
         return -3;
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr)
+    // Only a regular file: the import opens it again and bounds what it holds by its
+    // size, and opening a FIFO or reading a terminal would wait for ever.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return -3;
-    unsigned char head[16];
-    const size_t n = std::fread(head, 1, sizeof head, f);
     struct stat st
     {
     };
-    *fileSize = fstat(fileno(f), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-    std::fclose(f);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return -3;
+    }
+    *fileSize = static_cast<int64_t>(st.st_size);
+    unsigned char head[16];
+    size_t n = 0;
+    while (n < sizeof head)
+    {
+        const ssize_t got = ::read(fd, head + n, sizeof head - n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        n += static_cast<size_t>(got);
+    }
+    ::close(fd);
     if (n < sizeof head)
         return -7;
     if (std::memcmp(head, "SDIF", 4) != 0 || head[8] != 0 || head[9] != 0 || head[10] != 0 || head[12] != 0 ||

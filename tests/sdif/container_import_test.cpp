@@ -1,6 +1,7 @@
 #include "container_test_support.h"
 
 #include "testing/memory/address_space.h"
+#include "testing/process/child_process.h"
 #include "testing/sdif/heavy_files.h"
 #include "testing/sdif/numbered_signature.h"
 #include "sdif/sdif_container_internal.h"
@@ -10,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -1331,6 +1333,33 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
         else
             EXPECT_EQ(c->numTracks, k.tracks) << k.what;
     }
+}
+
+// A path that names no regular file is refused at once, the container as it was: the
+// import opens its file twice and bounds what it holds by the file's size, and opening
+// a FIFO without a writer, or again once its writer has gone, would wait for ever.
+TEST(ContainerSdifImport, PathsOfNoRegularFileAreRefusedWithoutWaiting)
+{
+    TempDir dir;
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<std::string> said = testproc::in_child(
+        [] { return std::string(); },
+        [&]
+        {
+            ScopedContainer c;
+            addATrackOfItsOwn(c.get());
+            const std::string before = describe(c.get());
+            std::vector<std::string> lines;
+            lines.push_back("sdif " + std::to_string(vostContainer_importSDIF(c.get(), -1, -1, fifo.c_str(),
+                                                                               nullptr, nullptr, 0)));
+            lines.push_back("container " +
+                            std::to_string(vostContainer_import(c.get(), -1, -1, fifo.c_str(), nullptr, 0)));
+            lines.push_back(describe(c.get()) == before ? "unchanged" : "changed");
+            return lines;
+        },
+        20);
+    EXPECT_EQ(said, (std::vector<std::string>{"sdif -3", "container -4", "unchanged"}));
 }
 
 TEST(ContainerSdifImport, WhatTheImportPassHoldsIsChargedWhole)
