@@ -49,6 +49,8 @@ void Frame::let_go()
     tracks.clear();
 }
 
+// Written through when made: the list road's first pass through the log would
+// otherwise take its page faults.
 FrameLog::FrameLog()
     : entries(std::make_unique<LoggedWrites[]>(Entries)), store(std::make_unique<float[]>(StoreSize))
 {
