@@ -9,6 +9,13 @@ if command -v ccache >/dev/null 2>&1 && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" 
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
 
+# Ninja starts a warm build's hundreds of cache hits and links far sooner than
+# make's recursive Makefiles. A build folder keeps the generator it was made
+# with (CMake reads this only for a new one).
+if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null 2>&1; then
+  export CMAKE_GENERATOR=Ninja
+fi
+
 # CI builds treat warnings in the project's own code as errors.
 werror=${MORVANE_WERROR:-OFF}
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git ccache lld
+  build-essential cmake ninja-build pkg-config git ccache lld
   libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source

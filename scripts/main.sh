@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything in release mode and runs the
-# main job.
+# Installs what is missing, builds the host program and the box in release
+# mode and runs the main job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 . scripts/build-env.sh
-build=${BUILD_DIR:-build-release}
+# The test command's Release build folder: after the tests nothing is left
+# to build.
+build=${BUILD_DIR:-build}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF \
-      -DMORVANE_WERROR="$werror"
-cmake --build "$build" -j"$jobs"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR="$werror"
+cmake --build "$build" -j"$jobs" --target morvane-host morvane
 
 "$build/host/morvane-host"
