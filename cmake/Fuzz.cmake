@@ -45,7 +45,9 @@ function(morvane_add_fuzz name)
         morvane_target_options(${target})
         # The replay main comes from testing/fuzz.
         target_link_libraries(${target} PRIVATE ${ARG_LIBS} morvane_fuzz_replay)
-        add_test(NAME ${target}_corpus COMMAND ${target} ${corpus})
-        set_tests_properties(${target}_corpus PROPERTIES TIMEOUT 300)
+        add_test(NAME ${MORVANE_TEST_PREFIX}${target}_corpus COMMAND ${target} ${corpus})
+        # A replay runs many inputs, longer than most tests: it starts before
+        # the short suites (COST counts cases, cmake/GTestSuites.cmake).
+        set_tests_properties(${MORVANE_TEST_PREFIX}${target}_corpus PROPERTIES TIMEOUT 300 COST 50)
     endif()
 endfunction()

@@ -5,8 +5,9 @@
 # suites after the first), since starting a sanitized program costs as much as
 # many short cases. PARTS, "Suite=N|...", runs the named suites, the longest,
 # in N processes each (GoogleTest's shards, NAME:Suite#i), so that they do not
-# hold up a run on many cores. COST starts those first, then the tests with
-# the most cases.
+# hold up a run on many cores. COST starts those first (PART_COST), then the
+# tests with the most cases. PREFIX begins each test's name: the sanitizer
+# builds' tests run in one CTest run, where it says which build a test ran in.
 cmake_minimum_required(VERSION 3.22)
 
 execute_process(
@@ -17,6 +18,10 @@ execute_process(
     TIMEOUT 60)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${result}):\n${output}${errors}")
+endif()
+
+if(NOT PART_COST)
+    set(PART_COST 100000)
 endif()
 
 string(REPLACE ";" "," output "${output}")
@@ -70,7 +75,7 @@ function(flush_batch)
     endif()
     list(GET batch 0 first)
     list(LENGTH batch count)
-    set(test "${NAME}:${first}")
+    set(test "${PREFIX}${NAME}:${first}")
     if(count GREATER 1)
         math(EXPR more "${count} - 1")
         string(APPEND test "+${more}")
@@ -89,11 +94,11 @@ foreach(suite IN LISTS suites)
         math(EXPR last "${parts_${suite}} - 1")
         foreach(index RANGE ${last})
             math(EXPR number "${index} + 1")
-            declare("${NAME}:${suite}#${number}" "${suite}.*" 100000
+            declare("${PREFIX}${NAME}:${suite}#${number}" "${suite}.*" ${PART_COST}
                     " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${parts_${suite}};GTEST_SHARD_INDEX=${index}]==]")
         endforeach()
     elseif(cases_${suite} GREATER_EQUAL BatchCases)
-        declare("${NAME}:${suite}" "${suite}.*" ${cases_${suite}} "")
+        declare("${PREFIX}${NAME}:${suite}" "${suite}.*" ${cases_${suite}} "")
     else()
         list(APPEND batch ${suite})
         math(EXPR batchCases "${batchCases} + ${cases_${suite}}")

@@ -280,6 +280,17 @@ endfunction()
 # it runs and each that failed, so the output of a failed test still names the
 # case, a crashed one too.
 set(MORVANE_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuites.cmake)
+# scripts/test.sh runs the two sanitizer builds' tests in one CTest run: the
+# prefix says which build a test (and a failure) belongs to. The TSan build's
+# parts are the longest tests of that run, so they start first.
+set(MORVANE_TEST_PREFIX "")
+set(MORVANE_TEST_PART_COST 100000)
+if(MORVANE_SANITIZE MATCHES "thread")
+    set(MORVANE_TEST_PREFIX "tsan/")
+    set(MORVANE_TEST_PART_COST 200000)
+elseif(MORVANE_SANITIZE MATCHES "address")
+    set(MORVANE_TEST_PREFIX "asan/")
+endif()
 function(morvane_add_test_suites name parts)
     set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
     string(REPLACE ";" "|" parts "${parts}")
@@ -291,6 +302,8 @@ function(morvane_add_test_suites name parts)
             -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
             -DTIMEOUT=900
             -DPARTS=${parts}
+            -DPREFIX=${MORVANE_TEST_PREFIX}
+            -DPART_COST=${MORVANE_TEST_PART_COST}
             -P ${MORVANE_GTEST_SUITES_SCRIPT}
         VERBATIM)
     # Until the program is built, CTest shows it as not built.
@@ -299,7 +312,7 @@ function(morvane_add_test_suites name parts)
         "if(EXISTS [==[${suites_file}]==])\n"
         "    include([==[${suites_file}]==])\n"
         "else()\n"
-        "    add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+        "    add_test(${MORVANE_TEST_PREFIX}${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
