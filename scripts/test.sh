@@ -50,7 +50,7 @@ for i in "${!pids[@]}"; do
   cat "${folders[$i]}/configure.log"
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "test.sh: configuring ${failed[*]} failed (its output is above)" >&2
+  echo "test.sh: configuring ${failed[*]} failed (the output is above)" >&2
   exit 1
 fi
 
