@@ -1004,6 +1004,55 @@ TEST(RealTime, MainLoopRunsQueueElements)
     qelem_free(q);
 }
 
+// A clock that sets a queue element, as the box's polling clock sets its refresh.
+struct PollingProbe
+{
+    queue_element* q = nullptr;
+    hostclock* clock = nullptr;
+    std::atomic<int> fires{0};
+    std::atomic<int> runs{0};
+    PollingProbe()
+    {
+        q = qelem_new(this, reinterpret_cast<method>(+[](PollingProbe* p) { ++p->runs; }));
+        clock = clock_new(this, reinterpret_cast<method>(+[](PollingProbe* p)
+                                                         {
+                                                             ++p->fires;
+                                                             qelem_set(p->q);
+                                                         }));
+    }
+    ~PollingProbe()
+    {
+        freeobject(clock);
+        qelem_free(q);
+    }
+};
+
+// The clocks due within the span fire and what they set runs before it returns; a clock due
+// later is left alone, in real time and in virtual time.
+TEST(DueClocks, FireWithinTheSpanAndTheirQueueElementsRun)
+{
+    for (const host::Mode mode : {host::Mode::RealTime, host::Mode::Deterministic})
+    {
+        SCOPED_TRACE(mode == host::Mode::RealTime ? "real time" : "virtual time");
+        TestHost h(mode);
+        PollingProbe soon, later;
+        clock_fdelay(soon.clock, 60);
+        clock_fdelay(later.clock, 5000);
+        const double before = host::now();
+        EXPECT_TRUE(host::run_due_clocks(500.0));
+        EXPECT_EQ(soon.fires.load(), 1);
+        EXPECT_EQ(soon.runs.load(), 1);
+        EXPECT_EQ(later.fires.load(), 0);
+        EXPECT_GE(host::now() - before, 60.0);
+        // Unset meanwhile, or nothing due: nothing to wait for.
+        clock_fdelay(soon.clock, 100);
+        clock_unset(soon.clock);
+        EXPECT_TRUE(host::run_due_clocks(500.0));
+        EXPECT_EQ(soon.fires.load(), 1);
+        clock_unset(later.clock);
+    }
+}
+
 // Races between the main thread and the scheduler thread, repeated with shuffled
 // timings (run under ThreadSanitizer and AddressSanitizer by scripts/test.sh).
 
