@@ -56,34 +56,6 @@ FrameLog::FrameLog()
 {
 }
 
-bool FrameLog::trim(FrameChanges* told)
-{
-    unsigned idle = 0;
-    if (!use.compare_exchange_strong(idle, Trimming, std::memory_order_acquire,
-                                     std::memory_order_relaxed))
-        return false;
-    const unsigned long long end = committed.load(std::memory_order_relaxed);
-    for (unsigned long long e = taken.load(std::memory_order_relaxed); e < end; ++e)
-        told->merge(entries[e % Entries].told);
-    valuesTaken.store(valuesNext, std::memory_order_relaxed);
-    taken.store(end, std::memory_order_relaxed);
-    use.store(0, std::memory_order_release);
-    return true;
-}
-
-void FrameLog::beginTaking()
-{
-    for (int tries = 0;; ++tries)
-    {
-        unsigned idle = 0;
-        if (use.compare_exchange_weak(idle, Taking, std::memory_order_acquire,
-                                      std::memory_order_relaxed))
-            return;
-        // The writer lets go of what it logged, in one go.
-        give_way(tries);
-    }
-}
-
 const LoggedWrites* FrameLog::oldest() const
 {
     const unsigned long long t = taken.load(std::memory_order_relaxed);

@@ -4,6 +4,45 @@
 // the copies. A frame holds every write handed over before it and none after;
 // each copy follows its track, so a frame copies only what changed since the
 // last one.
+//
+// Threads. The writer is whichever thread holds the box's data lock as it leaves
+// it (a list on the scheduler's thread or the main thread, a message, a file
+// read): the lock makes the writers one at a time. The reader is the main thread
+// (a refresh, a paint, a gesture). Each field has one writer:
+//
+//   FrameHandover::state   writer: sets Filling (CAS, acquire), then the spare's
+//                          index with Newer (store, release) once the spare is
+//                          filled. Reader: takes a Newer spare when not Filling
+//                          (CAS, acq_rel): the spare's index flips and Newer goes.
+//                          The writer's acquire CAS sees what the reader did with
+//                          the frame it gave up; the reader's acquire sees the fill.
+//   frames[spare]          the writer's while it is the spare (between its acquire
+//                          CAS and its release store): tracks, copies, changes, order.
+//   frames[readIndex]      the reader's, changes absorbed and logged writes taken in
+//                          place, until a take makes it the spare.
+//   readIndex              the reader's own.
+//   FrameLog::committed    writer: store release after an entry and its values are
+//                          written; reader: load acquire in oldest().
+//   FrameLog::taken,       reader: store release in pop() once it read the entry and
+//   FrameLog::valuesTaken  its values; writer: load acquire in reserve() before it
+//                          writes over them.
+//   entries[], store[]     an entry is the writer's from reserve() to its commit,
+//                          then the reader's until its pop.
+//   valuesNext, reserved   the writer's own.
+//
+// In the panel (SpectrumGUI): `wholeAsks` counts the reader's asks for a whole frame
+// (store release; the writer loads it acquire) and `wholeAnswered` the asks the
+// writer's last whole frame answered (the writer's own); `relisted` counts the main
+// thread's changes of the tracks a frame must list, which the writer compares (load
+// acquire) with the count it last listed: the views' held tracks, changed under the
+// data lock, and the region strip's track (`regionTrack`, stored release before
+// `relisted` moves, release); `handed`, `listing`, `handedOrder` and `loggedValues`
+// are the writer's own.
+//
+// A ring of one writer and one reader: no index has two writers, and neither side
+// waits for the other, but the reader's take while a writer fills the spare (one
+// copy of what the writes changed). A log without room makes the writer hand over a
+// whole frame; the reader takes it, then the changes of the entries older than it.
 #pragma once
 
 #include "box/data_extremes.h"
@@ -176,9 +215,9 @@ struct LoggedWrites
 };
 
 // The log of such writes, from whoever writes the tracks (data lock held) to the panel's
-// thread, which takes them into the copies of its frame. Fixed room, taken at its making:
-// the writer never waits. A whole frame handed over makes the writes logged before it
-// needless: the writer lets go of them, unless the reader is taking writes then.
+// thread, which takes them into the copies of its frame: a ring of one writer and one
+// reader. Fixed room, taken at its making: the writer never waits; a log without room
+// makes the writer hand over a whole frame instead.
 class FrameLog
 {
 public:
@@ -191,14 +230,8 @@ public:
     LoggedWrites* reserve(long long values, unsigned long long* at);
     float* valuesAt(unsigned long long at) { return store.get() + at % StoreSize; }
     void commit();
-    // Lets go of every write logged, their changes added to `told`; false, and nothing
-    // changed, while the reader takes writes.
-    bool trim(FrameChanges* told);
 
-    // The reader's side: begin and end taking writes (a trim meanwhile is waited for);
-    // the oldest writes not taken, or null; then pop them.
-    void beginTaking();
-    void endTaking() { use.store(0, std::memory_order_release); }
+    // The reader's side: the oldest writes not taken, or null; then pop them.
     const LoggedWrites* oldest() const;
     const float* valuesAt(unsigned long long at) const { return store.get() + at % StoreSize; }
     void pop();
@@ -207,18 +240,13 @@ public:
     static constexpr long long StoreSize = 1 << 16;
 
 private:
-    enum : unsigned
-    {
-        Taking = 1u,
-        Trimming = 2u
-    };
     std::unique_ptr<LoggedWrites[]> entries;
     std::unique_ptr<float[]> store;
-    // Entries committed and taken, and the store's place past the values taken.
+    // Entries committed (the writer's), and entries taken and the store's place past the
+    // values taken (the reader's).
     std::atomic<unsigned long long> committed{0};
     std::atomic<unsigned long long> taken{0};
     std::atomic<unsigned long long> valuesTaken{0};
-    std::atomic<unsigned> use{0};
     // The writer's own.
     unsigned long long valuesNext = 0;
     LoggedWrites* reserved = nullptr;
@@ -259,9 +287,9 @@ inline void FrameLog::commit()
 // thread) and the panel's thread that reads them. The writer brings the spare frame up to
 // date after its writes and marks it newer, or logs the writes a copy can take without the
 // tracks; the reader takes the spare as its frame when it is newer (the frame it read
-// becomes the spare), then takes the logged writes into its frame. Neither holds anything
-// the other waits for: the writer never waits, and the reader waits only while a writer
-// fills the spare, which it does in one go.
+// becomes the spare), then takes the logged writes into its frame, and the changes of
+// those older than it. Neither holds anything the other waits for: the writer never waits,
+// and the reader waits only while a writer fills the spare, which it does in one go.
 class FrameHandover
 {
 public:
