@@ -48,6 +48,7 @@
 #include "box/data_extremes.h"
 #include "trackdata/core/vost_track.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -211,13 +212,17 @@ struct LoggedWrites
     FrameChanges told;
     int count;
     LoggedWrite writes[FrameViews];
-    unsigned long long valuesEnd; // the store's place after its values
+    // The store's places of its values and after them.
+    unsigned long long valuesBegin;
+    unsigned long long valuesEnd;
 };
 
 // The log of such writes, from whoever writes the tracks (data lock held) to the panel's
-// thread, which takes them into the copies of its frame: a ring of one writer and one
-// reader. Fixed room, taken at its making: the writer never waits; a log without room
-// makes the writer hand over a whole frame instead.
+// thread, which takes them into the copies of its frame. Fixed room, taken at its making:
+// the writer never waits; a log without room makes the writer hand over a whole frame
+// instead. A whole frame makes the writes logged before it needless: the writer lets go
+// of them (their room is its again), but of those the reader is taking now, which it
+// keeps until the reader is done.
 class FrameLog
 {
 public:
@@ -230,25 +235,37 @@ public:
     LoggedWrites* reserve(long long values, unsigned long long* at);
     float* valuesAt(unsigned long long at) { return store.get() + at % StoreSize; }
     void commit();
+    // The changes of the writes logged since the writer last let go, that the reader may
+    // not have taken, added to `told`: the whole frame that holds them tells them.
+    void untakenChanges(FrameChanges* told) const;
+    // Lets go of every write logged: a whole frame handed over holds them.
+    void letGo();
 
-    // The reader's side: the oldest writes not taken, or null; then pop them.
+    // The reader's side: begin taking (true where the writer let go of writes the reader
+    // had not taken: the newest whole frame holds them); the oldest writes not taken, or
+    // null; pop them; end taking.
+    bool beginTaking();
     const LoggedWrites* oldest() const;
     const float* valuesAt(unsigned long long at) const { return store.get() + at % StoreSize; }
     void pop();
+    void endTaking() { holding.store(Idle, std::memory_order_release); }
 
     static constexpr long long Entries = 1024;
     static constexpr long long StoreSize = 1 << 16;
 
 private:
+    static constexpr unsigned long long Idle = ~0ull;
     std::unique_ptr<LoggedWrites[]> entries;
     std::unique_ptr<float[]> store;
-    // Entries committed (the writer's), and entries taken and the store's place past the
-    // values taken (the reader's).
+    // The writer's: entries committed, and those let go of (all before it).
     std::atomic<unsigned long long> committed{0};
+    std::atomic<unsigned long long> dropped{0};
+    // The reader's: entries taken, and the oldest it may be reading now (Idle between takes).
     std::atomic<unsigned long long> taken{0};
-    std::atomic<unsigned long long> valuesTaken{0};
+    std::atomic<unsigned long long> holding{Idle};
     // The writer's own.
     unsigned long long valuesNext = 0;
+    unsigned long long droppedNext = 0;
     LoggedWrites* reserved = nullptr;
 };
 
@@ -256,19 +273,22 @@ private:
 inline LoggedWrites* FrameLog::reserve(long long values, unsigned long long* at)
 {
     const unsigned long long c = committed.load(std::memory_order_relaxed);
-    if (c - taken.load(std::memory_order_acquire) >= static_cast<unsigned long long>(Entries) ||
-        values < 0 || values > StoreSize)
+    // The oldest entry still needed: not taken nor let go of, or held by the reader.
+    unsigned long long low = std::max(taken.load(std::memory_order_acquire), droppedNext);
+    low = std::min(low, holding.load(std::memory_order_seq_cst));
+    if (c - low >= static_cast<unsigned long long>(Entries) || values < 0 || values > StoreSize)
         return nullptr;
     // The values of one hold lie in one piece: the end of the store is left over.
     unsigned long long from = valuesNext;
     const unsigned long long offset = from % StoreSize;
     if (offset + static_cast<unsigned long long>(values) > static_cast<unsigned long long>(StoreSize))
         from += StoreSize - offset;
-    if (from + static_cast<unsigned long long>(values) -
-            valuesTaken.load(std::memory_order_acquire) >
+    const unsigned long long valuesLow = low == c ? valuesNext : entries[low % Entries].valuesBegin;
+    if (from + static_cast<unsigned long long>(values) - valuesLow >
         static_cast<unsigned long long>(StoreSize))
         return nullptr;
     reserved = &entries[c % Entries];
+    reserved->valuesBegin = from;
     reserved->valuesEnd = from + static_cast<unsigned long long>(values);
     *at = from;
     return reserved;

@@ -1614,7 +1614,7 @@ void SpectrumGUI::handOver(const FrameChanges& changes, bool whole)
                 }
         return;
     }
-    // A whole frame: the reader takes the changes of the writes logged before it.
+    // A whole frame: the writes logged before it are needless.
     const unsigned relistedNow = relisted.load(std::memory_order_acquire);
     table = listTracks();
     loggedValues = 0;
@@ -1624,8 +1624,10 @@ void SpectrumGUI::handOver(const FrameChanges& changes, bool whole)
         {
             frame.take(listing, table);
             frame.changes.merge(told);
+            frames.log().untakenChanges(&frame.changes);
             frame.order = order;
         });
+    frames.log().letGo();
     wholeFrames.store(wholeFrames.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     handedTable = table;
     handedRelisted = relistedNow;
@@ -1678,6 +1680,12 @@ void SpectrumGUI::takeFrameChanges(FrameChanges* marks, void (*midway)(void*), v
     Frame* frame = &frames.read();
     absorb(frame->changes);
     FrameLog& log = frames.log();
+    // Writes let go of since the last take: the newest whole frame holds them.
+    if (log.beginTaking() && frames.take())
+    {
+        frame = &frames.read();
+        absorb(frame->changes);
+    }
     bool paused = false;
     while (const LoggedWrites* logged = log.oldest())
     {
@@ -1713,6 +1721,7 @@ void SpectrumGUI::takeFrameChanges(FrameChanges* marks, void (*midway)(void*), v
     }
     if (!paused && midway != nullptr)
         midway(context);
+    log.endTaking();
     if (marks != nullptr)
     {
         marks->geometry = marks->geometry || keptMarks.geometry;

@@ -215,5 +215,44 @@ TEST_F(Handover, ASteadyRunHandsOverFewWholeFrames)
     EXPECT_TRUE(copiesAreTheTracks());
 }
 
+// The painter held in the middle of its take with logged lists still to read, while the
+// writer hands over a whole frame and logs more lists than the log has entries: when the
+// painter goes on, its frame holds the tracks.
+TEST_F(Handover, AWholeFrameAndMoreListsBehindAPainterHeldWithWritesToRead)
+{
+    lists(5);
+    settle();
+    lists(300);
+    const unsigned long long before = wholes();
+    inTake = [this, before]
+    {
+        for (long i = 0; i < 100000 && wholes() == before; ++i)
+            lists(1);
+        lists(FrameLog::Entries + 100);
+    };
+    refresh();
+    ASSERT_EQ(inTake, nullptr);
+    refresh();
+    EXPECT_TRUE(copiesAreTheTracks());
+    expectAsATwin({}, "held-reader-kept");
+}
+
+// No refresh at all (`displayupdate 0`, the painter idle): a whole frame lets go of the
+// writes logged before it, so the lists after it are logged again instead of each handing
+// over a whole frame; the refresh that comes at last shows them all.
+TEST_F(Handover, ListsWithNoRefreshHandOverFewWholeFrames)
+{
+    ASSERT_TRUE(send(x, "displayupdate 0"));
+    lists(3);
+    settle();
+    const unsigned long long before = wholes();
+    constexpr long Lists = 4000;
+    lists(Lists);
+    EXPECT_LE(wholes() - before, static_cast<unsigned long long>(Lists / 200));
+    vectorhistory_set_dirty(&x->vh);
+    refresh();
+    EXPECT_TRUE(copiesAreTheTracks());
+}
+
 } // namespace
 } // namespace boxtest
