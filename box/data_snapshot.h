@@ -23,12 +23,21 @@
 //   readIndex              the reader's own.
 //   FrameLog::committed    writer: store release after an entry and its values are
 //                          written; reader: load acquire in oldest().
-//   FrameLog::taken,       reader: store release in pop() once it read the entry and
-//   FrameLog::valuesTaken  its values; writer: load acquire in reserve() before it
-//                          writes over them.
-//   entries[], store[]     an entry is the writer's from reserve() to its commit,
-//                          then the reader's until its pop.
-//   valuesNext, reserved   the writer's own.
+//   FrameLog::dropped      writer: store seq_cst in letGo() once the whole frame that
+//                          holds the entries before it is handed over; reader: load
+//                          acquire, then again seq_cst after its store of holding.
+//   FrameLog::taken        reader: store release in pop() once it read the entry and
+//                          its values; writer: load acquire in reserve().
+//   FrameLog::holding      reader: store seq_cst in beginTaking(), release in pop()
+//                          and endTaking() (Idle); writer: load seq_cst in reserve().
+//                          Against dropped, as in Dekker's: a writer that does not see
+//                          the reader's holding let go before the reader looked, and the
+//                          reader then sees dropped and holds from there.
+//   entries[], store[]     an entry is the writer's from reserve() to its commit, then
+//                          the reader's until it is taken, or let go of and not held:
+//                          the writer's room ends at the oldest entry not taken nor let
+//                          go of, or held (and at that entry's values in the store).
+//   valuesNext, droppedNext, reserved   the writer's own.
 //
 // In the panel (SpectrumGUI): `wholeAsks` counts the reader's asks for a whole frame
 // (store release; the writer loads it acquire) and `wholeAnswered` the asks the
@@ -42,7 +51,8 @@
 // A ring of one writer and one reader: no index has two writers, and neither side
 // waits for the other, but the reader's take while a writer fills the spare (one
 // copy of what the writes changed). A log without room makes the writer hand over a
-// whole frame; the reader takes it, then the changes of the entries older than it.
+// whole frame, which lets go of the entries before it and tells their changes; the
+// reader takes it, and the changes of older entries it still reads.
 #pragma once
 
 #include "box/data_extremes.h"
