@@ -1172,14 +1172,10 @@ void learn_frame(vectorhistorySt* x, const FrameFlags& f)
 }
 } // namespace
 
-namespace
-{
-// The refresh's work, without asking the host for a paint: a paint that finds the box
-// dirty does it itself.
-bool refresh_picture(vectorhistorySt* x)
+void vectorhistory_refresh(vectorhistorySt* x)
 {
     if (x->dirty.load() == 0)
-        return false;
+        return;
     if (x->panel != nullptr)
     {
         // Cleared before the frame is taken: a frame handed over after it marks the box
@@ -1201,14 +1197,7 @@ bool refresh_picture(vectorhistorySt* x)
         x->regionRefresh.store(0);
         x->viewsAnew.store(0);
     }
-    return true;
-}
-} // namespace
-
-void vectorhistory_refresh(vectorhistorySt* x)
-{
-    if (refresh_picture(x))
-        jbox_redraw(&x->box);
+    jbox_redraw(&x->box);
 }
 
 void vectorhistory_learn(vectorhistorySt* x)
@@ -1845,9 +1834,7 @@ void vectorhistory_paint_view(vectorhistorySt* x, object* view, bool smallShowsN
     jbox_get_rect_for_view(reinterpret_cast<object*>(x), view, &r);
     if (!smallShowsName || r.width > 100.0 || r.height > 20.0)
     {
-        // Lists and messages since the last refresh are shown now: the picture the host
-        // paints is the state after the last of them, whenever the polling refreshes.
-        refresh_picture(x);
+        // The last refresh's picture: lists and messages since wait for the next one.
         if (critical_tryenter(x->imagelock) != 0)
             return;
         if (x->surface != nullptr)

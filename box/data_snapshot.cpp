@@ -56,32 +56,42 @@ FrameLog::FrameLog()
 {
 }
 
-bool FrameLog::trim(FrameChanges* told)
+void FrameLog::untakenChanges(FrameChanges* told) const
 {
-    unsigned idle = 0;
-    if (!use.compare_exchange_strong(idle, Trimming, std::memory_order_acquire,
-                                     std::memory_order_relaxed))
-        return false;
     const unsigned long long end = committed.load(std::memory_order_relaxed);
-    for (unsigned long long e = taken.load(std::memory_order_relaxed); e < end; ++e)
+    // Those the reader took since are told twice: taking a change again changes nothing.
+    for (unsigned long long e = std::max(taken.load(std::memory_order_acquire), droppedNext);
+         e < end; ++e)
         told->merge(entries[e % Entries].told);
-    valuesTaken.store(valuesNext, std::memory_order_relaxed);
-    taken.store(end, std::memory_order_relaxed);
-    use.store(0, std::memory_order_release);
-    return true;
 }
 
-void FrameLog::beginTaking()
+void FrameLog::letGo()
 {
-    for (int tries = 0;; ++tries)
+    droppedNext = committed.load(std::memory_order_relaxed);
+    // Against the reader's `holding`: of this store and the reader's, each side sees the
+    // other's, or the reader sees this one first and holds nothing let go of.
+    dropped.store(droppedNext, std::memory_order_seq_cst);
+}
+
+bool FrameLog::beginTaking()
+{
+    unsigned long long t = taken.load(std::memory_order_relaxed);
+    bool skipped = false;
+    for (;;)
     {
-        unsigned idle = 0;
-        if (use.compare_exchange_weak(idle, Taking, std::memory_order_acquire,
-                                      std::memory_order_relaxed))
-            return;
-        // The writer lets go of what it logged, in one go.
-        give_way(tries);
+        const unsigned long long d = dropped.load(std::memory_order_acquire);
+        if (d > t)
+        {
+            t = d;
+            skipped = true;
+        }
+        holding.store(t, std::memory_order_seq_cst);
+        // The writer let go of more meanwhile, maybe before it saw what is held: held anew.
+        if (dropped.load(std::memory_order_seq_cst) <= t)
+            break;
     }
+    taken.store(t, std::memory_order_release);
+    return skipped;
 }
 
 const LoggedWrites* FrameLog::oldest() const
@@ -94,9 +104,9 @@ const LoggedWrites* FrameLog::oldest() const
 
 void FrameLog::pop()
 {
-    const unsigned long long t = taken.load(std::memory_order_relaxed);
-    valuesTaken.store(entries[t % Entries].valuesEnd, std::memory_order_release);
-    taken.store(t + 1, std::memory_order_release);
+    const unsigned long long t = taken.load(std::memory_order_relaxed) + 1;
+    taken.store(t, std::memory_order_release);
+    holding.store(t, std::memory_order_release);
 }
 
 bool FrameHandover::take()

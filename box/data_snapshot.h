@@ -4,11 +4,61 @@
 // the copies. A frame holds every write handed over before it and none after;
 // each copy follows its track, so a frame copies only what changed since the
 // last one.
+//
+// Threads. The writer is whichever thread holds the box's data lock as it leaves
+// it (a list on the scheduler's thread or the main thread, a message, a file
+// read): the lock makes the writers one at a time. The reader is the main thread
+// (a refresh, a paint, a gesture). Each field has one writer:
+//
+//   FrameHandover::state   writer: sets Filling (CAS, acquire), then the spare's
+//                          index with Newer (store, release) once the spare is
+//                          filled. Reader: takes a Newer spare when not Filling
+//                          (CAS, acq_rel): the spare's index flips and Newer goes.
+//                          The writer's acquire CAS sees what the reader did with
+//                          the frame it gave up; the reader's acquire sees the fill.
+//   frames[spare]          the writer's while it is the spare (between its acquire
+//                          CAS and its release store): tracks, copies, changes, order.
+//   frames[readIndex]      the reader's, changes absorbed and logged writes taken in
+//                          place, until a take makes it the spare.
+//   readIndex              the reader's own.
+//   FrameLog::committed    writer: store release after an entry and its values are
+//                          written; reader: load acquire in oldest().
+//   FrameLog::dropped      writer: store seq_cst in letGo() once the whole frame that
+//                          holds the entries before it is handed over; reader: load
+//                          acquire, then again seq_cst after its store of holding.
+//   FrameLog::taken        reader: store release in pop() once it read the entry and
+//                          its values; writer: load acquire in reserve().
+//   FrameLog::holding      reader: store seq_cst in beginTaking(), release in pop()
+//                          and endTaking() (Idle); writer: load seq_cst in reserve().
+//                          Against dropped, as in Dekker's: a writer that does not see
+//                          the reader's holding let go before the reader looked, and the
+//                          reader then sees dropped and holds from there.
+//   entries[], store[]     an entry is the writer's from reserve() to its commit, then
+//                          the reader's until it is taken, or let go of and not held:
+//                          the writer's room ends at the oldest entry not taken nor let
+//                          go of, or held (and at that entry's values in the store).
+//   valuesNext, droppedNext, reserved   the writer's own.
+//
+// In the panel (SpectrumGUI): `wholeAsks` counts the reader's asks for a whole frame
+// (store release; the writer loads it acquire) and `wholeAnswered` the asks the
+// writer's last whole frame answered (the writer's own); `relisted` counts the main
+// thread's changes of the tracks a frame must list, which the writer compares (load
+// acquire) with the count it last listed: the views' held tracks, changed under the
+// data lock, and the region strip's track (`regionTrack`, stored release before
+// `relisted` moves, release); `handed`, `listing`, `handedOrder` and `loggedValues`
+// are the writer's own.
+//
+// A ring of one writer and one reader: no index has two writers, and neither side
+// waits for the other, but the reader's take while a writer fills the spare (one
+// copy of what the writes changed). A log without room makes the writer hand over a
+// whole frame, which lets go of the entries before it and tells their changes; the
+// reader takes it, and the changes of older entries it still reads.
 #pragma once
 
 #include "box/data_extremes.h"
 #include "trackdata/core/vost_track.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -172,13 +222,17 @@ struct LoggedWrites
     FrameChanges told;
     int count;
     LoggedWrite writes[FrameViews];
-    unsigned long long valuesEnd; // the store's place after its values
+    // The store's places of its values and after them.
+    unsigned long long valuesBegin;
+    unsigned long long valuesEnd;
 };
 
 // The log of such writes, from whoever writes the tracks (data lock held) to the panel's
 // thread, which takes them into the copies of its frame. Fixed room, taken at its making:
-// the writer never waits. A whole frame handed over makes the writes logged before it
-// needless: the writer lets go of them, unless the reader is taking writes then.
+// the writer never waits; a log without room makes the writer hand over a whole frame
+// instead. A whole frame makes the writes logged before it needless: the writer lets go
+// of them (their room is its again), but of those the reader is taking now, which it
+// keeps until the reader is done.
 class FrameLog
 {
 public:
@@ -191,36 +245,37 @@ public:
     LoggedWrites* reserve(long long values, unsigned long long* at);
     float* valuesAt(unsigned long long at) { return store.get() + at % StoreSize; }
     void commit();
-    // Lets go of every write logged, their changes added to `told`; false, and nothing
-    // changed, while the reader takes writes.
-    bool trim(FrameChanges* told);
+    // The changes of the writes logged since the writer last let go, that the reader may
+    // not have taken, added to `told`: the whole frame that holds them tells them.
+    void untakenChanges(FrameChanges* told) const;
+    // Lets go of every write logged: a whole frame handed over holds them.
+    void letGo();
 
-    // The reader's side: begin and end taking writes (a trim meanwhile is waited for);
-    // the oldest writes not taken, or null; then pop them.
-    void beginTaking();
-    void endTaking() { use.store(0, std::memory_order_release); }
+    // The reader's side: begin taking (true where the writer let go of writes the reader
+    // had not taken: the newest whole frame holds them); the oldest writes not taken, or
+    // null; pop them; end taking.
+    bool beginTaking();
     const LoggedWrites* oldest() const;
     const float* valuesAt(unsigned long long at) const { return store.get() + at % StoreSize; }
     void pop();
+    void endTaking() { holding.store(Idle, std::memory_order_release); }
 
     static constexpr long long Entries = 1024;
     static constexpr long long StoreSize = 1 << 16;
 
 private:
-    enum : unsigned
-    {
-        Taking = 1u,
-        Trimming = 2u
-    };
+    static constexpr unsigned long long Idle = ~0ull;
     std::unique_ptr<LoggedWrites[]> entries;
     std::unique_ptr<float[]> store;
-    // Entries committed and taken, and the store's place past the values taken.
+    // The writer's: entries committed, and those let go of (all before it).
     std::atomic<unsigned long long> committed{0};
+    std::atomic<unsigned long long> dropped{0};
+    // The reader's: entries taken, and the oldest it may be reading now (Idle between takes).
     std::atomic<unsigned long long> taken{0};
-    std::atomic<unsigned long long> valuesTaken{0};
-    std::atomic<unsigned> use{0};
+    std::atomic<unsigned long long> holding{Idle};
     // The writer's own.
     unsigned long long valuesNext = 0;
+    unsigned long long droppedNext = 0;
     LoggedWrites* reserved = nullptr;
 };
 
@@ -228,19 +283,22 @@ private:
 inline LoggedWrites* FrameLog::reserve(long long values, unsigned long long* at)
 {
     const unsigned long long c = committed.load(std::memory_order_relaxed);
-    if (c - taken.load(std::memory_order_acquire) >= static_cast<unsigned long long>(Entries) ||
-        values < 0 || values > StoreSize)
+    // The oldest entry still needed: not taken nor let go of, or held by the reader.
+    unsigned long long low = std::max(taken.load(std::memory_order_acquire), droppedNext);
+    low = std::min(low, holding.load(std::memory_order_seq_cst));
+    if (c - low >= static_cast<unsigned long long>(Entries) || values < 0 || values > StoreSize)
         return nullptr;
     // The values of one hold lie in one piece: the end of the store is left over.
     unsigned long long from = valuesNext;
     const unsigned long long offset = from % StoreSize;
     if (offset + static_cast<unsigned long long>(values) > static_cast<unsigned long long>(StoreSize))
         from += StoreSize - offset;
-    if (from + static_cast<unsigned long long>(values) -
-            valuesTaken.load(std::memory_order_acquire) >
+    const unsigned long long valuesLow = low == c ? valuesNext : entries[low % Entries].valuesBegin;
+    if (from + static_cast<unsigned long long>(values) - valuesLow >
         static_cast<unsigned long long>(StoreSize))
         return nullptr;
     reserved = &entries[c % Entries];
+    reserved->valuesBegin = from;
     reserved->valuesEnd = from + static_cast<unsigned long long>(values);
     *at = from;
     return reserved;
@@ -259,9 +317,9 @@ inline void FrameLog::commit()
 // thread) and the panel's thread that reads them. The writer brings the spare frame up to
 // date after its writes and marks it newer, or logs the writes a copy can take without the
 // tracks; the reader takes the spare as its frame when it is newer (the frame it read
-// becomes the spare), then takes the logged writes into its frame. Neither holds anything
-// the other waits for: the writer never waits, and the reader waits only while a writer
-// fills the spare, which it does in one go.
+// becomes the spare), then takes the logged writes into its frame, and the changes of
+// those older than it. Neither holds anything the other waits for: the writer never waits,
+// and the reader waits only while a writer fills the spare, which it does in one go.
 class FrameHandover
 {
 public:

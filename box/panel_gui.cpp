@@ -1573,6 +1573,14 @@ bool SpectrumGUI::logWrites(const FrameChanges& told, unsigned long long order,
 
 void SpectrumGUI::publishFrame(const FrameChanges& changes)
 {
+    handOver(changes, false);
+}
+
+void SpectrumGUI::handOver(const FrameChanges& changes, bool whole)
+{
+    // The reader's asks for a whole frame that no whole frame answered yet.
+    const unsigned asks = wholeAsks.load(std::memory_order_acquire);
+    whole = whole || asks != wholeAnswered;
     // The tracks listed as last handed over stand, unless the table, the views' or the
     // strip's tracks changed since.
     int table = 0;
@@ -1585,14 +1593,13 @@ void SpectrumGUI::publishFrame(const FrameChanges& changes)
     {
         count = movedWrites(changes, table, writes, &values, &loggable);
         // Nothing written, told or listed anew: nothing to hand over.
-        if (count == 0 && !changes.any() && !wholeAsked.load(std::memory_order_relaxed))
+        if (count == 0 && !changes.any() && !whole)
             return;
     }
     const unsigned long long order = ++handedOrder;
     FrameChanges told = changes;
     told.stamp(order);
-    if (stands && loggable && loggedValues < LoggedBetweenWhole &&
-        !wholeAsked.load(std::memory_order_relaxed) &&
+    if (stands && loggable && loggedValues < LoggedBetweenWhole && !whole &&
         logWrites(told, order, writes, count, values))
     {
         // Only the counts moved: the fields were found the same.
@@ -1607,20 +1614,21 @@ void SpectrumGUI::publishFrame(const FrameChanges& changes)
                 }
         return;
     }
-    // A whole frame: the writes logged before it are needless, unless the reader is
-    // taking them now.
+    // A whole frame: the writes logged before it are needless.
     const unsigned relistedNow = relisted.load(std::memory_order_acquire);
     table = listTracks();
     loggedValues = 0;
-    wholeAsked.store(false, std::memory_order_relaxed);
+    wholeAnswered = asks;
     frames.publish(
         [&](Frame& frame)
         {
             frame.take(listing, table);
             frame.changes.merge(told);
-            frames.log().trim(&frame.changes);
+            frames.log().untakenChanges(&frame.changes);
             frame.order = order;
         });
+    frames.log().letGo();
+    wholeFrames.store(wholeFrames.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     handedTable = table;
     handedRelisted = relistedNow;
     for (int i = 0; i < FrameViews; ++i)
@@ -1672,7 +1680,12 @@ void SpectrumGUI::takeFrameChanges(FrameChanges* marks, void (*midway)(void*), v
     Frame* frame = &frames.read();
     absorb(frame->changes);
     FrameLog& log = frames.log();
-    log.beginTaking();
+    // Writes let go of since the last take: the newest whole frame holds them.
+    if (log.beginTaking() && frames.take())
+    {
+        frame = &frames.read();
+        absorb(frame->changes);
+    }
     bool paused = false;
     while (const LoggedWrites* logged = log.oldest())
     {
@@ -1690,7 +1703,8 @@ void SpectrumGUI::takeFrameChanges(FrameChanges* marks, void (*midway)(void*), v
             if (!applyWrites(*frame, *logged))
             {
                 // A frame these writes do not fit: the next hand-over is a whole frame.
-                wholeAsked.store(true, std::memory_order_relaxed);
+                wholeAsks.store(wholeAsks.load(std::memory_order_relaxed) + 1,
+                                std::memory_order_release);
                 break;
             }
             frame->order = logged->order;
@@ -1720,8 +1734,7 @@ void SpectrumGUI::takeFrameChanges(FrameChanges* marks, void (*midway)(void*), v
 void SpectrumGUI::prepareFrame()
 {
     // Whole: writes may have gone untold.
-    wholeAsked.store(true, std::memory_order_relaxed);
-    publishFrame(FrameChanges{});
+    handOver(FrameChanges{}, true);
     takeFrame();
     takeFrameChanges(nullptr);
 }

@@ -214,6 +214,8 @@ public:
     // A part asked to be painted again since the last render.
     bool hasPendingRepaint() const;
     int getImageAllocations() const { return imageAllocations; }
+    // Whole frames handed over so far (the rest of the hand-overs are logged writes).
+    unsigned long long getWholeFrames() const { return wholeFrames.load(std::memory_order_relaxed); }
     VostTrackSt* getRegionTrack() const { return regionTrack.load(std::memory_order_relaxed); }
     SpectrumGUIListener* getGuiListener() const { return listener; }
 
@@ -376,6 +378,7 @@ private:
     Handed handed[FrameViews];
     unsigned long long handedOrder = 0;
     long long loggedValues = 0;
+    std::atomic<unsigned long long> wholeFrames{0};
     // Lists the tracks a frame shows in `listing`; the table's count.
     int listTracks();
     // Whether the tracks listed as last handed over stand (the table's count in `*table`).
@@ -389,6 +392,8 @@ private:
     // take them without the tracks (else a whole frame is handed over).
     int movedWrites(const FrameChanges& told, int table, LoggedWrite* writes, long long* values,
                     bool* loggable);
+    // Hands the writes over, logged or in a whole frame (`whole`: a whole frame).
+    void handOver(const FrameChanges& changes, bool whole);
     // Logs them in the order `order`; false where the log has no room.
     bool logWrites(const FrameChanges& told, unsigned long long order, LoggedWrite* writes,
                    int count, long long values);
@@ -401,7 +406,10 @@ private:
     // Takes logged writes into the copies of the frame read; false where they do not fit
     // it (a whole frame is asked for).
     bool applyWrites(Frame& frame, const LoggedWrites& logged);
-    std::atomic<bool> wholeAsked{false};
+    // Whole frames asked for by the reader (its count), and the asks the last whole frame
+    // answered (the writers').
+    std::atomic<unsigned> wholeAsks{0};
+    unsigned wholeAnswered = 0;
     // The copies of the frame read.
     const TrackSnapshot* copies() const { return &frames.read().copies; }
     juce::Image image;

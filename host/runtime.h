@@ -39,6 +39,11 @@ void advance(double ms, const std::function<void()>& after_each = {});
 bool run_main(int max_turns = 1000);
 // Real time: runs the main loop on the calling thread for ms milliseconds.
 void run_main_for(double ms);
+// Lets every clock armed to fire within within_ms fire, then runs the main queue to
+// idle, as a main loop would by then: the box's polling refresh after the last list
+// before a picture. Real time: waits for them, at most limit_ms; virtual time: advances
+// to the last of them. False when one had not fired by the limit or work was left.
+bool run_due_clocks(double within_ms, double limit_ms = 10000.0);
 void run_quit_tasks();
 
 // Console lines. They are echoed to stderr when echo is on (the program) and kept

@@ -1,9 +1,11 @@
 // Lists through the box against bare updates of the same filterbanks, and the
 // history's insert at the front.
 //
-// Goal: a list through the box costs at most 1.5 x the bare filterbank
-// updates with one stream, and at most 1.1 x with 64 streams (the median
-// ratio of BM_BoxOverBare's runs, box and bare measured in the same loop).
+// Goal: a list through the box costs at most 1.65 x the bare filterbank
+// updates with one stream, and at most 1.15 x with 8 streams or more (the
+// median ratio of BM_BoxOverBare's runs, box and bare measured in the same
+// loop). A list hands its writes over to the panel as it leaves, so that it
+// never waits for the painter: about 0.2 us a list, most of one stream's margin.
 #include "bench/box/bench_host.h"
 
 #include <benchmark/benchmark.h>
@@ -216,12 +218,12 @@ int main(int argc, char** argv)
         // BM_BoxOverBare/<streams>/<rate>
         const std::size_t slash = name.find('/');
         const int streams = std::atoi(name.c_str() + slash + 1);
-        const double limit = streams == 1 ? 1.5 : streams == 64 ? 1.1 : 0.0;
+        const double limit = streams == 1 ? 1.65 : streams >= 8 ? 1.15 : 0.0;
         if (limit == 0.0)
             continue;
         const bool ok = ratio <= limit;
         all = all && ok;
-        std::printf("%s  %s: box / bare = %.2f (<= %.1f)\n", ok ? "goal met   " : "goal MISSED",
+        std::printf("%s  %s: box / bare = %.2f (<= %.2f)\n", ok ? "goal met   " : "goal MISSED",
                     name.c_str(), ratio, limit);
     }
     for (const auto& [name, over] : reporter.overBuild)

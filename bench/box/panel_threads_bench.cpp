@@ -237,6 +237,8 @@ StreamRun stream(Painter painter, const Load& load)
     std::vector<double> durations(static_cast<std::size_t>(total), 0.0);
     std::vector<double> cpuTimes(static_cast<std::size_t>(total), 0.0);
     const auto begin = Clock::now() + std::chrono::milliseconds(20);
+    // Interned before the run: the host's symbol table is shared with the main thread.
+    symbol* const listWord = gensym("list");
     std::thread road(
         [&]
         {
@@ -267,7 +269,7 @@ StreamRun stream(Painter painter, const Load& load)
                     run.longestHeldUp = std::max(run.longestHeldUp, microseconds(entered - start));
                 }
                 set_list(list, n);
-                host::send(box, 0, gensym("list"), load.streams, list.data());
+                host::send(box, 0, listWord, load.streams, list.data());
                 // From its start, the wait for the lock included.
                 const double took = microseconds(Clock::now() - start);
                 const Switches after = switches();

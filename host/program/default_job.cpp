@@ -21,6 +21,8 @@ constexpr int Channels = 8;
 constexpr double FrameRate = 200.0;
 constexpr long Frames = 1200; // 6 s
 constexpr double Seconds = static_cast<double>(Frames) / FrameRate;
+// Longer than the box's polling period (120 ms).
+constexpr double PollingWithin = 500.0;
 constexpr double Pi = 3.14159265358979323846;
 
 // Phase of an exponential sweep from f0 to f1 over the whole signal.
@@ -179,6 +181,9 @@ int run_default_job(const std::string& program, std::ostream& out, std::ostream&
                          run_main_for(wait > 0.0 ? wait : 0.0);
                      });
     run_main_for(1000.0 / FrameRate);
+    // The box draws at its polling refreshes: the picture waits for the one after the last
+    // list, so every run writes the same one.
+    run_due_clocks(PollingWithin);
     take_outlets();
     set_outlet_listener(nullptr);
     out.flush();

@@ -133,6 +133,11 @@ struct View
     long paints = 0;
 };
 View* new_view_record(int width, int height);
+
+// The record of what the outlets of boxes made by create_box sent (outlet_record.cpp).
+void record_outlet(symbol* box, long outlet, symbol* s, long argc, atom* argv);
+std::vector<host::OutletMessage> take_recorded();
+void set_recorded_listener(std::function<void(const host::OutletMessage&)> listener);
 // Shows a box in a view: the view is painted with the box's size.
 void show_box(object* box, View* v);
 void paint_box_now(object* box, View* v);

@@ -30,8 +30,6 @@ struct Runtime
     std::uint64_t next_serial = 1;
     std::vector<Delivery> deliveries;
     std::vector<object*> views; // made by new_view
-    std::vector<host::OutletMessage> outlets;
-    std::function<void(const host::OutletMessage&)> listener;
     std::vector<std::string> help;
     std::set<void (*)()> setups;
 };
@@ -61,27 +59,6 @@ void pcontrol_help(void* x, symbol* /*s*/, long argc, atom* argv)
         rt().help.push_back(name);
     }
     object_post(x, "help %s", name.c_str());
-}
-
-void record(const std::string& box, long outlet, symbol* s, long argc, atom* argv)
-{
-    host::OutletMessage m;
-    m.box = box;
-    m.outlet = static_cast<int>(outlet);
-    m.selector = s ? s->name : "list";
-    if (argc > 0 && argv)
-    {
-        m.atoms.assign(argv, argv + argc);
-    }
-    std::function<void(const host::OutletMessage&)> listener;
-    Runtime& r = rt();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    // The listener runs under the lock so that lines from two threads never interleave.
-    if (r.listener)
-    {
-        r.listener(m);
-    }
-    r.outlets.push_back(std::move(m));
 }
 
 std::uint64_t serial_of(object* box)
@@ -209,10 +186,10 @@ void stop()
     {
         std::lock_guard<std::mutex> lock(rt().mutex);
         rt().views.clear();
-        rt().outlets.clear();
-        rt().listener = nullptr;
         rt().help.clear();
     }
+    take_recorded();
+    set_recorded_listener(nullptr);
     take_console();
     set_console_echo(false);
     clear_search_path();
@@ -222,16 +199,12 @@ void stop()
 
 std::vector<OutletMessage> take_outlets()
 {
-    std::lock_guard<std::mutex> lock(rt().mutex);
-    std::vector<OutletMessage> out;
-    out.swap(rt().outlets);
-    return out;
+    return take_recorded();
 }
 
 void set_outlet_listener(std::function<void(const OutletMessage&)> listener)
 {
-    std::lock_guard<std::mutex> lock(rt().mutex);
-    rt().listener = std::move(listener);
+    set_recorded_listener(std::move(listener));
 }
 
 bool load_bundle(const std::string& path, std::string* error)
@@ -366,9 +339,9 @@ object* create_box(const BoxRequest& request)
                                       saturate<int>(request.height)));
         for (long i = 0; i < static_cast<long>(inst->outlets.size()); ++i)
         {
-            const std::string name = request.name;
+            symbol* name = gensym(request.name.c_str());
             connect_outlet(box, i,
-                           [name, i](symbol* s, long n, atom* v2) { record(name, i, s, n, v2); });
+                           [name, i](symbol* s, long n, atom* v2) { record_outlet(name, i, s, n, v2); });
         }
     }
     {

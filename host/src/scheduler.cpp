@@ -20,6 +20,8 @@ struct hostclock
     bool unset_while_running = false;
     double due = 0;
     std::uint64_t order = 0;
+    // Times its function ran: a caller waiting for it to fire sees it move.
+    std::uint64_t fires = 0;
 };
 
 struct queue_element
@@ -113,6 +115,7 @@ void fire(Scheduler& s, std::unique_lock<std::mutex>& lock, hostclock* c)
         reinterpret_cast<task_method>(fn)(owner);
     }
     lock.lock();
+    ++c->fires;
     if (c->unset_while_running)
     {
         c->armed = false;
@@ -384,6 +387,59 @@ void run_main_for(double ms)
         s.changed.wait_for(lock, slice, [&s] { return !s.tasks.empty(); });
     }
     main_turn();
+}
+
+bool run_due_clocks(double within_ms, double limit_ms)
+{
+    Scheduler& s = sched();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    const double until = now_locked(s) + (within_ms > 0 ? std::min(within_ms, 1e12) : 0.0);
+    struct Due
+    {
+        hostclock* clock;
+        std::uint64_t fires;
+    };
+    std::vector<Due> due;
+    double last = now_locked(s);
+    for (hostclock* c : s.clocks)
+        if (c->armed && c->due <= until)
+        {
+            due.push_back({c, c->fires});
+            last = std::max(last, c->due);
+        }
+    if (s.mode == Mode::Deterministic)
+    {
+        const double span = last - now_locked(s);
+        lock.unlock();
+        advance(span, [] { run_main(); });
+        return run_main();
+    }
+    // Fired, unset or freed since.
+    auto over = [&s](const Due& d)
+    {
+        if (std::find(s.clocks.begin(), s.clocks.end(), d.clock) == s.clocks.end())
+            return true;
+        return d.clock->fires != d.fires || !d.clock->armed;
+    };
+    const double limit = limit_ms > 0 ? std::min(limit_ms, 1e12) : 0.0;
+    const auto deadline = steady::now() + std::chrono::duration_cast<steady::duration>(
+                                              std::chrono::duration<double, std::milli>(limit));
+    bool fired = false;
+    for (;;)
+    {
+        fired = std::all_of(due.begin(), due.end(), over);
+        if (fired || steady::now() >= deadline)
+            break;
+        lock.unlock();
+        main_turn();
+        lock.lock();
+        // The queue elements they set, or the scheduler's next firing.
+        s.changed.wait_for(lock, std::chrono::milliseconds(5),
+                           [&] { return !s.tasks.empty() || std::all_of(due.begin(), due.end(), over); });
+    }
+    lock.unlock();
+    // What their functions set runs now.
+    return run_main() && fired;
 }
 
 void run_quit_tasks()

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -88,6 +90,49 @@ TEST(BoxAllocation, TheCopyOfTheTracksForAFrameAllocatesNothing)
         EXPECT_EQ(scope.counts().allocations, 0u);
     }
     object_free(x);
+    host::stop();
+}
+
+// A box the host made, whose outlets the host records: lists from a thread of their own
+// allocate nothing after the first, the record included, and the main thread takes every
+// message they sent.
+TEST(BoxAllocation, ListsThroughTheHostsOutletRecordAllocateNothing)
+{
+    host::start(host::Mode::Deterministic);
+    host::run_setup_once(morvane_class_setup);
+    host::BoxRequest request;
+    request.name = "a";
+    request.classname = "morvane";
+    request.width = 310;
+    request.height = 128;
+    object* box = host::create_box(request);
+    ASSERT_NE(box, nullptr);
+    constexpr int Lists = 600;
+    std::size_t allocations = 1;
+    std::thread road(
+        [&]
+        {
+            symbol* const word = gensym("list");
+            atom list[8];
+            auto send = [&](int n)
+            {
+                for (int i = 0; i < 8; ++i)
+                    atom_setfloat(list + i, std::sin(0.05 * (n + 3 * i)));
+                host::send(box, 0, word, 8, list);
+            };
+            for (int n = 0; n < 400; ++n) // the history fills up
+                send(n);
+            allocation::Scope scope;
+            for (int n = 400; n < Lists; ++n)
+                send(n);
+            allocations = scope.counts().allocations;
+        });
+    road.join();
+    EXPECT_EQ(allocations, 0u);
+    const std::vector<host::OutletMessage> sent = host::take_outlets();
+    ASSERT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const host::OutletMessage& m) { return m.outlet == 0; }),
+              Lists);
     host::stop();
 }
 

@@ -329,12 +329,11 @@ INSTANTIATE_TEST_SUITE_P(Messages, PictureCase_, ::testing::ValuesIn(pictureCase
 
 namespace
 {
-// The box painted by the host right after the last of a run of lists shows the state after
-// that list, whenever the painting thread refreshed while they ran: never, at the polling's
-// own times, every few lists, after every list but the last, or stopped in the middle of its
-// take while more lists came. The picture is the one of a box given the same lists whose
-// painter did not run until they were over, and the one of the same panel painted from
-// nothing.
+// The refresh that follows the last of a run of lists shows the state after that list,
+// whenever the painting thread refreshed while they ran: never, at the polling's own times,
+// every few lists, after every list but the last, or stopped in the middle of its take while
+// more lists came. The picture is the one of a box given the same lists whose painter did
+// not run until they were over, and the one of the same panel painted from nothing.
 struct PainterRun
 {
     const char* name;
@@ -371,7 +370,7 @@ void sendListsInTake(vectorhistorySt*)
 
 } // namespace
 
-TEST_P(PainterRun_, PaintAfterTheLastListShowsIt)
+TEST_P(PainterRun_, TheRefreshAfterTheLastListShowsIt)
 {
     // The main job's box: 640 x 360, eight streams, a history of the whole run.
     constexpr long Lists = 240;
@@ -402,7 +401,8 @@ TEST_P(PainterRun_, PaintAfterTheLastListShowsIt)
     vectorhistory_taking_frame = nullptr;
     listsInTake = nullptr;
     EXPECT_EQ(sentInTake > 0, run.listsInTake > 0) << "lists while the painter was stopped";
-    h->paint(box());
+    // The host's picture comes after the polling refresh.
+    settle(130.0);
     const juce::Image painted = picture();
 
     MorvaneSt* twin = make(attributes, "twin");
@@ -419,5 +419,70 @@ TEST_P(PainterRun_, PaintAfterTheLastListShowsIt)
 
 INSTANTIATE_TEST_SUITE_P(Runs, PainterRun_, ::testing::ValuesIn(painterRuns),
                          ::testing::PrintToStringParamName());
+
+namespace
+{
+// What the host's view shows, pixel for pixel.
+bool sameCanvas(const host::Canvas& a, const host::Canvas& b)
+{
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+} // namespace
+
+// The host's paint draws the last refresh. With `displayupdate 0` nothing refreshes by
+// itself: lists and the host's paints leave the picture as it is, until a mouse use or a
+// message that redraws the box shows every list before it; `displayupdate 120` brings the
+// refreshes back. Each picture a refresh draws is the panel painted from nothing.
+TEST_F(PanelPicture, DisplayUpdateZeroFreezesThePicture)
+{
+    long n = 0;
+    for (; n < 20; ++n)
+        sendList(x, n, 3);
+    settle(130.0);
+    ASSERT_TRUE(send(x, "displayupdate 0"));
+    settle();
+    const host::Canvas frozen = h->paint(box());
+    const juce::Image frozenImage = picture();
+
+    auto lists = [&](int count)
+    {
+        for (int i = 0; i < count; ++i)
+            sendList(x, n++, 3);
+        // Time and paints enough for several polling periods.
+        for (int i = 0; i < 4; ++i)
+        {
+            h->advance(100.0);
+            h->paint(box());
+        }
+    };
+    lists(300);
+    EXPECT_TRUE(sameCanvas(h->paint(box()), frozen)) << "the host's paint showed new lists";
+    EXPECT_TRUE(samePicture(picture(), frozenImage, "frozen-after-lists"));
+
+    // A mouse use in the box redraws it with every list.
+    click(gui->getHistoryContainer());
+    h->paint(box());
+    const juce::Image afterMouse = picture();
+    EXPECT_FALSE(pictureDifference(afterMouse, frozenImage).empty()) << "the click drew no list";
+    expectAsFromNothing("frozen-after-mouse");
+
+    lists(50);
+    EXPECT_TRUE(samePicture(picture(), afterMouse, "frozen-after-mouse-and-lists"));
+
+    // So does a message that redraws the box.
+    ASSERT_TRUE(send(x, "forceredraw"));
+    h->idle();
+    const juce::Image afterMessage = picture();
+    EXPECT_FALSE(pictureDifference(afterMessage, afterMouse).empty()) << "forceredraw drew no list";
+    expectAsFromNothing("frozen-after-forceredraw");
+
+    ASSERT_TRUE(send(x, "displayupdate 120"));
+    h->idle();
+    for (int i = 0; i < 30; ++i)
+        sendList(x, n++, 3);
+    settle(130.0);
+    EXPECT_FALSE(pictureDifference(picture(), afterMessage).empty()) << "the polling drew no list";
+    expectAsFromNothing("refreshing-again");
+}
 
 } // namespace boxtest

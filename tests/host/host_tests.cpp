@@ -447,6 +447,53 @@ TEST_F(HostTest, OutletListDeliversInTheCallersThread)
     EXPECT_EQ(receiver, sender);
 }
 
+// What the outlets sent is kept in the order sent, whichever thread sent it, also past
+// what a sending thread's own record holds before the main thread takes it; a listener
+// hears every message in the same order.
+TEST_F(HostTest, OutletRecordKeepsEveryMessageInOrder)
+{
+    TestBox* x = make();
+    object* box = &x->header.ob;
+    std::vector<std::string> heard;
+    host::set_outlet_listener([&heard](const host::OutletMessage& m) { heard.push_back(m.format()); });
+    auto sendList = [&](long n, int length)
+    {
+        std::vector<atom> list(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i)
+            atom_setlong(&list[static_cast<std::size_t>(i)], n * 1000 + i);
+        host::send(box, 0, gensym("list"), length, list.data());
+    };
+    sendList(1, 2);
+    std::thread([&] { sendList(2, 3); }).join();
+    sendList(3, 1);
+    EXPECT_THAT(h.outlet_lines(), ElementsAre("t 2 list 0", "t 0 list 1000 1001", "t 2 list 0",
+                                              "t 0 list 2000 2001 2002", "t 2 list 0",
+                                              "t 0 list 3000"));
+    host::set_outlet_listener(nullptr);
+    EXPECT_EQ(heard.size(), 6u);
+
+    // Far more than a thread's record holds untaken (64-atom lists, tens of megabytes).
+    constexpr long Lists = 20000;
+    std::thread([&]
+                {
+                    for (long n = 0; n < Lists; ++n)
+                        sendList(n, 64);
+                })
+        .join();
+    sendList(Lists, 64);
+    const std::vector<host::OutletMessage> taken = h.outlets();
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(2 * (Lists + 1)));
+    for (long n = 0; n <= Lists; ++n)
+    {
+        const host::OutletMessage& m = taken[static_cast<std::size_t>(2 * n + 1)];
+        ASSERT_EQ(m.outlet, 0) << n;
+        ASSERT_EQ(m.atoms.size(), 64u) << n;
+        ASSERT_EQ(atom_getlong(&m.atoms.front()), n * 1000) << n;
+        ASSERT_EQ(atom_getlong(&m.atoms.back()), n * 1000 + 63) << n;
+    }
+    EXPECT_TRUE(h.outlets().empty());
+}
+
 TEST_F(HostTest, UnknownMessageIsAnError)
 {
     TestBox* x = make();
@@ -1002,6 +1049,55 @@ TEST(RealTime, MainLoopRunsQueueElements)
     host::run_main_for(20);
     EXPECT_EQ(runs, 1);
     qelem_free(q);
+}
+
+// A clock that sets a queue element, as the box's polling clock sets its refresh.
+struct PollingProbe
+{
+    queue_element* q = nullptr;
+    hostclock* clock = nullptr;
+    std::atomic<int> fires{0};
+    std::atomic<int> runs{0};
+    PollingProbe()
+    {
+        q = qelem_new(this, reinterpret_cast<method>(+[](PollingProbe* p) { ++p->runs; }));
+        clock = clock_new(this, reinterpret_cast<method>(+[](PollingProbe* p)
+                                                         {
+                                                             ++p->fires;
+                                                             qelem_set(p->q);
+                                                         }));
+    }
+    ~PollingProbe()
+    {
+        freeobject(clock);
+        qelem_free(q);
+    }
+};
+
+// The clocks due within the span fire and what they set runs before it returns; a clock due
+// later is left alone, in real time and in virtual time.
+TEST(DueClocks, FireWithinTheSpanAndTheirQueueElementsRun)
+{
+    for (const host::Mode mode : {host::Mode::RealTime, host::Mode::Deterministic})
+    {
+        SCOPED_TRACE(mode == host::Mode::RealTime ? "real time" : "virtual time");
+        TestHost h(mode);
+        PollingProbe soon, later;
+        clock_fdelay(soon.clock, 60);
+        clock_fdelay(later.clock, 5000);
+        const double before = host::now();
+        EXPECT_TRUE(host::run_due_clocks(500.0));
+        EXPECT_EQ(soon.fires.load(), 1);
+        EXPECT_EQ(soon.runs.load(), 1);
+        EXPECT_EQ(later.fires.load(), 0);
+        EXPECT_GE(host::now() - before, 60.0);
+        // Unset meanwhile, or nothing due: nothing to wait for.
+        clock_fdelay(soon.clock, 100);
+        clock_unset(soon.clock);
+        EXPECT_TRUE(host::run_due_clocks(500.0));
+        EXPECT_EQ(soon.fires.load(), 1);
+        clock_unset(later.clock);
+    }
 }
 
 // Races between the main thread and the scheduler thread, repeated with shuffled

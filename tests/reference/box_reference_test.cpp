@@ -136,7 +136,7 @@ protected:
     // The job on a 640 x 360 box in virtual time, the state's change, then time enough for
     // what follows it (the re-bounding 250 ms after a resize, the next polling refresh);
     // the box as the host paints it. Without `refreshed`, as morvane-host paints it: one
-    // frame after the last list, before the polling refreshes again.
+    // frame after the last list, the clocks due by then let fire.
     juce::Image play(const BoxState& state, bool refreshed = true)
     {
         box = h->create("morvane", 640, 360, state.attributes, "a");
@@ -152,6 +152,8 @@ protected:
         // Past the next polling refresh, which draws the last frames.
         if (refreshed)
             h->advance(130.0);
+        else
+            host::run_due_clocks(500.0);
         if (state.after != nullptr)
         {
             state.after(*h, box);
@@ -173,8 +175,7 @@ TEST_P(BoxPicture, MatchesItsReference)
     EXPECT_TRUE(references.matches(image, state.name, boxTolerance));
 }
 
-// The paint that follows the job's last list shows it, whenever the polling refreshed last
-// (morvane-host writes the picture of that paint).
+// The picture morvane-host writes at the job's end shows its last list.
 TEST_P(BoxPicture, PaintedAtTheJobsEndMatchesItsReference)
 {
     const BoxState& state = GetParam();
