@@ -32,7 +32,8 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
 // -7 no track described, -8 not a container file, unreadable, more than a
 // file of its size may hold, or out of memory (container unchanged; said in
 // one line on standard error). What vostContainer_export writes reads back
-// element for element: labels, values, exact time tags, elements of none.
+// element for element: labels, values, exact time tags, elements of none,
+// names with their tabs and line feeds.
 int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                          void* unused, int insert);
 
@@ -55,5 +56,11 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
 // Writes a container file. -3 the target refused or nothing can be written
 // there, -7 nothing to write, -9 a write failed, memory ran out, or the
 // container holds more than vostContainer_import reads back from a file of
-// that size (said in one line; the target as it was).
+// that size (said in one line; the target as it was). Any reader of the
+// format takes every element, value and label of a track with values,
+// labels or time tags from it, times as the frames' seconds give them (a
+// frame that would be no element to such a reader is written a few steps of
+// a double later); exact times, and names as they are where the tables
+// carry tabs and line feeds as blanks, are written where such readers pass
+// them by.
 int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path);

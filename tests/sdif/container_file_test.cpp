@@ -1,12 +1,16 @@
 #include "container_test_support.h"
 
 #include "sdif/sdif_container_internal.h"
+#include "testing/paths/TestPaths.h"
+#include "testing/sdif/reference_container_reader.h"
 #include "trackdata/core/vost_track_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <random>
+#include <sstream>
 #include <sys/resource.h>
 
 namespace
@@ -59,6 +63,132 @@ void fill(VostContainerSt* c)
     v.value.s = vostSymId("value");
     vostContainer_setBufferInfo(c, b, vostSymId("Key"), &v);
     appendElement(vostContainer_getTrackByIndex(c, b, 0), 4.0, {6, 5, 4, 3, 2, 1});
+}
+
+// A name as the format's tables carry it: tabs and line feeds as blanks.
+std::string asTablesCarry(const char* name)
+{
+    std::string text = name != nullptr ? name : "<none>";
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::string infoText(const VostHashSt* info)
+{
+    std::vector<std::string> entries;
+    for (const VostHashEntrySt* e = info != nullptr ? vostHash_first(info) : nullptr; e != nullptr;
+         e = vostHash_next(info, e))
+        if (std::strcmp(e->key.value.s, "FileName") != 0)
+            entries.push_back(asTablesCarry(e->key.value.s) + "=" + valText(e->value));
+    std::sort(entries.begin(), entries.end());
+    std::string out;
+    for (const std::string& entry : entries)
+        out += " " + entry;
+    return out;
+}
+
+// Whether a reader that knows only the format's tables and streams can make
+// the elements of the track: they come from frames only when the track has
+// values, labels or time tags.
+bool framesCarryElements(const VostTrackSt* track)
+{
+    return track->mxData != nullptr || track->nonNumType == VostNonNumLabel || track->timeTags != nullptr;
+}
+
+// Where what any reader of the format read from a file differs from the
+// container written ("" when it holds every track, element, value and
+// label): names as the tables carry them, times as the frames' seconds give
+// them (within a few parts in 10^12).
+std::string differenceForAnyReader(const VostContainerSt* written, const VostContainerSt* read)
+{
+    std::ostringstream o;
+    o.precision(17);
+    if (read->numBuffers != written->numBuffers || read->numTracks != written->numTracks)
+    {
+        o << "buffers " << read->numBuffers << " x " << read->numTracks << ", written " << written->numBuffers
+          << " x " << written->numTracks;
+        return o.str();
+    }
+    for (int t = 0; t < written->numTracks; ++t)
+        if (asTablesCarry(vostContainer_getTrackName(read, t)) != asTablesCarry(vostContainer_getTrackName(written, t)))
+            return "name of index " + std::to_string(t) + ": '" + asTablesCarry(vostContainer_getTrackName(read, t)) + "'";
+    for (int b = 0; b < written->numBuffers; ++b)
+    {
+        if (asTablesCarry(vostContainer_getBufferName(read, b)) != asTablesCarry(vostContainer_getBufferName(written, b)))
+            return "name of buffer " + std::to_string(b);
+        if (infoText(vostContainer_getBufferInfoTable(read, b)) !=
+            infoText(vostContainer_getBufferInfoTable(const_cast<VostContainerSt*>(written), b)))
+            return "information of buffer " + std::to_string(b);
+        for (int t = 0; t < written->numTracks; ++t)
+        {
+            const VostTrackSt* w = vostContainer_getTrackByIndex(written, b, t);
+            const VostTrackSt* r = vostContainer_getTrackByIndex(read, b, t);
+            o.str("");
+            o << "track " << t << " of buffer " << b << ": ";
+            if (w == nullptr || r == nullptr)
+                return o.str() + (r == nullptr ? "none read" : "none written");
+            if (r->mxRows != w->mxRows || r->mxCols != w->mxCols || (r->mxData == nullptr) != (w->mxData == nullptr) ||
+                (r->mxVarRows == nullptr) != (w->mxVarRows == nullptr) || r->nonNumType != w->nonNumType ||
+                (r->timeTags == nullptr) != (w->timeTags == nullptr) ||
+                (r->maxSize != w->maxSize && framesCarryElements(w)) || r->sampleRate != w->sampleRate)
+            {
+                auto kind = [](const VostTrackSt* k)
+                {
+                    std::ostringstream text;
+                    text << k->mxRows << " x " << k->mxCols << " data " << (k->mxData != nullptr) << " var "
+                         << (k->mxVarRows != nullptr) << " nonnum " << k->nonNumType << " tt "
+                         << (k->timeTags != nullptr) << " max " << k->maxSize << " rate " << k->sampleRate;
+                    return text.str();
+                };
+                return o.str() + kind(r) + ", written " + kind(w);
+            }
+            if (infoText(&r->info) != infoText(&w->info))
+                return o.str() + "information" + infoText(&r->info);
+            if (!framesCarryElements(w))
+                continue;
+            if (r->size != w->size)
+            {
+                o << r->size << " elements, written " << w->size;
+                return o.str();
+            }
+            for (int e = 0; e < w->size; ++e)
+            {
+                const double rt = vostTrack_getTime(r, e), wt = vostTrack_getTime(w, e);
+                if (!(std::fabs(rt - wt) <= 4e-12 * std::max(1.0, std::fabs(wt))))
+                {
+                    o << "element " << e << " at " << rt << ", written at " << wt;
+                    return o.str();
+                }
+                const int rows = w->mxVarRows != nullptr ? std::min(w->mxVarRows[e], w->mxRows) : w->mxRows;
+                if (w->mxVarRows != nullptr && r->mxVarRows[e] != rows)
+                {
+                    o << "element " << e << " of " << r->mxVarRows[e] << " rows, written " << rows;
+                    return o.str();
+                }
+                const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(w->mxCols);
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(e) * w->mxRows * w->mxCols;
+                if (w->mxData != nullptr && cells > 0 &&
+                    std::memcmp(r->mxData + at, w->mxData + at, cells * sizeof(float)) != 0)
+                {
+                    o << "values of element " << e;
+                    return o.str();
+                }
+                if (w->nonNumType == VostNonNumLabel)
+                {
+                    const char* rl = vostTrack_getNonNumericSymbol(r, e);
+                    const char* wl = vostTrack_getNonNumericSymbol(w, e);
+                    if (std::string(rl != nullptr ? rl : "") != std::string(wl != nullptr ? wl : ""))
+                    {
+                        o << "label of element " << e << " '" << (rl != nullptr ? rl : "") << "', written '"
+                          << (wl != nullptr ? wl : "") << "'";
+                        return o.str();
+                    }
+                }
+            }
+        }
+    }
+    return "";
 }
 
 std::string containerFileWithTables(const std::vector<TableIn>& tables, const TempDir& dir,
@@ -380,6 +510,14 @@ TEST(ContainerFile, EveryElementReadsBackWithItsLabelTimeAndValues)
     // value moved one place (the last fell off); time tags came back an ulp
     // off. Elements without values were lost: equal times of a track without
     // a matrix, and all of a 1 x 0 track without labels or tags.
+    // Any other reader of the format, which knows only the tables and the
+    // frames, takes every element, value and label too, times as the frames'
+    // seconds give them: where a time-tagged track without values kept its
+    // times with a matrix of its exact time in each frame, such a reader
+    // dropped the element (or refused the file, as this library's reader of
+    // before did); in a track of one column it took that time for the
+    // element's value; a frame without a matrix at the time of the one before
+    // was no element to it, nor was a label a step later than its element.
     struct Case
     {
         const char* what;
@@ -440,6 +578,10 @@ TEST(ContainerFile, EveryElementReadsBackWithItsLabelTimeAndValues)
         ScopedContainer back;
         ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
         EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+        ScopedContainer any;
+        testing_sdif::ReferenceReadSt read;
+        ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+        EXPECT_EQ(differenceForAnyReader(c.get(), any.get()), "");
     }
 }
 
@@ -531,6 +673,10 @@ TEST(ContainerFile, RandomContainersReadBackCellByCell)
         ScopedContainer back;
         ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
         EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+        ScopedContainer any;
+        testing_sdif::ReferenceReadSt read;
+        ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+        EXPECT_EQ(differenceForAnyReader(c.get(), any.get()), "");
     }
 }
 
@@ -660,4 +806,204 @@ TEST(ContainerFile, ATrackOfMoreValuesAnElementThanTheReaderTakesIsRefusedForTha
     EXPECT_EQ(read.text(), "Vost container error: reading " + table +
                                ": track 0 of buffer 0 has 8193 x 8192 values an element, more than 67108864: nothing "
                                "was changed\n");
+}
+
+namespace
+{
+// What tests/sdif/earlier/exact_times.vost holds: as the writer before
+// wrote it, each frame holding its element's exact time where the frame's
+// seconds do not give it back.
+void fillExactTimes(VostContainerSt* c)
+{
+    std::vector<double> times = {0.0, 2007.0, std::nextafter(2007.0, 0.0), 2007.0, 2008.0, 2008.0, 2009.0};
+    std::sort(times.begin(), times.end());
+    struct Kind
+    {
+        const char* name;
+        int rows, cols, labels;
+    };
+    const Kind kinds[] = {{"times", 0, 0, 0}, {"labelled values", 1, 1, 1}, {"labels", 0, 0, 1}, {"wide values", 2, 2, 1}};
+    for (const Kind& k : kinds)
+    {
+        VostTrackSt* track = vostTrack_createEmpty(static_cast<int>(times.size()), k.rows, k.cols, k.labels, 1, 0);
+        for (size_t e = 0; e < times.size(); ++e)
+        {
+            std::vector<float> values;
+            for (int v = 0; v < k.rows * k.cols; ++v)
+                values.push_back(static_cast<float>(e) + 0.25f * static_cast<float>(v));
+            const std::string label = e % 3 == 2 ? "" : "L" + std::to_string(e);
+            appendElement(track, times[e], values, -1, k.labels ? label.c_str() : nullptr);
+        }
+        vostContainer_addTrack(c, 0, track, vostSymId(k.name));
+    }
+}
+} // namespace
+
+TEST(ContainerFile, FilesOfTheWriterBeforeReadAsTheyDid)
+{
+    // Its exact times, in the frames of every kind of track, come back.
+    ScopedContainer written;
+    fillExactTimes(written.get());
+    const std::string path = std::string(MORVANE_SDIF_EARLIER) + "/exact_times.vost";
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(firstDifference(describe(back.get(), false), describe(written.get(), false)), "");
+}
+
+TEST(ContainerFile, ExactTimesThatWouldBreakTheirTrackArePassedBy)
+{
+    // A track's times never go back and a track without time tags has none:
+    // an exact time that would break that (in the frame of its element, as
+    // the writer before wrote it, or in the frame of a track's exact times
+    // after its elements) is passed by, the times as the frames give them.
+    // Taken without the checks, a time in a track without time tags was
+    // written through a null vector, and one earlier than the element
+    // before made the track's times run backwards.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    auto tables = [](const char* timeTags, const char* size, const char* rows = "1")
+    {
+        return std::vector<TableIn>{
+            TableIn{P{{"Vost.Container.Version", "1.5"}}},
+            TableIn{P{{"Vost.Buffer.Index", "0"}}},
+            TableIn{P{{"Vost.Track.BufferIndex", "0"},
+                      {"Vost.Track.Index", "0"},
+                      {"Vost.Track.TimeTags", timeTags},
+                      {"Vost.Track.MxRows", rows},
+                      {"Vost.Track.MxCols", rows},
+                      {"Vost.Track.MaxSize", "8"},
+                      {"Vost.Track.Size", size}}}};
+    };
+    const double seconds = 2.007;
+    // 2007 ms written as 2.007 s reads back as this: the frames' time.
+    const double framed = seconds * 1000.0;
+    ASSERT_NE(framed, 2007.0);
+    ASSERT_EQ(2007.0 / 1000.0, seconds);
+    auto value = [](float v) { return MatrixIn{"M000", 1, 1, {v}, ""}; };
+    auto exact = [](double ms) { return MatrixIn{"XTIM", 1, 1, {}, "", {ms}}; };
+    // The frame of exact times of track 0 in a file of one buffer.
+    auto times = [&](std::vector<double> rows)
+    {
+        return FrameIn{"XETM", 10000, seconds, {{"XETM", static_cast<uint32_t>(rows.size() / 2), 2, {}, "", rows}}};
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<TableIn> tables;
+        std::vector<FrameIn> frames;
+        std::vector<double> expected; // element times (a track without time tags: its sample times)
+    };
+    const Case cases[] = {
+        {"exact times in their frames", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1), exact(2007.0)}}, {"M000", 0, seconds, {value(2), exact(2007.0)}}},
+         {2007.0, 2007.0}},
+        {"an exact time in its frame, earlier than the element before", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2), exact(2007.0)}}}, {framed, framed}},
+        {"an exact time in the frame of a track without time tags", tables("0", "1"),
+         {{"M000", 0, 0.0, {value(1), exact(0.0)}}}, {0.0}},
+        {"exact times after the elements", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({0, 2007.0, 1, 2007.0})},
+         {2007.0, 2007.0}},
+        {"an exact time after the elements earlier than the element before", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({1, 2007.0})},
+         {framed, framed}},
+        {"exact times after the elements, out of order", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({1, 2007.0, 0, 2007.0})},
+         {framed, framed}},
+        {"exact times of an element the track does not have", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({2, 2007.0})}, {framed, framed}},
+        {"exact times of a track that holds fewer elements than written", tables("1", "3"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({0, 2007.0, 1, 2007.0})},
+         {framed, framed}},
+        {"exact times not finite", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({1, HUGE_VAL})},
+         {framed, framed}},
+        {"exact times of a track without time tags", tables("0", "1"),
+         {{"M000", 0, 0.0, {value(1)}}, times({0, 0.5})}, {0.0}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string path = dir.path("times.vost");
+        ASSERT_TRUE(writeSdif(path, k.frames, k.tables));
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        const VostTrackSt* track = vostContainer_getTrackByIndex(back.get(), 0, 0);
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(track->size, static_cast<int>(k.expected.size()));
+        for (int e = 0; e < track->size; ++e)
+        {
+            EXPECT_EQ(vostTrack_getTime(track, e), k.expected[static_cast<size_t>(e)]) << e;
+            EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(track, e, 0, 0), static_cast<float>(e + 1)) << e;
+        }
+    }
+}
+
+TEST(ContainerFile, NamesKeepTheirTabsAndLineFeeds)
+{
+    // The tables carry names with tabs and line feeds as blanks: track and
+    // buffer names came back changed, without a word. A changed name is
+    // also written as it is, escaped, under a key other readers pass by:
+    // this reader takes it back, any other reads the blanks as before.
+    const char* const names[] = {"tab\there", "line\nfeed", "both\t\nand \\t", "a backslash \\ and\ta tab",
+                                 "\\n\t", "no change \\t"};
+    TempDir dir;
+    ScopedContainer c;
+    int index = 0;
+    for (const char* name : names)
+    {
+        VostTrackSt* track = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+        appendElement(track, 1.0, {2.f});
+        vostContainer_addTrack(c.get(), 0, track, vostSymId(name));
+        if (index++ > 0)
+            vostContainer_appendBuffer(c.get(), vostSymId(name));
+    }
+    vostContainer_setBufferName(c.get(), 0, vostSymId(names[0]));
+    const std::string path = dir.path("names.vost");
+    ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+    ScopedContainer any;
+    testing_sdif::ReferenceReadSt read;
+    ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+    EXPECT_EQ(differenceForAnyReader(c.get(), any.get()), "");
+    EXPECT_STREQ(vostContainer_getTrackName(any.get(), 0), "tab here");
+    // A name the tables carry as it is writes nothing more.
+    EXPECT_EQ(readBytes(path).find("no change \\\\t"), std::string::npos);
+
+    // An escaped name that is not the name the tables carry (or no escape)
+    // is passed by: the name as they carry it.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        const char* what;
+        const char* escaped;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"the escape of the name", "a\\tb", "a\tb"},
+        {"the escape of another name", "a\\tc", "a b"},
+        {"no escape", "a\\qb", "a b"},
+        {"a backslash at the end", "a b\\", "a b"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const std::string file = dir.path("escaped.vost");
+        ASSERT_TRUE(writeSdif(file, {},
+                              {TableIn{P{{"Vost.Container.Version", "1.5"}}},
+                               TableIn{P{{"Vost.Buffer.Index", "0"}, {"Vost.Buffer.Name", "a b"},
+                                         {"Vost.Buffer.EscapedName", k.escaped}}},
+                               TableIn{P{{"Vost.Track.BufferIndex", "0"},
+                                         {"Vost.Track.Index", "0"},
+                                         {"Vost.Track.Name", "a b"},
+                                         {"Vost.Track.EscapedName", k.escaped}}}}));
+        ScopedContainer named;
+        ASSERT_EQ(vostContainer_import(named.get(), -1, -1, file.c_str(), nullptr, 0), 0);
+        EXPECT_STREQ(vostContainer_getTrackName(named.get(), 0), k.name);
+        EXPECT_STREQ(vostContainer_getBufferName(named.get(), 0), k.name);
+        // Neither key is information.
+        EXPECT_EQ(infoText(vostContainer_getBufferInfoTable(named.get(), 0)), "");
+    }
 }
