@@ -21,9 +21,11 @@
 // whatever the file's size, and may hold up to about 3,700 times a small
 // file (every element has room for its kind's largest matrix as floats: a
 // 73 kB file of one matrix of 36,576 one-byte values and 1,523 empty frames
-// holds 256 MiB). Into one track, the copy made of it is charged: appended
-// to, it keeps its shape, and its elements are as wide as its own. Out of
-// memory: the system gave less than the import needed. A refusal (too big,
+// holds 256 MiB). Into one track, the copy made of it is charged with the
+// elements it keeps and the file's: appended to, it keeps its shape, and
+// its elements are as wide as its own; its room beyond them, which holds
+// nothing until the track is written to, is not charged. Out of memory: the
+// system gave less than the import needed (also that room). A refusal (too big,
 // unreadable, out of memory) is said in one line on standard error.
 int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                              const char* selection, VostTrackDescriptionSt* description, int append);

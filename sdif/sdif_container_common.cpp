@@ -204,6 +204,7 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->CacheKey = nullptr;
     data->CacheTrack = nullptr;
     data->CacheValid = 0;
+    data->CacheEmptyFrames = nullptr;
     data->MatrixInFrame = 0;
     data->EmptyFrameCount = 0.0;
     data->FrameElement = -1;

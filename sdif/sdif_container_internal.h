@@ -95,8 +95,18 @@ struct vostSdifImportData
     // counting pass meets their kinds (the container file: at close).
     std::map<SdifSignature, std::vector<const char*>> ColumnNames;
     // Kinds seen: (stream, frame, matrix) to key and track, so that no key
-    // text is made per matrix.
-    std::map<std::tuple<uint32_t, SdifSignature, SdifSignature>, std::pair<const char*, VostTrackSt*>> Kinds;
+    // text is made per matrix; for a kind of frames without matrices, how
+    // many the counting pass met.
+    struct KindSeen
+    {
+        const char* Key;
+        VostTrackSt* Track;
+        double EmptyFrames;
+    };
+    std::map<std::tuple<uint32_t, SdifSignature, SdifSignature>, KindSeen> Kinds;
+    // The counting pass: the count of the kind of frames without matrices
+    // last met.
+    double* CacheEmptyFrames;
     // Last kind seen: its key and track.
     uint32_t CacheStream;
     SdifSignature CacheFrame;
