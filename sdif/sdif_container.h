@@ -49,7 +49,10 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
 // as it was.
 
 // Writes tracks as SDIF, identities from their "SDIF.*" information; tracks
-// whose signatures cannot be written are left out with a message. -3 the
+// it cannot write (signatures that cannot be written, no times, values or
+// labels, nothing the matrix signature carries without time tags) are left
+// out with a message in the export's record, which goes with the call
+// (tracks without an identity silently). -3 the
 // target refused or nothing can be written there, -7 nothing to write, -9 a
 // write failed or memory ran out (out of memory is said in one line on
 // standard error). No call here lets an exception out.

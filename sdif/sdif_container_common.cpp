@@ -20,6 +20,18 @@ namespace
 {
 thread_local uint64_t tVisits = 0;
 thread_local uint64_t tStorageFloor = kVostSdifStorageFloor;
+thread_local VostSdifExportNotesSt tExportNotes{};
+}
+
+VostSdifExportNotesSt vostSdifLastExportNotes()
+{
+    return tExportNotes;
+}
+
+void vostSdifKeepExportNotes(const VostSdifExportSt* data)
+{
+    tExportNotes.Count = data->MessageCount;
+    std::memcpy(tExportNotes.Last, data->LastMessage, sizeof tExportNotes.Last);
 }
 
 uint64_t vostSdifVisits()

@@ -106,10 +106,12 @@ void vostSdifExport_init(VostSdifExportSt* data, int isContainerFile)
     std::memset(data, 0, sizeof *data);
     data->Head = VostSdifRecordHeadSt{kVostSdifRecordTag, VostSdifExportRecord};
     data->IsContainerFile = isContainerFile;
+    vostSdifKeepExportNotes(data);
 }
 
 void vostSdifExport_deinit(VostSdifExportSt* data)
 {
+    vostSdifKeepExportNotes(data);
     for (VostSdifExportStreamSt* s = data->Streams; s != nullptr;)
     {
         VostSdifExportStreamSt* next = s->NextStream;
@@ -359,8 +361,14 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
                 continue;
             }
             const bool labels = track->nonNumType == VostNonNumLabel;
-            if ((track->mxData == nullptr && !labels && track->timeTags == nullptr) || frame == 0)
+            if (frame == 0)
                 continue;
+            if (track->mxData == nullptr && !labels && track->timeTags == nullptr)
+            {
+                vostSdifNote(data.LastMessage, &data.MessageCount,
+                             "leaving out track %d of buffer %d: it has no times, values or labels", t, b);
+                continue;
+            }
             vostSdifVisit();
             StreamIndex& index = streams[{stream, frame}];
             if (index.entry == nullptr)
@@ -401,7 +409,13 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
             else
             {
                 if (track->timeTags == nullptr)
+                {
+                    vostSdifNote(data.LastMessage, &data.MessageCount,
+                                 "leaving out track %d of buffer %d: without time tags, it has nothing its matrix "
+                                 "signature %s carries",
+                                 t, b, fourChars(matrix).c_str());
                     continue;
+                }
                 if (!index.matrices.insert(0).second)
                 {
                     vostSdifNote(data.LastMessage, &data.MessageCount,

@@ -128,6 +128,15 @@ struct vostSdifImportData
     std::string Refusal;
 };
 
+// What the last export of this thread recorded (its record's message count
+// and last message), for tests: the record goes with the call.
+struct VostSdifExportNotesSt
+{
+    int Count;
+    char Last[kVostSdifMessageSize];
+};
+VostSdifExportNotesSt vostSdifLastExportNotes();
+
 // Query nodes, table entries, tracks, stream entries and members this
 // thread's imports and exports have visited so far: what reading into tracks
 // and writing from them cost beside the reading and writing, for tests.
@@ -448,7 +457,10 @@ struct VostSdifExportSt
 };
 
 void vostSdifExport_init(VostSdifExportSt* data, int isContainerFile);
+// Releases the entries; what the record recorded stays for
+// vostSdifLastExportNotes.
 void vostSdifExport_deinit(VostSdifExportSt* data);
+void vostSdifKeepExportNotes(const VostSdifExportSt* data);
 VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int64_t streamID, SdifSignature frame);
 VostSdifExportMemberSt* vostSdifExport_addMember(VostSdifExportSt* data, VostSdifExportStreamSt* stream,
                                                  SdifSignature matrix, const char* name, int withLabels,

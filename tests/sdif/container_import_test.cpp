@@ -665,34 +665,63 @@ TEST(ContainerSdifRoundTrip, StreamIdsKeepAllThirtyTwoBits)
     EXPECT_NE(listFrames(out).find("F 1GAI id 0 t 2 n 1"), std::string::npos) << listFrames(out);
 }
 
-TEST(ContainerSdifExport, TracksWhoseSignaturesCannotBeWrittenAreLeftOut)
+TEST(ContainerSdifExport, TracksTheExportCannotWriteAreLeftOutWithAMessage)
 {
+    // A track whose signatures cannot be written, or that has nothing its
+    // identity carries, is left out with a message in the export's record;
+    // one without times, values or labels was left out without one.
     TempDir dir;
     const std::string out = dir.path("out.sdif");
+    const std::string unwritable = "leaving out track 0 of buffer 0: its SDIF signatures cannot be written";
     struct Case
     {
-        const char* key;
-        const char* value;
-    } cases[] = {{"SDIF.FrameSignature", "1F;0"},   {"SDIF.FrameSignature", "1F\x01Q"},
-                 {"SDIF.FrameSignature", "1TYP"},   {"SDIF.FrameSignature", "1IDS"},
-                 {"SDIF.FrameSignature", "1FQ00"},  {"SDIF.MatrixSignature", "1F:0"},
-                 {"SDIF.MatrixSignature", "1F Q"},  {"SDIF.MatrixSignature", "1FQ"}};
+        const char* what;
+        int rows, cols, labels, timeTags;
+        std::vector<std::pair<const char*, const char*>> identity;
+        std::string message;
+        // The stream the other track takes: a track left out once its stream
+        // was found (for want of time tags) holds the first number.
+        int stream = 0;
+    };
+    const Case cases[] = {
+        {"a frame signature of a reserved character", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1F;0"}}, unwritable},
+        {"a frame signature of a control character", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1F\x01Q"}}, unwritable},
+        {"the frame signature of a type chunk", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1TYP"}}, unwritable},
+        {"the frame signature of a stream chunk", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1IDS"}}, unwritable},
+        {"a frame signature of five characters", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1FQ00"}}, unwritable},
+        {"a matrix signature of a reserved character", 1, 1, 0, 1, {{"SDIF.MatrixSignature", "1F:0"}}, unwritable},
+        {"a matrix signature of a blank", 1, 1, 0, 1, {{"SDIF.MatrixSignature", "1F Q"}}, unwritable},
+        {"a matrix signature of three characters", 1, 1, 0, 1, {{"SDIF.MatrixSignature", "1FQ"}}, unwritable},
+        {"no times, values or labels", 1, 0, 0, 0, {},
+         "leaving out track 0 of buffer 0: it has no times, values or labels"},
+        {"labels without time tags under another signature", 0, 0, 1, 0, {},
+         "leaving out track 0 of buffer 0: without time tags, it has nothing its matrix signature 1FQ0 carries", 1},
+        {"values without time tags under the signature of labels", 1, 1, 0, 0, {{"SDIF.MatrixSignature", "1LAB"}},
+         "leaving out track 0 of buffer 0: without time tags, it has nothing its matrix signature 1LAB carries", 1},
+    };
     for (const Case& k : cases)
     {
+        SCOPED_TRACE(k.what);
         ScopedContainer c;
-        VostTrackSt* odd = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+        VostTrackSt* odd = vostTrack_createEmpty(2, k.rows, k.cols, k.labels, k.timeTags, 0);
         setSym(odd, "SDIF.FrameSignature", "1FQ0");
-        setSym(odd, k.key, k.value);
-        appendElement(odd, 0.0, {1.f});
+        for (const auto& entry : k.identity)
+            setSym(odd, entry.first, entry.second);
+        appendElement(odd, 0.0, std::vector<float>(static_cast<size_t>(odd->mxRows * odd->mxCols), 1.f), -1,
+                      k.labels ? "a label" : nullptr);
         vostContainer_addTrack(c.get(), 0, odd, vostSymId("odd"));
-        // Alone: nothing is written, and the export says so.
-        EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), -7) << k.value;
+        // Alone: nothing is written.
+        EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), -7);
+        EXPECT_EQ(vostSdifLastExportNotes().Count, 1);
+        EXPECT_EQ(std::string(vostSdifLastExportNotes().Last), k.message);
         VostTrackSt* good = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
         setSym(good, "SDIF.FrameSignature", "1GAI");
         appendElement(good, 0.0, {2.f});
         vostContainer_addTrack(c.get(), 0, good, vostSymId("good"));
-        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.value;
-        EXPECT_EQ(listFrames(out), "F 1GAI id 0 t 0 n 1\n  M 1GAI 1x1: 2\n") << k.value;
+        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+        EXPECT_EQ(listFrames(out), "F 1GAI id " + std::to_string(k.stream) + " t 0 n 1\n  M 1GAI 1x1: 2\n");
+        EXPECT_EQ(vostSdifLastExportNotes().Count, 1);
+        EXPECT_EQ(std::string(vostSdifLastExportNotes().Last), k.message);
     }
 }
 
