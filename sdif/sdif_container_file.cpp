@@ -761,6 +761,9 @@ void takeExactTime(vostSdifImportData* data, SdifFileSt* file, VostTrackSt* trac
                      "ignoring a time not of its frame for track %d of buffer %d", ti, b);
 }
 
+// A cell's table size once a frame of its exact times was met.
+constexpr int kTimesTaken = -2;
+
 // The exact element times of a track, from the frame written after its
 // elements in a stream of no track: taken when the track holds as many
 // elements as its table says were written, the rows name its elements in
@@ -779,10 +782,16 @@ void takeElementTimes(vostSdifImportData* data, SdifFileSt* file)
     const SdifMatrixHeaderSt* h = m != nullptr ? m->Header : nullptr;
     const size_t cell = static_cast<size_t>(b) * static_cast<size_t>(c->numTracks) + static_cast<size_t>(ti);
     const char* why = nullptr;
-    if (track == nullptr || track->timeTags == nullptr)
+    // Taken once: a file of many such frames for one long track would
+    // otherwise take time growing with their product.
+    if (cell < data->TableSizes.size() && data->TableSizes[cell] == kTimesTaken)
+        why = "the track's exact times came before";
+    else if (track == nullptr || track->timeTags == nullptr)
         why = "the track has no time tags";
     else if (cell >= data->TableSizes.size() || track->size != data->TableSizes[cell])
         why = "the track does not hold the elements written";
+    if (cell < data->TableSizes.size())
+        data->TableSizes[cell] = kTimesTaken;
     else if (h == nullptr || h->NbCol != 2 || h->DataType == eSdifText)
         why = "not a matrix of (element, time) rows";
     std::vector<double> times;

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,26 @@ template <typename Fn> void forEachPair(const SdifNameValueTableSt* table, Fn fn
         if (p == nullptr || p->Name == nullptr || p->Value == nullptr || reserved(p->Name))
             continue;
         fn(vostSymId(p->Name), typed(p->Value));
+    }
+}
+
+// A number as the tables carry it, as text: a float of a whole value reads
+// back as an int.
+inline std::string valueText(const VostValSt& v)
+{
+    char number[32];
+    switch (v.type)
+    {
+    case VostValInt:
+    case VostValFloat:
+        std::snprintf(number, sizeof number, "n%.9g",
+                      v.type == VostValInt ? static_cast<double>(v.value.i) : static_cast<double>(v.value.f));
+        return number;
+    case VostValSymbol:
+    case VostValString:
+        return std::string("s") + (v.value.s != nullptr ? v.value.s : "");
+    default:
+        return "?";
     }
 }
 
@@ -258,6 +280,7 @@ inline void makeConsistent(ReferenceReadSt* r)
                 continue;
             }
             _vostContainer_setTrack(c, b, t, copy);
+            vostTrack_release(track);
         }
     }
 }
@@ -442,6 +465,139 @@ inline int readContainerFileAsAnyReader(VostContainerSt* container, const std::s
     if (read->errorCode != 0)
         return read->errorCode == -9 ? -8 : read->errorCode;
     return read->dataTracks > 0 ? 0 : -7;
+}
+
+// A name as the format's tables carry it: tabs and line feeds as blanks.
+inline std::string asTablesCarry(const char* name)
+{
+    std::string text = name != nullptr ? name : "<none>";
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+inline std::string infoText(const VostHashSt* info)
+{
+    std::vector<std::string> entries;
+    for (const VostHashEntrySt* e = info != nullptr ? vostHash_first(info) : nullptr; e != nullptr;
+         e = vostHash_next(info, e))
+        if (std::strcmp(e->key.value.s, "FileName") != 0)
+            entries.push_back(asTablesCarry(e->key.value.s) + "=" + reference_detail::valueText(e->value));
+    std::sort(entries.begin(), entries.end());
+    std::string out;
+    for (const std::string& entry : entries)
+        out += " " + entry;
+    return out;
+}
+
+// Whether a reader that knows only the format's tables and streams can make
+// the elements of the track: they come from frames only when the track has
+// values, labels or time tags.
+inline bool framesCarryElements(const VostTrackSt* track)
+{
+    return track->mxData != nullptr || track->nonNumType == VostNonNumLabel || track->timeTags != nullptr;
+}
+
+// Where what any reader of the format read from a file differs from the
+// container written ("" when it holds every track, element, value and
+// label): names as the tables carry them, times as the frames' seconds give
+// them (within a few parts in 10^12).
+inline std::string differenceForAnyReader(const VostContainerSt* written, const VostContainerSt* read)
+{
+    std::ostringstream o;
+    o.precision(17);
+    if (read->numBuffers != written->numBuffers || read->numTracks != written->numTracks)
+    {
+        o << "buffers " << read->numBuffers << " x " << read->numTracks << ", written " << written->numBuffers
+          << " x " << written->numTracks;
+        return o.str();
+    }
+    for (int t = 0; t < written->numTracks; ++t)
+        if (asTablesCarry(vostContainer_getTrackName(read, t)) != asTablesCarry(vostContainer_getTrackName(written, t)))
+            return "name of index " + std::to_string(t) + ": '" + asTablesCarry(vostContainer_getTrackName(read, t)) + "'";
+    for (int b = 0; b < written->numBuffers; ++b)
+    {
+        if (asTablesCarry(vostContainer_getBufferName(read, b)) != asTablesCarry(vostContainer_getBufferName(written, b)))
+            return "name of buffer " + std::to_string(b);
+        if (infoText(vostContainer_getBufferInfoTable(read, b)) !=
+            infoText(vostContainer_getBufferInfoTable(const_cast<VostContainerSt*>(written), b)))
+            return "information of buffer " + std::to_string(b);
+        for (int t = 0; t < written->numTracks; ++t)
+        {
+            const VostTrackSt* w = vostContainer_getTrackByIndex(written, b, t);
+            const VostTrackSt* r = vostContainer_getTrackByIndex(read, b, t);
+            o.str("");
+            o << "track " << t << " of buffer " << b << ": ";
+            if (w == nullptr || r == nullptr)
+                return o.str() + (r == nullptr ? "none read" : "none written");
+            // Rows as each element has them: a track whose kind differs from
+            // its index's first track is read with that one's rows, and an
+            // element of fewer rows gives it per-element row counts.
+            const bool sameRows = r->mxRows == w->mxRows && (r->mxVarRows == nullptr) == (w->mxVarRows == nullptr);
+            if ((!sameRows && (b == 0 || w->mxData == nullptr)) || r->mxCols != w->mxCols ||
+                (r->mxData == nullptr) != (w->mxData == nullptr) || r->nonNumType != w->nonNumType ||
+                (r->timeTags == nullptr) != (w->timeTags == nullptr) ||
+                (r->maxSize != w->maxSize && framesCarryElements(w)) || r->sampleRate != w->sampleRate)
+            {
+                auto kind = [](const VostTrackSt* k)
+                {
+                    std::ostringstream text;
+                    text << k->mxRows << " x " << k->mxCols << " data " << (k->mxData != nullptr) << " var "
+                         << (k->mxVarRows != nullptr) << " nonnum " << k->nonNumType << " tt "
+                         << (k->timeTags != nullptr) << " max " << k->maxSize << " rate " << k->sampleRate;
+                    return text.str();
+                };
+                return o.str() + kind(r) + ", written " + kind(w);
+            }
+            if (infoText(&r->info) != infoText(&w->info))
+                return o.str() + "information" + infoText(&r->info);
+            if (!framesCarryElements(w))
+                continue;
+            if (r->size != w->size)
+            {
+                o << r->size << " elements, written " << w->size;
+                return o.str();
+            }
+            for (int e = 0; e < w->size; ++e)
+            {
+                const double rt = vostTrack_getTime(r, e), wt = vostTrack_getTime(w, e);
+                if (!(std::fabs(rt - wt) <= 4e-12 * std::max(1.0, std::fabs(wt))))
+                {
+                    o << "element " << e << " at " << rt << ", written at " << wt;
+                    return o.str();
+                }
+                auto rowsOf = [e](const VostTrackSt* k)
+                { return k->mxVarRows != nullptr ? std::min(k->mxVarRows[e], k->mxRows) : k->mxRows; };
+                const int rows = rowsOf(w);
+                if (w->mxData != nullptr && rowsOf(r) != rows)
+                {
+                    o << "element " << e << " of " << rowsOf(r) << " rows, written " << rows;
+                    return o.str();
+                }
+                const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(w->mxCols);
+                if (w->mxData != nullptr && cells > 0 &&
+                    std::memcmp(r->mxData + static_cast<std::ptrdiff_t>(e) * r->mxRows * r->mxCols,
+                                w->mxData + static_cast<std::ptrdiff_t>(e) * w->mxRows * w->mxCols,
+                                cells * sizeof(float)) != 0)
+                {
+                    o << "values of element " << e;
+                    return o.str();
+                }
+                if (w->nonNumType == VostNonNumLabel)
+                {
+                    const char* rl = vostTrack_getNonNumericSymbol(r, e);
+                    const char* wl = vostTrack_getNonNumericSymbol(w, e);
+                    if (std::string(rl != nullptr ? rl : "") != std::string(wl != nullptr ? wl : ""))
+                    {
+                        o << "label of element " << e << " '" << (rl != nullptr ? rl : "") << "', written '"
+                          << (wl != nullptr ? wl : "") << "'";
+                        return o.str();
+                    }
+                }
+            }
+        }
+    }
+    return "";
 }
 
 } // namespace testing_sdif

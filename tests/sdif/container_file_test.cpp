@@ -65,130 +65,18 @@ void fill(VostContainerSt* c)
     appendElement(vostContainer_getTrackByIndex(c, b, 0), 4.0, {6, 5, 4, 3, 2, 1});
 }
 
-// A name as the format's tables carry it: tabs and line feeds as blanks.
-std::string asTablesCarry(const char* name)
+// Writes the container to `path`: this reader reads it back cell by cell,
+// and any reader of the format takes every element, value and label of it.
+void expectEveryReaderReadsItBack(VostContainerSt* c, const std::string& path)
 {
-    std::string text = name != nullptr ? name : "<none>";
-    std::replace(text.begin(), text.end(), '\t', ' ');
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-}
-
-std::string infoText(const VostHashSt* info)
-{
-    std::vector<std::string> entries;
-    for (const VostHashEntrySt* e = info != nullptr ? vostHash_first(info) : nullptr; e != nullptr;
-         e = vostHash_next(info, e))
-        if (std::strcmp(e->key.value.s, "FileName") != 0)
-            entries.push_back(asTablesCarry(e->key.value.s) + "=" + valText(e->value));
-    std::sort(entries.begin(), entries.end());
-    std::string out;
-    for (const std::string& entry : entries)
-        out += " " + entry;
-    return out;
-}
-
-// Whether a reader that knows only the format's tables and streams can make
-// the elements of the track: they come from frames only when the track has
-// values, labels or time tags.
-bool framesCarryElements(const VostTrackSt* track)
-{
-    return track->mxData != nullptr || track->nonNumType == VostNonNumLabel || track->timeTags != nullptr;
-}
-
-// Where what any reader of the format read from a file differs from the
-// container written ("" when it holds every track, element, value and
-// label): names as the tables carry them, times as the frames' seconds give
-// them (within a few parts in 10^12).
-std::string differenceForAnyReader(const VostContainerSt* written, const VostContainerSt* read)
-{
-    std::ostringstream o;
-    o.precision(17);
-    if (read->numBuffers != written->numBuffers || read->numTracks != written->numTracks)
-    {
-        o << "buffers " << read->numBuffers << " x " << read->numTracks << ", written " << written->numBuffers
-          << " x " << written->numTracks;
-        return o.str();
-    }
-    for (int t = 0; t < written->numTracks; ++t)
-        if (asTablesCarry(vostContainer_getTrackName(read, t)) != asTablesCarry(vostContainer_getTrackName(written, t)))
-            return "name of index " + std::to_string(t) + ": '" + asTablesCarry(vostContainer_getTrackName(read, t)) + "'";
-    for (int b = 0; b < written->numBuffers; ++b)
-    {
-        if (asTablesCarry(vostContainer_getBufferName(read, b)) != asTablesCarry(vostContainer_getBufferName(written, b)))
-            return "name of buffer " + std::to_string(b);
-        if (infoText(vostContainer_getBufferInfoTable(read, b)) !=
-            infoText(vostContainer_getBufferInfoTable(const_cast<VostContainerSt*>(written), b)))
-            return "information of buffer " + std::to_string(b);
-        for (int t = 0; t < written->numTracks; ++t)
-        {
-            const VostTrackSt* w = vostContainer_getTrackByIndex(written, b, t);
-            const VostTrackSt* r = vostContainer_getTrackByIndex(read, b, t);
-            o.str("");
-            o << "track " << t << " of buffer " << b << ": ";
-            if (w == nullptr || r == nullptr)
-                return o.str() + (r == nullptr ? "none read" : "none written");
-            if (r->mxRows != w->mxRows || r->mxCols != w->mxCols || (r->mxData == nullptr) != (w->mxData == nullptr) ||
-                (r->mxVarRows == nullptr) != (w->mxVarRows == nullptr) || r->nonNumType != w->nonNumType ||
-                (r->timeTags == nullptr) != (w->timeTags == nullptr) ||
-                (r->maxSize != w->maxSize && framesCarryElements(w)) || r->sampleRate != w->sampleRate)
-            {
-                auto kind = [](const VostTrackSt* k)
-                {
-                    std::ostringstream text;
-                    text << k->mxRows << " x " << k->mxCols << " data " << (k->mxData != nullptr) << " var "
-                         << (k->mxVarRows != nullptr) << " nonnum " << k->nonNumType << " tt "
-                         << (k->timeTags != nullptr) << " max " << k->maxSize << " rate " << k->sampleRate;
-                    return text.str();
-                };
-                return o.str() + kind(r) + ", written " + kind(w);
-            }
-            if (infoText(&r->info) != infoText(&w->info))
-                return o.str() + "information" + infoText(&r->info);
-            if (!framesCarryElements(w))
-                continue;
-            if (r->size != w->size)
-            {
-                o << r->size << " elements, written " << w->size;
-                return o.str();
-            }
-            for (int e = 0; e < w->size; ++e)
-            {
-                const double rt = vostTrack_getTime(r, e), wt = vostTrack_getTime(w, e);
-                if (!(std::fabs(rt - wt) <= 4e-12 * std::max(1.0, std::fabs(wt))))
-                {
-                    o << "element " << e << " at " << rt << ", written at " << wt;
-                    return o.str();
-                }
-                const int rows = w->mxVarRows != nullptr ? std::min(w->mxVarRows[e], w->mxRows) : w->mxRows;
-                if (w->mxVarRows != nullptr && r->mxVarRows[e] != rows)
-                {
-                    o << "element " << e << " of " << r->mxVarRows[e] << " rows, written " << rows;
-                    return o.str();
-                }
-                const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(w->mxCols);
-                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(e) * w->mxRows * w->mxCols;
-                if (w->mxData != nullptr && cells > 0 &&
-                    std::memcmp(r->mxData + at, w->mxData + at, cells * sizeof(float)) != 0)
-                {
-                    o << "values of element " << e;
-                    return o.str();
-                }
-                if (w->nonNumType == VostNonNumLabel)
-                {
-                    const char* rl = vostTrack_getNonNumericSymbol(r, e);
-                    const char* wl = vostTrack_getNonNumericSymbol(w, e);
-                    if (std::string(rl != nullptr ? rl : "") != std::string(wl != nullptr ? wl : ""))
-                    {
-                        o << "label of element " << e << " '" << (rl != nullptr ? rl : "") << "', written '"
-                          << (wl != nullptr ? wl : "") << "'";
-                        return o.str();
-                    }
-                }
-            }
-        }
-    }
-    return "";
+    ASSERT_EQ(vostContainer_export(c, -1, -1, path.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c, false)), "");
+    ScopedContainer any;
+    testing_sdif::ReferenceReadSt read;
+    ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+    EXPECT_EQ(testing_sdif::differenceForAnyReader(c, any.get()), "");
 }
 
 std::string containerFileWithTables(const std::vector<TableIn>& tables, const TempDir& dir,
@@ -573,15 +461,7 @@ TEST(ContainerFile, EveryElementReadsBackWithItsLabelTimeAndValues)
                           k.labels ? label.c_str() : nullptr);
         }
         vostContainer_addTrack(c.get(), 0, track, vostSymId("track"));
-        const std::string path = dir.path("elements.vost");
-        ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
-        ScopedContainer back;
-        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-        EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
-        ScopedContainer any;
-        testing_sdif::ReferenceReadSt read;
-        ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
-        EXPECT_EQ(differenceForAnyReader(c.get(), any.get()), "");
+        expectEveryReaderReadsItBack(c.get(), dir.path("elements.vost"));
     }
 }
 
@@ -660,7 +540,8 @@ void fillAtRandom(VostContainerSt* c, std::mt19937& random)
 TEST(ContainerFile, RandomContainersReadBackCellByCell)
 {
     // 250 random containers written as container files and read back: the
-    // same buffers, indices, names and tracks, element for element.
+    // same buffers, indices, names and tracks, element for element; and any
+    // reader of the format takes every element, value and label of them.
     std::mt19937 random(87);
     TempDir dir;
     const std::string path = dir.path("random.vost");
@@ -669,14 +550,7 @@ TEST(ContainerFile, RandomContainersReadBackCellByCell)
         SCOPED_TRACE(round);
         ScopedContainer c;
         fillAtRandom(c.get(), random);
-        ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
-        ScopedContainer back;
-        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-        EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
-        ScopedContainer any;
-        testing_sdif::ReferenceReadSt read;
-        ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
-        EXPECT_EQ(differenceForAnyReader(c.get(), any.get()), "");
+        expectEveryReaderReadsItBack(c.get(), path);
     }
 }
 
@@ -919,6 +793,14 @@ TEST(ContainerFile, ExactTimesThatWouldBreakTheirTrackArePassedBy)
          {framed, framed}},
         {"exact times of a track without time tags", tables("0", "1"),
          {{"M000", 0, 0.0, {value(1)}}, times({0, 0.5})}, {0.0}},
+        // Once: many such frames for a long track would take time growing
+        // with their product.
+        {"exact times given twice", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}},
+          {"M000", 0, seconds, {value(2)}},
+          times({0, 2007.0, 1, 2007.0}),
+          times({0, std::nextafter(2007.0, 0.0)})},
+         {2007.0, 2007.0}},
     };
     for (const Case& k : cases)
     {
@@ -960,14 +842,10 @@ TEST(ContainerFile, NamesKeepTheirTabsAndLineFeeds)
     }
     vostContainer_setBufferName(c.get(), 0, vostSymId(names[0]));
     const std::string path = dir.path("names.vost");
-    ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
-    ScopedContainer back;
-    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-    EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+    expectEveryReaderReadsItBack(c.get(), path);
     ScopedContainer any;
     testing_sdif::ReferenceReadSt read;
     ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
-    EXPECT_EQ(differenceForAnyReader(c.get(), any.get()), "");
     EXPECT_STREQ(vostContainer_getTrackName(any.get(), 0), "tab here");
     // A name the tables carry as it is writes nothing more.
     EXPECT_EQ(readBytes(path).find("no change \\\\t"), std::string::npos);
@@ -1004,6 +882,6 @@ TEST(ContainerFile, NamesKeepTheirTabsAndLineFeeds)
         EXPECT_STREQ(vostContainer_getTrackName(named.get(), 0), k.name);
         EXPECT_STREQ(vostContainer_getBufferName(named.get(), 0), k.name);
         // Neither key is information.
-        EXPECT_EQ(infoText(vostContainer_getBufferInfoTable(named.get(), 0)), "");
+        EXPECT_EQ(testing_sdif::infoText(vostContainer_getBufferInfoTable(named.get(), 0)), "");
     }
 }
