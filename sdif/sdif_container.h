@@ -21,9 +21,11 @@
 // whatever the file's size, and may hold up to about 3,700 times a small
 // file (every element has room for its kind's largest matrix as floats: a
 // 73 kB file of one matrix of 36,576 one-byte values and 1,523 empty frames
-// holds 256 MiB). Into one track, the copy made of it is charged: appended
-// to, it keeps its shape, and its elements are as wide as its own. Out of
-// memory: the system gave less than the import needed. A refusal (too big,
+// holds 256 MiB). Into one track, the copy made of it is charged with the
+// elements it keeps and the file's: appended to, it keeps its shape, and
+// its elements are as wide as its own; its room beyond them, which holds
+// nothing until the track is written to, is not charged. Out of memory: the
+// system gave less than the import needed (also that room). A refusal (too big,
 // unreadable, out of memory) is said in one line on standard error.
 int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                              const char* selection, VostTrackDescriptionSt* description, int append);
@@ -32,7 +34,8 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
 // -7 no track described, -8 not a container file, unreadable, more than a
 // file of its size may hold, or out of memory (container unchanged; said in
 // one line on standard error). What vostContainer_export writes reads back
-// element for element: labels, values, exact time tags, elements of none.
+// element for element: labels, values, exact time tags, elements of none,
+// names with their tabs and line feeds.
 int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                          void* unused, int insert);
 
@@ -46,7 +49,10 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
 // as it was.
 
 // Writes tracks as SDIF, identities from their "SDIF.*" information; tracks
-// whose signatures cannot be written are left out with a message. -3 the
+// it cannot write (signatures that cannot be written, no times, values or
+// labels, nothing the matrix signature carries without time tags) are left
+// out with a message in the export's record, which goes with the call
+// (tracks without an identity silently). -3 the
 // target refused or nothing can be written there, -7 nothing to write, -9 a
 // write failed or memory ran out (out of memory is said in one line on
 // standard error). No call here lets an exception out.
@@ -55,5 +61,11 @@ int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIn
 // Writes a container file. -3 the target refused or nothing can be written
 // there, -7 nothing to write, -9 a write failed, memory ran out, or the
 // container holds more than vostContainer_import reads back from a file of
-// that size (said in one line; the target as it was).
+// that size (said in one line; the target as it was). Any reader of the
+// format takes every element, value and label of a track with values,
+// labels or time tags from it, times as the frames' seconds give them (a
+// frame that would be no element to such a reader is written a few steps of
+// a double later); exact times, and names as they are where the tables
+// carry tabs and line feeds as blanks, are written where such readers pass
+// them by.
 int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path);

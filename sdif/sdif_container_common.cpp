@@ -20,6 +20,18 @@ namespace
 {
 thread_local uint64_t tVisits = 0;
 thread_local uint64_t tStorageFloor = kVostSdifStorageFloor;
+thread_local VostSdifExportNotesSt tExportNotes{};
+}
+
+VostSdifExportNotesSt vostSdifLastExportNotes()
+{
+    return tExportNotes;
+}
+
+void vostSdifKeepExportNotes(const VostSdifExportSt* data)
+{
+    tExportNotes.Count = data->MessageCount;
+    std::memcpy(tExportNotes.Last, data->LastMessage, sizeof tExportNotes.Last);
 }
 
 uint64_t vostSdifVisits()
@@ -204,6 +216,7 @@ void vostSdifImportData_init(vostSdifImportData* data, VostContainerSt* containe
     data->CacheKey = nullptr;
     data->CacheTrack = nullptr;
     data->CacheValid = 0;
+    data->CacheEmptyFrames = nullptr;
     data->MatrixInFrame = 0;
     data->EmptyFrameCount = 0.0;
     data->FrameElement = -1;
@@ -446,6 +459,50 @@ std::string vostSdifNameValueText(const char* text)
     return out;
 }
 
+std::string vostSdifEscapeName(const char* name)
+{
+    std::string out;
+    for (const char* p = name; *p != '\0'; ++p)
+        switch (*p)
+        {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += *p;
+        }
+    return out;
+}
+
+bool vostSdifUnescapeName(const char* text, std::string* name)
+{
+    name->clear();
+    for (const char* p = text; *p != '\0'; ++p)
+    {
+        if (*p != '\\')
+        {
+            *name += *p;
+            continue;
+        }
+        ++p;
+        if (*p == 't')
+            *name += '\t';
+        else if (*p == 'n')
+            *name += '\n';
+        else if (*p == '\\')
+            *name += '\\';
+        else
+            return false;
+    }
+    return true;
+}
+
 VostValSt vostSdifTypedValue(const char* text)
 {
     int i = 0;
@@ -522,10 +579,66 @@ int64_t vostSdifTrackStream(const VostTrackSt* track)
 }
 
 const SdifSignature kVostSdifExactTime = SdifStringToSignature("XTIM");
+const SdifSignature kVostSdifElementTimes = SdifStringToSignature("XETM");
 
-bool vostSdifMsComesBack(double ms)
+namespace
 {
-    return ms / 1000.0 * 1000.0 == ms;
+// Steps of a double the frame clock takes at most: a time's seconds x 1000
+// move past or back under a given time within a few.
+constexpr int kClockSteps = 64;
+
+// The least seconds from s on whose ms are later than `than`; s when none
+// is near.
+double secondsLaterThan(double s, double than)
+{
+    double t = s;
+    for (int step = 0; step < kClockSteps; ++step, t = std::nextafter(t, HUGE_VAL))
+        if (t * 1000.0 > than)
+            return t;
+    return s;
+}
+
+// The greatest seconds from s down whose ms are not later than `limit`; s
+// when none is near.
+double secondsNotLaterThan(double s, double limit)
+{
+    double t = s;
+    for (int step = 0; step < kClockSteps; ++step, t = std::nextafter(t, -HUGE_VAL))
+        if (t * 1000.0 <= limit)
+            return t;
+    return s;
+}
+} // namespace
+
+VostSdifFrameClock::VostSdifFrameClock(const VostTrackSt* of)
+    : track(of), period(1000.0 / of->sampleRate)
+{
+}
+
+double VostSdifFrameClock::next(int e)
+{
+    const double time = vostTrack_getTime(track, e);
+    double s = time / 1000.0;
+    const char* label = track->nonNumType == VostNonNumLabel ? vostTrack_getNonNumericSymbol(track, e) : nullptr;
+    const bool labelled = label != nullptr && label[0] != '\0';
+    if (track->timeTags != nullptr)
+    {
+        // A frame without a matrix.
+        if (track->mxData == nullptr && !labelled && e > 0 && !(s * 1000.0 > read))
+            s = secondsLaterThan(std::max(s, read / 1000.0), read);
+        read = e == 0 ? s * 1000.0 : std::max(read, s * 1000.0);
+    }
+    else if (e == 0)
+        // The first frame's time is the reader's sample offset.
+        offset = s * 1000.0;
+    else if (track->mxData != nullptr && labelled)
+    {
+        // The label matrix after the values.
+        const double limit = e * period + offset;
+        if (s * 1000.0 > limit)
+            s = secondsNotLaterThan(std::min(s, limit / 1000.0), limit);
+    }
+    return s;
 }
 
 bool vostSdifMsWrittenAs(double ms, double seconds)

@@ -9,6 +9,7 @@
 #include <map>
 #include <queue>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -22,6 +23,14 @@ double memberTime(const VostSdifExportMemberSt* m)
 {
     const double t = m->ElementIndex < m->Track->size ? vostTrack_getTime(m->Track, m->ElementIndex) : kNoTime;
     return t < kNoTime ? t : kNoTime;
+}
+
+// Takes the member to its next element: its time, and its frame's seconds.
+void nextElement(VostSdifExportMemberSt* m)
+{
+    m->NextTime = memberTime(m);
+    if (m->NextTime < kNoTime)
+        m->NextSeconds = m->Clock != nullptr ? m->Clock->next(m->ElementIndex) : m->NextTime / 1000.0;
 }
 
 int elementRows(const VostTrackSt* track, int e)
@@ -49,7 +58,7 @@ struct ElementMatrix
     const void* Values;
 };
 
-constexpr int kMostMatricesOfAnElement = 3;
+constexpr int kMostMatricesOfAnElement = 2;
 
 // The matrices that the member's current element writes.
 int elementMatrices(const VostSdifExportMemberSt* m, ElementMatrix* out)
@@ -67,8 +76,6 @@ int elementMatrices(const VostSdifExportMemberSt* m, ElementMatrix* out)
         out[n++] = {k1LAB, eSdifText, 1, static_cast<uint32_t>(std::strlen(label)), label};
     else if (m->WithLabels && m->KeepsKind)
         out[n++] = {k1LAB, eSdifText, 1, 0, ""};
-    if (m->ExactTimes && track->timeTags != nullptr && !vostSdifMsComesBack(track->timeTags[e]))
-        out[n++] = {kVostSdifExactTime, eSdifFloat8, 1, 1, track->timeTags + e};
     return n;
 }
 
@@ -99,10 +106,12 @@ void vostSdifExport_init(VostSdifExportSt* data, int isContainerFile)
     std::memset(data, 0, sizeof *data);
     data->Head = VostSdifRecordHeadSt{kVostSdifRecordTag, VostSdifExportRecord};
     data->IsContainerFile = isContainerFile;
+    vostSdifKeepExportNotes(data);
 }
 
 void vostSdifExport_deinit(VostSdifExportSt* data)
 {
+    vostSdifKeepExportNotes(data);
     for (VostSdifExportStreamSt* s = data->Streams; s != nullptr;)
     {
         VostSdifExportStreamSt* next = s->NextStream;
@@ -153,11 +162,14 @@ VostSdifExportMemberSt* vostSdifExport_addMember(VostSdifExportSt* data, VostSdi
 
 void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
 {
-    // Streams by their next time, then their order; within a stream its
-    // members by their next time, then their order in the stream: each
-    // frame takes its members in stream order without walking the others.
+    // Streams by the seconds of their next frame, then its time, then their
+    // order; within a stream its members by their next time, then their
+    // order in the stream: each frame takes its members in stream order
+    // without walking the others. The frames' seconds never go back.
     using Entry = std::pair<double, int>;
     using Queue = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
+    using Next = std::tuple<double, double, int>;
+    using Streams = std::priority_queue<Next, std::vector<Next>, std::greater<Next>>;
     struct Stream
     {
         VostSdifExportStreamSt* entry;
@@ -165,7 +177,15 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         Queue due;
     };
     std::vector<Stream> streams;
-    Queue heap;
+    Streams heap;
+    auto schedule = [&heap](Stream& stream)
+    {
+        VostSdifExportStreamSt* s = stream.entry;
+        s->NextTime = stream.due.empty() ? kNoTime : stream.due.top().first;
+        if (s->NextTime < kNoTime)
+            heap.push(Next{stream.members[static_cast<size_t>(stream.due.top().second)]->NextSeconds, s->NextTime,
+                           s->Order});
+    };
     for (VostSdifExportStreamSt* s = data->Streams; s != nullptr; s = s->NextStream)
     {
         s->Order = static_cast<int>(streams.size());
@@ -174,20 +194,19 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         for (VostSdifExportMemberSt* m = s->FirstMember; m != nullptr; m = m->NextInStream)
         {
             m->ElementIndex = 0;
-            m->NextTime = memberTime(m);
+            nextElement(m);
             if (m->NextTime < kNoTime)
                 stream.due.push(Entry{m->NextTime, static_cast<int>(stream.members.size())});
             stream.members.push_back(m);
         }
-        s->NextTime = stream.due.empty() ? kNoTime : stream.due.top().first;
-        if (s->NextTime < kNoTime)
-            heap.push(Entry{s->NextTime, s->Order});
+        schedule(stream);
     }
     std::vector<int> due;
     while (!heap.empty() && data->State != 1)
     {
-        Stream& stream = streams[static_cast<size_t>(heap.top().second)];
+        Stream& stream = streams[static_cast<size_t>(std::get<2>(heap.top()))];
         VostSdifExportStreamSt* s = stream.entry;
+        const double seconds = std::get<0>(heap.top());
         heap.pop();
         const double t = s->NextTime;
         due.clear();
@@ -216,10 +235,11 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         }
         data->State = 3;
         SdifFSetCurrFrameHeader(file, s->FrameSignature, static_cast<uint32_t>(bytes), count,
-                                static_cast<uint32_t>(s->StreamID), t / 1000.0);
+                                static_cast<uint32_t>(s->StreamID), seconds);
         SdifFWriteFrameHeader(file);
         if (data->State == 1)
             break;
+        data->LastSeconds = seconds;
         for (const int k : due)
         {
             VostSdifExportMemberSt* m = stream.members[static_cast<size_t>(k)];
@@ -232,13 +252,11 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
             if (data->State == 1)
                 break;
             ++m->ElementIndex;
-            m->NextTime = memberTime(m);
+            nextElement(m);
             if (m->NextTime < kNoTime)
                 stream.due.push(Entry{m->NextTime, k});
         }
-        s->NextTime = stream.due.empty() ? kNoTime : stream.due.top().first;
-        if (s->NextTime < kNoTime)
-            heap.push(Entry{s->NextTime, s->Order});
+        schedule(stream);
     }
 }
 
@@ -343,8 +361,14 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
                 continue;
             }
             const bool labels = track->nonNumType == VostNonNumLabel;
-            if ((track->mxData == nullptr && !labels && track->timeTags == nullptr) || frame == 0)
+            if (frame == 0)
                 continue;
+            if (track->mxData == nullptr && !labels && track->timeTags == nullptr)
+            {
+                vostSdifNote(data.LastMessage, &data.MessageCount,
+                             "leaving out track %d of buffer %d: it has no times, values or labels", t, b);
+                continue;
+            }
             vostSdifVisit();
             StreamIndex& index = streams[{stream, frame}];
             if (index.entry == nullptr)
@@ -385,7 +409,13 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
             else
             {
                 if (track->timeTags == nullptr)
+                {
+                    vostSdifNote(data.LastMessage, &data.MessageCount,
+                                 "leaving out track %d of buffer %d: without time tags, it has nothing its matrix "
+                                 "signature %s carries",
+                                 t, b, fourChars(matrix).c_str());
                     continue;
+                }
                 if (!index.matrices.insert(0).second)
                 {
                     vostSdifNote(data.LastMessage, &data.MessageCount,

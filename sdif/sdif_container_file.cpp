@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -98,6 +101,64 @@ uint64_t roomToReadBack(VostContainerSt* container, int b0, int b1, int t0, int 
     return room;
 }
 
+// A time-tagged track's elements whose times the frames' seconds do not give
+// back: (element, time in ms) pairs, in element order. Empty when every time
+// comes back, and for a track that writes no frames.
+std::vector<double> exactTimesOf(const VostTrackSt* track)
+{
+    std::vector<double> rows;
+    if (track->timeTags == nullptr)
+        return rows;
+    VostSdifFrameClock clock(track);
+    // As the writer does: up to the first time that is not below the
+    // greatest double.
+    for (int e = 0, n = writtenSize(track); e < n && track->timeTags[e] < DBL_MAX; ++e)
+    {
+        clock.next(e);
+        if (clock.readBack() != track->timeTags[e])
+        {
+            rows.push_back(e);
+            rows.push_back(track->timeTags[e]);
+        }
+    }
+    return rows;
+}
+
+// The frame of the exact element times of track j of buffer i: stream
+// 10000 x (buffers + i) + j, where no track is; left out when that passes
+// what a stream ID holds or the frame what a frame may.
+void writeExactTimes(SdifFileSt* file, VostSdifExportSt* data, int buffers, int i, int j,
+                     const std::vector<double>& rows)
+{
+    const uint64_t stream = uint64_t{10000} * static_cast<uint64_t>(buffers + i) + static_cast<uint64_t>(j);
+    const uint64_t count = rows.size() / 2;
+    // A frame header, a matrix header and two doubles a row.
+    const uint64_t bytes = uint64_t{SdifSizeOfFrameHeader()} + 16 + 16 * count;
+    if (stream > UINT32_MAX || bytes > 0xFFFFFFF0u)
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount,
+                     "leaving out the exact times of track %d of buffer %d: more than a frame holds", j, i);
+        return;
+    }
+    data->State = 3;
+    SdifFSetCurrFrameHeader(file, kVostSdifElementTimes, static_cast<uint32_t>(bytes), 1,
+                            static_cast<uint32_t>(stream), data->LastSeconds);
+    SdifFWriteFrameHeader(file);
+    if (data->State == 1)
+        return;
+    data->State = 4;
+    SdifFWriteMatrix(file, kVostSdifElementTimes, eSdifFloat8, static_cast<uint32_t>(count), 2, rows.data());
+}
+
+// A name as the tables carry it (tabs and line feeds as blanks) and, when
+// that changes it, as it is, escaped (\t, \n, \\) under a key of its own
+// that other readers pass by.
+void putName(SdifNameValuesLSt* nvt, const char* key, const char* escapedKey, const char* name)
+{
+    SdifNameValuesLPutCurrNVTTranslate(nvt, key, name);
+    if (std::strpbrk(name, "\t\n") != nullptr)
+        SdifNameValuesLPutCurrNVT(nvt, escapedKey, vostSdifEscapeName(name).c_str());
+}
 } // namespace
 
 namespace
@@ -129,25 +190,28 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
         return -9;
     }
 
-    // Indices of a track whose element times would not come back from the
-    // frames' seconds: their elements write their exact times too.
-    std::vector<char> exactTimes(static_cast<size_t>(t1 - t0), 0);
+    // Each time-tagged track's elements whose times its frames' seconds do
+    // not give back, with their times: written after the data frames.
+    std::map<std::pair<int, int>, std::vector<double>> exactTimes;
     for (int b = b0; b < b1; ++b)
         for (int t = t0; t < t1; ++t)
-        {
-            const VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t);
-            if (track == nullptr || track->timeTags == nullptr)
-                continue;
-            char& exact = exactTimes[static_cast<size_t>(t - t0)];
-            for (int e = 0, n = writtenSize(track); e < n && !exact; ++e)
-                exact = !vostSdifMsComesBack(track->timeTags[e]);
-        }
-    if (std::find(exactTimes.begin(), exactTimes.end(), 1) != exactTimes.end())
+            if (const VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t))
+            {
+                std::vector<double> rows = exactTimesOf(track);
+                if (!rows.empty())
+                    exactTimes.emplace(std::make_pair(b - b0, t - t0), std::move(rows));
+            }
+    if (!exactTimes.empty())
     {
         SdifMatrixTypeSt* type =
-            vostSdifPut(file->MatrixTypesTable, vostSdifMade(SdifCreateMatrixType(kVostSdifExactTime, nullptr)));
+            vostSdifPut(file->MatrixTypesTable, vostSdifMade(SdifCreateMatrixType(kVostSdifElementTimes, nullptr)));
+        SdifMatrixTypeInsertTailColumnDef(type, "element");
         SdifMatrixTypeInsertTailColumnDef(type, "ms");
+        SdifFrameTypeSt* frame =
+            vostSdifPut(file->FrameTypesTable, vostSdifMade(SdifCreateFrameType(kVostSdifElementTimes, nullptr)));
+        SdifFrameTypePutComponent(frame, kVostSdifElementTimes, "ExactTimes");
     }
+    std::vector<std::unique_ptr<VostSdifFrameClock>> clocks;
 
     SdifNameValuesLNewTable(nvt, kSdifNVTStreamID);
     SdifNameValuesLPutCurrNVT(nvt, "Vost.Container.Version", "1.5");
@@ -159,7 +223,7 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
         SdifNameValuesLNewTable(nvt, kSdifNVTStreamID);
         vostSdifPutInt(nvt, "Vost.Buffer.Index", i);
         if (const char* name = vostContainer_getBufferName(container, b))
-            SdifNameValuesLPutCurrNVTTranslate(nvt, "Vost.Buffer.Name", name);
+            putName(nvt, "Vost.Buffer.Name", "Vost.Buffer.EscapedName", name);
         if (VostHashSt* info = vostContainer_getBufferInfoTable(container, b))
             vostHash_apply(info, copyInfoTableIntoNvtCallback, nvt);
         ++data.TableCount;
@@ -195,25 +259,21 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
                     std::snprintf(text, sizeof text, "Track-%d-Labels", j);
                     SdifFrameTypePutComponent(frame, k1LAB, text);
                 }
-                if (exactTimes[static_cast<size_t>(j)])
-                {
-                    std::snprintf(text, sizeof text, "Track-%d-Time", j);
-                    SdifFrameTypePutComponent(frame, kVostSdifExactTime, text);
-                }
             }
             // Time-tagged tracks without values still keep their times (empty frames).
             if (size > 0 && (hasData || labels || track->timeTags != nullptr))
             {
                 VostSdifExportStreamSt* s = vostSdifExport_addStream(&data, j + 10000 * i, signature);
-                vostSdifExport_addMember(&data, s, hasData ? signature : 0, nullptr, labels ? 1 : 0, track)
-                    ->ExactTimes = exactTimes[static_cast<size_t>(j)];
+                clocks.push_back(std::make_unique<VostSdifFrameClock>(track));
+                vostSdifExport_addMember(&data, s, hasData ? signature : 0, nullptr, labels ? 1 : 0, track)->Clock =
+                    clocks.back().get();
                 ++data.MemberCount;
             }
             SdifNameValuesLNewTable(nvt, kSdifNVTStreamID);
             if (b == b0)
             {
                 if (const char* name = vostContainer_getTrackName(container, t))
-                    SdifNameValuesLPutCurrNVTTranslate(nvt, "Vost.Track.Name", name);
+                    putName(nvt, "Vost.Track.Name", "Vost.Track.EscapedName", name);
                 vostSdifPutInt(nvt, "Vost.Track.TimeTags", track->timeTags != nullptr ? 1 : 0);
                 vostSdifPutInt(nvt, "Vost.Track.NonNumType", track->nonNumType);
             }
@@ -246,6 +306,8 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
     else
     {
         writeExportData(file, &data);
+        for (auto k = exactTimes.begin(); k != exactTimes.end() && data.State != 1; ++k)
+            writeExactTimes(file, &data, b1 - b0, k->first.first, k->first.second, k->second);
         if (data.State == 1)
             result = -9;
     }
@@ -311,6 +373,18 @@ bool isBufferTable(const SdifNameValueTableSt* table)
 {
     int v = 0;
     return vostSdifParseInt(pairValue(table, "Vost.Buffer.Index"), &v);
+}
+
+// A name as it was written: the escaped one when it is the name the tables
+// carry, else the name as they carry it.
+const char* nameOf(const SdifNameValueTableSt* table, const char* name, const char* escapedKey)
+{
+    std::string exact;
+    const char* escaped = pairValue(table, escapedKey);
+    if (escaped != nullptr && vostSdifUnescapeName(escaped, &exact) &&
+        vostSdifNameValueText(exact.c_str()) == name)
+        return vostSymId(exact.c_str());
+    return vostSymId(name);
 }
 
 // The room the tables reserve passed what the file may.
@@ -385,7 +459,7 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
         timeTags = pairInt(table, "Vost.Track.TimeTags", 0);
         nonNum = pairInt(table, "Vost.Track.NonNumType", 0);
         if (const char* name = pairValue(table, "Vost.Track.Name"))
-            c->trackNames.items[ti] = vostSymId(name);
+            c->trackNames.items[ti] = nameOf(table, name, "Vost.Track.EscapedName");
         const auto found = data->ColumnNames.find(trackSignature(ti));
         if (found != data->ColumnNames.end())
             vostSdifSetColumnNames(c, ti, found->second);
@@ -459,6 +533,7 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
     if (!timeTags && vostSdifParseDouble(pairValue(table, "Vost.Track.SampleOffset"), &value) && std::isfinite(value))
         track->sampleOffset = value;
     _vostContainer_setTrack(c, bi, ti, track);
+    data->TableSizes[static_cast<size_t>(bi) * static_cast<size_t>(c->numTracks) + static_cast<size_t>(ti)] = size;
     int& lowestOfIndex = (*lowest)[static_cast<size_t>(ti)];
     lowestOfIndex = std::min(lowestOfIndex, bi);
     copyNvtIntoTrackInfo(const_cast<SdifNameValueTableSt*>(table), track);
@@ -562,6 +637,7 @@ int vostOpenCallback(SdifFileSt* file, void* user)
                     break;
                 }
                 lowest.assign(static_cast<size_t>(tracks), INT_MAX);
+                data->TableSizes.assign(static_cast<size_t>(buffers) * static_cast<size_t>(tracks), -1);
                 continue;
             }
             if (isBufferTable(table))
@@ -570,7 +646,7 @@ int vostOpenCallback(SdifFileSt* file, void* user)
                 if (b < 0 || b >= c->numBuffers)
                     continue;
                 if (const char* name = pairValue(table, "Vost.Buffer.Name"))
-                    vostContainer_setBufferName(c, b, vostSymId(name));
+                    vostContainer_setBufferName(c, b, nameOf(table, name, "Vost.Buffer.EscapedName"));
                 vostSdifForEachPair(table, [&](const char* key, const VostValSt& value)
                                     { vostContainer_setBufferInfo(c, b, key, &value); });
                 continue;
@@ -685,6 +761,67 @@ void takeExactTime(vostSdifImportData* data, SdifFileSt* file, VostTrackSt* trac
                      "ignoring a time not of its frame for track %d of buffer %d", ti, b);
 }
 
+// A cell's table size once a frame of its exact times was met.
+constexpr int kTimesTaken = -2;
+
+// The exact element times of a track, from the frame written after its
+// elements in a stream of no track: taken when the track holds as many
+// elements as its table says were written, the rows name its elements in
+// order, and the times keep its times in order and within a span it can
+// hold; else passed by, the times as the frames gave them.
+void takeElementTimes(vostSdifImportData* data, SdifFileSt* file)
+{
+    const VostContainerSt* c = data->Container;
+    const uint32_t stream = SdifFCurrID(file);
+    const int64_t b = static_cast<int64_t>(stream / 10000u) - c->numBuffers;
+    const int ti = static_cast<int>(stream % 10000u);
+    if (b < 0 || b >= c->numBuffers || ti >= c->numTracks)
+        return;
+    VostTrackSt* track = vostContainer_getTrackByIndex(c, static_cast<int>(b), ti);
+    const SdifMatrixDataSt* m = SdifFCurrMatrixData(file);
+    const SdifMatrixHeaderSt* h = m != nullptr ? m->Header : nullptr;
+    const size_t cell = static_cast<size_t>(b) * static_cast<size_t>(c->numTracks) + static_cast<size_t>(ti);
+    const char* why = nullptr;
+    // Taken once: a file of many such frames for one long track would
+    // otherwise take time growing with their product.
+    if (cell < data->TableSizes.size() && data->TableSizes[cell] == kTimesTaken)
+        why = "the track's exact times came before";
+    else if (track == nullptr || track->timeTags == nullptr)
+        why = "the track has no time tags";
+    else if (cell >= data->TableSizes.size() || track->size != data->TableSizes[cell])
+        why = "the track does not hold the elements written";
+    if (cell < data->TableSizes.size())
+        data->TableSizes[cell] = kTimesTaken;
+    else if (h == nullptr || h->NbCol != 2 || h->DataType == eSdifText)
+        why = "not a matrix of (element, time) rows";
+    std::vector<double> times;
+    if (why == nullptr)
+    {
+        times.assign(track->timeTags, track->timeTags + track->size);
+        double previous = -1.0;
+        for (uint32_t r = 1; r <= h->NbRow && why == nullptr; ++r)
+        {
+            const double e = SdifMatrixDataGetValue(m, static_cast<int>(r), 1);
+            const double ms = SdifMatrixDataGetValue(m, static_cast<int>(r), 2);
+            if (!(e > previous) || e != std::floor(e) || e >= track->size || !std::isfinite(ms))
+                why = "its rows do not name the track's elements in order";
+            else
+                times[static_cast<size_t>(e)] = ms;
+            previous = e;
+        }
+    }
+    if (why == nullptr && (!std::is_sorted(times.begin(), times.end()) ||
+                           (!times.empty() && !std::isfinite(times.back() - times.front()))))
+        why = "they would not keep the track's times in order";
+    if (why != nullptr)
+    {
+        vostSdifNote(data->LastMessage, &data->MessageCount, "ignoring the exact times of track %d of buffer %lld: %s",
+                     ti, static_cast<long long>(b), why);
+        return;
+    }
+    std::copy(times.begin(), times.end(), track->timeTags);
+}
+
 int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
 {
     auto* data = static_cast<vostSdifImportData*>(user);
@@ -693,7 +830,11 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
     int b = 0, ti = 0;
     VostTrackSt* track = streamTrack(data, SdifFCurrID(file), &b, &ti);
     if (track == nullptr)
+    {
+        if (b >= data->Container->numBuffers && SdifFCurrMatrixSignature(file) == kVostSdifElementTimes)
+            takeElementTimes(data, file);
         return 1;
+    }
     data->State = 7;
     const bool labels = track->nonNumType == VostNonNumLabel;
     const SdifMatrixHeaderSt* h = file->CurrMtrxH;

@@ -63,10 +63,11 @@ VostTrackSt* targetTrack(vostSdifImportData* data, uint32_t stream, SdifSignatur
     if (found == data->Kinds.end())
     {
         const char* key = kindKey(stream, frame, matrix);
-        found = data->Kinds.emplace(kind, std::make_pair(key, key != nullptr ? trackOfKey(data, key) : nullptr)).first;
+        found = data->Kinds.emplace(kind, vostSdifImportData::KindSeen{key, key != nullptr ? trackOfKey(data, key) : nullptr, 0.0})
+                    .first;
     }
-    data->CacheKey = found->second.first;
-    data->CacheTrack = found->second.second;
+    data->CacheKey = found->second.Key;
+    data->CacheTrack = found->second.Track;
     data->CacheStream = stream;
     data->CacheFrame = frame;
     data->CacheMatrix = matrix;
@@ -444,18 +445,24 @@ int countFrame(SdifFileSt* file, void* user)
     {
         // An element of the track imported into, whatever its kind.
         ++data->EmptyFrameCount;
-        // A kind of frames without matrices.
+        // A kind of frames without matrices, each counted once: they land in
+        // one track.
         const uint32_t stream = SdifFCurrID(file);
         const SdifSignature frame = SdifFCurrFrameSignature(file);
-        if (data->CacheValid && data->CacheStream == stream && data->CacheFrame == frame && data->CacheMatrix == 0)
-            return 1;
-        data->CacheStream = stream;
-        data->CacheFrame = frame;
-        data->CacheMatrix = 0;
-        data->CacheValid = 1;
-        if (data->Kinds.emplace(std::make_tuple(stream, frame, SdifSignature{0}), std::make_pair(nullptr, nullptr))
-                .second)
-            countKind(data);
+        if (!data->CacheValid || data->CacheStream != stream || data->CacheFrame != frame || data->CacheMatrix != 0 ||
+            data->CacheEmptyFrames == nullptr)
+        {
+            data->CacheStream = stream;
+            data->CacheFrame = frame;
+            data->CacheMatrix = 0;
+            data->CacheValid = 1;
+            const auto placed = data->Kinds.emplace(std::make_tuple(stream, frame, SdifSignature{0}),
+                                                    vostSdifImportData::KindSeen{nullptr, nullptr, 0.0});
+            if (placed.second)
+                countKind(data);
+            data->CacheEmptyFrames = &placed.first->second.EmptyFrames;
+        }
+        ++*data->CacheEmptyFrames;
     }
     return 1;
 }
@@ -494,10 +501,11 @@ int countMatrix(SdifFileSt* file, int index, void* user)
     data->CacheFrame = frame->Signature;
     data->CacheMatrix = matrix;
     data->CacheValid = 1;
+    data->CacheEmptyFrames = nullptr;
     if (seen || !countKind(data))
         return 0;
     const char* key = kindKey(frame->NumID, frame->Signature, matrix);
-    data->Kinds.emplace(kind, std::make_pair(key, nullptr));
+    data->Kinds.emplace(kind, vostSdifImportData::KindSeen{key, nullptr, 0.0});
     if (key == nullptr)
         return 0;
     const VostValSt k = symKey(key);
@@ -825,14 +833,31 @@ void createTracks(vostSdifImportData* data, int buffer)
         if (frame.MatrixCountMax > 0)
         {
             VostTrackSt* lastKind = nullptr;
-            for (const int m : children[static_cast<size_t>(f)])
+            // The stream's frames without matrices land in its last selected
+            // kind's track: room for them there alone.
+            auto selected = [&](const SdifQueryTreeNodeSt& node, VostValSt* known)
+            {
+                const char* key = kindKey(stream, frame.Signature, node.Signature);
+                const VostValSt k = symKey(key);
+                return key != nullptr && vostHash_get(&data->MatrixNames, &k, known) && known->type != VostValNone;
+            };
+            const std::vector<int>& kinds = children[static_cast<size_t>(f)];
+            int last = -1;
+            for (auto m = kinds.rbegin(); m != kinds.rend() && last < 0 && frame.MatrixCountMin == 0; ++m)
+            {
+                VostValSt known{};
+                if (selected(tree->Nodes[*m], &known))
+                    last = *m;
+            }
+            const auto empty = data->Kinds.find(std::make_tuple(stream, frame.Signature, SdifSignature{0}));
+            const double emptyFrames = empty != data->Kinds.end() ? empty->second.EmptyFrames : 0.0;
+            for (const int m : kinds)
             {
                 const SdifQueryTreeNodeSt& node = tree->Nodes[m];
                 vostSdifVisit();
                 const char* key = kindKey(stream, frame.Signature, node.Signature);
                 VostValSt known{};
-                const VostValSt k = symKey(key);
-                if (key == nullptr || !vostHash_get(&data->MatrixNames, &k, &known) || known.type == VostValNone)
+                if (!selected(node, &known))
                     continue;
                 if (data->TrackIndex >= 0)
                 {
@@ -846,8 +871,7 @@ void createTracks(vostSdifImportData* data, int buffer)
                     continue;
                 }
                 const bool labels = node.Signature == SdifStringToSignature("1LAB");
-                // Room for the stream's empty frames in every kind's track: they land in the last one's.
-                const double n = node.Count + (frame.MatrixCountMin == 0 ? frame.Count : 0);
+                const double n = node.Count + (m == last ? emptyFrames : 0.0);
                 const int rows = labels ? 0 : vostSaturatedInt(node.RowsMax);
                 const int cols = labels ? 0 : vostSaturatedInt(node.ColsMax);
                 const int varRows = !labels && node.RowsMin != node.RowsMax ? 1 : 0;
@@ -900,11 +924,16 @@ void createTracks(vostSdifImportData* data, int buffer)
         vostSdifRefuse(data, "it has more frames and matrices than a track can hold");
         return;
     }
-    // What is made is charged: a copy of the track of the shape it will
-    // have, with room for what it holds and the file's elements (and
-    // vostTrack_createEmpty's least room).
-    auto fits = [&](int64_t maxSize, int rows, int cols, int nonNum, int timeTagged, int varRows)
-    { return charge(data, vostSdifTrackBytes(maxSize, rows, cols, nonNum, timeTagged, varRows, 128)); };
+    // What the import makes for this file is charged: a copy of the track of
+    // the shape it will have, holding what it keeps and the file's elements.
+    // Its room beyond them (a fifth more, and vostTrack_createEmpty's least
+    // of 128 elements) holds nothing until the track is written to: the
+    // system gives those pages only then. A wide track's room was charged as
+    // if the file filled it: one frame of 64 bytes appended to a track of
+    // 1 x 1,000,000 was refused as 512 MB.
+    const int64_t elements = static_cast<int64_t>(total);
+    auto fits = [&](int64_t kept, int rows, int cols, int nonNum, int timeTagged, int varRows)
+    { return charge(data, vostSdifTrackBytes(kept + elements, rows, cols, nonNum, timeTagged, varRows, 1)); };
     // Reshaped into a copy: the destination changes only when the read succeeds.
     if (data->Append)
     {
@@ -917,7 +946,7 @@ void createTracks(vostSdifImportData* data, int buffer)
                            static_cast<long long>(room));
             return;
         }
-        if (!fits(maxSize, current->mxRows, current->mxCols, current->nonNumType, current->timeTags != nullptr,
+        if (!fits(current->size, current->mxRows, current->mxCols, current->nonNumType, current->timeTags != nullptr,
                   current->mxVarRows != nullptr))
             return;
         track = vostTrack_cloneModified(current, static_cast<int>(maxSize), current->mxRows, current->mxCols,
@@ -930,7 +959,7 @@ void createTracks(vostSdifImportData* data, int buffer)
         // The shape the file's matrices make.
         const int rows = vostSaturatedInt(rowsMax), cols = vostSaturatedInt(colsMax);
         const int varRows = !anyMatrix || rowsMin != rowsMax ? 1 : 0;
-        if (!fits(room, rows, cols, 0, 1, varRows))
+        if (!fits(0, rows, cols, 0, 1, varRows))
             return;
         track = vostTrack_cloneModified(current, static_cast<int>(room), rows, cols, 0, 1, varRows);
         if (track != nullptr)
@@ -1083,6 +1112,7 @@ int importSdif(vostSdifImportData& data, int buffer, const char* path, const cha
         vostSdifMemoryRanOut(&data);
     }
     data.CacheValid = 0;
+    data.CacheEmptyFrames = nullptr;
     data.Kinds.clear();
     if (readFailed)
         return -8;

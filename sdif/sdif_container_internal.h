@@ -95,8 +95,18 @@ struct vostSdifImportData
     // counting pass meets their kinds (the container file: at close).
     std::map<SdifSignature, std::vector<const char*>> ColumnNames;
     // Kinds seen: (stream, frame, matrix) to key and track, so that no key
-    // text is made per matrix.
-    std::map<std::tuple<uint32_t, SdifSignature, SdifSignature>, std::pair<const char*, VostTrackSt*>> Kinds;
+    // text is made per matrix; for a kind of frames without matrices, how
+    // many the counting pass met.
+    struct KindSeen
+    {
+        const char* Key;
+        VostTrackSt* Track;
+        double EmptyFrames;
+    };
+    std::map<std::tuple<uint32_t, SdifSignature, SdifSignature>, KindSeen> Kinds;
+    // The counting pass: the count of the kind of frames without matrices
+    // last met.
+    double* CacheEmptyFrames;
     // Last kind seen: its key and track.
     uint32_t CacheStream;
     SdifSignature CacheFrame;
@@ -110,10 +120,22 @@ struct vostSdifImportData
     // The container file: the element the current frame's matrices go into
     // (-1 until one is appended).
     int FrameElement;
+    // The container file: each cell's size as its table gives it (-1 for a
+    // cell without a table), by buffer x tracks + track.
+    std::vector<int> TableSizes;
     // Why the read was refused, for the one line that says so (the first
     // reason met; empty while none).
     std::string Refusal;
 };
+
+// What the last export of this thread recorded (its record's message count
+// and last message), for tests: the record goes with the call.
+struct VostSdifExportNotesSt
+{
+    int Count;
+    char Last[kVostSdifMessageSize];
+};
+VostSdifExportNotesSt vostSdifLastExportNotes();
 
 // Query nodes, table entries, tracks, stream entries and members this
 // thread's imports and exports have visited so far: what reading into tracks
@@ -293,16 +315,48 @@ VostValSt vostSdifStreamIdVal(uint32_t stream);
 // (ints below -1 count as absent).
 int64_t vostSdifTrackStream(const VostTrackSt* track);
 
-// Element times are ms, frame times seconds. Whether a time in ms comes back
-// from the seconds the writers put for it (ms / 1000, then x 1000): about
-// one time in seventy does not, as two neighbouring times share its seconds.
-bool vostSdifMsComesBack(double ms);
+// Element times are ms, frame times seconds: about one time in seventy does
+// not come back from the seconds the writers put for it (ms / 1000, then
+// x 1000), as two neighbouring times share its seconds.
 // Whether a time in ms is the one a frame of these seconds was written for.
 bool vostSdifMsWrittenAs(double ms, double seconds);
-// The container file's matrix of an element's exact time (one float8 in ms),
-// written beside the element's other matrices where its time would not come
-// back from the frame's seconds.
+// The matrix of an element's exact time (one float8 in ms) that container
+// files of an earlier writer put beside the element's other matrices where
+// its time would not come back from the frame's seconds: still read.
 extern const SdifSignature kVostSdifExactTime;
+// The container file's exact element times: after every data frame, one
+// frame of this signature for each track whose element times the frames'
+// seconds do not give back, holding one matrix of that signature, a row
+// (element index, time in ms) of float8 for each such element. Its stream,
+// 10000 x (buffers written + buffer position) + track position, is no
+// track's: any other reader passes it by.
+extern const SdifSignature kVostSdifElementTimes;
+
+// The seconds the container file writes each element's frame at, such that
+// a reader that knows only the frames takes every element: an element's
+// time is its frame's seconds x 1000, never before the element before; a
+// frame without a matrix makes an element of a time-tagged track only when
+// later than that one; the matrices of a frame make one element only while
+// their time is not later than the element's (a label after the values of
+// a track without time tags, whose element times its sample rate gives).
+// Where the frame of T / 1000 seconds would lose an element it is moved by
+// the fewest steps of a double that keep it.
+class VostSdifFrameClock
+{
+public:
+    explicit VostSdifFrameClock(const VostTrackSt* track);
+    // The seconds of element e's frame: elements in order, each once.
+    double next(int e);
+    // The time such a reader gives the element last passed to next(), on
+    // a time-tagged track.
+    double readBack() const { return read; }
+
+private:
+    const VostTrackSt* track;
+    double read = -1.7976931348623157e308;
+    double offset = 0.0;
+    double period;
+};
 
 // Whether a track can take an element at this time (ms): the time is finite
 // and so is the track's span with it (tags never go back within a track).
@@ -311,6 +365,10 @@ bool vostSdifTimeFits(const VostTrackSt* track, double time);
 int vostSdifOpenFile(SdifFileSt* file, vostSdifImportData* data);
 // A name or value text as the export writes it: tabs and line feeds as blanks.
 std::string vostSdifNameValueText(const char* text);
+// A name with tabs, line feeds and backslashes written as \t, \n and \\,
+// and back; false for a text that is no such escape.
+std::string vostSdifEscapeName(const char* name);
+bool vostSdifUnescapeName(const char* text, std::string* name);
 // The value of a name-value text as the track information types it.
 VostValSt vostSdifTypedValue(const char* text);
 // Whole text as an int or a double; false otherwise.
@@ -373,9 +431,10 @@ struct VostSdifExportMemberSt
     // still writes its matrix, of none, so that it reads back into its own
     // kind rather than as a frame without matrices of its stream.
     int KeepsKind = 0;
-    // The container file: an element whose time would not come back from
-    // its frame's seconds also writes its exact time.
-    int ExactTimes = 0;
+    // The container file: the seconds of each element's frame (none: the
+    // element's time / 1000), and those of its next element.
+    VostSdifFrameClock* Clock = nullptr;
+    double NextSeconds = 0.0;
 };
 
 struct VostSdifExportSt
@@ -393,10 +452,15 @@ struct VostSdifExportSt
     int MessageCount;
     VostSdifExportStreamSt* LastStream;
     VostSdifExportMemberSt* LastMember;
+    // The seconds of the last frame written (writeExportData).
+    double LastSeconds;
 };
 
 void vostSdifExport_init(VostSdifExportSt* data, int isContainerFile);
+// Releases the entries; what the record recorded stays for
+// vostSdifLastExportNotes.
 void vostSdifExport_deinit(VostSdifExportSt* data);
+void vostSdifKeepExportNotes(const VostSdifExportSt* data);
 VostSdifExportStreamSt* vostSdifExport_addStream(VostSdifExportSt* data, int64_t streamID, SdifSignature frame);
 VostSdifExportMemberSt* vostSdifExport_addMember(VostSdifExportSt* data, VostSdifExportStreamSt* stream,
                                                  SdifSignature matrix, const char* name, int withLabels,

@@ -16,6 +16,7 @@ extern const char* const morvane_bundle;               // morvane.so
 extern const char* const test_bundle;                  // the host tests' plug-in bundle
 extern const char* const host_faults;                  // the host's fault scripts
 extern const char* const morvane_sdif_written;         // files the SDIF writers made
+extern const char* const morvane_sdif_earlier;         // files earlier SDIF writers made
 extern const char* const morvane_reference_images;     // the committed reference pictures
 extern const char* const morvane_reference_output;     // reference pictures that differ
 } // namespace morvane_test_paths
@@ -29,5 +30,6 @@ extern const char* const morvane_reference_output;     // reference pictures tha
 #define TEST_BUNDLE morvane_test_paths::test_bundle
 #define HOST_FAULTS morvane_test_paths::host_faults
 #define MORVANE_SDIF_WRITTEN morvane_test_paths::morvane_sdif_written
+#define MORVANE_SDIF_EARLIER morvane_test_paths::morvane_sdif_earlier
 #define MORVANE_REFERENCE_IMAGES morvane_test_paths::morvane_reference_images
 #define MORVANE_REFERENCE_OUTPUT morvane_test_paths::morvane_reference_output

@@ -252,7 +252,11 @@ TEST(ContainerSdifExport, FilesStayTheSameByteForByte)
     // The digests of what the writers put out before their look-ups were
     // indexed: the same files, byte for byte.
     const Case cases[] = {
-        {"shared frames", sharedFrames, {784, 0xc727147fbe5cc750}, {5200, 0x2da1b27659334db9}},
+        // The container file of 5,200 bytes before any reader took the
+        // second of its two marks at 2 ms: that frame a step of a double
+        // later, the mark's exact time after the data frames (their types
+        // and one frame of 48 bytes).
+        {"shared frames", sharedFrames, {784, 0xc727147fbe5cc750}, {5320, 0x97b871262e6a2104}},
         {"file types", fileTypes, {592, 0xfe15e2a995dc0696}, {2888, 0xc7f7c249b98caa68}},
         {"rows and times", rowsAndTimes, {496, 0x4a2c78b0f746c67f}, {1872, 0x96e2e1aafa5c9d19}},
         {"300 streams", [](VostContainerSt* c) { manyStreams(c, 300); }, {19408, 0xd16e24dc9aaee85f},
@@ -264,9 +268,9 @@ TEST(ContainerSdifExport, FilesStayTheSameByteForByte)
         // No track of an SDIF identity: no SDIF file.
         {"two buffers", twoBuffers, {0, 0}, {2632, 0x4997ec9104d81abf}},
         // The container file of 1,568 bytes before its exact times: their
-        // type, a component of each track's frame type and four matrices of
-        // 24 bytes. The SDIF export's file is as it was.
-        {"times seconds do not carry", uncarriedTimes, {448, 0x1866b98407d3e08c}, {1744, 0x479c10f5a2067768}},
+        // types and, after the data frames, one frame of them for each
+        // track. The SDIF export's file is as it was.
+        {"times seconds do not carry", uncarriedTimes, {448, 0x1866b98407d3e08c}, {1792, 0x1acf9c364e7757cc}},
     };
     for (const Case& k : cases)
     {

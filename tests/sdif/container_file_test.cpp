@@ -1,12 +1,16 @@
 #include "container_test_support.h"
 
 #include "sdif/sdif_container_internal.h"
+#include "testing/paths/TestPaths.h"
+#include "testing/sdif/reference_container_reader.h"
 #include "trackdata/core/vost_track_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <random>
+#include <sstream>
 #include <sys/resource.h>
 
 namespace
@@ -59,6 +63,20 @@ void fill(VostContainerSt* c)
     v.value.s = vostSymId("value");
     vostContainer_setBufferInfo(c, b, vostSymId("Key"), &v);
     appendElement(vostContainer_getTrackByIndex(c, b, 0), 4.0, {6, 5, 4, 3, 2, 1});
+}
+
+// Writes the container to `path`: this reader reads it back cell by cell,
+// and any reader of the format takes every element, value and label of it.
+void expectEveryReaderReadsItBack(VostContainerSt* c, const std::string& path)
+{
+    ASSERT_EQ(vostContainer_export(c, -1, -1, path.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c, false)), "");
+    ScopedContainer any;
+    testing_sdif::ReferenceReadSt read;
+    ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+    EXPECT_EQ(testing_sdif::differenceForAnyReader(c, any.get()), "");
 }
 
 std::string containerFileWithTables(const std::vector<TableIn>& tables, const TempDir& dir,
@@ -380,6 +398,14 @@ TEST(ContainerFile, EveryElementReadsBackWithItsLabelTimeAndValues)
     // value moved one place (the last fell off); time tags came back an ulp
     // off. Elements without values were lost: equal times of a track without
     // a matrix, and all of a 1 x 0 track without labels or tags.
+    // Any other reader of the format, which knows only the tables and the
+    // frames, takes every element, value and label too, times as the frames'
+    // seconds give them: where a time-tagged track without values kept its
+    // times with a matrix of its exact time in each frame, such a reader
+    // dropped the element (or refused the file, as this library's reader of
+    // before did); in a track of one column it took that time for the
+    // element's value; a frame without a matrix at the time of the one before
+    // was no element to it, nor was a label a step later than its element.
     struct Case
     {
         const char* what;
@@ -435,11 +461,7 @@ TEST(ContainerFile, EveryElementReadsBackWithItsLabelTimeAndValues)
                           k.labels ? label.c_str() : nullptr);
         }
         vostContainer_addTrack(c.get(), 0, track, vostSymId("track"));
-        const std::string path = dir.path("elements.vost");
-        ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
-        ScopedContainer back;
-        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-        EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+        expectEveryReaderReadsItBack(c.get(), dir.path("elements.vost"));
     }
 }
 
@@ -518,7 +540,8 @@ void fillAtRandom(VostContainerSt* c, std::mt19937& random)
 TEST(ContainerFile, RandomContainersReadBackCellByCell)
 {
     // 250 random containers written as container files and read back: the
-    // same buffers, indices, names and tracks, element for element.
+    // same buffers, indices, names and tracks, element for element; and any
+    // reader of the format takes every element, value and label of them.
     std::mt19937 random(87);
     TempDir dir;
     const std::string path = dir.path("random.vost");
@@ -527,10 +550,7 @@ TEST(ContainerFile, RandomContainersReadBackCellByCell)
         SCOPED_TRACE(round);
         ScopedContainer c;
         fillAtRandom(c.get(), random);
-        ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
-        ScopedContainer back;
-        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-        EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+        expectEveryReaderReadsItBack(c.get(), path);
     }
 }
 
@@ -660,4 +680,208 @@ TEST(ContainerFile, ATrackOfMoreValuesAnElementThanTheReaderTakesIsRefusedForTha
     EXPECT_EQ(read.text(), "Vost container error: reading " + table +
                                ": track 0 of buffer 0 has 8193 x 8192 values an element, more than 67108864: nothing "
                                "was changed\n");
+}
+
+namespace
+{
+// What tests/sdif/earlier/exact_times.vost holds: as the writer before
+// wrote it, each frame holding its element's exact time where the frame's
+// seconds do not give it back.
+void fillExactTimes(VostContainerSt* c)
+{
+    std::vector<double> times = {0.0, 2007.0, std::nextafter(2007.0, 0.0), 2007.0, 2008.0, 2008.0, 2009.0};
+    std::sort(times.begin(), times.end());
+    struct Kind
+    {
+        const char* name;
+        int rows, cols, labels;
+    };
+    const Kind kinds[] = {{"times", 0, 0, 0}, {"labelled values", 1, 1, 1}, {"labels", 0, 0, 1}, {"wide values", 2, 2, 1}};
+    for (const Kind& k : kinds)
+    {
+        VostTrackSt* track = vostTrack_createEmpty(static_cast<int>(times.size()), k.rows, k.cols, k.labels, 1, 0);
+        for (size_t e = 0; e < times.size(); ++e)
+        {
+            std::vector<float> values;
+            for (int v = 0; v < k.rows * k.cols; ++v)
+                values.push_back(static_cast<float>(e) + 0.25f * static_cast<float>(v));
+            const std::string label = e % 3 == 2 ? "" : "L" + std::to_string(e);
+            appendElement(track, times[e], values, -1, k.labels ? label.c_str() : nullptr);
+        }
+        vostContainer_addTrack(c, 0, track, vostSymId(k.name));
+    }
+}
+} // namespace
+
+TEST(ContainerFile, FilesOfTheWriterBeforeReadAsTheyDid)
+{
+    // Its exact times, in the frames of every kind of track, come back.
+    ScopedContainer written;
+    fillExactTimes(written.get());
+    const std::string path = std::string(MORVANE_SDIF_EARLIER) + "/exact_times.vost";
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(firstDifference(describe(back.get(), false), describe(written.get(), false)), "");
+}
+
+TEST(ContainerFile, ExactTimesThatWouldBreakTheirTrackArePassedBy)
+{
+    // A track's times never go back and a track without time tags has none:
+    // an exact time that would break that (in the frame of its element, as
+    // the writer before wrote it, or in the frame of a track's exact times
+    // after its elements) is passed by, the times as the frames give them.
+    // Taken without the checks, a time in a track without time tags was
+    // written through a null vector, and one earlier than the element
+    // before made the track's times run backwards.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    auto tables = [](const char* timeTags, const char* size, const char* rows = "1")
+    {
+        return std::vector<TableIn>{
+            TableIn{P{{"Vost.Container.Version", "1.5"}}},
+            TableIn{P{{"Vost.Buffer.Index", "0"}}},
+            TableIn{P{{"Vost.Track.BufferIndex", "0"},
+                      {"Vost.Track.Index", "0"},
+                      {"Vost.Track.TimeTags", timeTags},
+                      {"Vost.Track.MxRows", rows},
+                      {"Vost.Track.MxCols", rows},
+                      {"Vost.Track.MaxSize", "8"},
+                      {"Vost.Track.Size", size}}}};
+    };
+    const double seconds = 2.007;
+    // 2007 ms written as 2.007 s reads back as this: the frames' time.
+    const double framed = seconds * 1000.0;
+    ASSERT_NE(framed, 2007.0);
+    ASSERT_EQ(2007.0 / 1000.0, seconds);
+    auto value = [](float v) { return MatrixIn{"M000", 1, 1, {v}, ""}; };
+    auto exact = [](double ms) { return MatrixIn{"XTIM", 1, 1, {}, "", {ms}}; };
+    // The frame of exact times of track 0 in a file of one buffer.
+    auto times = [&](std::vector<double> rows)
+    {
+        return FrameIn{"XETM", 10000, seconds, {{"XETM", static_cast<uint32_t>(rows.size() / 2), 2, {}, "", rows}}};
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<TableIn> tables;
+        std::vector<FrameIn> frames;
+        std::vector<double> expected; // element times (a track without time tags: its sample times)
+    };
+    const Case cases[] = {
+        {"exact times in their frames", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1), exact(2007.0)}}, {"M000", 0, seconds, {value(2), exact(2007.0)}}},
+         {2007.0, 2007.0}},
+        {"an exact time in its frame, earlier than the element before", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2), exact(2007.0)}}}, {framed, framed}},
+        {"an exact time in the frame of a track without time tags", tables("0", "1"),
+         {{"M000", 0, 0.0, {value(1), exact(0.0)}}}, {0.0}},
+        {"exact times after the elements", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({0, 2007.0, 1, 2007.0})},
+         {2007.0, 2007.0}},
+        {"an exact time after the elements earlier than the element before", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({1, 2007.0})},
+         {framed, framed}},
+        {"exact times after the elements, out of order", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({1, 2007.0, 0, 2007.0})},
+         {framed, framed}},
+        {"exact times of an element the track does not have", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({2, 2007.0})}, {framed, framed}},
+        {"exact times of a track that holds fewer elements than written", tables("1", "3"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({0, 2007.0, 1, 2007.0})},
+         {framed, framed}},
+        {"exact times not finite", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({1, HUGE_VAL})},
+         {framed, framed}},
+        {"exact times of a track without time tags", tables("0", "1"),
+         {{"M000", 0, 0.0, {value(1)}}, times({0, 0.5})}, {0.0}},
+        // Once: many such frames for a long track would take time growing
+        // with their product.
+        {"exact times given twice", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}},
+          {"M000", 0, seconds, {value(2)}},
+          times({0, 2007.0, 1, 2007.0}),
+          times({0, std::nextafter(2007.0, 0.0)})},
+         {2007.0, 2007.0}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string path = dir.path("times.vost");
+        ASSERT_TRUE(writeSdif(path, k.frames, k.tables));
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        const VostTrackSt* track = vostContainer_getTrackByIndex(back.get(), 0, 0);
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(track->size, static_cast<int>(k.expected.size()));
+        for (int e = 0; e < track->size; ++e)
+        {
+            EXPECT_EQ(vostTrack_getTime(track, e), k.expected[static_cast<size_t>(e)]) << e;
+            EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(track, e, 0, 0), static_cast<float>(e + 1)) << e;
+        }
+    }
+}
+
+TEST(ContainerFile, NamesKeepTheirTabsAndLineFeeds)
+{
+    // The tables carry names with tabs and line feeds as blanks: track and
+    // buffer names came back changed, without a word. A changed name is
+    // also written as it is, escaped, under a key other readers pass by:
+    // this reader takes it back, any other reads the blanks as before.
+    const char* const names[] = {"tab\there", "line\nfeed", "both\t\nand \\t", "a backslash \\ and\ta tab",
+                                 "\\n\t", "no change \\t"};
+    TempDir dir;
+    ScopedContainer c;
+    int index = 0;
+    for (const char* name : names)
+    {
+        VostTrackSt* track = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+        appendElement(track, 1.0, {2.f});
+        vostContainer_addTrack(c.get(), 0, track, vostSymId(name));
+        if (index++ > 0)
+            vostContainer_appendBuffer(c.get(), vostSymId(name));
+    }
+    vostContainer_setBufferName(c.get(), 0, vostSymId(names[0]));
+    const std::string path = dir.path("names.vost");
+    expectEveryReaderReadsItBack(c.get(), path);
+    ScopedContainer any;
+    testing_sdif::ReferenceReadSt read;
+    ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+    EXPECT_STREQ(vostContainer_getTrackName(any.get(), 0), "tab here");
+    // A name the tables carry as it is writes nothing more.
+    EXPECT_EQ(readBytes(path).find("no change \\\\t"), std::string::npos);
+
+    // An escaped name that is not the name the tables carry (or no escape)
+    // is passed by: the name as they carry it.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        const char* what;
+        const char* escaped;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"the escape of the name", "a\\tb", "a\tb"},
+        {"the escape of another name", "a\\tc", "a b"},
+        {"no escape", "a\\qb", "a b"},
+        {"a backslash at the end", "a b\\", "a b"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const std::string file = dir.path("escaped.vost");
+        ASSERT_TRUE(writeSdif(file, {},
+                              {TableIn{P{{"Vost.Container.Version", "1.5"}}},
+                               TableIn{P{{"Vost.Buffer.Index", "0"}, {"Vost.Buffer.Name", "a b"},
+                                         {"Vost.Buffer.EscapedName", k.escaped}}},
+                               TableIn{P{{"Vost.Track.BufferIndex", "0"},
+                                         {"Vost.Track.Index", "0"},
+                                         {"Vost.Track.Name", "a b"},
+                                         {"Vost.Track.EscapedName", k.escaped}}}}));
+        ScopedContainer named;
+        ASSERT_EQ(vostContainer_import(named.get(), -1, -1, file.c_str(), nullptr, 0), 0);
+        EXPECT_STREQ(vostContainer_getTrackName(named.get(), 0), k.name);
+        EXPECT_STREQ(vostContainer_getBufferName(named.get(), 0), k.name);
+        // Neither key is information.
+        EXPECT_EQ(testing_sdif::infoText(vostContainer_getBufferInfoTable(named.get(), 0)), "");
+    }
 }

@@ -23,6 +23,7 @@
 #include <malloc.h>
 #include <map>
 #include <set>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -286,6 +287,57 @@ TEST(ContainerImportSdif, EveryFrameAndMatrixIsAnElementOfTheTrackImportedInto)
             // Room for what the file holds, a fifth more: no more.
             EXPECT_LE(t->maxSize, static_cast<int>(std::ceil((k.elements + append) * 1.2)) + append);
         }
+}
+
+TEST(ContainerImportSdif, EmptyFramesAreCountedOnceInTheRoom)
+{
+    // A stream of frames holding a 1TRC and a 1GAI matrix, and empty frames
+    // between them: the empty frames land in the track of its last kind
+    // (1GAI), which alone has room for them. Every kind's track had room
+    // for every frame of the stream again, empty or not (the 1TRC track
+    // room for 840 elements where it holds 200), and the file was charged
+    // for it.
+    const int matrices = 200, empty = 300;
+    std::vector<FrameIn> frames;
+    for (int i = 0; i < matrices + empty; ++i)
+        frames.push_back(i % 5 < 2 ? FrameIn{"1TRC", 1, i * 0.01, {{"1TRC", 1, 2, {1, 2}, ""}, {"1GAI", 1, 1, {3}, ""}}}
+                                   : FrameIn{"1TRC", 1, i * 0.01, {}});
+    // A stream of empty frames alone.
+    for (int i = 0; i < empty; ++i)
+        frames.push_back({"1MRK", 2, 10.0 + i * 0.01, {}});
+    TempDir dir;
+    const std::string path = dir.path("frames.sdif");
+    ASSERT_TRUE(writeSdif(path, frames));
+    struct Kind
+    {
+        const char* name;
+        int size, maxSize;
+    };
+    // A fifth more than each holds.
+    const Kind kinds[] = {{"SDIF-1-1TRC-1TRC", matrices, 240},
+                          {"SDIF-1-1TRC-1GAI", matrices + empty, 600},
+                          {"SDIF-2-1MRK", empty, 360}};
+    ScopedContainer c;
+    VostTrackDescriptionSt description;
+    ASSERT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, sdifDescription(&description), 0), 0);
+    vostTrackDescription_deinit(&description);
+    ASSERT_EQ(c->numTracks, 3);
+    for (const Kind& k : kinds)
+    {
+        SCOPED_TRACE(k.name);
+        const int t = vostContainer_getTrackIndexByName(c.get(), vostSymId(k.name));
+        ASSERT_GE(t, 0);
+        const VostTrackSt* track = vostContainer_getTrackByIndex(c.get(), 0, t);
+        EXPECT_EQ(track->size, k.size);
+        EXPECT_EQ(track->maxSize, k.maxSize);
+    }
+    // Into one track: every matrix and every empty frame once.
+    ScopedContainer one;
+    addATrackOfItsOwn(one.get());
+    ASSERT_EQ(vostContainer_importSDIF(one.get(), 0, 0, path.c_str(), nullptr, nullptr, 0), 0);
+    const VostTrackSt* track = vostContainer_getTrackByIndex(one.get(), 0, 0);
+    EXPECT_EQ(track->size, 2 * matrices + 2 * empty);
+    EXPECT_EQ(track->maxSize, 1200);
 }
 
 TEST(ContainerImportSdif, FewerColumnsStoredValueByValue)
@@ -613,34 +665,63 @@ TEST(ContainerSdifRoundTrip, StreamIdsKeepAllThirtyTwoBits)
     EXPECT_NE(listFrames(out).find("F 1GAI id 0 t 2 n 1"), std::string::npos) << listFrames(out);
 }
 
-TEST(ContainerSdifExport, TracksWhoseSignaturesCannotBeWrittenAreLeftOut)
+TEST(ContainerSdifExport, TracksTheExportCannotWriteAreLeftOutWithAMessage)
 {
+    // A track whose signatures cannot be written, or that has nothing its
+    // identity carries, is left out with a message in the export's record;
+    // one without times, values or labels was left out without one.
     TempDir dir;
     const std::string out = dir.path("out.sdif");
+    const std::string unwritable = "leaving out track 0 of buffer 0: its SDIF signatures cannot be written";
     struct Case
     {
-        const char* key;
-        const char* value;
-    } cases[] = {{"SDIF.FrameSignature", "1F;0"},   {"SDIF.FrameSignature", "1F\x01Q"},
-                 {"SDIF.FrameSignature", "1TYP"},   {"SDIF.FrameSignature", "1IDS"},
-                 {"SDIF.FrameSignature", "1FQ00"},  {"SDIF.MatrixSignature", "1F:0"},
-                 {"SDIF.MatrixSignature", "1F Q"},  {"SDIF.MatrixSignature", "1FQ"}};
+        const char* what;
+        int rows, cols, labels, timeTags;
+        std::vector<std::pair<const char*, const char*>> identity;
+        std::string message;
+        // The stream the other track takes: a track left out once its stream
+        // was found (for want of time tags) holds the first number.
+        int stream = 0;
+    };
+    const Case cases[] = {
+        {"a frame signature of a reserved character", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1F;0"}}, unwritable},
+        {"a frame signature of a control character", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1F\x01Q"}}, unwritable},
+        {"the frame signature of a type chunk", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1TYP"}}, unwritable},
+        {"the frame signature of a stream chunk", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1IDS"}}, unwritable},
+        {"a frame signature of five characters", 1, 1, 0, 1, {{"SDIF.FrameSignature", "1FQ00"}}, unwritable},
+        {"a matrix signature of a reserved character", 1, 1, 0, 1, {{"SDIF.MatrixSignature", "1F:0"}}, unwritable},
+        {"a matrix signature of a blank", 1, 1, 0, 1, {{"SDIF.MatrixSignature", "1F Q"}}, unwritable},
+        {"a matrix signature of three characters", 1, 1, 0, 1, {{"SDIF.MatrixSignature", "1FQ"}}, unwritable},
+        {"no times, values or labels", 1, 0, 0, 0, {},
+         "leaving out track 0 of buffer 0: it has no times, values or labels"},
+        {"labels without time tags under another signature", 0, 0, 1, 0, {},
+         "leaving out track 0 of buffer 0: without time tags, it has nothing its matrix signature 1FQ0 carries", 1},
+        {"values without time tags under the signature of labels", 1, 1, 0, 0, {{"SDIF.MatrixSignature", "1LAB"}},
+         "leaving out track 0 of buffer 0: without time tags, it has nothing its matrix signature 1LAB carries", 1},
+    };
     for (const Case& k : cases)
     {
+        SCOPED_TRACE(k.what);
         ScopedContainer c;
-        VostTrackSt* odd = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
+        VostTrackSt* odd = vostTrack_createEmpty(2, k.rows, k.cols, k.labels, k.timeTags, 0);
         setSym(odd, "SDIF.FrameSignature", "1FQ0");
-        setSym(odd, k.key, k.value);
-        appendElement(odd, 0.0, {1.f});
+        for (const auto& entry : k.identity)
+            setSym(odd, entry.first, entry.second);
+        appendElement(odd, 0.0, std::vector<float>(static_cast<size_t>(odd->mxRows * odd->mxCols), 1.f), -1,
+                      k.labels ? "a label" : nullptr);
         vostContainer_addTrack(c.get(), 0, odd, vostSymId("odd"));
-        // Alone: nothing is written, and the export says so.
-        EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), -7) << k.value;
+        // Alone: nothing is written.
+        EXPECT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), -7);
+        EXPECT_EQ(vostSdifLastExportNotes().Count, 1);
+        EXPECT_EQ(std::string(vostSdifLastExportNotes().Last), k.message);
         VostTrackSt* good = vostTrack_createEmpty(2, 1, 1, 0, 1, 0);
         setSym(good, "SDIF.FrameSignature", "1GAI");
         appendElement(good, 0.0, {2.f});
         vostContainer_addTrack(c.get(), 0, good, vostSymId("good"));
-        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0) << k.value;
-        EXPECT_EQ(listFrames(out), "F 1GAI id 0 t 0 n 1\n  M 1GAI 1x1: 2\n") << k.value;
+        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, out.c_str()), 0);
+        EXPECT_EQ(listFrames(out), "F 1GAI id " + std::to_string(k.stream) + " t 0 n 1\n  M 1GAI 1x1: 2\n");
+        EXPECT_EQ(vostSdifLastExportNotes().Count, 1);
+        EXPECT_EQ(std::string(vostSdifLastExportNotes().Last), k.message);
     }
 }
 
@@ -2008,7 +2089,10 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
         // Into a container that holds tracks, one of them named as a track
         // the import brings (replaced by name): into buffer 0, and appended.
         ImportSdifIntoBuffer,
-        ImportSdifAppended
+        ImportSdifAppended,
+        // Everything into its track 0, replacing it, and appended to it.
+        ImportSdifIntoTrack,
+        ImportSdifAppendedToTrack
     };
     ASSERT_GE(whole.get()->numTracks, 2);
     const char* takenName = vostContainer_getTrackName(whole.get(), whole.get()->numTracks - 1);
@@ -2040,12 +2124,17 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
             return vostContainer_importSDIF(c, 0, -1, source.c_str(), nullptr, &description, 0);
         case ImportSdifAppended:
             return vostContainer_importSDIF(c, -1, -1, source.c_str(), nullptr, &description, 1);
+        case ImportSdifIntoTrack:
+            return vostContainer_importSDIF(c, 0, 0, source.c_str(), nullptr, &description, 0);
+        case ImportSdifAppendedToTrack:
+            return vostContainer_importSDIF(c, 0, 0, source.c_str(), nullptr, &description, 1);
         }
         return -1;
     };
     // What the reads into a container that holds tracks make, memory given.
     std::map<Operation, std::string> imported;
-    for (const Operation operation : {ImportSdif, ReadContainer, ImportSdifIntoBuffer, ImportSdifAppended})
+    for (const Operation operation : {ImportSdif, ReadContainer, ImportSdifIntoBuffer, ImportSdifAppended,
+                                      ImportSdifIntoTrack, ImportSdifAppendedToTrack})
     {
         ScopedContainer c;
         prepare(c.get(), operation);
@@ -2053,8 +2142,8 @@ TEST(ContainerSdifImport, AllocationsRefusedFailReadsAndWritesAsAWhole)
         imported[operation] = describe(c.get());
         EXPECT_EQ(imported[operation].find("its own"), std::string::npos) << imported[operation];
     }
-    for (const Operation operation :
-         {ImportSdif, ReadContainer, ExportSdif, WriteContainer, ImportSdifIntoBuffer, ImportSdifAppended})
+    for (const Operation operation : {ImportSdif, ReadContainer, ExportSdif, WriteContainer, ImportSdifIntoBuffer,
+                                      ImportSdifAppended, ImportSdifIntoTrack, ImportSdifAppendedToTrack})
         for (const Failing failing : {Failing::Library, Failing::TrackData, Failing::OnceInTrackData})
         {
             const bool reading = operation != ExportSdif && operation != WriteContainer;
@@ -2159,8 +2248,9 @@ TEST(ContainerSdifImport, MatricesOfNoCellsMakeNoStorage)
 
 namespace
 {
-// n frames of a 1 x 1 matrix of one byte, 48 bytes each.
-bool writeOneByteFrames(const std::string& path, int n)
+// n frames of a 1 x 1 matrix of one byte, 48 bytes each; or, of `floats`
+// values, of a 1 x floats matrix of float4 (64 bytes each for 8).
+bool writeOneByteFrames(const std::string& path, int n, int floats = 0)
 {
     SdifGenInitCond(nullptr);
     SdifFileSt* file = SdifFOpenPath(path.c_str(), eSdifWriteFile);
@@ -2169,8 +2259,13 @@ bool writeOneByteFrames(const std::string& path, int n)
     SdifFWriteGeneralHeader(file);
     SdifFWriteAllASCIIChunks(file);
     const int8_t value = 7;
+    const std::vector<float> values(static_cast<size_t>(floats), 7.f);
     for (int i = 0; i < n; ++i)
-        SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), 1, i * 0.001, sig("1TRC"), eSdifInt1, 1, 1, &value);
+        if (floats > 0)
+            SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), 1, i * 0.001, sig("1TRC"), eSdifFloat4, 1,
+                                        static_cast<uint32_t>(floats), values.data());
+        else
+            SdifFWriteFrameAndOneMatrix(file, sig("1TRC"), 1, i * 0.001, sig("1TRC"), eSdifInt1, 1, 1, &value);
     SdifFClose(file);
     return true;
 }
@@ -2180,40 +2275,65 @@ TEST(ContainerSdifImport, WhatAnImportMakesIsChargedAndARefusalSaid)
 {
     // Appended to a track of 100 x 1000, frames of one 1 x 1 matrix of one
     // byte were charged at their own shape and copied at the track's: 48 kB
-    // held 462 MiB, answer 0. The copy of the track is what is charged;
-    // past the bound the import is refused (-7), said in one line, the
-    // container as it was.
+    // held 462 MiB, answer 0. The copy of the track is what is charged,
+    // with the elements it keeps and the file's; past the bound the import
+    // is refused (-7), said in one line, the container as it was. The room
+    // of the copy beyond them was charged as if the file filled it: one
+    // frame of 64 bytes appended to a track of 1 x 1,000,000 (10 elements)
+    // was refused as 128 elements of 4 MB (floor 256 MiB).
     struct Case
     {
         const char* what;
         int frames;
-        int rows, cols;
+        int floats; // values of each frame's matrix, float4 (0: one byte)
+        int rows, cols, elements;
         bool append;
         bool relative; // the bound of the file alone, without the floor
         int expected;
     };
     const Case cases[] = {
-        {"48 kB appended to a track of 100 x 1000", 1000, 100, 1000, true, false, -7},
-        {"48 kB appended to a track of 1 x 1", 1000, 1, 1, true, false, 0},
-        {"48 kB into a track of 100 x 1000, replacing it", 1000, 100, 1000, false, false, 0},
-        {"10 frames appended to a track of 100 x 1000, the bound of the file alone", 10, 100, 1000, true, true, -7},
-        {"10 frames appended to a track of 8 x 8, the bound of the file alone", 10, 8, 8, true, true, 0},
-        {"10 frames into a track of 100 x 1000, replacing it, the bound of the file alone", 10, 100, 1000, false,
-         true, 0},
+        {"48 kB appended to a track of 100 x 1000", 1000, 0, 100, 1000, 1, true, false, -7},
+        {"48 kB appended to a track of 1 x 1", 1000, 0, 1, 1, 1, true, false, 0},
+        {"48 kB into a track of 100 x 1000, replacing it", 1000, 0, 100, 1000, 1, false, false, 0},
+        {"10 frames appended to a track of 100 x 1000, the bound of the file alone", 10, 0, 100, 1000, 1, true, true,
+         -7},
+        {"10 frames appended to a track of 8 x 8, the bound of the file alone", 10, 0, 8, 8, 1, true, true, 0},
+        {"10 frames into a track of 100 x 1000, replacing it, the bound of the file alone", 10, 0, 100, 1000, 1,
+         false, true, 0},
+        // 44 MB and 80 MB; 440 MB and 1.24 GB are past 256 MiB.
+        {"1 frame of 64 bytes appended to a track of 1 x 1,000,000", 1, 8, 1, 1000000, 10, true, false, 0},
+        {"10 frames of 64 bytes appended to a track of 1 x 1,000,000", 10, 8, 1, 1000000, 10, true, false, 0},
+        {"100 frames of 64 bytes appended to a track of 1 x 1,000,000", 100, 8, 1, 1000000, 10, true, false, -7},
+        {"300 frames of 64 bytes appended to a track of 1 x 1,000,000", 300, 8, 1, 1000000, 10, true, false, -7},
+        // Of the file's shape: one element of 4 MB.
+        {"a frame of 1 x 1,000,000 values into a track, replacing it", 1, 1000000, 1, 1, 1, false, false, 0},
     };
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.what);
         TempDir dir;
         const std::string path = dir.path("bytes.sdif");
-        ASSERT_TRUE(writeOneByteFrames(path, k.frames));
+        ASSERT_TRUE(writeOneByteFrames(path, k.frames, k.floats));
         vostSdifSetStorageFloor(k.relative ? 0 : -1);
         ScopedContainer c;
-        VostTrackSt* track = vostTrack_createEmpty(1, k.rows, k.cols, 0, 1, 0);
+        VostTrackSt* track = vostTrack_createEmpty(k.elements, k.rows, k.cols, 0, 1, 0);
         ASSERT_NE(track, nullptr);
         vostContainer_addTrack(c.get(), 0, track, vostSymId("wide"));
-        appendElement(track, 1.0, {2.f});
-        const std::string before = describe(c.get());
+        for (int e = 0; e < k.elements; ++e)
+            appendElement(track, 1.0 + e, {2.f});
+        // The track in the cell and what it holds (the text of millions of
+        // values would take seconds).
+        auto state = [&c]()
+        {
+            const VostTrackSt* t = vostContainer_getTrackByIndex(c.get(), 0, 0);
+            const auto values = static_cast<size_t>(t->size) * static_cast<size_t>(t->mxRows * t->mxCols);
+            return std::to_string(reinterpret_cast<uintptr_t>(t)) + " " + std::to_string(t->size) + " " +
+                   std::to_string(t->maxSize) + " " +
+                   std::to_string(std::hash<std::string_view>()(
+                       std::string_view(reinterpret_cast<const char*>(t->mxData), values * sizeof(float)))) +
+                   " " + vostContainer_getTrackName(c.get(), 0);
+        };
+        const std::string before = state();
         const SaidLines said;
         const int result = vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, k.append ? 1 : 0);
         vostSdifSetStorageFloor(-1);
@@ -2221,7 +2341,7 @@ TEST(ContainerSdifImport, WhatAnImportMakesIsChargedAndARefusalSaid)
         const std::string text = said.text();
         if (result != 0)
         {
-            EXPECT_EQ(describe(c.get()), before);
+            EXPECT_EQ(state(), before);
             EXPECT_EQ(text.rfind("Vost SDIF error: reading " + path + ": it would hold more than the ", 0), 0u) << text;
             EXPECT_NE(text.find(" bytes a file of its size may: nothing was changed\n"), std::string::npos) << text;
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
@@ -2229,25 +2349,92 @@ TEST(ContainerSdifImport, WhatAnImportMakesIsChargedAndARefusalSaid)
         }
         EXPECT_EQ(text, "");
         const VostTrackSt* read = vostContainer_getTrackByIndex(c.get(), 0, 0);
-        ASSERT_EQ(read->size, k.frames + (k.append ? 1 : 0));
+        ASSERT_EQ(read->size, k.frames + (k.append ? k.elements : 0));
         EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(read, read->size - 1, 0, 0), 7.f);
+        EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(read, read->size - 1, 0, std::max(k.floats, 1) - 1), 7.f);
+        if (k.append)
+        {
+            EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(read, k.elements - 1, 0, 0), 2.f);
+        }
     }
+}
+
+TEST(ContainerSdifImport, WhatTheSystemRefusesIsSaidAsMemory)
+{
+    // The bound charges what the import makes for the file; the room a copy
+    // of a track keeps beyond that is the system's to give: where it is not
+    // given (here an address space that grows by 200 MB at most), the import
+    // fails as out of memory (-7), said so in one line, the container as it
+    // was, not as a file too big for its size.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#else
+    struct Case
+    {
+        const char* what;
+        int frames;
+        int floats;
+        bool append;
+    };
+    const Case cases[] = {
+        // A copy of 128 elements of 4 MB, 44 MB of it filled.
+        {"a frame of 64 bytes appended to a track of 1 x 1,000,000", 1, 8, true},
+        // A track of 128 elements of 4 MB, one filled.
+        {"a frame of 1 x 1,000,000 values into a track, replacing it", 1, 1000000, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string path = dir.path("frames.sdif");
+        ASSERT_TRUE(writeOneByteFrames(path, k.frames, k.floats));
+        const std::vector<std::string> said = testproc::in_child(
+            [] { return std::string(); },
+            [&]
+            {
+                vostSdifStart();
+                ScopedContainer c;
+                VostTrackSt* track = vostTrack_createEmpty(10, 1, 1000000, 0, 1, 0);
+                vostContainer_addTrack(c.get(), 0, track, vostSymId("wide"));
+                for (int e = 0; e < 10; ++e)
+                    appendElement(track, e, {2.f});
+                rlimit limit{};
+                getrlimit(RLIMIT_AS, &limit);
+                limit.rlim_cur = static_cast<rlim_t>(addressSpaceInUse() + 200e6);
+                setrlimit(RLIMIT_AS, &limit);
+                const SaidLines lines;
+                const int result =
+                    vostContainer_importSDIF(c.get(), 0, 0, path.c_str(), nullptr, nullptr, k.append ? 1 : 0);
+                const VostTrackSt* after = vostContainer_getTrackByIndex(c.get(), 0, 0);
+                std::string text = lines.text();
+                std::replace(text.begin(), text.end(), '\n', '|');
+                return std::vector<std::string>{std::to_string(result), text,
+                                                after == track && after->size == 10 ? "unchanged" : "changed"};
+            },
+            60);
+        EXPECT_EQ(said, (std::vector<std::string>{
+                            "-7", "Vost SDIF error: out of memory reading " + path + ": nothing was changed|",
+                            "unchanged"}));
+    }
+#endif
 }
 
 TEST(ContainerSdifImport, AboveTheFloorTheBoundIsSixteenTimesTheFile)
 {
     // One frame of 500,000 values and empty frames of its stream: each empty
-    // frame (24 bytes) makes an element of 2 MB. 10 frames (room for 14
+    // frame (24 bytes) makes an element of 2 MB. 11 frames (room for 14
     // elements, 28 MB, and what reading the matrix holds) import from a file
-    // of 2 MB within 1 MiB and 16 times the file; 11 are just past it and
-    // refused (32 times the file would take them).
+    // of 2 MB within 1 MiB and 16 times the file; 12 are just past it and
+    // refused (32 times the file would take them). The room counted every
+    // frame of the stream for its empty frames, the one of the matrix again:
+    // 11 frames were refused.
     const RelativeBound relative;
     struct Case
     {
         int frames;
         int expected;
     };
-    const Case cases[] = {{10, 0}, {11, -7}};
+    const Case cases[] = {{11, 0}, {12, -7}};
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.frames);

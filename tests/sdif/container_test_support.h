@@ -89,7 +89,7 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// One matrix of a frame to write: float4 values or a text.
+// One matrix of a frame to write: float4 values, a text, or float8 values.
 struct MatrixIn
 {
     const char* signature;
@@ -97,6 +97,7 @@ struct MatrixIn
     uint32_t cols;
     std::vector<float> values;
     std::string text;
+    std::vector<double> doubles = {};
 };
 
 struct FrameIn
@@ -142,13 +143,16 @@ inline bool writeSdif(const std::string& path, const std::vector<FrameIn>& frame
     {
         uint32_t size = SdifSizeOfFrameHeader();
         for (const MatrixIn& m : f.matrices)
-            size += m.text.empty() ? SdifSizeOfMatrix(eSdifFloat4, m.rows, m.cols)
-                                   : SdifSizeOfMatrix(eSdifText, 1, static_cast<uint32_t>(m.text.size()));
+            size += !m.doubles.empty() ? SdifSizeOfMatrix(eSdifFloat8, m.rows, m.cols)
+                    : m.text.empty()   ? SdifSizeOfMatrix(eSdifFloat4, m.rows, m.cols)
+                                       : SdifSizeOfMatrix(eSdifText, 1, static_cast<uint32_t>(m.text.size()));
         SdifFSetCurrFrameHeader(file, sig(f.signature), size, static_cast<uint32_t>(f.matrices.size()), f.stream,
                                 f.time);
         SdifFWriteFrameHeader(file);
         for (const MatrixIn& m : f.matrices)
-            if (m.text.empty())
+            if (!m.doubles.empty())
+                SdifFWriteMatrix(file, sig(m.signature), eSdifFloat8, m.rows, m.cols, m.doubles.data());
+            else if (m.text.empty())
                 SdifFWriteMatrix(file, sig(m.signature), eSdifFloat4, m.rows, m.cols, m.values.data());
             else
                 SdifFWriteMatrix(file, sig(m.signature), eSdifText, 1, static_cast<uint32_t>(m.text.size()),

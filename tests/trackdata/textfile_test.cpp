@@ -4,8 +4,14 @@
 #include "test_files.h"
 #include "test_values.h"
 
+#include "testing/memory/address_space.h"
+#include "testing/process/child_process.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -440,6 +446,97 @@ TEST(TextFileImport, FailedImportLeavesTheTrackAsItWas)
         EXPECT_EQ(vostContainer_getTrackName(c.c, 0), vostSymId("kept"));
         EXPECT_EQ(track0(c)->mxCols, 2);
     }
+}
+
+TEST(TextFileImport, MemoryTheSystemRefusesIsSaidInOneLine)
+{
+    // An import that fails for memory (its reader, the buffer of a line's
+    // values, the track or its reshaped copy, the symbols of the file's words)
+    // answered its code (-3, -8, ...) without a word, like a file that holds
+    // no track: now it says so, in one line, and changes nothing.
+    TempDir dir;
+    const std::string path = dir.write("points.txt", "0 1 a\n1 2 b\n2 3 c\n");
+    struct Case
+    {
+        const char* what;
+        int buffer, track, append;
+    };
+    const Case cases[] = {
+        {"into a new track", -1, -1, 0},
+        {"replacing a track", 0, 0, 0},
+        {"appended to a track", 0, 0, 1},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        int failures = 0;
+        for (long n = 0; n < 1000; ++n)
+        {
+            SCOPED_TRACE(n);
+            Container c;
+            VostTrackSt* t = vostTrack_createEmpty(8, 1, 1, 0, 0, 0);
+            vostContainer_addTrack(c.c, 0, t, vostSymId("kept"));
+            vostTrack_append(t, 1);
+            t->mxData[0] = 10;
+            vostTrack_changedSilently(t);
+            testing::internal::CaptureStderr();
+            int result = 0;
+            {
+                AllocationFailure failure(n);
+                result = vostContainer_importPlainText(c.c, k.buffer, k.track, path.c_str(), 0, nullptr, 1.0,
+                                                       k.append);
+            }
+            const std::string said = testing::internal::GetCapturedStderr();
+            if (result >= 0)
+            {
+                EXPECT_EQ(said, "");
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(said, "Vost text file error: out of memory reading " + path + ": nothing was changed\n");
+            ASSERT_EQ(c.c->numTracks, 1);
+            EXPECT_EQ(c.c->numBuffers, 1);
+            EXPECT_EQ(track0(c), t);
+            EXPECT_EQ(t->size, 1);
+            EXPECT_FLOAT_EQ(t->mxData[0], 10.f);
+        }
+        EXPECT_GT(failures, 0);
+    }
+}
+
+TEST(TextFileImport, AMillionPointsUnderAMemoryLimitSayWhy)
+{
+    // 1,000,000 points in an address space that grows by 4 MB at most: the
+    // track of 1,200,000 elements (9.6 MB) is not given: -8, said.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#else
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 1000000; ++i)
+        text += std::to_string(i) + " " + std::to_string(i % 7) + "\n";
+    const std::string path = dir.write("million.txt", text);
+    const std::vector<std::string> said = testproc::in_child(
+        [] { return std::string(); },
+        [&]
+        {
+            Container c;
+            // The reader's buffer and the symbol table made first.
+            vostSymId("points");
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(testing_memory::addressSpaceInUse() + 4e6);
+            setrlimit(RLIMIT_AS, &limit);
+            testing::internal::CaptureStderr();
+            const int result = vostContainer_importPlainText(c.c, -1, -1, path.c_str(), 0, nullptr, 1.0, 0);
+            std::string lines = testing::internal::GetCapturedStderr();
+            std::replace(lines.begin(), lines.end(), '\n', '|');
+            return std::vector<std::string>{std::to_string(result), lines, std::to_string(c.c->numTracks)};
+        },
+        60);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "-8", "Vost text file error: out of memory reading " + path + ": nothing was changed|", "0"}));
+#endif
 }
 
 TEST(TextFileImport, AppendToAnEmptiedTrackIgnoresItsOldEndTime)

@@ -836,9 +836,33 @@ int vostTextFile_hasLabels(const VostTextFileSt* reader)
     return reader->labelColumn >= 0 ? 1 : 0;
 }
 
+namespace
+{
+int importPlainText(VostContainerSt* container, int bufferIndex, int trackIndex, const char* path,
+                    int durationColumnOffset, VostTrackDescriptionSt* description, double timeScale,
+                    int append);
+} // namespace
+
 int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
                                   const char* path, int durationColumnOffset,
                                   VostTrackDescriptionSt* description, double timeScale, int append)
+{
+    // A failure for memory the system did not give reads like any other by
+    // its code alone (the track could not be made: -8): said, in one line.
+    const unsigned long failures = vostMem_failures();
+    const int result = importPlainText(container, bufferIndex, trackIndex, path, durationColumnOffset,
+                                       description, timeScale, append);
+    if (result < 0 && vostMem_failures() != failures)
+        std::fprintf(stderr, "Vost text file error: out of memory reading %s: nothing was changed\n",
+                     path != nullptr ? path : "");
+    return result;
+}
+
+namespace
+{
+int importPlainText(VostContainerSt* container, int bufferIndex, int trackIndex, const char* path,
+                    int durationColumnOffset, VostTrackDescriptionSt* description, double timeScale,
+                    int append)
 {
     if (container == nullptr)
         return VostTextFileNoTrack;
@@ -1040,6 +1064,7 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
     vostTextFile_close(reader);
     return count;
 }
+} // namespace
 
 namespace
 {

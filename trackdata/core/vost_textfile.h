@@ -106,6 +106,8 @@ void vostTextFile_getTiming(const VostTextFileSt* reader, double* firstTimeOut,
                             double* meanPeriodOut, double* varianceOut);
 int vostTextFile_hasLabels(const VostTextFileSt* reader);
 
+// A failed import changes nothing; one that failed for memory the system did
+// not give says so in one line of standard error.
 int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
                                   const char* path, int durationColumnOffset,
                                   VostTrackDescriptionSt* description, double timeScale,
