@@ -4,6 +4,34 @@
 // box's envelope and weights, SDIF files and container files, the host's
 // pictures), and the opening of a file to read that goes with it.
 //
+// The calling sequence
+// --------------------
+//
+// A road that writes a file does this, and nothing else with the target:
+//
+// - `open(path)` decides where the text goes and makes the file it is
+//   written into first. False: the target is refused or nothing can be
+//   written there; `why()` says why, and the road says so (its own text, then
+//   ": " and the reason) and stops.
+// - `stream()` is the stream the text is written into (binary, owned by the
+//   writer: never closed by the road). Null where no memory is left.
+// - `commit()` once the text is whole: true when the target now holds it;
+//   else the target is as it was and `why()` says why. A write into the
+//   stream that failed fails the commit, whether or not the road checked it.
+// - `abandon()` instead of the commit where the road gave up midway (a track
+//   it could not write, a picture library's error): the target stays as it
+//   was, and `why()` says what failed in the stream, if anything did. The
+//   writer's end abandons what was not committed.
+// - `why()` after any of them: the reason in the writer's words, one line.
+//
+//     FileWriter writer;
+//     FILE* file = writer.open(path) ? writer.stream() : nullptr;
+//     if (file == nullptr || !write_the_text(file)) { writer.abandon(); say(writer.why()); }
+//     else if (!writer.commit()) say(writer.why());
+//
+// What it does
+// ------------
+//
 // A name is walked part by part, each folder opened without following a
 // link and each link read and followed here, as the kernel's guard on links
 // would follow it whatever the machine's setting: in a folder open to all
@@ -85,38 +113,64 @@ public:
 
 private:
     friend struct FileWriterStream;
-    enum class Way
+    // The way a write takes, decided at open.
+    struct Way
     {
-        None,
-        Replace, // an aside given the target's name
-        InPlace, // the target opened where it stands, written from the scratch file
-        Output   // the program's own output, written through its descriptor
+        enum Kind
+        {
+            None,
+            Replace, // an aside given the target's name
+            InPlace, // the target opened where it stands, written from the scratch file
+            Output   // the program's own output, written through its descriptor
+        } kind = None;
+        // Where it stands: the target opened (InPlace, the writer's), or the
+        // program's own descriptor (Output, not the writer's).
+        int place = -1;
     };
+    // The target's folder, opened once, and what stood at its name.
+    struct Target
+    {
+        int folder = -1;
+        struct stat folderStat = {};
+        std::string name;
+        bool exists = false;     // a file stands there
+        struct stat known = {};  // what stood there when opened
+    };
+    // The new file that takes the target's name (Replace).
+    struct Aside
+    {
+        bool nameless = false;   // it has no name yet
+        std::string name;        // its name in the folder, once it has one
+        struct stat made = {};   // the file made here
+    };
+    // Where the text goes first (the aside or a scratch file), and the
+    // stream that writes it.
+    struct Text
+    {
+        int fd = -1;
+        FILE* stream = nullptr;
+        std::unique_ptr<char[]> buffer; // the stream's
+        off_t at = 0;                   // the stream's place in the text
+        int failed = 0;                 // the error of the stream's first failed write
+    };
+
     bool openTarget(const char* path);
+    bool openAside(bool* inPlace);
+    bool openInPlace(bool procLink, const struct stat& found);
     int makeAside(int* error);
     bool nameAside();
     bool replace();
+    bool replaceWhereItStands();
     bool putOver();
     bool putNew();
     bool writeInPlace(int place, const struct stat& st);
+    bool writeOutput();
     bool closeStream();
 
-    Way way_ = Way::None;
-    int folder_ = -1;        // the target's folder, opened once
-    struct stat folderStat_ = {};
-    std::string name_;       // the target's name in that folder
-    bool exists_ = false;    // a file stands there
-    struct stat known_ = {}; // what stood there when opened
-    bool nameless_ = false;  // the aside has no name yet
-    std::string aside_;      // the aside's name in the folder, once it has one
-    struct stat mine_ = {};  // the aside made here
-    int text_ = -1;          // the aside or the scratch file: where the text goes first
-    int place_ = -1;         // the target opened in place
-    int output_ = -1;        // the program's own descriptor written
-    FILE* stream_ = nullptr;
-    std::unique_ptr<char[]> buffer_; // the stream's
-    off_t at_ = 0;             // the stream's place in the text
-    int failed_ = 0;           // the error of the stream's first failed write
+    Way way_;
+    Target target_;
+    Aside aside_;
+    Text text_;
     std::string why_;
 };
 

@@ -1,0 +1,304 @@
+// The aside: the new file a regular file's text is written into, beside the
+// target, and given the target's name once whole; and the sweep of the asides
+// killed writes left.
+#include "filewriter/writer_internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+
+using namespace filewriter_internal;
+
+namespace
+{
+constexpr const char* AsidePrefix = ".morvane-";
+constexpr const char* AsideSuffix = ".part";
+
+// A name for an aside that no one can know in advance: 64 bits of the
+// kernel's random source. Empty where the source gives none.
+std::string random_aside_name()
+{
+    std::uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits))
+        return "";
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%016llx%s", AsidePrefix, static_cast<unsigned long long>(bits), AsideSuffix);
+    return name;
+}
+
+// Removes the asides that writes killed midway left in a folder: a regular
+// file of one link, by the aside's name, the writer's (or, for root, any
+// but another user's in a folder open to all), that no process holds (every
+// writer holds its aside locked while it lives).
+void remove_left_asides(int folder, const struct stat& folderStat)
+{
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* d = fdopendir(listed);
+    if (d == nullptr)
+    {
+        ::close(listed);
+        return;
+    }
+    const std::size_t prefix = std::strlen(AsidePrefix);
+    const std::size_t suffix = std::strlen(AsideSuffix);
+    while (const dirent* e = readdir(d))
+    {
+        const std::size_t length = std::strlen(e->d_name);
+        if (length <= prefix + suffix || std::strncmp(e->d_name, AsidePrefix, prefix) != 0 ||
+            std::strcmp(e->d_name + length - suffix, AsideSuffix) != 0)
+            continue;
+        struct stat st = {};
+        if (::fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+            !(st.st_uid == geteuid() || (geteuid() == 0 && trusted_in(folderStat, st.st_uid))))
+            continue;
+        Fd held(::openat(folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened = {};
+        struct stat named = {};
+        if (held.get() >= 0 && ::fstat(held.get(), &opened) == 0 && same_file(opened, st) &&
+            ::flock(held.get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, st))
+            ::unlinkat(folder, e->d_name, 0);
+    }
+    closedir(d);
+}
+} // namespace
+
+namespace filewriter_internal
+{
+// The mask new files are made with, read without changing it (another
+// thread may be making a file meanwhile).
+mode_t process_umask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re"))
+    {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr)
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    return 022;
+}
+
+// Gives a nameless file a name in a folder; fails as linkat does (EEXIST
+// where the name is taken: never replaces).
+int link_nameless(int fd, int folder, const char* name)
+{
+    if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+        return 0;
+    // Without the right to link by descriptor, through its name in the process table.
+    if (errno != ENOENT && errno != EPERM)
+        return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+}
+} // namespace filewriter_internal
+
+// Makes the aside in the folder, for its owner alone: a file without a name
+// where the file system has them, else one under a random name (a name that
+// is taken, by a file or a link, is never opened). Either is held locked
+// while this writer lives, so that a later write knows one a killed write
+// left. -1 and `*error` where none can be made.
+int FileWriter::makeAside(int* error)
+{
+    const int folder = target_.folder;
+    const int flags = O_RDWR | O_CLOEXEC;
+    int fd = fileWriter_seams.openNameless != nullptr ? fileWriter_seams.openNameless(folder, flags, 0600)
+                                                       : ::openat(folder, ".", O_TMPFILE | flags, 0600);
+    if (fd >= 0)
+    {
+        aside_.nameless = true;
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        if (fstat(fd, &aside_.made) == 0)
+            return fd;
+        *error = errno;
+        ::close(fd);
+        return -1;
+    }
+    // No nameless files here (EOPNOTSUPP), or a kernel that knows none (EISDIR).
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    {
+        *error = errno;
+        return -1;
+    }
+    remove_left_asides(folder, target_.folderStat);
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        const std::string name = random_aside_name();
+        if (name.empty())
+        {
+            *error = errno;
+            return -1;
+        }
+        fd = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | flags, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+        {
+            *error = errno;
+            return -1;
+        }
+        // Locked, and still at its name: a later write's sweep took none of it.
+        struct stat named = {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &aside_.made) == 0 &&
+            fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(aside_.made, named))
+        {
+            aside_.name = name;
+            aside_.nameless = false;
+            if (fileWriter_seams.meanwhile != nullptr)
+                fileWriter_seams.meanwhile("aside made");
+            return fd;
+        }
+        ::close(fd);
+    }
+    *error = EEXIST;
+    return -1;
+}
+
+// Gives the nameless aside a random name of its own, to be renamed over the
+// target (no call puts a nameless file over a name).
+bool FileWriter::nameAside()
+{
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        const std::string name = random_aside_name();
+        if (name.empty())
+            break;
+        if (link_nameless(text_.fd, target_.folder, name.c_str()) == 0)
+        {
+            aside_.name = name;
+            aside_.nameless = false;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    why_ = errno == EEXIST ? "no name for a new file beside it is free" : words_for(errno);
+    return false;
+}
+
+bool FileWriter::replace()
+{
+    const Target& t = target_;
+    // Only the aside made here is put in place: its name may have been taken from it.
+    struct stat named = {};
+    if (!aside_.nameless && (fstatat(t.folder, aside_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+                             !same_file(aside_.made, named)))
+    {
+        why_ = "the new file made beside it was taken away meanwhile";
+        return false;
+    }
+    if (t.exists && (aside_.made.st_uid != t.known.st_uid || aside_.made.st_gid != t.known.st_gid) &&
+        fchown(text_.fd, t.known.st_uid, t.known.st_gid) != 0)
+        return replaceWhereItStands();
+    // The target's permissions, or a new file's, given before it takes the name.
+    const mode_t mode = t.exists ? t.known.st_mode & 07777 : 0666 & ~process_umask();
+    if (fchmod(text_.fd, mode) != 0)
+    {
+        why_ = words_for(errno);
+        return false;
+    }
+    // Only a regular file is replaced, or no file at all: never a link, FIFO
+    // or socket put at the name meanwhile, nor a file made where none was.
+    struct stat now = {};
+    if (t.exists && fstatat(t.folder, t.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        if (!S_ISREG(now.st_mode))
+            why_ = "something other than a file was put at its name meanwhile";
+        else if (!trusted_in(t.folderStat, now.st_uid))
+            why_ = "it is another user's file in a folder open to all";
+        else
+            return putOver();
+        return false;
+    }
+    if (t.exists && errno != ENOENT)
+    {
+        why_ = words_for(errno);
+        return false;
+    }
+    // Gone meanwhile: made anew.
+    return putNew();
+}
+
+// An owner this writer cannot give: the text goes into the file where it
+// stands, the same one it looked at, if no other name leads to it.
+bool FileWriter::replaceWhereItStands()
+{
+    const Target& t = target_;
+    if (feeds_input(t.known))
+    {
+        why_ = descriptor_text({Own::Input, 0}, false);
+        return false;
+    }
+    const int place = ::openat(t.folder, t.name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (place < 0)
+    {
+        why_ = words_for(errno);
+        return false;
+    }
+    struct stat opened = {};
+    if (fstat(place, &opened) != 0 || !same_file(opened, t.known))
+        why_ = PutMeanwhile;
+    else if (!S_ISREG(opened.st_mode) || opened.st_nlink > 1)
+        why_ = SecondLink;
+    else
+        return writeInPlace(place, opened);
+    close(place);
+    return false;
+}
+
+// The aside renamed over the file at the target's name.
+bool FileWriter::putOver()
+{
+    if (aside_.nameless && !nameAside())
+        return false;
+    if (renameat(target_.folder, aside_.name.c_str(), target_.folder, target_.name.c_str()) != 0)
+    {
+        why_ = words_for(errno);
+        return false;
+    }
+    aside_.name.clear();
+    return true;
+}
+
+// The aside given the target's name where none is: never over a file made
+// there meanwhile.
+bool FileWriter::putNew()
+{
+    const int folder = target_.folder;
+    const char* name = target_.name.c_str();
+    int put = -1;
+    if (aside_.nameless)
+        put = link_nameless(text_.fd, folder, name);
+    else
+    {
+        put = fileWriter_seams.renameNoReplace != nullptr
+                  ? fileWriter_seams.renameNoReplace(folder, aside_.name.c_str(), name)
+                  : renameat2(folder, aside_.name.c_str(), folder, name, RENAME_NOREPLACE);
+        if (put != 0 && (errno == EINVAL || errno == ENOSYS))
+        {
+            // A file system that cannot rename so: a second name refuses a
+            // name taken meanwhile just as well, and the first then goes.
+            put = linkat(folder, aside_.name.c_str(), folder, name, 0);
+            if (put == 0)
+                unlinkat(folder, aside_.name.c_str(), 0);
+        }
+    }
+    if (put != 0)
+    {
+        why_ = words_for(errno);
+        return false;
+    }
+    aside_.name.clear();
+    return true;
+}
