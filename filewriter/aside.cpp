@@ -200,7 +200,16 @@ bool FileWriter::replace()
     }
     if (t.exists && (aside_.made.st_uid != t.known.st_uid || aside_.made.st_gid != t.known.st_gid) &&
         fchown(text_.fd, t.known.st_uid, t.known.st_gid) != 0)
-        return replaceWhereItStands();
+        return replaceWhereItStands("");
+    // Its extended attributes (its ACL among them) once it has its owner, who
+    // may be the only one allowed to hold some; one that cannot be given
+    // would leave the new file open wider than the old.
+    if (t.held >= 0)
+    {
+        const std::string refused = copy_attributes(t.held, text_.fd);
+        if (!refused.empty())
+            return replaceWhereItStands(refused);
+    }
     // The target's permissions, or a new file's, given before it takes the name.
     const mode_t mode = t.exists ? t.known.st_mode & 07777 : 0666 & ~process_umask();
     if (fchmod(text_.fd, mode) != 0)
@@ -213,13 +222,9 @@ bool FileWriter::replace()
     struct stat now = {};
     if (t.exists && fstatat(t.folder, t.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
     {
-        if (!S_ISREG(now.st_mode))
-            why_ = "something other than a file was put at its name meanwhile";
-        else if (!trusted_in(t.folderStat, now.st_uid))
-            why_ = "it is another user's file in a folder open to all";
-        else
-            return putOver();
-        return false;
+        why_ = S_ISREG(now.st_mode) ? refused_node(t.folderStat, now)
+                                    : "something other than a file was put at its name meanwhile";
+        return why_.empty() ? putOver() : false;
     }
     if (t.exists && errno != ENOENT)
     {
@@ -230,27 +235,29 @@ bool FileWriter::replace()
     return putNew();
 }
 
-// An owner this writer cannot give: the text goes into the file where it
-// stands, the same one it looked at, if no other name leads to it.
-bool FileWriter::replaceWhereItStands()
+// An owner or attribute this writer cannot give a new file (`whyNot`, empty
+// for an owner): the text goes into the file where it stands, the same one it
+// looked at, if no other name leads to it.
+bool FileWriter::replaceWhereItStands(const std::string& whyNot)
 {
     const Target& t = target_;
+    const std::string first = whyNot.empty() ? "" : whyNot + ", and ";
     if (feeds_input(t.known))
     {
-        why_ = descriptor_text({Own::Input, 0}, false);
+        why_ = first + descriptor_text({Own::Input, 0}, false);
         return false;
     }
     const int place = ::openat(t.folder, t.name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (place < 0)
     {
-        why_ = words_for(errno);
+        why_ = first + words_for(errno);
         return false;
     }
     struct stat opened = {};
     if (fstat(place, &opened) != 0 || !same_file(opened, t.known))
         why_ = PutMeanwhile;
     else if (!S_ISREG(opened.st_mode) || opened.st_nlink > 1)
-        why_ = SecondLink;
+        why_ = first + SecondLink;
     else
         return writeInPlace(place, opened);
     close(place);
@@ -264,7 +271,7 @@ bool FileWriter::putOver()
         return false;
     if (renameat(target_.folder, aside_.name.c_str(), target_.folder, target_.name.c_str()) != 0)
     {
-        why_ = words_for(errno);
+        why_ = errno == EBUSY ? "a file system is mounted on it" : words_for(errno);
         return false;
     }
     aside_.name.clear();

@@ -7,9 +7,11 @@
 #include <new>
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <stdio_ext.h>
 
-FileWriterSeams fileWriter_seams = {nullptr, nullptr, nullptr};
+FileWriterSeams fileWriter_seams = {nullptr, nullptr, nullptr, nullptr};
 
 using namespace filewriter_internal;
 
@@ -66,7 +68,7 @@ void FileWriter::abandon()
     // The program's own descriptor is the program's to close.
     if (way_.kind == Way::Output)
         way_.place = -1;
-    for (int* fd : {&text_.fd, &way_.place, &target_.folder})
+    for (int* fd : {&text_.fd, &way_.place, &target_.held, &target_.folder})
     {
         if (*fd >= 0)
             close(*fd);
@@ -145,14 +147,12 @@ bool FileWriter::openTarget(const char* path)
             why_ = words_for(EISDIR);
             return false;
         }
-        // A file or FIFO another put in a folder open to all could be a trap
-        // set for this writer: the kernel's guard refuses it to a plain open.
-        if (f.exists && (S_ISREG(f.st.st_mode) || S_ISFIFO(f.st.st_mode)) && !trusted_in(t.folderStat, f.st.st_uid))
-        {
-            why_ = std::string("it is another user's ") + (S_ISREG(f.st.st_mode) ? "file" : "FIFO") +
-                   " in a folder open to all";
+        // A file or FIFO another put in a folder others may add to could be
+        // a trap set for this writer: the kernel's guard refuses it to a
+        // plain open.
+        why_ = f.exists ? refused_node(t.folderStat, f.st) : "";
+        if (!why_.empty())
             return false;
-        }
     }
     bool inPlace = true;
     if (!f.procLink && (!f.exists || S_ISREG(f.st.st_mode)) && !openAside(&inPlace))
@@ -180,7 +180,14 @@ bool FileWriter::openAside(bool* inPlace)
     if (text_.fd >= 0)
     {
         way_.kind = Way::Replace;
-        return true;
+        return holdTarget();
+    }
+    struct statfs fs = {};
+    if (fstatfs(t.folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC)
+    {
+        why_ = t.exists ? "it is a file of the kernel's process table (/proc)"
+                        : "the kernel's process table (/proc) takes no new file";
+        return false;
     }
     // Written where it stands only where the folder takes no new name,
     // and never through a second link.
@@ -196,6 +203,33 @@ bool FileWriter::openAside(bool* inPlace)
     }
     *inPlace = true;
     return true;
+}
+
+std::string fileWriter_refusedName(const char* path)
+{
+    try
+    {
+        return path == nullptr || *path == '\0' ? "no name given" : too_long(path);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return "out of memory";
+    }
+}
+
+// The file at the target's name held, the one looked at: its attributes go
+// to the aside, whatever is put at the name meanwhile.
+bool FileWriter::holdTarget()
+{
+    Target& t = target_;
+    if (!t.exists)
+        return true;
+    t.held = ::openat(t.folder, t.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st = {};
+    if (t.held >= 0 && fstat(t.held, &st) == 0 && same_file(st, t.known))
+        return true;
+    why_ = t.held >= 0 || errno == ENOENT ? PutMeanwhile : words_for(errno);
+    return false;
 }
 
 bool FileWriter::commit()

@@ -135,6 +135,7 @@ private:
         std::string name;
         bool exists = false;     // a file stands there
         struct stat known = {};  // what stood there when opened
+        int held = -1;           // that file, held to give its attributes to the aside
     };
     // The new file that takes the target's name (Replace).
     struct Aside
@@ -156,11 +157,12 @@ private:
 
     bool openTarget(const char* path);
     bool openAside(bool* inPlace);
+    bool holdTarget();
     bool openInPlace(bool procLink, const struct stat& found);
     int makeAside(int* error);
     bool nameAside();
     bool replace();
-    bool replaceWhereItStands();
+    bool replaceWhereItStands(const std::string& whyNot);
     bool putOver();
     bool putNew();
     bool writeInPlace(int place, const struct stat& st);
@@ -173,6 +175,11 @@ private:
     Text text_;
     std::string why_;
 };
+
+// Why the writer refuses a name before it looks at any folder (a path or a
+// name part longer than the system takes, or no name), as why() would say;
+// empty where it does not. For a road that cannot hold the name to open it.
+std::string fileWriter_refusedName(const char* path);
 
 // Opens a file to read from its start (and to read again after a rewind): a
 // regular file as it is; a FIFO, device or socket first copied whole into a
@@ -187,13 +194,18 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
 // Seams for tests: each null in the program, where the system's own call is
 // made. A test stands in for a file system that has no nameless files
 // (openNameless answering EOPNOTSUPP) or no rename that refuses to replace
-// (renameNoReplace answering EINVAL), or acts between a look at the target
+// (renameNoReplace answering EINVAL) or that refuses an extended attribute
+// (setAttribute), or acts between a look at the target
 // and the step that relies on it (meanwhile, given the step's name: "open in
-// place", or "aside made" once a named aside is made and looked at).
+// place", "aside made" once a named aside is made and looked at, or "link
+// looked at" before a link of the path is read).
 struct FileWriterSeams
 {
     int (*openNameless)(int folder, int flags, mode_t mode);
     int (*renameNoReplace)(int folder, const char* from, const char* to);
     void (*meanwhile)(const char* step);
+    // Gives a new file an extended attribute (a file system that refuses one
+    // answers ENOTSUP).
+    int (*setAttribute)(int fd, const char* name, const void* value, std::size_t size);
 };
 extern FileWriterSeams fileWriter_seams;

@@ -50,6 +50,10 @@ bool FileWriter::openInPlace(bool procLink, const struct stat& found)
         why_ = SecondLink;
         return false;
     }
+    // A second name made for it since it was looked at.
+    why_ = procLink ? "" : refused_node(t.folderStat, opened);
+    if (!why_.empty())
+        return false;
     target_.known = opened;
     way_.kind = Way::InPlace;
     text_.fd = make_scratch();

@@ -156,14 +156,22 @@ Step follow_link(Walk* w, const std::string& part, const struct stat& st, Refusa
     struct stat folder = {};
     if (++w->links > 40 || ::fstat(w->at.get(), &folder) != 0)
         return refused(refusal, ELOOP);
-    if (!trusted_in(folder, st.st_uid))
+    refusal->why = refused_link(folder, joined(w->shown, part), st);
+    if (!refusal->why.empty())
     {
-        refusal->why = "it goes through " + joined(w->shown, part) + ", another user's link in a folder open to all";
         refusal->link = true;
         return Step::Refused;
     }
+    if (fileWriter_seams.meanwhile != nullptr)
+        fileWriter_seams.meanwhile("link looked at");
     std::vector<char> named(PATH_MAX + 1);
     const ssize_t n = ::readlinkat(w->at.get(), part.c_str(), named.data(), named.size());
+    // No link any more: changed since it was looked at, so it is looked at again.
+    if (n < 0 && errno == EINVAL)
+    {
+        w->parts.push_front(part);
+        return Step::Next;
+    }
     if (n <= 0 || static_cast<std::size_t>(n) >= named.size())
         return refused(refusal, n < 0 ? errno : ENAMETOOLONG);
     const std::string next(named.data(), static_cast<std::size_t>(n));
@@ -205,8 +213,8 @@ Step step(Walk* w, Found* f, Refusal* refusal)
 // Walks `path` part by part from the working folder or the root: each folder
 // opened without following a link, each link read and followed here, so that
 // the kernel's guard on links holds at every part whatever the machine's
-// setting (in a sticky folder open to all, only a link of the follower's or of
-// the folder's owner). A link of the process table (/proc/self, an open file's
+// setting (in a sticky folder others may add to, only a link of the
+// follower's or of the folder's owner, and of one name). A link of the process table (/proc/self, an open file's
 // /proc/self/fd/N) names no path: the kernel follows it, and as the last name
 // it is where the walk stops. The last name need not be there yet.
 bool walk(const char* path, Found* f, Refusal* refusal)

@@ -55,8 +55,9 @@ std::string too_long(const char* path);
 std::string seconds_text(int milliseconds);
 
 // --- folder_rules.cpp: what the kernel's guards trust in a sticky folder.
-bool open_to_all(const struct stat& folder);
 bool trusted_in(const struct stat& folder, uid_t owner);
+std::string refused_link(const struct stat& folder, const std::string& shown, const struct stat& link);
+std::string refused_node(const struct stat& folder, const struct stat& node);
 
 // --- path_walk.cpp: what a name leads to once its links are followed.
 struct Found
@@ -94,6 +95,9 @@ struct Own
 Own own_of(const Found& f, bool reading);
 bool feeds_input(const struct stat& st);
 std::string descriptor_text(const Own& own, bool reading);
+
+// --- attributes.cpp: a replaced file's attributes, given to the new one.
+std::string copy_attributes(int from, int to);
 
 // --- aside.cpp: the new file that takes the target's name.
 mode_t process_umask();
