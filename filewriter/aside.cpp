@@ -1,24 +1,21 @@
 // The aside: the new file a regular file's text is written into, beside the
-// target, and given the target's name once whole; and the sweep of the asides
-// killed writes left.
+// target, and given the target's owner, mode and attributes and then its
+// name once whole.
 #include "filewriter/writer_internal.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/xattr.h>
 
 using namespace filewriter_internal;
 
 namespace
 {
-constexpr const char* AsidePrefix = ".morvane-";
-constexpr const char* AsideSuffix = ".part";
-
 // A name for an aside that no one can know in advance: 64 bits of the
 // kernel's random source. Empty where the source gives none.
 std::string random_aside_name()
@@ -29,44 +26,6 @@ std::string random_aside_name()
     char name[64];
     std::snprintf(name, sizeof name, "%s%016llx%s", AsidePrefix, static_cast<unsigned long long>(bits), AsideSuffix);
     return name;
-}
-
-// Removes the asides that writes killed midway left in a folder: a regular
-// file of one link, by the aside's name, the writer's (or, for root, any
-// but another user's in a folder open to all), that no process holds (every
-// writer holds its aside locked while it lives).
-void remove_left_asides(int folder, const struct stat& folderStat)
-{
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
-        return;
-    DIR* d = fdopendir(listed);
-    if (d == nullptr)
-    {
-        ::close(listed);
-        return;
-    }
-    const std::size_t prefix = std::strlen(AsidePrefix);
-    const std::size_t suffix = std::strlen(AsideSuffix);
-    while (const dirent* e = readdir(d))
-    {
-        const std::size_t length = std::strlen(e->d_name);
-        if (length <= prefix + suffix || std::strncmp(e->d_name, AsidePrefix, prefix) != 0 ||
-            std::strcmp(e->d_name + length - suffix, AsideSuffix) != 0)
-            continue;
-        struct stat st = {};
-        if (::fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-            !(st.st_uid == geteuid() || (geteuid() == 0 && trusted_in(folderStat, st.st_uid))))
-            continue;
-        Fd held(::openat(folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat opened = {};
-        struct stat named = {};
-        if (held.get() >= 0 && ::fstat(held.get(), &opened) == 0 && same_file(opened, st) &&
-            ::flock(held.get(), LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, st))
-            ::unlinkat(folder, e->d_name, 0);
-    }
-    closedir(d);
 }
 } // namespace
 
@@ -112,6 +71,7 @@ int link_nameless(int fd, int folder, const char* name)
 int FileWriter::makeAside(int* error)
 {
     const int folder = target_.folder;
+    sweep_once(folder);
     const int flags = O_RDWR | O_CLOEXEC;
     int fd = fileWriter_seams.openNameless != nullptr ? fileWriter_seams.openNameless(folder, flags, 0600)
                                                        : ::openat(folder, ".", O_TMPFILE | flags, 0600);
@@ -131,7 +91,6 @@ int FileWriter::makeAside(int* error)
         *error = errno;
         return -1;
     }
-    remove_left_asides(folder, target_.folderStat);
     for (int attempt = 0; attempt < 64; ++attempt)
     {
         const std::string name = random_aside_name();
@@ -198,9 +157,15 @@ bool FileWriter::replace()
         why_ = "the new file made beside it was taken away meanwhile";
         return false;
     }
-    if (t.exists && (aside_.made.st_uid != t.known.st_uid || aside_.made.st_gid != t.known.st_gid) &&
-        fchown(text_.fd, t.known.st_uid, t.known.st_gid) != 0)
-        return replaceWhereItStands("");
+    if (t.exists && (aside_.made.st_uid != t.known.st_uid || aside_.made.st_gid != t.known.st_gid))
+    {
+        // Root's aside of another's is marked root's, for the sweep to know
+        // it should a kill leave it.
+        if (aside_.made.st_uid == 0 && t.known.st_uid != 0)
+            aside_.marked = ::fsetxattr(text_.fd, AsideMark, "", 0, 0) == 0;
+        if (fchown(text_.fd, t.known.st_uid, t.known.st_gid) != 0)
+            return replaceWhereItStands("");
+    }
     // Its extended attributes (its ACL among them) once it has its owner, who
     // may be the only one allowed to hold some; one that cannot be given
     // would leave the new file open wider than the old.
@@ -269,12 +234,15 @@ bool FileWriter::putOver()
 {
     if (aside_.nameless && !nameAside())
         return false;
+    if (fileWriter_seams.meanwhile != nullptr)
+        fileWriter_seams.meanwhile("aside named");
     if (renameat(target_.folder, aside_.name.c_str(), target_.folder, target_.name.c_str()) != 0)
     {
         why_ = errno == EBUSY ? "a file system is mounted on it" : words_for(errno);
         return false;
     }
     aside_.name.clear();
+    unmark();
     return true;
 }
 
@@ -307,5 +275,14 @@ bool FileWriter::putNew()
         return false;
     }
     aside_.name.clear();
+    unmark();
     return true;
+}
+
+// The file in place is no aside any more.
+void FileWriter::unmark()
+{
+    if (aside_.marked)
+        ::fremovexattr(text_.fd, AsideMark);
+    aside_.marked = false;
 }

@@ -55,6 +55,9 @@ std::string copy_attributes(int from, int to)
     {
         const char* name = names.data() + at;
         at += std::strlen(name) + 1;
+        // A mark a killed write left on the file it put in place is no part of it.
+        if (std::strcmp(name, AsideMark) == 0)
+            continue;
         const ssize_t length =
             grown(&value, [&](char* into, std::size_t size) { return ::getxattr(self.c_str(), name, into, size); });
         // Gone since it was listed: nothing to give.

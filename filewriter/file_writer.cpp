@@ -65,6 +65,7 @@ void FileWriter::abandon()
     }
     aside_.name.clear();
     aside_.nameless = false;
+    aside_.marked = false;
     // The program's own descriptor is the program's to close.
     if (way_.kind == Way::Output)
         way_.place = -1;

@@ -143,6 +143,7 @@ private:
         bool nameless = false;   // it has no name yet
         std::string name;        // its name in the folder, once it has one
         struct stat made = {};   // the file made here
+        bool marked = false;     // marked root's, given another owner
     };
     // Where the text goes first (the aside or a scratch file), and the
     // stream that writes it.
@@ -165,6 +166,7 @@ private:
     bool replaceWhereItStands(const std::string& whyNot);
     bool putOver();
     bool putNew();
+    void unmark();
     bool writeInPlace(int place, const struct stat& st);
     bool writeOutput();
     bool closeStream();
@@ -197,7 +199,8 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
 // (renameNoReplace answering EINVAL) or that refuses an extended attribute
 // (setAttribute), or acts between a look at the target
 // and the step that relies on it (meanwhile, given the step's name: "open in
-// place", "aside made" once a named aside is made and looked at, or "link
+// place", "aside made" once a named aside is made and looked at, "aside
+// named" once it has the name it is renamed from over the target, or "link
 // looked at" before a link of the path is read).
 struct FileWriterSeams
 {

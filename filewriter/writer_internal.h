@@ -99,6 +99,15 @@ std::string descriptor_text(const Own& own, bool reading);
 // --- attributes.cpp: a replaced file's attributes, given to the new one.
 std::string copy_attributes(int from, int to);
 
+// --- sweep.cpp: the asides killed writes left.
+constexpr const char* AsidePrefix = ".morvane-";
+constexpr const char* AsideSuffix = ".part";
+// Root's mark on an aside it gives another owner: a sweep takes such an aside
+// as root's own. Only root can make it.
+constexpr const char* AsideMark = "trusted.morvane.aside";
+bool is_aside_name(const char* name);
+void sweep_once(int folder);
+
 // --- aside.cpp: the new file that takes the target's name.
 mode_t process_umask();
 int link_nameless(int fd, int folder, const char* name);
@@ -124,6 +133,8 @@ struct Flow
     long long queue = -1;      // what waited in it at the last look, -1 unknown
     std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now(); // last progress
     bool stalled = false;      // the peer took nothing for the stall limit
+    long long capacity = -1;   // a pipe's size, -1 not asked yet, 0 unknown
+    std::size_t room = 0;      // what a pipe takes now without waiting, as far as known
 };
 
 int make_scratch();

@@ -1139,51 +1139,157 @@ TEST(FileWriter, InPlaceOnlyWhereNoNewNameIsTakenAndNeverThroughASecondLink)
     }
 }
 
-// A write killed midway leaves nothing beside its target, which stays as it
-// was; where the aside had to be named, the next write into the folder
-// removes it, but never the aside of a writer still at work.
-TEST(FileWriter, AKilledWriteLeavesNothingBehind)
+// Starts a writer of `text` to `target` in a child process that stops, to be
+// killed, once it has written half the text (`step` null) or at the writer's
+// step `step`; answers the child once it stands there.
+pid_t writer_stopped_at(const std::string& target, const std::string& text, const char* step)
 {
-    const std::string text(4 << 20, 'k');
-    for (const FileSystem& system : FileSystems)
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t writer = ::fork();
+    if (writer == 0)
     {
-        SCOPED_TRACE(system.what);
-        const AsIfOn on(system);
-        Folder f;
-        put(f.file("target"), "before\n");
-        // A writer that has written a part of the text and waits to be killed.
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t writer = ::fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0)
+        ::alarm(30);
+        const auto stop = [&]
         {
-            ::alarm(30);
-            FileWriter w;
-            write_text(&w, f.file("target"), text.substr(0, text.size() / 2));
-            std::fflush(w.stream());
             const ssize_t n = ::write(ready[1], "w", 1);
             static_cast<void>(n);
             ::pause();
-            ::_exit(0);
+        };
+        FileWriter w;
+        if (step == nullptr)
+        {
+            write_text(&w, target, text.substr(0, text.size() / 2));
+            std::fflush(w.stream());
+            stop();
         }
-        ::close(ready[1]);
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        ::close(ready[0]);
-
-        // Another writer at work in the same folder meanwhile keeps its aside.
-        FileWriter busy;
-        ASSERT_TRUE(write_text(&busy, f.file("busy"), "busy\n"));
-        ::kill(writer, SIGKILL);
-        int status = 0;
-        ::waitpid(writer, &status, 0);
-        EXPECT_EQ(written(f.file("later"), "later\n"), "written");
-        EXPECT_TRUE(busy.commit()) << busy.why();
-        EXPECT_EQ(names_in(f.path()), (std::vector<std::string>{"busy", "later", "target"}));
-        EXPECT_EQ(text_of(f.file("target")), "before\n");
-        EXPECT_EQ(text_of(f.file("busy")), "busy\n");
+        gMeanwhileStep = step != nullptr ? step : "";
+        gMeanwhile = stop;
+        fileWriter_seams.meanwhile = run_meanwhile;
+        write_text(&w, target, text);
+        w.commit();
+        ::_exit(0);
     }
+    ::close(ready[1]);
+    char c = 0;
+    const bool stopped = writer > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    if (!stopped && writer > 0)
+    {
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+    }
+    return stopped ? writer : -1;
+}
+
+void kill_and_wait(pid_t child)
+{
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+// A write killed midway leaves its target as it was and nothing beside it,
+// or, killed while its aside has a name (on a file system without nameless
+// files, or between the aside's naming and its rename over the target), an
+// aside that the first write of a later process into the folder removes, but
+// never the aside of a writer still at work.
+TEST(FileWriter, AKilledWriteLeavesNothingBehind)
+{
+    const std::string text(4 << 20, 'k');
+    const struct
+    {
+        const char* what;
+        const char* step;
+    } kills[] = {{"half written", nullptr}, {"its aside named", "aside named"}};
+    for (const FileSystem& system : FileSystems)
+        for (const auto& kill : kills)
+        {
+            SCOPED_TRACE(std::string(system.what) + ", killed " + kill.what);
+            const AsIfOn on(system);
+            Folder f;
+            put(f.file("target"), "before\n");
+            const pid_t writer = writer_stopped_at(f.file("target"), text, kill.step);
+            ASSERT_GT(writer, 0);
+            // Another writer at work in the same folder meanwhile keeps its aside.
+            FileWriter busy;
+            ASSERT_TRUE(write_text(&busy, f.file("busy"), "busy\n"));
+            kill_and_wait(writer);
+            if (system.nameless && kill.step == nullptr)
+            {
+                EXPECT_EQ(asides_in(f.path()), std::vector<std::string>{});
+            }
+            const std::vector<std::string> later = in_child([] { return std::string(); },
+                                                            [&] { return std::vector<std::string>{written(f.file("later"), "later\n")}; });
+            EXPECT_EQ(later, std::vector<std::string>{"written"});
+            EXPECT_TRUE(busy.commit()) << busy.why();
+            EXPECT_EQ(names_in(f.path()), (std::vector<std::string>{"busy", "later", "target"}));
+            EXPECT_EQ(text_of(f.file("target")), "before\n");
+            EXPECT_EQ(text_of(f.file("busy")), "busy\n");
+        }
+}
+
+// The sweep takes only what the writer made: a file of one link by an
+// aside's name, of the writer's user, or (for root) root's aside given
+// another user, whose mark only root can make; never another user's file by
+// that name, nor a name of another form, nor a file with a second link.
+TEST(FileWriter, TheSweepTakesOnlyTheWritersOwnAsides)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave files of another user's";
+    const Nobody user;
+    Folder f;
+    ASSERT_EQ(::chmod(f.path().c_str(), 0755), 0);
+    struct Row
+    {
+        const char* name;
+        uid_t owner;
+        bool marked;
+        bool secondLink;
+        bool taken;
+    };
+    const Row rows[] = {
+        {".morvane-1111111111111111.part", 0, false, false, true},
+        {".morvane-2222222222222222.part", user.uid, true, false, true},
+        {".morvane-0123456789abcdef.part", user.uid, false, false, false},
+        {".morvane-note.part", 0, false, false, false},
+        {".morvane-3333333333333333.part", 0, false, true, false},
+    };
+    for (const Row& row : rows)
+    {
+        put(f.file(row.name), "left\n", row.owner, 0600);
+        if (row.marked)
+        {
+            ASSERT_EQ(::setxattr(f.file(row.name).c_str(), "trusted.morvane.aside", "", 0, 0), 0);
+        }
+        if (row.secondLink)
+        {
+            ASSERT_EQ(::link(f.file(row.name).c_str(), f.file("second").c_str()), 0);
+        }
+    }
+    // Root's write of the user's file, killed between its aside's naming and
+    // its rename: the aside left is the user's, marked root's.
+    put(f.file("users.txt"), "the user's\n", user.uid, 0644);
+    const pid_t writer = writer_stopped_at(f.file("users.txt"), "root's text\n", "aside named");
+    ASSERT_GT(writer, 0);
+    kill_and_wait(writer);
+    std::vector<std::string> left;
+    for (const std::string& name : asides_in(f.path()))
+        if (lstat_of(f.file(name)).st_uid == user.uid && name != rows[1].name && name != rows[2].name)
+            left.push_back(name);
+    ASSERT_EQ(left.size(), 1u);
+
+    const std::vector<std::string> later = in_child([] { return std::string(); },
+                                                    [&] { return std::vector<std::string>{written(f.file("later"), "later\n")}; });
+    EXPECT_EQ(later, std::vector<std::string>{"written"});
+    for (const Row& row : rows)
+        EXPECT_EQ(fs::exists(f.file(row.name)), !row.taken) << row.name;
+    EXPECT_FALSE(fs::exists(f.file(left[0])));
+    EXPECT_EQ(text_of(f.file("users.txt")), "the user's\n");
+    // A whole write leaves no mark on the file it put in place.
+    EXPECT_EQ(written(f.file("users.txt"), "root's text\n"), "written");
+    EXPECT_EQ(attributes_of(f.file("users.txt")), std::vector<std::string>{});
 }
 
 // A FIFO or device looked at, then swapped for another node before it is
