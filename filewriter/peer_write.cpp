@@ -117,19 +117,52 @@ bool wait_for_room(int fd, Flow* flow)
     }
 }
 
-// The next part of `data` to give a peer: a pipe shared with others takes no
-// more than its atomic size at once; given whole lines (`lines`), a pipe takes
-// them in parts of that size that end at a line's end where one does, each
-// given whole or not at all, so a text cut there ends at a line's end.
-std::size_t next_part(const char* data, std::size_t left, Peer peer, bool lines)
+// Cut where a line ends, where one does within `part`.
+std::size_t at_line_end(const char* data, std::size_t part, std::size_t left)
+{
+    if (part >= left)
+        return left;
+    const void* end = memrchr(data, '\n', part);
+    return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - data) + 1 : part;
+}
+
+// What a pipe of the writer's own takes now without waiting: its size less
+// what it holds, less two pages (a page partly read and one partly written
+// hold less than a page each). Asked only once what it was known to take is
+// given.
+std::size_t pipe_room(int fd, Flow* flow)
+{
+    if (flow->capacity < 0)
+    {
+        const int size = fcntl(fd, F_GETPIPE_SZ);
+        flow->capacity = size > 0 ? size : 0;
+    }
+    int held = 0;
+    if (flow->capacity == 0 || ioctl(fd, FIONREAD, &held) != 0 || held < 0)
+        return 0;
+    const long long slack = 2 * 4096;
+    const long long room = flow->capacity - held - slack;
+    return room > 0 ? static_cast<std::size_t>(room) : 0;
+}
+
+// The next part of `data` to give a peer. A pipe shared with others takes no
+// more than its atomic size at once. Given whole lines (`lines`), a pipe of
+// the writer's own takes parts that end at a line's end where one does, each
+// taken whole or not at all, so a text cut there ends at a line's end: as
+// much as it has room for, or (with little room) its atomic size.
+std::size_t next_part(const char* data, std::size_t left, Peer peer, bool lines, int fd, Flow* flow)
 {
     if (!lines && peer != Peer::SmallParts)
         return left;
-    const std::size_t part = std::min<std::size_t>(left, PIPE_BUF);
-    if (!lines || part == left)
-        return part;
-    const void* end = memrchr(data, '\n', part);
-    return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - data) + 1 : part;
+    if (!lines || peer != Peer::Waiting)
+    {
+        const std::size_t part = std::min<std::size_t>(left, PIPE_BUF);
+        return lines ? at_line_end(data, part, left) : part;
+    }
+    if (flow->room < std::min<std::size_t>(left, 2 * PIPE_BUF))
+        flow->room = pipe_room(fd, flow);
+    const std::size_t part = std::min(left, std::max<std::size_t>(flow->room, PIPE_BUF));
+    return at_line_end(data, part, left);
 }
 } // namespace
 
@@ -153,7 +186,7 @@ bool write_all(int fd, const char* data, std::size_t size, Peer peer, bool lines
     {
         if (peer == Peer::SmallParts && !wait_for_room(fd, flow))
             break;
-        const std::size_t part = next_part(data + done, size - done, peer, lines);
+        const std::size_t part = next_part(data + done, size - done, peer, lines, fd, flow);
         const ssize_t n = peer == Peer::Socket ? send(fd, data + done, part, MSG_DONTWAIT | MSG_NOSIGNAL)
                                                : write(fd, data + done, part);
         if (n > 0)
@@ -161,10 +194,12 @@ bool write_all(int fd, const char* data, std::size_t size, Peer peer, bool lines
             done += static_cast<std::size_t>(n);
             if (peer != Peer::File)
             {
-                // Room made is progress too; what waits now is the next baseline.
+                // Room made is progress too; what waits is looked at only
+                // once a write has to wait.
                 flow->written += static_cast<std::uint64_t>(n);
                 flow->since = std::chrono::steady_clock::now();
-                flow->queue = queued(fd);
+                flow->queue = -1;
+                flow->room -= std::min(flow->room, static_cast<std::size_t>(n));
             }
             continue;
         }
@@ -172,6 +207,7 @@ bool write_all(int fd, const char* data, std::size_t size, Peer peer, bool lines
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && peer != Peer::File)
         {
+            flow->room = 0;
             failed = !wait_for_room(fd, flow);
             if (failed && !flow->stalled)
                 *error = errno;
