@@ -507,7 +507,8 @@ TEST(FileWriter, EveryRefusalAndFailureSaysWhy)
                  return "left out: " + unmade;
              put(f.file("old.txt"), "old\n");
              fill(f.file("fill"), 0);
-             return written(f.file("old.txt"), text) + ", " + text_of(f.file("old.txt"));
+             const std::string answer = written(f.file("old.txt"), text);
+             return answer + ", " + text_of(f.file("old.txt"));
          },
          "no room left on the device, old\n"},
         // A road that checks nothing: room made again before the commit, the
@@ -600,7 +601,8 @@ TEST(FileWriter, EveryRefusalAndFailureSaysWhy)
              put(f.file("old.txt"), "old\n");
              for (int k = 0; k < 32; ++k)
                  put(f.file("n" + std::to_string(k)), "");
-             return written(f.file("old.txt"), "new\n") + ", " + text_of(f.file("old.txt"));
+             const std::string answer = written(f.file("old.txt"), "new\n");
+             return answer + ", " + text_of(f.file("old.txt"));
          },
          "no room left on the device, old\n"},
     };
