@@ -34,21 +34,26 @@
 //
 // A name is walked part by part, each folder opened without following a
 // link and each link read and followed here, as the kernel's guard on links
-// would follow it whatever the machine's setting: in a folder open to all
-// with the sticky bit, only a link of the writer's or of the folder's owner,
-// at every part of the path. The folder it leads to is held open, and every
-// later step is taken through that descriptor, so a folder swapped for a link
-// meanwhile cannot send the write elsewhere. In a folder open to all with the
-// sticky bit, a file or FIFO that is neither the writer's nor the folder
-// owner's is refused. What stands at the name decides the way of writing:
+// would follow it whatever the machine's setting: in a sticky folder others
+// may add to (open to all, or to its group), only a link of the writer's or
+// of the folder's owner, and of one name, at every part of the path. The
+// folder it leads to is held open, and every later step is taken through that
+// descriptor, so a folder swapped for a link meanwhile cannot send the write
+// elsewhere. In such a folder a file or FIFO that is neither the writer's nor
+// the folder owner's is refused, and so is a FIFO with a second name. What
+// stands at the name decides the way of writing:
 // - a regular file, or nothing: a new file (the aside) is made in the folder
 //   without a name (or, where the file system cannot, under a name drawn from
 //   the kernel's random source), for its owner alone, written through the
-//   descriptor that made it, given the target's owner and permissions once
-//   whole and only then given the target's name, replacing a regular file
-//   that stands there (never a file made there meanwhile). A killed write
-//   leaves nothing, or an aside that the next write into the folder removes.
-//   A regular file that may not be written is refused;
+//   descriptor that made it, given the target's owner, permissions and
+//   extended attributes (its ACL among them) once whole and only then given
+//   the target's name, replacing a regular file that stands there (never a
+//   file made there meanwhile). An attribute no new file takes: written where
+//   it stands, as below, or refused. A killed write leaves nothing, or, killed
+//   while the aside has a name (no nameless files, or between its naming and
+//   its rename), an aside that the first write of a later process into the
+//   folder removes (a folder is read once a process). A regular file that may
+//   not be written is refused;
 // - a regular file in a folder that takes no new name (or whose owner the
 //   writer cannot give a new file): written where it stands, unless it has
 //   another link, which would change too;
@@ -66,8 +71,10 @@
 // says why in words. No write waits for ever: a pipe, FIFO, socket or
 // terminal whose reader takes nothing for the stall limit fails it, as does a
 // reader that goes away; one that keeps taking, however slowly, is waited
-// for. A pipe or FIFO is given whole lines where they fit its atomic writes,
-// so a text cut there ends at a line's end.
+// for. A pipe or FIFO is given whole lines, as many as fit the room it has
+// (one shared with the program's other output: as fit its atomic writes), so
+// a text cut there ends at a line's end; what its reader took is looked at
+// only while a write waits.
 
 #include <cstdint>
 #include <cstdio>
