@@ -99,7 +99,11 @@ bool open_folders_at_once(Walk* w, Refusal* refusal)
         w->parts.erase(w->parts.begin(), w->parts.end() - 1);
         return true;
     }
-    if (errno == ELOOP || errno == ENOSYS || errno == EINVAL || errno == EPERM || errno == EXDEV || errno == EAGAIN)
+    // A link on the way (the kernel's own guard on links may refuse it
+    // first, EACCES), or a kernel that cannot: walked part by part below,
+    // where a refusal says what it is.
+    if (errno == ELOOP || errno == EACCES || errno == ENOSYS || errno == EINVAL || errno == EPERM ||
+        errno == EXDEV || errno == EAGAIN)
         return true;
     refusal->why = words_for(errno);
     return false;
