@@ -71,7 +71,7 @@ int link_nameless(int fd, int folder, const char* name)
 int FileWriter::makeAside(int* error)
 {
     const int folder = target_.folder;
-    sweep_once(folder);
+    sweep_once(folder, target_.folderStat);
     const int flags = O_RDWR | O_CLOEXEC;
     int fd = fileWriter_seams.openNameless != nullptr ? fileWriter_seams.openNameless(folder, flags, 0600)
                                                        : ::openat(folder, ".", O_TMPFILE | flags, 0600);

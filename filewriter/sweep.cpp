@@ -3,6 +3,7 @@
 // the same however many files its folder holds.
 #include "filewriter/writer_internal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/xattr.h>
 
@@ -23,16 +25,16 @@ namespace
 // then read again, once each).
 std::mutex gSweptLock;
 std::set<std::pair<dev_t, ino_t>> gSwept;
-pid_t gSweptBy = 0;
+std::atomic<bool> gForked{false};
 constexpr std::size_t MostFoldersKept = 4096;
 
 bool first_look_at(const struct stat& folder)
 {
-    const pid_t self = getpid();
+    static const bool told = pthread_atfork(nullptr, nullptr, [] { gForked = true; }) == 0;
+    static_cast<void>(told);
     const std::lock_guard<std::mutex> hold(gSweptLock);
-    if (gSwept.size() >= MostFoldersKept || gSweptBy != self)
+    if (gSwept.size() >= MostFoldersKept || gForked.exchange(false))
         gSwept.clear();
-    gSweptBy = self;
     return gSwept.emplace(folder.st_dev, folder.st_ino).second;
 }
 
@@ -74,10 +76,9 @@ bool is_aside_name(const char* name)
 // this process writes there: an aside of this writer's (by its name, and
 // made by the writer), that no process holds (every writer holds its aside
 // locked while it lives).
-void sweep_once(int folder)
+void sweep_once(int folder, const struct stat& seen)
 {
-    struct stat seen = {};
-    if (::fstat(folder, &seen) != 0 || !first_look_at(seen))
+    if (!first_look_at(seen))
         return;
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)

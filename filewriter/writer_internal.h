@@ -106,7 +106,7 @@ constexpr const char* AsideSuffix = ".part";
 // as root's own. Only root can make it.
 constexpr const char* AsideMark = "trusted.morvane.aside";
 bool is_aside_name(const char* name);
-void sweep_once(int folder);
+void sweep_once(int folder, const struct stat& seen);
 
 // --- aside.cpp: the new file that takes the target's name.
 mode_t process_umask();
