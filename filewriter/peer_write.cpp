@@ -145,11 +145,16 @@ std::size_t pipe_room(int fd, Flow* flow)
     return room > 0 ? static_cast<std::size_t>(room) : 0;
 }
 
+// A reader is woken once a write is whole: parts of half a pipe of the
+// system's size let it take one while the next is written.
+constexpr std::size_t LargestPart = 32 << 10;
+
 // The next part of `data` to give a peer. A pipe shared with others takes no
 // more than its atomic size at once. Given whole lines (`lines`), a pipe of
 // the writer's own takes parts that end at a line's end where one does, each
 // taken whole or not at all, so a text cut there ends at a line's end: as
-// much as it has room for, or (with little room) its atomic size.
+// much as it has room for (up to LargestPart), or (with little room) its
+// atomic size.
 std::size_t next_part(const char* data, std::size_t left, Peer peer, bool lines, int fd, Flow* flow)
 {
     if (!lines && peer != Peer::SmallParts)
@@ -161,7 +166,7 @@ std::size_t next_part(const char* data, std::size_t left, Peer peer, bool lines,
     }
     if (flow->room < std::min<std::size_t>(left, 2 * PIPE_BUF))
         flow->room = pipe_room(fd, flow);
-    const std::size_t part = std::min(left, std::max<std::size_t>(flow->room, PIPE_BUF));
+    const std::size_t part = std::min({left, LargestPart, std::max<std::size_t>(flow->room, PIPE_BUF)});
     return at_line_end(data, part, left);
 }
 } // namespace
