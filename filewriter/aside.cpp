@@ -172,6 +172,10 @@ bool FileWriter::replace()
     if (t.held >= 0)
     {
         const std::string refused = copy_attributes(t.held, text_.fd);
+        // Not held over the rename: the old file goes with its last name, as
+        // any file replaced (held open, it would wait as an orphan to go).
+        ::close(target_.held);
+        target_.held = -1;
         if (!refused.empty())
             return replaceWhereItStands(refused);
     }
