@@ -90,8 +90,9 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
     char buffer[PathChars + VolumeRoom] = "";
     std::string shown;
     const PathResult found = file_path(x, message, argc, argv, true, buffer, &shown);
+    // A name too long to hold is one the writer would refuse: its reason.
     if (found == PathResult::Failed)
-        object_error(x, failure, shown.c_str());
+        post_failure(x, failure, shown.c_str(), fileWriter_refusedName(shown.c_str()));
     if (found != PathResult::Found)
         return;
     // The file to write is made before the lists are held back: a FIFO's

@@ -4,23 +4,56 @@
 // box's envelope and weights, SDIF files and container files, the host's
 // pictures), and the opening of a file to read that goes with it.
 //
+// The calling sequence
+// --------------------
+//
+// A road that writes a file does this, and nothing else with the target:
+//
+// - `open(path)` decides where the text goes and makes the file it is
+//   written into first. False: the target is refused or nothing can be
+//   written there; `why()` says why, and the road says so (its own text, then
+//   ": " and the reason) and stops.
+// - `stream()` is the stream the text is written into (binary, owned by the
+//   writer: never closed by the road). Null where no memory is left.
+// - `commit()` once the text is whole: true when the target now holds it;
+//   else the target is as it was and `why()` says why. A write into the
+//   stream that failed fails the commit, whether or not the road checked it.
+// - `abandon()` instead of the commit where the road gave up midway (a track
+//   it could not write, a picture library's error): the target stays as it
+//   was, and `why()` says what failed in the stream, if anything did. The
+//   writer's end abandons what was not committed.
+// - `why()` after any of them: the reason in the writer's words, one line.
+//
+//     FileWriter writer;
+//     FILE* file = writer.open(path) ? writer.stream() : nullptr;
+//     if (file == nullptr || !write_the_text(file)) { writer.abandon(); say(writer.why()); }
+//     else if (!writer.commit()) say(writer.why());
+//
+// What it does
+// ------------
+//
 // A name is walked part by part, each folder opened without following a
 // link and each link read and followed here, as the kernel's guard on links
-// would follow it whatever the machine's setting: in a folder open to all
-// with the sticky bit, only a link of the writer's or of the folder's owner,
-// at every part of the path. The folder it leads to is held open, and every
-// later step is taken through that descriptor, so a folder swapped for a link
-// meanwhile cannot send the write elsewhere. In a folder open to all with the
-// sticky bit, a file or FIFO that is neither the writer's nor the folder
-// owner's is refused. What stands at the name decides the way of writing:
+// would follow it whatever the machine's setting: in a sticky folder others
+// may add to (open to all, or to its group), only a link of the writer's or
+// of the folder's owner, and of one name, at every part of the path. The
+// folder it leads to is held open, and every later step is taken through that
+// descriptor, so a folder swapped for a link meanwhile cannot send the write
+// elsewhere. In such a folder a file or FIFO that is neither the writer's nor
+// the folder owner's is refused, and so is a FIFO with a second name. What
+// stands at the name decides the way of writing:
 // - a regular file, or nothing: a new file (the aside) is made in the folder
 //   without a name (or, where the file system cannot, under a name drawn from
 //   the kernel's random source), for its owner alone, written through the
-//   descriptor that made it, given the target's owner and permissions once
-//   whole and only then given the target's name, replacing a regular file
-//   that stands there (never a file made there meanwhile). A killed write
-//   leaves nothing, or an aside that the next write into the folder removes.
-//   A regular file that may not be written is refused;
+//   descriptor that made it, given the target's owner, permissions and
+//   extended attributes (its ACL among them) once whole and only then given
+//   the target's name, replacing a regular file that stands there (never a
+//   file made there meanwhile). An attribute no new file takes: written where
+//   it stands, as below, or refused. A killed write leaves nothing, or, killed
+//   while the aside has a name (no nameless files, or between its naming and
+//   its rename), an aside that the first write of a later process into the
+//   folder removes (a folder is read once a process). A regular file that may
+//   not be written is refused;
 // - a regular file in a folder that takes no new name (or whose owner the
 //   writer cannot give a new file): written where it stands, unless it has
 //   another link, which would change too;
@@ -38,8 +71,10 @@
 // says why in words. No write waits for ever: a pipe, FIFO, socket or
 // terminal whose reader takes nothing for the stall limit fails it, as does a
 // reader that goes away; one that keeps taking, however slowly, is waited
-// for. A pipe or FIFO is given whole lines where they fit its atomic writes,
-// so a text cut there ends at a line's end.
+// for. A pipe or FIFO is given whole lines, as many as fit the room it has
+// (one shared with the program's other output: as fit its atomic writes), so
+// a text cut there ends at a line's end; what its reader took is looked at
+// only while a write waits.
 
 #include <cstdint>
 #include <cstdio>
@@ -85,40 +120,75 @@ public:
 
 private:
     friend struct FileWriterStream;
-    enum class Way
+    // The way a write takes, decided at open.
+    struct Way
     {
-        None,
-        Replace, // an aside given the target's name
-        InPlace, // the target opened where it stands, written from the scratch file
-        Output   // the program's own output, written through its descriptor
+        enum Kind
+        {
+            None,
+            Replace, // an aside given the target's name
+            InPlace, // the target opened where it stands, written from the scratch file
+            Output   // the program's own output, written through its descriptor
+        } kind = None;
+        // Where it stands: the target opened (InPlace, the writer's), or the
+        // program's own descriptor (Output, not the writer's).
+        int place = -1;
     };
+    // The target's folder, opened once, and what stood at its name.
+    struct Target
+    {
+        int folder = -1;
+        struct stat folderStat = {};
+        std::string name;
+        bool exists = false;     // a file stands there
+        struct stat known = {};  // what stood there when opened
+        int held = -1;           // that file, held to give its attributes to the aside
+    };
+    // The new file that takes the target's name (Replace).
+    struct Aside
+    {
+        bool nameless = false;   // it has no name yet
+        std::string name;        // its name in the folder, once it has one
+        struct stat made = {};   // the file made here
+        bool marked = false;     // marked root's, given another owner
+    };
+    // Where the text goes first (the aside or a scratch file), and the
+    // stream that writes it.
+    struct Text
+    {
+        int fd = -1;
+        FILE* stream = nullptr;
+        std::unique_ptr<char[]> buffer; // the stream's
+        off_t at = 0;                   // the stream's place in the text
+        int failed = 0;                 // the error of the stream's first failed write
+    };
+
     bool openTarget(const char* path);
+    bool openAside(bool* inPlace);
+    bool holdTarget();
+    bool openInPlace(bool procLink, const struct stat& found);
     int makeAside(int* error);
     bool nameAside();
     bool replace();
+    bool replaceWhereItStands(const std::string& whyNot);
     bool putOver();
     bool putNew();
+    void unmark();
     bool writeInPlace(int place, const struct stat& st);
+    bool writeOutput();
     bool closeStream();
 
-    Way way_ = Way::None;
-    int folder_ = -1;        // the target's folder, opened once
-    struct stat folderStat_ = {};
-    std::string name_;       // the target's name in that folder
-    bool exists_ = false;    // a file stands there
-    struct stat known_ = {}; // what stood there when opened
-    bool nameless_ = false;  // the aside has no name yet
-    std::string aside_;      // the aside's name in the folder, once it has one
-    struct stat mine_ = {};  // the aside made here
-    int text_ = -1;          // the aside or the scratch file: where the text goes first
-    int place_ = -1;         // the target opened in place
-    int output_ = -1;        // the program's own descriptor written
-    FILE* stream_ = nullptr;
-    std::unique_ptr<char[]> buffer_; // the stream's
-    off_t at_ = 0;             // the stream's place in the text
-    int failed_ = 0;           // the error of the stream's first failed write
+    Way way_;
+    Target target_;
+    Aside aside_;
+    Text text_;
     std::string why_;
 };
+
+// Why the writer refuses a name before it looks at any folder (a path or a
+// name part longer than the system takes, or no name), as why() would say;
+// empty where it does not. For a road that cannot hold the name to open it.
+std::string fileWriter_refusedName(const char* path);
 
 // Opens a file to read from its start (and to read again after a rewind): a
 // regular file as it is; a FIFO, device or socket first copied whole into a
@@ -133,13 +203,19 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
 // Seams for tests: each null in the program, where the system's own call is
 // made. A test stands in for a file system that has no nameless files
 // (openNameless answering EOPNOTSUPP) or no rename that refuses to replace
-// (renameNoReplace answering EINVAL), or acts between a look at the target
+// (renameNoReplace answering EINVAL) or that refuses an extended attribute
+// (setAttribute), or acts between a look at the target
 // and the step that relies on it (meanwhile, given the step's name: "open in
-// place", or "aside made" once a named aside is made and looked at).
+// place", "aside made" once a named aside is made and looked at, "aside
+// named" once it has the name it is renamed from over the target, or "link
+// looked at" before a link of the path is read).
 struct FileWriterSeams
 {
     int (*openNameless)(int folder, int flags, mode_t mode);
     int (*renameNoReplace)(int folder, const char* from, const char* to);
     void (*meanwhile)(const char* step);
+    // Gives a new file an extended attribute (a file system that refuses one
+    // answers ENOTSUP).
+    int (*setAttribute)(int fd, const char* name, const void* value, std::size_t size);
 };
 extern FileWriterSeams fileWriter_seams;

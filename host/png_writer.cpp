@@ -4,10 +4,25 @@
 
 #include <cstdio>
 #include <png.h>
+#include <string>
 #include <vector>
 
 namespace host
 {
+
+namespace
+{
+// libpng's own error goes into the write's one line of failure, never onto a
+// line of its own.
+void keep_png_error(png_structp png, png_const_charp message)
+{
+    if (auto* said = static_cast<std::string*>(png_get_error_ptr(png)))
+    {
+        *said = message != nullptr ? message : "";
+    }
+    png_longjmp(png, 1);
+}
+} // namespace
 
 bool write_png(const Canvas& canvas, const std::string& path, std::string* error)
 {
@@ -30,7 +45,8 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     {
         return fail("cannot open " + path + (file.why().empty() ? "" : ": " + file.why()));
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    std::string pngError;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, keep_png_error, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info)
     {
@@ -63,7 +79,9 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     {
         png_destroy_write_struct(&png, &info);
         file.abandon();
-        return fail("cannot write " + path + (file.why().empty() ? "" : ": " + file.why()));
+        // The file's reason where its stream failed; else the picture library's.
+        const std::string why = !file.why().empty() ? file.why() : pngError;
+        return fail("cannot write " + path + (why.empty() ? "" : ": " + why));
     }
     png_init_io(png, file.stream());
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,

@@ -6,19 +6,34 @@
 // thread's CPU time, the system's share included, so that others' work on a
 // shared machine counts less. MORVANE_BENCH_DIR chooses the folder (else
 // /var/tmp where it is no tmpfs, as a user's files are on a disk).
+//
+// A write into a folder of 10,000 files, on a file system with nameless files
+// and on one without (the aside named from the start): by a process that has
+// written there before, and by a process's first write there (a child's, its
+// own time). And 10 MB of lines to a FIFO that `cat` reads, beside the same
+// bytes given with plain writes of 64 KiB: wall time, and the CPU time of the
+// writing thread as a counter.
 
 #include "filewriter/file_writer.h"
 #include "testing/bench/growth_ratio.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -123,8 +138,188 @@ void BM_WriterPerMegabyte(benchmark::State& state)
         text[i] = '\n';
     compare(state, text, 1, false);
 }
+int no_nameless(int, int, mode_t)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+// A folder of 10,000 files beside the bench's folder, made once.
+const std::string& crowded()
+{
+    static const std::string made = []
+    {
+        const std::string path = folder() + "/crowded";
+        mkdir(path.c_str(), 0700);
+        for (int k = 0; k < 10000; ++k)
+            write_plain(path + "/file-" + std::to_string(k) + ".txt", "x\n");
+        static const std::string removed = path;
+        std::atexit(
+            []
+            {
+                for (int k = 0; k < 10000; ++k)
+                    unlink((removed + "/file-" + std::to_string(k) + ".txt").c_str());
+                unlink((removed + "/plain.txt").c_str());
+                unlink((removed + "/kept.txt").c_str());
+                rmdir(removed.c_str());
+            });
+        return path;
+    }();
+    return made;
+}
+
+// Writes into the crowded folder by a process that has written there before.
+void BM_WriterIntoAFolderOf10000Files(benchmark::State& state)
+{
+    const bool nameless = state.range(0) != 0;
+    fileWriter_seams.openNameless = nameless ? nullptr : no_nameless;
+    const std::string text = std::string(200, 'x') + "\n";
+    const std::string kept = crowded() + "/kept.txt";
+    const std::string plain = crowded() + "/plain.txt";
+    write_kept(kept, text);
+    double keptTotal = 0.0;
+    double plainTotal = 0.0;
+    constexpr int Count = 20;
+    for (auto _ : state)
+    {
+        double keptTime = 0.0;
+        for (int k = 0; k < Count; ++k)
+        {
+            growth::Stopwatch p;
+            const bool plainWritten = write_plain(plain, text);
+            plainTotal += p.seconds();
+            growth::Stopwatch w;
+            const bool keptWritten = write_kept(kept, text);
+            keptTime += w.seconds();
+            if (!plainWritten || !keptWritten)
+            {
+                state.SkipWithError("a write failed");
+                fileWriter_seams.openNameless = nullptr;
+                return;
+            }
+        }
+        state.SetIterationTime(keptTime / Count);
+        keptTotal += keptTime;
+    }
+    fileWriter_seams.openNameless = nullptr;
+    const double writes = static_cast<double>(state.iterations()) * Count;
+    state.counters["us_per_file"] = 1e6 * keptTotal / writes;
+    state.counters["ratio"] = plainTotal > 0 ? keptTotal / plainTotal : 0.0;
+}
+
+// A process's first write into the crowded folder: a child's, timed by itself.
+void BM_WriterFirstWriteIntoAFolderOf10000Files(benchmark::State& state)
+{
+    const bool nameless = state.range(0) != 0;
+    const std::string text = std::string(200, 'x') + "\n";
+    const std::string kept = crowded() + "/kept.txt";
+    write_kept(kept, text);
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        int answer[2];
+        if (pipe(answer) != 0)
+        {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            fileWriter_seams.openNameless = nameless ? nullptr : no_nameless;
+            growth::Stopwatch w;
+            const bool written = write_kept(kept, text);
+            const double seconds = written ? w.seconds() : -1.0;
+            const ssize_t n = write(answer[1], &seconds, sizeof seconds);
+            _exit(n == sizeof seconds ? 0 : 1);
+        }
+        close(answer[1]);
+        double seconds = -1.0;
+        const ssize_t n = read(answer[0], &seconds, sizeof seconds);
+        close(answer[0]);
+        waitpid(child, nullptr, 0);
+        if (n != sizeof seconds || seconds < 0)
+        {
+            state.SkipWithError("a write failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["us_per_file"] = 1e6 * total / static_cast<double>(state.iterations());
+}
+
+// 10 MB of lines of 61 bytes to a FIFO that `cat` reads (into /dev/null), by
+// the writer or (range 0) by plain writes of 64 KiB.
+void BM_TenMegabytesToAFifoReadByCat(benchmark::State& state)
+{
+    const bool kept = state.range(0) != 0;
+    std::string text(10 << 20, 'x');
+    for (std::size_t i = 60; i < text.size(); i += 61)
+        text[i] = '\n';
+    text.back() = '\n';
+    const std::string fifo = folder() + "/fifo";
+    unlink(fifo.c_str());
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+    {
+        state.SkipWithError("no FIFO");
+        return;
+    }
+    double cpu = 0.0;
+    for (auto _ : state)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char cat[] = "cat";
+        std::string named = fifo;
+        char* argv[] = {cat, named.data(), nullptr};
+        pid_t reader = 0;
+        // Held open to read until cat has it open too; it reads nothing.
+        const int held = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int spawned = posix_spawnp(&reader, "cat", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0 || held < 0)
+        {
+            state.SkipWithError("no cat");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        growth::Stopwatch w;
+        bool written = false;
+        if (kept)
+            written = write_kept(fifo, text);
+        else
+        {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            std::size_t done = 0;
+            while (fd >= 0 && done < text.size())
+            {
+                const ssize_t n = write(fd, text.data() + done, std::min<std::size_t>(1 << 16, text.size() - done));
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+            written = fd >= 0 && done == text.size() && close(fd) == 0;
+        }
+        cpu += w.seconds();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        close(held);
+        waitpid(reader, nullptr, 0);
+        if (!written)
+        {
+            state.SkipWithError("a write failed");
+            return;
+        }
+    }
+    unlink(fifo.c_str());
+    state.counters["cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
+}
 } // namespace
 
 BENCHMARK(BM_WriterPerFileReplaced)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_WriterPerFileNew)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_WriterPerMegabyte)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriterIntoAFolderOf10000Files)->Arg(1)->Arg(0)->ArgName("nameless")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_WriterFirstWriteIntoAFolderOf10000Files)->Arg(1)->Arg(0)->ArgName("nameless")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_TenMegabytesToAFifoReadByCat)->Arg(1)->Arg(0)->ArgName("writer")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

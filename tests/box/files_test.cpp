@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -374,6 +375,7 @@ TEST_F(FilterFiles, AnEnvelopeHoldsAsManyPointsAsItsTrack)
     EXPECT_EQ(data->filterTrack().getMaxSize(), static_cast<int>(data->getVectorSize()));
 }
 
+// A name too long to hold is refused as every road refuses it, said why.
 TEST_F(FilterFiles, OverlongPathsAreReported)
 {
     const std::string name(3000, 'a');
@@ -381,9 +383,23 @@ TEST_F(FilterFiles, OverlongPathsAreReported)
     ASSERT_TRUE(send(x, "readfilter " + name));
     const auto lines = console();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "morvane: error: cannot write filter config to file " + name);
+    EXPECT_EQ(lines[0], "morvane: error: cannot write filter config to file " + name +
+                            ": a name part longer than 255 bytes");
     EXPECT_EQ(lines[1], "morvane: error: cannot load filer config from file " + name);
     EXPECT_EQ(envelopeTimes().size(), 2u);
+
+    std::string deep = folder.string();
+    while (deep.size() < PATH_MAX)
+        deep += "/" + std::string(200, 'd');
+    deep.resize(PATH_MAX);
+    for (const char* message : {"writefilter", "writeweights"})
+    {
+        SCOPED_TRACE(message);
+        ASSERT_TRUE(send(x, std::string(message) + " " + deep));
+        const std::string what = std::string(message) == "writefilter" ? "filter config" : "filter weights";
+        EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot write " + what + " to file " + deep +
+                                                      ": a path longer than 4095 bytes"});
+    }
 }
 
 TEST_F(FilterFiles, DialogsAnswerWithoutAName)

@@ -38,6 +38,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@ using testproc::drain;
 using testproc::in_child;
 using testproc::left_out;
 using testproc::Nobody;
+using testproc::send_as_nobody;
 
 class Folder
 {
@@ -134,6 +136,15 @@ bool write_text(FileWriter* writer, const std::string& path, const std::string& 
 {
     FILE* stream = writer->open(path.c_str()) ? writer->stream() : nullptr;
     return stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+// What a test does at a step of the writer (fileWriter_seams.meanwhile).
+std::function<void()> gMeanwhile;
+std::string gMeanwhileStep = "open in place";
+void run_meanwhile(const char* step)
+{
+    if (gMeanwhile && gMeanwhileStep == step)
+        gMeanwhile();
 }
 
 // A whole write: "written", or why not.
@@ -496,7 +507,8 @@ TEST(FileWriter, EveryRefusalAndFailureSaysWhy)
                  return "left out: " + unmade;
              put(f.file("old.txt"), "old\n");
              fill(f.file("fill"), 0);
-             return written(f.file("old.txt"), text) + ", " + text_of(f.file("old.txt"));
+             const std::string answer = written(f.file("old.txt"), text);
+             return answer + ", " + text_of(f.file("old.txt"));
          },
          "no room left on the device, old\n"},
         // A road that checks nothing: room made again before the commit, the
@@ -525,6 +537,74 @@ TEST(FileWriter, EveryRefusalAndFailureSaysWhy)
              return writer.commit() ? "committed" : writer.why();
          },
          "a write into it failed", [](const Folder& f) { EXPECT_FALSE(fs::exists(f.file("new.txt"))); }},
+        // A path through a link is walked part by part by the writer itself.
+        {"a file as a folder of a path walked by hand", false,
+         [&](const Folder& f)
+         {
+             fs::create_directory(f.file("dir"));
+             put(f.file("dir/a.txt"), "a\n");
+             ::symlink("dir", f.file("ln").c_str());
+             return written(f.file("ln/a.txt/x"), "x\n") + ", " + written(f.file("ln/a.txt/"), "x\n");
+         },
+         "a part of the path is not a folder, a part of the path is not a folder",
+         [](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("dir/a.txt")), "a\n");
+             EXPECT_EQ(names_in(f.file("dir")), std::vector<std::string>{"a.txt"});
+         }},
+        // A link found to be one, then swapped for a folder before it is read.
+        {"a link swapped for a folder while the path is walked", false,
+         [&](const Folder& f)
+         {
+             fs::create_directory(f.file("dir"));
+             ::symlink("dir", f.file("ln").c_str());
+             gMeanwhile = [&]
+             {
+                 static_cast<void>(::rename(f.file("ln").c_str(), f.file("old-ln").c_str()));
+                 fs::create_directory(f.file("ln"));
+                 gMeanwhile = nullptr;
+             };
+             gMeanwhileStep = "link looked at";
+             fileWriter_seams.meanwhile = run_meanwhile;
+             const std::string answer = written(f.file("ln/x.txt"), "x\n");
+             fileWriter_seams.meanwhile = nullptr;
+             gMeanwhileStep = "open in place";
+             return answer;
+         },
+         "written", [](const Folder& f) { EXPECT_EQ(text_of(f.file("ln/x.txt")), "x\n"); }},
+        {"a new name in the process table", false,
+         [&](const Folder&) { return written("/proc/morvane-new", "x\n") + ", " + written("/proc/self/morvane-new", "x\n"); },
+         "the kernel's process table (/proc) takes no new file, the kernel's process table (/proc) takes no new file"},
+        {"a file of the process table", false, [&](const Folder&) { return written("/proc/self/comm", "x\n"); },
+         "it is a file of the kernel's process table (/proc)"},
+        {"a target another file is mounted on", true,
+         [&](const Folder& f)
+         {
+             put(f.file("target"), "target\n");
+             put(f.file("other"), "other\n");
+             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 ::mount(f.file("other").c_str(), f.file("target").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                 return std::string("left out: no file of the test's own can be mounted");
+             const std::string answer = written(f.file("target"), "x\n") + ", " + text_of(f.file("target"));
+             ::umount(f.file("target").c_str());
+             return answer;
+         },
+         "a file system is mounted on it, other\n",
+         [](const Folder& f) { EXPECT_EQ(text_of(f.file("target")), "target\n"); }},
+        // No inode for a new file: the file is not written where it stands either.
+        {"a device out of inodes", true,
+         [&](const Folder& f)
+         {
+             const std::string unmade = own_disk(f.path(), "size=1m,nr_inodes=16", false);
+             if (!unmade.empty())
+                 return "left out: " + unmade;
+             put(f.file("old.txt"), "old\n");
+             for (int k = 0; k < 32; ++k)
+                 put(f.file("n" + std::to_string(k)), "");
+             const std::string answer = written(f.file("old.txt"), "new\n");
+             return answer + ", " + text_of(f.file("old.txt"));
+         },
+         "no room left on the device, old\n"},
     };
     for (const Row& row : rows)
     {
@@ -570,8 +650,10 @@ TEST(FileWriter, FoldersOpenToAllHoldNoTrapForTheWriter)
         const char* what;
         std::function<std::string(const Folder&)> make; // sets the row up: the path to write
         std::string refusedAt;                           // the link refused, or empty
-        std::string answer;                              // else the write's
+        std::string answer;                              // else the write's ("{folder}": what the folder is)
         std::function<void(const Folder&)> check;
+        std::function<void(const Folder&)> meanwhile = nullptr; // between the write's open and its commit
+        const char* refusedAs = "another user's link";           // what the refused link is
     };
     const auto link = [](const Folder& f, const std::string& to, const std::string& name, uid_t by)
     {
@@ -588,8 +670,15 @@ TEST(FileWriter, FoldersOpenToAllHoldNoTrapForTheWriter)
         EXPECT_EQ(text_of(f.file("root/f.txt")), "text\n");
         EXPECT_EQ(lstat_of(f.file("root/f.txt")).st_mode & 07777, 0600u);
     };
-    const auto through = [](const Folder& f, const std::string& name)
-    { return "it goes through " + f.file(name) + ", another user's link in a folder open to all"; };
+    const auto through = [](const Folder& f, const std::string& name, const std::string& as)
+    { return "it goes through " + f.file(name) + ", " + as + " in {folder}"; };
+    // A second name of root's own link or FIFO, made by a user (where the
+    // kernel lets anyone link anything).
+    const auto second_name = [](const Folder& f, const std::string& of, const std::string& name)
+    {
+        fs::create_directories(f.file("etc"));
+        ASSERT_EQ(::linkat(AT_FDCWD, f.file(of).c_str(), AT_FDCWD, f.file(name).c_str(), 0), 0) << std::strerror(errno);
+    };
     const Row rows[] = {
         {"another user's link to a folder, in the middle of the path",
          [&](const Folder& f)
@@ -640,7 +729,7 @@ TEST(FileWriter, FoldersOpenToAllHoldNoTrapForTheWriter)
              put(f.file("sticky/t"), "the user's\n", user, 0600);
              return f.file("sticky/t");
          },
-         "", "it is another user's file in a folder open to all",
+         "", "it is another user's file in {folder}",
          [](const Folder& f)
          {
              EXPECT_EQ(text_of(f.file("sticky/t")), "the user's\n");
@@ -654,7 +743,7 @@ TEST(FileWriter, FoldersOpenToAllHoldNoTrapForTheWriter)
              reader = ::open(f.file("sticky/p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
              return f.file("sticky/p");
          },
-         "", "it is another user's FIFO in a folder open to all",
+         "", "it is another user's FIFO in {folder}",
          [&](const Folder&) { EXPECT_EQ(drain(reader), ""); }},
         {"the folder owner's file",
          [&](const Folder& f)
@@ -667,6 +756,53 @@ TEST(FileWriter, FoldersOpenToAllHoldNoTrapForTheWriter)
          {
              EXPECT_EQ(text_of(f.file("sticky/o")), "text\n");
              EXPECT_EQ(lstat_of(f.file("sticky/o")).st_uid, owner);
+         }},
+        {"a second name of root's link to root's folder, in the middle of the path",
+         [&](const Folder& f)
+         {
+             fs::create_directories(f.file("etc"));
+             link(f, f.file("root"), "etc/rl", 0);
+             second_name(f, "etc/rl", "sticky/x");
+             return f.file("sticky/x/f.txt");
+         },
+         "sticky/x", "", roots_kept, nullptr, "a link with a second name"},
+        {"a second name of root's link to root's file, the last name",
+         [&](const Folder& f)
+         {
+             fs::create_directories(f.file("etc"));
+             link(f, f.file("root/f.txt"), "etc/rf", 0);
+             second_name(f, "etc/rf", "sticky/y");
+             return f.file("sticky/y");
+         },
+         "sticky/y", "", roots_kept, nullptr, "a link with a second name"},
+        {"a second name of root's FIFO with a reader",
+         [&](const Folder& f)
+         {
+             ::mkfifo(f.file("root/q").c_str(), 0600);
+             reader = ::open(f.file("root/q").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             second_name(f, "root/q", "sticky/q");
+             return f.file("sticky/q");
+         },
+         "", "it is a FIFO with a second name in {folder}",
+         [&](const Folder&) { EXPECT_EQ(drain(reader), ""); }},
+        // A third user puts a file of theirs at the name of the folder
+        // owner's file while root writes it.
+        {"the folder owner's file, a third user's put at its name before the commit",
+         [&](const Folder& f)
+         {
+             put(f.file("sticky/o"), "the owner's\n", owner, 0644);
+             return f.file("sticky/o");
+         },
+         "", "it is another user's file in {folder}",
+         [&](const Folder& f)
+         {
+             EXPECT_EQ(text_of(f.file("sticky/o")), "the user's\n");
+             EXPECT_EQ(lstat_of(f.file("sticky/o")).st_uid, user);
+         },
+         [&](const Folder& f)
+         {
+             ::unlink(f.file("sticky/o").c_str());
+             put(f.file("sticky/o"), "the user's\n", user, 0600);
          }},
         {"root's own file, and a new file",
          [&](const Folder& f)
@@ -682,24 +818,183 @@ TEST(FileWriter, FoldersOpenToAllHoldNoTrapForTheWriter)
              EXPECT_EQ(text_of(f.file("sticky/new")), "text\n");
          }},
     };
+    // Open to all (as /tmp), or to the owner's group (the kernel's guards at
+    // their strictest setting concern those too).
+    const struct
+    {
+        mode_t mode;
+        const char* words;
+    } sticky[] = {{01777, "a folder open to all"}, {01770, "a folder open to its group"}};
+    for (const auto& kind : sticky)
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(row.what) + ", " + kind.words);
+            Folder f;
+            fs::create_directory(f.file("sticky"));
+            ASSERT_EQ(::chown(f.file("sticky").c_str(), owner, owner), 0);
+            ASSERT_EQ(::chmod(f.file("sticky").c_str(), kind.mode), 0);
+            fs::create_directory(f.file("root"));
+            ASSERT_EQ(::chmod(f.file("root").c_str(), 0700), 0);
+            put(f.file("root/f.txt"), "root's\n", 0, 0600);
+            const std::string path = row.make(f);
+            std::string answer = row.refusedAt.empty() ? row.answer : through(f, row.refusedAt, row.refusedAs);
+            const std::size_t words = answer.find("{folder}");
+            if (words != std::string::npos)
+                answer.replace(words, 8, kind.words);
+            FileWriter writer;
+            std::string said = "written";
+            if (!write_text(&writer, path, "text\n"))
+                said = writer.why();
+            else
+            {
+                if (row.meanwhile)
+                    row.meanwhile(f);
+                if (!writer.commit())
+                    said = writer.why();
+            }
+            EXPECT_EQ(said, answer);
+            row.check(f);
+            if (reader >= 0)
+                ::close(reader);
+            reader = -1;
+            for (const auto& entry : fs::recursive_directory_iterator(f.path()))
+                EXPECT_EQ(entry.path().filename().string().find(".morvane-"), std::string::npos) << entry.path();
+        }
+}
+
+// An access ACL in the kernel's form: its owner's, one user's, its group's,
+// the mask and everyone else's rights.
+std::string access_acl(unsigned ownerRights, uid_t user, unsigned userRights, unsigned groupRights,
+                       unsigned otherRights)
+{
+    std::string acl;
+    const auto add = [&](std::uint32_t value, int bytes)
+    {
+        for (int k = 0; k < bytes; ++k)
+            acl += static_cast<char>((value >> (8 * k)) & 0xff);
+    };
+    const auto entry = [&](std::uint16_t tag, std::uint16_t rights, std::uint32_t id)
+    {
+        add(tag, 2);
+        add(rights, 2);
+        add(id, 4);
+    };
+    add(2, 4); // the form's version
+    entry(0x01, static_cast<std::uint16_t>(ownerRights), 0xffffffffu);
+    entry(0x02, static_cast<std::uint16_t>(userRights), user);
+    entry(0x04, static_cast<std::uint16_t>(groupRights), 0xffffffffu);
+    entry(0x10, static_cast<std::uint16_t>(groupRights), 0xffffffffu);
+    entry(0x20, static_cast<std::uint16_t>(otherRights), 0xffffffffu);
+    return acl;
+}
+
+// A file's extended attributes, each as "name=value", in the order listed.
+std::vector<std::string> attributes_of(const std::string& path)
+{
+    std::vector<std::string> found;
+    char names[4096];
+    const ssize_t n = ::llistxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+    {
+        char value[4096];
+        const ssize_t length = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
+        found.push_back(std::string(names + at) + "=" + std::string(value, length > 0 ? static_cast<std::size_t>(length) : 0));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+int refuse_the_acl(int fd, const char* name, const void* value, std::size_t size)
+{
+    if (std::strcmp(name, "system.posix_acl_access") == 0)
+    {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return ::fsetxattr(fd, name, value, size, 0);
+}
+
+// A replaced file keeps what guards it: a file of root's of mode 640 whose
+// ACL shuts a member of its group out, with an attribute of its own, comes
+// back with both, on every file system; where its ACL cannot be given to a new
+// file, the file is written where it stands (it keeps them) or, with a second
+// link, refused with the reason. A file without them is written as before.
+TEST(FileWriter, AReplacedFileKeepsItsAttributesAndItsAcl)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give a file to a group and try it as the user shut out";
+    const Nobody member; // of the file's group, shut out by its ACL
+    const std::string acl = access_acl(6, member.uid, 0, 4, 0);
+    struct Row
+    {
+        const char* what;
+        FileSystem system;
+        bool guarded;          // the file has the ACL and the attribute
+        bool refuseTheAcl;     // a file system that gives no new file the ACL
+        bool secondLink;       // another name leads to the file
+        std::string answer;
+        bool replaced;         // a new file took the name (else the file is the same)
+    };
+    const Row rows[] = {
+        {"an ACL and an attribute, nameless files", FileSystems[0], true, false, false, "written", true},
+        {"an ACL and an attribute, named asides", FileSystems[1], true, false, false, "written", true},
+        {"an ACL and an attribute, named asides, no rename that refuses to replace", FileSystems[2], true, false,
+         false, "written", true},
+        {"neither", FileSystems[0], false, false, false, "written", true},
+        {"an ACL no new file takes, one link", FileSystems[0], true, true, false, "written", false},
+        {"an ACL no new file takes, a second link", FileSystems[0], true, true, true,
+         "its extended attribute system.posix_acl_access cannot be given to a new file: the file system refuses "
+         "it, and it has another link, which writing it where it stands would change too",
+         false},
+    };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
         Folder f;
-        fs::create_directory(f.file("sticky"));
-        ASSERT_EQ(::chown(f.file("sticky").c_str(), owner, owner), 0);
-        ASSERT_EQ(::chmod(f.file("sticky").c_str(), 01777), 0);
-        fs::create_directory(f.file("root"));
-        ASSERT_EQ(::chmod(f.file("root").c_str(), 0700), 0);
-        put(f.file("root/f.txt"), "root's\n", 0, 0600);
-        const std::string path = row.make(f);
-        EXPECT_EQ(written(path, "text\n"), row.refusedAt.empty() ? row.answer : through(f, row.refusedAt));
-        row.check(f);
-        if (reader >= 0)
-            ::close(reader);
-        reader = -1;
-        for (const auto& entry : fs::recursive_directory_iterator(f.path()))
-            EXPECT_EQ(entry.path().filename().string().find(".morvane-"), std::string::npos) << entry.path();
+        const std::string file = f.file("root.txt");
+        put(file, "root's\n", 0, 0640);
+        ASSERT_EQ(::chown(file.c_str(), 0, member.gid), 0);
+        if (row.guarded)
+        {
+            if (::setxattr(file.c_str(), "user.note", "kept", 4, 0) != 0 ||
+                ::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+            {
+                std::cout << "left out, the file system keeps no attribute: " << row.what << "\n";
+                continue;
+            }
+        }
+        if (row.secondLink)
+        {
+            ASSERT_EQ(::link(file.c_str(), f.file("other.txt").c_str()), 0);
+        }
+        const std::vector<std::string> before = attributes_of(file);
+        const ino_t inode = lstat_of(file).st_ino;
+        std::string answer;
+        {
+            const AsIfOn on(row.system);
+            fileWriter_seams.setAttribute = row.refuseTheAcl ? refuse_the_acl : nullptr;
+            answer = written(file, "root's new text\n");
+            fileWriter_seams.setAttribute = nullptr;
+        }
+        EXPECT_EQ(answer, row.answer);
+        EXPECT_EQ(text_of(file), answer == "written" ? "root's new text\n" : "root's\n");
+        EXPECT_EQ(attributes_of(file), before);
+        EXPECT_EQ(before.size(), row.guarded ? 2u : 0u);
+        EXPECT_EQ(lstat_of(file).st_ino != inode, row.replaced);
+        EXPECT_EQ(lstat_of(file).st_mode & 07777, 0640u);
+        EXPECT_EQ(lstat_of(file).st_gid, member.gid);
+        // The member of the group reads it only where no ACL shuts them out.
+        const std::vector<std::string> read = send_as_nobody(
+            [&]
+            {
+                const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                const std::string said = fd >= 0 ? "read" : std::strerror(errno);
+                if (fd >= 0)
+                    ::close(fd);
+                return std::vector<std::string>{said};
+            });
+        EXPECT_EQ(read, std::vector<std::string>{row.guarded ? std::strerror(EACCES) : "read"});
+        EXPECT_TRUE(asides_in(f.path()).empty());
     }
 }
 
@@ -846,62 +1141,162 @@ TEST(FileWriter, InPlaceOnlyWhereNoNewNameIsTakenAndNeverThroughASecondLink)
     }
 }
 
-// A write killed midway leaves nothing beside its target, which stays as it
-// was; where the aside had to be named, the next write into the folder
-// removes it, but never the aside of a writer still at work.
-TEST(FileWriter, AKilledWriteLeavesNothingBehind)
+// Starts a writer of `text` to `target` in a child process that stops, to be
+// killed, once it has written half the text (`step` null) or at the writer's
+// step `step`; answers the child once it stands there.
+pid_t writer_stopped_at(const std::string& target, const std::string& text, const char* step)
 {
-    const std::string text(4 << 20, 'k');
-    for (const FileSystem& system : FileSystems)
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t writer = ::fork();
+    if (writer == 0)
     {
-        SCOPED_TRACE(system.what);
-        const AsIfOn on(system);
-        Folder f;
-        put(f.file("target"), "before\n");
-        // A writer that has written a part of the text and waits to be killed.
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t writer = ::fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0)
+        ::alarm(30);
+        const auto stop = [&]
         {
-            ::alarm(30);
-            FileWriter w;
-            write_text(&w, f.file("target"), text.substr(0, text.size() / 2));
-            std::fflush(w.stream());
             const ssize_t n = ::write(ready[1], "w", 1);
             static_cast<void>(n);
             ::pause();
-            ::_exit(0);
+        };
+        FileWriter w;
+        if (step == nullptr)
+        {
+            write_text(&w, target, text.substr(0, text.size() / 2));
+            std::fflush(w.stream());
+            stop();
         }
-        ::close(ready[1]);
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        ::close(ready[0]);
-
-        // Another writer at work in the same folder meanwhile keeps its aside.
-        FileWriter busy;
-        ASSERT_TRUE(write_text(&busy, f.file("busy"), "busy\n"));
-        ::kill(writer, SIGKILL);
-        int status = 0;
-        ::waitpid(writer, &status, 0);
-        EXPECT_EQ(written(f.file("later"), "later\n"), "written");
-        EXPECT_TRUE(busy.commit()) << busy.why();
-        EXPECT_EQ(names_in(f.path()), (std::vector<std::string>{"busy", "later", "target"}));
-        EXPECT_EQ(text_of(f.file("target")), "before\n");
-        EXPECT_EQ(text_of(f.file("busy")), "busy\n");
+        gMeanwhileStep = step != nullptr ? step : "";
+        gMeanwhile = stop;
+        fileWriter_seams.meanwhile = run_meanwhile;
+        write_text(&w, target, text);
+        w.commit();
+        ::_exit(0);
     }
+    ::close(ready[1]);
+    char c = 0;
+    const bool stopped = writer > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    if (!stopped && writer > 0)
+    {
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+    }
+    return stopped ? writer : -1;
+}
+
+void kill_and_wait(pid_t child)
+{
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+// A write killed midway leaves its target as it was and nothing beside it,
+// or, killed while its aside has a name (on a file system without nameless
+// files, or between the aside's naming and its rename over the target), an
+// aside that the first write of a later process into the folder removes, but
+// never the aside of a writer still at work.
+TEST(FileWriter, AKilledWriteLeavesNothingBehind)
+{
+    const std::string text(4 << 20, 'k');
+    const struct
+    {
+        const char* what;
+        const char* step;
+    } kills[] = {{"half written", nullptr}, {"its aside named", "aside named"}};
+    for (const FileSystem& system : FileSystems)
+        for (const auto& kill : kills)
+        {
+            SCOPED_TRACE(std::string(system.what) + ", killed " + kill.what);
+            const AsIfOn on(system);
+            Folder f;
+            put(f.file("target"), "before\n");
+            const pid_t writer = writer_stopped_at(f.file("target"), text, kill.step);
+            ASSERT_GT(writer, 0);
+            // Another writer at work in the same folder meanwhile keeps its aside.
+            FileWriter busy;
+            ASSERT_TRUE(write_text(&busy, f.file("busy"), "busy\n"));
+            kill_and_wait(writer);
+            if (system.nameless && kill.step == nullptr)
+            {
+                EXPECT_EQ(asides_in(f.path()), std::vector<std::string>{});
+            }
+            const std::vector<std::string> later = in_child([] { return std::string(); },
+                                                            [&] { return std::vector<std::string>{written(f.file("later"), "later\n")}; });
+            EXPECT_EQ(later, std::vector<std::string>{"written"});
+            EXPECT_TRUE(busy.commit()) << busy.why();
+            EXPECT_EQ(names_in(f.path()), (std::vector<std::string>{"busy", "later", "target"}));
+            EXPECT_EQ(text_of(f.file("target")), "before\n");
+            EXPECT_EQ(text_of(f.file("busy")), "busy\n");
+        }
+}
+
+// The sweep takes only what the writer made: a file of one link by an
+// aside's name, of the writer's user, or (for root) root's aside given
+// another user, whose mark only root can make; never another user's file by
+// that name, nor a name of another form, nor a file with a second link.
+TEST(FileWriter, TheSweepTakesOnlyTheWritersOwnAsides)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave files of another user's";
+    const Nobody user;
+    Folder f;
+    ASSERT_EQ(::chmod(f.path().c_str(), 0755), 0);
+    struct Row
+    {
+        const char* name;
+        uid_t owner;
+        bool marked;
+        bool secondLink;
+        bool taken;
+    };
+    const Row rows[] = {
+        {".morvane-1111111111111111.part", 0, false, false, true},
+        {".morvane-2222222222222222.part", user.uid, true, false, true},
+        {".morvane-0123456789abcdef.part", user.uid, false, false, false},
+        {".morvane-note.part", 0, false, false, false},
+        {".morvane-3333333333333333.part", 0, false, true, false},
+    };
+    for (const Row& row : rows)
+    {
+        put(f.file(row.name), "left\n", row.owner, 0600);
+        if (row.marked)
+        {
+            ASSERT_EQ(::setxattr(f.file(row.name).c_str(), "trusted.morvane.aside", "", 0, 0), 0);
+        }
+        if (row.secondLink)
+        {
+            ASSERT_EQ(::link(f.file(row.name).c_str(), f.file("second").c_str()), 0);
+        }
+    }
+    // Root's write of the user's file, killed between its aside's naming and
+    // its rename: the aside left is the user's, marked root's.
+    put(f.file("users.txt"), "the user's\n", user.uid, 0644);
+    const pid_t writer = writer_stopped_at(f.file("users.txt"), "root's text\n", "aside named");
+    ASSERT_GT(writer, 0);
+    kill_and_wait(writer);
+    std::vector<std::string> left;
+    for (const std::string& name : asides_in(f.path()))
+        if (lstat_of(f.file(name)).st_uid == user.uid && name != rows[1].name && name != rows[2].name)
+            left.push_back(name);
+    ASSERT_EQ(left.size(), 1u);
+
+    const std::vector<std::string> later = in_child([] { return std::string(); },
+                                                    [&] { return std::vector<std::string>{written(f.file("later"), "later\n")}; });
+    EXPECT_EQ(later, std::vector<std::string>{"written"});
+    for (const Row& row : rows)
+        EXPECT_EQ(fs::exists(f.file(row.name)), !row.taken) << row.name;
+    EXPECT_FALSE(fs::exists(f.file(left[0])));
+    EXPECT_EQ(text_of(f.file("users.txt")), "the user's\n");
+    // A whole write leaves no mark on the file it put in place.
+    EXPECT_EQ(written(f.file("users.txt"), "root's text\n"), "written");
+    EXPECT_EQ(attributes_of(f.file("users.txt")), std::vector<std::string>{});
 }
 
 // A FIFO or device looked at, then swapped for another node before it is
 // opened to be written where it stands, is refused: the node opened is the
 // one looked at.
-std::function<void()> gMeanwhile;
-void run_meanwhile(const char* step)
-{
-    if (gMeanwhile && std::strcmp(step, "open in place") == 0)
-        gMeanwhile();
-}
 
 TEST(FileWriter, ANodeSwappedBeforeItIsOpenedIsRefused)
 {

@@ -4,6 +4,7 @@
 #include "host/testing.h"
 #include "tests/host/test_box.h"
 #include "testing/threads/bounded_wait.h"
+#include "testing/process/child_process.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1575,6 +1579,52 @@ TEST_F(HostTest, PngHoldsTheCanvas)
 
     EXPECT_FALSE(host::write_png(c, "/nonexistent-folder/x.png", &error));
     EXPECT_FALSE(host::write_png(host::Canvas{}, path.string(), &error));
+}
+
+// A picture that does not fit the disk fails on one line, the file writer's
+// reason at its end: the picture library says nothing of its own.
+TEST(PngWriter, AFullDiskIsOneLineWithItsReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a small disk of the test's own";
+    const auto folder = std::filesystem::temp_directory_path() / ("host_tests_full_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "x.png").string();
+    const std::vector<std::string> said = testproc::in_child(
+        [&]
+        {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+                return std::string("no file system of the test's own can be mounted");
+            return std::string();
+        },
+        [&]
+        {
+            // Noise, which no compression makes small: far more than the disk holds.
+            host::Canvas c;
+            c.width = 256;
+            c.height = 256;
+            std::mt19937 noise(7);
+            for (int i = 0; i < c.width * c.height; ++i)
+                c.pixels.push_back(0xff000000u | (noise() & 0xffffffu));
+            // What the write puts on standard error, caught in a file.
+            std::FILE* caught = std::tmpfile();
+            const int kept = ::dup(2);
+            ::dup2(::fileno(caught), 2);
+            std::string error;
+            const bool written = host::write_png(c, path, &error);
+            std::fflush(stderr);
+            ::dup2(kept, 2);
+            std::rewind(caught);
+            std::string stderrText;
+            for (int ch = 0; (ch = std::fgetc(caught)) != EOF;)
+                stderrText += static_cast<char>(ch);
+            return std::vector<std::string>{written ? "written" : error, stderrText};
+        });
+    std::filesystem::remove_all(folder);
+    if (testproc::left_out(said))
+        return;
+    EXPECT_EQ(said, (std::vector<std::string>{"cannot write " + path + ": no room left on the device", ""}));
 }
 
 TEST_F(HostTest, SetRectsWriteTheirOwnRect)
