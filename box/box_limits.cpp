@@ -672,8 +672,8 @@ bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const c
                             const std::function<void()>& alsoTaken)
 {
     // Measured without the data lock, on a copy of the values taken under it: the
-    // filterbank built to measure a value, the probe of the memory the system gives and
-    // the search for the values a refusal names all take long, and the lists go on
+    // room taken for a value's filterbank, the probe of the memory the system gives and
+    // the search for the values a refusal names take time, and the lists go on
     // meanwhile. The value is taken under the lock, if nothing changed the values meanwhile.
     vectorhistorySt* vh = &box->vh;
     for (int attempt = 1;; ++attempt)
@@ -704,14 +704,14 @@ bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const c
         bool shortOfMemory = false;
         if (fault.empty())
         {
-            std::optional<wavelet::Filterbank> before;
+            WaveletDataContainer::Room before;
             {
                 VectorHistoryDataLock lock(vh);
                 if (model.analysisValues() != now)
                     continue;
                 before = model.giveUpMeasured();
             }
-            before.reset();
+            before.release();
             WaveletDataContainer::Measured measured;
             fault = WaveletDataContainer::measure(next, planned, &measured);
             shortOfMemory = !fault.empty();
