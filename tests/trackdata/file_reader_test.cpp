@@ -18,7 +18,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -72,7 +74,26 @@ TEST(FileReader, StreamsAreReadWholeWithinTheirBound)
              return name;
          },
          1000, true, "", false},
-        {"a folder", [&] { return dir.folder(); }, 1000, false, ""},
+        // Each refusal says why, as a write's does.
+        {"a folder", [&] { return dir.folder(); }, 1000, false, "it is a folder"},
+        {"a socket", [&]
+         {
+             const std::string name = dir.file("socket");
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
+             EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(s);
+             return name;
+         },
+         1000, false, "it is a socket"},
+        {"no file of that name", [&] { return dir.file("none.txt"); }, 1000, false, "no such file"},
+        {"no folder of that name", [&] { return dir.file("none/f.txt"); }, 1000, false,
+         "no such folder"},
+        {"a name part of 256 bytes", [&] { return dir.file(std::string(256, 'n')); }, 1000, false,
+         "a name part longer than 255 bytes"},
+        {"an empty name", [] { return std::string(); }, 1000, false, "no name given"},
     };
     FileWriter::setStallLimit(20000);
     for (const Row& row : rows)
