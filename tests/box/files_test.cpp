@@ -66,6 +66,21 @@ protected:
     }
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    // What the box says to a message sent, by the user without rights where asked (and
+    // the test runs as root, who has every right).
+    std::vector<std::string> sendAs(const std::string& message, bool asNobody)
+    {
+        if (asNobody && ::geteuid() == 0)
+            return send_as_nobody(
+                [&]
+                {
+                    send(x, message);
+                    return console();
+                });
+        send(x, message);
+        return console();
+    }
     // The numbers of each line of a file.
     static std::vector<std::vector<double>> numbers(const std::string& p)
     {
@@ -458,14 +473,8 @@ TEST_F(FilterFiles, ReadsThatFailSayWhy)
         {"a socket",
          [&]
          {
-             const std::string name = path("socket");
-             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
-             EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-             ::close(s);
-             return name;
+             EXPECT_TRUE(make_socket(path("socket")));
+             return path("socket");
          },
          "it is a socket"},
         {"a file its reader may not read",
@@ -484,25 +493,11 @@ TEST_F(FilterFiles, ReadsThatFailSayWhy)
         {"no such file in the search path", [] { return std::string("missing.txt"); },
          "no such file in the search path"},
     };
-    const bool root = ::geteuid() == 0;
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
         const std::string name = row.make();
-        const std::string message = "readfilter " + name;
-        std::vector<std::string> said;
-        if (row.asNobody && root)
-            said = send_as_nobody(
-                [&]
-                {
-                    send(x, message);
-                    return console();
-                });
-        else
-        {
-            send(x, message);
-            said = console();
-        }
+        const std::vector<std::string> said = sendAs("readfilter " + name, row.asNobody);
         if (left_out(said))
             continue;
         const std::string shown = name == "\"\"" ? "" : name;
@@ -861,21 +856,7 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
         }
         const std::string name = t.make();
         const std::string message = "writefilter " + name;
-        std::vector<std::string> said;
-        if (t.send)
-            said = t.send(message);
-        else if (t.asNobody && root)
-            said = send_as_nobody(
-                [&]
-                {
-                    send(x, message);
-                    return console();
-                });
-        else
-        {
-            send(x, message);
-            said = console();
-        }
+        const std::vector<std::string> said = t.send ? t.send(message) : sendAs(message, t.asNobody);
         if (left_out(said))
             continue;
         t.check(name, said);

@@ -4,6 +4,7 @@
 #include "test_files.h"
 
 #include "filewriter/file_writer.h"
+#include "testing/process/child_process.h"
 #include "trackdata/core/vost_textfile.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -78,14 +77,8 @@ TEST(FileReader, StreamsAreReadWholeWithinTheirBound)
         {"a folder", [&] { return dir.folder(); }, 1000, false, "it is a folder"},
         {"a socket", [&]
          {
-             const std::string name = dir.file("socket");
-             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
-             EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-             ::close(s);
-             return name;
+             EXPECT_TRUE(testproc::make_socket(dir.file("socket")));
+             return dir.file("socket");
          },
          1000, false, "it is a socket"},
         {"no file of that name", [&] { return dir.file("none.txt"); }, 1000, false, "no such file"},
