@@ -214,36 +214,80 @@ void vectorhistory_track_renamed_delayed(vectorhistorySt* x, symbol*, long argc,
     qelem_set(x->qelemRefresh);
 }
 
+// The numbers each word of displaywindow reads; the rest are left out.
+long displaywindow_values(const symbol* word)
+{
+    static const struct
+    {
+        const char* word;
+        long values;
+    } counts[] = {{"min", 2}, {"max", 1}, {"bounds", 2}, {"center", 2}, {"range", 1}, {"reset", 1}};
+    for (const auto& c : counts)
+        if (std::strcmp(c.word, word->name) == 0)
+            return c.values;
+    return -1;
+}
+
+// The word of displaywindow that names what its numbers are for, where it is one.
+const char* displaywindow_word(const symbol* word)
+{
+    return displaywindow_values(word) >= 0 ? word->name : nullptr;
+}
+
 void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
+    // The atoms as given, for the texts.
+    const long given = argc;
+    const atom* const atoms = argv;
     symbol* property = spectrum_s_bounds;
-    if (argc > 0 && argv[0].type == ARG_SYM)
+    const bool named = argc > 0 && argv[0].type == ARG_SYM;
+    if (named)
     {
         property = argv[0].value.s;
         ++argv;
         --argc;
     }
+    const std::string invalid =
+        std::string("invalid arguments for displaywindow property '") + property->name + "'";
+    if (displaywindow_values(property) < 0)
+    {
+        box_refuse_message(x, std::string("undefined displaywindow property '") + property->name + "'",
+                           "displaywindow", given, atoms, "no property of that name");
+        return;
+    }
     double values[16];
     long count = 0;
     for (long i = 0; i < argc && count < 16; ++i)
     {
-        if (!is_finite_number(argv[i]))
+        double v = 0.0;
+        const std::string why = box_not_a_number(argv[i], &v);
+        if (!why.empty())
         {
-            object_error(x, "invalid arguments for displaywindow property '%s'", property->name);
+            box_refuse_message(x, invalid, "displaywindow", given, atoms,
+                               box_atoms_text(1, argv + i) + ": " + why, property->name);
             return;
         }
-        values[count++] = atom_getfloat(argv + i);
+        values[count++] = v;
     }
+    // Numbers past those the word reads are left out (and said so below).
+    const long wanted = displaywindow_values(property);
     WindowAsk ask;
-    const int code = WindowAsk::read(property->name, static_cast<int>(count), values, &ask);
+    const int code =
+        WindowAsk::read(property->name, static_cast<int>(std::min(count, wanted)), values, &ask);
     if (code <= 0)
     {
         if (code < 0)
-            object_error(x, "invalid arguments for displaywindow property '%s'", property->name);
+            box_refuse_message(x, invalid, "displaywindow", given, atoms, "no number given",
+                               property->name);
         else
-            object_error(x, "undefined displaywindow property '%s'", property->name);
+            box_refuse_message(x,
+                               std::string("undefined displaywindow property '") + property->name + "'",
+                               "displaywindow", given, atoms, "no property of that name");
         return;
     }
+    if (argc > wanted)
+        box_message_left_out(x, invalid, "displaywindow", given, atoms, (named ? 1 : 0) + wanted,
+                             argc, wanted, property->name);
     if (x->panel != nullptr)
     {
         const VectorHistoryFrameReads frame(x);
@@ -255,17 +299,30 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
 void vectorhistory_set_domainruler_property_delayed(vectorhistorySt* x, symbol* property,
                                                     long argc, atom* argv)
 {
+    // The atoms as given, the word first, for the texts.
+    std::vector<atom> atoms(static_cast<std::size_t>(argc) + 1);
+    atom_setsym(atoms.data(), property);
+    std::copy(argv, argv + argc, atoms.begin() + 1);
+    const long given = argc + 1;
     if (property != spectrum_s_visible)
     {
-        object_error(x, "undefined domainruler property '%s'", property->name);
+        box_refuse_message(x, std::string("undefined domainruler property '") + property->name + "'",
+                           "domainruler", given, atoms.data(), "no property of that name");
         return;
     }
-    if (argc < 1 || !is_finite_number(argv[0]))
+    const std::string invalid =
+        std::string("invalid arguments for domainruler property '") + property->name + "'";
+    double v = 0.0;
+    const std::string why = argc < 1 ? std::string("no value given") : box_not_a_number(argv[0], &v);
+    if (!why.empty())
     {
-        object_error(x, "invalid arguments for domainruler property '%s'", property->name);
+        box_refuse_message(x, invalid, "domainruler", given, atoms.data(),
+                           argc < 1 ? why : box_atoms_text(1, argv) + ": " + why, "visible");
         return;
     }
-    const atom_long visible = atom_getlong(argv);
+    if (argc > 1)
+        box_message_left_out(x, invalid, "domainruler", given, atoms.data(), 2, argc, 1, "visible");
+    const auto visible = static_cast<atom_long>(std::trunc(std::clamp(v, -9e15, 9e15)));
     vectorhistory_ask(x, [visible](SpectrumDisplay& d) { d.domainRuler = visible; });
     qelem_set(x->qelemRepaint);
 }
@@ -311,11 +368,12 @@ void show_deferred(vectorhistorySt* x, symbol*, long argc, atom* argv)
 long set_framerate(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     double rate = 0.0;
-    if (!box_one_number(x, "framerate", argc, argv, &rate))
+    std::string given;
+    if (!box_one_number(x, "framerate", argc, argv, &rate, nullptr, &given))
         return 0;
     // Beyond its limits the views' frame periods and the analysis leave what
     // they can map.
-    if (!vectorhistory_within_limit(x, "framerate", rate))
+    if (!vectorhistory_within_limit(x, "framerate", rate, given))
         return 0;
     if (rate == x->display.frameRate)
         return 0;
@@ -377,6 +435,11 @@ bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bo
                  SpectrumColour* out)
 {
     const std::string takes = box_takes(x, *box_limit(name));
+    if (argc <= 0)
+    {
+        box_refuse(x, name, "", "no value given", takes);
+        return false;
+    }
     if (argc == 1 && argv[0].type == ARG_SYM && argv[0].value.s != nullptr)
     {
         symbol* word = argv[0].value.s;
@@ -467,27 +530,25 @@ long set_historymode(vectorhistorySt* x, void*, long argc, atom* argv)
     return set_word(x, "historymode", &SpectrumDisplay::historyMode, argc, argv);
 }
 
-// A number truncated to an integer, NaN and infinity refused; `sent` keeps it
+// A number truncated to an integer, NaN and infinity refused; `given` keeps it
 // as it came, for a refusal to name.
 bool one_integer(vectorhistorySt* x, const char* name, long argc, atom* argv, atom_long* value,
-                 double* sent = nullptr)
+                 std::string* given)
 {
     double v = 0.0;
-    if (!box_one_number(x, name, argc, argv, &v))
+    if (!box_one_number(x, name, argc, argv, &v, nullptr, given))
         return false;
     *value = static_cast<atom_long>(std::trunc(std::max(-9e15, std::min(v, 9e15))));
-    if (sent != nullptr)
-        *sent = v;
     return true;
 }
 
 long set_historysize(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     atom_long n = 0;
-    double sent = 0.0;
-    if (!one_integer(x, "historysize", argc, argv, &n, &sent))
+    std::string given;
+    if (!one_integer(x, "historysize", argc, argv, &n, &given))
         return 0;
-    if (!vectorhistory_within_limit(x, "historysize", static_cast<double>(n), sent))
+    if (!vectorhistory_within_limit(x, "historysize", static_cast<double>(n), given))
         return 0;
     if (n == x->historysize)
         return 0;
@@ -507,9 +568,9 @@ long set_part(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     const char* name = SpectrumDisplay::nameOf(Field);
     atom_long n = 0;
-    double sent = 0.0;
-    if (!one_integer(x, name, argc, argv, &n, &sent) ||
-        !vectorhistory_within_limit(x, name, static_cast<double>(n), sent))
+    std::string given;
+    if (!one_integer(x, name, argc, argv, &n, &given) ||
+        !vectorhistory_within_limit(x, name, static_cast<double>(n), given))
         return 0;
     const bool changed = vectorhistory_ask(x, [n](SpectrumDisplay& d) { d.*Field = n; });
     const bool laidOut = SpectrumDisplay::movesLayout(Field);
@@ -523,8 +584,9 @@ long set_part(vectorhistorySt* x, void*, long argc, atom* argv)
 long set_editorpercsize(vectorhistorySt* x, void*, long argc, atom* argv)
 {
     double v = 0.0;
-    if (!box_one_number(x, "editorPercSize", argc, argv, &v) ||
-        !vectorhistory_within_limit(x, "editorPercSize", v))
+    std::string given;
+    if (!box_one_number(x, "editorPercSize", argc, argv, &v, nullptr, &given) ||
+        !vectorhistory_within_limit(x, "editorPercSize", v, given))
         return 0;
     const float split = static_cast<float>(std::max(-1e30, v));
     vectorhistory_ask(x, [split](SpectrumDisplay& d) { d.split = split; });
@@ -645,18 +707,21 @@ bool vectorhistory_on_main_thread()
     return mainThread == std::thread::id() || std::this_thread::get_id() == mainThread;
 }
 
-void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name)
+void vectorhistory_no_values(void* x, const char* message, long argc, atom* argv)
 {
-    box_error(x, std::string("invalid arguments for ") + name);
+    if (argc > 0)
+        box_message_left_out(x, std::string("invalid arguments for ") + message, message, argc, argv,
+                             0, argc, 0);
 }
 
-bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value, double sent)
+bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value,
+                                const std::string& given)
 {
     const BoxLimit* limit = box_limit(name);
     if (limit == nullptr || limit->past != BoxPast::Refused ||
         (value >= limit->lowest && value <= limit->highest))
         return true;
-    box_refuse_out_of_range(x, *limit, sent);
+    box_refuse_out_of_range(x, *limit, given);
     return false;
 }
 
@@ -1370,17 +1435,36 @@ void vectorhistory_set_all_tracks_changed(vectorhistorySt* x)
     }
 }
 
-void vectorhistory_forceredraw(vectorhistorySt* x, symbol*, long, atom*)
+void vectorhistory_forceredraw(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
+    vectorhistory_no_values(x, "forceredraw", argc, argv);
     defer_low(x, as_method(vectorhistory_forceredraw_delayed), nullptr, 0, nullptr);
 }
 
 void vectorhistory_displaywindow(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
-    if (argc < 2 || !(argv[0].type == ARG_SYM || is_finite_number(argv[0])) ||
-        !is_finite_number(argv[1]))
+    // A word, or a number, then a number; a word that names what the numbers are for
+    // takes the texts.
+    const char* word = argc > 0 && argv[0].type == ARG_SYM ? displaywindow_word(argv[0].value.s)
+                                                           : argc > 0 && is_number(argv[0]) ? "bounds"
+                                                                                           : nullptr;
+    std::string why;
+    std::string first = "invalid arguments for displaywindow";
+    double v = 0.0;
+    if (argc < 2)
+        why = argc == 0 ? "no value given" : "1 value given, where it takes two or more";
+    else if (!(argv[0].type == ARG_SYM || is_number(argv[0])))
+        why = box_atoms_text(1, argv) + ": neither a word nor a number";
+    else if (!is_number(argv[1]) && !box_not_a_number(argv[1], &v).empty())
     {
-        vectorhistory_invalid_arguments(x, "displaywindow");
+        // Its first number is what the word it is for refuses, as a later one is.
+        why = box_atoms_text(1, argv + 1) + ": " + box_not_a_number(argv[1], &v);
+        if (word != nullptr)
+            first += std::string(" property '") + word + "'";
+    }
+    if (!why.empty())
+    {
+        box_refuse_message(x, first, "displaywindow", argc, argv, why, word);
         return;
     }
     defer_low(x, as_method(vectorhistory_set_displaywindow_delayed), nullptr, argc, argv);
@@ -1388,17 +1472,23 @@ void vectorhistory_displaywindow(vectorhistorySt* x, symbol*, long argc, atom* a
 
 void vectorhistory_domainruler(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
-    if (argc < 2 || argv[0].type != ARG_SYM)
+    std::string why;
+    if (argc < 2)
+        why = argc == 0 ? "no value given" : "1 value given, where it takes two";
+    else if (argv[0].type != ARG_SYM)
+        why = box_atoms_text(1, argv) + ": not a word";
+    if (!why.empty())
     {
-        vectorhistory_invalid_arguments(x, "domainruler");
+        box_refuse_message(x, "invalid arguments for domainruler", "domainruler", argc, argv, why);
         return;
     }
     defer_low(x, as_method(vectorhistory_set_domainruler_property_delayed), argv[0].value.s,
               argc - 1, argv + 1);
 }
 
-void vectorhistory_clear(vectorhistorySt* x, symbol*, long, atom*)
+void vectorhistory_clear(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
+    vectorhistory_no_values(x, "clear", argc, argv);
     VectorHistoryDataLock lock(x);
     x->data->clear();
     for (long i = 0; i < x->input.size; ++i)

@@ -278,15 +278,13 @@ void vectorhistory_clear(vectorhistorySt* x, symbol* s, long argc, atom* argv);
 void vectorhistory_clear_tracks(vectorhistorySt* x);
 long vectorhistory_stdargs(dictionary* d, symbol* s, long argc, atom* argv);
 
-// Posts "invalid arguments for %s" with the message's name.
-void vectorhistory_invalid_arguments(vectorhistorySt* x, const char* name);
+// A message that takes no value, given some: it acts, and posts "invalid arguments
+// for <message>: " with what it left out.
+void vectorhistory_no_values(void* x, const char* message, long argc, atom* argv);
 // False, with the refusal posted, for a value outside the attribute's fixed
-// limit (box_limits.h); the refusal names the value as it was sent.
-bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value, double sent);
-inline bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value)
-{
-    return vectorhistory_within_limit(x, name, value, value);
-}
+// limit (box_limits.h); the refusal names the value as it was given.
+bool vectorhistory_within_limit(vectorhistorySt* x, const char* name, double value,
+                                const std::string& given);
 
 // Adds a saved attribute with a custom setter over a field of the record.
 long vectorhistory_register_attribute(hostclass* c, const char* name, const char* type, long offset,

@@ -19,54 +19,54 @@
 #include <vector>
 
 const BoxLimit box_limits[] = {
-    {"patching_rect", BoxForm::Rectangle, BoxPast::Refused, 0, BoxLargestSide, nullptr, false},
+    {"patching_rect", BoxForm::Rectangle, BoxPast::Refused, 0, BoxLargestSide, nullptr, false, false},
     {"presentation_rect", BoxForm::Rectangle, BoxPast::Free, 0, 0,
-     "four numbers: x, y, width and height", false},
+     "four numbers: x, y, width and height", false, false},
     // Frames per second of an input stream: from a frame every thousand
     // seconds to a million a second, well past audio rates.
-    {"framerate", BoxForm::Number, BoxPast::Refused, 1e-3, 1e6, nullptr, true},
+    {"framerate", BoxForm::Number, BoxPast::Refused, 1e-3, 1e6, nullptr, true, true},
     // Cut to the most bands a box shows; a morvane box's bands are the analysis's.
-    {"vectorsize", BoxForm::Number, BoxPast::Raised, 1, 2048, nullptr, false},
+    {"vectorsize", BoxForm::Number, BoxPast::Raised, 1, 2048, nullptr, false, false},
     // Milliseconds between refreshes, as a 32-bit float holds them.
     {"displayupdate", BoxForm::Number, BoxPast::Raised, 40, 1e30,
-     "0 (no refresh), or milliseconds between refreshes (below 40 raised to 40)", false},
-    {"bgcolor", BoxForm::Colour, BoxPast::Free, 0, 0, nullptr, false},
-    {"vectorcolor", BoxForm::Colour, BoxPast::Free, 0, 0, nullptr, false},
+     "0 (no refresh), or milliseconds between refreshes (below 40 raised to 40)", false, false},
+    {"bgcolor", BoxForm::Colour, BoxPast::Free, 0, 0, nullptr, false, false},
+    {"vectorcolor", BoxForm::Colour, BoxPast::Free, 0, 0, nullptr, false, false},
     {"shape", BoxForm::Word, BoxPast::Free, 0, 0, "lines, points, peaks, zeropeaks, envelope",
-     false},
-    {"historymode", BoxForm::Word, BoxPast::Free, 0, 0, "colors, grayscale", false},
+     false, false},
+    {"historymode", BoxForm::Word, BoxPast::Free, 0, 0, "colors, grayscale", false, false},
     {"historysize", BoxForm::Number, BoxPast::Refused, 1, static_cast<double>(MORVANE_MAX_HISTORY),
-     nullptr, false},
+     nullptr, false, false},
     // off, minmax, reminmax, meanstddev, mainminmax
-    {"autobounds", BoxForm::Number, BoxPast::Refused, 0, 4, nullptr, false},
+    {"autobounds", BoxForm::Number, BoxPast::Refused, 0, 4, nullptr, false, false},
     {"historyvisible", BoxForm::Number, BoxPast::Free, 0, 0,
-     "a number: 0 hides the history, any other shows it", false},
+     "a number: 0 hides the history, any other shows it", false, false},
     // A share of the height: past the whole of it the layout has nothing to give.
     {"editorPercSize", BoxForm::Number, BoxPast::Refused, -HUGE_VAL, 1,
-     "0 to 1 (the spectrum's share of the height), or below 0 for an even split", false},
+     "0 to 1 (the spectrum's share of the height), or below 0 for an even split", false, false},
     {"toolbar", BoxForm::Number, BoxPast::Free, 0, 0,
-     "a number: 0 hides the toolbar, any other shows it", false},
+     "a number: 0 hides the toolbar, any other shows it", false, false},
     {"scrollbar", BoxForm::Number, BoxPast::Free, 0, 0,
-     "a number: 0 hides the region strip, any other shows it", false},
+     "a number: 0 hides the region strip, any other shows it", false, false},
     {"tabs_visible", BoxForm::Number, BoxPast::Free, 0, 0,
-     "a number: 1 shows the views' tabs, 0 or -1 hides them", false},
+     "a number: 1 shows the views' tabs, 0 or -1 hides them", false, false},
     {"toolbar_visible", BoxForm::NumberOrWord, BoxPast::Free, 0, 0,
-     "0 or invisible, 1 or visible, 2 or any other word (retractable), -1 (not set)", false},
+     "0 or invisible, 1 or visible, 2 or any other word (retractable), -1 (not set)", false, false},
     {"domainruler_visible", BoxForm::Number, BoxPast::Free, 0, 0,
-     "a number: 1 shows the history's time ruler, 0 hides it", false},
+     "a number: 1 shows the history's time ruler, 0 hides it", false, false},
     {"rangeruler_visible", BoxForm::Number, BoxPast::Free, 0, 0,
-     "a number: 1 shows the value rulers, 0 hides them", false},
+     "a number: 1 shows the value rulers, 0 hides them", false, false},
     // The floors the analysis values are raised to; the analysis limits them further.
-    {"bandsperoctave", BoxForm::Number, BoxPast::Raised, 1, 16777216, nullptr, true},
-    {"minfreq", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true},
-    {"maxfreq", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true},
-    {"omega0", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true},
-    {"delay", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true},
+    {"bandsperoctave", BoxForm::Number, BoxPast::Raised, 1, 16777216, nullptr, true, true},
+    {"minfreq", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true, true},
+    {"maxfreq", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true, true},
+    {"omega0", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true, true},
+    {"delay", BoxForm::Number, BoxPast::Raised, 0, FLT_MAX, nullptr, true, true},
     {"optimisation", BoxForm::Word, BoxPast::Free, 0, 0, "none, standard, agressive, aggressive",
-     false},
+     false, true},
     // Any word but magnitude selects power: mode takes no word it knows.
     {"mode", BoxForm::Word, BoxPast::Free, 0, 0,
-     "a word: magnitude, or power (as any other word)", false},
+     "a word: magnitude, or power (as any other word)", false, false},
 };
 const std::size_t box_limit_count = sizeof box_limits / sizeof box_limits[0];
 
@@ -117,8 +117,12 @@ std::string box_range(double lowest, double highest)
 std::string box_refusal(const char* attribute, const std::string& value, const std::string& reason,
                         const std::string& range)
 {
-    return std::string(attribute) + (value.empty() ? "" : " ") + value + " refused: " + reason +
-           "; " + attribute + " takes " + range;
+    // As the refusals read before they said more, where no analysis value limits it.
+    const BoxLimit* limit = box_limit(attribute);
+    const std::string first =
+        limit != nullptr && limit->limited ? "" : std::string("invalid arguments for ") + attribute + ": ";
+    return first + attribute + (value.empty() ? "" : " ") + value + " refused: " + reason + "; " +
+           attribute + " takes " + range;
 }
 
 namespace
@@ -131,20 +135,51 @@ const char* const ColourTakes = "red, green and blue as integers 0 to 255 or flo
 // The row of an attribute; one that is no attribute of the box takes anything it is given.
 const BoxLimit& row_of(const char* attribute)
 {
-    static const BoxLimit none{"", BoxForm::Number, BoxPast::Free, 0, 0, "a number", false};
+    static const BoxLimit none{"", BoxForm::Number, BoxPast::Free, 0, 0, "a number", false, false};
     const BoxLimit* limit = box_limit(attribute);
     return limit != nullptr ? *limit : none;
 }
 
-// The number a word reads as, whole (inf and nan among them), and whether it
-// lies nearer 0 than a double holds; false for a word that is no number.
-bool reads_as_number(const char* word, double* value, bool* underflow)
+// Why a word is no number, or "" where it is a number the host keeps as a word:
+// then *value holds it. The host reads a number as decimal digits, with a point or
+// an exponent for a float; so a word it would have read as one was given as a word
+// (a quoted "5"), a whole number past its 64-bit integers is a number, and one past
+// a double's range or nearer 0 than its least is refused for that. Other words
+// that name numbers (inf, nan, 0x10) are no numbers but for infinity.
+std::string word_not_number(const char* word, double* value)
 {
+    const std::size_t length = std::strlen(word);
+    const std::size_t sign = length > 0 && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    bool digits = length > sign;
+    bool decimal = length > sign;
+    for (std::size_t i = sign; i < length; ++i)
+    {
+        const bool digit = word[i] >= '0' && word[i] <= '9';
+        digits = digits && digit;
+        decimal = decimal && (digit || word[i] == '.' || word[i] == 'e' || word[i] == 'E' ||
+                              ((word[i] == '-' || word[i] == '+') && (word[i - 1] == 'e' || word[i - 1] == 'E')));
+    }
     char* end = nullptr;
     errno = 0;
-    *value = std::strtod(word, &end);
-    *underflow = errno == ERANGE && *value == 0.0;
-    return end != word && *end == '\0';
+    const double v = std::strtod(word, &end);
+    const bool underflow = errno == ERANGE && v == 0.0;
+    const bool whole = end != word && *end == '\0';
+    if (!whole || std::isnan(v))
+        return "not a number";
+    if (std::isinf(v))
+        return "not a finite number";
+    if (!decimal)
+        return "not a number";
+    if (underflow)
+        return "a number nearer 0 than a double holds";
+    if (!digits)
+        return "a word, not a number";
+    errno = 0;
+    static_cast<void>(std::strtoll(word, nullptr, 10));
+    if (errno != ERANGE)
+        return "a word, not a number";
+    *value = v;
+    return {};
 }
 
 // Why there are not `wanted` values among the atoms, or "" when there are (a comma
@@ -180,19 +215,16 @@ std::string not_one_number(long argc, const atom* argv, double* value)
         return {};
     }
     double v = a.type == ARG_FLOAT ? a.value.f : 0.0;
-    bool underflow = false;
-    if (a.type == ARG_SYM && a.value.s != nullptr &&
-        !reads_as_number(a.value.s->name, &v, &underflow))
-        return "not a number";
-    if (std::isnan(v))
+    if (a.type == ARG_SYM && a.value.s != nullptr)
+    {
+        why = word_not_number(a.value.s->name, &v);
+        if (!why.empty())
+            return why;
+    }
+    else if (a.type != ARG_FLOAT || std::isnan(v))
         return "not a number";
     if (std::isinf(v))
         return "not a finite number";
-    if (underflow)
-        return "a number nearer 0 than a double holds";
-    // A word written as a number ("5" in quotes) stays a word.
-    if (a.type != ARG_FLOAT)
-        return a.type == ARG_SYM ? "a word, not a number" : "not a number";
     *value = v;
     return {};
 }
@@ -210,11 +242,8 @@ std::string not_one_word(long argc, const atom* argv)
 void refuse_form(vectorhistorySt* x, const BoxLimit& limit, long argc, const atom* argv,
                  const std::string& why, const char* takes = nullptr)
 {
-    std::string text = box_refusal(limit.attribute, box_atoms_text(argc, argv), why,
-                                   takes != nullptr ? std::string(takes) : box_takes(x, limit));
-    if (!limit.analysis && limit.form != BoxForm::Colour)
-        text = std::string("invalid arguments for ") + limit.attribute + ": " + text;
-    box_error(x, text);
+    box_refuse(x, limit.attribute, box_atoms_text(argc, argv), why,
+               takes != nullptr ? std::string(takes) : box_takes(x, limit));
 }
 
 } // namespace
@@ -265,19 +294,21 @@ std::string box_takes(vectorhistorySt* x, const BoxLimit& limit)
     return box_range(limit.lowest, limit.highest);
 }
 
-void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double sent)
+void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, const std::string& given)
 {
-    box_refuse(x, limit.attribute, box_given_number(sent), "out of range", box_takes(x, limit));
+    box_refuse(x, limit.attribute, given, "out of range", box_takes(x, limit));
 }
 
 bool box_one_number(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
-                    double* value, const char* takes)
+                    double* value, const char* takes, std::string* given)
 {
     double v = 0.0;
     const std::string why = not_one_number(argc, argv, &v);
     if (why.empty())
     {
         *value = v;
+        if (given != nullptr)
+            *given = box_atoms_text(argc, argv);
         return true;
     }
     refuse_form(x, row_of(attribute), argc, argv, why, takes);
@@ -344,6 +375,96 @@ bool box_known_word(vectorhistorySt* x, const char* attribute, const symbol* wor
     return false;
 }
 
+std::string box_not_a_number(const atom& a, double* value)
+{
+    return not_one_number(1, &a, value);
+}
+
+namespace
+{
+// What each message, and each word of a message that names what its values are
+// for, takes.
+struct MessageForm
+{
+    const char* message;
+    const char* word; // null: the message's own
+    const char* takes;
+};
+
+const MessageForm messageForms[] = {
+    {"list", nullptr, "numbers within a 32-bit float's range, one for each stream, at most 4096"},
+    {"float", nullptr, "one number"},
+    {"int", nullptr, "one number, of which it takes the whole part"},
+    {"reset", nullptr, "no value"},
+    {"clear", nullptr, "no value"},
+    {"forceredraw", nullptr, "no value"},
+    {"writefilter", nullptr, "a file name, or none for the save dialog's"},
+    {"writeweights", nullptr, "a file name, or none for the save dialog's"},
+    {"readfilter", nullptr, "a file name, or none for the open dialog's"},
+    {"displaywindow", nullptr,
+     "min, max, bounds, center, range or reset and the numbers it takes, or numbers alone (as "
+     "bounds)"},
+    {"displaywindow", "min", "a start, then a width or not"},
+    {"displaywindow", "max", "an end"},
+    {"displaywindow", "bounds", "a start, then an end or not"},
+    {"displaywindow", "center", "a centre, then a width or not (-1 keeps the one shown)"},
+    {"displaywindow", "range", "a width (-1 keeps the width shown)"},
+    {"displaywindow", "reset", "one number, which it leaves unread"},
+    {"domainruler", nullptr,
+     "visible and a number (0 hides the history's time ruler, any other shows it)"},
+    {"domainruler", "visible", "a number: 0 hides the history's time ruler, any other shows it"},
+};
+
+std::string counted_values(long n)
+{
+    return std::to_string(n) + (n == 1 ? " value" : " values");
+}
+
+std::string wanted_values(long n)
+{
+    static const char* const words[] = {"none", "one", "two"};
+    return n >= 0 && n <= 2 ? words[n] : std::to_string(n);
+}
+
+std::string message_text(const char* message, long argc, const atom* argv)
+{
+    const std::string atoms = box_atoms_text(argc, argv);
+    return std::string(message) + (atoms.empty() ? "" : " ") + atoms;
+}
+
+// "<word> takes ..." where a word of the message takes the values, else "<message> takes ...".
+std::string takes_text(const char* message, const char* word)
+{
+    return std::string(word != nullptr ? word : message) + " takes " +
+           box_message_takes(message, word);
+}
+} // namespace
+
+std::string box_message_takes(const char* message, const char* word)
+{
+    for (const MessageForm& f : messageForms)
+        if (std::strcmp(f.message, message) == 0 &&
+            (f.word == nullptr ? word == nullptr : word != nullptr && std::strcmp(f.word, word) == 0))
+            return f.takes;
+    return "nothing";
+}
+
+void box_refuse_message(void* box, const std::string& first, const char* message, long argc,
+                        const atom* argv, const std::string& why, const char* word)
+{
+    box_error(box, first + ": " + message_text(message, argc, argv) + " refused: " + why + "; " +
+                       takes_text(message, word));
+}
+
+void box_message_left_out(void* box, const std::string& first, const char* message, long argc,
+                          const atom* argv, long taken, long values, long wanted, const char* word)
+{
+    box_error(box, first + ": " + message_text(message, argc, argv) + " taken as " +
+                       message_text(message, taken, argv) + ": " + counted_values(values) +
+                       " given, where it takes " + wanted_values(wanted) + "; " +
+                       takes_text(message, word));
+}
+
 std::string box_atoms_text(long argc, const atom* argv)
 {
     std::string text;
@@ -354,7 +475,7 @@ std::string box_atoms_text(long argc, const atom* argv)
         if (i > 0 && !separator)
             text += ' ';
         if (a.type == ARG_LONG)
-            text += box_given_number(static_cast<double>(a.value.l));
+            text += std::to_string(a.value.l);
         else if (a.type == ARG_FLOAT)
             text += box_given_number(a.value.f);
         else
@@ -672,8 +793,8 @@ bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const c
                             const std::function<void()>& alsoTaken)
 {
     // Measured without the data lock, on a copy of the values taken under it: the
-    // filterbank built to measure a value, the probe of the memory the system gives and
-    // the search for the values a refusal names all take long, and the lists go on
+    // room taken for a value's filterbank, the probe of the memory the system gives and
+    // the search for the values a refusal names take time, and the lists go on
     // meanwhile. The value is taken under the lock, if nothing changed the values meanwhile.
     vectorhistorySt* vh = &box->vh;
     for (int attempt = 1;; ++attempt)
@@ -704,14 +825,14 @@ bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const c
         bool shortOfMemory = false;
         if (fault.empty())
         {
-            std::optional<wavelet::Filterbank> before;
+            WaveletDataContainer::Room before;
             {
                 VectorHistoryDataLock lock(vh);
                 if (model.analysisValues() != now)
                     continue;
                 before = model.giveUpMeasured();
             }
-            before.reset();
+            before.release();
             WaveletDataContainer::Measured measured;
             fault = WaveletDataContainer::measure(next, planned, &measured);
             shortOfMemory = !fault.empty();

@@ -47,6 +47,9 @@ struct BoxLimit
     // Its values stand with the other analysis values: its refusals name the values
     // those leave it, for the streams the box has.
     bool analysis;
+    // Its refusals start with its name, not with "invalid arguments for" it: the
+    // analysis values limit it (the analysis values, framerate and optimisation).
+    bool limited;
 };
 
 // Every attribute of the box, with its limits.
@@ -64,15 +67,17 @@ std::string box_given_number(double value);
 // "<lowest> to <highest>"
 std::string box_range(double lowest, double highest);
 
-// The refusal's text.
+// The refusal's text: "<attribute> <value> refused: <reason>; <attribute> takes
+// <range>", after "invalid arguments for <attribute>: " where no analysis value
+// limits the attribute.
 std::string box_refusal(const char* attribute, const std::string& value, const std::string& reason,
                         const std::string& range);
 // What an attribute takes, as its refusals name it (an analysis attribute's as the
 // box's model leaves it).
 std::string box_takes(vectorhistorySt* x, const BoxLimit& limit);
-// Posts a value outside its attribute's fixed limit as refused, named as sent, with
+// Posts a value outside its attribute's fixed limit as refused, named as given, with
 // the values the box takes.
-void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, double sent);
+void box_refuse_out_of_range(vectorhistorySt* x, const BoxLimit& limit, const std::string& given);
 // Posts the refusal of a value.
 void box_refuse(void* box, const char* attribute, const std::string& value,
                 const std::string& reason, const std::string& range);
@@ -82,10 +87,12 @@ void box_error(void* box, const std::string& text);
 
 // The value of an attribute in the form its row gives; else the atoms are refused,
 // named as given, with why and what the attribute takes (`takes`, where given, in
-// place of its row's). The refusal of an attribute that no analysis value limits
-// starts as it did before it said more: "invalid arguments for <attribute>: ".
+// place of its row's). A number is read as the host reads one: a word that the host
+// would have made a number was given as a word (a quoted "5"), one past the
+// host's integers (99999999999999999999) is the number it writes. `given`, where
+// asked, is the value as given, for a later refusal to name.
 bool box_one_number(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
-                    double* value, const char* takes = nullptr);
+                    double* value, const char* takes = nullptr, std::string* given = nullptr);
 bool box_one_word(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
                   symbol** word);
 // A number, or a word (null *word for a number).
@@ -93,11 +100,30 @@ bool box_number_or_word(vectorhistorySt* x, const char* attribute, long argc, co
                         double* value, symbol** word);
 bool box_four_numbers(vectorhistorySt* x, const char* attribute, long argc, const atom* argv,
                       double* four);
+// Why an atom is no finite number, or "" where it is one: then *value holds it. Read
+// as the attributes read a number (box_one_number).
+std::string box_not_a_number(const atom& a, double* value);
+
+// What a message takes, as its refusals say, or a word of it that names what the
+// values after it are for (displaywindow's "bounds", domainruler's "visible").
+std::string box_message_takes(const char* message, const char* word = nullptr);
+// Posts the refusal of a message's atoms: "<first>: <message> <atoms> refused: <why>;
+// <word, or message> takes ...", <first> the message's own text ("invalid arguments for
+// displaywindow property 'bounds'").
+void box_refuse_message(void* box, const std::string& first, const char* message, long argc,
+                        const atom* argv, const std::string& why, const char* word = nullptr);
+// Posts what a message taken with the first `taken` of its atoms left out: "<first>:
+// <message> <atoms> taken as <message> <the atoms taken>: <n> values given, where it takes
+// <wanted>; <word, or message> takes ...", `values` the values given (after the word).
+void box_message_left_out(void* box, const std::string& first, const char* message, long argc,
+                          const atom* argv, long taken, long values, long wanted,
+                          const char* word = nullptr);
+
 // Whether a word attribute takes the word (one of its row's); else the word is refused.
 bool box_known_word(vectorhistorySt* x, const char* attribute, const symbol* word);
-// The atoms as the console writes them: numbers as box_given_number, words as the
-// host writes them (quoted where they would read otherwise), a comma and a
-// semicolon after the atom before.
+// The atoms as the console writes them: integers in full, floats as
+// box_given_number, words as the host writes them (quoted where they would read
+// otherwise), a comma and a semicolon after the atom before.
 std::string box_atoms_text(long argc, const atom* argv);
 
 // While it lives, the refusals of this box on this thread go unsaid: a box's

@@ -68,7 +68,8 @@ long morvane_set_attribute_vector_size(MorvaneSt* x, void*, long argc, atom* arg
 long set_analysis(MorvaneSt* x, const char* name, float* field, bool whole, long argc, atom* argv)
 {
     double v = 0.0;
-    if (!box_one_number(&x->vh, name, argc, argv, &v))
+    std::string given;
+    if (!box_one_number(&x->vh, name, argc, argv, &v, nullptr, &given))
         return 0;
     float value = static_cast<float>(std::max(static_cast<double>(-FLT_MAX),
                                               std::min(v, static_cast<double>(FLT_MAX))));
@@ -77,7 +78,7 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, bool whole, long
     WaveletDataContainer* data = morvane_data(x);
     if (whole && value != std::trunc(value))
     {
-        box_refuse(x, name, box_given_number(v), "not a whole number",
+        box_refuse(x, name, given, "not a whole number",
                    morvane_analysis_range(morvane_analysis_values(x), name));
         return 0;
     }
@@ -86,7 +87,7 @@ long set_analysis(MorvaneSt* x, const char* name, float* field, bool whole, long
         if (value == *field)
             return 0;
     }
-    morvane_admit_analysis(x, *data, name, static_cast<double>(value), box_given_number(v),
+    morvane_admit_analysis(x, *data, name, static_cast<double>(value), given,
                            [field, value] { *field = value; });
     return 0;
 }
@@ -303,8 +304,9 @@ void morvane_free(MorvaneSt* x)
     jbox_free(&x->vh.box);
 }
 
-void morvane_reset(MorvaneSt* x, symbol*, long, atom*)
+void morvane_reset(MorvaneSt* x, symbol*, long argc, atom* argv)
 {
+    vectorhistory_no_values(x, "reset", argc, argv);
     VectorHistoryDataLock lock(&x->vh);
     morvane_data(x)->resetFilterBanks();
 }

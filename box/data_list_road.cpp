@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -69,6 +70,34 @@ bool morvane_set_input_size(MorvaneSt* x, int n)
     return false;
 }
 
+namespace
+{
+// The sample of an element that is no number of the host's own (a number past its
+// integers, 99999999999999999999); NaN for one that is no number.
+float list_sample(const atom& a)
+{
+    double v = 0.0;
+    return box_not_a_number(a, &v).empty() ? static_cast<float>(v)
+                                           : std::numeric_limits<float>::quiet_NaN();
+}
+
+// Elements that keep their streams' last values, said once for the list: the first of
+// them, why, and how many more.
+void refuse_elements(MorvaneSt* x, long argc, const atom* argv, long first, long count)
+{
+    double v = 0.0;
+    std::string why = box_not_a_number(argv[first], &v);
+    if (why.empty())
+        why = "past a 32-bit float's range";
+    std::string text = "invalid arguments for list: element " + std::to_string(first + 1) + " of " +
+                       std::to_string(argc) + ", " + box_atoms_text(1, argv + first) + ", refused: " +
+                       why + ", its stream keeps its last value";
+    if (count > 1)
+        text += " (and " + std::to_string(count - 1) + " more element" + (count > 2 ? "s" : "") + ")";
+    box_error(x, text + "; list takes " + box_message_takes("list"));
+}
+} // namespace
+
 void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
 {
     if (argc > MORVANE_MAX_LIST)
@@ -85,7 +114,8 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
         return;
     const long n = input.size;
     const long given = std::min(argc, n);
-    bool invalid = false;
+    long invalid = 0;
+    long first = 0;
     for (long i = 0; i < given; ++i)
     {
         // A word, or a number whose float (the sample the filterbank takes)
@@ -95,13 +125,15 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
             input.values[i] = static_cast<float>(argv[i].value.l);
         else if (argv[i].type == ARG_FLOAT && std::isfinite(static_cast<float>(argv[i].value.f)))
             input.values[i] = static_cast<float>(argv[i].value.f);
-        else
-            invalid = true;
+        else if (const float sample = list_sample(argv[i]); std::isfinite(sample))
+            input.values[i] = sample;
+        else if (invalid++ == 0)
+            first = i;
     }
     for (long i = std::max(argc, 0L); i < n; ++i)
         input.values[i] = 0.0f;
-    if (invalid)
-        vectorhistory_invalid_arguments(&x->vh, "list");
+    if (invalid > 0)
+        refuse_elements(x, argc, argv, first, invalid);
     morvane_data(x)->inputFrame(input.values, static_cast<int>(n));
 }
 
@@ -109,18 +141,30 @@ namespace
 {
 // The one number of an int or float message; nothing, a word or more numbers
 // in its place are refused, as the host refuses a word in a number method.
-const atom* one_number(MorvaneSt* x, const char* message, long argc, const atom* argv)
+const atom* one_number(MorvaneSt* x, const char* message, long argc, const atom* argv, atom* read)
 {
     if (argc == 1 && argv != nullptr && (argv[0].type == ARG_LONG || argv[0].type == ARG_FLOAT))
         return argv;
-    box_error(x, std::string("bad arguments for message \"") + message + "\"");
+    double v = 0.0;
+    std::string why = argc < 1 ? std::string("no value given")
+                      : argc > 1 ? std::to_string(argc) + " values given, where it takes one"
+                                 : box_not_a_number(argv[0], &v);
+    // A number past the host's integers is the number it writes.
+    if (why.empty())
+    {
+        atom_setfloat(read, v);
+        return read;
+    }
+    box_refuse_message(x, std::string("bad arguments for message \"") + message + "\"", message, argc,
+                       argv, why);
     return nullptr;
 }
 } // namespace
 
 void morvane_floatMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
 {
-    const atom* number = one_number(x, "float", argc, argv);
+    atom read;
+    const atom* number = one_number(x, "float", argc, argv, &read);
     if (number == nullptr)
         return;
     atom a;
@@ -130,7 +174,8 @@ void morvane_floatMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
 
 void morvane_intMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
 {
-    const atom* number = one_number(x, "int", argc, argv);
+    atom read;
+    const atom* number = one_number(x, "int", argc, argv, &read);
     if (number == nullptr)
         return;
     // A float's whole part, still a float: one past the float range is refused

@@ -1,6 +1,7 @@
 #include "box/data_model.h"
 
 #include "box/box_limits.h"
+#include "wavelet/wavelets/morlet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -447,43 +448,107 @@ std::string WaveletDataContainer::memoryFault(const AnalysisValues& v, std::size
     return holdText(v, perStream) + ", more than the system can give";
 }
 
+namespace
+{
+// What a stream's filterbank on these values holds of its own and shares with
+// its copies, from its plan; false where the library refuses them.
+bool planned_bytes(const AnalysisValues& v, std::size_t* stream, std::size_t* shared)
+{
+    try
+    {
+        // A prototype's kernel is of one tap, whatever its omega0 and delay.
+        wavelet::MorletWavelet prototype(static_cast<float>(v.rate));
+        prototype.setAttribute<float>("omega0", v.omega0);
+        prototype.setAttribute<float>("delay", v.delay);
+        *stream = wavelet::Filterbank::plannedStreamBytes(prototype, v.frequencyMin, v.frequencyMax,
+                                                          v.bandsPerOctave, v.optimisation, shared);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+} // namespace
+
+WaveletDataContainer::Room::Room(Room&& other) noexcept : block(other.block), size(other.size)
+{
+    other.block = nullptr;
+    other.size = 0;
+}
+
+WaveletDataContainer::Room& WaveletDataContainer::Room::operator=(Room&& other) noexcept
+{
+    if (this != &other)
+    {
+        release();
+        block = other.block;
+        size = other.size;
+        other.block = nullptr;
+        other.size = 0;
+    }
+    return *this;
+}
+
+bool WaveletDataContainer::Room::take(std::size_t bytes)
+{
+    release();
+    if (bytes == 0)
+        return true;
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    block = mapped;
+    size = bytes;
+    return true;
+}
+
+void WaveletDataContainer::Room::release() noexcept
+{
+    if (block != nullptr)
+        munmap(block, size);
+    block = nullptr;
+    size = 0;
+}
+
 std::string WaveletDataContainer::measure(const AnalysisValues& v, std::size_t planned,
                                           Measured* into)
 {
-    into->filterbank.reset();
+    into->room.release();
     into->values = v;
     // Values the library refuses make the rebuild keep copies of the filterbanks built.
     into->streamBytes = v.builtStreamBytes;
     double bands = 0.0;
     if (tooManyBands(v, &bands))
         return {};
+    std::size_t stream = planned;
     try
     {
-        makeTemplate(into->filterbank, v);
-        into->streamBytes = into->filterbank->streamBytes();
-        if (!othersFit(into->streamBytes, v.streams))
+        std::size_t shared = 0;
+        if (!planned_bytes(v, &stream, &shared))
+            return {};
+        // The stream's memory takes up to a large page more, to align its block.
+        if (!into->room.take(stream + shared + wavelet::detail::StreamMemory::LARGE_PAGE) ||
+            !othersFit(stream, v.streams))
             throw std::bad_alloc();
+        into->streamBytes = stream;
     }
     catch (const std::bad_alloc&)
     {
-        into->filterbank.reset();
+        into->room.release();
         into->streamBytes = v.builtStreamBytes;
-        return memoryFault(v, planned);
-    }
-    catch (const std::exception&)
-    {
-        // The rebuild says so.
-        into->filterbank.reset();
-        into->streamBytes = v.builtStreamBytes;
+        return memoryFault(v, stream);
     }
     return {};
 }
 
-std::optional<wavelet::Filterbank> WaveletDataContainer::giveUpMeasured()
+WaveletDataContainer::Room WaveletDataContainer::giveUpMeasured()
 {
-    std::optional<wavelet::Filterbank> given = std::move(measured);
-    measured.reset();
-    return given;
+    return std::move(measured);
 }
 
 bool WaveletDataContainer::takeValues(const AnalysisValues& from, const AnalysisValues& next,
@@ -498,8 +563,7 @@ bool WaveletDataContainer::takeValues(const AnalysisValues& from, const Analysis
     delay = next.delay;
     optimisation = next.optimisation;
     setFrameRate(next.rate);
-    measured = std::move(m.filterbank);
-    measuredValues = m.values;
+    measured = std::move(m.room);
     pendingStreamBytes = m.streamBytes;
     return true;
 }
@@ -542,21 +606,8 @@ bool WaveletDataContainer::othersFit(std::size_t perStream, int streams)
 
 bool WaveletDataContainer::templateFits(const AnalysisValues& v)
 {
-    try
-    {
-        std::optional<wavelet::Filterbank> trial;
-        makeTemplate(trial, v);
-        return othersFit(trial->streamBytes(), v.streams);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    catch (const std::exception&)
-    {
-        // A refusal of the library is no want of memory.
-        return true;
-    }
+    Measured trial;
+    return measure(v, 0, &trial).empty();
 }
 
 bool WaveletDataContainer::admitsFrameRate(double rate)
@@ -599,11 +650,13 @@ bool WaveletDataContainer::rebuild(int count, std::string* failure, std::string*
         // Every value goes to one template; the filterbanks are copies of it,
         // so none is left half set. The template is the first of them: the
         // rebuild holds no stream beyond those it makes.
-        if (!measured || !measuredValues.sameFilterbank(v))
-            makeTemplate(measured, v);
+        // Built in the room a value measured held, given back first.
+        measured.release();
+        std::optional<wavelet::Filterbank> first;
+        makeTemplate(first, v);
         next.reserve(static_cast<std::size_t>(count));
-        next.push_back(std::move(*measured));
-        measured.reset();
+        next.push_back(std::move(*first));
+        first.reset();
         while (next.size() < static_cast<std::size_t>(count))
             next.push_back(next.front());
         filterbanks.swap(next);
@@ -614,14 +667,12 @@ bool WaveletDataContainer::rebuild(int count, std::string* failure, std::string*
         // A template the system had no room for is only part built: what the values
         // hold a stream is the figure they were measured by.
         const std::size_t perStream = !next.empty() ? next.front().streamBytes() : pendingStreamBytes;
-        measured.reset();
         *figures = memoryFault(v, perStream);
         *failure = "filterbanks not rebuilt: " + *figures;
         return false;
     }
     catch (const std::exception& e)
     {
-        measured.reset();
         *failure = e.what();
         return false;
     }

@@ -186,29 +186,49 @@ public:
     // The same for history the system has no memory for.
     static std::string memoryFault(const AnalysisValues& values, std::size_t perStream);
 
-    // A stream's filterbank built on some values to measure them; the next rebuild
-    // takes it as its first stream while the model holds those values.
+    // Room the system gave, mapped as a filterbank's memory is and never touched:
+    // held from a value's measure to the rebuild that builds its filterbank there.
+    class Room
+    {
+    public:
+        Room() = default;
+        ~Room() { release(); }
+        Room(Room&& other) noexcept;
+        Room& operator=(Room&& other) noexcept;
+        Room(const Room&) = delete;
+        Room& operator=(const Room&) = delete;
+        // False, holding nothing, when the system does not give `bytes`.
+        bool take(std::size_t bytes);
+        void release() noexcept;
+
+    private:
+        void* block = nullptr;
+        std::size_t size = 0;
+    };
+    // The room a stream's filterbank on some values takes, measured from its plan; the
+    // next rebuild builds the filterbank in it while the model holds those values.
     struct Measured
     {
-        std::optional<wavelet::Filterbank> filterbank;
+        Room room;
         AnalysisValues values;
         std::size_t streamBytes = 0;
     };
-    // Builds and measures a stream's filterbank on `values`; why not, when the system
-    // has no memory for it (`planned` bytes) and a copy of it for each other stream (a
+    // Measures a stream's filterbank on `values` from its plan, without building it
+    // (its kernels may take seconds to sample: the rebuild does it), and takes the
+    // room it needs; why not, when the system has no memory for it (`planned` bytes,
+    // where its plan does not say) and for a copy of it for each other stream (a
     // refusal of the library is left to the rebuild to say). Touches no model: it runs
     // without the data lock, so that lists go on while a value is measured.
     static std::string measure(const AnalysisValues& values, std::size_t planned, Measured* into);
-    // The filterbank measured last, given up (data lock held) to be freed without the
-    // lock before another is measured: the two would need room at once.
-    std::optional<wavelet::Filterbank> giveUpMeasured();
+    // The room measured last, given up (data lock held) to be freed without the lock
+    // before another is measured: the two would need room at once.
+    Room giveUpMeasured();
     // Takes `next`, measured by `measured`, when the model still holds `from` (the
     // values `next` was measured against); false, and nothing changed, when a list
     // changed them meanwhile (data lock held).
     bool takeValues(const AnalysisValues& from, const AnalysisValues& next, Measured&& measured);
     // Whether the system gives the memory that the filterbanks of the streams of
-    // `values` take, beside those built: one is built, then let go with the room for
-    // the others.
+    // `values` take, beside those built: measured, and let go at once.
     static bool templateFits(const AnalysisValues& values);
     // What the system would give now, up to `most` bytes: mapped as the
     // filterbanks' memory is, never touched, and given back at once.
@@ -317,7 +337,6 @@ private:
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;
     std::size_t pendingStreamBytes = 0;
-    std::optional<wavelet::Filterbank> measured;
-    AnalysisValues measuredValues{};
+    Room measured;
     static double historyBoundBytes;
 };

@@ -3,6 +3,7 @@
 // envelope and the weights to files (through the one file writer,
 // filewriter/) and read the envelope back.
 #include "box/box_morvane.h"
+#include "box/box_limits.h"
 
 #include "filewriter/file_writer.h"
 #include "trackdata/core/vost_textfile.h"
@@ -43,7 +44,9 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
     {
         if (argc != 1 || argv[0].type != ARG_SYM || argv[0].value.s == nullptr)
         {
-            vectorhistory_invalid_arguments(&x->vh, message);
+            box_refuse_message(x, std::string("invalid arguments for ") + message, message, argc, argv,
+                               argc != 1 ? std::to_string(argc) + " values given, where it takes one"
+                                         : box_atoms_text(1, argv) + ": not a word");
             return PathResult::BadArguments;
         }
         const char* name = argv[0].value.s->name;
@@ -66,6 +69,24 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
     mmFile_fixMacosxVolume(&converted, static_cast<std::size_t>(PathChars) + VolumeRoom);
     *shown = buffer;
     return PathResult::Found;
+}
+
+// Why a name to read finds nothing (a name with a folder is looked up where it
+// points, and says why there).
+std::string unfound(const std::string& name)
+{
+    if (name.empty())
+        return "no name given";
+    for (std::size_t at = 0; at < name.size();)
+    {
+        std::size_t end = name.find('/', at);
+        if (end == std::string::npos)
+            end = name.size();
+        if (end - at > NAME_MAX)
+            return "a name part longer than 255 bytes";
+        at = end + 1;
+    }
+    return "no such file in the search path";
 }
 
 // The failure's text, and why when the writer or reader says more.
@@ -120,30 +141,73 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         post_failure(x, failure, buffer, writer.why());
 }
 
-// A token of a file as the console shows it: short, on one line.
+// The length of the UTF-8 sequence that starts at `at`, or 0 where the byte there
+// starts none (a byte that continues one, an overlong form, a surrogate, past
+// U+10FFFF, or one cut short).
+std::size_t utf8_length(const std::string& text, std::size_t at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    return length;
+}
+
+// A token of a file as the console shows it: short, on one line, and UTF-8 (a
+// control character, or a byte that is no UTF-8, written as \xNN).
 std::string shown_token(const std::string& token)
 {
     constexpr std::size_t Longest = 40;
     std::string out;
-    for (std::size_t i = 0; i < token.size() && i < Longest; ++i)
+    std::size_t i = 0;
+    while (i < token.size() && i < Longest)
     {
         const auto c = static_cast<unsigned char>(token[i]);
-        if (c < 0x20 || c == 0x7f)
+        const std::size_t length = utf8_length(token, i);
+        if (length == 0 || c < 0x20 || c == 0x7f)
         {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
             out += escaped;
+            ++i;
         }
         else
-            out += static_cast<char>(c);
+        {
+            out.append(token, i, length);
+            i += length;
+        }
     }
-    return token.size() > Longest ? out + "..." : out;
+    return i < token.size() ? out + "..." : out;
 }
 
 // Why a line that holds something other than finite numbers is no point.
 std::string odd_line(const VostTextFileLineSt& line)
 {
-    const std::string at = "line " + std::to_string(line.fileLine);
+    const std::string at = "line " + std::to_string(line.oddLine);
     // What some editors put before the text of a file saved as UTF-8.
     if (line.fileLine == 1 && line.oddColumn == 0 && line.odd.rfind("\xEF\xBB\xBF", 0) == 0)
         return at + " begins with a UTF-8 byte-order mark";
@@ -185,10 +249,15 @@ bool read_envelope(const char* path, int capacity, std::vector<double>* times,
         if (line.tokens == 0)
             break;
         const std::string at = "line " + std::to_string(line.fileLine);
+        // A point over several lines of the file (a CR alone ends none) is named by both ends.
+        const std::string over = line.lastLine > line.fileLine
+                                     ? "lines " + std::to_string(line.fileLine) + " to " +
+                                           std::to_string(line.lastLine) + " have "
+                                     : at + " has ";
         if (line.oddColumn >= 0)
             *why = odd_line(line);
         else if (line.tokens != Values + 1 || count != Values || !std::isfinite(time))
-            *why = at + " has " + std::to_string(line.tokens) +
+            *why = over + std::to_string(line.tokens) +
                    (line.tokens == 1 ? " number" : " numbers") + ", where a point has " +
                    std::to_string(Values + 1) + " (its time and " + std::to_string(Values) +
                    " values)";
@@ -311,7 +380,7 @@ void readFilterMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     std::string shown;
     const PathResult found = file_path(x, "readfilter", argc, argv, false, buffer, &shown);
     if (found == PathResult::Failed)
-        object_error(x, failure, shown.c_str());
+        post_failure(x, failure, shown.c_str(), unfound(shown));
     if (found != PathResult::Found)
         return;
     WaveletDataContainer* data = morvane_data(x);

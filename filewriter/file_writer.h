@@ -196,8 +196,9 @@ std::string fileWriter_refusedName(const char* path);
 // for the stall limit. The program's own descriptors (its input, its output,
 // any /proc/self/fd/N) are refused, and so are links the kernel's guard would
 // not follow; so is the terminal standard input reads, by any name. Null when
-// refused or unreadable; `why`, when given, then tells the refusals that say
-// more than that (as FileWriter::why()).
+// refused or unreadable; `why`, when given, then tells why where it can (a
+// folder, a socket, no right to read it, a name part too long, the refusals
+// above), in the words of FileWriter::why().
 FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::string* why);
 
 // Seams for tests: each null in the program, where the system's own call is

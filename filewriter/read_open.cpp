@@ -67,15 +67,24 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
         Found f;
         Refusal refusal;
         if (path == nullptr || *path == '\0')
+        {
+            if (why != nullptr)
+                *why = "no name given";
             return nullptr;
+        }
         if (!walk(path, &f, &refusal))
         {
-            if (refusal.link && why != nullptr)
-                *why = refusal.why;
+            // A folder of the path it may not go through: no right to read what is there.
+            if (why != nullptr)
+                *why = refusal.why == words_for(EACCES) ? "no right to read it" : refusal.why;
             return nullptr;
         }
         if (!f.exists)
+        {
+            if (why != nullptr)
+                *why = "no such file";
             return nullptr;
+        }
         const Own own = own_of(f, true);
         const bool outputFile = own.kind == Own::Output && !f.procLink && S_ISREG(f.st.st_mode);
         if (own.kind != Own::None && !outputFile)
@@ -87,7 +96,13 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
         const int fd = ::openat(f.folder.get(), f.name.c_str(),
                                 O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (f.procLink ? 0 : O_NOFOLLOW));
         if (fd < 0)
+        {
+            if (why != nullptr)
+                *why = S_ISSOCK(f.st.st_mode)              ? "it is a socket"
+                       : errno == EACCES || errno == EPERM ? "no right to read it"
+                                                           : words_for(errno);
             return nullptr;
+        }
         struct stat st = {};
         const int flags = fcntl(fd, F_GETFL);
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
@@ -96,6 +111,13 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
             if (file == nullptr)
                 close(fd);
             return file;
+        }
+        if (S_ISDIR(st.st_mode))
+        {
+            close(fd);
+            if (why != nullptr)
+                *why = words_for(EISDIR);
+            return nullptr;
         }
         return read_whole(fd, maxStreamBytes, why);
     }

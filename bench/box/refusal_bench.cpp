@@ -2,8 +2,8 @@
 // refusal's own time in the same run: lists come from a second thread while
 // the main thread sends a value that the box refuses, for want of memory
 // (under a limit of the address space, where the box probes what the system
-// gives and builds the values it names) or past the history bound (a search
-// of the values that stand, which builds nothing).
+// gives for the values it names) or past the history bound (a search of the
+// values that stand); neither builds a filterbank.
 //
 // Each iteration: lists alone a while, then a refusal while lists go on. The
 // figures: the refusal's time, the longest list begun during it (its wait for

@@ -1,7 +1,7 @@
 // Analysis setters at the frame rate's limits against building the filterbank
 // the analysis then stands at, in the same loop: a taken value is measured
-// by building its filterbank, a refused one by a search of the values that
-// stand, which builds nothing.
+// from its filterbank's plan (the rebuild builds it), a refused one by a
+// search of the values that stand; neither builds anything.
 //
 // Goal: a setter, taken or refused, costs at most 1.2 x one build of that
 // filterbank (the median ratio of thread CPU times, page faults included).

@@ -1,5 +1,6 @@
 #include "editors/curves/CurveEditor.h"
 #include "editors/framework/core/DirectCanvas.h"
+#include "editors/framework/widgets/ValueRulerLabels.h"
 
 #include <cmath>
 
@@ -66,18 +67,32 @@ void CurveEditor::drawCoordinateText(juce::Graphics& g, double t, double v)
     g.setFont(textFont);
     if (container != nullptr && container->isVertical())
         return;
-    // Beside the view's maximum label in the corner, never over it ("82.01411" over "1"
-    // reads as another figure), and on no ground of its own, which would hide the curve:
-    // where the whole readout does not fit beside the label, it is written in fewer figures.
-    constexpr int gap = 6;
+    // A label's gap past the view's maximum label in the corner, never over it ("82.01411"
+    // over "1" reads as another figure): where the whole readout does not fit beside the
+    // label, it is written in fewer figures.
     const int label = viewBoundsCornerEnd();
-    const int left = label > 0 ? label + gap : 2;
+    const int left = label > 0 ? label + ValueRulerLabels::levelGap : 2;
     const int room = getWidth() - left;
     const double tSpan = std::abs(editorGetInvX(1) - editorGetInvX(0));
     const double vSpan = std::abs(editorGetInvY(0) - editorGetInvY(1));
     const juce::String text = fittedCoordinates(t, v, tSpan, vSpan, textFont, room);
-    if (text.isNotEmpty())
-        g.drawText(text, left, 2, room, 10, juce::Justification::centredLeft, false);
+    if (text.isEmpty())
+        return;
+    // On a ground of the view's colour that covers the text alone: no curve crosses its
+    // figures ("7 - 0.7" would read "- .7"), and the curves beside it stay in sight.
+    int width = 0;
+    {
+        const juce::MessageManagerLock lock;
+        width = static_cast<int>(std::ceil(textFont.getStringWidthFloat(text)));
+    }
+    const int top = 2;
+    const int height = 10;
+    {
+        const juce::Graphics::ScopedSaveState state(g);
+        g.setColour(backgroundColor.withAlpha(1.0f));
+        g.fillRect(left - 1, top, juce::jmin(width + 2, room + 1), height);
+    }
+    g.drawText(text, left, top, room, height, juce::Justification::centredLeft, false);
 }
 
 void CurveEditor::paintGestureOverlay(juce::Graphics& g)

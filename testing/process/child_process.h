@@ -16,6 +16,10 @@ namespace testproc
 std::string text_of(const std::string& path);
 std::string drain(int fd);
 
+// A socket bound at `path` that no one listens on (closed once bound); false when none
+// could be made there.
+bool make_socket(const std::string& path);
+
 // A user without rights, the one a test drops to.
 struct Nobody
 {

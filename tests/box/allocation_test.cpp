@@ -1,4 +1,5 @@
-// Lists of one length allocate nothing, in the box and in the host's outlets.
+// Lists of one length allocate nothing, in the box and in the host's outlets; a
+// value is checked without building its filterbank.
 // This program's operator new is replaced to count (morvane_allocation_counter).
 #include "box/box_morvane.h"
 #include "host/runtime.h"
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -133,6 +136,67 @@ TEST(BoxAllocation, ListsThroughTheHostsOutletRecordAllocateNothing)
     ASSERT_EQ(std::count_if(sent.begin(), sent.end(),
                             [](const host::OutletMessage& m) { return m.outlet == 0; }),
               Lists);
+    host::stop();
+}
+
+// A value is taken or refused from its filterbank's plan: the check builds no band,
+// whose kernel it would sample (some 900,000 samples of padding a band for a large
+// omega0 under a tiny delay, 29 million taps for long windows without decimation).
+// It allocates the same few times whatever the bands, fewer than there are bands,
+// none of them a kernel; the rebuild that follows builds the bands.
+TEST(BoxAllocation, AValueIsCheckedWithoutBuildingItsBands)
+{
+    host::start(host::Mode::Deterministic);
+    host::run_setup_once(morvane_class_setup);
+    struct Check
+    {
+        const char* name;
+        std::vector<std::string> before;
+        std::string value;
+        bool taken;
+    };
+    const Check checks[] = {
+        {"the padding of omega0 1000001", {"bandsperoctave 12", "delay 7.77e-5"}, "omega0 1000001",
+         true},
+        {"the kernels of delay 1000", {"optimisation none"}, "delay 1000", true},
+        {"the most bands", {}, "bandsperoctave 228", true},
+    };
+    for (const Check& c : checks)
+    {
+        SCOPED_TRACE(c.name);
+        auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+        ASSERT_NE(x, nullptr);
+        auto send = [x](const std::string& message)
+        {
+            long argc = 0;
+            atom* argv = nullptr;
+            atom_setparse(&argc, &argv, message.c_str());
+            typedmess(x, argv[0].value.s, argc - 1, argv + 1);
+            sysmem_freeptr(argv);
+        };
+        atom one;
+        atom_setfloat(&one, 0.0);
+        morvane_listMethod(x, nullptr, 1, &one);
+        for (const std::string& m : c.before)
+            send(m);
+        host::take_console();
+        allocation::Counts counts;
+        {
+            allocation::Scope scope;
+            send(c.value);
+            counts = scope.counts();
+        }
+        EXPECT_EQ(host::take_console().empty(), c.taken);
+        // Rebuilt with the value (or without it, refused): the bands it counts.
+        send("mode magnitude");
+        const auto& banks = morvane_data(x)->getFilterBanks();
+        ASSERT_EQ(banks.size(), 1u);
+        const std::size_t bands = banks.front().size();
+        EXPECT_LT(counts.allocations, bands) << bands << " bands";
+        EXPECT_LT(counts.largest, 64u * 1024u);
+        object_free(x);
+        host::take_console();
+    }
     host::stop();
 }
 

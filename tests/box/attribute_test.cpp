@@ -73,30 +73,30 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"bgcolor 1. 0. 0. 0.5", "bgcolor", "1. 0. 0. 0.5", "", "setBackgroundColor 1 0 0 0.5"},
         {"bgcolor default", "bgcolor", "0.25 0.5 0.75 1.", "", "setBackgroundColor 0.25 0.5 0.75 1"},
         {"vectorcolor default", "vectorcolor", "1. 0.5 0. 1.", "", "setVectorColor 1 0.5 0 1"},
-        {"bgcolor 1 2", "bgcolor", grey, "morvane: error: bgcolor 1 2 refused: not a colour; bgcolor takes " + colourTakes, ""},
+        {"bgcolor 1 2", "bgcolor", grey, "morvane: error: invalid arguments for bgcolor: bgcolor 1 2 refused: not a colour; bgcolor takes " + colourTakes, ""},
         // A word is a colour's name; a fourth value is the alpha and there is no fifth.
         {"bgcolor red", "bgcolor", "1. 0. 0. 1.", "", "setBackgroundColor 1 0 0 1"},
-        {"bgcolor foo", "bgcolor", grey, "morvane: error: bgcolor foo refused: no colour of that name; bgcolor takes " + colourTakes, ""},
-        {"vectorcolor 1 2 3 4 5 6", "vectorcolor", "0.803921568627451 0.8980392156862745 0.9098039215686274 1.", "morvane: error: vectorcolor 1 2 3 4 5 6 refused: not a colour; vectorcolor takes " + colourTakes, ""},
-        {"bgcolor 255 0 0 x", "bgcolor", grey, "morvane: error: bgcolor 255 0 0 x refused: not a colour; bgcolor takes " + colourTakes, ""},
+        {"bgcolor foo", "bgcolor", grey, "morvane: error: invalid arguments for bgcolor: bgcolor foo refused: no colour of that name; bgcolor takes " + colourTakes, ""},
+        {"vectorcolor 1 2 3 4 5 6", "vectorcolor", "0.803921568627451 0.8980392156862745 0.9098039215686274 1.", "morvane: error: invalid arguments for vectorcolor: vectorcolor 1 2 3 4 5 6 refused: not a colour; vectorcolor takes " + colourTakes, ""},
+        {"bgcolor 255 0 0 x", "bgcolor", grey, "morvane: error: invalid arguments for bgcolor: bgcolor 255 0 0 x refused: not a colour; bgcolor takes " + colourTakes, ""},
         {"shape points", "shape", "points", "", "setVectorShape points"},
         {"shape zeropeaks", "shape", "zeropeaks", "", "setVectorShape zeropeaks"},
         {"shape 3", "shape", "lines", refusedForm("shape", "3", "not a word", "lines, points, peaks, zeropeaks, envelope"), ""},
-        {"shape foo", "shape", "lines", "morvane: error: shape foo refused: not a word it knows; shape takes lines, points, peaks, zeropeaks, envelope", ""},
+        {"shape foo", "shape", "lines", "morvane: error: invalid arguments for shape: shape foo refused: not a word it knows; shape takes lines, points, peaks, zeropeaks, envelope", ""},
         {"historymode grayscale", "historymode", "grayscale", "", "setHistoryMode grayscale"},
-        {"historymode foo", "historymode", "colors", "morvane: error: historymode foo refused: not a word it knows; historymode takes colors, grayscale", ""},
-        {"historysize 0", "historysize", "128", "morvane: error: historysize 0 refused: out of range; historysize takes 1 to 65536", ""},
-        {"historysize 70000", "historysize", "128", "morvane: error: historysize 70000 refused: out of range; historysize takes 1 to 65536", ""},
+        {"historymode foo", "historymode", "colors", "morvane: error: invalid arguments for historymode: historymode foo refused: not a word it knows; historymode takes colors, grayscale", ""},
+        {"historysize 0", "historysize", "128", "morvane: error: invalid arguments for historysize: historysize 0 refused: out of range; historysize takes 1 to 65536", ""},
+        {"historysize 70000", "historysize", "128", "morvane: error: invalid arguments for historysize: historysize 70000 refused: out of range; historysize takes 1 to 65536", ""},
         {"historysize 16.7", "historysize", "16", "", ""},
         {"autobounds 3", "autobounds", "3", "", "setAutoBounds 3"},
-        {"autobounds 9", "autobounds", "1", "morvane: error: autobounds 9 refused: out of range; autobounds takes 0 to 4", ""},
+        {"autobounds 9", "autobounds", "1", "morvane: error: invalid arguments for autobounds: autobounds 9 refused: out of range; autobounds takes 0 to 4", ""},
         {"historyvisible 0", "historyvisible", "0", "", "setHistoryVisible 0"},
         {"toolbar 0", "toolbar", "0", "", "setToolbarVisible 0"},
         {"scrollbar 0", "scrollbar", "0", "", "setRegionScrollbarVisible 0"},
         {"editorPercSize 0.25", "editorPercSize", "0.25", "", "setEditorSplit 0.25"},
         // Past the whole height a share means nothing: the layout would overflow its pixels.
-        {"editorPercSize 1e38", "editorPercSize", "-1.", "morvane: error: editorPercSize 1e+38 refused: out of range; editorPercSize takes 0 to 1 (the spectrum's share of the height), or below 0 for an even split", ""},
-        {"editorPercSize 1.5", "editorPercSize", "-1.", "morvane: error: editorPercSize 1.5 refused: out of range; editorPercSize takes 0 to 1 (the spectrum's share of the height), or below 0 for an even split", ""},
+        {"editorPercSize 1e38", "editorPercSize", "-1.", "morvane: error: invalid arguments for editorPercSize: editorPercSize 1e+38 refused: out of range; editorPercSize takes 0 to 1 (the spectrum's share of the height), or below 0 for an even split", ""},
+        {"editorPercSize 1.5", "editorPercSize", "-1.", "morvane: error: invalid arguments for editorPercSize: editorPercSize 1.5 refused: out of range; editorPercSize takes 0 to 1 (the spectrum's share of the height), or below 0 for an even split", ""},
         {"editorPercSize 1", "editorPercSize", "1.", "", "setEditorSplit 1"},
         {"editorPercSize 0", "editorPercSize", "0.", "", "setEditorSplit 0"},
         {"editorPercSize -1e38", "editorPercSize", "-1e+30", "", "setEditorSplit -1e+30"},
@@ -128,7 +128,7 @@ TEST_F(Attributes, ValueStoredConsoleAndPanel)
         {"mode magnitude", "mode", "magnitude", "", "showMode magnitude"},
         {"mode other", "mode", "other", "", ""},
         {"optimisation aggressive", "optimisation", "aggressive", "", "showOptimisation aggressive"},
-        {"optimisation 2", "optimisation", "standard", refusedForm("optimisation", "2", "not a word", "none, standard, agressive, aggressive"), ""},
+        {"optimisation 2", "optimisation", "standard", refusedForm("optimisation", "2", "not a word", "none, standard, agressive, aggressive", false), ""},
         {"optimisation foo", "optimisation", "standard", "morvane: error: optimisation foo refused: not a word it knows; optimisation takes none, standard, agressive, aggressive", ""},
     };
     use_recording_panel(true);
@@ -270,15 +270,24 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
          "optimisation none refused: " + std::string(library) +
              "[0 ; 33554432]); optimisation takes standard, agressive"},
         {{}, "historysize 70000",
-         "historysize 70000 refused: out of range; historysize takes 1 to 65536"},
-        {{}, "historysize 0", "historysize 0 refused: out of range; historysize takes 1 to 65536"},
+         "invalid arguments for historysize: historysize 70000 refused: out of range; historysize "
+         "takes 1 to 65536"},
+        {{}, "historysize 0",
+         "invalid arguments for historysize: historysize 0 refused: out of range; historysize takes "
+         "1 to 65536"},
         // The value as sent, not as cut to a whole number or held within one.
         {{}, "historysize 0.5",
-         "historysize 0.5 refused: out of range; historysize takes 1 to 65536"},
+         "invalid arguments for historysize: historysize 0.5 refused: out of range; historysize "
+         "takes 1 to 65536"},
         {{}, "historysize 1e19",
-         "historysize 1e+19 refused: out of range; historysize takes 1 to 65536"},
-        {{}, "autobounds 9", "autobounds 9 refused: out of range; autobounds takes 0 to 4"},
-        {{}, "autobounds 9.5", "autobounds 9.5 refused: out of range; autobounds takes 0 to 4"},
+         "invalid arguments for historysize: historysize 1e+19 refused: out of range; historysize "
+         "takes 1 to 65536"},
+        {{}, "autobounds 9",
+         "invalid arguments for autobounds: autobounds 9 refused: out of range; autobounds takes 0 "
+         "to 4"},
+        {{}, "autobounds 9.5",
+         "invalid arguments for autobounds: autobounds 9.5 refused: out of range; autobounds takes "
+         "0 to 4"},
     };
     for (const Refusal& c : cases)
     {
@@ -294,8 +303,8 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
         const auto lines = console();
         ASSERT_EQ(lines.size(), 1u);
         // A frame rate's refusal names the rates the analysis takes, out of range too.
-        const bool analysis =
-            c.text.find("out of range;") == std::string::npos || c.text.rfind("framerate", 0) == 0;
+        const bool analysis = c.text.find("out of range;") == std::string::npos ||
+                              c.text.rfind("framerate", 0) == 0;
         const std::string pattern =
             "morvane: error: " + c.text + (analysis ? others : std::string());
         std::vector<double> numbers;
@@ -415,8 +424,8 @@ TEST_F(Attributes, EveryAttributeRefusesWhatIsNotItsFormAlike)
         {"vectorsize", Form::Number,
          "a number, which sets nothing: the number of bands is the analysis's", true},
         {"displayupdate", Form::Number, displayupdateTakes, true},
-        {"bgcolor", Form::Colour, colourTakes, false},
-        {"vectorcolor", Form::Colour, colourTakes, false},
+        {"bgcolor", Form::Colour, colourTakes, true},
+        {"vectorcolor", Form::Colour, colourTakes, true},
         {"shape", Form::Word, "lines, points, peaks, zeropeaks, envelope", true},
         {"historymode", Form::Word, "colors, grayscale", true},
         {"historysize", Form::Number, "1 to 65536", true},
@@ -437,7 +446,7 @@ TEST_F(Attributes, EveryAttributeRefusesWhatIsNotItsFormAlike)
         {"maxfreq", Form::Number, "0.1 to 100" + analysis, false},
         {"omega0", Form::Number, "0 to 13170" + analysis, false},
         {"delay", Form::Number, "0 to 4096" + analysis, false},
-        {"optimisation", Form::Word, "none, standard, agressive, aggressive", true},
+        {"optimisation", Form::Word, "none, standard, agressive, aggressive", false},
         {"mode", Form::Word, "a word: magnitude, or power (as any other word)", true},
     };
     struct Wrong
@@ -462,6 +471,10 @@ TEST_F(Attributes, EveryAttributeRefusesWhatIsNotItsFormAlike)
         {"1e-400", "1e-400", "a number nearer 0 than a double holds"},
         {"\"1 2\"", "\"1 2\"", "not a number"},
         {"\"5\"", "\"5\"", "a word, not a number"},
+        // A word the host reads as no number, whatever the C library makes of it.
+        {"0x10", "0x10", "not a number"},
+        {"0x1p3", "0x1p3", "not a number"},
+        {"\"99999\"", "\"99999\"", "a word, not a number"},
     };
     numbers.insert(numbers.end(), noneOrMany.begin(), noneOrMany.end());
     std::vector<Wrong> words = {
@@ -482,7 +495,7 @@ TEST_F(Attributes, EveryAttributeRefusesWhatIsNotItsFormAlike)
         {"\"1\" 2 3 4", "\"1\" 2 3 4", "\"1\": a word, not a number"},
     };
     const std::vector<Wrong> colours = {
-        {"", "", "not a colour"},
+        {"", "", "no value given"},
         {"1 2", "1 2", "not a colour"},
         {"1 2 x", "1 2 x", "not a colour"},
         {"1,5", "1, 5", "not a colour"},
@@ -527,7 +540,8 @@ TEST_F(Attributes, NumbersAreNamedInEveryDigitGiven)
     const std::string analysis = " with the other analysis values, for one stream";
     const std::pair<const char*, std::string> cases[] = {
         {"historysize 70000.0000001",
-         "historysize 70000.0000001 refused: out of range; historysize takes 1 to 65536"},
+         "invalid arguments for historysize: historysize 70000.0000001 refused: out of range; "
+         "historysize takes 1 to 65536"},
         {"minfreq 50.000010000001",
          "minfreq 50.000010000001 refused: minfreq 50.000010000001 is above maxfreq 50; minfreq takes "
          "0.00003869 to 50" + analysis},
@@ -538,10 +552,32 @@ TEST_F(Attributes, NumbersAreNamedInEveryDigitGiven)
          "bandsperoctave 2.5000000001 refused: not a whole number; bandsperoctave takes 1 to 228" +
              analysis},
         {"editorPercSize 1.00000000001",
-         "editorPercSize 1.00000000001 refused: out of range; editorPercSize takes 0 to 1 (the "
-         "spectrum's share of the height), or below 0 for an even split"},
+         "invalid arguments for editorPercSize: editorPercSize 1.00000000001 refused: out of range; "
+         "editorPercSize takes 0 to 1 (the spectrum's share of the height), or below 0 for an even "
+         "split"},
         {"patching_rect 0 0 16384.0000001 100",
-         "patching_rect width 16384.0000001 refused: out of range; patching_rect takes " + rectTakes},
+         "invalid arguments for patching_rect: patching_rect width 16384.0000001 refused: out of "
+         "range; patching_rect takes " + rectTakes},
+        // Whole numbers in every digit, the host's largest integers and those past them alike,
+        // numbers all.
+        {"historysize 9223372036854775807",
+         "invalid arguments for historysize: historysize 9223372036854775807 refused: out of range; "
+         "historysize takes 1 to 65536"},
+        {"historysize -9223372036854775807",
+         "invalid arguments for historysize: historysize -9223372036854775807 refused: out of range; "
+         "historysize takes 1 to 65536"},
+        {"historysize 99999999999999999999",
+         "invalid arguments for historysize: historysize 99999999999999999999 refused: out of range; "
+         "historysize takes 1 to 65536"},
+        {"autobounds -99999999999999999999",
+         "invalid arguments for autobounds: autobounds -99999999999999999999 refused: out of range; "
+         "autobounds takes 0 to 4"},
+        {"framerate 9223372036854775807",
+         "framerate 9223372036854775807 refused: out of range; framerate takes 100 to 516900" +
+             analysis},
+        {"minfreq 99999999999999999999",
+         "minfreq 99999999999999999999 refused: minfreq 99999999999999999999 is above maxfreq 50; "
+         "minfreq takes 0.00003869 to 50" + analysis},
     };
     for (const auto& [message, text] : cases)
     {
@@ -1282,12 +1318,12 @@ TEST_F(Attributes, SavedAttributesAreRefusedOnce)
     };
     const Saved cases[] = {
         {{"historysize 0", "framerate 50"},
-         {"morvane: error: historysize 0 refused: out of range; historysize takes 1 to 65536",
+         {"morvane: error: invalid arguments for historysize: historysize 0 refused: out of range; historysize takes 1 to 65536",
           "morvane: error: framerate 50 refused: maxfreq 50 is above half the frame rate 50; "
           "framerate takes 100 to 516900 with the other analysis values, for one stream"},
          "framerate", "44100."},
         {{"shape foo"},
-         {"morvane: error: shape foo refused: not a word it knows; shape takes lines, points, "
+         {"morvane: error: invalid arguments for shape: shape foo refused: not a word it knows; shape takes lines, points, "
           "peaks, zeropeaks, envelope"},
          "shape", "lines"},
         {{"maxfreq 150", "framerate 400"}, {}, "maxfreq", "150."},
@@ -1318,7 +1354,7 @@ TEST_F(Attributes, SavedRectanglesStandAsTheSameMessages)
     };
     const std::string invalid =
         refusedForm("patching_rect", "1 2", "2 values given, where it takes four", rectTakes);
-    const std::string tooWide = "morvane: error: patching_rect width 100000 refused: out of range; "
+    const std::string tooWide = "morvane: error: invalid arguments for patching_rect: patching_rect width 100000 refused: out of range; "
                                 "patching_rect takes " + rectTakes;
     const Made cases[] = {
         {{"patching_rect 1 2"}, false, "0. 0. 310. 128.", {invalid}},
@@ -1442,24 +1478,86 @@ TEST_F(Attributes, DisplayUpdateDrivesThePollingClock)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "refresh"), 1);
 }
 
+// Every message's refusal says what was refused, why and what the message takes, after the
+// text it said before it said more; values past those a message reads are left out of what it
+// does, and said so. Only the asks that fit reach the panel.
 TEST_F(Attributes, MessagesCheckTheirArguments)
 {
+    const std::string windowTakes = "displaywindow takes min, max, bounds, center, range or reset "
+                                    "and the numbers it takes, or numbers alone (as bounds)";
+    const std::string boundsTakes = "bounds takes a start, then an end or not";
+    const std::string rulerTakes =
+        "domainruler takes visible and a number (0 hides the history's time ruler, any other shows it)";
+    const std::string visibleTakes =
+        "visible takes a number: 0 hides the history's time ruler, any other shows it";
+    const std::string error = "morvane: error: ";
     struct Msg
     {
         const char* text;
         std::vector<std::string> console;
     };
     const Msg msgs[] = {
-        {"displaywindow reset", {"morvane: error: invalid arguments for displaywindow"}},
-        {"displaywindow 1", {"morvane: error: invalid arguments for displaywindow"}},
+        {"displaywindow reset",
+         {error + "invalid arguments for displaywindow: displaywindow reset refused: 1 value given, "
+                  "where it takes two or more; reset takes one number, which it leaves unread"}},
+        {"displaywindow 1",
+         {error + "invalid arguments for displaywindow: displaywindow 1 refused: 1 value given, where "
+                  "it takes two or more; " + boundsTakes}},
+        {"displaywindow",
+         {error + "invalid arguments for displaywindow: displaywindow refused: no value given; " +
+          windowTakes}},
         {"displaywindow 0 10", {}},
         {"displaywindow bounds 0 10", {}},
-        {"domainruler visible", {"morvane: error: invalid arguments for domainruler"}},
+        // The word named, whatever value is not a number.
+        {"displaywindow bounds inf 5",
+         {error + "invalid arguments for displaywindow property 'bounds': displaywindow bounds inf 5 "
+                  "refused: inf: not a finite number; " + boundsTakes}},
+        {"displaywindow 5 foo",
+         {error + "invalid arguments for displaywindow property 'bounds': displaywindow 5 foo "
+                  "refused: foo: not a number; " + boundsTakes}},
+        {"displaywindow bounds 5 foo",
+         {error + "invalid arguments for displaywindow property 'bounds': displaywindow bounds 5 foo "
+                  "refused: foo: not a number; " + boundsTakes}},
+        {"displaywindow other 1",
+         {error + "undefined displaywindow property 'other': displaywindow other 1 refused: no "
+                  "property of that name; " + windowTakes}},
+        // Taken as far as it reads: the rest left out, and said so.
+        {"displaywindow range 1 2 3",
+         {error + "invalid arguments for displaywindow property 'range': displaywindow range 1 2 3 "
+                  "taken as displaywindow range 1: 3 values given, where it takes one; range takes "
+                  "a width (-1 keeps the width shown)"}},
+        {"displaywindow 0 10 20",
+         {error + "invalid arguments for displaywindow property 'bounds': displaywindow 0 10 20 taken "
+                  "as displaywindow 0 10: 3 values given, where it takes two; " + boundsTakes}},
+        {"domainruler visible",
+         {error + "invalid arguments for domainruler: domainruler visible refused: 1 value given, "
+                  "where it takes two; " + rulerTakes}},
         {"domainruler visible foo",
-         {"morvane: error: invalid arguments for domainruler property 'visible'"}},
-        {"domainruler other 1", {"morvane: error: undefined domainruler property 'other'"}},
+         {error + "invalid arguments for domainruler property 'visible': domainruler visible foo "
+                  "refused: foo: not a number; " + visibleTakes}},
+        {"domainruler other 1",
+         {error + "undefined domainruler property 'other': domainruler other 1 refused: no property "
+                  "of that name; " + rulerTakes}},
+        {"domainruler 1 1",
+         {error + "invalid arguments for domainruler: domainruler 1 1 refused: 1: not a word; " +
+          rulerTakes}},
+        {"domainruler visible 0 2",
+         {error + "invalid arguments for domainruler property 'visible': domainruler visible 0 2 "
+                  "taken as domainruler visible 0: 2 values given, where it takes one; " +
+          visibleTakes}},
         {"domainruler visible 1", {}},
-        {"writefilter 3", {"morvane: error: invalid arguments for writefilter"}},
+        {"reset 5",
+         {error + "invalid arguments for reset: reset 5 taken as reset: 1 value given, where it "
+                  "takes none; reset takes no value"}},
+        {"forceredraw a b",
+         {error + "invalid arguments for forceredraw: forceredraw a b taken as forceredraw: 2 values "
+                  "given, where it takes none; forceredraw takes no value"}},
+        {"writefilter 3",
+         {error + "invalid arguments for writefilter: writefilter 3 refused: 3: not a word; "
+                  "writefilter takes a file name, or none for the save dialog's"}},
+        {"readfilter a b",
+         {error + "invalid arguments for readfilter: readfilter a b refused: 2 values given, where "
+                  "it takes one; readfilter takes a file name, or none for the open dialog's"}},
     };
     use_recording_panel(true);
     MorvaneSt* x = make();
@@ -1476,7 +1574,8 @@ TEST_F(Attributes, MessagesCheckTheirArguments)
     for (const std::string& call : p->take())
         if (call.rfind("askWindow", 0) == 0)
             asks.push_back(call);
-    EXPECT_EQ(asks, (std::vector<std::string>{"askWindow 2 2 0 10", "askWindow 2 2 0 10"}));
+    EXPECT_EQ(asks, (std::vector<std::string>{"askWindow 2 2 0 10", "askWindow 2 2 0 10",
+                                              "askWindow 4 1 1 0", "askWindow 2 2 0 10"}));
     EXPECT_EQ(x->vh.display.domainRuler, 1);
 }
 

@@ -235,7 +235,8 @@ TEST_F(Display, RectanglesOutsideTheSideLimitsAreRefused)
         console();
         ASSERT_TRUE(send(x, "patching_rect 5 6 " + box_number(c.w) + " " + box_number(c.h)));
         const std::vector<std::string> refusal{
-            std::string("morvane: error: patching_rect ") + (c.refused ? c.refused : "") +
+            std::string("morvane: error: invalid arguments for patching_rect: patching_rect ") +
+            (c.refused ? c.refused : "") +
             " refused: out of range; patching_rect takes four numbers: x, y, and a width and a "
             "height above 0, up to 16384 pixels"};
         EXPECT_EQ(console(), c.refused ? refusal : std::vector<std::string>{});
@@ -267,7 +268,7 @@ TEST_F(Display, RectanglesOutsideTheSideLimitsAreRefused)
 TEST_F(Display, RectanglesAreRefusedFromTheBoxsMakingOn)
 {
     const std::vector<std::string> refusal{
-        "morvane: error: patching_rect width 100000 refused: out of range; patching_rect takes "
+        "morvane: error: invalid arguments for patching_rect: patching_rect width 100000 refused: out of range; patching_rect takes "
         "four numbers: x, y, and a width and a height above 0, up to 16384 pixels"};
     MorvaneSt* unpainted = make({}, "unpainted");
     console();

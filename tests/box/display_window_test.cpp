@@ -148,8 +148,11 @@ TEST_F(DisplayWindow, UnknownWordRefusedBeforeTheData)
 {
     ASSERT_TRUE(send(x, "displaywindow sideways 3"));
     host::run_main();
-    EXPECT_EQ(console(),
-              std::vector<std::string>{"morvane: error: undefined displaywindow property 'sideways'"});
+    EXPECT_EQ(console(), std::vector<std::string>{
+                             "morvane: error: undefined displaywindow property 'sideways': "
+                             "displaywindow sideways 3 refused: no property of that name; "
+                             "displaywindow takes min, max, bounds, center, range or reset and the "
+                             "numbers it takes, or numbers alone (as bounds)"});
 }
 
 // Windows from the whole double range down to a few denormal-sized units, in a

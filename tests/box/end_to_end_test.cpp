@@ -182,9 +182,15 @@ TEST(EndToEnd, BadArgumentsAreRefusedOnTheConsole)
     EXPECT_EQ(r.status, 1) << r.err;
     for (const char* text :
          {"line 1: morvane: error: no attribute named \"nosuchattr\"\n",
-          "line 7: morvane: error: invalid arguments for displaywindow\n",
-          "line 8: morvane: error: invalid arguments for domainruler\n",
-          "line 9: morvane: error: invalid arguments for domainruler property 'visible'\n",
+          "line 7: morvane: error: invalid arguments for displaywindow: displaywindow reset "
+          "refused: 1 value given, where it takes two or more; reset takes one number, which it "
+          "leaves unread\n",
+          "line 8: morvane: error: invalid arguments for domainruler: domainruler visible refused: "
+          "1 value given, where it takes two; domainruler takes visible and a number (0 hides the "
+          "history's time ruler, any other shows it)\n",
+          "line 9: morvane: error: invalid arguments for domainruler property 'visible': "
+          "domainruler visible yes refused: yes: not a number; visible takes a number: 0 hides the "
+          "history's time ruler, any other shows it\n",
           "line 10: morvane: error: bandsperoctave nine refused: not a number; bandsperoctave "
           "takes 1 to 228 with the other analysis values, for 3 streams\n",
           "line 11: morvane: error: framerate 50 refused: maxfreq 50 is above half the frame "
@@ -414,15 +420,15 @@ TEST(EndToEnd, PatchingRectKeepsTheSidesOfBoxAndResize)
     {
         script.push_back(std::string("patching_rect 0 0 ") + l.sides);
         if (l.refused != nullptr)
-            bad += "line " + std::to_string(script.size()) + ": morvane: error: patching_rect " +
-                   l.refused +
+            bad += "line " + std::to_string(script.size()) +
+                   ": morvane: error: invalid arguments for patching_rect: patching_rect " + l.refused +
                    " refused: out of range; patching_rect takes four numbers: x, y, and a width "
                    "and a height above 0, up to 16384 pixels\n";
     }
     script.push_back("patching_rect 0 0 -1 5");
     script.push_back(":snapshot kept.png");
     bad += "line " + std::to_string(script.size() - 1) +
-           ": morvane: error: patching_rect width -1 refused: out of range; patching_rect takes "
+           ": morvane: error: invalid arguments for patching_rect: patching_rect width -1 refused: out of range; patching_rect takes "
            "four numbers: x, y, and a width and a height above 0, up to 16384 pixels\n";
     const ScratchFolder folder("end_to_end_rectangle");
     const ScriptRun r = run_script(folder, script);

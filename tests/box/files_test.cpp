@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace boxtest
@@ -66,6 +67,21 @@ protected:
     }
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    // What the box says to a message sent, by the user without rights where asked (and
+    // the test runs as root, who has every right).
+    std::vector<std::string> sendAs(const std::string& message, bool asNobody)
+    {
+        if (asNobody && ::geteuid() == 0)
+            return send_as_nobody(
+                [&]
+                {
+                    send(x, message);
+                    return console();
+                });
+        send(x, message);
+        return console();
+    }
     // The numbers of each line of a file.
     static std::vector<std::vector<double>> numbers(const std::string& p)
     {
@@ -293,6 +309,26 @@ TEST_F(FilterFiles, EnvelopeFilesReadAsTheTrackReaderReadsThem)
          "line 2 holds a NUL byte: it is not a text file"},
         {"a NUL byte past 512 bytes after CR line ends", std::string(600, '\r') + "0.05" + std::string(1, '\0') + "\n",
          "line 601 holds a NUL byte: it is not a text file"},
+        // The first fault of the file is named: a NUL byte before a long word.
+        {"a NUL byte past 512 bytes, then a word of 2000 characters",
+         past512 + std::string(1, '\0') + "\n" + std::string(2000, 'w') + "\n",
+         "line 41 holds a NUL byte: it is not a text file"},
+        // A word after a lone CR stands on the line after it; a point over several lines
+        // (a lone CR ends no point) is named by its first and last.
+        {"a word after a lone CR", line0 + "\n" + line1 + "\rx 1 0.1 1 0.1 1\n",
+         "line 3 holds x, not a number"},
+        {"a point over a lone CR", line0 + "\r" + line1 + "\n",
+         "lines 1 to 2 have 12 numbers, where a point has 6 (its time and 5 values)"},
+        // What is not UTF-8 is shown escaped; UTF-8 as it is.
+        {"bytes that are no UTF-8", line0 + "\n\xE9t\xE9 0.5 50 0.5 50 0.5\n",
+         "line 2 holds \\xE9t\\xE9, not a number"},
+        {"a surrogate and a cut sequence", line0 + "\n\xED\xA0\x80\xC3 0.5 50 0.5 50 0.5\n",
+         "line 2 holds \\xED\\xA0\\x80\\xC3, not a number"},
+        {"UTF-8", line0 + "\n\xC3\xA9t\xC3\xA9 0.5 50 0.5 50 0.5\n",
+         "line 2 holds \xC3\xA9t\xC3\xA9, not a number"},
+        {"a long word of UTF-8, cut between characters",
+         line0 + "\n" + std::string(39, 'w') + "\xC3\xA9\xC3\xA9 0.5 50 0.5 50 0.5\n",
+         "line 2 holds " + std::string(39, 'w') + "\xC3\xA9..., not a number"},
     };
     std::vector<float>& weights = data->getWeights();
     weights[3] = 0.25f;
@@ -335,10 +371,10 @@ TEST_F(FilterFiles, EnvelopeFilesReadAsTheTrackReaderReadsThem)
             vostContainer_delete(c);
         }
     }
-    // A file that is not there keeps its words.
+    // A file that is not there says so.
     ASSERT_TRUE(send(x, "readfilter " + path("missing.txt")));
     EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot load filer config from file " +
-                                                  path("missing.txt")});
+                                                  path("missing.txt") + ": no such file"});
 }
 
 // An envelope holds as many points as its track: 128, or one per band where
@@ -385,7 +421,8 @@ TEST_F(FilterFiles, OverlongPathsAreReported)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "morvane: error: cannot write filter config to file " + name +
                             ": a name part longer than 255 bytes");
-    EXPECT_EQ(lines[1], "morvane: error: cannot load filer config from file " + name);
+    EXPECT_EQ(lines[1], "morvane: error: cannot load filer config from file " + name +
+                            ": a name part longer than 255 bytes");
     EXPECT_EQ(envelopeTimes().size(), 2u);
 
     std::string deep = folder.string();
@@ -433,6 +470,57 @@ TEST_F(FilterFiles, UnwritableFileIsReported)
     ASSERT_TRUE(send(x, "writefilter \"Nowhere Disk:/f.txt\""));
     EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot write filter config to file "
                                                   "/Volumes/Nowhere Disk/f.txt: no such folder"});
+}
+
+// A read that fails says why after the file's name, as a write does: what stands at
+// the name, or why nothing is found there.
+TEST_F(FilterFiles, ReadsThatFailSayWhy)
+{
+    const std::string longName(256, 'n');
+    struct Row
+    {
+        const char* what;
+        std::function<std::string()> make; // the name read
+        const char* why;
+        bool asNobody = false;
+    };
+    const Row rows[] = {
+        {"a folder", [&] { return folder.string(); }, "it is a folder"},
+        {"a socket",
+         [&]
+         {
+             EXPECT_TRUE(make_socket(path("socket")));
+             return path("socket");
+         },
+         "it is a socket"},
+        {"a file its reader may not read",
+         [&]
+         {
+             write(path("private.txt"), "0 1 0.1 1 0.1 1\n");
+             ::chmod(path("private.txt").c_str(), 0600);
+             return path("private.txt");
+         },
+         "no right to read it", true},
+        {"a name part of 256 bytes", [&] { return path(longName); }, "a name part longer than 255 bytes"},
+        {"a relative name of 256 bytes", [&] { return longName; }, "a name part longer than 255 bytes"},
+        {"an empty name", [] { return std::string("\"\""); }, "no name given"},
+        {"no such file", [&] { return path("missing.txt"); }, "no such file"},
+        {"no such folder", [&] { return path("missing/env.txt"); }, "no such folder"},
+        {"no such file in the search path", [] { return std::string("missing.txt"); },
+         "no such file in the search path"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string name = row.make();
+        const std::vector<std::string> said = sendAs("readfilter " + name, row.asNobody);
+        if (left_out(said))
+            continue;
+        const std::string shown = name == "\"\"" ? "" : name;
+        EXPECT_EQ(said, std::vector<std::string>{"morvane: error: cannot load filer config from file " +
+                                                 shown + ": " + row.why});
+        EXPECT_EQ(envelopeTimes().size(), 2u);
+    }
 }
 
 // A write that is refused or fails leaves no file, and a file that was there
@@ -784,21 +872,7 @@ TEST_F(FilterFiles, WritesKeepWhatStandsAtTheTarget)
         }
         const std::string name = t.make();
         const std::string message = "writefilter " + name;
-        std::vector<std::string> said;
-        if (t.send)
-            said = t.send(message);
-        else if (t.asNobody && root)
-            said = send_as_nobody(
-                [&]
-                {
-                    send(x, message);
-                    return console();
-                });
-        else
-        {
-            send(x, message);
-            said = console();
-        }
+        const std::vector<std::string> said = t.send ? t.send(message) : sendAs(message, t.asNobody);
         if (left_out(said))
             continue;
         t.check(name, said);

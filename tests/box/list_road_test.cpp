@@ -250,21 +250,47 @@ TEST_F(ListRoad, ElementsThatAreNoSampleKeepTheirValueWithOnePost)
     EXPECT_FLOAT_EQ(x->vh.input.values[1], 2.0f);
     EXPECT_FLOAT_EQ(x->vh.input.values[2], 3.0f);
     EXPECT_FLOAT_EQ(x->vh.input.values[3], 7.0f);
-    EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: invalid arguments for list"});
+    // The first element kept named, why, and how many more there are.
+    const std::string listTakes =
+        "; list takes numbers within a 32-bit float's range, one for each stream, at most 4096";
+    EXPECT_EQ(console(), std::vector<std::string>{
+                             "morvane: error: invalid arguments for list: element 1 of 4, nan, "
+                             "refused: not a number, its stream keeps its last value (and 2 more "
+                             "elements)" + listTakes});
     const auto out = h->outlets();
     ASSERT_EQ(out.size(), 2u);
     for (float v : floats_of(out[1]))
         EXPECT_TRUE(std::isfinite(v));
+    ASSERT_TRUE(send(x, "list 1 \"2\" 3 4"));
+    EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: invalid arguments for list: "
+                                                  "element 2 of 4, \"2\", refused: a word, not a "
+                                                  "number, its stream keeps its last value" +
+                                                  listTakes});
+    // A whole number past the host's integers is the number it writes.
+    ASSERT_TRUE(send(x, "list 1 99999999999999999999 3 4"));
+    EXPECT_EQ(x->vh.input.values[1], 1e20f);
+    EXPECT_TRUE(console().empty());
+    h->outlets();
 
     // A word, nothing or more than one number is no number for the number
     // messages: nothing is sent.
-    for (const char* message : {"float foo", "int foo", "float", "int", "float 1 2", "int 3 4"})
+    const std::string floatTakes = "; float takes one number";
+    const std::string intTakes = "; int takes one number, of which it takes the whole part";
+    const std::pair<const char*, std::string> wrong[] = {
+        {"float foo", "\"float\": float foo refused: not a number" + floatTakes},
+        {"int foo", "\"int\": int foo refused: not a number" + intTakes},
+        {"float", "\"float\": float refused: no value given" + floatTakes},
+        {"int", "\"int\": int refused: no value given" + intTakes},
+        {"float 1 2", "\"float\": float 1 2 refused: 2 values given, where it takes one" + floatTakes},
+        {"int 3 4", "\"int\": int 3 4 refused: 2 values given, where it takes one" + intTakes},
+        {"float \"5\"", "\"float\": float \"5\" refused: a word, not a number" + floatTakes},
+        {"int 0x10", "\"int\": int 0x10 refused: not a number" + intTakes},
+    };
+    for (const auto& [message, text] : wrong)
     {
         SCOPED_TRACE(message);
         ASSERT_TRUE(send(x, message));
-        const std::string selector(message, std::strcspn(message, " "));
-        EXPECT_EQ(console(), std::vector<std::string>{
-                                 "morvane: error: bad arguments for message \"" + selector + "\""});
+        EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: bad arguments for message " + text});
         EXPECT_TRUE(h->outlets().empty());
         EXPECT_EQ(x->vh.input.size, 4);
     }
@@ -279,6 +305,9 @@ TEST_F(ListRoad, NumberMessagesAreListsOfTheirSample)
         {"int 1e39", "list 1e39"}, {"int -1e39", "list -1e39"}, {"int 1e20", "list 1e20"},
         {"int 2.7", "list 2"},     {"int -7", "list -7"},       {"float 0.25", "list 0.25"},
         {"float 1e39", "list 1e39"},
+        // A whole number past the host's integers, in any of the three.
+        {"int 99999999999999999999", "list 1e20"}, {"float -99999999999999999999", "list -1e20"},
+        {"list 99999999999999999999", "list 1e20"},
     };
     for (const auto& [message, list] : cases)
     {
@@ -423,12 +452,13 @@ TEST_F(ListRoad, SamplesPastTheFloatRangeLeaveTheBandsInTime)
     {
         double sample;
         bool taken;
+        const char* named = ""; // in the refusal
     };
     const Case cases[] = {
         {1e25, true},           {-1e30, true},          {3.4e38, true},
         {3.4028235e38, true},   // rounds to the largest float
-        {3.4028236e38, false},  // rounds to infinity
-        {-3.5e38, false},       {1e39, false},          {1e300, false},
+        {3.4028236e38, false, "3.4028236e+38"},  // rounds to infinity
+        {-3.5e38, false, "-3.5e+38"},       {1e39, false, "1e+39"},          {1e300, false, "1e+300"},
     };
     constexpr double kept = 0.25;
     for (const char* level : {"none", "standard", "agressive"})
@@ -451,9 +481,14 @@ TEST_F(ListRoad, SamplesPastTheFloatRangeLeaveTheBandsInTime)
             atom_setfloat(&a, c.sample);
             host::send(reinterpret_cast<object*>(x), 0, gensym("list"), 1, &a);
             ASSERT_TRUE(send(twin, list_text({c.taken ? c.sample : kept})));
-            EXPECT_EQ(console(), c.taken ? std::vector<std::string>{}
-                                         : std::vector<std::string>{
-                                               "morvane: error: invalid arguments for list"});
+            EXPECT_EQ(console(),
+                      c.taken ? std::vector<std::string>{}
+                              : std::vector<std::string>{
+                                    "morvane: error: invalid arguments for list: element 1 of 1, " +
+                                    std::string(c.named) +
+                                    ", refused: past a 32-bit float's range, its stream keeps its "
+                                    "last value; list takes numbers within a 32-bit float's range, "
+                                    "one for each stream, at most 4096"});
             EXPECT_EQ(x->vh.input.values[0], static_cast<float>(c.taken ? c.sample : kept));
 
             const wavelet::Filterbank& bank = morvane_data(x)->getFilterBanks().front();

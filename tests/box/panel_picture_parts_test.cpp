@@ -2145,12 +2145,17 @@ TEST_F(PartsPicture, TabHoverIsPainted)
 
 // The envelope's readout of the point under a command-held pointer and the view's own
 // corner label (its maximum, written where no value ruler shows) never share pixels: the
-// readout stands beside the label ("82.01411" written over "1" reads "821D1411"), where no
-// label is written at the view's left edge, and on no ground of its own: what the view
-// shows under it (the curve) stays, where the whole readout does not fit too (it is
-// written in fewer figures, never cut).
+// readout starts a label's gap past the label ("82.01411" written over "1" reads "821D1411",
+// "106 - 0.5" beside "1" "1106"), where no label is written at the view's left edge, and on
+// a ground of the view's colour that covers its text alone: no curve crosses its figures
+// ("7 - 0.7" reads "- .7" where the spectrum's peaks cross it), and what the view shows
+// around it stays, where the whole readout does not fit too (it is written in fewer
+// figures, never cut).
 TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
 {
+    const std::vector<std::string> every(std::begin(everyPart), std::end(everyPart));
+    std::vector<std::string> everyWindowed(every);
+    everyWindowed.push_back("displaywindow 100 112.5");
     const struct
     {
         int width, height;
@@ -2160,8 +2165,12 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
     } cases[] = {{48, 20, {}, false},  {50, 40, {}, true},   {60, 30, {}, true},
                  {160, 90, {}, true},  {120, 400, {}, true}, {640, 360, {}, true},
                  {1280, 800, {}, true},
+                 {120, 80, {"displaywindow 100 112.5"}, true},
                  // A value ruler shown: the view writes no label of its own.
-                 {640, 360, {"rangeruler_visible 1"}, false}};
+                 {640, 360, {"rangeruler_visible 1"}, false},
+                 {200, 80, everyWindowed, false},
+                 {160, 90, every, false},
+                 {1280, 800, every, false}};
     for (const auto& c : cases)
     {
         std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
@@ -2201,7 +2210,7 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
             view->setDrawViewBounds(true);
         }
         const juce::Colour ground = areaColours(bare, area).ground;
-        // The label's ink, and the box of the readout's.
+        // The label's ink, and the box of the readout's, its ground with it.
         juce::Rectangle<int> label, readout;
         auto add = [](juce::Rectangle<int>& r, int px, int py)
         { r = r.isEmpty() ? juce::Rectangle<int>(px, py, 1, 1) : r.getUnion({px, py, 1, 1}); };
@@ -2218,27 +2227,74 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
         ASSERT_FALSE(readout.isEmpty()) << "no readout shown";
         if (c.label)
         {
-            EXPECT_GT(readout.getX(), label.getRight())
-                << "the readout " << readout.toString() << " meets the label " << label.toString();
+            // A label's gap apart, the ground a pixel before the first figure.
+            EXPECT_GE(readout.getX() - label.getRight(), ValueRulerLabels::levelGap - 2)
+                << "the readout " << readout.toString() << " stands too near the label "
+                << label.toString();
         }
         else
         {
             EXPECT_LE(readout.getX() - area.getX(), 4)
                 << "the readout " << readout.toString() << " moved for a label not written";
         }
-        // No ground: the ink under the readout (the curve, the grid) shows through.
-        int hidden = 0;
+        // Its ground covers what the view shows under its text (the curves), and no more than
+        // a line of text.
+        int showsThrough = 0;
         for (int py = readout.getY(); py < readout.getBottom(); ++py)
             for (int px = readout.getX(); px < readout.getRight(); ++px)
                 if (withoutReadout.getPixelAt(px, py) != ground &&
-                    withReadout.getPixelAt(px, py) == ground)
-                    ++hidden;
-        EXPECT_EQ(hidden, 0) << "the readout " << readout.toString() << " paints its ground over "
-                             << hidden << " pixels of the view";
+                    withReadout.getPixelAt(px, py) == withoutReadout.getPixelAt(px, py))
+                    ++showsThrough;
+        EXPECT_EQ(showsThrough, 0) << "the readout " << readout.toString() << " leaves "
+                                   << showsThrough << " pixels of the curves among its figures";
+        EXPECT_LE(readout.getHeight(), 10) << "the readout " << readout.toString();
         // Whole inside the view, beside its right edge at most.
         EXPECT_LE(readout.getRight(), area.getRight() - 1) << "the readout " << readout.toString();
         if (HasFailure())
             writePictures(withReadout, withoutReadout, "readout-corner-" + name);
+    }
+}
+
+// The bounds of the band axis under the region strip stand a label's gap apart, or the end
+// alone where both do not fit ("100" written over "112.5" reads "10012.5"); the view's
+// corner label then keeps to its corner.
+TEST_F(PartsPicture, BoundsUnderTheStripStandApart)
+{
+    for (const int width : {110, 115, 120, 125, 130, 160, 640})
+    {
+        std::vector<std::string> messages(std::begin(everyPart), std::end(everyPart));
+        messages.push_back("displaywindow 100 112.5");
+        const std::string name = showWith(width, 80, messages);
+        if (HasFatalFailure())
+            return;
+        EditorDomainRuler* ruler = vector()->getDomainRuler();
+        ASSERT_NE(ruler, nullptr) << name;
+        ASSERT_TRUE(ruler->isVisible()) << name;
+        const auto labels = ruler->getDrawnLabels();
+        ASSERT_GE(labels.size(), 1) << name;
+        ASSERT_LE(labels.size(), 2) << name;
+        EXPECT_EQ(labels.getLast().first, "112.5") << name << ": the end is always written";
+        const int endX = labels.getLast().second;
+        EXPECT_EQ(ruler->getStartLabelExtent() > 0, labels.size() == 2) << name;
+        // No ink left of the end's label but the start's, a label's gap before it (the
+        // ruler's edge line, its last row, aside).
+        const juce::Image image = ruler->getOffscreen();
+        const juce::Colour ground = image.getPixelAt(endX - 1, 0);
+        int lastInk = -1;
+        for (int px = 0; px < endX; ++px)
+            for (int py = 0; py + 1 < image.getHeight(); ++py)
+                if (image.getPixelAt(px, py) != ground)
+                    lastInk = px;
+        if (labels.size() == 2)
+        {
+            EXPECT_EQ(labels.getFirst().first, "100") << name;
+            EXPECT_GE(endX - 1 - lastInk, ValueRulerLabels::levelGap - 1)
+                << name << ": the bounds' labels touch";
+        }
+        else
+        {
+            EXPECT_EQ(lastInk, -1) << name << ": ink before the end's label";
+        }
     }
 }
 

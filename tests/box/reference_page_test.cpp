@@ -453,17 +453,28 @@ TEST_F(ReferencePage, DisplayWindowWords)
         ASSERT_TRUE(send(x, "list " + std::to_string(std::sin(i * 0.4)) + " 0.25"));
     h->advance(300);
     console();
-    std::vector<std::string> words;
+    // Each word with as many numbers as the page gives it (one at least: the message
+    // needs a number), which it takes without a word more.
+    std::vector<std::pair<std::string, std::string>> words;
     for (const Row& r : table(section(page(), "## Display window")))
-        words.push_back(names(r[0]).at(0));
-    words.push_back("nosuchword"); // shows that the box tells the words apart
-    for (const std::string& w : words)
     {
-        SCOPED_TRACE(w);
-        ASSERT_TRUE(send(x, "displaywindow " + w + " 2 10"));
+        std::istringstream numbers(r.at(1));
+        std::string number;
+        std::string values;
+        for (double v = 2.0; numbers >> number; v += 8.0)
+            values += " " + std::to_string(static_cast<int>(v));
+        words.emplace_back(names(r[0]).at(0), values.empty() ? " 0" : values);
+    }
+    words.emplace_back("nosuchword", " 2 10"); // shows that the box tells the words apart
+    for (const auto& [w, values] : words)
+    {
+        SCOPED_TRACE(w + values);
+        ASSERT_TRUE(send(x, "displaywindow " + w + values));
         host::run_main();
         const std::vector<std::string> refused{
-            "morvane: error: undefined displaywindow property 'nosuchword'"};
+            "morvane: error: undefined displaywindow property 'nosuchword': displaywindow "
+            "nosuchword 2 10 refused: no property of that name; displaywindow takes min, max, "
+            "bounds, center, range or reset and the numbers it takes, or numbers alone (as bounds)"};
         EXPECT_EQ(console(), w == "nosuchword" ? refused : std::vector<std::string>{});
     }
 }

@@ -486,8 +486,9 @@ TEST_F(ViewProperty, BadArgumentsChangeNothing)
         {"optimisation", false, {w("none"), w("standard")}, "optimisation"},
         {"minfreq", false, {f(nan)}, "minfreq"},
         {"displaywindow", true, {w("bounds")}, "displaywindow"},
-        {"displaywindow", true, {f(nan), f(1)}, "displaywindow"},
-        {"displaywindow", true, {w("min"), f(nan)}, "displaywindow"},
+        // A number that is not finite is refused by the word it is for.
+        {"displaywindow", true, {f(nan), f(1)}, "displaywindow property 'bounds'"},
+        {"displaywindow", true, {w("min"), f(nan)}, "displaywindow property 'min'"},
         {"displaywindow", true, {w("bounds"), f(1), f(nan)}, "displaywindow property 'bounds'"},
         {"displaywindow", true, {w("bounds"), f(1), w("x")}, "displaywindow property 'bounds'"},
         {"domainruler", true, {w("visible")}, "domainruler"},
@@ -545,43 +546,20 @@ TEST_F(ViewProperty, BadArgumentsChangeNothing)
         else
             vectorhistory_domainruler(&x->vh, gensym(c.name), argc, argv);
         h->advance(100);
-        // A colour's refusal says what the colour attributes take.
-        const bool colour =
-            c.console == std::string("bgcolor") || c.console == std::string("vectorcolor");
-        const std::string error =
-            colour ? c.console + (" " + box_atoms_text(argc, argv)) + " refused: not a colour; " +
-                         c.console +
-                         " takes red, green and blue as integers 0 to 255 or floats 0 to 1, then "
-                         "an alpha 0 to 1; or a colour name, or default"
-                   : std::string("invalid arguments for ") + c.console;
-        // An attribute's refusal goes on with the value as given, why, and what it takes.
-        const bool attribute = !c.message && !colour;
-        // An analysis value's refusal names what was given and the values it takes.
-        const std::string analysis[] = {"framerate", "bandsperoctave", "minfreq",
-                                        "maxfreq",   "omega0",         "delay"};
+        // Every refusal names what was given, why and what is taken; an attribute's or a
+        // message's that no analysis value limits starts with what it said before it said more.
+        const std::string nameFirst[] = {"framerate", "bandsperoctave", "minfreq", "maxfreq",
+                                         "omega0",    "delay",          "optimisation"};
         const auto said = console();
-        if (std::find(std::begin(analysis), std::end(analysis), c.console) != std::end(analysis))
-        {
-            ASSERT_EQ(said.size(), 1u);
-            const std::string given = argc > 0 ? " " + box_atoms_text(argc, argv) : "";
-            EXPECT_EQ(said[0].rfind("morvane: error: " + std::string(c.console) + given + " refused: ", 0), 0u)
-                << said[0];
-            EXPECT_NE(said[0].find("; " + std::string(c.console) + " takes "), std::string::npos) << said[0];
-        }
-        else if (attribute)
-        {
-            ASSERT_EQ(said.size(), 1u);
-            const std::string given = argc > 0 ? " " + box_atoms_text(argc, argv) : "";
-            EXPECT_EQ(said[0].rfind("morvane: error: " + error + ": " + c.console + given +
-                                        " refused: ",
-                                    0),
-                      0u)
-                << said[0];
-            EXPECT_NE(said[0].find("; " + std::string(c.console) + " takes "), std::string::npos)
-                << said[0];
-        }
-        else
-            EXPECT_EQ(said, std::vector<std::string>{"morvane: error: " + error});
+        ASSERT_EQ(said.size(), 1u);
+        const std::string given = argc > 0 ? " " + box_atoms_text(argc, argv) : "";
+        const std::string first =
+            std::find(std::begin(nameFirst), std::end(nameFirst), c.console) != std::end(nameFirst)
+                ? std::string()
+                : "invalid arguments for " + std::string(c.console) + ": ";
+        EXPECT_EQ(said[0].rfind("morvane: error: " + first + c.name + given + " refused: ", 0), 0u)
+            << said[0];
+        EXPECT_NE(said[0].find(" takes "), std::string::npos) << said[0];
         EXPECT_EQ(state(), before);
     }
 }

@@ -4,6 +4,7 @@
 #include "test_files.h"
 
 #include "filewriter/file_writer.h"
+#include "testing/process/child_process.h"
 #include "trackdata/core/vost_textfile.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,20 @@ TEST(FileReader, StreamsAreReadWholeWithinTheirBound)
              return name;
          },
          1000, true, "", false},
-        {"a folder", [&] { return dir.folder(); }, 1000, false, ""},
+        // Each refusal says why, as a write's does.
+        {"a folder", [&] { return dir.folder(); }, 1000, false, "it is a folder"},
+        {"a socket", [&]
+         {
+             EXPECT_TRUE(testproc::make_socket(dir.file("socket")));
+             return dir.file("socket");
+         },
+         1000, false, "it is a socket"},
+        {"no file of that name", [&] { return dir.file("none.txt"); }, 1000, false, "no such file"},
+        {"no folder of that name", [&] { return dir.file("none/f.txt"); }, 1000, false,
+         "no such folder"},
+        {"a name part of 256 bytes", [&] { return dir.file(std::string(256, 'n')); }, 1000, false,
+         "a name part longer than 255 bytes"},
+        {"an empty name", [] { return std::string(); }, 1000, false, "no name given"},
     };
     FileWriter::setStallLimit(20000);
     for (const Row& row : rows)

@@ -278,10 +278,12 @@ int readLineCounted(VostTextFileSt* r, double* timeOut, float* values, int* coun
         {
             if (tokens == 1)
                 line->fileLine = r->tokenLine;
+            line->lastLine = r->tokenLine;
             if (line->oddColumn < 0 && !(number && std::isfinite(numberOf(token))))
             {
                 line->odd = r->token;
                 line->oddColumn = column;
+                line->oddLine = r->tokenLine;
                 line->oddNumber = number;
             }
         }
@@ -755,7 +757,10 @@ int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut,
     scan(r);
     if (r->tokenTooLong != 0)
     {
-        if (why != nullptr)
+        // The scan stops at the long word: a NUL read before it is the first fault.
+        if (why != nullptr && r->nulLine != 0)
+            *why = "line " + std::to_string(r->nulLine) + " holds a NUL byte: it is not a text file";
+        else if (why != nullptr)
             *why = "line " + std::to_string(r->tokenLine) + " holds a word of more than " +
                    std::to_string(vostTextFileMaxToken) + " characters";
         vostTextFile_close(r);

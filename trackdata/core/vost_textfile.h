@@ -73,9 +73,13 @@ struct VostTextFileSt
 struct VostTextFileLineSt
 {
     int tokens = 0;         // 0 only at the end of the file
-    long long fileLine = 0; // the line of the file its first token stands on, from 1
+    // The lines of the file as an editor shows them (a lone CR ends one too), from 1,
+    // that its first and its last token stand on.
+    long long fileLine = 0;
+    long long lastLine = 0;
     std::string odd;        // its first token that is not a finite number, as read
     int oddColumn = -1;     // where that token stands on the line, from 0
+    long long oddLine = 0;  // and the line of the file it stands on
     bool oddNumber = false; // whether it is a number, one past a float's range
 };
 

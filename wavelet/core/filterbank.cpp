@@ -39,6 +39,11 @@ detail::Vec2 asPair(std::complex<double> value)
     return detail::Vec2{value.real(), value.imag()};
 }
 
+Family familyOf(const Wavelet& wavelet)
+{
+    return dynamic_cast<const PaulWavelet*>(&wavelet) != nullptr ? PAUL : MORLET;
+}
+
 std::uint64_t bitsOf(double value)
 {
     std::uint64_t bits = 0;
@@ -295,9 +300,10 @@ Filterbank::BandPlan Filterbank::planBands(const Wavelet& prototype, float frequ
     plan.rates.assign(n, rateFloat);
     plan.taps.resize(n);
 
-    // Sizes foreseen before any kernel or history is allocated. The e-folding
-    // time is proportional to the scale in both families.
-    const double eFoldingPerScale = prototype.eFoldingTime() / prototype.scale.value;
+    // Sizes foreseen before any kernel or history is allocated, each band's
+    // e-folding time as its wavelet gives it: a copy of the prototype at the
+    // band's scale, its kernel left as it is.
+    const std::shared_ptr<Wavelet> atScale = copyWavelet(familyOf(prototype), prototype);
     const double delay = static_cast<double>(prototype.delay.value);
     const double padding = static_cast<double>(prototype.padding.value);
     const double windowLimit = static_cast<double>(MAX_WINDOW_SIZE) + 1.0;
@@ -319,7 +325,8 @@ Filterbank::BandPlan Filterbank::planBands(const Wavelet& prototype, float frequ
             plan.rates[i] = static_cast<float>(rate / factor);
         }
         const double bandRate = static_cast<double>(plan.rates[i]);
-        const double eFolding = plan.scales[i] * eFoldingPerScale;
+        atScale->scale.value = plan.scales[i];
+        const double eFolding = atScale->eFoldingTime();
         const double window = bandRate * (eFolding * (delay * 2.0));
         if (!(window < windowLimit))
             refuseSize(1, MAX_WINDOW_SIZE);
@@ -346,13 +353,25 @@ void Filterbank::checkSizes(const Wavelet& prototype, float frequencyMin, float 
 
 std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
                                            float frequencyMax, float bandsPerOctave,
-                                           Optimisation optimisation)
+                                           Optimisation optimisation, std::size_t* sharedBytes)
 {
     const BandPlan plan =
         planBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation);
     std::vector<HistoryShape> histories;
     const std::size_t samples = shapeHistories(plan.factors, plan.taps, optimisation, histories);
     const std::size_t n = plan.scales.size();
+    if (sharedBytes != nullptr)
+    {
+        // Each tap sampled in its band's wavelet and stored again, conjugated, in
+        // the kernel arenas (short kernels padded to groups of four); each band its
+        // wavelet and its row of the layout.
+        std::size_t taps = 0;
+        for (const std::size_t t : plan.taps)
+            taps += t + 3;
+        *sharedBytes = taps * (sizeof(std::complex<double>) + 2 * sizeof(double)) +
+                       n * (sizeof(MorletWavelet) + sizeof(PaulWavelet) + sizeof(Band) +
+                            2 * sizeof(double) + sizeof(int) + sizeof(std::shared_ptr<Wavelet>));
+    }
     return samples * sizeof(float) + histories.size() * sizeof(HistoryState) +
            lowpassGroupCount(histories) * sizeof(LowpassState) +
            n * (sizeof(std::complex<double>) + sizeof(double));
@@ -449,8 +468,8 @@ void Filterbank::init()
         auto band = copyWavelet(family.value, *prototype);
         if (decimated)
             band->samplerate.set(bandRates[i]);
-        band->scale.set(nextScales[i]);
-        band->setDefaultWindowsize();
+        // One build of the band's kernel: its padding runs may be long.
+        band->setScaleAndDefaultWindowsize(nextScales[i]);
         nextFilters[i] = std::move(band);
     }
 

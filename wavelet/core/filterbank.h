@@ -127,9 +127,12 @@ public:
                            float bandsPerOctave, Optimisation optimisation);
     // What streamBytes would give for a filterbank of these attributes, foreseen as
     // checkSizes foresees its sizes: without building it, and throwing as it does.
+    // Where asked, also about the bytes of what its copies share (the bands'
+    // kernels chiefly), at most what building it takes.
     static std::size_t plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
                                           float frequencyMax, float bandsPerOctave,
-                                          Optimisation optimisation);
+                                          Optimisation optimisation,
+                                          std::size_t* sharedBytes = nullptr);
 
     std::vector<std::complex<double>> outputs;
     std::vector<double> norms;

@@ -131,6 +131,13 @@ void Wavelet::setDefaultWindowsize()
     window_size.set(size);
 }
 
+void Wavelet::setScaleAndDefaultWindowsize(double newScale)
+{
+    checkLimits(newScale, scale.minimum, scale.maximum);
+    scale.value = newScale;
+    setDefaultWindowsize();
+}
+
 void Wavelet::setAttribute_internal(std::string name, const boost::any& value)
 {
     if (name == "samplerate")

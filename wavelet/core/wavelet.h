@@ -61,6 +61,9 @@ public:
     // Sizes the window from the e-folding time: 2 x delay e-folding times, at
     // least 3 samples, odd; written through "window_size".
     void setDefaultWindowsize();
+    // Writes the scale (refused out of range, as a write) and sizes the window
+    // for it: the kernel and its padding are built once, for both.
+    void setScaleAndDefaultWindowsize(double newScale);
 
     // The base part of the families' assignments: attributes (owners pointing
     // at `target`) and kernel.

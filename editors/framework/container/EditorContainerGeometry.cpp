@@ -2,6 +2,7 @@
 
 #include "editors/framework/widgets/EditorDomainRuler.h"
 #include "editors/framework/widgets/EditorRangeRuler.h"
+#include "editors/framework/widgets/ValueRulerLabels.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/framework/container/EditorContainerWidgets.h"
 
@@ -203,7 +204,7 @@ int EditorContainer::getViewBoundsIndent(bool maximum)
 {
     // A bound under the domain ruler's start label would read as one scale with it ("0"
     // over "1"): it stands a label's gap past it. The bound on the other side meets no label.
-    constexpr int gap = 6;
+    constexpr int gap = ValueRulerLabels::levelGap;
     const Margins m = margins();
     if (domainRuler == nullptr || !parts.domainRulerVisible || m.dTop + m.dBottom == 0 ||
         maximum != (m.dTop > 0))

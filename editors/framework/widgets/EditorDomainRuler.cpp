@@ -2,6 +2,7 @@
 #include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/framework/core/DralEditor.h"
+#include "editors/framework/widgets/ValueRulerLabels.h"
 
 #include <cfloat>
 #include <cmath>
@@ -377,6 +378,14 @@ EditorDomainRuler::BoundTexts EditorDomainRuler::boundTexts()
             DralUtilities::getResolvedTimeString(owner->getDomainMax(), timeUnit, resolution)};
 }
 
+bool EditorDomainRuler::writesStartBound(const BoundTexts& t)
+{
+    // Level, the start only where it stands a gap apart from the end: where both do not
+    // fit, the end alone, as a value ruler writes its maximum alone.
+    return owner->isVertical() || 1 + t.font.getStringWidth(t.min) + ValueRulerLabels::levelGap <=
+                                      getWidth() - 2 - getRulerTextWidth(t.max);
+}
+
 int EditorDomainRuler::getStartLabelExtent()
 {
     if (!showJustBounds)
@@ -385,7 +394,7 @@ int EditorDomainRuler::getStartLabelExtent()
     const juce::MessageManagerLock lock;
     // Level: from x 1 over its width; down a vertical ruler: from the top over its line.
     if (!owner->isVertical())
-        return 1 + t.font.getStringWidth(t.min);
+        return writesStartBound(t) ? 1 + t.font.getStringWidth(t.min) : 0;
     return static_cast<int>(std::ceil(t.font.getAscent())) + 1 +
            static_cast<int>(std::ceil(t.font.getDescent()));
 }
@@ -405,8 +414,18 @@ void EditorDomainRuler::drawRulerBounds(juce::Graphics& g)
         const double height = h;
         const int baseline =
             DralUtilities::saturateToInt(height - (height - static_cast<double>(fh)) * 0.5 - 2.0);
-        g.drawSingleLineText(minText, 1, baseline, juce::Justification::left);
+        bool start = true;
+        {
+            const juce::MessageManagerLock lock;
+            start = writesStartBound(t);
+        }
+        if (start)
+        {
+            g.drawSingleLineText(minText, 1, baseline, juce::Justification::left);
+            labels.add({minText, 1});
+        }
         g.drawSingleLineText(maxText, getWidth() - 2 - w, baseline, juce::Justification::left);
+        labels.add({maxText, getWidth() - 2 - w});
     }
     else
     {

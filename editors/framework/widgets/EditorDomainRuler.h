@@ -41,7 +41,8 @@ public:
     // How far along the ruler, from its start, the label it writes at its start reaches (0
     // for none): only its bounds stand at its very ends.
     int getStartLabelExtent();
-    // Labels drawn by the last paint (text and pixel), for inspection.
+    // Labels drawn by the last paint (text and pixel; a level bound's left edge), for
+    // inspection.
     const juce::Array<std::pair<juce::String, int>>& getDrawnLabels() const { return labels; }
 
 private:
@@ -57,6 +58,8 @@ private:
         juce::String min, max;
     };
     BoundTexts boundTexts();
+    // Whether the start bound is written: level, only a label's gap apart from the end's.
+    bool writesStartBound(const BoundTexts& t);
     void drawTimeUnit(juce::Graphics& g);
     // Where a vertical ruler's labels may start below its top.
     int levelTop() const;

@@ -12,8 +12,7 @@ namespace ValueRulerLabels
 {
 namespace
 {
-// Room between two labels written level, and between an end label and its end.
-constexpr int levelGap = 6;
+// Room between an end label written level and its end.
 constexpr int levelEdge = 3;
 // Room between two labels stacked.
 constexpr int stackGap = 2;

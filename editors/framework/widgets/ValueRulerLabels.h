@@ -10,6 +10,10 @@
 
 namespace ValueRulerLabels
 {
+// Room between two labels written on one line, so that they read as two: a ruler's, a
+// view's corner label and what is written beside it.
+constexpr int levelGap = 6;
+
 struct Label
 {
     double value = 0.0;

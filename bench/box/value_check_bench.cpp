@@ -1,0 +1,89 @@
+// How long the box takes to accept or refuse an analysis value, whatever the
+// other values hold: the values whose filterbanks are the costliest to build
+// (long padding runs of a large omega0 under a tiny delay, long windows without
+// decimation, the most bands, the largest history) and refusals that search the
+// values that stand.
+//
+// Goal: every check, taken or refused, costs at most a few milliseconds of the
+// thread's CPU (the slowest of each row, `slowest_ms`, in the same run).
+#include "bench/box/bench_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct CheckCase
+{
+    const char* name;
+    std::vector<std::string> before; // sent first, in this order
+    const char* values[2];           // the checked messages, in turn: each a new value
+    bool refused;
+};
+
+const CheckCase checkCases[] = {
+    // Each band sums some 900,000 samples of padding around a window of 140.
+    {"taken omega0 1000001 after bandsperoctave 12 and delay 7.77e-5",
+     {"list 0", "bandsperoctave 12", "delay 7.77e-5"},
+     {"omega0 1000001", "omega0 1000002"},
+     false},
+    {"taken omega0 44100 after delay 0.0001",
+     {"list 0", "delay 0.0001"},
+     {"omega0 44100", "omega0 44101"},
+     false},
+    // Some 29 million kernel taps over the bands.
+    {"taken delay 1000 without decimation",
+     {"list 0", "optimisation none"},
+     {"delay 1000", "delay 1001"},
+     false},
+    // A stream of some 710 MB of history.
+    {"taken framerate 516900", {"list 0"}, {"framerate 516900", "framerate 516800"}, false},
+    {"taken bandsperoctave 228", {"list 0"}, {"bandsperoctave 228", "bandsperoctave 227"}, false},
+    {"refused minfreq past the history bound",
+     {"list 0", "bandsperoctave 48"},
+     {"minfreq 0.0001", "minfreq 0.00011"},
+     true},
+    {"refused delay past the library's sizes", {"list 0"}, {"delay 1e9", "delay 2e9"}, true},
+    {"refused omega0 1e30 after delay 0.0001",
+     {"list 0", "delay 0.0001"},
+     {"omega0 1e30", "omega0 2e30"},
+     true},
+};
+
+void BM_ValueCheck(benchmark::State& state)
+{
+    start_bench_host();
+    const CheckCase& c = checkCases[state.range(0)];
+    state.SetLabel(c.name);
+    auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+    for (const std::string& m : c.before)
+        send(x, m);
+    host::take_console();
+    std::vector<double> cpu;
+    long n = 0;
+    std::size_t said = 0;
+    for (auto _ : state)
+    {
+        const std::string message = c.values[n++ % 2];
+        cpu.push_back(timed([&] { send(x, message); }).cpu);
+        said += host::take_console().size();
+    }
+    state.counters["check_ms"] = median_of(cpu) * 1e3;
+    state.counters["slowest_ms"] = *std::max_element(cpu.begin(), cpu.end()) * 1e3;
+    // One refusal a check where refused, none where taken.
+    state.counters["refusals"] = static_cast<double>(said);
+    if ((said != 0) != c.refused)
+        state.SkipWithError("the check did not end as the row says");
+    object_free(x);
+}
+
+BENCHMARK(BM_ValueCheck)
+    ->DenseRange(0, static_cast<int>(sizeof checkCases / sizeof checkCases[0]) - 1)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
