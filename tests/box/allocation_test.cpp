@@ -166,7 +166,7 @@ TEST(BoxAllocation, AValueIsCheckedWithoutBuildingItsBands)
         SCOPED_TRACE(c.name);
         auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
         ASSERT_NE(x, nullptr);
-        auto send = [x](const std::string& message)
+        auto send = [&x](const std::string& message)
         {
             long argc = 0;
             atom* argv = nullptr;
@@ -187,7 +187,19 @@ TEST(BoxAllocation, AValueIsCheckedWithoutBuildingItsBands)
             counts = scope.counts();
         }
         EXPECT_EQ(host::take_console().empty(), c.taken);
-        // Rebuilt with the value (or without it, refused): the bands it counts.
+        object_free(x);
+        // The bands the value counts: those of a box given only the values that place
+        // the bands, whose rebuild is quick (the value's own may take seconds to sample).
+        auto* twin = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+        ASSERT_NE(twin, nullptr);
+        x = twin;
+        morvane_listMethod(x, nullptr, 1, &one);
+        std::vector<std::string> placing = c.before;
+        placing.push_back(c.value);
+        for (const std::string& m : placing)
+            if (m.rfind("bandsperoctave", 0) == 0 || m.rfind("minfreq", 0) == 0 ||
+                m.rfind("maxfreq", 0) == 0)
+                send(m);
         send("mode magnitude");
         const auto& banks = morvane_data(x)->getFilterBanks();
         ASSERT_EQ(banks.size(), 1u);
