@@ -162,10 +162,7 @@ Step follow_link(Walk* w, const std::string& part, const struct stat& st, Refusa
         return refused(refusal, ELOOP);
     refusal->why = refused_link(folder, joined(w->shown, part), st);
     if (!refusal->why.empty())
-    {
-        refusal->link = true;
         return Step::Refused;
-    }
     if (fileWriter_seams.meanwhile != nullptr)
         fileWriter_seams.meanwhile("link looked at");
     std::vector<char> named(PATH_MAX + 1);

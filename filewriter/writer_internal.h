@@ -69,11 +69,10 @@ struct Found
     struct stat st = {};   // what stands there (through a link of the process table)
 };
 
-// Why a walk failed, and whether a link was refused (a reader says that alone).
+// Why a walk failed.
 struct Refusal
 {
     std::string why;
-    bool link = false;
 };
 
 void push_parts(const std::string& path, std::deque<std::string>* parts);
