@@ -19,6 +19,8 @@
 
 namespace filewriter_internal
 {
+namespace
+{
 void push_parts(const std::string& path, std::deque<std::string>* parts)
 {
     std::deque<std::string> ahead;
@@ -37,8 +39,6 @@ void push_parts(const std::string& path, std::deque<std::string>* parts)
     parts->insert(parts->begin(), ahead.begin(), ahead.end());
 }
 
-namespace
-{
 std::string joined(const std::string& shown, const std::string& part)
 {
     return shown.empty() || shown.back() == '/' ? shown + part : shown + "/" + part;
