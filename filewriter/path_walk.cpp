@@ -215,9 +215,10 @@ Step step(Walk* w, Found* f, Refusal* refusal)
 // opened without following a link, each link read and followed here, so that
 // the kernel's guard on links holds at every part whatever the machine's
 // setting (in a sticky folder others may add to, only a link of the
-// follower's or of the folder's owner, and of one name). A link of the process table (/proc/self, an open file's
-// /proc/self/fd/N) names no path: the kernel follows it, and as the last name
-// it is where the walk stops. The last name need not be there yet.
+// follower's or of the folder's owner, and of one name). A link of the
+// process table (/proc/self, an open file's /proc/self/fd/N) names no path:
+// the kernel follows it, and as the last name it is where the walk stops. The
+// last name need not be there yet.
 bool walk(const char* path, Found* f, Refusal* refusal)
 {
     Walk w;
