@@ -27,10 +27,7 @@ std::string random_aside_name()
     std::snprintf(name, sizeof name, "%s%016llx%s", AsidePrefix, static_cast<unsigned long long>(bits), AsideSuffix);
     return name;
 }
-} // namespace
 
-namespace filewriter_internal
-{
 // The mask new files are made with, read without changing it (another
 // thread may be making a file meanwhile).
 mode_t process_umask()
@@ -61,7 +58,7 @@ int link_nameless(int fd, int folder, const char* name)
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
 }
-} // namespace filewriter_internal
+} // namespace
 
 // Makes the aside in the folder, for its owner alone: a file without a name
 // where the file system has them, else one under a random name (a name that

@@ -205,11 +205,11 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
 // made. A test stands in for a file system that has no nameless files
 // (openNameless answering EOPNOTSUPP) or no rename that refuses to replace
 // (renameNoReplace answering EINVAL) or that refuses an extended attribute
-// (setAttribute), or acts between a look at the target
-// and the step that relies on it (meanwhile, given the step's name: "open in
-// place", "aside made" once a named aside is made and looked at, "aside
-// named" once it has the name it is renamed from over the target, or "link
-// looked at" before a link of the path is read).
+// (setAttribute), or acts between a look at the target and the step that
+// relies on it (meanwhile, given the step's name: "open in place", "aside
+// made" once a named aside is made and looked at, "aside named" once it has
+// the name it is renamed from over the target, or "link looked at" before a
+// link of the path is read).
 struct FileWriterSeams
 {
     int (*openNameless)(int folder, int flags, mode_t mode);

@@ -18,13 +18,13 @@ std::string folder_words(const struct stat& folder)
 {
     return (folder.st_mode & S_IWOTH) != 0 ? "a folder open to all" : "a folder open to its group";
 }
-} // namespace
 
 // The writer's, or the folder owner's: what the kernel's guards trust there.
 bool trusted_in(const struct stat& folder, uid_t owner)
 {
     return !shared_sticky(folder) || owner == geteuid() || owner == folder.st_uid;
 }
+} // namespace
 
 // A link at a part of the path (`shown`) not to be followed: another user's,
 // or one with a second name (a user may link anyone's link there), in a

@@ -19,6 +19,8 @@
 
 namespace filewriter_internal
 {
+namespace
+{
 void push_parts(const std::string& path, std::deque<std::string>* parts)
 {
     std::deque<std::string> ahead;
@@ -37,8 +39,6 @@ void push_parts(const std::string& path, std::deque<std::string>* parts)
     parts->insert(parts->begin(), ahead.begin(), ahead.end());
 }
 
-namespace
-{
 std::string joined(const std::string& shown, const std::string& part)
 {
     return shown.empty() || shown.back() == '/' ? shown + part : shown + "/" + part;
@@ -162,10 +162,7 @@ Step follow_link(Walk* w, const std::string& part, const struct stat& st, Refusa
         return refused(refusal, ELOOP);
     refusal->why = refused_link(folder, joined(w->shown, part), st);
     if (!refusal->why.empty())
-    {
-        refusal->link = true;
         return Step::Refused;
-    }
     if (fileWriter_seams.meanwhile != nullptr)
         fileWriter_seams.meanwhile("link looked at");
     std::vector<char> named(PATH_MAX + 1);
@@ -218,9 +215,10 @@ Step step(Walk* w, Found* f, Refusal* refusal)
 // opened without following a link, each link read and followed here, so that
 // the kernel's guard on links holds at every part whatever the machine's
 // setting (in a sticky folder others may add to, only a link of the
-// follower's or of the folder's owner, and of one name). A link of the process table (/proc/self, an open file's
-// /proc/self/fd/N) names no path: the kernel follows it, and as the last name
-// it is where the walk stops. The last name need not be there yet.
+// follower's or of the folder's owner, and of one name). A link of the
+// process table (/proc/self, an open file's /proc/self/fd/N) names no path:
+// the kernel follows it, and as the last name it is where the walk stops. The
+// last name need not be there yet.
 bool walk(const char* path, Found* f, Refusal* refusal)
 {
     Walk w;

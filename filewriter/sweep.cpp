@@ -43,6 +43,20 @@ bool is_hex(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+// A name this writer gives an aside: its prefix, 16 hex digits, its suffix.
+bool is_aside_name(const char* name)
+{
+    const std::size_t prefix = std::strlen(AsidePrefix);
+    const std::size_t suffix = std::strlen(AsideSuffix);
+    if (std::strlen(name) != prefix + 16 + suffix || std::strncmp(name, AsidePrefix, prefix) != 0 ||
+        std::strcmp(name + prefix + 16, AsideSuffix) != 0)
+        return false;
+    for (std::size_t i = prefix; i < prefix + 16; ++i)
+        if (!is_hex(name[i]))
+            return false;
+    return true;
+}
+
 // Made by this writer: a regular file of one link, of the writer's user or
 // (for root, whose aside may have been given another owner) marked as root's
 // aside, a mark only root can make.
@@ -58,19 +72,6 @@ bool made_by_the_writer(int folder, const char* name, const struct stat& st)
     return ::lgetxattr(self.c_str(), AsideMark, nullptr, 0) >= 0;
 }
 } // namespace
-
-bool is_aside_name(const char* name)
-{
-    const std::size_t prefix = std::strlen(AsidePrefix);
-    const std::size_t suffix = std::strlen(AsideSuffix);
-    if (std::strlen(name) != prefix + 16 + suffix || std::strncmp(name, AsidePrefix, prefix) != 0 ||
-        std::strcmp(name + prefix + 16, AsideSuffix) != 0)
-        return false;
-    for (std::size_t i = prefix; i < prefix + 16; ++i)
-        if (!is_hex(name[i]))
-            return false;
-    return true;
-}
 
 // Removes the asides writes killed midway left in a folder, the first time
 // this process writes there: an aside of this writer's (by its name, and

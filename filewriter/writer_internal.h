@@ -55,7 +55,6 @@ std::string too_long(const char* path);
 std::string seconds_text(int milliseconds);
 
 // --- folder_rules.cpp: what the kernel's guards trust in a sticky folder.
-bool trusted_in(const struct stat& folder, uid_t owner);
 std::string refused_link(const struct stat& folder, const std::string& shown, const struct stat& link);
 std::string refused_node(const struct stat& folder, const struct stat& node);
 
@@ -69,14 +68,12 @@ struct Found
     struct stat st = {};   // what stands there (through a link of the process table)
 };
 
-// Why a walk failed, and whether a link was refused (a reader says that alone).
+// Why a walk failed.
 struct Refusal
 {
     std::string why;
-    bool link = false;
 };
 
-void push_parts(const std::string& path, std::deque<std::string>* parts);
 bool walk(const char* path, Found* f, Refusal* refusal);
 
 // Whose a found file is: one of the program's own descriptors or no one's.
@@ -105,12 +102,7 @@ constexpr const char* AsideSuffix = ".part";
 // Root's mark on an aside it gives another owner: a sweep takes such an aside
 // as root's own. Only root can make it.
 constexpr const char* AsideMark = "trusted.morvane.aside";
-bool is_aside_name(const char* name);
 void sweep_once(int folder, const struct stat& seen);
-
-// --- aside.cpp: the new file that takes the target's name.
-mode_t process_umask();
-int link_nameless(int fd, int folder, const char* name);
 
 // --- peer_write.cpp: writing a text to a file or to a peer that takes it.
 // How a descriptor is written.

@@ -144,7 +144,7 @@ int no_nameless(int, int, mode_t)
     return -1;
 }
 
-// A folder of 10,000 files beside the bench's folder, made once.
+// A folder of 10,000 files in the bench's folder, made once.
 const std::string& crowded()
 {
     static const std::string made = []

@@ -888,7 +888,7 @@ std::string access_acl(unsigned ownerRights, uid_t user, unsigned userRights, un
     return acl;
 }
 
-// A file's extended attributes, each as "name=value", in the order listed.
+// A file's extended attributes, each as "name=value", sorted.
 std::vector<std::string> attributes_of(const std::string& path)
 {
     std::vector<std::string> found;
@@ -1297,7 +1297,6 @@ TEST(FileWriter, TheSweepTakesOnlyTheWritersOwnAsides)
 // A FIFO or device looked at, then swapped for another node before it is
 // opened to be written where it stands, is refused: the node opened is the
 // one looked at.
-
 TEST(FileWriter, ANodeSwappedBeforeItIsOpenedIsRefused)
 {
     const bool root = ::geteuid() == 0;
