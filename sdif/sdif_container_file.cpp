@@ -790,10 +790,10 @@ void takeElementTimes(vostSdifImportData* data, SdifFileSt* file)
         why = "the track has no time tags";
     else if (cell >= data->TableSizes.size() || track->size != data->TableSizes[cell])
         why = "the track does not hold the elements written";
-    if (cell < data->TableSizes.size())
-        data->TableSizes[cell] = kTimesTaken;
     else if (h == nullptr || h->NbCol != 2 || h->DataType == eSdifText)
         why = "not a matrix of (element, time) rows";
+    if (cell < data->TableSizes.size())
+        data->TableSizes[cell] = kTimesTaken;
     std::vector<double> times;
     if (why == nullptr)
     {

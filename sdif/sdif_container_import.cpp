@@ -834,19 +834,22 @@ void createTracks(vostSdifImportData* data, int buffer)
         {
             VostTrackSt* lastKind = nullptr;
             // The stream's frames without matrices land in its last selected
-            // kind's track: room for them there alone.
-            auto selected = [&](const SdifQueryTreeNodeSt& node, VostValSt* known)
+            // kind's track: room for them there alone. The kind's key when
+            // selected, else null.
+            auto selected = [&](const SdifQueryTreeNodeSt& node, VostValSt* known) -> const char*
             {
                 const char* key = kindKey(stream, frame.Signature, node.Signature);
                 const VostValSt k = symKey(key);
-                return key != nullptr && vostHash_get(&data->MatrixNames, &k, known) && known->type != VostValNone;
+                return key != nullptr && vostHash_get(&data->MatrixNames, &k, known) && known->type != VostValNone
+                           ? key
+                           : nullptr;
             };
             const std::vector<int>& kinds = children[static_cast<size_t>(f)];
             int last = -1;
             for (auto m = kinds.rbegin(); m != kinds.rend() && last < 0 && frame.MatrixCountMin == 0; ++m)
             {
                 VostValSt known{};
-                if (selected(tree->Nodes[*m], &known))
+                if (selected(tree->Nodes[*m], &known) != nullptr)
                     last = *m;
             }
             const auto empty = data->Kinds.find(std::make_tuple(stream, frame.Signature, SdifSignature{0}));
@@ -855,9 +858,9 @@ void createTracks(vostSdifImportData* data, int buffer)
             {
                 const SdifQueryTreeNodeSt& node = tree->Nodes[m];
                 vostSdifVisit();
-                const char* key = kindKey(stream, frame.Signature, node.Signature);
                 VostValSt known{};
-                if (!selected(node, &known))
+                const char* key = selected(node, &known);
+                if (key == nullptr)
                     continue;
                 if (data->TrackIndex >= 0)
                 {

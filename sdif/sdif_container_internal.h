@@ -121,7 +121,8 @@ struct vostSdifImportData
     // (-1 until one is appended).
     int FrameElement;
     // The container file: each cell's size as its table gives it (-1 for a
-    // cell without a table), by buffer x tracks + track.
+    // cell without a table, -2 once a frame of its exact times was met), by
+    // buffer x tracks + track.
     std::vector<int> TableSizes;
     // Why the read was refused, for the one line that says so (the first
     // reason met; empty while none).
@@ -324,7 +325,7 @@ bool vostSdifMsWrittenAs(double ms, double seconds);
 // files of an earlier writer put beside the element's other matrices where
 // its time would not come back from the frame's seconds: still read.
 extern const SdifSignature kVostSdifExactTime;
-// The container file's exact element times: after every data frame, one
+// The container file's exact element times: after all the data frames, one
 // frame of this signature for each track whose element times the frames'
 // seconds do not give back, holding one matrix of that signature, a row
 // (element index, time in ms) of float8 for each such element. Its stream,

@@ -793,6 +793,18 @@ TEST(ContainerFile, ExactTimesThatWouldBreakTheirTrackArePassedBy)
          {framed, framed}},
         {"exact times of a track without time tags", tables("0", "1"),
          {{"M000", 0, 0.0, {value(1)}}, times({0, 0.5})}, {0.0}},
+        // Not (element, time) rows: a cell past a row was read as the
+        // library's bad value, 4294967295 ms.
+        {"exact times in one column", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}},
+          {"M000", 0, seconds, {value(2)}},
+          {"XETM", 10000, seconds, {{"XETM", 2, 1, {}, "", {0, 1}}}}},
+         {framed, framed}},
+        {"exact times as text", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}},
+          {"M000", 0, seconds, {value(2)}},
+          {"XETM", 10000, seconds, {{"XETM", 1, 2, {}, std::string("\0\5", 2)}}}},
+         {framed, framed}},
         // Once: many such frames for a long track would take time growing
         // with their product.
         {"exact times given twice", tables("1", "2"),
