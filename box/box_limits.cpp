@@ -740,7 +740,7 @@ std::string standingValues(const AnalysisValues& values, const char* attribute, 
 
 // The values the refusal of `attribute` names as taken. Where the system had
 // no memory for the filterbanks of a value, those named are held to what it
-// gives now, each built once to be sure of it.
+// gives now, the room of each taken once to be sure of it.
 std::string takenValues(const AnalysisValues& values, const char* attribute, bool shortOfMemory,
                         std::size_t planned)
 {

@@ -158,12 +158,12 @@ AnalysisValues morvane_analysis_values(MorvaneSt* box);
 
 // Gives the model the new value of `attribute` (an analysis attribute, "framerate", or
 // "optimisation" with the level as a number) when the analysis stands with it, and
-// builds the filterbank the next rebuild takes; `alsoTaken` then runs under the data
-// lock, with the value. Else (also when the system has no memory for the filterbanks
-// of the streams there are) the model keeps its value and the refusal of `given` is
-// posted, with the values of the attribute that the other values, and the memory,
-// leave. Call it without the data lock: the value is measured without it, so that
-// lists go on meanwhile, and taken under it.
+// takes the room of the filterbank the next rebuild builds; `alsoTaken` then runs
+// under the data lock, with the value. Else (also when the system has no memory for
+// the filterbanks of the streams there are) the model keeps its value and the refusal
+// of `given` is posted, with the values of the attribute that the other values, and
+// the memory, leave. Call it without the data lock: the value is measured without it,
+// so that lists go on meanwhile, and taken under it.
 bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const char* attribute,
                             double value, const std::string& given,
                             const std::function<void()>& alsoTaken = {});
