@@ -519,7 +519,6 @@ std::string WaveletDataContainer::measure(const AnalysisValues& v, std::size_t p
                                           Measured* into)
 {
     into->room.release();
-    into->values = v;
     // Values the library refuses make the rebuild keep copies of the filterbanks built.
     into->streamBytes = v.builtStreamBytes;
     double bands = 0.0;
