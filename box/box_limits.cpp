@@ -547,22 +547,6 @@ const AnalysisField* analysisField(const char* attribute)
     return nullptr;
 }
 
-// The wavelet the size check plans with, kept between checks: a search for
-// the values that stand makes many, most changing one value.
-const wavelet::MorletWavelet& checkPrototype(double rate, float omega0, float delay)
-{
-    thread_local std::optional<wavelet::MorletWavelet> prototype;
-    const auto r = static_cast<float>(rate);
-    // A new rate makes a new one: its scale follows the rate.
-    if (!prototype || prototype->samplerate.value != r)
-        prototype.emplace(r);
-    if (prototype->omega0.value != omega0)
-        prototype->setAttribute<float>("omega0", omega0);
-    if (prototype->delay.value != delay)
-        prototype->setAttribute<float>("delay", delay);
-    return *prototype;
-}
-
 // Why the model's analysis values, at this frame rate, cannot make a
 // filterbank for the streams the model has; empty when they can. The rules, in
 // this order: minfreq above 0, minfreq at most maxfreq, maxfreq at most half the
@@ -595,7 +579,7 @@ std::string analysisFault(const AnalysisValues& m, const char* attribute = nullp
     std::size_t perStream = 0;
     try
     {
-        const wavelet::MorletWavelet& prototype = checkPrototype(rate, m.omega0, m.delay);
+        const wavelet::MorletWavelet& prototype = morvane_plan_prototype(rate, m.omega0, m.delay);
         perStream = wavelet::Filterbank::plannedStreamBytes(prototype, fmin, fmax, m.bandsPerOctave,
                                                             m.optimisation);
     }
@@ -740,7 +724,7 @@ std::string standingValues(const AnalysisValues& values, const char* attribute, 
 
 // The values the refusal of `attribute` names as taken. Where the system had
 // no memory for the filterbanks of a value, those named are held to what it
-// gives now, each built once to be sure of it.
+// gives now, the room of each taken once to be sure of it.
 std::string takenValues(const AnalysisValues& values, const char* attribute, bool shortOfMemory,
                         std::size_t planned)
 {
@@ -864,4 +848,18 @@ AnalysisValues morvane_analysis_values(MorvaneSt* box)
 {
     VectorHistoryDataLock lock(&box->vh);
     return morvane_data(box)->analysisValues();
+}
+
+const wavelet::MorletWavelet& morvane_plan_prototype(double rate, float omega0, float delay)
+{
+    thread_local std::optional<wavelet::MorletWavelet> prototype;
+    const auto r = static_cast<float>(rate);
+    // A new rate makes a new one: its scale follows the rate.
+    if (!prototype || prototype->samplerate.value != r)
+        prototype.emplace(r);
+    if (prototype->omega0.value != omega0)
+        prototype->setAttribute<float>("omega0", omega0);
+    if (prototype->delay.value != delay)
+        prototype->setAttribute<float>("delay", delay);
+    return *prototype;
 }

@@ -10,6 +10,10 @@
 #include <string>
 
 class WaveletDataContainer;
+namespace wavelet
+{
+class MorletWavelet;
+}
 struct AnalysisValues;
 struct MorvaneSt;
 struct vectorhistorySt;
@@ -155,15 +159,19 @@ bool box_admit_sides(vectorhistorySt* x, const char* attribute, double width, do
 std::string morvane_analysis_range(const AnalysisValues& values, const char* attribute);
 // The model's analysis values, copied under the data lock.
 AnalysisValues morvane_analysis_values(MorvaneSt* box);
+// The wavelet a filterbank on these values is planned with (its kernel of one tap,
+// whatever its omega0 and delay), kept for the thread between plans: a search for the
+// values that stand plans many, most changing one value.
+const wavelet::MorletWavelet& morvane_plan_prototype(double rate, float omega0, float delay);
 
 // Gives the model the new value of `attribute` (an analysis attribute, "framerate", or
 // "optimisation" with the level as a number) when the analysis stands with it, and
-// builds the filterbank the next rebuild takes; `alsoTaken` then runs under the data
-// lock, with the value. Else (also when the system has no memory for the filterbanks
-// of the streams there are) the model keeps its value and the refusal of `given` is
-// posted, with the values of the attribute that the other values, and the memory,
-// leave. Call it without the data lock: the value is measured without it, so that
-// lists go on meanwhile, and taken under it.
+// takes the room of the filterbank the next rebuild builds; `alsoTaken` then runs
+// under the data lock, with the value. Else (also when the system has no memory for
+// the filterbanks of the streams there are) the model keeps its value and the refusal
+// of `given` is posted, with the values of the attribute that the other values, and
+// the memory, leave. Call it without the data lock: the value is measured without it,
+// so that lists go on meanwhile, and taken under it.
 bool morvane_admit_analysis(MorvaneSt* box, WaveletDataContainer& model, const char* attribute,
                             double value, const std::string& given,
                             const std::function<void()>& alsoTaken = {});

@@ -118,7 +118,8 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     long first = 0;
     for (long i = 0; i < given; ++i)
     {
-        // A word, or a number whose float (the sample the filterbank takes)
+        // A word (but a whole number past the host's integers, which it keeps
+        // as a word), or a number whose float (the sample the filterbank takes)
         // is NaN or infinite, leaves the previous value: a float past the
         // float range would poison the low-pass filters for good.
         if (argv[i].type == ARG_LONG)

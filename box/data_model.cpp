@@ -456,12 +456,9 @@ bool planned_bytes(const AnalysisValues& v, std::size_t* stream, std::size_t* sh
 {
     try
     {
-        // A prototype's kernel is of one tap, whatever its omega0 and delay.
-        wavelet::MorletWavelet prototype(static_cast<float>(v.rate));
-        prototype.setAttribute<float>("omega0", v.omega0);
-        prototype.setAttribute<float>("delay", v.delay);
-        *stream = wavelet::Filterbank::plannedStreamBytes(prototype, v.frequencyMin, v.frequencyMax,
-                                                          v.bandsPerOctave, v.optimisation, shared);
+        *stream = wavelet::Filterbank::plannedStreamBytes(
+            morvane_plan_prototype(v.rate, v.omega0, v.delay), v.frequencyMin, v.frequencyMax,
+            v.bandsPerOctave, v.optimisation, shared);
         return true;
     }
     catch (const std::bad_alloc&)
@@ -519,7 +516,6 @@ std::string WaveletDataContainer::measure(const AnalysisValues& v, std::size_t p
                                           Measured* into)
 {
     into->room.release();
-    into->values = v;
     // Values the library refuses make the rebuild keep copies of the filterbanks built.
     into->streamBytes = v.builtStreamBytes;
     double bands = 0.0;

@@ -210,7 +210,6 @@ public:
     struct Measured
     {
         Room room;
-        AnalysisValues values;
         std::size_t streamBytes = 0;
     };
     // Measures a stream's filterbank on `values` from its plan, without building it
