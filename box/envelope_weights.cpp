@@ -10,6 +10,7 @@
 #include "trackdata/owners/mm_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -29,6 +30,8 @@ enum class PathResult
     Found,
     Cancelled,
     Failed,
+    // A path longer than the system takes: the name given or chosen is in `shown`.
+    TooLong,
     BadArguments
 };
 
@@ -40,6 +43,7 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
                      char* buffer, std::string* shown)
 {
     char* path = nullptr;
+    errno = 0;
     if (argc > 0)
     {
         if (argc != 1 || argv[0].type != ARG_SYM || argv[0].value.s == nullptr)
@@ -52,15 +56,23 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
         const char* name = argv[0].value.s->name;
         *shown = name;
         path = mmFile_findInMaxPath(name, buffer, PathChars);
+        // A file found where its path is too long is not written anew elsewhere.
+        if (path == nullptr && errno == ENAMETOOLONG)
+            return PathResult::TooLong;
         if (path == nullptr && toWrite && mmFile_pathIsAbsolute(name) == 0)
             path = mmFile_extendNameWithMaxPath(name, buffer, PathChars);
         if (path == nullptr)
-            return PathResult::Failed;
+            return errno == ENAMETOOLONG ? PathResult::TooLong : PathResult::Failed;
     }
     else
     {
         path = toWrite ? mmFile_getPathFromSavePanel(buffer, PathChars)
                        : mmFile_getPathFromOpenPanel(buffer, PathChars);
+        if (path == nullptr && errno == ENAMETOOLONG)
+        {
+            *shown = buffer;
+            return PathResult::TooLong;
+        }
         if (path == nullptr)
             return PathResult::Cancelled;
     }
@@ -71,21 +83,21 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
     return PathResult::Found;
 }
 
-// Why a name to read finds nothing (a name with a folder is looked up where it
-// points, and says why there).
-std::string unfound(const std::string& name)
+// A name whose whole path (in its search folder) is longer than the system takes.
+std::string too_long()
 {
-    if (name.empty())
-        return "no name given";
-    for (std::size_t at = 0; at < name.size();)
-    {
-        std::size_t end = name.find('/', at);
-        if (end == std::string::npos)
-            end = name.size();
-        if (end - at > NAME_MAX)
-            return "a name part longer than 255 bytes";
-        at = end + 1;
-    }
+    return "a path longer than " + std::to_string(PATH_MAX - 1) + " bytes";
+}
+
+// Why a name to read finds nothing (a name with a folder is looked up where it
+// points, and says why there), or why its path cannot be given to the system.
+std::string unfound(const std::string& name, PathResult found)
+{
+    const std::string refused = fileWriter_refusedName(name.c_str());
+    if (!refused.empty())
+        return refused;
+    if (found == PathResult::TooLong)
+        return too_long();
     return "no such file in the search path";
 }
 
@@ -112,8 +124,12 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
     std::string shown;
     const PathResult found = file_path(x, message, argc, argv, true, buffer, &shown);
     // A name too long to hold is one the writer would refuse: its reason.
-    if (found == PathResult::Failed)
-        post_failure(x, failure, shown.c_str(), fileWriter_refusedName(shown.c_str()));
+    if (found == PathResult::Failed || found == PathResult::TooLong)
+    {
+        const std::string refused = fileWriter_refusedName(shown.c_str());
+        post_failure(x, failure, shown.c_str(),
+                     refused.empty() && found == PathResult::TooLong ? too_long() : refused);
+    }
     if (found != PathResult::Found)
         return;
     // The file to write is made before the lists are held back: a FIFO's
@@ -379,8 +395,8 @@ void readFilterMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     char buffer[PathChars + VolumeRoom] = "";
     std::string shown;
     const PathResult found = file_path(x, "readfilter", argc, argv, false, buffer, &shown);
-    if (found == PathResult::Failed)
-        post_failure(x, failure, shown.c_str(), unfound(shown));
+    if (found == PathResult::Failed || found == PathResult::TooLong)
+        post_failure(x, failure, shown.c_str(), unfound(shown, found));
     if (found != PathResult::Found)
         return;
     WaveletDataContainer* data = morvane_data(x);

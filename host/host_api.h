@@ -304,21 +304,36 @@ extern "C"
     long jgraphics_attr_setrgba(void* x, void* attr, long argc, atom* argv);
 
     // Files. The host keeps a search path of folders, each named by a path id;
-    // paths are this machine's own file-system paths.
+    // paths are this machine's own file-system paths. A buffer for a path or a
+    // file name holds HOST_PATH_CHARS (HOST_FILENAME_CHARS) bytes: any path the
+    // system takes (up to 4095 bytes) and its terminator.
     enum
     {
-        HOST_PATH_CHARS = 2048,
-        HOST_FILENAME_CHARS = 512
+        HOST_PATH_CHARS = 4096,
+        HOST_FILENAME_CHARS = 4096,
+        // The answer of the functions below for a path longer than the system
+        // takes, which no buffer here holds: not a missing file, not a cancel.
+        HOST_PATH_TOO_LONG = 2
     };
-    // Finds name in the search path: 0 and its folder in *path, non-zero when absent.
+    // Finds name in the search path: 0 and its folder in *path; HOST_PATH_TOO_LONG
+    // when it is in none but the path of the name in some folder is too long to look
+    // at; another non-zero value when absent.
     short locatefile_extended(char* name, short* path, fourcc* type, const fourcc* types,
                               short ntypes);
+    // The path of name in the folder path (0: the default folder), as the file
+    // functions open it: the whole path, or the name alone where the whole path is
+    // longer than the system takes and the folder is the working folder, from which
+    // the system finds the name. pathname holds HOST_PATH_CHARS bytes.
+    // HOST_PATH_TOO_LONG for a path longer than the system takes; another non-zero
+    // value for an unknown folder (or, with check, a name that names nothing).
     short path_topathname(short path, const char* name, char* pathname);
     short path_topotentialname(short path, const char* name, char* pathname, short check);
     short path_getdefault(void);
     char path_getseparator(const char* pathname);
     void open_promptset(const char* prompt);
-    // 0 with the chosen file, non-zero when cancelled.
+    // 0 with the chosen file's name (HOST_FILENAME_CHARS bytes) and its folder;
+    // HOST_PATH_TOO_LONG when the chosen path is longer than the system takes, the
+    // name then holding its start, cut and followed by "..."; 1 when cancelled.
     short open_dialog(char* name, short* path, fourcc* type, const fourcc* types, short ntypes);
     short saveas_dialog(char* filename, short* path, short* binary);
 }

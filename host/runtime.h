@@ -72,7 +72,9 @@ struct OutletMessage
     std::string format() const; // "<box> <outlet> <selector> <atoms>"
 };
 std::vector<OutletMessage> take_outlets();
-// Called for every outlet message, in the sender's thread, in order.
+// Called for every outlet message, in the sender's thread, in order. While one is
+// set the messages go to it alone: take_outlets gives none of them, so a program
+// that prints them as they come holds none.
 void set_outlet_listener(std::function<void(const OutletMessage&)> listener);
 
 // Loads a bundle (a shared module exporting main) and calls its main.

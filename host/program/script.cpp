@@ -3,6 +3,8 @@
 #include "host/png_writer.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -69,6 +71,35 @@ bool to_long(const atom& a, long* value)
     }
     *value = static_cast<long>(a.value.l);
     return true;
+}
+
+// Why a command's argument is no number: a word written as a decimal number
+// is one the reader keeps as a word (a whole number past 64 bits, a number
+// past a double's range) or one in quotes; any other word (nan, 0x10) is none.
+std::string not_a_number(const atom& a)
+{
+    std::string word;
+    if (!is_word(a, &word) || word.empty() ||
+        word.find_first_not_of("0123456789+-.eE") != std::string::npos)
+    {
+        return "not a number";
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size())
+    {
+        return "not a number";
+    }
+    if (errno == ERANGE && v == 0.0)
+    {
+        return "nearer 0 than a double holds";
+    }
+    if (errno == ERANGE || std::fabs(v) >= 9223372036854775808.0)
+    {
+        return "out of range";
+    }
+    return "a quoted word, not a number (a number is written unquoted)";
 }
 
 // A number as a refusal names it: whole ones without a point.
@@ -328,15 +359,25 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     }
     if (c == "wait")
     {
+        const std::string takes =
+            ":wait takes 0 to " + number_text(kLongestWait) + " milliseconds (an hour)";
         double ms = 0;
-        if (n != 2 || !to_number(w[1], &ms))
+        if (n != 2)
         {
-            return fail("usage: :wait MILLISECONDS");
+            return fail(":wait" + (n > 1 ? " " + trim(rest_after(line, 1)) : std::string()) +
+                        " refused: " +
+                        (n == 1 ? std::string("no value given")
+                                : std::to_string(n - 1) + " values given, where it takes one") +
+                        "; " + takes);
+        }
+        if (!to_number(w[1], &ms))
+        {
+            return fail(":wait " + atom_text(w[1]) + " refused: " + not_a_number(w[1]) + "; " +
+                        takes);
         }
         if (!(ms >= 0 && ms <= kLongestWait))
         {
-            return fail(":wait " + number_text(ms) + " refused: out of range; :wait takes 0 to " +
-                        number_text(kLongestWait) + " milliseconds (an hour)");
+            return fail(":wait " + number_text(ms) + " refused: out of range; " + takes);
         }
         if (mode() == Mode::RealTime)
         {

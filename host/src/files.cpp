@@ -2,10 +2,19 @@
 // a setting answers them, or they are cancelled.
 #include "host/src/internal.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
+
+static_assert(HOST_PATH_CHARS >= PATH_MAX && HOST_FILENAME_CHARS >= PATH_MAX,
+              "a buffer of the host holds any path the system takes");
 
 namespace
 {
@@ -43,11 +52,12 @@ short folder_id_locked(Files& f, const std::string& folder)
     return static_cast<short>(f.folders.size());
 }
 
+// The working folder; "." where the system cannot name it.
 std::string current_folder()
 {
     std::error_code ec;
     fs::path p = fs::current_path(ec);
-    return ec ? std::string("/") : p.string();
+    return ec ? std::string(".") : p.string();
 }
 
 // The default folder is the first of the search path, else the working folder.
@@ -88,14 +98,79 @@ std::string join(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
+// The path the file functions open for a name in a folder: the whole path, or,
+// where that is longer than the system takes, the name alone when the folder is
+// the working folder (the system finds a relative name from there).
+std::string openable(const std::string& folder, const std::string& name)
+{
+    std::string whole = join(folder, name);
+    if (whole.size() < PATH_MAX || name.empty() || name[0] == '/')
+    {
+        return whole;
+    }
+    if (folder == "." || folder == current_folder())
+    {
+        return name;
+    }
+    return whole;
+}
+
+// Whether the name in the folder names something, as its path would open it.
+// A path longer than the system takes is looked at from its folder; where even
+// that cannot be, *too_long is set.
+bool names_something(const std::string& folder, const std::string& name, bool* too_long)
+{
+    std::error_code ec;
+    const std::string path = openable(folder, name);
+    if (path.size() < PATH_MAX)
+    {
+        return fs::exists(path, ec);
+    }
+    if (folder.size() >= PATH_MAX || name.size() >= PATH_MAX)
+    {
+        *too_long = true;
+        return false;
+    }
+    const int at = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0)
+    {
+        return false;
+    }
+    struct stat st
+    {
+    };
+    const bool found = ::fstatat(at, name.c_str(), &st, 0) == 0;
+    ::close(at);
+    return found;
+}
+
 short copy_out(const std::string& text, char* out, std::size_t capacity)
 {
-    if (!out || text.size() >= capacity)
+    if (!out)
     {
         return 1;
     }
+    if (text.size() >= capacity)
+    {
+        return HOST_PATH_TOO_LONG;
+    }
     strncpy_zero(out, text.c_str(), static_cast<long>(capacity));
     return 0;
+}
+
+// The start of a text too long for a buffer, cut between two characters, then "...".
+void copy_cut(const std::string& text, char* out, std::size_t capacity)
+{
+    if (!out || capacity < 4)
+    {
+        return;
+    }
+    std::size_t keep = std::min(text.size(), capacity - 4);
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
+    {
+        --keep;
+    }
+    strncpy_zero(out, (text.substr(0, keep) + "...").c_str(), static_cast<long>(capacity));
 }
 
 short answer(const std::optional<std::string>& chosen, char* name, short* path)
@@ -105,15 +180,18 @@ short answer(const std::optional<std::string>& chosen, char* name, short* path)
         return 1;
     }
     const fs::path p(*chosen);
+    // A folder answered (a path ending in a slash) is opened as one, and refused
+    // as one by what opens it.
     const std::string file = p.filename().string();
     std::string folder = p.parent_path().string();
     if (folder.empty())
     {
         folder = current_folder();
     }
-    if (file.empty() || file.size() >= HOST_FILENAME_CHARS)
+    if (openable(folder, file).size() >= PATH_MAX || file.size() >= HOST_FILENAME_CHARS)
     {
-        return 1;
+        copy_cut(*chosen, name, HOST_FILENAME_CHARS);
+        return HOST_PATH_TOO_LONG;
     }
     short id = 0;
     {
@@ -194,6 +272,7 @@ extern "C"
                 search.push_back(default_id_locked(f));
             }
         }
+        bool too_long = false;
         for (short id : search)
         {
             const auto folder = folder_of(id);
@@ -201,10 +280,9 @@ extern "C"
             {
                 continue;
             }
-            std::error_code ec;
             // Whatever a whole path would open (a FIFO, a device, a folder the
             // reader refuses saying why), not regular files only.
-            if (fs::exists(join(*folder, name), ec))
+            if (names_something(*folder, name, &too_long))
             {
                 if (path)
                 {
@@ -217,17 +295,12 @@ extern "C"
                 return 0;
             }
         }
-        return 1;
+        return too_long ? HOST_PATH_TOO_LONG : 1;
     }
 
     short path_topathname(short path, const char* name, char* pathname)
     {
-        const auto folder = folder_of(path);
-        if (!folder || !name)
-        {
-            return 1;
-        }
-        return copy_out(join(*folder, name), pathname, HOST_PATH_CHARS);
+        return path_topotentialname(path, name, pathname, 0);
     }
 
     short path_topotentialname(short path, const char* name, char* pathname, short check)
@@ -237,9 +310,13 @@ extern "C"
         {
             return 1;
         }
-        const std::string full = join(*folder, name);
-        std::error_code ec;
-        if (check && !fs::exists(full, ec))
+        const std::string full = openable(*folder, name);
+        if (full.size() >= PATH_MAX)
+        {
+            return HOST_PATH_TOO_LONG;
+        }
+        bool too_long = false;
+        if (check && !names_something(*folder, name, &too_long))
         {
             return 1;
         }

@@ -74,14 +74,22 @@ struct Attribute
     std::vector<std::pair<std::string, std::vector<atom>>> subattributes;
 };
 
+// What an outlet sends to: a patch cord into a box (into: the box's serial),
+// or another receiver (into 0).
+struct Receiver
+{
+    std::function<void(symbol*, long, atom*)> send;
+    std::uint64_t into = 0;
+};
+
 struct Outlet
 {
     object ob;
     object* owner = nullptr;
     std::mutex mutex;
-    // Replaced on connection, never changed in place: a message takes the
-    // current list without copying it.
-    std::shared_ptr<const std::vector<std::function<void(symbol*, long, atom*)>>> receivers;
+    // Replaced on connection and when a cord goes, never changed in place: a
+    // message takes the current list without copying it.
+    std::shared_ptr<const std::vector<Receiver>> receivers;
 };
 
 struct Proxy
@@ -135,7 +143,13 @@ struct View
 View* new_view_record(int width, int height);
 
 // The record of what the outlets of boxes made by create_box sent (outlet_record.cpp).
+// Each sending thread writes into a ring of this many bytes: a message takes a
+// head of 32 bytes and 16 bytes an atom, in one piece.
+constexpr std::uint64_t kOutletRingBytes = std::uint64_t{1} << 20;
 void record_outlet(symbol* box, long outlet, symbol* s, long argc, atom* argv);
+// The rings the record holds: one per sending thread, until its thread ended
+// and it was taken empty.
+std::size_t outlet_rings();
 std::vector<host::OutletMessage> take_recorded();
 void set_recorded_listener(std::function<void(const host::OutletMessage&)> listener);
 // Shows a box in a view: the view is painted with the box's size.
@@ -146,5 +160,14 @@ void graphics_free(jgraphics* g);
 
 // Attachments.
 void drop_attachments(void* x);
+
+// Adds a receiver to an outlet of a box: a cord into the box of serial `into`,
+// or another receiver (into 0). False when the box has no such outlet.
+bool add_receiver(object* box, long outlet, std::function<void(symbol*, long, atom*)> send,
+                  std::uint64_t into);
+// Takes the cords into the box of serial `into` off every outlet of `from`.
+void drop_cords_into(object* from, std::uint64_t into);
+// What an outlet of a box sends to: its cords and other receivers.
+std::size_t receiver_count(object* box, long outlet);
 
 } // namespace host::detail

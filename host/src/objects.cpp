@@ -314,6 +314,63 @@ void drop_attachments(void* x)
                    at.links.end());
 }
 
+bool add_receiver(object* box, long outlet, std::function<void(symbol*, long, atom*)> send,
+                  std::uint64_t into)
+{
+    Instance* inst = instance(box);
+    if (!inst || outlet < 0 || outlet >= static_cast<long>(inst->outlets.size()))
+    {
+        return false;
+    }
+    Outlet* out = inst->outlets[static_cast<std::size_t>(outlet)];
+    std::lock_guard<std::mutex> lock(out->mutex);
+    auto next = out->receivers ? std::make_shared<std::vector<Receiver>>(*out->receivers)
+                               : std::make_shared<std::vector<Receiver>>();
+    next->push_back(Receiver{std::move(send), into});
+    out->receivers = std::move(next);
+    return true;
+}
+
+void drop_cords_into(object* from, std::uint64_t into)
+{
+    Instance* inst = instance(from);
+    if (!inst || into == 0)
+    {
+        return;
+    }
+    for (Outlet* out : inst->outlets)
+    {
+        std::lock_guard<std::mutex> lock(out->mutex);
+        if (!out->receivers || std::none_of(out->receivers->begin(), out->receivers->end(),
+                                            [into](const Receiver& r) { return r.into == into; }))
+        {
+            continue;
+        }
+        // A message on its way keeps the list it took.
+        auto next = std::make_shared<std::vector<Receiver>>();
+        for (const Receiver& r : *out->receivers)
+        {
+            if (r.into != into)
+            {
+                next->push_back(r);
+            }
+        }
+        out->receivers = std::move(next);
+    }
+}
+
+std::size_t receiver_count(object* box, long outlet)
+{
+    Instance* inst = instance(box);
+    if (!inst || outlet < 0 || outlet >= static_cast<long>(inst->outlets.size()))
+    {
+        return 0;
+    }
+    Outlet* out = inst->outlets[static_cast<std::size_t>(outlet)];
+    std::lock_guard<std::mutex> lock(out->mutex);
+    return out->receivers ? out->receivers->size() : 0;
+}
+
 } // namespace host::detail
 
 using namespace host::detail;
@@ -819,16 +876,16 @@ extern "C"
             return nullptr;
         }
         symbol* selector = s ? s : gensym("list");
-        std::shared_ptr<const std::vector<std::function<void(symbol*, long, atom*)>>> receivers;
+        std::shared_ptr<const std::vector<Receiver>> receivers;
         {
             std::lock_guard<std::mutex> lock(out->mutex);
             receivers = out->receivers;
         }
         if (receivers)
         {
-            for (const auto& r : *receivers)
+            for (const Receiver& r : *receivers)
             {
-                r(selector, argc, argv);
+                r.send(selector, argc, argv);
             }
         }
         return nullptr;
@@ -1044,20 +1101,7 @@ std::vector<atom> class_subattribute(hostclass* c, const char* attr, const char*
 
 bool connect_outlet(object* box, long outlet, std::function<void(symbol*, long, atom*)> receiver)
 {
-    Instance* inst = instance(box);
-    if (!inst || outlet < 0 || outlet >= static_cast<long>(inst->outlets.size()))
-    {
-        return false;
-    }
-    Outlet* out = inst->outlets[static_cast<std::size_t>(outlet)];
-    std::lock_guard<std::mutex> lock(out->mutex);
-    auto next = out->receivers
-                    ? std::make_shared<std::vector<std::function<void(symbol*, long, atom*)>>>(
-                          *out->receivers)
-                    : std::make_shared<std::vector<std::function<void(symbol*, long, atom*)>>>();
-    next->push_back(std::move(receiver));
-    out->receivers = std::move(next);
-    return true;
+    return add_receiver(box, outlet, std::move(receiver), 0);
 }
 
 long outlet_count(object* box)

@@ -1,6 +1,7 @@
-// What the outlets of the boxes made by create_box send, kept until taken. A box's
-// list road may run on any thread, in the host's scheduler: recording a message there
-// waits for no lock the main thread takes and allocates nothing. Each sending thread
+// What the outlets of the boxes made by create_box send, kept until taken (while a
+// listener is set, handed to it instead). A box's list road may run on any thread, in
+// the host's scheduler: recording a message there waits for no lock the main thread
+// takes and allocates nothing. Each sending thread
 // writes into a ring of its own, made at its first message; the main thread drains
 // the rings and puts the messages back in the order of a count each one took.
 #include "host/src/internal.h"
@@ -27,6 +28,7 @@ struct Head
 };
 static_assert(sizeof(Head) % alignof(atom) == 0 && sizeof(atom) % alignof(Head) == 0,
               "heads and atoms follow one another aligned");
+static_assert(sizeof(Head) == 32 && sizeof(atom) == 16, "the sizes internal.h gives");
 
 constexpr std::int32_t WrapMark = -1;
 
@@ -35,7 +37,7 @@ struct Ring
 {
     // Some hundreds of a long spectrum's messages: enough between two takes of a main
     // loop; a ring that fills overflows into a list under a lock.
-    static constexpr std::uint64_t Bytes = std::uint64_t{1} << 20;
+    static constexpr std::uint64_t Bytes = kOutletRingBytes;
 
     Ring() : data(new (std::nothrow) unsigned char[Bytes])
     {
@@ -190,8 +192,13 @@ void record_outlet(symbol* box, long outlet, symbol* s, long argc, atom* argv)
     if (r.listening.load(std::memory_order_acquire))
     {
         std::lock_guard<std::mutex> lock(r.listener_mutex);
+        // A message heard (the program prints it) is not kept as well: a script of
+        // any length runs in the same memory.
         if (r.listener)
+        {
             r.listener(message_of(box, outlet, s, argc, argv));
+            return;
+        }
     }
     const std::uint64_t order = r.order.fetch_add(1, std::memory_order_relaxed);
     Head h{order, box, s, static_cast<std::int32_t>(outlet), static_cast<std::int32_t>(argc)};
@@ -234,6 +241,13 @@ std::vector<host::OutletMessage> take_recorded()
     for (auto& m : taken)
         out.push_back(std::move(m.second));
     return out;
+}
+
+std::size_t outlet_rings()
+{
+    Record& r = record();
+    std::lock_guard<std::mutex> lock(r.rings_mutex);
+    return r.rings.size();
 }
 
 void set_recorded_listener(std::function<void(const host::OutletMessage&)> listener)

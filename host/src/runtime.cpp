@@ -358,6 +358,8 @@ object* create_box(const BoxRequest& request)
 
 void free_box(object* box)
 {
+    std::uint64_t serial = 0;
+    std::vector<object*> senders;
     {
         Runtime& r = rt();
         std::unique_lock<std::mutex> lock(r.mutex);
@@ -367,8 +369,9 @@ void free_box(object* box)
             return;
         }
         r.boxes.erase(it);
-        const std::uint64_t serial = r.serials[box];
+        serial = r.serials[box];
         r.serials.erase(box);
+        senders = r.boxes;
         // No cord starts a delivery into the box now; one that another thread is
         // running ends before the box goes (one of this thread's own is its caller).
         const auto self = std::this_thread::get_id();
@@ -379,6 +382,12 @@ void free_box(object* box)
                                                  [&](const Delivery& d)
                                                  { return d.box == serial && d.thread != self; });
                          });
+    }
+    // The cords into the box go with it: no message walks them, no cord made
+    // later copies them.
+    for (object* from : senders)
+    {
+        drop_cords_into(from, serial);
     }
     const std::vector<object*> views = box_views(box);
     object_free(box);
@@ -419,8 +428,10 @@ bool connect(object* from, long outlet, object* to, long inlet)
     {
         return false;
     }
-    return connect_outlet(from, outlet, [to, serial, inlet](symbol* s, long argc, atom* argv)
-                          { deliver(to, serial, inlet, s, argc, argv); });
+    return add_receiver(
+        from, outlet, [to, serial, inlet](symbol* s, long argc, atom* argv)
+        { deliver(to, serial, inlet, s, argc, argv); },
+        serial);
 }
 
 bool send_text(object* box, long inlet, const std::string& text, std::string* error)

@@ -419,7 +419,8 @@ TEST_F(FilterFiles, OverlongPathsAreReported)
     ASSERT_TRUE(send(x, "readfilter " + name));
     const auto lines = console();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "morvane: error: cannot write filter config to file " + name +
+    // A new file goes to the first search folder: its whole path is shown.
+    EXPECT_EQ(lines[0], "morvane: error: cannot write filter config to file " + path(name) +
                             ": a name part longer than 255 bytes");
     EXPECT_EQ(lines[1], "morvane: error: cannot load filer config from file " + name +
                             ": a name part longer than 255 bytes");
@@ -436,6 +437,184 @@ TEST_F(FilterFiles, OverlongPathsAreReported)
         const std::string what = std::string(message) == "writefilter" ? "filter config" : "filter weights";
         EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot write " + what + " to file " + deep +
                                                       ": a path longer than 4095 bytes"});
+    }
+}
+
+// A folder whose path takes `length` bytes, made in parts of up to 200 bytes.
+std::string long_path_folder(const std::string& base, std::size_t length)
+{
+    std::string made = base;
+    while (made.size() < length)
+    {
+        const std::size_t room = length - made.size() - 1;
+        std::size_t part = std::min<std::size_t>(200, room);
+        // A part of its own for the rest: a slash and a byte at least.
+        if (room - part == 1)
+            --part;
+        made += "/" + std::string(part, 'd');
+    }
+    fs::create_directories(made);
+    return made;
+}
+
+// The test's working folder for a while.
+struct WorkingFolderFor
+{
+    explicit WorkingFolderFor(const std::string& folder) : was(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolderFor() { fs::current_path(was); }
+    WorkingFolderFor(const WorkingFolderFor&) = delete;
+    WorkingFolderFor& operator=(const WorkingFolderFor&) = delete;
+    fs::path was;
+};
+
+// Every path up to the longest the system takes (4,095 bytes), named in a message or
+// answered by a dialog, relative or absolute, is written and read; a longer one, or a
+// name part longer than 255 bytes, is refused saying so, never taken as a cancel or as
+// a file missing.
+TEST_F(FilterFiles, PathsUpToTheLongestAreWrittenAndRead)
+{
+    const std::string base = folder.string();
+    const std::string at2100 = long_path_folder(base + "/a", 2100 - 8) + "/env.txt";
+    const std::string at4095 = long_path_folder(base + "/b", 4095 - 8) + "/env.txt";
+    const std::string at4096 = long_path_folder(base + "/c", 4096 - 8) + "/env.txt";
+    const std::string name520 = base + "/" + std::string(520, 'n');
+    const std::string name300 = base + "/" + std::string(300, 'n');
+    const std::string relative605 = std::string(200, 'p') + "/" + std::string(200, 'q') + "/" +
+                                    std::string(199, 'r') + ".env";
+    fs::create_directories(folder / std::string(200, 'p') / std::string(200, 'q'));
+    ASSERT_EQ(relative605.size(), 605u);
+    const std::string cut4096 = at4096.substr(0, 4092) + "...";
+    const std::string tooLong = "a path longer than 4095 bytes";
+    const std::string namePart = "a name part longer than 255 bytes";
+    struct Row
+    {
+        const char* what;
+        std::string message; // sent after the dialogs' answers are set
+        std::string answer;  // the dialogs' answer, none when empty
+        std::string written; // the file written or read, none when empty
+        std::string shown;   // the file named in the refusal, none when empty
+        std::string why;
+    };
+    const Row rows[] = {
+        {"a dialog's path of 2,100 bytes", "", at2100, at2100, "", ""},
+        {"a dialog's path of 4,095 bytes", "", at4095, at4095, "", ""},
+        {"a dialog's path of 4,096 bytes", "", at4096, "", cut4096, tooLong},
+        {"a dialog's name of 520 bytes", "", name520, "", name520, namePart},
+        {"a dialog's name of 300 bytes", "", name300, "", name300, namePart},
+        {"a message's path of 4,095 bytes", at4095, "", at4095, "", ""},
+        {"a message's path of 4,096 bytes", at4096, "", "", at4096, tooLong},
+        {"a message's relative name of 605 bytes", relative605, "", path(relative605), "", ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        if (!row.answer.empty())
+        {
+            host::set_save_dialog_answer(row.answer);
+            host::set_open_dialog_answer(row.answer);
+        }
+        for (const char* message : {"writeweights", "writefilter"})
+        {
+            SCOPED_TRACE(message);
+            std::error_code ec;
+            if (!row.written.empty())
+                fs::remove(row.written, ec);
+            ASSERT_TRUE(send(x, std::string(message) + " " + row.message));
+            const std::string what = std::string(message) == "writefilter" ? "filter config" : "filter weights";
+            if (row.written.empty())
+                EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot write " + what + " to file " +
+                                                              row.shown + ": " + row.why});
+            else
+            {
+                EXPECT_EQ(console(), std::vector<std::string>{});
+                EXPECT_TRUE(fs::is_regular_file(row.written));
+            }
+        }
+        ASSERT_TRUE(send(x, "clear"));
+        ASSERT_TRUE(send(x, "readfilter " + row.message));
+        if (row.written.empty())
+        {
+            EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot load filer config from file " +
+                                                          row.shown + ": " + row.why});
+            EXPECT_EQ(envelopeTimes().size(), 1u);
+        }
+        else
+        {
+            EXPECT_EQ(console(), std::vector<std::string>{});
+            EXPECT_EQ(envelopeTimes().size(), 2u);
+        }
+        host::set_save_dialog_answer(std::nullopt);
+        host::set_open_dialog_answer(std::nullopt);
+        // The envelope of two points, for the next row to write.
+        const float point[5] = {0.5f, 0.2f, 0.5f, 0.2f, 0.5f};
+        VectorHistoryDataLock lock(&x->vh);
+        data->filterTrack().clear(false, true);
+        const float first[5] = {1.0f, 0.1f, 1.0f, 0.1f, 1.0f};
+        data->filterTrack().insert(0.0, first, 5, nullptr);
+        data->filterTrack().insert(100.0, point, 5, nullptr);
+    }
+}
+
+// From a working folder of any length up to the longest path, a relative name
+// is read and written there, also where its whole path would be longer than the
+// system takes (the system finds it from the working folder).
+TEST_F(FilterFiles, RelativeNamesFromALongWorkingFolder)
+{
+    const std::string base = folder.string();
+    const std::string near4070 = long_path_folder(base + "/w", 4070);
+    const std::string long38 = std::string(34, 'r') + ".env";
+    struct Row
+    {
+        std::string work;  // the working folder
+        std::string read;  // a relative name of a file there to read
+        std::string write; // a relative name to write there
+    };
+    const Row rows[] = {
+        {long_path_folder(base + "/v", 2060), "x.env", "y.env"},
+        {long_path_folder(base + "/u", 2060), std::string(200, 'p') + "/" + std::string(200, 'q') + "/" +
+                                                  std::string(199, 'r') + ".env",
+         "y.env"},
+        {near4070, "x.env", long38},
+        {near4070, long38, long38},
+    };
+    ASSERT_TRUE(send(x, "writefilter " + path("env.txt")));
+    const std::string envelope = text_of(path("env.txt"));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.work.size());
+        SCOPED_TRACE(row.read);
+        // Made from the working folder, where the whole path may be too long.
+        {
+            const WorkingFolderFor in(row.work);
+            const fs::path inner = fs::path(row.read).parent_path();
+            if (!inner.empty())
+                fs::create_directories(inner);
+            std::ofstream(row.read) << envelope;
+        }
+        const std::vector<std::string> said = in_child(
+            [&]
+            {
+                host::clear_search_path();
+                return ::chdir(row.work.c_str()) == 0 ? std::string() : std::string("cannot enter the folder");
+            },
+            [&]
+            {
+                std::vector<std::string> lines;
+                send(x, "clear");
+                send(x, "readfilter " + row.read);
+                lines.push_back("points " + std::to_string(envelopeTimes().size()));
+                send(x, "writefilter " + row.write);
+                send(x, "writeweights w" + row.write);
+                for (const std::string& line : console())
+                    lines.push_back(line);
+                return lines;
+            });
+        if (left_out(said))
+            continue;
+        EXPECT_EQ(said, std::vector<std::string>{"points 2"});
+        const WorkingFolderFor in(row.work);
+        EXPECT_EQ(text_of(row.write), envelope);
+        EXPECT_TRUE(fs::is_regular_file("w" + row.write));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "host/host_api.h"
 #include "host/png_writer.h"
 #include "host/runtime.h"
+#include "host/src/internal.h"
 #include "host/testing.h"
 #include "tests/host/test_box.h"
 #include "testing/threads/bounded_wait.h"
@@ -467,13 +468,23 @@ TEST_F(HostTest, OutletRecordKeepsEveryMessageInOrder)
             atom_setlong(&list[static_cast<std::size_t>(i)], n * 1000 + i);
         host::send(box, 0, gensym("list"), length, list.data());
     };
-    sendList(1, 2);
-    std::thread([&] { sendList(2, 3); }).join();
-    sendList(3, 1);
-    EXPECT_THAT(h.outlet_lines(), ElementsAre("t 2 list 0", "t 0 list 1000 1001", "t 2 list 0",
-                                              "t 0 list 2000 2001 2002", "t 2 list 0",
-                                              "t 0 list 3000"));
+    auto sendThree = [&]
+    {
+        sendList(1, 2);
+        std::thread([&] { sendList(2, 3); }).join();
+        sendList(3, 1);
+    };
+    const std::vector<std::string> three = {"t 2 list 0", "t 0 list 1000 1001", "t 2 list 0",
+                                            "t 0 list 2000 2001 2002", "t 2 list 0",
+                                            "t 0 list 3000"};
+    sendThree();
+    EXPECT_EQ(heard, three);
+    // What the listener heard is not kept too: a program that prints every message
+    // holds none of them.
+    EXPECT_TRUE(h.outlet_lines().empty());
     host::set_outlet_listener(nullptr);
+    sendThree();
+    EXPECT_EQ(h.outlet_lines(), three);
     EXPECT_EQ(heard.size(), 6u);
 
     // Far more than a thread's record holds untaken (64-atom lists, tens of megabytes).
@@ -496,6 +507,106 @@ TEST_F(HostTest, OutletRecordKeepsEveryMessageInOrder)
         ASSERT_EQ(atom_getlong(&m.atoms.back()), n * 1000 + 63) << n;
     }
     EXPECT_TRUE(h.outlets().empty());
+}
+
+// A thread's ring of outlet messages wraps to its start where a message does not fit
+// at its end; the message then goes there only where no message not yet taken lies
+// (else it is kept aside), whatever is left at the end and taken at the start.
+TEST_F(HostTest, OutletRecordWrapsOverTakenMessagesOnly)
+{
+    TestBox* x = make();
+    object* box = &x->header.ob;
+    h.outlets();
+    constexpr long Head = 32;
+    constexpr long Atom = 16;
+    constexpr long Ring = static_cast<long>(host::detail::kOutletRingBytes);
+    struct Wrap
+    {
+        const char* what;
+        long taken; // bytes taken at the ring's start
+        long left;  // bytes left at its end
+        long wrap;  // the bytes of the message that does not fit there
+    };
+    const Wrap wraps[] = {
+        {"the start taken short of the message: kept aside", 96, 96, 160},
+        {"the start taken to just short of the message", 144, 32, 160},
+        {"the start taken to the message's end", 160, 16, 160},
+        {"less than a head left at the end", 1056, 16, 1056},
+        {"a head's room left at the end", 1056, 32, 1056},
+        {"nothing left at the end", 96, 0, 160},
+    };
+    for (const Wrap& c : wraps)
+    {
+        SCOPED_TRACE(c.what);
+        // The box sends each list it receives out of outlet 0, after a message of one
+        // atom out of outlet 2.
+        const long before = Head + Atom;
+        std::vector<long> sizes; // the atoms of each list, in order
+        std::vector<host::OutletMessage> taken;
+        // A thread of its own: a new ring, from its start.
+        std::thread(
+            [&]
+            {
+                long sent = 0;
+                // A list whose two messages take these bytes.
+                auto sendList = [&](long bytes)
+                {
+                    const long atoms = (bytes - before - Head) / Atom;
+                    std::vector<atom> list(static_cast<std::size_t>(atoms));
+                    for (long i = 0; i < atoms; ++i)
+                        atom_setlong(&list[static_cast<std::size_t>(i)], sent * 100000 + i);
+                    host::send(box, 0, gensym("list"), atoms, list.data());
+                    sizes.push_back(atoms);
+                    ++sent;
+                };
+                sendList(c.taken);
+                taken = host::take_outlets();
+                // Filled up to where the message that wraps comes `left` bytes short of
+                // the end, in lists of up to 64 atoms.
+                long fill = Ring - c.taken - c.left - before;
+                constexpr long Smallest = before + Head;
+                constexpr long Largest = Smallest + 64 * Atom;
+                while (fill > 0)
+                {
+                    long bytes = std::min(fill, Largest);
+                    // The last two lists share what is left, each at least a list of none.
+                    if (fill - bytes > 0 && fill - bytes < Smallest)
+                        bytes -= Smallest;
+                    sendList(bytes);
+                    fill -= bytes;
+                }
+                sendList(before + c.wrap);
+                sendList(before + Head + 3 * Atom);
+                const std::vector<host::OutletMessage> rest = host::take_outlets();
+                taken.insert(taken.end(), rest.begin(), rest.end());
+            })
+            .join();
+        ASSERT_EQ(taken.size(), 2 * sizes.size());
+        for (std::size_t n = 0; n < sizes.size(); ++n)
+        {
+            const host::OutletMessage& m = taken[2 * n + 1];
+            ASSERT_EQ(taken[2 * n].outlet, 2) << n;
+            ASSERT_EQ(m.outlet, 0) << n;
+            ASSERT_EQ(m.atoms.size(), static_cast<std::size_t>(sizes[n])) << n;
+            for (std::size_t i = 0; i < m.atoms.size(); ++i)
+                ASSERT_EQ(atom_getlong(&m.atoms[i]), static_cast<long>(n) * 100000 + static_cast<long>(i))
+                    << n << " " << i;
+        }
+    }
+}
+
+// A ring is let go of once its thread ended and it was taken: threads that come and go
+// leave no memory behind.
+TEST_F(HostTest, OutletRingGoesWithItsThread)
+{
+    TestBox* x = make();
+    object* box = &x->header.ob;
+    h.outlets();
+    const std::size_t rings = host::detail::outlet_rings();
+    for (int n = 0; n < 64; ++n)
+        std::thread([box] { host::send_text(box, 0, "list 1", nullptr); }).join();
+    EXPECT_EQ(h.outlets().size(), 128u);
+    EXPECT_EQ(host::detail::outlet_rings(), rings);
 }
 
 TEST_F(HostTest, UnknownMessageIsAnError)
@@ -552,6 +663,32 @@ TEST_F(HostTest, CordIntoAFreedBoxReachesNoNewBoxAtItsAddress)
     ASSERT_TRUE(h.send(&a->header.ob, "list 5"));
     EXPECT_THAT(h.outlet_lines(),
                 ElementsAre("t 2 list 0", "t 0 list 5", "u 2 list 0", "u 0 list 5"));
+}
+
+// The cords into a box go with it: a source behind which boxes come and go keeps
+// only the cords into live boxes, which still deliver.
+TEST_F(HostTest, CordsIntoAFreedBoxGoWithIt)
+{
+    TestBox* a = make();
+    object* source = &a->header.ob;
+    object* kept = h.create("hosttest", 40, 30, {}, "k");
+    ASSERT_TRUE(host::connect(source, 0, kept, 0));
+    const std::size_t cords[] = {host::detail::receiver_count(source, 0),
+                                 host::detail::receiver_count(source, 2)};
+    for (int n = 0; n < 100; ++n)
+    {
+        object* b = h.create("hosttest", 40, 30, {}, "b");
+        ASSERT_TRUE(host::connect(source, 0, b, 0));
+        ASSERT_TRUE(host::connect(source, 2, b, 1));
+        ASSERT_TRUE(host::connect(source, 0, b, 1));
+        host::free_box(b);
+    }
+    EXPECT_EQ(host::detail::receiver_count(source, 0), cords[0]);
+    EXPECT_EQ(host::detail::receiver_count(source, 2), cords[1]);
+    h.outlet_lines();
+    ASSERT_TRUE(h.send(source, "list 5"));
+    EXPECT_THAT(h.outlet_lines(),
+                ElementsAre("t 2 list 0", "t 0 list 5", "k 2 list 0", "k 0 list 5"));
 }
 
 TEST_F(HostTest, NewinstanceAndHelp)
@@ -1101,6 +1238,31 @@ TEST(DueClocks, FireWithinTheSpanAndTheirQueueElementsRun)
         EXPECT_TRUE(host::run_due_clocks(500.0));
         EXPECT_EQ(soon.fires.load(), 1);
         clock_unset(later.clock);
+    }
+}
+
+// A clock that arms itself again as it fires (the box's polling) has fired: it is not
+// waited for to the limit.
+TEST(DueClocks, AClockArmedAgainByItselfHasFired)
+{
+    for (const host::Mode mode : {host::Mode::RealTime, host::Mode::Deterministic})
+    {
+        SCOPED_TRACE(mode == host::Mode::RealTime ? "real time" : "virtual time");
+        TestHost h(mode);
+        struct Polling
+        {
+            hostclock* clock = nullptr;
+            std::atomic<int> fires{0};
+        } polling;
+        polling.clock = clock_new(&polling, reinterpret_cast<method>(+[](Polling* p)
+                                                                     {
+                                                                         ++p->fires;
+                                                                         clock_fdelay(p->clock, 20);
+                                                                     }));
+        clock_fdelay(polling.clock, 30);
+        EXPECT_TRUE(host::run_due_clocks(50.0, 3000.0));
+        EXPECT_GE(polling.fires.load(), 1);
+        freeobject(polling.clock);
     }
 }
 
@@ -1820,6 +1982,132 @@ TEST(Files, SearchPathAndDialogs)
     ASSERT_EQ(saveas_dialog(chosen, &path, nullptr), 0);
     EXPECT_STREQ(chosen, "out.txt");
     std::filesystem::remove_all(folder);
+}
+
+// A folder whose path takes `length` bytes, made under `base` in parts of up to
+// 200 bytes.
+std::string long_folder(const std::string& base, std::size_t length)
+{
+    std::string path = base;
+    while (path.size() < length)
+    {
+        const std::size_t room = length - path.size() - 1;
+        std::size_t part = std::min<std::size_t>(200, room);
+        // A part of its own for the rest: a slash and a byte at least.
+        if (room - part == 1)
+            --part;
+        path += "/" + std::string(part, 'd');
+    }
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// The working folder for a while.
+struct InFolder
+{
+    explicit InFolder(const std::string& folder) : was(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(was); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    std::filesystem::path was;
+};
+
+// Every path the system takes (up to 4095 bytes) is found, named and answered
+// whole; one longer is answered as such, never as a file missing or a dialog
+// cancelled.
+TEST(Files, PathsUpToTheSystemsLongest)
+{
+    TestHost h;
+    const auto base =
+        std::filesystem::temp_directory_path() / ("host_tests_long_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    host::clear_search_path();
+    char chosen[HOST_FILENAME_CHARS] = "";
+    char full[HOST_PATH_CHARS] = "";
+    short path = 0;
+    fourcc type = 0;
+
+    const std::string deep = long_folder(base.string(), 3000);
+    std::ofstream(deep + "/env.txt") << "0 1\n";
+    host::add_search_folder(deep);
+    char name[HOST_FILENAME_CHARS] = "env.txt";
+    ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), 0);
+    ASSERT_EQ(path_topathname(path, name, full), 0);
+    EXPECT_EQ(std::string(full), deep + "/env.txt");
+
+    // What a dialog answers: a name longer than a name part may be (the file's
+    // reader or writer refuses it, in words), long paths, and paths past the longest.
+    const std::string at2100 = long_folder(base.string(), 2100 - 8);
+    const struct
+    {
+        std::string answer;
+        short result;
+        std::string name; // the name answered, or the start of the path shown
+    } answers[] = {
+        {deep + "/" + std::string(520, 'n'), 0, std::string(520, 'n')},
+        {at2100 + "/out.txt", 0, "out.txt"},
+        {deep + "/" + std::string(4095 - 3001, 'n'), 0, std::string(4095 - 3001, 'n')},
+        {deep + "/" + std::string(4096 - 3001, 'n'), HOST_PATH_TOO_LONG,
+         (deep + "/" + std::string(4096 - 3001, 'n')).substr(0, HOST_FILENAME_CHARS - 4) + "..."},
+        {deep + "/" + std::string(9000, 'n'), HOST_PATH_TOO_LONG,
+         (deep + "/" + std::string(9000, 'n')).substr(0, HOST_FILENAME_CHARS - 4) + "..."},
+    };
+    for (const auto& a : answers)
+    {
+        SCOPED_TRACE(a.answer.size());
+        host::set_open_dialog_answer(a.answer);
+        host::set_save_dialog_answer(a.answer);
+        EXPECT_EQ(open_dialog(chosen, &path, &type, nullptr, 0), a.result);
+        EXPECT_EQ(std::string(chosen), a.name);
+        EXPECT_EQ(saveas_dialog(chosen, &path, nullptr), a.result);
+        EXPECT_EQ(std::string(chosen), a.name);
+        if (a.result != 0)
+            continue;
+        ASSERT_EQ(path_topotentialname(path, chosen, full, 0), 0);
+        EXPECT_EQ(std::string(full), a.answer);
+    }
+    host::set_open_dialog_answer(std::nullopt);
+    host::set_save_dialog_answer(std::nullopt);
+
+    // In a working folder near the longest path, a relative name whose whole path
+    // would be longer is given as it is: the system finds it from there.
+    const std::string work = long_folder(base.string(), 4070);
+    const std::string relative = std::string(34, 'r') + ".env";
+    {
+        InFolder in(work);
+        host::clear_search_path();
+        std::ofstream(relative) << "0 1\n";
+        std::snprintf(name, sizeof name, "%s", relative.c_str());
+        ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), 0);
+        ASSERT_EQ(path_topathname(path, name, full), 0);
+        EXPECT_EQ(std::string(full), relative);
+        ASSERT_EQ(path_topotentialname(path_getdefault(), "new.env", full, 0), 0);
+        EXPECT_EQ(std::string(full), work + "/new.env");
+        host::set_save_dialog_answer(relative);
+        ASSERT_EQ(saveas_dialog(chosen, &path, nullptr), 0);
+        ASSERT_EQ(path_topotentialname(path, chosen, full, 0), 0);
+        EXPECT_EQ(std::string(full), relative);
+        host::set_save_dialog_answer(std::nullopt);
+    }
+    // From elsewhere, that folder in the search path: its file is found, and its
+    // path is too long to give; a name not there is missing; a folder itself past
+    // the longest path cannot be looked in.
+    host::clear_search_path();
+    host::add_search_folder(work);
+    std::snprintf(name, sizeof name, "%s", relative.c_str());
+    ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), 0);
+    EXPECT_EQ(path_topathname(path, name, full), HOST_PATH_TOO_LONG);
+    char missing[HOST_FILENAME_CHARS] = "";
+    std::snprintf(missing, sizeof missing, "%s", (std::string(34, 'm') + ".env").c_str());
+    EXPECT_EQ(locatefile_extended(missing, &path, &type, nullptr, 0), 1);
+    host::clear_search_path();
+    host::add_search_folder(work + "/" + std::string(100, 'f'));
+    EXPECT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), HOST_PATH_TOO_LONG);
+    host::clear_search_path();
+    std::filesystem::remove_all(base);
 }
 
 // A name in the search path finds what its whole path names, whatever kind of

@@ -86,7 +86,24 @@ TEST_P(ScriptBadLines, ReportLineNumberAndGoOn)
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptBadLines,
     ::testing::Values(
-        BadLine{":wait soon", "usage: :wait MILLISECONDS"},
+        // A :wait refused says why.
+        BadLine{":wait soon", ":wait soon refused: not a number; :wait takes 0 to 3600000 "
+                              "milliseconds (an hour)"},
+        BadLine{":wait nan", ":wait nan refused: not a number; :wait takes 0 to 3600000 "
+                             "milliseconds (an hour)"},
+        BadLine{":wait 0x10", ":wait 0x10 refused: not a number; :wait takes 0 to 3600000 "
+                              "milliseconds (an hour)"},
+        BadLine{":wait 9223372036854775808",
+                ":wait 9223372036854775808 refused: out of range; :wait takes 0 to 3600000 "
+                "milliseconds (an hour)"},
+        BadLine{":wait 1e309", ":wait 1e309 refused: out of range; :wait takes 0 to 3600000 "
+                               "milliseconds (an hour)"},
+        BadLine{":wait \"5\"", ":wait \"5\" refused: a quoted word, not a number (a number is "
+                               "written unquoted); :wait takes 0 to 3600000 milliseconds (an hour)"},
+        BadLine{":wait", ":wait refused: no value given; :wait takes 0 to 3600000 milliseconds "
+                         "(an hour)"},
+        BadLine{":wait 1 2", ":wait 1 2 refused: 2 values given, where it takes one; :wait takes 0 "
+                             "to 3600000 milliseconds (an hour)"},
         BadLine{":wait -5", ":wait -5 refused: out of range; :wait takes 0 to 3600000 "
                             "milliseconds (an hour)"},
         BadLine{":wait 4e6", ":wait 4000000 refused: out of range; :wait takes 0 to 3600000 "

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -64,6 +67,43 @@ TEST_F(HostFiles, DialogsAnswerOrCancel)
     host::add_search_folder(dir.folder());
     EXPECT_EQ(mmFile_extendNameWithMaxPath("new.txt", buffer, sizeof buffer), buffer);
     EXPECT_EQ(std::string(buffer), dir.file("new.txt"));
+}
+
+// Names and paths up to the system's longest are found and answered whole; where
+// there is no path, errno says why: no such file, a path too long, a cancel.
+TEST_F(HostFiles, LongNamesAndWhyThereIsNoPath)
+{
+    const std::string inner = std::string(200, 'p') + "/" + std::string(200, 'q');
+    const std::string relative = inner + "/" + std::string(199, 'r') + ".env";
+    ASSERT_EQ(relative.size(), 605u);
+    std::filesystem::create_directories(dir.file(inner));
+    dir.write(relative, "1\n");
+    host::add_search_folder(dir.folder());
+    char buffer[PATH_MAX];
+    EXPECT_EQ(mmFile_findInMaxPath(relative.c_str(), buffer, sizeof buffer), buffer);
+    EXPECT_EQ(std::string(buffer), dir.file(relative));
+
+    errno = 0;
+    EXPECT_EQ(mmFile_findInMaxPath("absent.txt", buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    const std::string tooLong = dir.folder() + "/" + std::string(5000, 'n');
+    EXPECT_EQ(mmFile_findInMaxPath(tooLong.c_str(), buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(mmFile_findInMaxPath(std::string(5000, 'n').c_str(), buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+
+    EXPECT_EQ(mmFile_getPathFromOpenPanel(buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(errno, ECANCELED);
+    const std::string name520 = dir.file(std::string(520, 'n'));
+    host::set_save_dialog_answer(name520);
+    EXPECT_EQ(mmFile_getPathFromSavePanel(buffer, sizeof buffer), buffer);
+    EXPECT_EQ(std::string(buffer), name520);
+    // Too long: the start of the answer, to be shown.
+    host::set_open_dialog_answer(tooLong);
+    errno = 0;
+    EXPECT_EQ(mmFile_getPathFromOpenPanel(buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(std::string(buffer), tooLong.substr(0, HOST_FILENAME_CHARS - 4) + "...");
 }
 
 TEST(MmFile, FixVolumeConvertsOnlyTheHostForm)

@@ -1,19 +1,33 @@
 #include "trackdata/owners/mm_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace
 {
+// NULL with errno set.
+char* failed(int error)
+{
+    errno = error;
+    return nullptr;
+}
+
 // Copies with a terminator, or refuses when the text does not fit.
 char* copyPath(const char* text, char* buffer, long size)
 {
     if (text == nullptr || buffer == nullptr || size <= 0)
-        return nullptr;
+        return failed(EINVAL);
     const std::size_t length = std::strlen(text);
     if (length >= static_cast<std::size_t>(size))
-        return nullptr;
+        return failed(ENAMETOOLONG);
     std::memcpy(buffer, text, length + 1);
     return buffer;
+}
+
+// What a path function of the host answered, as errno.
+int errorOf(short result, int otherwise)
+{
+    return result == HOST_PATH_TOO_LONG ? ENAMETOOLONG : otherwise;
 }
 
 // The dialogs' answer as a full path in the caller's buffer.
@@ -21,10 +35,28 @@ char* fullPathOf(short pathId, const char* fileName, char* buffer, long size)
 {
     char full[HOST_PATH_CHARS];
     full[0] = '\0';
-    if (path_topotentialname(pathId, fileName, full, 0) != 0)
-        return nullptr;
+    const short result = path_topotentialname(pathId, fileName, full, 0);
+    if (result != 0)
+    {
+        // The name chosen stands for the path in a refusal.
+        copyPath(fileName, buffer, size);
+        return failed(errorOf(result, ENOENT));
+    }
     full[sizeof full - 1] = '\0';
     return copyPath(full, buffer, size);
+}
+
+// A dialog's answer: its path, or why there is none.
+char* answered(short result, const char* fileName, short pathId, char* buffer, long size)
+{
+    if (result == HOST_PATH_TOO_LONG)
+    {
+        copyPath(fileName, buffer, size);
+        return failed(ENAMETOOLONG);
+    }
+    if (result != 0)
+        return failed(ECANCELED);
+    return fullPathOf(pathId, fileName, buffer, size);
 }
 } // namespace
 
@@ -38,7 +70,7 @@ int mmFile_pathIsAbsolute(const char* path)
 char* mmFile_findInMaxPath(const char* name, char* buffer, long size)
 {
     if (name == nullptr || buffer == nullptr)
-        return nullptr;
+        return failed(EINVAL);
     if (mmFile_pathIsAbsolute(name) != 0)
         return copyPath(name, buffer, size);
     char searched[HOST_FILENAME_CHARS];
@@ -46,12 +78,14 @@ char* mmFile_findInMaxPath(const char* name, char* buffer, long size)
         return nullptr;
     short pathId = 0;
     fourcc type = 0;
-    if (locatefile_extended(searched, &pathId, &type, nullptr, 0) != 0)
-        return nullptr;
+    const short found = locatefile_extended(searched, &pathId, &type, nullptr, 0);
+    if (found != 0)
+        return failed(errorOf(found, ENOENT));
     char full[HOST_PATH_CHARS];
     full[0] = '\0';
-    if (path_topathname(pathId, searched, full) != 0)
-        return nullptr;
+    const short result = path_topathname(pathId, searched, full);
+    if (result != 0)
+        return failed(errorOf(result, ENOENT));
     full[sizeof full - 1] = '\0';
     return copyPath(full, buffer, size);
 }
@@ -59,7 +93,7 @@ char* mmFile_findInMaxPath(const char* name, char* buffer, long size)
 char* mmFile_extendNameWithMaxPath(const char* name, char* buffer, long size)
 {
     if (name == nullptr || buffer == nullptr)
-        return nullptr;
+        return failed(EINVAL);
     if (mmFile_pathIsAbsolute(name) != 0)
         return copyPath(name, buffer, size);
     return fullPathOf(path_getdefault(), name, buffer, size);
@@ -71,10 +105,9 @@ char* mmFile_getPathFromOpenPanel(char* buffer, long size)
     char fileName[HOST_FILENAME_CHARS] = "";
     short pathId = 0;
     fourcc type = 0;
-    if (open_dialog(fileName, &pathId, &type, nullptr, 0) != 0)
-        return nullptr;
+    const short result = open_dialog(fileName, &pathId, &type, nullptr, 0);
     fileName[sizeof fileName - 1] = '\0';
-    return fullPathOf(pathId, fileName, buffer, size);
+    return answered(result, fileName, pathId, buffer, size);
 }
 
 char* mmFile_getPathFromSavePanel(char* buffer, long size)
@@ -82,10 +115,9 @@ char* mmFile_getPathFromSavePanel(char* buffer, long size)
     open_promptset("Export Data File");
     char fileName[HOST_FILENAME_CHARS] = "";
     short pathId = 0;
-    if (saveas_dialog(fileName, &pathId, nullptr) != 0)
-        return nullptr;
+    const short result = saveas_dialog(fileName, &pathId, nullptr);
     fileName[sizeof fileName - 1] = '\0';
-    return fullPathOf(pathId, fileName, buffer, size);
+    return answered(result, fileName, pathId, buffer, size);
 }
 
 char* mmFile_fixMacosxVolume(char** pathPointer, std::size_t size)

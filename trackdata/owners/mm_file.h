@@ -7,6 +7,11 @@
 // File names from messages and the host's dialogs turned into paths that the
 // standard file functions open. Paths are NUL-terminated; every function that
 // fills a buffer refuses (NULL) a path that does not fit it.
+//
+// A function that answers NULL sets errno: ENAMETOOLONG for a path longer than
+// the buffer or the system holds (a dialog's answer then leaves in the buffer
+// the name chosen, or the start of the path, to be shown), ENOENT for a name
+// that is nowhere in the search path, ECANCELED for a dialog cancelled.
 
 int mmFile_pathIsAbsolute(const char* path);
 char* mmFile_findInMaxPath(const char* name, char* buffer, long size);

@@ -93,9 +93,11 @@ std::string confine(const std::string& line)
 
 // What the box sent since the last look: lists of floats, one float out of
 // the filtered outlet, a spectrum of as many floats as there are bands.
-void checkSent(std::size_t bands, std::size_t& checked)
+void checkSent(std::vector<host::OutletMessage>& sent, std::size_t bands, std::size_t& checked)
 {
-    for (const host::OutletMessage& m : host::take_outlets())
+    std::vector<host::OutletMessage> taken;
+    taken.swap(sent);
+    for (const host::OutletMessage& m : taken)
     {
         if (checked++ >= kMostChecked)
             continue;
@@ -131,8 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream err;
     std::size_t checked = 0;
     MorvaneSt* x = nullptr;
+    std::vector<host::OutletMessage> sent;
     {
         host::ScriptRunner runner(out, err);
+        // What the runner would print is heard here instead, with the atoms sent.
+        host::set_outlet_listener([&sent](const host::OutletMessage& m) { sent.push_back(m); });
         std::istringstream in(script);
         int number = 0;
         for (std::string line; std::getline(in, line);)
@@ -148,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const auto& banks = morvane_data(x)->getFilterBanks();
                 bands = banks.empty() ? 0 : banks.front().size();
             }
-            checkSent(bands, checked);
+            checkSent(sent, bands, checked);
         }
     }
     check(x == reinterpret_cast<MorvaneSt*>(host::find_box("a")), "the box is gone");

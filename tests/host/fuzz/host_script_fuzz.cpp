@@ -106,15 +106,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::ostringstream out;
     std::ostringstream err;
+    std::vector<host::OutletMessage> sent;
     {
         host::ScriptRunner runner(out, err);
+        // What the runner would print is heard here instead, with the atoms sent.
+        host::set_outlet_listener(
+            [&sent](const host::OutletMessage& m)
+            {
+                if (sent.size() < kMostChecked)
+                {
+                    sent.push_back(m);
+                }
+            });
         std::istringstream in(script);
         runner.run(in);
     }
-    const std::vector<host::OutletMessage> sent = host::take_outlets();
-    for (std::size_t i = 0; i < sent.size() && i < kMostChecked; ++i)
+    for (const host::OutletMessage& m : sent)
     {
-        check_reads_back(sent[i]);
+        check_reads_back(m);
     }
     return 0;
 }
