@@ -444,7 +444,8 @@ bool box_is_number(const atom& a)
 {
     double v = 0.0;
     return a.type == ARG_LONG || a.type == ARG_FLOAT ||
-           (a.type == ARG_SYM && a.value.s != nullptr && word_not_number(a.value.s->name, &v).empty());
+           (a.type == ARG_SYM && a.value.s != nullptr &&
+            word_not_number(a.value.s->name, &v).empty());
 }
 
 bool box_is_word(const atom& a)
@@ -572,15 +573,16 @@ bool box_admit_sides(vectorhistorySt* x, const char* attribute, double width, do
         {
             // Named as sent where the side is the one sent (a whole number in every digit).
             double sent = 0.0;
-            const bool asSent = given != nullptr && box_not_a_number(given[i], &sent).empty() &&
-                                sent == sides[i];
-            object_error(x, "%s",
-                         box_console_text(box_refusal(attribute,
-                                                      std::string(names[i]) + " " +
-                                                          (asSent ? box_atoms_text(1, given + i)
-                                                                  : box_given_number(sides[i])),
-                                                      "out of range", box_takes(x, row_of(attribute))))
-                             .c_str());
+            const bool asSent =
+                given != nullptr && box_not_a_number(given[i], &sent).empty() && sent == sides[i];
+            object_error(
+                x, "%s",
+                box_console_text(box_refusal(attribute,
+                                             std::string(names[i]) + " " +
+                                                 (asSent ? box_atoms_text(1, given + i)
+                                                         : box_given_number(sides[i])),
+                                             "out of range", box_takes(x, row_of(attribute))))
+                    .c_str());
             return false;
         }
     return true;

@@ -67,9 +67,8 @@ std::string words_for(int error)
 std::string no_device(const struct stat& st)
 {
     // /dev/tty, the controlling terminal: major 5, minor 0.
-    return S_ISCHR(st.st_mode) && st.st_rdev == makedev(5, 0)
-               ? "the program has no terminal"
-               : words_for(ENXIO);
+    return S_ISCHR(st.st_mode) && st.st_rdev == makedev(5, 0) ? "the program has no terminal"
+                                                              : words_for(ENXIO);
 }
 
 // A name the system would refuse, said: longer than a path may be, or with a
