@@ -34,11 +34,6 @@ bool is_number(const atom& a)
     return a.type == ARG_LONG || a.type == ARG_FLOAT;
 }
 
-bool is_finite_number(const atom& a)
-{
-    return a.type == ARG_LONG || (a.type == ARG_FLOAT && std::isfinite(a.value.f));
-}
-
 float load_display_update(vectorhistorySt* x)
 {
     float v = 0.0f;
@@ -240,7 +235,7 @@ void vectorhistory_set_displaywindow_delayed(vectorhistorySt* x, symbol*, long a
     const long given = argc;
     const atom* const atoms = argv;
     symbol* property = spectrum_s_bounds;
-    const bool named = argc > 0 && argv[0].type == ARG_SYM;
+    const bool named = argc > 0 && box_is_word(argv[0]);
     if (named)
     {
         property = argv[0].value.s;
@@ -440,7 +435,7 @@ bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bo
         box_refuse(x, name, "", "no value given", takes);
         return false;
     }
-    if (argc == 1 && argv[0].type == ARG_SYM && argv[0].value.s != nullptr)
+    if (argc == 1 && box_is_word(argv[0]))
     {
         symbol* word = argv[0].value.s;
         if (word == spectrum_s_default)
@@ -458,24 +453,30 @@ bool read_colour(vectorhistorySt* x, const char* name, long argc, atom* argv, bo
         box_refuse(x, name, box_atoms_text(argc, argv), "no colour of that name", takes);
         return false;
     }
-    if (argc < 3 || argc > 4 || !is_finite_number(argv[0]) || !is_finite_number(argv[1]) ||
-        !is_finite_number(argv[2]) || (argc == 4 && !is_finite_number(argv[3])))
+    // Numbers as the box reads them: a whole number past the host's integers among them.
+    double given[4] = {0.0, 0.0, 0.0, 1.0};
+    bool numbers = argc >= 3 && argc <= 4;
+    for (long i = 0; numbers && i < argc; ++i)
+        numbers = box_not_a_number(argv[i], given + i).empty();
+    if (!numbers)
     {
         box_refuse(x, name, box_atoms_text(argc, argv), "not a colour", takes);
         return false;
     }
+    // Integers 0 ... 255 where the first is a whole number as written (no point).
+    const bool integers = argv[0].type == ARG_LONG || argv[0].type == ARG_SYM;
     double c[3];
     for (int i = 0; i < 3; ++i)
     {
-        if (argv[0].type == ARG_LONG)
-            c[i] = std::trunc(std::max(-1e9, std::min(atom_getfloat(argv + i), 1e9))) / 255.0;
+        if (integers)
+            c[i] = std::trunc(std::max(-1e9, std::min(given[i], 1e9))) / 255.0;
         else
-            c[i] = atom_getfloat(argv + i);
+            c[i] = given[i];
     }
     out->red = c[0];
     out->green = c[1];
     out->blue = c[2];
-    out->alpha = argc > 3 ? atom_getfloat(argv + 3) : 1.0;
+    out->alpha = given[3];
     return true;
 }
 
@@ -612,11 +613,13 @@ long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
 // A rectangle of the patcher: exactly four numbers, its place and size.
 bool rect_of(long argc, const atom* argv, rect* r)
 {
-    if (argc != 4 || argv == nullptr || !is_finite_number(argv[0]) || !is_finite_number(argv[1]) ||
-        !is_finite_number(argv[2]) || !is_finite_number(argv[3]))
+    double four[4];
+    for (long i = 0; argc == 4 && argv != nullptr && i < 4; ++i)
+        if (!box_not_a_number(argv[i], four + i).empty())
+            return false;
+    if (argc != 4 || argv == nullptr)
         return false;
-    *r = rect{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
-              atom_getfloat(argv + 3)};
+    *r = rect{four[0], four[1], four[2], four[3]};
     return true;
 }
 
@@ -627,6 +630,9 @@ long set_rect(vectorhistorySt* x, const char* name, rect* field, long argc, atom
     if (!box_four_numbers(x, name, argc, argv, four))
         return 1;
     *field = rect{four[0], four[1], four[2], four[3]};
+    // The sides as sent, for a refusal of their size to name them so.
+    if (field == &x->box.patching_rect)
+        std::copy(argv + 2, argv + 4, x->rectSidesGiven);
     return 0;
 }
 
@@ -1445,15 +1451,16 @@ void vectorhistory_displaywindow(vectorhistorySt* x, symbol*, long argc, atom* a
 {
     // A word, or a number, then a number; a word that names what the numbers are for
     // takes the texts.
-    const char* word = argc > 0 && argv[0].type == ARG_SYM ? displaywindow_word(argv[0].value.s)
-                                                           : argc > 0 && is_number(argv[0]) ? "bounds"
-                                                                                           : nullptr;
+    // A whole number past the host's integers is a number, not a word.
+    const char* word = argc > 0 && box_is_word(argv[0])     ? displaywindow_word(argv[0].value.s)
+                       : argc > 0 && box_is_number(argv[0]) ? "bounds"
+                                                            : nullptr;
     std::string why;
     std::string first = "invalid arguments for displaywindow";
     double v = 0.0;
     if (argc < 2)
         why = argc == 0 ? "no value given" : "1 value given, where it takes two or more";
-    else if (!(argv[0].type == ARG_SYM || is_number(argv[0])))
+    else if (!(box_is_word(argv[0]) || box_is_number(argv[0])))
         why = box_atoms_text(1, argv) + ": neither a word nor a number";
     else if (!is_number(argv[1]) && !box_not_a_number(argv[1], &v).empty())
     {
@@ -1475,7 +1482,7 @@ void vectorhistory_domainruler(vectorhistorySt* x, symbol*, long argc, atom* arg
     std::string why;
     if (argc < 2)
         why = argc == 0 ? "no value given" : "1 value given, where it takes two";
-    else if (argv[0].type != ARG_SYM)
+    else if (!box_is_word(argv[0]))
         why = box_atoms_text(1, argv) + ": not a word";
     if (!why.empty())
     {
@@ -1829,7 +1836,7 @@ bool raise_to_minimum(const vectorhistorySt* x, rect* r)
 bool vectorhistory_keep_rect(vectorhistorySt* x)
 {
     const rect& r = x->box.patching_rect;
-    if (box_admit_sides(x, "patching_rect", r.width, r.height))
+    if (box_admit_sides(x, "patching_rect", r.width, r.height, x->rectSidesGiven))
     {
         x->keptRect = r;
         return true;

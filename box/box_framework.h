@@ -50,6 +50,9 @@ struct vectorhistorySt
     // The last rectangle whose sides were within their limits: a refused one
     // gives way to it.
     rect keptRect;
+    // The width and the height of the last patching_rect message as sent, which
+    // its refusal names (a whole number past the host's integers in every digit).
+    atom rectSidesGiven[2];
     std::int32_t trackCount;
     symbol* interfaces[VECTORHISTORY_MAX_TRACKS];
     symbol* viewTexts[VECTORHISTORY_MAX_TRACKS];

@@ -235,7 +235,43 @@ std::string not_one_word(long argc, const atom* argv)
     std::string why = not_values(argc, argv, 1);
     if (!why.empty())
         return why;
-    return argv[0].type == ARG_SYM && argv[0].value.s != nullptr ? std::string() : "not a word";
+    return box_is_word(argv[0]) ? std::string() : "not a word";
+}
+
+// The length of the UTF-8 sequence that starts at `at`, or 0 where the byte there
+// starts none (a byte that continues one, an overlong form, a surrogate, past
+// U+10FFFF, or one cut short).
+std::size_t utf8_length(const std::string& text, std::size_t at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    return length;
 }
 
 // The refusal of atoms not in an attribute's form.
@@ -261,7 +297,31 @@ BoxRefusalsHeld::~BoxRefusalsHeld()
 void box_error(void* box, const std::string& text)
 {
     if (box == nullptr || box != heldBox)
-        object_error(box, "%s", text.c_str());
+        object_error(box, "%s", box_console_text(text).c_str());
+}
+
+std::string box_console_text(const std::string& text, std::size_t longest)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size() && i < longest)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = utf8_length(text, i);
+        if (length == 0 || c < 0x20 || c == 0x7f)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+            ++i;
+        }
+        else
+        {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return i < text.size() ? out + "..." : out;
 }
 
 void box_refuse(void* box, const char* attribute, const std::string& value,
@@ -380,6 +440,19 @@ std::string box_not_a_number(const atom& a, double* value)
     return not_one_number(1, &a, value);
 }
 
+bool box_is_number(const atom& a)
+{
+    double v = 0.0;
+    return a.type == ARG_LONG || a.type == ARG_FLOAT ||
+           (a.type == ARG_SYM && a.value.s != nullptr &&
+            word_not_number(a.value.s->name, &v).empty());
+}
+
+bool box_is_word(const atom& a)
+{
+    return a.type == ARG_SYM && a.value.s != nullptr && !box_is_number(a);
+}
+
 namespace
 {
 // What each message, and each word of a message that names what its values are
@@ -490,18 +563,26 @@ std::string box_atoms_text(long argc, const atom* argv)
     return text;
 }
 
-bool box_admit_sides(vectorhistorySt* x, const char* attribute, double width, double height)
+bool box_admit_sides(vectorhistorySt* x, const char* attribute, double width, double height,
+                     const atom* given)
 {
     const char* const names[] = {"width", "height"};
     const double sides[] = {width, height};
     for (int i = 0; i < 2; ++i)
         if (!(sides[i] > 0.0 && sides[i] <= BoxLargestSide))
         {
-            object_error(x, "%s",
-                         box_refusal(attribute,
-                                     std::string(names[i]) + " " + box_given_number(sides[i]),
-                                     "out of range", box_takes(x, row_of(attribute)))
-                             .c_str());
+            // Named as sent where the side is the one sent (a whole number in every digit).
+            double sent = 0.0;
+            const bool asSent =
+                given != nullptr && box_not_a_number(given[i], &sent).empty() && sent == sides[i];
+            object_error(
+                x, "%s",
+                box_console_text(box_refusal(attribute,
+                                             std::string(names[i]) + " " +
+                                                 (asSent ? box_atoms_text(1, given + i)
+                                                         : box_given_number(sides[i])),
+                                             "out of range", box_takes(x, row_of(attribute))))
+                    .c_str());
             return false;
         }
     return true;

@@ -107,6 +107,12 @@ bool box_four_numbers(vectorhistorySt* x, const char* attribute, long argc, cons
 // Why an atom is no finite number, or "" where it is one: then *value holds it. Read
 // as the attributes read a number (box_one_number).
 std::string box_not_a_number(const atom& a, double* value);
+// Whether an atom is a number as the box reads one: an integer, a float, or a word
+// the host keeps for a whole number past its integers (99999999999999999999), which
+// is the number it writes, never a word, wherever a message or attribute reads one.
+bool box_is_number(const atom& a);
+// Whether an atom is a word as the box reads one: a word that is no such number.
+bool box_is_word(const atom& a);
 
 // What a message takes, as its refusals say, or a word of it that names what the
 // values after it are for (displaywindow's "bounds", domainruler's "visible").
@@ -130,6 +136,13 @@ bool box_known_word(vectorhistorySt* x, const char* attribute, const symbol* wor
 // otherwise), a comma and a semicolon after the atom before.
 std::string box_atoms_text(long argc, const atom* argv);
 
+// A text as the console shows it: UTF-8 on one line, each control character and
+// each byte that is no UTF-8 written \xNN ("\xE9t\xE9" for the bytes E9 74 E9, "été"
+// for the same word in UTF-8); past `longest` bytes cut between two characters,
+// "..." after it. Every console text of the box that quotes what was given to it
+// (a value, a word, a file's name or a word of its text) goes through it.
+std::string box_console_text(const std::string& text, std::size_t longest = std::string::npos);
+
 // While it lives, the refusals of this box on this thread go unsaid: a box's
 // saved attributes are set twice as it is made, and the second pass says
 // what it still refuses, once.
@@ -149,8 +162,11 @@ private:
 // take it: a picture of 16384 x 16384 is a gigabyte.
 constexpr double BoxLargestSide = 16384;
 // Whether a width and a height are above 0 and at most BoxLargestSide; else
-// the refusal of `attribute` is posted, naming the first side out of range.
-bool box_admit_sides(vectorhistorySt* x, const char* attribute, double width, double height);
+// the refusal of `attribute` is posted, naming the first side out of range, as
+// `given` holds it where it holds that side (the atoms of the width and the
+// height as they were sent), else in the digits it needs.
+bool box_admit_sides(vectorhistorySt* x, const char* attribute, double width, double height,
+                     const atom* given = nullptr);
 
 // The values of an analysis attribute (or "framerate", or "optimisation") that the
 // others leave, as `values` hold them, within the history bound for their streams:

@@ -46,7 +46,7 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
     errno = 0;
     if (argc > 0)
     {
-        if (argc != 1 || argv[0].type != ARG_SYM || argv[0].value.s == nullptr)
+        if (argc != 1 || !box_is_word(argv[0]))
         {
             box_refuse_message(x, std::string("invalid arguments for ") + message, message, argc, argv,
                                argc != 1 ? std::to_string(argc) + " values given, where it takes one"
@@ -101,13 +101,25 @@ std::string unfound(const std::string& name, PathResult found)
     return "no such file in the search path";
 }
 
-// The failure's text, and why when the writer or reader says more.
+// The failure's text ("... to file %s"), and why when the writer or reader says more.
 void post_failure(MorvaneSt* x, const char* failure, const char* path, const std::string& why)
 {
-    if (why.empty())
-        object_error(x, failure, path);
-    else
-        object_error(x, (std::string(failure) + ": %s").c_str(), path, why.c_str());
+    std::string text = failure;
+    text.replace(text.find("%s"), 2, path);
+    if (!why.empty())
+        text += ": " + why;
+    object_error(x, "%s", box_console_text(text).c_str());
+}
+
+// Why a track of the envelope wrote no line: it has none to write.
+std::string nothing_to_write(WaveletDataContainer* data, bool weights)
+{
+    if (!weights)
+        return "nothing to write: the envelope has no point";
+    const unsigned bands = data->getVectorSize();
+    return bands == 0 ? "nothing to write: the analysis has no band"
+                      : "nothing to write: the analysis has one band, and a sample is written for "
+                        "each band of the first half";
 }
 
 void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, bool weights)
@@ -137,6 +149,7 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
     FileWriter writer;
     FILE* file = writer.open(buffer) ? writer.stream() : nullptr;
     bool done = file != nullptr;
+    std::string empty;
     if (done)
     {
         VectorHistoryDataLock lock(&x->vh);
@@ -147,6 +160,8 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
         done = track.getTrack() != nullptr &&
                track.writeTextStream(file, 0.001,
                                      weights ? VostTextFileSixDigits : VostTextFileFloatDigits) >= 1;
+        if (!done && track.getTrack() != nullptr && track.getSize() == 0)
+            empty = nothing_to_write(morvane_data(x), weights);
     }
     // With nothing to write, the target stays as it was.
     if (done)
@@ -154,70 +169,14 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
     else
         writer.abandon();
     if (!done)
-        post_failure(x, failure, buffer, writer.why());
+        post_failure(x, failure, buffer, writer.why().empty() ? empty : writer.why());
 }
 
-// The length of the UTF-8 sequence that starts at `at`, or 0 where the byte there
-// starts none (a byte that continues one, an overlong form, a surrogate, past
-// U+10FFFF, or one cut short).
-std::size_t utf8_length(const std::string& text, std::size_t at)
-{
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char c = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        length = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
-    {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    }
-    else if (c >= 0xF0 && c <= 0xF4)
-    {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    }
-    else
-        return 0;
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
-            return 0;
-    return length;
-}
-
-// A token of a file as the console shows it: short, on one line, and UTF-8 (a
-// control character, or a byte that is no UTF-8, written as \xNN).
+// A token of a file as the console shows it: short, on one line, and UTF-8.
 std::string shown_token(const std::string& token)
 {
     constexpr std::size_t Longest = 40;
-    std::string out;
-    std::size_t i = 0;
-    while (i < token.size() && i < Longest)
-    {
-        const auto c = static_cast<unsigned char>(token[i]);
-        const std::size_t length = utf8_length(token, i);
-        if (length == 0 || c < 0x20 || c == 0x7f)
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-            ++i;
-        }
-        else
-        {
-            out.append(token, i, length);
-            i += length;
-        }
-    }
-    return i < token.size() ? out + "..." : out;
+    return box_console_text(token, Longest);
 }
 
 // Why a line that holds something other than finite numbers is no point.

@@ -191,14 +191,14 @@ private:
 std::string fileWriter_refusedName(const char* path);
 
 // Opens a file to read from its start (and to read again after a rewind): a
-// regular file as it is; a FIFO, device or socket first copied whole into a
-// scratch file, at most `maxStreamBytes` of it, failing when it gives nothing
-// for the stall limit. The program's own descriptors (its input, its output,
-// any /proc/self/fd/N) are refused, and so are links the kernel's guard would
-// not follow; so is the terminal standard input reads, by any name. Null when
-// refused or unreadable; `why`, when given, then tells why where it can (a
-// folder, a socket, no right to read it, a name part too long, the refusals
-// above), in the words of FileWriter::why().
+// regular file as it is; a FIFO or device first copied whole into a scratch
+// file, at most `maxStreamBytes` of it, failing when it gives nothing for the
+// stall limit; a socket is refused. The program's own descriptors (its input,
+// its output, any /proc/self/fd/N) are refused, and so are links the kernel's
+// guard would not follow; so is the terminal standard input reads, by any
+// name. Null when refused or unreadable; `why`, when given, then tells why
+// where it can (a folder, a socket, no right to read it, a name part too long,
+// the refusals above), in the words of FileWriter::why().
 FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::string* why);
 
 // Seams for tests: each null in the program, where the system's own call is

@@ -36,7 +36,7 @@ bool FileWriter::openInPlace(bool procLink, const struct stat& found)
         const int error = errno;
         why_ = error != ENXIO            ? words_for(error)
                : S_ISFIFO(found.st_mode) ? "no one reads it"
-                                         : "no such device";
+                                         : no_device(found);
         return false;
     }
     struct stat opened = {};

@@ -100,6 +100,7 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
             if (why != nullptr)
                 *why = S_ISSOCK(f.st.st_mode)              ? "it is a socket"
                        : errno == EACCES || errno == EPERM ? "no right to read it"
+                       : errno == ENXIO                    ? no_device(f.st)
                                                            : words_for(errno);
             return nullptr;
         }

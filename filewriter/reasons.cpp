@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/sysmacros.h>
+
 namespace filewriter_internal
 {
 const char* const SecondLink = "it has another link, which writing it where it stands would change too";
@@ -51,6 +53,8 @@ std::string words_for(int error)
         return "it is a program that is running";
     case EEXIST:
         return "a file was made at its name meanwhile";
+    case ENXIO:
+        return "no such device";
     default:
         break;
     }
@@ -58,6 +62,13 @@ std::string words_for(int error)
     if (!text.empty())
         text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
+}
+
+std::string no_device(const struct stat& st)
+{
+    // /dev/tty, the controlling terminal: major 5, minor 0.
+    return S_ISCHR(st.st_mode) && st.st_rdev == makedev(5, 0) ? "the program has no terminal"
+                                                              : words_for(ENXIO);
 }
 
 // A name the system would refuse, said: longer than a path may be, or with a

@@ -51,6 +51,9 @@ inline bool same_file(const struct stat& a, const struct stat& b)
 extern const char* const SecondLink;
 extern const char* const PutMeanwhile;
 std::string words_for(int error);
+// Why a device at the name opens to nothing (ENXIO): the terminal of a program
+// without one, or a device with nothing behind it.
+std::string no_device(const struct stat& st);
 std::string too_long(const char* path);
 std::string seconds_text(int milliseconds);
 

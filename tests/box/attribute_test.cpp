@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -29,6 +30,31 @@ namespace
 
 class Attributes : public BoxTest
 {
+};
+
+// A folder of the test's own under the temporary folder, gone with it.
+class Scratch
+{
+public:
+    explicit Scratch(const std::string& name)
+        : path_((std::filesystem::temp_directory_path() /
+                 ("box_attributes_" + std::to_string(::getpid()) + "_" + name))
+                    .string())
+    {
+        std::filesystem::create_directories(path_);
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
 };
 
 struct AttributeCase
@@ -589,6 +615,150 @@ TEST_F(Attributes, NumbersAreNamedInEveryDigitGiven)
         EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: " + text});
         free(x);
     }
+}
+
+// A whole number past the host's integers (which the host keeps as the word it is written
+// as, from 2^63 on) is the number it writes wherever a message or an attribute reads a
+// number, and no word where it reads a word; a refusal names it in every digit.
+TEST_F(Attributes, WholeNumbersPastTheHostsIntegersAreNumbersNamedAsGiven)
+{
+    const std::string error = "morvane: error: ";
+    const std::string fileTakes = "a file name, or none for the save dialog's";
+    struct Case
+    {
+        const char* message;
+        std::string console; // "" where it is taken
+    };
+    const Case cases[] = {
+        // Taken as numbers.
+        {"displaywindow 9223372036854775808 5", ""},
+        {"displaywindow -99999999999999999999 18446744073709551615", ""},
+        {"displaywindow center 18446744073709551616 5", ""},
+        {"domainruler visible 9223372036854775808", ""},
+        {"bgcolor 255 0 99999999999999999999", ""},
+        {"vectorcolor 9223372036854775808 0 0 1", ""},
+        {"list 1 18446744073709551615", ""},
+        // Refused where a number is no value of it, named as written.
+        {"patching_rect 0 0 99999999999999999999 5",
+         "invalid arguments for patching_rect: patching_rect width 99999999999999999999 refused: out "
+         "of range; patching_rect takes " + rectTakes},
+        {"patching_rect 0 0 100 -9223372036854775809",
+         "invalid arguments for patching_rect: patching_rect height -9223372036854775809 refused: out "
+         "of range; patching_rect takes " + rectTakes},
+        {"patching_rect 0 0 1000000000000000000 5",
+         "invalid arguments for patching_rect: patching_rect width 1000000000000000000 refused: out "
+         "of range; patching_rect takes " + rectTakes},
+        {"displaywindow 9223372036854775808 foo",
+         "invalid arguments for displaywindow property 'bounds': displaywindow 9223372036854775808 "
+         "foo refused: foo: not a number; bounds takes a start, then an end or not"},
+        // Refused where a word is taken, as any number is.
+        {"writefilter 9223372036854775808",
+         "invalid arguments for writefilter: writefilter 9223372036854775808 refused: "
+         "9223372036854775808: not a word; writefilter takes " + fileTakes},
+        {"writeweights 18446744073709551615",
+         "invalid arguments for writeweights: writeweights 18446744073709551615 refused: "
+         "18446744073709551615: not a word; writeweights takes " + fileTakes},
+        {"readfilter -99999999999999999999",
+         "invalid arguments for readfilter: readfilter -99999999999999999999 refused: "
+         "-99999999999999999999: not a word; readfilter takes a file name, or none for the open "
+         "dialog's"},
+        {"domainruler 9223372036854775808 1",
+         "invalid arguments for domainruler: domainruler 9223372036854775808 1 refused: "
+         "9223372036854775808: not a word; domainruler takes visible and a number (0 hides the "
+         "history's time ruler, any other shows it)"},
+        {"shape 9223372036854775808",
+         "invalid arguments for shape: shape 9223372036854775808 refused: not a word; shape takes "
+         "lines, points, peaks, zeropeaks, envelope"},
+        {"mode 99999999999999999999",
+         "invalid arguments for mode: mode 99999999999999999999 refused: not a word; mode takes a "
+         "word: magnitude, or power (as any other word)"},
+        {"bgcolor 99999999999999999999",
+         "invalid arguments for bgcolor: bgcolor 99999999999999999999 refused: not a colour; bgcolor "
+         "takes " + colourTakes},
+    };
+    const Scratch folder("whole_numbers");
+    host::add_search_folder(folder.path());
+    use_recording_panel(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        MorvaneSt* x = make();
+        console();
+        const std::string before = host::atoms_text(attribute_value(x, "patching_rect"));
+        ASSERT_TRUE(send(x, c.message));
+        h->idle();
+        EXPECT_EQ(console(), c.console.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{error + c.console});
+        EXPECT_EQ(host::atoms_text(attribute_value(x, "patching_rect")), before);
+        free(x);
+    }
+    // Nothing was written under a number's name.
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// Every console text that quotes what was given shows it as UTF-8 on one line: a control
+// character or a byte that is no UTF-8 (E9, 01, 7F) written \xNN, as the envelope file's
+// refusals show a word of the file, whatever the attribute or message that refuses it.
+TEST_F(Attributes, ConsoleTextsShowBytesThatAreNoUtf8Escaped)
+{
+    const std::string raw = "a\xE9\x01\x7F\tb";
+    const std::string shown = "a\\xE9\\x01\\x7F\\x09b";
+    // A console line is printable UTF-8: no control character, no byte out of a sequence.
+    const auto printable = [](const std::string& line)
+    {
+        for (std::size_t i = 0; i < line.size();)
+        {
+            const auto c = static_cast<unsigned char>(line[i]);
+            std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                           : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+            if (n == 0 || c < 0x20 || c == 0x7F || i + n > line.size())
+                return false;
+            for (std::size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80)
+                    return false;
+            i += n;
+        }
+        return true;
+    };
+    // Every attribute refuses the bytes as a second value, and most as its one value too.
+    std::vector<std::string> messages;
+    for (const std::string& a : host::class_attribute_names(host::find_class("morvane")))
+    {
+        messages.push_back(a + " \"" + raw + "\"");
+        messages.push_back(a + " 1 \"" + raw + "\"");
+    }
+    const Scratch folder("escaped_bytes");
+    for (const std::string& m :
+         {"displaywindow \"" + raw + "\" 1", "displaywindow bounds 1 \"" + raw + "\"",
+          "displaywindow \"" + raw + "\"", "domainruler \"" + raw + "\" 1",
+          "domainruler visible \"" + raw + "\"", "list 1 \"" + raw + "\"", "float \"" + raw + "\"",
+          "int \"" + raw + "\"", "reset \"" + raw + "\"", "clear \"" + raw + "\"",
+          "forceredraw \"" + raw + "\"", "writefilter a \"" + raw + "\"",
+          "readfilter a \"" + raw + "\"", "writeweights a \"" + raw + "\"",
+          "writefilter \"" + folder.file("no/" + raw) + "\"",
+          "writeweights \"" + folder.file("no/" + raw) + "\"",
+          "readfilter \"" + folder.file(raw) + "\"", "readfilter \"" + raw + "\""})
+        messages.push_back(m);
+    host::add_search_folder(folder.path());
+    std::size_t refused = 0;
+    for (const std::string& m : messages)
+    {
+        SCOPED_TRACE(m);
+        MorvaneSt* x = make();
+        console();
+        ASSERT_TRUE(send(x, m));
+        h->idle();
+        const std::vector<std::string> said = console();
+        for (const std::string& line : said)
+        {
+            EXPECT_TRUE(printable(line)) << line;
+            EXPECT_NE(line.find(shown), std::string::npos) << line;
+        }
+        refused += said.empty() ? 0u : 1u;
+        free(x);
+    }
+    // Each attribute refuses it once at least (mode takes any word), every message.
+    EXPECT_GE(refused, messages.size() - host::class_attribute_names(host::find_class("morvane")).size());
 }
 
 // A refusal names only values the box takes: each end of the range it names, sent as the

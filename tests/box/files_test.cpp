@@ -68,6 +68,17 @@ protected:
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
+    // What the box says to a message sent in a session of its own, which has no terminal.
+    std::vector<std::string> sendWithoutTerminal(const std::string& message)
+    {
+        return in_child([] { return ::setsid() < 0 ? std::string("no session of its own") : std::string(); },
+                        [&]
+                        {
+                            send(x, message);
+                            return console();
+                        });
+    }
+
     // What the box says to a message sent, by the user without rights where asked (and
     // the test runs as root, who has every right).
     std::vector<std::string> sendAs(const std::string& message, bool asNobody)
@@ -662,6 +673,7 @@ TEST_F(FilterFiles, ReadsThatFailSayWhy)
         std::function<std::string()> make; // the name read
         const char* why;
         bool asNobody = false;
+        bool noTerminal = false;
     };
     const Row rows[] = {
         {"a folder", [&] { return folder.string(); }, "it is a folder"},
@@ -687,12 +699,20 @@ TEST_F(FilterFiles, ReadsThatFailSayWhy)
         {"no such folder", [&] { return path("missing/env.txt"); }, "no such folder"},
         {"no such file in the search path", [] { return std::string("missing.txt"); },
          "no such file in the search path"},
+        // Files that open and then give no text.
+        {"a file whose read fails (the process's memory from its start)",
+         [] { return std::string("/proc/self/mem"); }, "reading it failed: an input or output error"},
+        {"a file that takes writes only", [] { return std::string("/proc/self/clear_refs"); },
+         ::geteuid() == 0 ? "reading it failed: the system refuses to read it" : "no right to read it"},
+        {"the terminal, in a program that has none", [] { return std::string("/dev/tty"); },
+         "the program has no terminal", false, true},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
         const std::string name = row.make();
-        const std::vector<std::string> said = sendAs("readfilter " + name, row.asNobody);
+        const std::vector<std::string> said =
+            row.noTerminal ? sendWithoutTerminal("readfilter " + name) : sendAs("readfilter " + name, row.asNobody);
         if (left_out(said))
             continue;
         const std::string shown = name == "\"\"" ? "" : name;
@@ -700,6 +720,59 @@ TEST_F(FilterFiles, ReadsThatFailSayWhy)
                                                  shown + ": " + row.why});
         EXPECT_EQ(envelopeTimes().size(), 2u);
     }
+}
+
+// A write that finds nothing to write, or a target that takes nothing, says why; no
+// file is left.
+TEST_F(FilterFiles, WritesThatFailSayWhy)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void()> before;
+        const char* message;
+        std::string name; // the file named
+        const char* why;
+        bool noTerminal = false;
+    };
+    const Row rows[] = {
+        {"an envelope without a point (its points deleted)",
+         [&] { data->filterTrack().clear(false, true); }, "writefilter", path("env.txt"),
+         "nothing to write: the envelope has no point"},
+        {"weights of an analysis without a band",
+         [&]
+         {
+             ASSERT_TRUE(send(x, "minfreq 50"));
+             ASSERT_TRUE(send(x, "list 1"));
+             ASSERT_EQ(data->getVectorSize(), 0u);
+         },
+         "writeweights", path("w.txt"), "nothing to write: the analysis has no band"},
+        {"the terminal, in a program that has none", [] {}, "writefilter", "/dev/tty",
+         "the program has no terminal", true},
+        {"the terminal, weights, in a program that has none", [] {}, "writeweights", "/dev/tty",
+         "the program has no terminal", true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        row.before();
+        console();
+        const std::string message = std::string(row.message) + " " + row.name;
+        std::vector<std::string> said;
+        if (row.noTerminal)
+            said = sendWithoutTerminal(message);
+        else
+        {
+            ASSERT_TRUE(send(x, message));
+            said = console();
+        }
+        if (left_out(said))
+            continue;
+        const std::string what = std::string(row.message) == "writefilter" ? "filter config" : "filter weights";
+        EXPECT_EQ(said, std::vector<std::string>{"morvane: error: cannot write " + what + " to file " + row.name +
+                                                 ": " + row.why});
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 // A write that is refused or fails leaves no file, and a file that was there
@@ -717,8 +790,8 @@ TEST_F(FilterFiles, OnlyAWholeWriteReplacesAFile)
     {
         SCOPED_TRACE(name);
         ASSERT_TRUE(send(x, std::string("writeweights ") + path(name)));
-        EXPECT_EQ(console(), std::vector<std::string>{
-                                 "morvane: error: cannot write filter weights to file " + path(name)});
+        EXPECT_EQ(console(), std::vector<std::string>{"morvane: error: cannot write filter weights to file " +
+                                                      path(name) + ": nothing to write: the analysis has no band"});
     }
     EXPECT_FALSE(fs::exists(path("new.txt")));
     std::ifstream kept(path("kept.txt"));

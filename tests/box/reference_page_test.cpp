@@ -123,7 +123,8 @@ protected:
     object* box() { return reinterpret_cast<object*>(x); }
 
     // The message of a cell, on a new box after the messages of `after`
-    // (or with filtering off, where it says so), posts the one text.
+    // (or with filtering off, or the envelope's only point deleted, where it
+    // says so), posts the one text.
     void expectText(const std::string& messageCell, const std::string& after,
                     const std::string& text)
     {
@@ -135,11 +136,34 @@ protected:
         for (const std::string& before : names(after))
             ASSERT_TRUE(send(fresh, before));
         h->advance(300);
+        if (after.find("only point deleted") != std::string::npos)
+            deleteTheOnlyPoint(fresh);
         console();
         ASSERT_TRUE(send(fresh, message));
         host::run_main();
         EXPECT_EQ(console(), std::vector<std::string>{text});
         free(fresh);
+    }
+
+    // A click on the envelope's one point selects it; the delete key removes it.
+    void deleteTheOnlyPoint(MorvaneSt* box)
+    {
+        auto* panel = dynamic_cast<WaveletDataGUI*>(box->vh.panel);
+        ASSERT_NE(panel, nullptr);
+        h->paint(reinterpret_cast<object*>(box));
+        DralEditor* envelope = panel->getVectorContainer()->getEditor(1);
+        OvuTrackReference& filter = morvane_data(box)->filterTrack();
+        ASSERT_NE(envelope, nullptr);
+        ASSERT_EQ(filter.getSize(), 1);
+        const juce::Point<int> p = panel->getLocalPoint(
+            envelope, juce::Point<int>(envelope->editorGetX(filter.getTime(0)),
+                                       envelope->editorGetY(filter.getMxData(0)[0])));
+        // Inside the box's one-pixel frame.
+        host::mouse(reinterpret_cast<object*>(box), "mousedown", p.x + 1.0, p.y + 1.0, 16);
+        host::mouse(reinterpret_cast<object*>(box), "mouseup", p.x + 1.0, p.y + 1.0, 16);
+        host::key(reinterpret_cast<object*>(box), -6, 0, 0);
+        h->advance(300);
+        ASSERT_EQ(filter.getSize(), 0) << "the point was not deleted";
     }
 };
 

@@ -148,6 +148,26 @@ TEST(AtomParseTypes, CommaIsAnAtomOfItsOwn)
     EXPECT_EQ(parse("99999999999999999999")[0].type, ARG_SYM);
 }
 
+// The integers are signed 64-bit: a whole number past them, 2^63 to 2^64 - 1 too, is the
+// word it is written as.
+TEST(AtomParseTypes, IntegersEndAtTheSigned64BitRange)
+{
+    for (const char* integer : {"9223372036854775807", "-9223372036854775808"})
+    {
+        const auto atoms = parse(integer);
+        ASSERT_EQ(atoms.size(), 1u);
+        EXPECT_EQ(atoms[0].type, ARG_LONG) << integer;
+    }
+    for (const char* word : {"9223372036854775808", "18446744073709551615", "18446744073709551616",
+                             "-9223372036854775809"})
+    {
+        const auto atoms = parse(word);
+        ASSERT_EQ(atoms.size(), 1u);
+        EXPECT_EQ(atoms[0].type, ARG_SYM) << word;
+        EXPECT_STREQ(atoms[0].value.s->name, word);
+    }
+}
+
 TEST(AtomText, WordsWithWhiteSpaceStayOnOneLineAndReadBack)
 {
     for (const char* word : {"a\rb", "c\vd", "x\fy", "l\nm", "\n", "t\tb", "q\"\\n", "3"})

@@ -18,6 +18,26 @@
 
 namespace
 {
+// The error of the last read that failed on this thread, kept from the read itself.
+thread_local int textFileReadError = 0;
+
+// Why a file gave no text where a read of it failed, in the file writer's manner.
+std::string textFileUnread(int error)
+{
+    switch (error)
+    {
+    case EISDIR:
+        return "it is a folder";
+    case ENOMEM:
+        return "out of memory";
+    case EIO:
+        return "reading it failed: an input or output error";
+    default:
+        // A kernel's file that takes writes only, or no read from its start.
+        return "reading it failed: the system refuses to read it";
+    }
+}
+
 int nextChar(VostTextFileSt* r)
 {
     if (r->bufferPosition >= r->bufferLength)
@@ -25,6 +45,8 @@ int nextChar(VostTextFileSt* r)
         const std::size_t n = std::fread(r->buffer, 1, sizeof r->buffer, r->file);
         r->bufferLength = static_cast<int>(n);
         r->bufferPosition = 0;
+        if (n == 0 && std::ferror(r->file) != 0)
+            textFileReadError = errno;
         if (n == 0)
             return EOF;
     }
@@ -737,6 +759,8 @@ int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut,
     const std::size_t head = std::fread(r->buffer, 1, sizeof r->buffer, file);
     if (std::ferror(file) != 0)
     {
+        if (why != nullptr)
+            *why = textFileUnread(errno);
         vostTextFile_close(r);
         return VostTextFileCannotOpen;
     }
@@ -768,6 +792,8 @@ int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut,
     }
     if (std::ferror(file) != 0)
     {
+        if (why != nullptr)
+            *why = textFileUnread(textFileReadError);
         vostTextFile_close(r);
         return VostTextFileCannotOpen;
     }
