@@ -925,6 +925,34 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
         free(x);
     }
 
+    // The reference page's examples, in full.
+    const struct
+    {
+        std::vector<std::string> before;
+        const char* message;
+        const char* text;
+    } examples[] = {
+        {{"bandsperoctave 12", "delay 7.77e-5"}, "omega0 1000001",
+         "morvane: error: omega0 1000001 refused: its rebuild would sum 211668545 samples of its "
+         "wavelets (at most 4194304); omega0 takes 0 to 19740 with the other analysis values, for "
+         "one stream"},
+        {{"optimisation none"}, "delay 1000",
+         "morvane: error: delay 1000 refused: its rebuild would sum 25719632 samples of its "
+         "wavelets (at most 4194304); delay takes 0 to 162.2 with the other analysis values, for "
+         "one stream"},
+    };
+    for (const auto& example : examples)
+    {
+        SCOPED_TRACE(example.message);
+        MorvaneSt* x = make();
+        for (const std::string& m : example.before)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        ASSERT_TRUE(send(x, example.message));
+        EXPECT_EQ(console(), std::vector<std::string>{example.text});
+        free(x);
+    }
+
     // An optimisation whose rebuild would pass the bound: the windows without decimation.
     MorvaneSt* x = make();
     ASSERT_TRUE(send(x, "list 1"));
