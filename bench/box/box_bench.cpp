@@ -193,7 +193,8 @@ public:
         for (const auto& r : runs)
         {
             const auto slowest = r.counters.find("slowest_s");
-            if (slowest != r.counters.end() && r.run_name.str().find("Rebuild") != std::string::npos)
+            if (slowest != r.counters.end() &&
+                r.run_name.str().find("Rebuild") != std::string::npos)
                 slowestRebuild[r.run_name.str()] = slowest->second.value;
             const auto over = r.counters.find("over_build");
             if (over != r.counters.end())

@@ -43,8 +43,8 @@ struct Push
 };
 
 const Push pushes[] = {
-    {"bandsperoctave", "1e9", true}, {"omega0", "1e30", true},  {"delay", "1e30", true},
-    {"delay", "0", false},           {"minfreq", "0", false},   {"maxfreq", "1e30", true},
+    {"bandsperoctave", "1e9", true}, {"omega0", "1e30", true},     {"delay", "1e30", true},
+    {"delay", "0", false},           {"minfreq", "0", false},      {"maxfreq", "1e30", true},
     {"framerate", "1e30", true},     {"framerate", "1e-9", false},
 };
 constexpr std::size_t PushCount = sizeof pushes / sizeof pushes[0];
@@ -110,9 +110,10 @@ std::string valuesOf(MorvaneSt* x, std::uint64_t* samples)
     std::snprintf(text, sizeof text,
                   "framerate %g bandsperoctave %g minfreq %g maxfreq %g omega0 %g delay %g "
                   "optimisation %s",
-                  a.rate, static_cast<double>(a.bandsPerOctave), static_cast<double>(a.frequencyMin),
-                  static_cast<double>(a.frequencyMax), static_cast<double>(a.omega0),
-                  static_cast<double>(a.delay), levels[static_cast<int>(a.optimisation) % 3]);
+                  a.rate, static_cast<double>(a.bandsPerOctave),
+                  static_cast<double>(a.frequencyMin), static_cast<double>(a.frequencyMax),
+                  static_cast<double>(a.omega0), static_cast<double>(a.delay),
+                  levels[static_cast<int>(a.optimisation) % 3]);
     return text;
 }
 
@@ -196,7 +197,8 @@ void BM_SlowestAcceptedRebuild(benchmark::State& state)
         }
         // The slowest again, twice, each from a new box; their medians rank them.
         std::vector<Corner> top = corners;
-        std::sort(top.begin(), top.end(), [](const Corner& a, const Corner& b) { return a.cpu > b.cpu; });
+        std::sort(top.begin(), top.end(),
+                  [](const Corner& a, const Corner& b) { return a.cpu > b.cpu; });
         top.resize(std::min<std::size_t>(top.size(), 4));
         for (Corner& c : top)
         {

@@ -818,14 +818,18 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
         bool high;        // the bound is the high end of the values it takes, else the low
     };
     const Edge edges[] = {
-        // Some 700 million samples of padding: three minutes' rebuild before it was bounded.
+        // Some 700 million samples of padding: 40 s of rebuild before it was bounded.
         {{"delay 0"}, "omega0", "10000000", true},
         {{"optimisation none"}, "delay", "1000", true},
         {{"delay 0", "omega0 3000"}, "bandsperoctave", "228", true},
         {{"delay 0", "omega0 30000"}, "minfreq", "0.00004", false},
         {{"optimisation none", "delay 100"}, "framerate", "1000", true},
     };
-    const std::string bound = std::to_string(WaveletDataContainer::MaxRebuildSamples);
+    // "<attribute> <value>" then this, then what it takes.
+    const std::string sums =
+        " refused: its rebuild would sum {n} samples of its wavelets (at most " +
+        std::to_string(WaveletDataContainer::MaxRebuildSamples) + "); ";
+    const std::string oneStream = " with the other analysis values, for one stream";
     for (const Edge& e : edges)
     {
         const std::string attribute = e.attribute;
@@ -841,27 +845,27 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
         ASSERT_EQ(refused.size(), 1u);
         std::vector<double> numbers;
         ASSERT_TRUE(reads_as(refused[0],
-                             "morvane: error: " + attribute + " " + e.past +
-                                 " refused: its rebuild would sum {n} samples of its wavelets (at "
-                                 "most " + bound + "); " + attribute +
-                                 " takes {n} to {n} with the other analysis values, for one stream",
+                             "morvane: error: " + attribute + " " + e.past + sums + attribute +
+                                 " takes {n} to {n}" + oneStream,
                              &numbers))
             << refused[0];
         EXPECT_TRUE(morvane_analysis_values(x) == held);
-        EXPECT_EQ(numbers[0],
-                  static_cast<double>(rebuildSamples(withAnalysisValue(held, attribute, std::atof(e.past)))));
+        EXPECT_EQ(numbers[0], static_cast<double>(rebuildSamples(
+                                  withAnalysisValue(held, attribute, std::atof(e.past)))));
 
         // The end named, as the refusal writes it, is taken; it sums at most the bound.
         const std::string takes = attribute + " takes ";
         const std::size_t from = refused[0].find(takes) + takes.size();
         const std::size_t to = refused[0].find(" to ", from);
-        const std::string end = e.high ? refused[0].substr(to + 4, refused[0].find(' ', to + 4) - to - 4)
-                                       : refused[0].substr(from, to - from);
+        const std::string end =
+            e.high ? refused[0].substr(to + 4, refused[0].find(' ', to + 4) - to - 4)
+                   : refused[0].substr(from, to - from);
         ASSERT_TRUE(send(x, attribute + " " + end));
         EXPECT_EQ(console(), std::vector<std::string>{});
         EXPECT_TRUE(morvane_analysis_values(x) ==
                     withAnalysisValue(held, attribute, std::atof(end.c_str())));
-        EXPECT_LE(rebuildSamples(morvane_analysis_values(x)), WaveletDataContainer::MaxRebuildSamples);
+        EXPECT_LE(rebuildSamples(morvane_analysis_values(x)),
+                  WaveletDataContainer::MaxRebuildSamples);
 
         // The bound's edge, between the end named and the value refused: the last value
         // (a float, a whole number of bands, a frame rate's double) whose rebuild sums at
@@ -869,14 +873,18 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
         const bool whole = attribute == "bandsperoctave";
         const bool asFloat = attribute != "framerate";
         auto within = [&](double v)
-        { return rebuildSamples(withAnalysisValue(held, attribute, v)) <= WaveletDataContainer::MaxRebuildSamples; };
+        {
+            return rebuildSamples(withAnalysisValue(held, attribute, v)) <=
+                   WaveletDataContainer::MaxRebuildSamples;
+        };
         double in = std::atof(end.c_str());
         double out = std::atof(e.past);
         auto next = [&](double v)
         {
             if (whole)
                 return v + (out > v ? 1.0 : -1.0);
-            return asFloat ? static_cast<double>(std::nextafter(static_cast<float>(v), static_cast<float>(out)))
+            return asFloat ? static_cast<double>(
+                                 std::nextafter(static_cast<float>(v), static_cast<float>(out)))
                            : std::nextafter(v, out);
         };
         for (int i = 0; i < 200 && next(in) != out; ++i)
@@ -898,10 +906,8 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
         ASSERT_EQ(again.size(), 1u);
         numbers.clear();
         EXPECT_TRUE(reads_as(again[0],
-                             "morvane: error: " + attribute + " " + outside +
-                                 " refused: its rebuild would sum {n} samples of its wavelets (at "
-                                 "most " + bound + "); " + attribute +
-                                 " takes {n} to {n} with the other analysis values, for one stream",
+                             "morvane: error: " + attribute + " " + outside + sums + attribute +
+                                 " takes {n} to {n}" + oneStream,
                              &numbers))
             << again[0];
         EXPECT_GT(numbers.at(0), static_cast<double>(WaveletDataContainer::MaxRebuildSamples));
@@ -932,11 +938,13 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
         const char* message;
         const char* text;
     } examples[] = {
-        {{"bandsperoctave 12", "delay 7.77e-5"}, "omega0 1000001",
+        {{"bandsperoctave 12", "delay 7.77e-5"},
+         "omega0 1000001",
          "morvane: error: omega0 1000001 refused: its rebuild would sum 211668545 samples of its "
          "wavelets (at most 4194304); omega0 takes 0 to 19740 with the other analysis values, for "
          "one stream"},
-        {{"optimisation none"}, "delay 1000",
+        {{"optimisation none"},
+         "delay 1000",
          "morvane: error: delay 1000 refused: its rebuild would sum 25719632 samples of its "
          "wavelets (at most 4194304); delay takes 0 to 162.2 with the other analysis values, for "
          "one stream"},
@@ -963,10 +971,8 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
     ASSERT_EQ(refused.size(), 1u);
     std::vector<double> numbers;
     EXPECT_TRUE(reads_as(refused[0],
-                         "morvane: error: optimisation none refused: its rebuild would sum {n} "
-                         "samples of its wavelets (at most " + bound +
-                             "); optimisation takes standard, agressive with the other analysis "
-                             "values, for one stream",
+                         "morvane: error: optimisation none" + sums +
+                             "optimisation takes standard, agressive" + oneStream,
                          &numbers))
         << refused[0];
     EXPECT_EQ(morvane_data(x)->getOptimisation(), wavelet::Filterbank::STANDARD);

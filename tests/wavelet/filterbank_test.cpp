@@ -903,8 +903,11 @@ TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
         MorletWavelet prototype(c.rate);
         prototype.setAttribute("omega0", c.omega0);
         prototype.setAttribute("delay", c.delay);
-        EXPECT_EQ(messageOf([&] { Filterbank::checkSizes(prototype, c.minimum, c.maximum,
-                                                         c.perOctave, c.optimisation); }),
+        EXPECT_EQ(messageOf(
+                      [&] {
+                          Filterbank::checkSizes(prototype, c.minimum, c.maximum, c.perOctave,
+                                                 c.optimisation);
+                      }),
                   c.refusal);
         std::size_t planned = 0;
         std::uint64_t sampled = 0;
@@ -934,7 +937,8 @@ TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
                     const auto run = static_cast<std::int32_t>(
                         static_cast<double>(band.samplerate.value) *
                         (band.eFoldingTime() * static_cast<double>(band.padding.value)));
-                    summed += band.kernel.size() + (run >= 1 ? 2 * static_cast<std::uint64_t>(run) : 0);
+                    summed +=
+                        band.kernel.size() + (run >= 1 ? 2 * static_cast<std::uint64_t>(run) : 0);
                 }
             });
         EXPECT_EQ(built, c.refusal);
