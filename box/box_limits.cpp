@@ -554,8 +554,8 @@ const AnalysisField* analysisField(const char* attribute)
 // frame rate, at most WaveletDataContainer::MaxBands bands, the wavelet
 // library's size limits, the bound on the samples of the wavelets a rebuild
 // sums, the bound on the history of all the streams (what one stream would hold
-// goes to `planned`). The value of `attribute`, when one is
-// named, reads as `given`: as it was sent, not as raised or made a float.
+// goes to `planned`). The value of `attribute`, when one is named, reads as
+// `given`: as it was sent, not as raised or made a float.
 std::string analysisFault(const AnalysisValues& m, const char* attribute = nullptr,
                           const std::string& given = {}, std::size_t* planned = nullptr)
 {
