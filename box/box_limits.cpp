@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -632,9 +633,10 @@ const AnalysisField* analysisField(const char* attribute)
 // filterbank for the streams the model has; empty when they can. The rules, in
 // this order: minfreq above 0, minfreq at most maxfreq, maxfreq at most half the
 // frame rate, at most WaveletDataContainer::MaxBands bands, the wavelet
-// library's size limits, the bound on the history of all the streams (what one
-// stream would hold goes to `planned`). The value of `attribute`, when one is
-// named, reads as `given`: as it was sent, not as raised or made a float.
+// library's size limits, the bound on the samples of the wavelets a rebuild
+// sums, the bound on the history of all the streams (what one stream would hold
+// goes to `planned`). The value of `attribute`, when one is named, reads as
+// `given`: as it was sent, not as raised or made a float.
 std::string analysisFault(const AnalysisValues& m, const char* attribute = nullptr,
                           const std::string& given = {}, std::size_t* planned = nullptr)
 {
@@ -658,11 +660,12 @@ std::string analysisFault(const AnalysisValues& m, const char* attribute = nullp
         return "the analysis would have " + box_number(bands) + " bands (at most " +
                box_number(WaveletDataContainer::MaxBands) + ")";
     std::size_t perStream = 0;
+    std::uint64_t samples = 0;
     try
     {
         const wavelet::MorletWavelet& prototype = morvane_plan_prototype(rate, m.omega0, m.delay);
         perStream = wavelet::Filterbank::plannedStreamBytes(prototype, fmin, fmax, m.bandsPerOctave,
-                                                            m.optimisation);
+                                                            m.optimisation, nullptr, &samples);
     }
     catch (const std::bad_alloc&)
     {
@@ -675,6 +678,12 @@ std::string analysisFault(const AnalysisValues& m, const char* attribute = nullp
     }
     if (planned != nullptr)
         *planned = perStream;
+    // The rebuild's time: its one filterbank (the streams' copies share its kernels)
+    // samples each band's wavelet over its window and the padding beside it.
+    if (samples > WaveletDataContainer::MaxRebuildSamples)
+        return "its rebuild would sum " + std::to_string(samples) +
+               " samples of its wavelets (at most " +
+               std::to_string(WaveletDataContainer::MaxRebuildSamples) + ")";
     // Foreseen, not built: what would pass the bound may be more than the system has.
     return WaveletDataContainer::boundFault(m, perStream);
 }

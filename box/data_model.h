@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -156,6 +157,9 @@ class WaveletDataContainer : public SpectrumData
 {
 public:
     static constexpr int MaxBands = 2048;
+    // The samples of its wavelets a rebuild may sum (each band's window and the padding
+    // on either side of it), whatever the streams: a second or so.
+    static constexpr std::uint64_t MaxRebuildSamples = 4194304;
     // What the filterbank histories of all the streams of a box may hold: the
     // longest list at the default analysis values takes some 1.2 GB.
     static constexpr double MaxHistoryBytes = 2e9;

@@ -186,10 +186,16 @@ public:
     std::map<std::string, double> ratios;
     // The setters' cost over one build of their filterbank (setter_bench.cpp).
     std::map<std::string, double> overBuild;
+    // The slowest accepted rebuild of one stream, in s (slowest_rebuild_bench.cpp).
+    std::map<std::string, double> slowestRebuild;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& r : runs)
         {
+            const auto slowest = r.counters.find("slowest_s");
+            if (slowest != r.counters.end() &&
+                r.run_name.str().find("Rebuild") != std::string::npos)
+                slowestRebuild[r.run_name.str()] = slowest->second.value;
             const auto over = r.counters.find("over_build");
             if (over != r.counters.end())
                 overBuild[r.run_name.str() + " (" + r.report_label + ")"] = over->second.value;
@@ -233,7 +239,14 @@ int main(int argc, char** argv)
         std::printf("%s  %s: setter / build = %.2f (<= 1.2)\n", ok ? "goal met   " : "goal MISSED",
                     name.c_str(), over);
     }
-    if (!reporter.ratios.empty() || !reporter.overBuild.empty())
+    for (const auto& [name, seconds] : reporter.slowestRebuild)
+    {
+        const bool ok = seconds <= 2.0;
+        all = all && ok;
+        std::printf("%s  %s: slowest accepted rebuild = %.2f s (<= 2)\n",
+                    ok ? "goal met   " : "goal MISSED", name.c_str(), seconds);
+    }
+    if (!reporter.ratios.empty() || !reporter.overBuild.empty() || !reporter.slowestRebuild.empty())
         std::printf(all ? "all goals met\n" : "some goals missed\n");
     benchmark::Shutdown();
     return 0;

@@ -1,8 +1,8 @@
 // How long the box takes to accept or refuse an analysis value, whatever the
 // other values hold: the values whose filterbanks are the costliest to build
 // (long padding runs of a large omega0 under a tiny delay, long windows without
-// decimation, the most bands, the largest history) and refusals that search the
-// values that stand.
+// decimation, at the bound on the samples a rebuild sums; the most bands, the
+// largest history) and refusals that search the values that stand.
 //
 // Goal: every check, taken or refused, costs at most a few milliseconds of the
 // thread's CPU (the slowest of each row, `slowest_ms`, in the same run).
@@ -26,20 +26,30 @@ struct CheckCase
 };
 
 const CheckCase checkCases[] = {
-    // Each band sums some 900,000 samples of padding around a window of 140.
-    {"taken omega0 1000001 after bandsperoctave 12 and delay 7.77e-5",
+    // At the bound on the samples a rebuild sums: some 39,000 of padding a band.
+    {"taken omega0 19740 after bandsperoctave 12 and delay 7.77e-5",
+     {"list 0", "bandsperoctave 12", "delay 7.77e-5"},
+     {"omega0 19740", "omega0 19739"},
+     false},
+    // Each band would sum some 2 million samples of padding around a window of 140.
+    {"refused omega0 1000001 after bandsperoctave 12 and delay 7.77e-5",
      {"list 0", "bandsperoctave 12", "delay 7.77e-5"},
      {"omega0 1000001", "omega0 1000002"},
-     false},
+     true},
     {"taken omega0 44100 after delay 0.0001",
      {"list 0", "delay 0.0001"},
      {"omega0 44100", "omega0 44101"},
      false},
-    // Some 29 million kernel taps over the bands.
-    {"taken delay 1000 without decimation",
+    // Some 4.2 million kernel taps over the bands, at the bound.
+    {"taken delay 162.2 without decimation",
+     {"list 0", "optimisation none"},
+     {"delay 162.2", "delay 162.1"},
+     false},
+    // Some 26 million.
+    {"refused delay 1000 without decimation",
      {"list 0", "optimisation none"},
      {"delay 1000", "delay 1001"},
-     false},
+     true},
     // A stream of some 710 MB of history.
     {"taken framerate 516900", {"list 0"}, {"framerate 516900", "framerate 516800"}, false},
     {"taken bandsperoctave 228", {"list 0"}, {"bandsperoctave 228", "bandsperoctave 227"}, false},

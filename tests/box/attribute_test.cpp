@@ -5,6 +5,7 @@
 #include "box/box_limits.h"
 #include "testing/memory/address_space.h"
 #include "testing/threads/bounded_wait.h"
+#include "wavelet/wavelets/morlet.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -932,6 +934,222 @@ TEST_F(Attributes, HistoryPastTheBoundIsRefusedWhenSet)
     }
 }
 
+// The samples of its wavelets that the analysis values' rebuild would sum (each band's
+// window and the padding beside it, foreseen from their plan), or 0 where the library
+// refuses them.
+std::uint64_t rebuildSamples(const AnalysisValues& v)
+{
+    std::uint64_t samples = 0;
+    try
+    {
+        wavelet::Filterbank::plannedStreamBytes(morvane_plan_prototype(v.rate, v.omega0, v.delay),
+                                                v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
+                                                v.optimisation, nullptr, &samples);
+    }
+    catch (const std::exception&)
+    {
+    }
+    return samples;
+}
+
+// The box's values with an analysis attribute at `value`.
+AnalysisValues withAnalysisValue(AnalysisValues v, const std::string& attribute, double value)
+{
+    const auto f = static_cast<float>(value);
+    if (attribute == "framerate")
+        v.rate = value;
+    else if (attribute == "bandsperoctave")
+        v.bandsPerOctave = f;
+    else if (attribute == "minfreq")
+        v.frequencyMin = f;
+    else if (attribute == "maxfreq")
+        v.frequencyMax = f;
+    else if (attribute == "omega0")
+        v.omega0 = f;
+    else if (attribute == "delay")
+        v.delay = f;
+    return v;
+}
+
+// A rebuild sums the samples of its wavelets, whatever makes them many (the padding of a
+// large omega0 under a tiny delay, long windows without decimation, the bands, a low
+// minfreq, a high frame rate): a value whose rebuild would sum more than the bound is
+// refused when set, with how many it would sum and the values the attribute takes. The
+// last of those is taken, at the bound, and one just past it refused in the same words;
+// the rebuild then builds it, and a list of another length too. So is an optimisation
+// whose rebuild would pass it.
+TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
+{
+    struct Edge
+    {
+        std::vector<std::string> before; // after "list 1", each taken
+        const char* attribute;
+        const char* past; // refused
+        bool high;        // the bound is the high end of the values it takes, else the low
+    };
+    const Edge edges[] = {
+        // Some 700 million samples of padding: 40 s of rebuild before it was bounded.
+        {{"delay 0"}, "omega0", "10000000", true},
+        {{"optimisation none"}, "delay", "1000", true},
+        {{"delay 0", "omega0 3000"}, "bandsperoctave", "228", true},
+        {{"delay 0", "omega0 30000"}, "minfreq", "0.00004", false},
+        {{"optimisation none", "delay 100"}, "framerate", "1000", true},
+    };
+    // "<attribute> <value>" then this, then what it takes.
+    const std::string sums =
+        " refused: its rebuild would sum {n} samples of its wavelets (at most " +
+        std::to_string(WaveletDataContainer::MaxRebuildSamples) + "); ";
+    const std::string oneStream = " with the other analysis values, for one stream";
+    for (const Edge& e : edges)
+    {
+        const std::string attribute = e.attribute;
+        SCOPED_TRACE(attribute + " " + e.past);
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, "list 1"));
+        for (const std::string& m : e.before)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        const AnalysisValues held = morvane_analysis_values(x);
+        ASSERT_TRUE(send(x, attribute + " " + e.past));
+        const std::vector<std::string> refused = console();
+        ASSERT_EQ(refused.size(), 1u);
+        std::vector<double> numbers;
+        ASSERT_TRUE(reads_as(refused[0],
+                             "morvane: error: " + attribute + " " + e.past + sums + attribute +
+                                 " takes {n} to {n}" + oneStream,
+                             &numbers))
+            << refused[0];
+        EXPECT_TRUE(morvane_analysis_values(x) == held);
+        EXPECT_EQ(numbers[0], static_cast<double>(rebuildSamples(
+                                  withAnalysisValue(held, attribute, std::atof(e.past)))));
+
+        // The end named, as the refusal writes it, is taken; it sums at most the bound.
+        const std::string takes = attribute + " takes ";
+        const std::size_t from = refused[0].find(takes) + takes.size();
+        const std::size_t to = refused[0].find(" to ", from);
+        const std::string end =
+            e.high ? refused[0].substr(to + 4, refused[0].find(' ', to + 4) - to - 4)
+                   : refused[0].substr(from, to - from);
+        ASSERT_TRUE(send(x, attribute + " " + end));
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        EXPECT_TRUE(morvane_analysis_values(x) ==
+                    withAnalysisValue(held, attribute, std::atof(end.c_str())));
+        EXPECT_LE(rebuildSamples(morvane_analysis_values(x)),
+                  WaveletDataContainer::MaxRebuildSamples);
+
+        // The bound's edge, between the end named and the value refused: the last value
+        // (a float, a whole number of bands, a frame rate's double) whose rebuild sums at
+        // most the bound, and the next, which sums more.
+        const bool whole = attribute == "bandsperoctave";
+        const bool asFloat = attribute != "framerate";
+        auto within = [&](double v)
+        {
+            return rebuildSamples(withAnalysisValue(held, attribute, v)) <=
+                   WaveletDataContainer::MaxRebuildSamples;
+        };
+        double in = std::atof(end.c_str());
+        double out = std::atof(e.past);
+        auto next = [&](double v)
+        {
+            if (whole)
+                return v + (out > v ? 1.0 : -1.0);
+            return asFloat ? static_cast<double>(
+                                 std::nextafter(static_cast<float>(v), static_cast<float>(out)))
+                           : std::nextafter(v, out);
+        };
+        for (int i = 0; i < 200 && next(in) != out; ++i)
+        {
+            // Halfway in proportion: the two may lie decades apart.
+            double mid = whole ? std::trunc(in / 2.0 + out / 2.0) : std::sqrt(in) * std::sqrt(out);
+            mid = asFloat ? static_cast<double>(static_cast<float>(mid)) : mid;
+            if (mid == in || mid == out)
+                mid = next(in);
+            (within(mid) ? in : out) = mid;
+        }
+        ASSERT_TRUE(within(in));
+        ASSERT_FALSE(within(out));
+        const std::string inside = box_given_number(in);
+        const std::string outside = box_given_number(out);
+        SCOPED_TRACE(inside + " taken, " + outside + " refused");
+        ASSERT_TRUE(send(x, attribute + " " + outside));
+        const std::vector<std::string> again = console();
+        ASSERT_EQ(again.size(), 1u);
+        numbers.clear();
+        EXPECT_TRUE(reads_as(again[0],
+                             "morvane: error: " + attribute + " " + outside + sums + attribute +
+                                 " takes {n} to {n}" + oneStream,
+                             &numbers))
+            << again[0];
+        EXPECT_GT(numbers.at(0), static_cast<double>(WaveletDataContainer::MaxRebuildSamples));
+        ASSERT_TRUE(send(x, attribute + " " + inside));
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        const AnalysisValues atEdge = morvane_analysis_values(x);
+        EXPECT_TRUE(atEdge == withAnalysisValue(held, attribute, in));
+
+        // The rebuilds at the edge: a mode, and a list of another length.
+        for (const char* m : {"mode magnitude", "list 1 2 3"})
+        {
+            SCOPED_TRACE(m);
+            h->outlets();
+            ASSERT_TRUE(send(x, m));
+            EXPECT_EQ(console(), std::vector<std::string>{});
+        }
+        const auto sent = h->outlets();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1].atoms.size(), morvane_data(x)->getFilterBanks().front().size());
+        EXPECT_EQ(morvane_data(x)->getFilterBanks().size(), 3u);
+        free(x);
+    }
+
+    // The reference page's examples, in full.
+    const struct
+    {
+        std::vector<std::string> before;
+        const char* message;
+        const char* text;
+    } examples[] = {
+        {{"bandsperoctave 12", "delay 7.77e-5"},
+         "omega0 1000001",
+         "morvane: error: omega0 1000001 refused: its rebuild would sum 211668545 samples of its "
+         "wavelets (at most 4194304); omega0 takes 0 to 19740 with the other analysis values, for "
+         "one stream"},
+        {{"optimisation none"},
+         "delay 1000",
+         "morvane: error: delay 1000 refused: its rebuild would sum 25719632 samples of its "
+         "wavelets (at most 4194304); delay takes 0 to 162.2 with the other analysis values, for "
+         "one stream"},
+    };
+    for (const auto& example : examples)
+    {
+        SCOPED_TRACE(example.message);
+        MorvaneSt* x = make();
+        for (const std::string& m : example.before)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        ASSERT_TRUE(send(x, example.message));
+        EXPECT_EQ(console(), std::vector<std::string>{example.text});
+        free(x);
+    }
+
+    // An optimisation whose rebuild would pass the bound: the windows without decimation.
+    MorvaneSt* x = make();
+    ASSERT_TRUE(send(x, "list 1"));
+    ASSERT_TRUE(send(x, "delay 200"));
+    ASSERT_EQ(console(), std::vector<std::string>{});
+    ASSERT_TRUE(send(x, "optimisation none"));
+    const std::vector<std::string> refused = console();
+    ASSERT_EQ(refused.size(), 1u);
+    std::vector<double> numbers;
+    EXPECT_TRUE(reads_as(refused[0],
+                         "morvane: error: optimisation none" + sums +
+                             "optimisation takes standard, agressive" + oneStream,
+                         &numbers))
+        << refused[0];
+    EXPECT_EQ(morvane_data(x)->getOptimisation(), wavelet::Filterbank::STANDARD);
+    EXPECT_EQ(host::atoms_text(attribute_value(x, "optimisation")), "standard");
+    free(x);
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 using testing_memory::addressSpaceInUse;
 
@@ -1051,7 +1269,21 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
     const double delay40 = streamOf({"delay 40"});
     const double delay150 = streamOf({"delay 150"});
     const double delay200 = streamOf({"delay 200"});
+    // A stream of some 6 MB whose kernels, which the streams share, take some 120 MB.
+    const double longKernels = streamOf({"optimisation none", "delay 150"});
+    const double kernels = [this]
+    {
+        MorvaneSt* plan = make({"optimisation none", "delay 150"}, "plan");
+        const AnalysisValues v = morvane_analysis_values(plan);
+        free(plan);
+        std::size_t shared = 0;
+        wavelet::Filterbank::plannedStreamBytes(morvane_plan_prototype(v.rate, v.omega0, v.delay),
+                                                v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
+                                                v.optimisation, &shared);
+        return static_cast<double>(shared);
+    }();
     ASSERT_GT(stream, 50e6);
+    ASSERT_GT(kernels, 10 * longKernels);
     ASSERT_GT(delay40, delay30 * 1.1);
     ASSERT_GT(delay200, delay150 * 1.1);
     struct BoundBack
@@ -1116,6 +1348,13 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
          {"morvane: error: minfreq 0.0002 refused: 3 streams would hold "},
          ", more than the system can give; minfreq takes ", false, {stream}, 3},
         {"a value that fits", {}, 1.5 * stream, {"minfreq 0.0002", "list 1"}, {}, "", true, {}, 1},
+        // The kernels the streams share are counted in the room a value takes: there is room
+        // for the stream, not for its kernels beside it.
+        {"a value whose kernels do not fit", {"optimisation none"}, longKernels + 0.5 * kernels,
+         {"delay 150"}, {"morvane: error: delay 150 refused: 1 stream would hold "},
+         ", more than the system can give; delay takes ", false, {}, 1},
+        {"a value whose kernels fit", {"optimisation none"}, longKernels + 1.5 * kernels,
+         {"delay 150", "list 1"}, {}, "", true, {}, 1},
         // A value measured while the one measured before waits for its rebuild: the
         // first is given up before the second is built, which the memory holds alone.
         {"a value measured after another", {"list 1", "minfreq 0.0002"}, 0.5 * stream,

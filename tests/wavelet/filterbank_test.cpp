@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -867,7 +868,9 @@ TEST(FilterbankBounds, RefusedRebuildKeepsTheLayout)
 
 // The size check answers what building a filterbank of the same attributes
 // would, without building it: nothing, or the same refusal; the bytes a stream
-// would hold are the ones a built filterbank's stream holds.
+// would hold are the ones a built filterbank's stream holds, and the samples of
+// the wavelets it would sum are those its bands' kernels and paddings were summed
+// from (the window, and the run of padding e-folding times on either side).
 TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
 {
     struct Case
@@ -889,6 +892,8 @@ TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
         {1000.0f, 0.5f, 400.0f, 24.0f, 7.0f, 3.0f, Filterbank::STANDARD, ""},
         {200.0f, 0.0001f, 50.0f, 1.0f, 5.0f, 0.2f, Filterbank::AGGRESSIVE, ""},
         {200.0f, 50.0f, 50.0f, 4.0f, 5.0f, 1.5f, Filterbank::STANDARD, ""},
+        // Long paddings beside windows of three taps.
+        {200.0f, 0.1f, 50.0f, 4.0f, 30000.0f, 0.0f, Filterbank::STANDARD, ""},
     };
     for (const Case& c : cases)
     {
@@ -898,19 +903,25 @@ TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
         MorletWavelet prototype(c.rate);
         prototype.setAttribute("omega0", c.omega0);
         prototype.setAttribute("delay", c.delay);
-        EXPECT_EQ(messageOf([&] { Filterbank::checkSizes(prototype, c.minimum, c.maximum,
-                                                         c.perOctave, c.optimisation); }),
+        EXPECT_EQ(messageOf(
+                      [&] {
+                          Filterbank::checkSizes(prototype, c.minimum, c.maximum, c.perOctave,
+                                                 c.optimisation);
+                      }),
                   c.refusal);
         std::size_t planned = 0;
+        std::uint64_t sampled = 0;
         EXPECT_EQ(messageOf(
                       [&]
                       {
                           planned = Filterbank::plannedStreamBytes(prototype, c.minimum, c.maximum,
-                                                                   c.perOctave, c.optimisation);
+                                                                   c.perOctave, c.optimisation,
+                                                                   nullptr, &sampled);
                       }),
                   c.refusal);
         // Built from no band up, so that only the whole can be refused.
         std::size_t held = 0;
+        std::uint64_t summed = 0;
         const std::string built = messageOf(
             [&]
             {
@@ -920,9 +931,19 @@ TEST(FilterbankBounds, SizeCheckAgreesWithBuilding)
                 bank.setAttribute("delay", c.delay);
                 bank.setAttribute("frequency_min", c.minimum);
                 held = bank.streamBytes();
+                for (std::size_t i = 0; i < bank.size(); ++i)
+                {
+                    const Wavelet& band = Probe::band(bank, i);
+                    const auto run = static_cast<std::int32_t>(
+                        static_cast<double>(band.samplerate.value) *
+                        (band.eFoldingTime() * static_cast<double>(band.padding.value)));
+                    summed +=
+                        band.kernel.size() + (run >= 1 ? 2 * static_cast<std::uint64_t>(run) : 0);
+                }
             });
         EXPECT_EQ(built, c.refusal);
         EXPECT_EQ(planned, held);
+        EXPECT_EQ(sampled, summed);
     }
 }
 

@@ -339,6 +339,15 @@ Filterbank::BandPlan Filterbank::planBands(const Wavelet& prototype, float frequ
             refuseSize(1, MAX_HISTORY_SIZE);
         plan.taps[i] = static_cast<std::size_t>(taps);
         totalTaps += taps;
+        // Sampled as Wavelet::init samples it: the window, then (in time) a padding
+        // run on each side.
+        plan.samples += static_cast<std::uint64_t>(taps);
+        if (prototype.mode.value == Wavelet::TEMPORAL)
+        {
+            const auto run = static_cast<std::int32_t>(bandRate * (eFolding * padding));
+            if (run >= 1)
+                plan.samples += 2 * static_cast<std::uint64_t>(run);
+        }
     }
     if (totalTaps > static_cast<double>(MAX_TOTAL_TAPS))
         refuseSize(0, MAX_TOTAL_TAPS);
@@ -353,10 +362,13 @@ void Filterbank::checkSizes(const Wavelet& prototype, float frequencyMin, float 
 
 std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
                                            float frequencyMax, float bandsPerOctave,
-                                           Optimisation optimisation, std::size_t* sharedBytes)
+                                           Optimisation optimisation, std::size_t* sharedBytes,
+                                           std::uint64_t* waveletSamples)
 {
     const BandPlan plan =
         planBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation);
+    if (waveletSamples != nullptr)
+        *waveletSamples = plan.samples;
     std::vector<HistoryShape> histories;
     const std::size_t samples = shapeHistories(plan.factors, plan.taps, optimisation, histories);
     const std::size_t n = plan.scales.size();

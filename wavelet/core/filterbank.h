@@ -128,11 +128,14 @@ public:
     // What streamBytes would give for a filterbank of these attributes, foreseen as
     // checkSizes foresees its sizes: without building it, and throwing as it does.
     // Where asked, also about the bytes of what its copies share (the bands'
-    // kernels chiefly), at most what building it takes.
+    // kernels chiefly), at most what building it takes, and about the samples of
+    // its wavelets that building it sums: each band's window and the padding
+    // runs on either side of it, what the build's time grows with.
     static std::size_t plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
                                           float frequencyMax, float bandsPerOctave,
                                           Optimisation optimisation,
-                                          std::size_t* sharedBytes = nullptr);
+                                          std::size_t* sharedBytes = nullptr,
+                                          std::uint64_t* waveletSamples = nullptr);
 
     std::vector<std::complex<double>> outputs;
     std::vector<double> norms;
@@ -239,6 +242,7 @@ private:
         std::vector<int> factors;
         std::vector<float> rates;
         std::vector<std::size_t> taps;
+        std::uint64_t samples = 0; // of the wavelets, summed by their kernels and paddings
     };
     static BandPlan planBands(const Wavelet& prototype, float frequencyMin, float frequencyMax,
                               float bandsPerOctave, Optimisation optimisation);
