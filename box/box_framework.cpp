@@ -1138,7 +1138,15 @@ void taking_frame(void* box)
 void take_frame(vectorhistorySt* x, FrameChanges* marks)
 {
     x->panel->takeFrame();
-    x->panel->takeFrameChanges(marks, taking_frame, x);
+    if (!x->panel->takeFrameChanges(marks, taking_frame, x))
+        return;
+    // Writes the frame could not take: the whole frame they ask for is handed over now,
+    // not by whichever hold of the data lock comes next (maybe none), and taken.
+    {
+        VectorHistoryDataLock lock(x);
+        hand_over(x);
+    }
+    x->panel->takeFrameChanges(marks);
 }
 
 const TrackSnapshot* frame_copies(vectorhistorySt* x)
@@ -1489,10 +1497,14 @@ void vectorhistory_domainruler(vectorhistorySt* x, symbol*, long argc, atom* arg
 void vectorhistory_clear(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
     vectorhistory_no_values(x, "clear", argc, argv);
-    VectorHistoryDataLock lock(x);
-    x->data->clear();
-    for (long i = 0; i < x->input.size; ++i)
-        x->input.values[i] = 0.0f;
+    {
+        VectorHistoryDataLock lock(x);
+        x->data->clear();
+        for (long i = 0; i < x->input.size; ++i)
+            x->input.values[i] = 0.0f;
+    }
+    // What shows changed: drawn also while the polling is stopped.
+    qelem_set(x->qelemRepaint);
 }
 
 void vectorhistory_clear_tracks(vectorhistorySt* x)
