@@ -1140,8 +1140,10 @@ void take_frame(vectorhistorySt* x, FrameChanges* marks)
     x->panel->takeFrame();
     if (!x->panel->takeFrameChanges(marks, taking_frame, x))
         return;
-    // Writes the frame could not take: the whole frame they ask for is handed over now,
-    // not by whichever hold of the data lock comes next (maybe none), and taken.
+    // Writes the frame could not take (a copy the system gave no memory for): the whole
+    // frame they ask for is handed over now, by this thread in a hold of the data lock,
+    // not by whichever hold comes next (maybe none), and taken. Lists meanwhile wait for
+    // that one copy of the tracks.
     {
         VectorHistoryDataLock lock(x);
         hand_over(x);

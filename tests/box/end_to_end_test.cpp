@@ -447,11 +447,10 @@ TEST(EndToEnd, ListsRightAfterReadfilterReachThePicture)
             folder, std::vector<std::string>{":box a morvane 310 128"} + c.analysis +
                         sweep_lists(200) + std::vector<std::string>{"readfilter one.txt"} +
                         sweep_lists(c.after, 200) +
-                        std::vector<std::string>{":wait 700", ":snapshot waited.png",
-                                                 "forceredraw", ":wait 300", ":snapshot forced.png",
-                                                 ":resize 311 128", ":wait 400",
-                                                 ":resize 310 128", ":wait 400",
-                                                 ":snapshot mended.png"});
+                        std::vector<std::string>{":wait 700", ":snapshot waited.png", "forceredraw",
+                                                 ":wait 300", ":snapshot forced.png",
+                                                 ":resize 311 128", ":wait 400", ":resize 310 128",
+                                                 ":wait 400", ":snapshot mended.png"});
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.lines.size(), static_cast<std::size_t>(2 * (200 + c.after)));
         EXPECT_EQ(outlet_of(r.lines.back()).values.size(), static_cast<std::size_t>(c.bands));
@@ -468,13 +467,13 @@ TEST(EndToEnd, ClearRedrawsAFrozenBox)
     const ScratchFolder folder("end_to_end_clear");
     write_envelope(folder, "one.txt");
     const ScriptRun r = run_script(
-        folder, std::vector<std::string>{":box a morvane 310 128"} + sweep_lists(100) +
-                    std::vector<std::string>{"readfilter one.txt", ":wait 300", ":snapshot drawn.png",
-                                             "displayupdate 0"} +
-                    sweep_lists(20, 100) +
-                    std::vector<std::string>{"clear", ":wait 600", ":snapshot cleared.png",
-                                             ":box b morvane 310 128", ":wait 600",
-                                             ":snapshot new.png"});
+        folder,
+        std::vector<std::string>{":box a morvane 310 128"} + sweep_lists(100) +
+            std::vector<std::string>{"readfilter one.txt", ":wait 300", ":snapshot drawn.png",
+                                     "displayupdate 0"} +
+            sweep_lists(20, 100) +
+            std::vector<std::string>{"clear", ":wait 600", ":snapshot cleared.png",
+                                     ":box b morvane 310 128", ":wait 600", ":snapshot new.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     const Picture fresh = picture(folder, "new.png");
     EXPECT_GT(pixels_apart(picture(folder, "drawn.png"), fresh), 1000) << "nothing was drawn";

@@ -522,7 +522,8 @@ TEST_F(PanelPicture, ClearRedrawsAFrozenBox)
             h->paint(box());
         }
         EXPECT_FALSE(pictureDifference(picture(), frozen).empty()) << "clear drew nothing";
-        EXPECT_TRUE(samePicture(picture(), newBox({}, {}, width, height), "cleared-frozen-" + size));
+        EXPECT_TRUE(
+            samePicture(picture(), newBox({}, {}, width, height), "cleared-frozen-" + size));
         expectAsFromNothing("cleared-frozen-from-nothing-" + size);
     }
 }

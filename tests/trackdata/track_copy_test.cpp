@@ -507,8 +507,7 @@ TEST(TrackCopy, WritesHandedOverShowTheTrackAsAnUpdateWould)
     const VostTrackSt before = handed[0].track;
     const int room = handed[0].room;
     EXPECT_EQ(vostTrackCopy_takeWrites(handed, frame, history->size + 1, 1, history->size,
-                                       history->frontInserts + history->size + 1,
-                                       history->edits),
+                                       history->frontInserts + history->size + 1, history->edits),
               0);
     const std::vector<float> many(static_cast<std::size_t>(handed[1].track.maxSize) + 1, 1.0f);
     EXPECT_EQ(vostTrackCopy_takeWrites(handed + 1, many.data(), static_cast<int>(many.size()), 0,
