@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -491,6 +492,7 @@ TEST_F(PanelPicture, DisplayUpdateZeroFreezesThePicture)
 // the box draws it at once, and shows what a new box shows, at any size.
 TEST_F(PanelPicture, ClearRedrawsAFrozenBox)
 {
+    std::filesystem::create_directories(MORVANE_PICTURE_OUTPUT);
     const std::string envelope = std::string(MORVANE_PICTURE_OUTPUT) + "/clear-envelope.txt";
     std::FILE* f = std::fopen(envelope.c_str(), "w");
     ASSERT_NE(f, nullptr);
