@@ -139,7 +139,7 @@ public:
     // both: the types are kept for objectChanged, the marks (geometry, region) added to
     // `marks`. `midway(context)` runs in the middle, while writes taken are not let go of.
     // True when the frame could not take the writes logged next: the writer's next frame
-    // is then whole (a hold of the data lock hands it over).
+    // is then whole (the next hold of the data lock hands it over).
     virtual bool takeFrameChanges(FrameChanges*, void (*)(void*) = nullptr, void* = nullptr)
     {
         return false;

@@ -367,10 +367,11 @@ TEST_F(Handover, AWholeFrameHandedOverDuringTheTakeShowsAtThatRefresh)
 }
 
 // A frame that cannot take the writes logged next (made so here, until a whole frame comes)
-// asks for a whole frame: the refresh that found them hands one over and shows every list,
-// without waiting for a list to answer (none may come), and every refresh after shows the
-// lists before it, past the log's room.
-TEST_F(Handover, AWholeFrameAskedForIsHandedOverAtThatRefresh)
+// asks for a whole frame: the main loop's next turn hands one over, without waiting for a
+// list to answer (none may come), and the picture then shows every list; every refresh
+// after shows the lists before it, past the log's room. The refresh itself never holds the
+// data lock.
+TEST_F(Handover, AWholeFrameAskedForIsHandedOverByTheNextTurnOfTheMainLoop)
 {
     lists(5);
     settle();
@@ -381,8 +382,10 @@ TEST_F(Handover, AWholeFrameAskedForIsHandedOverAtThatRefresh)
     lists(3);
     refresh();
     EXPECT_GT(panel_handover_test::refused, 0) << "the frame was never given writes to take";
+    EXPECT_EQ(wholes(), panel_handover_test::refusingSince) << "the refresh handed one over";
+    h->idle();
     EXPECT_GT(wholes(), panel_handover_test::refusingSince) << "no whole frame was handed over";
-    EXPECT_TRUE(copiesAreTheTracks()) << "at the refresh that asked";
+    EXPECT_TRUE(copiesAreTheTracks()) << "after the turn of the main loop";
     const unsigned long long before = wholes();
     for (long round = 0; sent < 3 * FrameLog::Entries; ++round)
     {

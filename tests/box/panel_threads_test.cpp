@@ -465,7 +465,8 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
 namespace panel_threads_test
 {
 // Refreshes whose frame refuses the writes logged (one take in seven, as a copy the
-// system gives no memory for): each asks for a whole frame and hands it over itself.
+// system gives no memory for): each asks for a whole frame, which a list or the main
+// loop's next turn hands over.
 int takes = 0;
 int refusals = 0;
 
@@ -479,8 +480,9 @@ bool refuseSome()
 } // namespace panel_threads_test
 
 // While lists run on the other thread, refreshes whose frame cannot take the writes
-// logged hand over a whole frame in a hold of the data lock of their own, and take it; the
-// lists go on, and once they stop a refresh shows every one of them.
+// logged ask for a whole frame, handed over by the next list or by a hold of the data lock
+// of the main loop's next turn; the lists go on, and once they stop a refresh shows every
+// one of them.
 TEST_F(PanelThreads, WholeFramesAskedForWhileListsRun)
 {
     auto* box = reinterpret_cast<object*>(x);
