@@ -464,16 +464,17 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
 
 namespace panel_threads_test
 {
-// Refreshes whose frame refuses the writes logged (one take in seven, as a copy the
+// Refreshes whose frame refuses the writes logged (one refresh in seven, as a copy the
 // system gives no memory for): each asks for a whole frame, which a list or the main
 // loop's next turn hands over.
-int takes = 0;
+bool refuseNext = false;
 int refusals = 0;
 
 bool refuseSome()
 {
-    if (++takes % 7 != 0)
+    if (!refuseNext)
         return false;
+    refuseNext = false;
     ++refusals;
     return true;
 }
@@ -489,7 +490,7 @@ TEST_F(PanelThreads, WholeFramesAskedForWhileListsRun)
     h->paint(box);
     std::atomic<bool> stop{false};
     std::atomic<long> lists{0};
-    panel_threads_test::takes = panel_threads_test::refusals = 0;
+    panel_threads_test::refusals = 0;
     spectrum_writes_refused = panel_threads_test::refuseSome;
     std::thread road(
         [&]
@@ -501,21 +502,30 @@ TEST_F(PanelThreads, WholeFramesAskedForWhileListsRun)
                     atom_setfloat(list + i, std::sin(0.07 * static_cast<double>(n) * (i + 1)));
                 morvane_listMethod(x, nullptr, 3, list);
                 lists.fetch_add(1);
+                // Lists at a source's rate: a mutex lets a thread that never pauses
+                // take it again before the main loop's hold gets it.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         });
     morvane::testing::Deadline deadline;
     for (int frame = 0; (frame < 200 || panel_threads_test::refusals < 5) && !deadline.passed();
          ++frame)
     {
+        panel_threads_test::refuseNext = frame % 7 == 3;
         vectorhistory_set_dirty(&x->vh);
         vectorhistory_refresh(&x->vh);
         h->paint(box);
         h->idle();
+        // Taken as the host's main loop takes them: the record never overflows.
+        h->outlets();
     }
     stop.store(true);
     road.join();
     spectrum_writes_refused = nullptr;
-    EXPECT_FALSE(deadline.passed()) << "the lists or the refreshes stopped";
+    panel_threads_test::refuseNext = false;
+    EXPECT_FALSE(deadline.passed()) << "the lists or the refreshes stopped: " << lists.load()
+                                    << " lists, " << panel_threads_test::refusals
+                                    << " refused";
     EXPECT_GE(panel_threads_test::refusals, 5);
     EXPECT_GT(lists.load(), 0);
     h->outlets();
