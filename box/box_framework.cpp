@@ -147,6 +147,17 @@ void vectorhistory_repaint(vectorhistorySt* x)
     jbox_redraw(&x->box);
 }
 
+// A hold of the data lock hands over the whole frame a refresh asked for (its release
+// makes it whole); the picture then shows it.
+void vectorhistory_whole_frame(vectorhistorySt* x)
+{
+    {
+        VectorHistoryDataLock lock(x);
+    }
+    mark(x);
+    qelem_set(x->qelemRepaint);
+}
+
 void vectorhistory_repaint_after_mouse(vectorhistorySt* x)
 {
     clock_unset(x->pollingClock);
@@ -912,6 +923,7 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->qelemRefresh = qelem_new(x, as_method(vectorhistory_refresh));
     x->qelemRegionRefresh = qelem_new(x, as_method(filtering_refresh_region_scrollbar));
     x->qelemReinit = qelem_new(x, as_method(vectorhistory_reinit_editors_fun));
+    x->qelemWholeFrame = qelem_new(x, as_method(vectorhistory_whole_frame));
 
     vostContainer_addListener(x->data->getVostContainer(), x, vectorhistory_container_callback);
     vectorhistory_reinit_editors_fun(x);
@@ -978,11 +990,12 @@ void vectorhistory_delete(vectorhistorySt* x)
         // outlets: all of it goes once that list is through.
         VectorHistoryDataLock lock(x);
         for (queue_element* q : {x->qelemMouseRepaint, x->qelemRepaint, x->qelemRefresh,
-                                 x->qelemRegionRefresh, x->qelemReinit})
+                                 x->qelemRegionRefresh, x->qelemReinit, x->qelemWholeFrame})
             if (q != nullptr)
                 qelem_unset(q);
         for (queue_element** q : {&x->qelemMouseRepaint, &x->qelemRepaint, &x->qelemRefresh,
-                                  &x->qelemRegionRefresh, &x->qelemReinit})
+                                  &x->qelemRegionRefresh, &x->qelemReinit,
+                                  &x->qelemWholeFrame})
         {
             if (*q != nullptr)
                 qelem_free(*q);
@@ -1144,7 +1157,11 @@ void taking_frame(void* box)
 void take_frame(vectorhistorySt* x, FrameChanges* marks)
 {
     x->panel->takeFrame();
-    x->panel->takeFrameChanges(marks, taking_frame, x);
+    // Writes the frame could not take (a copy the system gave no memory for) ask for a
+    // whole frame: the main loop's next turn hands it over, whether or not a list comes,
+    // and the paint itself never waits for the data lock.
+    if (x->panel->takeFrameChanges(marks, taking_frame, x) && x->qelemWholeFrame != nullptr)
+        qelem_set(x->qelemWholeFrame);
 }
 
 const TrackSnapshot* frame_copies(vectorhistorySt* x)
@@ -1496,10 +1513,14 @@ void vectorhistory_domainruler(vectorhistorySt* x, symbol*, long argc, atom* arg
 void vectorhistory_clear(vectorhistorySt* x, symbol*, long argc, atom* argv)
 {
     vectorhistory_no_values(x, "clear", argc, argv);
-    VectorHistoryDataLock lock(x);
-    x->data->clear();
-    for (long i = 0; i < x->input.size; ++i)
-        x->input.values[i] = 0.0f;
+    {
+        VectorHistoryDataLock lock(x);
+        x->data->clear();
+        for (long i = 0; i < x->input.size; ++i)
+            x->input.values[i] = 0.0f;
+    }
+    // What shows changed: drawn also while the polling is stopped.
+    qelem_set(x->qelemRepaint);
 }
 
 void vectorhistory_clear_tracks(vectorhistorySt* x)

@@ -90,6 +90,9 @@ struct vectorhistorySt
     queue_element* qelemRepaint;
     queue_element* qelemRefresh;
     queue_element* qelemReinit;
+    // A refresh's ask for a whole frame, answered by a hold of the data lock of its own,
+    // never inside the paint.
+    queue_element* qelemWholeFrame;
     jsurface* surface;
     void* image;
     critical_region* imagelock;

@@ -41,7 +41,8 @@
 //
 // In the panel (SpectrumGUI): `wholeAsks` counts the reader's asks for a whole frame
 // (store release; the writer loads it acquire) and `wholeAnswered` the asks the
-// writer's last whole frame answered (the writer's own); `relisted` counts the main
+// writer's last whole frame answered (the writer's own); the next hold of the data lock
+// answers an ask, a list's or the one the asking refresh queues; `relisted` counts the main
 // thread's changes of the tracks a frame must list, which the writer compares (load
 // acquire) with the count it last listed: the views' held tracks, changed under the
 // data lock, and the region strip's track (`regionTrack`, stored release before

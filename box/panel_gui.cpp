@@ -1653,8 +1653,12 @@ void SpectrumGUI::absorb(FrameChanges& changes)
     changes.clear();
 }
 
+bool (*spectrum_writes_refused)() = nullptr;
+
 bool SpectrumGUI::applyWrites(Frame& frame, const LoggedWrites& logged)
 {
+    if (spectrum_writes_refused != nullptr && spectrum_writes_refused())
+        return false;
     const FrameLog& log = frames.log();
     for (int k = 0; k < logged.count; ++k)
     {
@@ -1662,65 +1666,78 @@ bool SpectrumGUI::applyWrites(Frame& frame, const LoggedWrites& logged)
         VostTrackCopySt* copy = frame.copies.followed(w.track, w.front != 0);
         if (copy == nullptr)
             return false;
-        const float* values = log.valuesAt(w.values);
-        if (vostTrackCopy_takeWrites(copy, values, w.count, w.front, w.size, w.frontInserts,
-                                     w.edits) != 0)
-            continue;
         // Out of free slots in front: the frame read is this thread's to move.
-        vostTrackCopy_makeRoom(copy);
-        if (vostTrackCopy_takeWrites(copy, values, w.count, w.front, w.size, w.frontInserts,
-                                     w.edits) == 0)
+        if (w.front != 0 && w.count > copy->room)
+            vostTrackCopy_makeRoom(copy);
+        if (vostTrackCopy_takeWrites(copy, log.valuesAt(w.values), w.count, w.front, w.size,
+                                     w.frontInserts, w.edits) == 0)
             return false;
     }
     return true;
 }
 
-void SpectrumGUI::takeFrameChanges(FrameChanges* marks, void (*midway)(void*), void* context)
+bool SpectrumGUI::takeFrameChanges(FrameChanges* marks, void (*midway)(void*), void* context)
 {
     Frame* frame = &frames.read();
     absorb(frame->changes);
     FrameLog& log = frames.log();
-    // Writes let go of since the last take: the newest whole frame holds them.
-    if (log.beginTaking() && frames.take())
+    log.beginTaking();
+    // A whole frame handed over since the frame was taken holds every write before it,
+    // also those let go of since the last take.
+    if (frames.take())
     {
         frame = &frames.read();
         absorb(frame->changes);
     }
     bool paused = false;
-    while (const LoggedWrites* logged = log.oldest())
+    bool asked = false;
+    // Twice at most: a whole frame handed over while the first pass took the writes is
+    // taken then, with the writes logged after it.
+    for (int pass = 0; pass < 2 && !asked; ++pass)
     {
-        if (logged->order > frame->order + 1)
+        while (const LoggedWrites* logged = log.oldest())
         {
-            // A whole frame was handed over between: it is the spare, newer.
-            if (!frames.take())
-                break;
-            frame = &frames.read();
-            absorb(frame->changes);
-            continue;
-        }
-        if (logged->order == frame->order + 1)
-        {
-            if (!applyWrites(*frame, *logged))
+            if (logged->order > frame->order + 1)
             {
-                // A frame these writes do not fit: the next hand-over is a whole frame.
-                wholeAsks.store(wholeAsks.load(std::memory_order_relaxed) + 1,
-                                std::memory_order_release);
-                break;
+                // A whole frame was handed over between: it is the spare, newer.
+                if (!frames.take())
+                    break;
+                frame = &frames.read();
+                absorb(frame->changes);
+                continue;
             }
-            frame->order = logged->order;
+            if (logged->order == frame->order + 1)
+            {
+                if (!applyWrites(*frame, *logged))
+                {
+                    // A frame these writes do not fit: the next hand-over is a whole frame.
+                    wholeAsks.store(wholeAsks.load(std::memory_order_relaxed) + 1,
+                                    std::memory_order_release);
+                    asked = true;
+                    break;
+                }
+                frame->order = logged->order;
+            }
+            FrameChanges told = logged->told;
+            absorb(told);
+            // Midway: the writes taken are not let go of yet.
+            if (!paused && midway != nullptr)
+            {
+                paused = true;
+                midway(context);
+            }
+            log.pop();
         }
-        FrameChanges told = logged->told;
-        absorb(told);
-        // Midway: the writes taken are not let go of yet.
         if (!paused && midway != nullptr)
         {
             paused = true;
             midway(context);
         }
-        log.pop();
+        if (asked || !frames.take())
+            break;
+        frame = &frames.read();
+        absorb(frame->changes);
     }
-    if (!paused && midway != nullptr)
-        midway(context);
     log.endTaking();
     if (marks != nullptr)
     {
@@ -1729,6 +1746,7 @@ void SpectrumGUI::takeFrameChanges(FrameChanges* marks, void (*midway)(void*), v
         keptMarks.geometry = keptMarks.region = false;
     }
     followRegionTrack();
+    return asked;
 }
 
 void SpectrumGUI::prepareFrame()

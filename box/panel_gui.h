@@ -16,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+// Tests only, null in the box: where set and answering true, the frame read takes none of
+// the logged writes it is given, as a frame whose copies cannot take them.
+extern bool (*spectrum_writes_refused)();
+
 class WaveletGuiListener;
 struct MorvaneSt;
 
@@ -172,7 +176,7 @@ public:
     void trackNameChanged(int track) override;
     void publishFrame(const FrameChanges& changes) override;
     bool takeFrame() override;
-    void takeFrameChanges(FrameChanges* marks, void (*midway)(void*) = nullptr,
+    bool takeFrameChanges(FrameChanges* marks, void (*midway)(void*) = nullptr,
                           void* context = nullptr) override;
     void takeTrackChanges() override;
     bool objectChanged() override;

@@ -138,7 +138,12 @@ public:
     // The writes logged since the frame taken, taken into its copies, and the changes of
     // both: the types are kept for objectChanged, the marks (geometry, region) added to
     // `marks`. `midway(context)` runs in the middle, while writes taken are not let go of.
-    virtual void takeFrameChanges(FrameChanges*, void (*)(void*) = nullptr, void* = nullptr) {}
+    // True when the frame could not take the writes logged next: the writer's next frame
+    // is then whole (the next hold of the data lock hands it over).
+    virtual bool takeFrameChanges(FrameChanges*, void (*)(void*) = nullptr, void* = nullptr)
+    {
+        return false;
+    }
     // The change records the listener holds (getTrackChangeType), taken and cleared: the
     // panel made without a box (a box tells its changes with its frames).
     virtual void takeTrackChanges() {}

@@ -1,4 +1,5 @@
 // morvane-host without arguments: the built-in job on the built bundle.
+#include "host/program/default_job.h"
 #include "testing/paths/TestPaths.h"
 #include "tests/box/host_program.h"
 
@@ -7,10 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -157,6 +161,81 @@ TEST(DefaultJob, SendsTwelveHundredPairsOfFilteredValueAndSpectrum)
     EXPECT_TRUE(litAtTheLeft(top, top + 8)) << "6 s";
     EXPECT_TRUE(litAtTheLeft(bottom - 7, bottom + 1)) << "0 s";
     EXPECT_FALSE(litAtTheLeft(middle - 4, middle + 4)) << "3 s";
+}
+
+// The job's picture is taken after the refresh that follows its last list: it is the
+// picture of the job's last state, byte for byte the one a script of the same lists and
+// gestures snapshots after a wait, and runs side by side, each paced by a loaded machine,
+// print the same lines and write the same picture.
+TEST(DefaultJob, RepeatedRunsWriteThePictureOfTheLastState)
+{
+    constexpr int Runs = 3;
+    const ScratchFolder scripted("default_job_script");
+    {
+        // The job as a script: its box, its lists, the envelope drawn before list 600.
+        std::FILE* f = std::fopen(scripted.file("job.txt").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(":box a morvane 640 360 @historysize 1200\n", f);
+        for (long i = 0; i < 1200; ++i)
+        {
+            if (i == 600)
+                for (const auto& [x, y] : {std::pair{120, 170}, std::pair{260, 80},
+                                           std::pair{400, 150}, std::pair{560, 100}})
+                    std::fprintf(f, ":mousedown %d %d 17\n:mousedrag %d %d 17\n:mouseup %d %d 17\n",
+                                 x, y, x + 2, y, x + 2, y);
+            std::fputs("list", f);
+            for (int c = 0; c < 8; ++c)
+                std::fprintf(f, " %.9g", static_cast<double>(host::default_job_sample(c, i)));
+            std::fputs("\n", f);
+        }
+        std::fputs(":wait 500\n:snapshot script.png\n", f);
+        std::fclose(f);
+    }
+    std::vector<std::unique_ptr<ScratchFolder>> folders;
+    std::vector<ProgramResult> results(Runs + 1);
+    for (int i = 0; i < Runs; ++i)
+        folders.push_back(std::make_unique<ScratchFolder>("default_job_again"));
+    std::vector<std::thread> runs;
+    for (int i = 0; i < Runs; ++i)
+        runs.emplace_back(
+            [&, i]
+            {
+                const ScratchFolder& folder = *folders[static_cast<std::size_t>(i)];
+                results[static_cast<std::size_t>(i)] =
+                    run_program(HOST_PROGRAM, {}, folder.file("err.txt"), folder.path());
+            });
+    runs.emplace_back(
+        [&]
+        {
+            results[Runs] = run_program(HOST_PROGRAM, {MORVANE_BUNDLE, "job.txt"},
+                                        scripted.file("err.txt"), scripted.path());
+        });
+    for (std::thread& t : runs)
+        t.join();
+    ASSERT_EQ(results[Runs].status, 0) << slurp(scripted.file("err.txt"));
+    const std::string script = slurp(scripted.file("script.png"));
+    ASSERT_FALSE(script.empty()) << "the script wrote no picture";
+    std::set<std::string> outputs;
+    for (int i = 0; i < Runs; ++i)
+    {
+        const ScratchFolder& folder = *folders[static_cast<std::size_t>(i)];
+        const ProgramResult& r = results[static_cast<std::size_t>(i)];
+        ASSERT_EQ(r.status, 0) << slurp(folder.file("err.txt"));
+        EXPECT_TRUE(slurp(folder.file("morvane-main.png")) == script)
+            << "run " << i << " wrote another picture than the script's";
+        outputs.insert(r.out);
+    }
+    EXPECT_EQ(outputs.size(), 1u) << Runs << " runs printed " << outputs.size() << " outputs";
+    // The script's lists are the job's: so are the spectra.
+    std::vector<std::string> spectra;
+    for (const std::string& line : lines_of(results[Runs].out))
+        if (line.rfind("a 0 ", 0) == 0)
+            spectra.push_back(line);
+    std::vector<std::string> jobSpectra;
+    for (const std::string& line : lines_of(results[0].out))
+        if (line.rfind("a 0 ", 0) == 0)
+            jobSpectra.push_back(line);
+    EXPECT_EQ(spectra, jobSpectra);
 }
 
 TEST(DefaultJob, MissingBundleIsAClearError)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -392,6 +393,91 @@ TEST(EndToEnd, SmallBoxesShowTheirNameAndResizesRedraw)
         EXPECT_TRUE(grey(resized.at(x, y))) << x << "," << y;
     // The toolbar's texts at the new bottom.
     EXPECT_GT(marks_in(resized, 2, 300 - 13, 130, 299), 20);
+}
+
+// Pixels where two pictures differ; every one when their sizes do.
+long pixels_apart(const Picture& a, const Picture& b)
+{
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
+        return static_cast<long>(std::max(a.rgba.size(), b.rgba.size()) / 4);
+    long apart = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        apart += a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] ||
+                 a.rgba[i + 2] != b.rgba[i + 2] || a.rgba[i + 3] != b.rgba[i + 3];
+    return apart;
+}
+
+// An envelope file of three points, as the page shows one, in the working folder.
+void write_envelope(const ScratchFolder& folder, const std::string& name)
+{
+    std::FILE* f = std::fopen(folder.file(name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0. 1. 7.92712 1. 0.1 1.\n"
+               "0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584\n"
+               "0.109444 0.306569 156.238 0.306569 62.6489 0.306569\n",
+               f);
+    std::fclose(f);
+}
+
+// In real time, lists sent right after `readfilter` (the main loop turning between the
+// lines, no refresh between the read and the lists) reach the picture by the next
+// refresh, whatever the number of bands: after a wait, after `forceredraw`, as after a
+// resize that draws every view again.
+TEST(EndToEnd, ListsRightAfterReadfilterReachThePicture)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> analysis;
+        int bands;
+        int after;
+    };
+    const Case cases[] = {
+        {"64 bands", {"bandsperoctave 8", "minfreq 0.19"}, 64, 1},
+        {"65 bands", {"bandsperoctave 8", "minfreq 0.18"}, 65, 1},
+        {"72 bands", {"bandsperoctave 8"}, 72, 1},
+        {"72 bands, 50 lists after", {"bandsperoctave 8"}, 72, 50},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ScratchFolder folder("end_to_end_readfilter");
+        write_envelope(folder, "one.txt");
+        const ScriptRun r = run_script(
+            folder, std::vector<std::string>{":box a morvane 310 128"} + c.analysis +
+                        sweep_lists(200) + std::vector<std::string>{"readfilter one.txt"} +
+                        sweep_lists(c.after, 200) +
+                        std::vector<std::string>{":wait 700", ":snapshot waited.png", "forceredraw",
+                                                 ":wait 300", ":snapshot forced.png",
+                                                 ":resize 311 128", ":wait 400", ":resize 310 128",
+                                                 ":wait 400", ":snapshot mended.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.lines.size(), static_cast<std::size_t>(2 * (200 + c.after)));
+        EXPECT_EQ(outlet_of(r.lines.back()).values.size(), static_cast<std::size_t>(c.bands));
+        const Picture mended = picture(folder, "mended.png");
+        EXPECT_EQ(pixels_apart(picture(folder, "waited.png"), mended), 0) << "after the wait";
+        EXPECT_EQ(pixels_apart(picture(folder, "forced.png"), mended), 0) << "after forceredraw";
+    }
+}
+
+// In real time, `clear` redraws a box whose polling is stopped (`displayupdate 0`): its
+// spectrum, history and envelope go, and it shows what a new box shows.
+TEST(EndToEnd, ClearRedrawsAFrozenBox)
+{
+    const ScratchFolder folder("end_to_end_clear");
+    write_envelope(folder, "one.txt");
+    const ScriptRun r = run_script(
+        folder,
+        std::vector<std::string>{":box a morvane 310 128"} + sweep_lists(100) +
+            std::vector<std::string>{"readfilter one.txt", ":wait 300", ":snapshot drawn.png",
+                                     "displayupdate 0"} +
+            sweep_lists(20, 100) +
+            std::vector<std::string>{"clear", ":wait 600", ":snapshot cleared.png",
+                                     ":box b morvane 310 128", ":wait 600", ":snapshot new.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture fresh = picture(folder, "new.png");
+    EXPECT_GT(pixels_apart(picture(folder, "drawn.png"), fresh), 1000) << "nothing was drawn";
+    EXPECT_EQ(pixels_apart(picture(folder, "cleared.png"), fresh), 0);
 }
 
 // patching_rect as a script line: sides outside the limits of :box and :resize are bad

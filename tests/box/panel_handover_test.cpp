@@ -1,9 +1,13 @@
 // The hand-over of the lists' writes to the panel on its rare roads: more lists than the
 // log holds behind a painter held in its take, writes logged right after a whole frame,
-// the log's wrap, and how few whole frames a steady run hands over.
+// the log's wrap, how few whole frames a steady run hands over, a whole frame handed over
+// during a take, a frame that cannot take the writes logged, and lists right after
+// `readfilter`.
+#include "tests/box/host_program.h"
 #include "tests/box/panel_picture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -12,12 +16,15 @@ namespace boxtest
 namespace
 {
 
-// Where set, what the painting thread's take lets in, in the middle of it.
+// Where set, what the painting thread's take lets in, in the middle of it; with
+// `inRefreshOnly`, of a refresh's take only (a refresh clears the box's mark before it
+// takes), not of a gesture's read or learning of the frame.
 std::function<void()> inTake;
+bool inRefreshOnly = false;
 
-void runInTake(vectorhistorySt*)
+void runInTake(vectorhistorySt* box)
 {
-    if (inTake)
+    if (inTake && (!inRefreshOnly || (box->inFrame != 0 && box->dirty.load() == 0)))
     {
         // Once: the lists it sends may mark the box for another refresh.
         std::function<void()> once = std::move(inTake);
@@ -37,7 +44,9 @@ protected:
     void TearDown() override
     {
         vectorhistory_taking_frame = nullptr;
+        spectrum_writes_refused = nullptr;
         inTake = nullptr;
+        inRefreshOnly = false;
         PanelPicture::TearDown();
     }
 
@@ -65,6 +74,15 @@ protected:
     }
 
     unsigned long long wholes() const { return gui->getWholeFrames(); }
+
+    // What a file read or a rebuild leaves for the hand-over: the tracks rewritten (the
+    // envelope's with time tags) in one hold of the data lock, which hands over a whole
+    // frame and sets no queue element.
+    void tracksRewritten()
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        morvane_data(x)->clear();
+    }
 
     // The frame the panel paints from holds the tracks, value for value.
     ::testing::AssertionResult copiesAreTheTracks()
@@ -252,6 +270,193 @@ TEST_F(Handover, ListsWithNoRefreshHandOverFewWholeFrames)
     vectorhistory_set_dirty(&x->vh);
     refresh();
     EXPECT_TRUE(copiesAreTheTracks());
+}
+
+namespace panel_handover_test
+{
+// The panel whose frame refuses the writes logged, as one whose copies cannot take them,
+// until a whole frame is handed over; then no more.
+const SpectrumGUI* refusing = nullptr;
+unsigned long long refusingSince = 0;
+int refused = 0;
+
+bool refuseWrites()
+{
+    if (refusing == nullptr || refusing->getWholeFrames() != refusingSince)
+        return false;
+    ++refused;
+    return true;
+}
+
+// An envelope file of three points, as the page shows one.
+std::string envelopeFile(const ScratchFolder& folder)
+{
+    const std::string path = folder.file("one.txt");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr)
+        return path;
+    std::fputs("0. 1. 7.92712 1. 0.1 1.\n"
+               "0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584\n"
+               "0.109444 0.306569 156.238 0.306569 62.6489 0.306569\n",
+               f);
+    std::fclose(f);
+    return path;
+}
+} // namespace panel_handover_test
+
+// A whole frame handed over while a refresh takes the changes of its frame (after the take
+// of the frame) shows at that refresh, not the next: with writes logged before it, one of
+// which the painter is taking, or none. With `displayupdate 0` the refresh is a mouse
+// use's, and no other comes until the next one.
+TEST_F(Handover, AWholeFrameHandedOverDuringTheTakeShowsAtThatRefresh)
+{
+    for (const bool frozen : {false, true})
+        for (const bool logged : {false, true})
+        {
+            SCOPED_TRACE(std::string(frozen ? "displayupdate 0" : "polling") +
+                         (logged ? ", writes logged before" : ", none logged"));
+            remake({});
+            sent = 0;
+            lists(20);
+            settle();
+            if (frozen)
+            {
+                ASSERT_TRUE(send(x, "displayupdate 0"));
+                settle();
+            }
+            if (logged)
+                lists(3);
+            const unsigned long long before = wholes();
+            inTake = [this] { tracksRewritten(); };
+            inRefreshOnly = true;
+            // Marked: the press learns the frame before its refresh, which clears the mark.
+            vectorhistory_set_dirty(&x->vh);
+            // A press alone: with its release, a click is two mouse uses.
+            const auto pressed = at(gui->getHistoryContainer(), 20, 20);
+            if (frozen)
+            {
+                host::mouse(box(), "mousedown", pressed.x, pressed.y, 16);
+                h->idle();
+            }
+            else
+                refresh();
+            ASSERT_EQ(inTake, nullptr) << "the painter never took a frame";
+            inRefreshOnly = false;
+            ASSERT_GT(wholes(), before) << "no whole frame was handed over";
+            EXPECT_EQ(track(1)->size, 0);
+            EXPECT_TRUE(copiesAreTheTracks());
+            const juce::Image shown = picture();
+            if (frozen)
+            {
+                host::mouse(box(), "mouseup", pressed.x, pressed.y, 16);
+                h->idle();
+            }
+            // As a new box given the same.
+            MorvaneSt* twin = make({}, "twin");
+            ASSERT_NE(twin, nullptr);
+            for (long n = 0; n < sent; ++n)
+                list(twin, n);
+            {
+                VectorHistoryDataLock lock(&twin->vh);
+                morvane_data(twin)->clear();
+            }
+            settle(twin);
+            EXPECT_TRUE(samePicture(shown, picture(twin), "whole-in-take"));
+            free(twin);
+        }
+}
+
+// A frame that cannot take the writes logged next (made so here, until a whole frame comes)
+// asks for a whole frame: the main loop's next turn hands one over, without waiting for a
+// list to answer (none may come), and the picture then shows every list; every refresh
+// after shows the lists before it, past the log's room. The refresh itself never holds the
+// data lock.
+TEST_F(Handover, AWholeFrameAskedForIsHandedOverByTheNextTurnOfTheMainLoop)
+{
+    lists(5);
+    settle();
+    spectrum_writes_refused = panel_handover_test::refuseWrites;
+    panel_handover_test::refusing = gui;
+    panel_handover_test::refusingSince = wholes();
+    panel_handover_test::refused = 0;
+    lists(3);
+    refresh();
+    EXPECT_GT(panel_handover_test::refused, 0) << "the frame was never given writes to take";
+    EXPECT_EQ(wholes(), panel_handover_test::refusingSince) << "the refresh handed one over";
+    h->idle();
+    EXPECT_GT(wholes(), panel_handover_test::refusingSince) << "no whole frame was handed over";
+    EXPECT_TRUE(copiesAreTheTracks()) << "after the turn of the main loop";
+    const unsigned long long before = wholes();
+    for (long round = 0; sent < 3 * FrameLog::Entries; ++round)
+    {
+        lists(1 + round % 37);
+        refresh();
+        ASSERT_TRUE(copiesAreTheTracks()) << "after " << sent << " lists";
+    }
+    EXPECT_LE(wholes() - before, static_cast<unsigned long long>(sent / 200))
+        << "the lists after it were not logged";
+    spectrum_writes_refused = nullptr;
+    panel_handover_test::refusing = nullptr;
+    expectAsATwin({}, "asked-for-whole");
+}
+
+// Lists right after `readfilter`, whose envelope's weights (half as many as the bands)
+// are written whole in a hold of their own: the next refresh shows them, with or without
+// a list after them, at 64 bands and past, where the weights outnumber the free slots in
+// front of the frame's copy of their track.
+TEST_F(Handover, ListsRightAfterReadfilterShowAtAnyNumberOfBands)
+{
+    const ScratchFolder folder("handover_readfilter");
+    const std::string read = "readfilter " + panel_handover_test::envelopeFile(folder);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> attributes;
+        int bands;
+    };
+    const Case cases[] = {
+        {"64 bands", {"bandsperoctave 8", "minfreq 0.19"}, 64},
+        {"65 bands", {"bandsperoctave 8", "minfreq 0.18"}, 65},
+        {"66 bands", {"bandsperoctave 8", "minfreq 0.16"}, 66},
+        {"72 bands", {"bandsperoctave 8"}, 72},
+        {"143 bands", {"bandsperoctave 16"}, 143},
+    };
+    for (const Case& c : cases)
+        for (const long after : {1L, 50L})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(after) + " lists after");
+            remake(c.attributes);
+            sent = 0;
+            // 200 lists in 200 ms: the main loop turns, the polling refreshes.
+            for (long i = 0; i < 200; ++i)
+            {
+                list(x, sent++);
+                if (i % 10 == 9)
+                    h->advance(10.0);
+            }
+            ASSERT_EQ(track(0)->size, c.bands);
+            ASSERT_TRUE(send(x, read));
+            ASSERT_EQ(track(3)->size, c.bands / 2) << "the envelope gave no weights";
+            lists(after);
+            refresh();
+            EXPECT_TRUE(copiesAreTheTracks());
+            settle(700.0);
+            ASSERT_TRUE(send(x, "forceredraw"));
+            h->idle();
+            // As a new box given the same, the main loop turning between the read and the
+            // lists after it.
+            MorvaneSt* twin = make(c.attributes, "twin");
+            ASSERT_NE(twin, nullptr);
+            for (long n = 0; n < sent - after; ++n)
+                list(twin, n);
+            ASSERT_TRUE(send(twin, read));
+            settle(twin);
+            for (long n = sent - after; n < sent; ++n)
+                list(twin, n);
+            settle(twin);
+            EXPECT_TRUE(samePicture(picture(), picture(twin), "after-readfilter"));
+            free(twin);
+        }
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 #include "testing/editors/FakeContainer.h"
 #include "testing/editors/FakeMarkersRecords.h"
 #include "testing/editors/RecordingListener.h"
+#include "testing/paths/TestPaths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -483,6 +486,48 @@ TEST_F(PanelPicture, DisplayUpdateZeroFreezesThePicture)
     settle(130.0);
     EXPECT_FALSE(pictureDifference(picture(), afterMessage).empty()) << "the polling drew no list";
     expectAsFromNothing("refreshing-again");
+}
+
+// `clear` empties the spectrum, the history and the envelope: with `displayupdate 0` too
+// the box draws it at once, and shows what a new box shows, at any size.
+TEST_F(PanelPicture, ClearRedrawsAFrozenBox)
+{
+    std::filesystem::create_directories(MORVANE_PICTURE_OUTPUT);
+    const std::string envelope = std::string(MORVANE_PICTURE_OUTPUT) + "/clear-envelope.txt";
+    std::FILE* f = std::fopen(envelope.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0. 1. 7.92712 1. 0.1 1.\n"
+               "0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584\n"
+               "0.109444 0.306569 156.238 0.306569 62.6489 0.306569\n",
+               f);
+    std::fclose(f);
+    for (const auto& [width, height] :
+         {std::pair{160, 90}, std::pair{120, 400}, std::pair{1280, 800}, std::pair{310, 128}})
+    {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        remake({}, width, height);
+        long n = 0;
+        for (; n < 40; ++n)
+            sendList(x, n, 3);
+        ASSERT_TRUE(send(x, "readfilter " + envelope));
+        settle();
+        ASSERT_TRUE(send(x, "displayupdate 0"));
+        for (; n < 60; ++n)
+            sendList(x, n, 3);
+        settle();
+        const juce::Image frozen = picture();
+        ASSERT_TRUE(send(x, "clear"));
+        for (int i = 0; i < 4; ++i)
+        {
+            h->advance(600.0);
+            h->paint(box());
+        }
+        EXPECT_FALSE(pictureDifference(picture(), frozen).empty()) << "clear drew nothing";
+        EXPECT_TRUE(
+            samePicture(picture(), newBox({}, {}, width, height), "cleared-frozen-" + size));
+        expectAsFromNothing("cleared-frozen-from-nothing-" + size);
+    }
 }
 
 } // namespace boxtest

@@ -462,6 +462,89 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
     free(twin);
 }
 
+namespace panel_threads_test
+{
+// Refreshes whose frame refuses the writes logged (one refresh in seven, as a copy the
+// system gives no memory for): each asks for a whole frame, which a list or the main
+// loop's next turn hands over.
+bool refuseNext = false;
+int refusals = 0;
+
+bool refuseSome()
+{
+    if (!refuseNext)
+        return false;
+    refuseNext = false;
+    ++refusals;
+    return true;
+}
+} // namespace panel_threads_test
+
+// While lists run on the other thread, refreshes whose frame cannot take the writes
+// logged ask for a whole frame, handed over by the next list or by a hold of the data lock
+// of the main loop's next turn; the lists go on, and once they stop a refresh shows every
+// one of them.
+TEST_F(PanelThreads, WholeFramesAskedForWhileListsRun)
+{
+    auto* box = reinterpret_cast<object*>(x);
+    h->paint(box);
+    std::atomic<bool> stop{false};
+    std::atomic<long> lists{0};
+    panel_threads_test::refusals = 0;
+    spectrum_writes_refused = panel_threads_test::refuseSome;
+    std::thread road(
+        [&]
+        {
+            atom list[3];
+            for (long n = 0; !stop.load(); ++n)
+            {
+                for (int i = 0; i < 3; ++i)
+                    atom_setfloat(list + i, std::sin(0.07 * static_cast<double>(n) * (i + 1)));
+                morvane_listMethod(x, nullptr, 3, list);
+                lists.fetch_add(1);
+                // Lists at a source's rate: a mutex lets a thread that never pauses
+                // take it again before the main loop's hold gets it.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+    morvane::testing::Deadline deadline;
+    for (int frame = 0; (frame < 200 || panel_threads_test::refusals < 5) && !deadline.passed();
+         ++frame)
+    {
+        panel_threads_test::refuseNext = frame % 7 == 3;
+        vectorhistory_set_dirty(&x->vh);
+        vectorhistory_refresh(&x->vh);
+        h->paint(box);
+        h->idle();
+        // Taken as the host's main loop takes them: the record never overflows.
+        h->outlets();
+    }
+    stop.store(true);
+    road.join();
+    spectrum_writes_refused = nullptr;
+    panel_threads_test::refuseNext = false;
+    EXPECT_FALSE(deadline.passed()) << "the lists or the refreshes stopped: " << lists.load()
+                                    << " lists, " << panel_threads_test::refusals
+                                    << " refused";
+    EXPECT_GE(panel_threads_test::refusals, 5);
+    EXPECT_GT(lists.load(), 0);
+    h->outlets();
+    vectorhistory_set_dirty(&x->vh);
+    vectorhistory_refresh(&x->vh);
+    const TrackSnapshot* copies = gui->frameCopies();
+    for (int t = 0; t < 2; ++t)
+    {
+        VostTrackSt* live = track(t);
+        const VostTrackSt* copy = copies->find(live);
+        ASSERT_NE(copy, live) << "track " << t << " has no copy";
+        ASSERT_EQ(copy->size, live->size) << "track " << t;
+        const long values = static_cast<long>(live->size) * live->mxRows * live->mxCols;
+        for (long i = 0; i < values; ++i)
+            ASSERT_EQ(copy->mxData[i], live->mxData[i]) << "track " << t << ", value " << i;
+    }
+    EXPECT_TRUE(console().empty());
+}
+
 // Box "box" sends its spectra through a patch cord into box "down", so that
 // down's list road runs on the second thread; down is freed while the stream
 // goes on. The free waits for the list in progress; later lists reach nothing.

@@ -426,8 +426,9 @@ TEST(TrackCopy, RoomMadeAfterSeveralUpdatesKeepsTheirInserts)
 
 // Writes handed over by the thread that made them: a copy that takes a sampled history's
 // front inserts and a spectrum's rewrite from what was handed over, making room when the
-// free slots run out, shows the tracks exactly as a copy updated from them does; a copy
-// that cannot take them says so and stays as it was.
+// free slots run out (its reader's room making, or the write itself), shows the tracks
+// exactly as a copy updated from them does; a copy that cannot take them says so and
+// stays as it was.
 TEST(TrackCopy, WritesHandedOverShowTheTrackAsAnUpdateWould)
 {
     constexpr int Bands = 5;
@@ -465,16 +466,12 @@ TEST(TrackCopy, WritesHandedOverShowTheTrackAsAnUpdateWould)
         std::memcpy(history->mxData, frame, sizeof frame);
         vostTrack_changed(history);
 
-        if (vostTrackCopy_takeWrites(handed, frame, 1, 1, history->size, history->frontInserts,
-                                     history->edits) == 0)
-        {
-            // Out of free slots in front: the copy's reader makes them.
-            EXPECT_EQ(handed[0].room, 0);
+        // Out of free slots in front: the copy's reader makes them, now and then.
+        if (handed[0].room == 0 && list % 2 == 0)
             vostTrackCopy_makeRoom(handed);
-            ASSERT_EQ(vostTrackCopy_takeWrites(handed, frame, 1, 1, history->size,
-                                               history->frontInserts, history->edits),
-                      1);
-        }
+        ASSERT_EQ(vostTrackCopy_takeWrites(handed, frame, 1, 1, history->size,
+                                           history->frontInserts, history->edits),
+                  1);
         ASSERT_EQ(vostTrackCopy_takeWrites(handed + 1, frame, Bands, 0, Bands,
                                            spectrum->frontInserts, spectrum->edits),
                   1);
@@ -483,11 +480,34 @@ TEST(TrackCopy, WritesHandedOverShowTheTrackAsAnUpdateWould)
         expectSame(handed[0], updated[0]);
         expectSame(handed[1], updated[1]);
     }
+    // More new elements at the front than free slots there (a small track written whole,
+    // the newest of several lists): what stays moves back first.
+    for (const int count : {handed[0].room + 1, history->maxSize / 2, history->maxSize})
+    {
+        SCOPED_TRACE(count);
+        std::vector<float> newest(static_cast<std::size_t>(count) * Bands);
+        for (int e = 0; e < count; ++e)
+        {
+            if (history->size == history->maxSize)
+                vostTrack_remove(history, history->size - 1, 1, 0.0);
+            vostTrack_insert(history, 0, 1, 0.0);
+            for (int b = 0; b < Bands; ++b)
+                history->mxData[b] = static_cast<float>(1000 * count + 10 * e + b);
+            vostTrack_changed(history);
+        }
+        std::copy(history->mxData, history->mxData + newest.size(), newest.begin());
+        ASSERT_GT(count, handed[0].room);
+        ASSERT_EQ(vostTrackCopy_takeWrites(handed, newest.data(), count, 1, history->size,
+                                           history->frontInserts, history->edits),
+                  1);
+        vostTrackCopy_update(updated, history);
+        expectSame(handed[0], updated[0]);
+    }
     // More than the copy can take: refused, nothing changed.
     const VostTrackSt before = handed[0].track;
     const int room = handed[0].room;
-    EXPECT_EQ(vostTrackCopy_takeWrites(handed, frame, room + 1, 1, history->size,
-                                       history->frontInserts + room + 1, history->edits),
+    EXPECT_EQ(vostTrackCopy_takeWrites(handed, frame, history->size + 1, 1, history->size,
+                                       history->frontInserts + history->size + 1, history->edits),
               0);
     const std::vector<float> many(static_cast<std::size_t>(handed[1].track.maxSize) + 1, 1.0f);
     EXPECT_EQ(vostTrackCopy_takeWrites(handed + 1, many.data(), static_cast<int>(many.size()), 0,

@@ -168,10 +168,10 @@ void vostTrackCopy_makeRoom(VostTrackCopySt* copy);
 // first: those the source gained at the front (`front` 1; the others moved back, those
 // past `size` dropped) or all it holds (`front` 0; `count` is `size`). `size`,
 // `frontInserts` and `edits` are the source's counts after the writes. For sources of
-// matrix data alone (no rows per element, time tags or items). 1 when the copy took them;
-// 0, and the copy is as it was, when it cannot: another kind of source, more front
-// inserts than free slots in front (vostTrackCopy_makeRoom makes them), more elements
-// than it holds.
+// matrix data alone (no rows per element, time tags or items). More front inserts than
+// free slots in front move the elements that stay back first (vostTrackCopy_makeRoom
+// keeps that off the steady road). 1 when the copy took them; 0, and the copy is as it
+// was, when it cannot: another kind of source, more elements than it holds.
 int vostTrackCopy_takeWrites(VostTrackCopySt* copy, const float* data, int count, int front,
                              int size, int frontInserts, int edits);
 

@@ -233,8 +233,21 @@ int vostTrackCopy_takeWrites(VostTrackCopySt* copy, const float* data, int count
     if (front != 0)
     {
         // What stays moves back by the new ones and ends at the new size.
-        if (count > copy->room || count > size || size > t.size + count)
+        if (count > size || size > t.size + count)
             return 0;
+        if (count > copy->room)
+        {
+            // More new ones than free slots in front (a small track written whole at
+            // once): what stays moves to the end of the storage, every free slot in front.
+            const int kept = size - count;
+            const int room = copy->capacity - kept;
+            if (room < count)
+                return 0;
+            std::memmove(slotOf(copy, t, 0, room), t.mxData, bytesOf(t, 0, kept));
+            copy->room = room;
+            copy->roomMade = room;
+            copy->touched = std::min(copy->touched, room - count);
+        }
         copy->room -= count;
     }
     else if (count != size || static_cast<long long>(copy->room) + count > copy->capacity)
