@@ -12,15 +12,58 @@ namespace host
 
 namespace
 {
-// libpng's own error goes into the write's one line of failure, never onto a
-// line of its own.
-void keep_png_error(png_structp png, png_const_charp message)
+// What libpng says while it writes: its error, and the warnings before it,
+// which say why ("Invalid IHDR data" follows "Image width exceeds user limit
+// in IHDR").
+struct PngSaid
 {
-    if (auto* said = static_cast<std::string*>(png_get_error_ptr(png)))
+    std::string error;
+    std::string warnings;
+};
+
+// libpng's own words go into the write's one line of failure, never onto a
+// line of their own. No exception crosses libpng's C frames: words that find
+// no memory are left out.
+void keep_png_error(png_structp png, png_const_charp message) noexcept
+{
+    if (auto* said = static_cast<PngSaid*>(png_get_error_ptr(png)))
     {
-        *said = message != nullptr ? message : "";
+        try
+        {
+            said->error = message != nullptr ? message : "";
+        }
+        catch (...)
+        {
+        }
     }
     png_longjmp(png, 1);
+}
+
+// A warning of a write that then succeeds is not said at all.
+void keep_png_warning(png_structp png, png_const_charp message) noexcept
+{
+    auto* said = static_cast<PngSaid*>(png_get_error_ptr(png));
+    // Bounded: the reason stays one short line, whatever libpng says.
+    if (said == nullptr || message == nullptr || *message == '\0' || said->warnings.size() >= 256)
+    {
+        return;
+    }
+    try
+    {
+        said->warnings += (said->warnings.empty() ? "" : "; ") + std::string(message);
+    }
+    catch (...)
+    {
+    }
+}
+
+std::string png_reason(const PngSaid& said)
+{
+    if (said.warnings.empty())
+    {
+        return said.error;
+    }
+    return said.error.empty() ? said.warnings : said.error + " (" + said.warnings + ")";
 }
 } // namespace
 
@@ -45,8 +88,9 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     {
         return fail("cannot open " + path + (file.why().empty() ? "" : ": " + file.why()));
     }
-    std::string pngError;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, keep_png_error, nullptr);
+    PngSaid pngSaid;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngSaid, keep_png_error, keep_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info)
     {
@@ -80,7 +124,7 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
         png_destroy_write_struct(&png, &info);
         file.abandon();
         // The file's reason where its stream failed; else the picture library's.
-        const std::string why = !file.why().empty() ? file.why() : pngError;
+        const std::string why = !file.why().empty() ? file.why() : png_reason(pngSaid);
         return fail("cannot write " + path + (why.empty() ? "" : ": " + why));
     }
     png_init_io(png, file.stream());

@@ -1,11 +1,9 @@
 #include "editors/curves/CurveEditor.h"
-#include "editors/framework/widgets/ValueRulerLabels.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 // ---------------------------------------------------------------- record access
 
@@ -970,16 +968,6 @@ bool CurveEditor::getMovingCoordinates(double* t, double* v)
     return true;
 }
 
-namespace
-{
-juce::String coordinatesText(double t, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.7g - %.7g", t, v);
-    return text;
-}
-} // namespace
-
 juce::String CurveEditor::getDraggingCoordinatesString()
 {
     double t = 0.0, v = 0.0;
@@ -990,37 +978,6 @@ juce::String CurveEditor::getMovingCoordinatesString()
 {
     double t = 0.0, v = 0.0;
     return getMovingCoordinates(&t, &v) ? coordinatesText(t, v) : juce::String();
-}
-
-juce::String CurveEditor::fittedCoordinates(double t, double v, double tSpan, double vSpan,
-                                            const juce::Font& font, int room)
-{
-    const juce::MessageManagerLock lock;
-    auto fits = [&](const juce::String& s) { return font.getStringWidthFloat(s) <= static_cast<float>(room); };
-    const juce::String whole = coordinatesText(t, v);
-    if (fits(whole))
-        return whole;
-    // The fewest decimals that keep a number within a pixel of the view of its value.
-    auto fewest = [](double value, double span)
-    {
-        constexpr int most = 15;
-        for (int d = 0; d < most; ++d)
-        {
-            const double step = std::pow(10.0, -d);
-            if (std::abs(std::round(value / step) * step - value) <= span)
-                return d;
-        }
-        return most;
-    };
-    const int dt = fewest(t, tSpan), dv = fewest(v, vSpan);
-    for (int d = 7; d >= 0; --d)
-    {
-        const juce::String s = ValueRulerLabels::text(t, std::max(d, dt)) + " - " +
-                               ValueRulerLabels::text(v, std::max(d, dv));
-        if (fits(s))
-            return s;
-    }
-    return {};
 }
 
 // ---------------------------------------------------------------- keys

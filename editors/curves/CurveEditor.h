@@ -213,11 +213,6 @@ public:
     // Where a drag puts the dragged point, and the point under the pointer; false for none.
     bool getDraggingCoordinates(double* t, double* v);
     virtual bool getMovingCoordinates(double* t, double* v);
-    // A readout of a point as it fits in `room` pixels of `font`: whole ("37.33333 - 0.1818182"),
-    // or in fewer figures, down to what a pixel of the view (`tSpan`, `vSpan` of the values)
-    // tells apart ("37 - 0.2"); empty where not even that fits.
-    static juce::String fittedCoordinates(double t, double v, double tSpan, double vSpan,
-                                          const juce::Font& font, int room);
     // The point under a pixel position (the highest index wins), -1 for none.
     virtual int getPointAt(int x, int y, double* pointX, double* pointY) = 0;
 

@@ -1,6 +1,5 @@
 #include "editors/curves/CurveEditor.h"
 #include "editors/framework/core/DirectCanvas.h"
-#include "editors/framework/widgets/ValueRulerLabels.h"
 
 #include <cmath>
 
@@ -65,34 +64,8 @@ void CurveEditor::paint(juce::Graphics& g)
 void CurveEditor::drawCoordinateText(juce::Graphics& g, double t, double v)
 {
     g.setFont(textFont);
-    if (container != nullptr && container->isVertical())
-        return;
-    // A label's gap past the view's maximum label in the corner, never over it ("82.01411"
-    // over "1" reads as another figure): where the whole readout does not fit beside the
-    // label, it is written in fewer figures.
-    const int label = viewBoundsCornerEnd();
-    const int left = label > 0 ? label + ValueRulerLabels::levelGap : 2;
-    const int room = getWidth() - left;
-    const double tSpan = std::abs(editorGetInvX(1) - editorGetInvX(0));
-    const double vSpan = std::abs(editorGetInvY(0) - editorGetInvY(1));
-    const juce::String text = fittedCoordinates(t, v, tSpan, vSpan, textFont, room);
-    if (text.isEmpty())
-        return;
-    // On a ground of the view's colour that covers the text alone: no curve crosses its
-    // figures ("7 - 0.7" would read "- .7"), and the curves beside it stay in sight.
-    int width = 0;
-    {
-        const juce::MessageManagerLock lock;
-        width = static_cast<int>(std::ceil(textFont.getStringWidthFloat(text)));
-    }
-    const int top = 2;
-    const int height = 10;
-    {
-        const juce::Graphics::ScopedSaveState state(g);
-        g.setColour(backgroundColor.withAlpha(1.0f));
-        g.fillRect(left - 1, top, juce::jmin(width + 2, room + 1), height);
-    }
-    g.drawText(text, left, top, room, height, juce::Justification::centredLeft, false);
+    // Where the whole readout does not fit, it is written in fewer figures.
+    drawCornerReadout(g, textFont, fittedViewCoordinates(t, v, textFont));
 }
 
 void CurveEditor::paintGestureOverlay(juce::Graphics& g)

@@ -85,24 +85,28 @@ void SampledEditor::paintOverlays(juce::Graphics& g, const juce::Font& statusFon
     }
 
     if (!vertical())
-    {
-        juce::String text;
-        if (selecting || keyBurst.isMoving())
-            text = juce::String(selectionStart) + " - " + juce::String(selectionEnd);
-        else if (drawing)
-            text = getDrawingValueString();
-        else if (changingPosition)
-            text = getMovingCoordinatesString();
-        if (text.isNotEmpty())
-        {
-            g.setFont(statusFont);
-            g.setColour(foregroundColor);
-            g.drawText(text, 2, 2, getWidth() - 4, 10, statusPlace, true);
-        }
-    }
+        paintStatus(g, statusFont, statusPlace);
 
     if (container != nullptr && container->doRegionSelection(this))
         drawRegionSelection(g);
+}
+
+void SampledEditor::paintStatus(juce::Graphics& g, const juce::Font& statusFont,
+                                juce::Justification statusPlace)
+{
+    juce::String text;
+    if (selecting || keyBurst.isMoving())
+        text = juce::String(selectionStart) + " - " + juce::String(selectionEnd);
+    else if (drawing)
+        text = getDrawingValueString();
+    else if (changingPosition)
+        text = getMovingCoordinatesString();
+    if (text.isNotEmpty())
+    {
+        g.setFont(statusFont);
+        g.setColour(foregroundColor);
+        g.drawText(text, 2, 2, getWidth() - 4, 10, statusPlace, true);
+    }
 }
 
 void SampledEditor::refreshOutermost()
@@ -328,12 +332,10 @@ SampledEditor::Stroke SampledEditor::strokeTo(juce::Point<int> current, int n)
 
 juce::String SampledEditor::getDrawingValueString()
 {
-    return juce::String::formatted("%.7g - %.7g", editorGetInvX(drawPoint.x),
-                                   editorGetInvY(drawPoint.y));
+    return coordinatesText(editorGetInvX(drawPoint.x), editorGetInvY(drawPoint.y));
 }
 
 juce::String SampledEditor::getMovingCoordinatesString()
 {
-    return juce::String::formatted("%.7g - %.7g", editorGetInvX(mousePosition.x),
-                                   editorGetInvY(mousePosition.y));
+    return coordinatesText(editorGetInvX(mousePosition.x), editorGetInvY(mousePosition.y));
 }

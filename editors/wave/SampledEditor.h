@@ -134,6 +134,9 @@ protected:
     // a stroke or a move (horizontal views only), and the region selection.
     void paintOverlays(juce::Graphics& g, const juce::Font& statusFont,
                        juce::Justification statusPlace);
+    // The status text of a horizontal view: over its top left, cut to the view.
+    virtual void paintStatus(juce::Graphics& g, const juce::Font& statusFont,
+                             juce::Justification statusPlace);
     // The data lock, without exclusivity.
     void lock();
     void unlock();

@@ -55,6 +55,11 @@ public:
 
     // ---- own operations
     void paintWaveSelection(juce::Graphics& g);
+    // The status text as the view's corner readout (see DralEditor::drawCornerReadout): a
+    // selection's frames whole or not at all, a stroke's or the pointer's place and value
+    // in as many figures as fit.
+    void paintStatus(juce::Graphics& g, const juce::Font& statusFont,
+                     juce::Justification statusPlace) override;
     int editorGetXFromIndex(double index);
     void update_v_range(bool lock, int first, int count);
     void drawRangeRulerGrid(juce::Graphics& g);

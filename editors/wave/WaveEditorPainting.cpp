@@ -67,6 +67,21 @@ void WaveEditor::paint(juce::Graphics& g)
     paintOverlays(g, font, juce::Justification::topLeft);
 }
 
+void WaveEditor::paintStatus(juce::Graphics& g, const juce::Font& statusFont, juce::Justification)
+{
+    juce::String text;
+    if (selecting || keyBurst.isMoving())
+        text = juce::String(selectionStart) + " - " + juce::String(selectionEnd);
+    else if (drawing)
+        text = fittedViewCoordinates(editorGetInvX(drawPoint.x), editorGetInvY(drawPoint.y),
+                                     statusFont);
+    else if (changingPosition)
+        text = fittedViewCoordinates(editorGetInvX(mousePosition.x), editorGetInvY(mousePosition.y),
+                                     statusFont);
+    g.setColour(foregroundColor);
+    drawCornerReadout(g, statusFont, text);
+}
+
 void WaveEditor::paintWaveSelection(juce::Graphics& g)
 {
     const bool v = vertical();

@@ -2143,44 +2143,79 @@ TEST_F(PartsPicture, TabHoverIsPainted)
     }
 }
 
-// The envelope's readout of the point under a command-held pointer and the view's own
-// corner label (its maximum, written where no value ruler shows) never share pixels: the
-// readout starts a label's gap past the label ("82.01411" written over "1" reads "821D1411",
-// "106 - 0.5" beside "1" "1106"), where no label is written at the view's left edge, and on
-// a ground of the view's colour that covers its text alone: no curve crosses its figures
-// ("7 - 0.7" reads "- .7" where the spectrum's peaks cross it), and what the view shows
+// The readout of the point under a command-held pointer over the view in front (the
+// envelope's, or the spectrum's with its tab clicked) and the view's own corner label (its
+// maximum, written where no value ruler shows) never share pixels: the readout starts a
+// label's gap past the label ("82.01411" written over "1" reads "821D1411", "106 - 0.5"
+// beside "1" "1106"), and where no label is written, a gap past the view's corner, which
+// keeps what it shows (the envelope's first point, at its maximum, shows a quarter of its
+// mark there). It stands on a ground of the view's colour that covers its text alone: no
+// curve crosses its figures ("7 - 0.7" reads "- .7" where the spectrum's peaks cross it,
+// "1052?3?4 - 10.34831" the spectrum's readout over its label), and what the view shows
 // around it stays, where the whole readout does not fit too (it is written in fewer
 // figures, never cut).
-TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
+// What a case expects of a part of the picture.
+enum class Seen
 {
-    const std::vector<std::string> every(std::begin(everyPart), std::end(everyPart));
-    std::vector<std::string> everyWindowed(every);
-    everyWindowed.push_back("displaywindow 100 112.5");
-    const struct
+    no,
+    yes,
+    // As the size has it: a value ruler asked gives way on a narrow box, a readout shows
+    // where its fewest figures fit.
+    either
+};
+
+struct ReadoutCase
+{
+    int width, height;
+    std::vector<std::string> messages;
+    // The spectrum in front, its tab clicked; else the envelope.
+    bool spectrum;
+    // The view writes its corner label.
+    Seen label;
+    // A readout shows: beside the spectrum's long maximum ("0.0223907") on a narrow view,
+    // not even its fewest figures fit.
+    Seen readout;
+    // The view's corner shows a mark of its data (the envelope's first point), which the
+    // readout keeps.
+    bool corner;
+};
+
+class Readout : public PartsPicture
+{
+protected:
+    void expectInTheCorner(const ReadoutCase& c)
     {
-        int width, height;
-        std::vector<std::string> messages;
-        // The view writes its corner label.
-        bool label;
-    } cases[] = {{48, 20, {}, false},  {50, 40, {}, true},   {60, 30, {}, true},
-                 {160, 90, {}, true},  {120, 400, {}, true}, {640, 360, {}, true},
-                 {1280, 800, {}, true},
-                 {120, 80, {"displaywindow 100 112.5"}, true},
-                 // A value ruler shown: the view writes no label of its own.
-                 {640, 360, {"rangeruler_visible 1"}, false},
-                 {200, 80, everyWindowed, false},
-                 {160, 90, every, false},
-                 {1280, 800, every, false}};
-    for (const auto& c : cases)
-    {
-        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                           (c.spectrum ? "-spectrum" : "-envelope");
         for (const std::string& m : c.messages)
             name += "-" + m.substr(0, m.find(' '));
         SCOPED_TRACE(name);
-        fresh(c.width, c.height);
-        std::vector<std::string> steps(c.messages);
-        steps.insert(steps.end(), {"lists 3 3", "settle"});
-        play("readout-" + name, steps);
+        if (c.spectrum)
+        {
+            // The tabs show whole on a large box: the spectrum's is clicked there, then the
+            // box takes its size.
+            fresh(640, 360);
+            std::vector<std::string> steps(c.messages);
+            steps.insert(steps.end(), {"tabs_visible 1", "lists 3 3", "settle"});
+            play("readout-" + name, steps);
+            EditorTabBarButton* tab =
+                vector()->getTabbedContainer()->getTabbedButtonBar().getTabButton(0);
+            ASSERT_NE(tab, nullptr);
+            ASSERT_EQ(tab->getButtonText(), "vector");
+            gesture({at(tab, tab->getWidth() / 2, tab->getHeight() / 2)});
+            host::resize_box(box(), c.width, c.height);
+            h->idle();
+            settle();
+            settle();
+            ASSERT_EQ(vector()->getForemost(), 0) << "the spectrum is not in front";
+        }
+        else
+        {
+            fresh(c.width, c.height);
+            std::vector<std::string> steps(c.messages);
+            steps.insert(steps.end(), {"lists 3 3", "settle"});
+            play("readout-" + name, steps);
+        }
         EditorContainer* v = vector();
         DralEditor* view = v->getEditor(v->getForemost());
         ASSERT_NE(view, nullptr);
@@ -2189,10 +2224,14 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
         // views.
         const juce::Point<int> local(view->getWidth() / 8, view->getHeight() / 2);
         const juce::Point<double> p = at(view, local.x, local.y);
+        // A move from the region strip only leaves it (the tab's click may rest there once
+        // the box took its size): the pointer comes to the view first.
+        host::mouse(box(), "mousemove", p.x, p.y, 0);
         host::mouse(box(), "mousemove", p.x, p.y, 1);
         h->idle();
         settle();
         ASSERT_TRUE(view->isChangingPosition());
+        expectAsFromNothing("readout-" + name + "-shown");
         const juce::Image withReadout = fromNothing();
         // The same view with the readout gone, then with its bound labels left out too.
         {
@@ -2223,44 +2262,148 @@ TEST_F(PartsPicture, ReadoutClearOfTheCornerLabel)
                 if (withReadout.getPixelAt(px, py) != withoutReadout.getPixelAt(px, py))
                     add(readout, px, py);
             }
-        EXPECT_EQ(!label.isEmpty(), c.label) << "the corner label " << label.toString();
-        ASSERT_FALSE(readout.isEmpty()) << "no readout shown";
-        if (c.label)
+        if (c.label != Seen::either)
         {
-            // A label's gap apart, the ground a pixel before the first figure.
-            EXPECT_GE(readout.getX() - label.getRight(), ValueRulerLabels::levelGap - 2)
-                << "the readout " << readout.toString() << " stands too near the label "
-                << label.toString();
+            EXPECT_EQ(!label.isEmpty(), c.label == Seen::yes)
+                << "the corner label " << label.toString();
         }
-        else
+        if (c.readout != Seen::either)
         {
-            EXPECT_LE(readout.getX() - area.getX(), 4)
-                << "the readout " << readout.toString() << " moved for a label not written";
+            EXPECT_EQ(!readout.isEmpty(), c.readout == Seen::yes)
+                << "the readout " << readout.toString() << " beside the label "
+                << label.toString() << " in the view " << area.toString();
         }
-        // Its ground covers what the view shows under its text (the curves), and no more than
-        // a line of text.
-        int showsThrough = 0;
-        for (int py = readout.getY(); py < readout.getBottom(); ++py)
-            for (int px = readout.getX(); px < readout.getRight(); ++px)
-                if (withoutReadout.getPixelAt(px, py) != ground &&
-                    withReadout.getPixelAt(px, py) == withoutReadout.getPixelAt(px, py))
-                    ++showsThrough;
-        EXPECT_EQ(showsThrough, 0) << "the readout " << readout.toString() << " leaves "
-                                   << showsThrough << " pixels of the curves among its figures";
-        EXPECT_LE(readout.getHeight(), 10) << "the readout " << readout.toString();
-        // Whole inside the view, beside its right edge at most.
-        EXPECT_LE(readout.getRight(), area.getRight() - 1) << "the readout " << readout.toString();
+        if (!readout.isEmpty())
+        {
+            if (!label.isEmpty())
+            {
+                // A label's gap apart, the ground a pixel before the first figure.
+                EXPECT_GE(readout.getX() - label.getRight(), ValueRulerLabels::levelGap - 2)
+                    << "the readout " << readout.toString() << " stands too near the label "
+                    << label.toString();
+            }
+            else
+            {
+                // A gap past the corner, no more: it does not move for a label not written.
+                EXPECT_GE(readout.getX() - area.getX(), ValueRulerLabels::levelGap - 1)
+                    << "the readout " << readout.toString() << " stands in the corner";
+                EXPECT_LE(readout.getX() - area.getX(), ValueRulerLabels::levelGap + 2)
+                    << "the readout " << readout.toString() << " moved for a label not written";
+            }
+            // Its ground covers what the view shows under its text (the curves), and no more
+            // than a line of text. The spectrum's curve is of the figures' colour: a pixel of
+            // it may keep its colour under a figure's ink, whole or as faint at its edge.
+            const juce::Colour ink = view->getForegroundColor();
+            auto curve = [&](juce::Colour pixel)
+            {
+                const int apart = std::max({std::abs(pixel.getRed() - ground.getRed()),
+                                            std::abs(pixel.getGreen() - ground.getGreen()),
+                                            std::abs(pixel.getBlue() - ground.getBlue())});
+                return pixel != ink && apart >= 24;
+            };
+            int showsThrough = 0;
+            juce::Point<int> first;
+            for (int py = readout.getY(); py < readout.getBottom(); ++py)
+                for (int px = readout.getX(); px < readout.getRight(); ++px)
+                {
+                    const juce::Colour was = withoutReadout.getPixelAt(px, py);
+                    if (curve(was) && withReadout.getPixelAt(px, py) == was &&
+                        showsThrough++ == 0)
+                        first = {px, py};
+                }
+            EXPECT_EQ(showsThrough, 0)
+                << "the readout " << readout.toString() << " leaves " << showsThrough
+                << " pixels of the curves among its figures, the first at " << first.toString()
+                << " " << withoutReadout.getPixelAt(first.x, first.y).toDisplayString(true)
+                << " (ink " << ink.toDisplayString(true) << ")";
+            EXPECT_LE(readout.getHeight(), 10) << "the readout " << readout.toString();
+            // Whole inside the view, beside its right edge at most.
+            EXPECT_LE(readout.getRight(), area.getRight() - 1)
+                << "the readout " << readout.toString();
+        }
+        // The corner keeps what the view shows there, over the readout's rows.
+        const juce::Rectangle<int> corner(area.getX(), area.getY(), 4, 12);
+        int cornerInk = 0, cornerCovered = 0;
+        for (int py = corner.getY(); py < corner.getBottom(); ++py)
+            for (int px = corner.getX(); px < corner.getRight(); ++px)
+            {
+                cornerInk += withoutReadout.getPixelAt(px, py) != ground;
+                cornerCovered +=
+                    withReadout.getPixelAt(px, py) != withoutReadout.getPixelAt(px, py);
+            }
+        EXPECT_EQ(cornerCovered, 0) << "the readout covers " << cornerCovered
+                                    << " pixels of the view's corner " << corner.toString();
+        if (c.corner)
+        {
+            EXPECT_GT(cornerInk, 0) << "the view's corner shows nothing to keep";
+        }
         if (HasFailure())
             writePictures(withReadout, withoutReadout, "readout-corner-" + name);
     }
+};
+
+const std::vector<std::string> everyPartOn(std::begin(everyPart), std::end(everyPart));
+
+std::vector<std::string> everyPartWindowed()
+{
+    std::vector<std::string> m(everyPartOn);
+    m.push_back("displaywindow 100 112.5");
+    return m;
+}
+
+TEST_F(Readout, EnvelopeClearOfTheCornerLabel)
+{
+    const Seen no = Seen::no, yes = Seen::yes;
+    const ReadoutCase cases[] = {
+        {48, 20, {}, false, no, yes, false},
+        {50, 40, {}, false, yes, yes, false},
+        {60, 30, {}, false, yes, yes, false},
+        {160, 90, {}, false, yes, yes, false},
+        {120, 400, {}, false, yes, yes, false},
+        {640, 360, {}, false, yes, yes, false},
+        {1280, 800, {}, false, yes, yes, false},
+        {120, 80, {"displaywindow 100 112.5"}, false, yes, yes, false},
+        // A value ruler shown: the view writes no label of its own, and its corner shows
+        // the envelope's first point (not in the window of bands 100 to 112.5).
+        {640, 360, {"rangeruler_visible 1"}, false, no, yes, true},
+        {200, 80, everyPartWindowed(), false, no, yes, false},
+        {160, 90, everyPartOn, false, no, yes, true},
+        {640, 360, everyPartOn, false, no, yes, true},
+        {1280, 800, everyPartOn, false, no, yes, true}};
+    for (const ReadoutCase& c : cases)
+        expectInTheCorner(c);
+}
+
+TEST_F(Readout, SpectrumClearOfTheCornerLabel)
+{
+    const Seen no = Seen::no, yes = Seen::yes, either = Seen::either;
+    std::vector<ReadoutCase> cases = {
+        {120, 80, {}, true, yes, no, false},     {50, 40, {}, true, yes, no, false},
+        {60, 30, {}, true, yes, no, false},      {120, 400, {}, true, yes, no, false},
+        {160, 90, {}, true, yes, yes, false},    {640, 360, {}, true, yes, yes, false},
+        {1280, 800, {}, true, yes, yes, false},  {120, 80, everyPartOn, true, no, no, false},
+        {160, 90, everyPartOn, true, no, yes, false},
+        {1280, 800, everyPartOn, true, no, yes, false}};
+    // A value ruler asked, over sizes where it shows and where it gives way.
+    for (const int width : {60, 80, 100, 120, 140, 160, 240, 310, 640})
+        for (const int height : {30, 40, 80, 128, 360})
+            cases.push_back({width, height, {"rangeruler_visible 1"}, true, either,
+                             width >= 160 ? yes : either, false});
+    for (const ReadoutCase& c : cases)
+        expectInTheCorner(c);
 }
 
 // The bounds of the band axis under the region strip stand a label's gap apart, or the end
 // alone where both do not fit ("100" written over "112.5" reads "10012.5"); the view's
-// corner label then keeps to its corner.
+// corner label then keeps to its corner. Every width from 100 to 160 is tried: the start
+// comes in at one width of them, where the room is a gap and no more.
 TEST_F(PartsPicture, BoundsUnderTheStripStandApart)
 {
-    for (const int width : {110, 115, 120, 125, 130, 160, 640})
+    std::vector<int> widths;
+    for (int width = 100; width <= 160; ++width)
+        widths.push_back(width);
+    widths.push_back(640);
+    for (const int width : widths)
     {
         std::vector<std::string> messages(std::begin(everyPart), std::end(everyPart));
         messages.push_back("displaywindow 100 112.5");

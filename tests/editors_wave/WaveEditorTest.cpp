@@ -215,6 +215,53 @@ TEST_F(Editor, SelectionBandCoversItsFramesInclusive)
     }
 }
 
+// A selection drag's frames are written as the view's corner readout: a gap past the
+// corner (no label written here), whole on a ground of the view's colour, or not at all
+// where the whole does not fit (never cut to "123...").
+TEST_F(Editor, SelectionReadoutWholeOrNotAtAll)
+{
+    const struct
+    {
+        int width;
+        juce::Array<int> frames;
+        bool shown;
+    } cases[] = {{200, {150, 160}, true}, {200, {12345, 67890}, true}, {60, {12345, 67890}, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        // A wave through the readout's rows (bounds -1 to 1): its ground covers it under
+        // the text.
+        std::vector<double> samples(100, 0.7);
+        samples[0] = -1.0;
+        samples[1] = 1.0;
+        setSamples(samples);
+        make(c.width, 40, 100.0);
+        const juce::Image without = paintAll();
+        editor->startDragging(0, 20, 0, 0, false, false);
+        editor->setSelection(c.frames, true);
+        const juce::Image with = paintAll();
+        editor->endSelecting();
+        // Where the picture changed (the frames' band lies past the view).
+        juce::Rectangle<int> changed;
+        for (int y = 0; y < with.getHeight(); ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (with.getPixelAt(x, y) != without.getPixelAt(x, y))
+                    changed = changed.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                                : changed.getUnion({x, y, 1, 1});
+        EXPECT_EQ(!changed.isEmpty(), c.shown) << changed.toString();
+        if (changed.isEmpty())
+            continue;
+        EXPECT_GE(changed.getX(), 5) << changed.toString();
+        EXPECT_LT(changed.getRight(), c.width) << changed.toString();
+        // The wave's row under the text is covered from the ground's first column.
+        const int waveRow = editor->editorGetY(0.7);
+        ASSERT_GE(waveRow, changed.getY());
+        ASSERT_LT(waveRow, changed.getBottom());
+        EXPECT_EQ(with.getPixelAt(changed.getX(), waveRow), with.getPixelAt(c.width - 1, 30))
+            << "no ground under the readout";
+    }
+}
+
 TEST_F(Editor, PasteCursorIsALineWhenNothingIsSelected)
 {
     setSamples(std::vector<double>(100, -0.9));

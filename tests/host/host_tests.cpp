@@ -1809,6 +1809,50 @@ TEST(PngWriter, AFullDiskIsOneLineWithItsReason)
     EXPECT_EQ(said, (std::vector<std::string>{"cannot write " + path + ": no room left on the device", ""}));
 }
 
+// A picture the picture library refuses (wider than it writes) fails on one line with the
+// library's reason, and what led to it, at its end: nothing of the library's on a line of
+// its own, and the file as it was.
+TEST(PngWriter, ThePictureLibrarysRefusalIsOneLineWithItsReason)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("host_tests_png_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "wide.png").string();
+    {
+        std::ofstream before(path);
+        before << "as it was";
+    }
+    const std::vector<std::string> said = testproc::in_child(
+        [] { return std::string(); },
+        [&]
+        {
+            host::Canvas c;
+            c.width = PNG_USER_WIDTH_MAX + 1;
+            c.height = 1;
+            c.pixels.assign(static_cast<std::size_t>(c.width), 0xff336699u);
+            // What the write puts on standard error, caught in a file.
+            std::FILE* caught = std::tmpfile();
+            const int kept = ::dup(2);
+            ::dup2(::fileno(caught), 2);
+            std::string error;
+            const bool written = host::write_png(c, path, &error);
+            std::fflush(stderr);
+            ::dup2(kept, 2);
+            std::rewind(caught);
+            std::string stderrText;
+            for (int ch = 0; (ch = std::fgetc(caught)) != EOF;)
+                stderrText += static_cast<char>(ch);
+            return std::vector<std::string>{written ? "written" : error, stderrText};
+        });
+    const std::string after = testproc::text_of(path);
+    std::filesystem::remove_all(folder);
+    if (testproc::left_out(said))
+        return;
+    // The library's error, and the warning that says why, on the write's one line.
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "cannot write " + path + ": Invalid IHDR data (Image width exceeds user limit in IHDR)", ""}));
+    EXPECT_EQ(after, "as it was");
+}
+
 TEST_F(HostTest, SetRectsWriteTheirOwnRect)
 {
     TestBox* x = make();

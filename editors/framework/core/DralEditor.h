@@ -59,6 +59,26 @@ public:
     // Where a level view's maximum label, written in its top-left corner, ends along the
     // top; 0 when the view writes none there.
     int viewBoundsCornerEnd();
+    // A readout of the pointer's place (or of a selection) along the top of a level view:
+    // a label's gap past the corner label, or past the corner itself where none is written
+    // (a point of the data at the view's maximum shows there), on a ground of the view's
+    // colour that covers its text alone, so that no curve crosses its figures. Its left
+    // edge, and the room it has up to the view's right edge.
+    int cornerReadoutLeft();
+    int cornerReadoutRoom() { return getWidth() - cornerReadoutLeft(); }
+    // Writes a readout in g's colour: nothing in a vertical container, nor a text wider than
+    // cornerReadoutRoom() (it is never cut).
+    void drawCornerReadout(juce::Graphics& g, const juce::Font& readoutFont,
+                           const juce::String& text);
+    // The place t and value v under a pixel of the view, as they fit its readout's room.
+    juce::String fittedViewCoordinates(double t, double v, const juce::Font& readoutFont);
+    // A place and a value as a readout writes them whole: "37.33333 - 0.1818182".
+    static juce::String coordinatesText(double t, double v);
+    // A readout of a point as it fits in `room` pixels of `font`: whole ("37.33333 - 0.1818182"),
+    // or in fewer figures, down to what a pixel of the view (`tSpan`, `vSpan` of the values)
+    // tells apart ("37 - 0.2"); empty where not even that fits.
+    static juce::String fittedCoordinates(double t, double v, double tSpan, double vSpan,
+                                          const juce::Font& font, int room);
     void drawViewDomainBounds(juce::Graphics& g);
     void drawDomainRulerGrid(juce::Graphics& g);
     static juce::TextLayout getTextLayout(juce::String text, juce::Font font, juce::Colour colour,

@@ -2,10 +2,13 @@
 
 #include "editors/framework/core/DralRecordCalls.h"
 #include "editors/framework/core/LargePicture.h"
+#include "editors/framework/widgets/ValueRulerLabels.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace
 {
@@ -388,6 +391,89 @@ int DralEditor::viewBoundsCornerEnd()
     if (!l.any)
         return 0;
     return static_cast<int>(l.maxAlong) + font.getStringWidth(juce::String(viewMax));
+}
+
+int DralEditor::cornerReadoutLeft()
+{
+    // A label's gap past the corner label, never over it ("82.01411" over "1" reads as
+    // another figure), or past the corner: where the value ruler writes the bounds, the
+    // view's corner still shows a point at its maximum (the envelope's first), which a
+    // ground there would hide.
+    return viewBoundsCornerEnd() + ValueRulerLabels::levelGap;
+}
+
+void DralEditor::drawCornerReadout(juce::Graphics& g, const juce::Font& readoutFont,
+                                   const juce::String& text)
+{
+    if (text.isEmpty() || (container != nullptr && container->isVertical()))
+        return;
+    const int left = cornerReadoutLeft();
+    const int room = cornerReadoutRoom();
+    int width = 0;
+    {
+        const juce::MessageManagerLock lock;
+        width = static_cast<int>(std::ceil(readoutFont.getStringWidthFloat(text)));
+    }
+    // Never cut: a figure lost to an ellipsis reads as another value.
+    if (width > room)
+        return;
+    constexpr int top = 2;
+    constexpr int height = 10;
+    g.setFont(readoutFont);
+    {
+        // The ground covers the text alone: the curves beside it stay in sight, and the
+        // view's last column, its edge, too.
+        const juce::Graphics::ScopedSaveState state(g);
+        g.setColour(backgroundColor.withAlpha(1.0f));
+        g.fillRect(left - 1, top, juce::jmin(width + 2, room), height);
+    }
+    g.drawText(text, left, top, room, height, juce::Justification::centredLeft, false);
+}
+
+juce::String DralEditor::fittedViewCoordinates(double t, double v, const juce::Font& readoutFont)
+{
+    const double tSpan = std::abs(editorGetInvX(1) - editorGetInvX(0));
+    const double vSpan = std::abs(editorGetInvY(0) - editorGetInvY(1));
+    return fittedCoordinates(t, v, tSpan, vSpan, readoutFont, cornerReadoutRoom());
+}
+
+juce::String DralEditor::coordinatesText(double t, double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.7g - %.7g", t, v);
+    return text;
+}
+
+juce::String DralEditor::fittedCoordinates(double t, double v, double tSpan, double vSpan,
+                                           const juce::Font& font, int room)
+{
+    const juce::MessageManagerLock lock;
+    auto fits = [&](const juce::String& s)
+    { return font.getStringWidthFloat(s) <= static_cast<float>(room); };
+    const juce::String whole = coordinatesText(t, v);
+    if (fits(whole))
+        return whole;
+    // The fewest decimals that keep a number within a pixel of the view of its value.
+    auto fewest = [](double value, double span)
+    {
+        constexpr int most = 15;
+        for (int d = 0; d < most; ++d)
+        {
+            const double step = std::pow(10.0, -d);
+            if (std::abs(std::round(value / step) * step - value) <= span)
+                return d;
+        }
+        return most;
+    };
+    const int dt = fewest(t, tSpan), dv = fewest(v, vSpan);
+    for (int d = 7; d >= 0; --d)
+    {
+        const juce::String s = ValueRulerLabels::text(t, std::max(d, dt)) + " - " +
+                               ValueRulerLabels::text(v, std::max(d, dv));
+        if (fits(s))
+            return s;
+    }
+    return {};
 }
 
 void DralEditor::drawViewBounds(juce::Graphics& g)
