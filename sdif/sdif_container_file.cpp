@@ -802,6 +802,19 @@ void checkSampleOffset(vostSdifImportData* data, SdifFileSt* file, VostTrackSt* 
     track->sampleOffset = time;
 }
 
+// Whether a track without time tags can take one more element: its time,
+// from its index, is finite. A frame that would give it one that is not is
+// left out (no writer of this format wrote it).
+bool sampleFits(vostSdifImportData* data, SdifFileSt* file, const VostTrackSt* track)
+{
+    if (track->timeTags != nullptr || std::isfinite(vostTrack_getTime(track, track->size)))
+        return true;
+    vostSdifNote(data->LastMessage, &data->MessageCount,
+                 "skipping frame of stream %u: time %g s beyond what a track can hold", SdifFCurrID(file),
+                 SdifFCurrTime(file));
+    return false;
+}
+
 int vostFrameCallback(SdifFileSt* file, void* user)
 {
     auto* data = static_cast<vostSdifImportData*>(user);
@@ -841,9 +854,11 @@ int vostFrameCallback(SdifFileSt* file, void* user)
     else if (track->nonNumType == VostNonNumLabel)
     {
         // An element whose label is empty.
+        checkSampleOffset(data, file, track, time, t, b, false);
+        if (!sampleFits(data, file, track))
+            return 1;
         if (!takeElement(data, track))
             return 0;
-        checkSampleOffset(data, file, track, time, t, b, false);
         if (vostTrack_append(track, 1) == 1)
             vostTrack_changedSilently(track);
     }
@@ -981,6 +996,8 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
     if (e < 0)
     {
         const double time = std::max(last, t);
+        if (!sampleFits(data, file, track))
+            return 1;
         if (!takeElement(data, track))
             return 0;
         if (vostTrack_append(track, 1) != 1)

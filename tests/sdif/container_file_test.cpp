@@ -287,6 +287,38 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
         }
 }
 
+TEST(ContainerFile, AReadContainerIsWrittenBack)
+{
+    // A track without time tags whose sample times pass the greatest double
+    // (a table of another writer: an offset near it, a period of 10^307 ms)
+    // was read with elements at infinity, which no track can hold: its
+    // writer then refused it. Frames past that are left out, as frames of
+    // times beyond what a track can hold are.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    TempDir dir;
+    const std::string path = dir.path("far.vost");
+    std::vector<FrameIn> frames;
+    for (int i = 0; i < 3; ++i)
+        frames.push_back({"M000", 0, 1.7e305, {{"M000", 1, 1, {static_cast<float>(i)}, ""}}});
+    ASSERT_TRUE(writeSdif(path, frames,
+                          {TableIn{P{{"Vost.Container.Version", "1.5"}}}, TableIn{P{{"Vost.Buffer.Index", "0"}}},
+                           TableIn{P{{"Vost.Track.BufferIndex", "0"},
+                                     {"Vost.Track.Index", "0"},
+                                     {"Vost.Track.TimeTags", "0"},
+                                     {"Vost.Track.SampleRate", "1e-304"},
+                                     {"Vost.Track.SampleOffset", "1.7e308"}}}}));
+    ScopedContainer read;
+    ASSERT_EQ(vostContainer_import(read.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+    const VostTrackSt* track = vostContainer_getTrackByIndex(read.get(), 0, 0);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->size, 1);
+    const std::string again = dir.path("again.vost");
+    ASSERT_EQ(vostContainer_export(read.get(), -1, -1, again.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, again.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(describe(back.get()), describe(read.get()));
+}
+
 TEST(ContainerFile, HostileTablesGiveMinusEightAndChangeNothing)
 {
     using P = std::vector<std::pair<std::string, std::string>>;
