@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -814,61 +815,79 @@ bool holdsTimesNoTrackHolds(const VostTrackSt* track)
     return false;
 }
 
-// The first way a container read differs from the one written, exactly
-// (times, values and labels bit for bit, information in any order): "" when
-// in none, else "kinds", "names", "information", "sizes", "times", "values"
-// or "labels".
-std::string exactDifference(const VostContainerSt* written, const VostContainerSt* read)
+// The ways a container read differs from the one written, of "kinds",
+// "names", "information", "sizes", "times", "values" and "labels" (none when
+// the same): for this reader exactly (times, values and labels bit for bit,
+// information in any order); for any reader of the format as the tables
+// and frames carry them (names and information as tables carry them, times
+// within a few parts in 10^12, a track's rows as its elements have them,
+// and elements only of tracks frames carry).
+std::set<std::string> differencesOf(const VostContainerSt* written, const VostContainerSt* read, bool anyReader)
 {
-    auto name = [](const char* n) { return std::string(n != nullptr ? n : "<none>"); };
+    std::set<std::string> found;
+    auto name = [anyReader](const char* n)
+    { return anyReader ? testing_sdif::asTablesCarry(n) : std::string(n != nullptr ? n : "<none>"); };
+    auto info = [anyReader](const VostHashSt* i)
+    { return anyReader ? testing_sdif::infoAsTablesCarry(i) : testing_sdif::infoText(i); };
     if (read->numBuffers != written->numBuffers || read->numTracks != written->numTracks)
-        return "kinds";
+        return {"kinds"};
     for (int t = 0; t < written->numTracks; ++t)
     {
         if (name(vostContainer_getTrackName(read, t)) != name(vostContainer_getTrackName(written, t)))
-            return "names";
-        const int columns = vostContainer_getTrackNumMxColNames(written, t);
+            found.insert("names");
+        const int columns = anyReader ? 0 : vostContainer_getTrackNumMxColNames(written, t);
         for (int k = 0; k < columns; ++k)
             if (name(vostContainer_getTrackMxColName(read, t, k)) !=
                 name(vostContainer_getTrackMxColName(written, t, k)))
-                return "names";
+                found.insert("names");
     }
     for (int b = 0; b < written->numBuffers; ++b)
     {
         if (name(vostContainer_getBufferName(read, b)) != name(vostContainer_getBufferName(written, b)))
-            return "names";
-        if (testing_sdif::infoText(vostContainer_getBufferInfoTable(read, b)) !=
-            testing_sdif::infoText(vostContainer_getBufferInfoTable(written, b)))
-            return "information";
+            found.insert("names");
+        if (info(vostContainer_getBufferInfoTable(read, b)) != info(vostContainer_getBufferInfoTable(written, b)))
+            found.insert("information");
         for (int t = 0; t < written->numTracks; ++t)
         {
             const VostTrackSt* w = vostContainer_getTrackByIndex(written, b, t);
             const VostTrackSt* r = vostContainer_getTrackByIndex(read, b, t);
             if (w == nullptr || r == nullptr)
-                return "sizes";
+            {
+                found.insert("sizes");
+                continue;
+            }
+            const bool carried = !anyReader || testing_sdif::framesCarryElements(w);
             const double wo = vostTrack_getSampleOffset(w), ro = vostTrack_getSampleOffset(r);
-            if (r->mxRows != w->mxRows || r->mxCols != w->mxCols || (r->mxData == nullptr) != (w->mxData == nullptr) ||
-                (r->mxVarRows == nullptr) != (w->mxVarRows == nullptr) || r->nonNumType != w->nonNumType ||
-                (r->timeTags == nullptr) != (w->timeTags == nullptr) || r->maxSize != w->maxSize ||
-                std::memcmp(&r->sampleRate, &w->sampleRate, sizeof(double)) != 0 ||
-                std::memcmp(&ro, &wo, sizeof(double)) != 0)
-                return "kinds";
-            if (testing_sdif::infoText(&r->info) != testing_sdif::infoText(&w->info))
-                return "information";
+            if (r->mxCols != w->mxCols || (r->mxData == nullptr) != (w->mxData == nullptr) ||
+                r->nonNumType != w->nonNumType || (r->timeTags == nullptr) != (w->timeTags == nullptr) ||
+                (carried && r->maxSize != w->maxSize) || r->sampleRate != w->sampleRate ||
+                (!anyReader && (r->mxRows != w->mxRows || (r->mxVarRows == nullptr) != (w->mxVarRows == nullptr) ||
+                                std::memcmp(&ro, &wo, sizeof(double)) != 0)))
+                found.insert("kinds");
+            if (info(&r->info) != info(&w->info))
+                found.insert("information");
+            if (!carried)
+                continue;
             if (r->size != w->size)
-                return "sizes";
+            {
+                found.insert("sizes");
+                continue;
+            }
             for (int e = 0; e < w->size; ++e)
             {
                 const double rt = vostTrack_getTime(r, e), wt = vostTrack_getTime(w, e);
-                if (std::memcmp(&rt, &wt, sizeof(double)) != 0)
-                    return "times";
-                const int rows = w->mxVarRows != nullptr ? std::min(w->mxVarRows[e], w->mxRows) : w->mxRows;
+                if (anyReader ? !(std::fabs(rt - wt) <= 4e-12 * std::max(1.0, std::fabs(wt)))
+                              : std::memcmp(&rt, &wt, sizeof(double)) != 0)
+                    found.insert("times");
+                auto rowsOf = [e](const VostTrackSt* k)
+                { return k->mxVarRows != nullptr ? std::min(k->mxVarRows[e], k->mxRows) : k->mxRows; };
+                const int rows = rowsOf(w);
                 if (w->mxData != nullptr &&
-                    ((r->mxVarRows != nullptr && std::min(r->mxVarRows[e], r->mxRows) != rows) ||
+                    (rowsOf(r) != rows ||
                      std::memcmp(r->mxData + static_cast<std::ptrdiff_t>(e) * r->mxRows * r->mxCols,
                                  w->mxData + static_cast<std::ptrdiff_t>(e) * w->mxRows * w->mxCols,
                                  static_cast<size_t>(rows) * static_cast<size_t>(w->mxCols) * sizeof(float)) != 0))
-                    return "values";
+                    found.insert("values");
                 // No label and an empty one alike.
                 auto label = [e](const VostTrackSt* k)
                 {
@@ -876,31 +895,11 @@ std::string exactDifference(const VostContainerSt* written, const VostContainerS
                     return std::string(l != nullptr ? l : "");
                 };
                 if (w->nonNumType == VostNonNumLabel && label(r) != label(w))
-                    return "labels";
+                    found.insert("labels");
             }
         }
     }
-    return "";
-}
-
-// What a difference any reader of the format reads is in, of the same words.
-std::string differenceKindOf(const std::string& difference)
-{
-    if (difference.empty())
-        return "";
-    if (difference.find("name of") != std::string::npos)
-        return "names";
-    if (difference.find("information") != std::string::npos)
-        return "information";
-    if (difference.find("elements, written") != std::string::npos || difference.find("none ") != std::string::npos)
-        return "sizes";
-    if (difference.find("values of") != std::string::npos || difference.find(" rows, written") != std::string::npos)
-        return "values";
-    if (difference.find("label of") != std::string::npos)
-        return "labels";
-    if (difference.find(", written at") != std::string::npos)
-        return "times";
-    return "kinds";
+    return found;
 }
 } // namespace
 
@@ -935,6 +934,7 @@ TEST(ContainerFile, RandomContainersAtTheEdgesOfTimeWithInformationReadBack)
         for (const auto& k : carried)
             alike += k.second > 1 ? k.second : 0;
     };
+    // Containers read back differing in each way, by each reader.
     std::map<std::string, int> ours, anyReader;
     for (int round = 0; round < 250; ++round)
     {
@@ -973,22 +973,25 @@ TEST(ContainerFile, RandomContainersAtTheEdgesOfTimeWithInformationReadBack)
         EXPECT_EQ(text, "");
         ScopedContainer back;
         ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-        const std::string mine = exactDifference(c.get(), back.get());
-        EXPECT_EQ(mine, "");
-        ++ours[mine];
+        const std::set<std::string> mine = differencesOf(c.get(), back.get(), false);
+        EXPECT_TRUE(mine.empty()) << *mine.begin();
+        for (const std::string& way : mine)
+            ++ours[way];
         ScopedContainer any;
         testing_sdif::ReferenceReadSt read;
         ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
-        const std::string theirs = testing_sdif::differenceForAnyReader(c.get(), any.get());
-        EXPECT_EQ(theirs, "");
-        ++anyReader[differenceKindOf(theirs)];
+        EXPECT_EQ(testing_sdif::differenceForAnyReader(c.get(), any.get()), "");
+        const std::set<std::string> theirs = differencesOf(c.get(), any.get(), true);
+        EXPECT_TRUE(theirs.empty()) << *theirs.begin();
+        for (const std::string& way : theirs)
+            ++anyReader[way];
     }
     auto figure = [](const std::map<std::string, int>& counts)
     {
         std::string out;
         for (const auto& k : counts)
-            out += " " + (k.first.empty() ? std::string("same") : k.first) + " " + std::to_string(k.second);
-        return out;
+            out += " " + k.first + " " + std::to_string(k.second);
+        return out.empty() ? std::string(" no difference") : out;
     };
     std::printf("written %d (information: %d entries, %d changed by the tables, %d of keys alike), refused %d; "
                 "this reader:%s; any reader:%s\n",
