@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -91,6 +92,13 @@ void vostSdifRefuse(vostSdifImportData* data, const char* format, ...)
     data->Refusal = text;
 }
 
+void vostSdifRefuseTooBig(vostSdifImportData* data)
+{
+    data->ErrorCode = -7;
+    vostSdifRefuse(data, "it would hold more than the %llu bytes a file of its size may",
+                   static_cast<unsigned long long>(data->StorageBudget));
+}
+
 void vostSdifSayRefused(const vostSdifImportData* data, const char* path)
 {
     const std::string reason = vostSdifMessageLine(data->Refusal.c_str());
@@ -119,6 +127,11 @@ void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* 
         auto* data = reinterpret_cast<vostSdifImportData*>(head);
         data->State = 1;
         data->Failed = 1;
+        // A block the import's bound refused is what the library reports
+        // here (an allocation it could not make): the import is refused for
+        // its bound, not short of memory.
+        if (data->LibraryBound != nullptr && data->LibraryBound->Refused)
+            vostSdifRefuseTooBig(data);
         vostSdifRefuse(data, "%s", vostSdifMessageLine(message).c_str());
         vostSdifNote(data->LastMessage, &data->MessageCount, "%s %s: %s",
                      data->IsContainerFile ? "Vost container" : "Vost SDIF", "error", message);
@@ -587,13 +600,13 @@ namespace
 // move past or back under a given time within a few.
 constexpr int kClockSteps = 64;
 
-// The least seconds from s on whose ms are later than `than`; s when none
-// is near.
+// The least seconds from s on whose ms are later than `than` and finite; s
+// when none is near (at the greatest double no later ms is finite).
 double secondsLaterThan(double s, double than)
 {
     double t = s;
     for (int step = 0; step < kClockSteps; ++step, t = std::nextafter(t, HUGE_VAL))
-        if (t * 1000.0 > than)
+        if (t * 1000.0 > than && std::isfinite(t * 1000.0))
             return t;
     return s;
 }
@@ -619,6 +632,10 @@ double VostSdifFrameClock::next(int e)
 {
     const double time = vostTrack_getTime(track, e);
     double s = time / 1000.0;
+    // Near the greatest double a time's seconds may give back more ms than
+    // a double holds: the seconds below, whose ms are finite.
+    if (std::isfinite(time) && !std::isfinite(s * 1000.0))
+        s = secondsNotLaterThan(s, DBL_MAX);
     const char* label = track->nonNumType == VostNonNumLabel ? vostTrack_getNonNumericSymbol(track, e) : nullptr;
     const bool labelled = label != nullptr && label[0] != '\0';
     if (track->timeTags != nullptr)
@@ -626,6 +643,32 @@ double VostSdifFrameClock::next(int e)
         // A frame without a matrix.
         if (track->mxData == nullptr && !labelled && e > 0 && !(s * 1000.0 > read))
             s = secondsLaterThan(std::max(s, read / 1000.0), read);
+        if (track->mxData == nullptr)
+        {
+            // Elements of the same time after it may take frames without a
+            // matrix, each later still: where no later ms are finite (within
+            // a few hundred steps of a double below the greatest), this one's
+            // frame goes down as far as they need.
+            int run = 0;
+            while (!std::isfinite(s * 1000.0 * (1.0 + 1e-13)) && run < kClockSteps && e + run + 1 < track->size &&
+                   track->timeTags[e + run + 1] == time)
+                ++run;
+            double up = s;
+            for (; run > 0; --run)
+            {
+                const double later = secondsLaterThan(up, up * 1000.0);
+                if (!(later * 1000.0 > up * 1000.0))
+                    break;
+                up = later;
+            }
+            for (; run > 0; --run)
+            {
+                const double down = secondsNotLaterThan(s, std::nextafter(s * 1000.0, -HUGE_VAL));
+                if (!(down * 1000.0 < s * 1000.0) || (e > 0 && !(down * 1000.0 > read)))
+                    break;
+                s = down;
+            }
+        }
         read = e == 0 ? s * 1000.0 : std::max(read, s * 1000.0);
     }
     else if (e == 0)
@@ -639,6 +682,46 @@ double VostSdifFrameClock::next(int e)
             s = secondsNotLaterThan(std::min(s, limit / 1000.0), limit);
     }
     return s;
+}
+
+std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool containerFile)
+{
+    // The container file's reader takes a time-tagged track's elements in
+    // order and at the times its frames give until the exact times come;
+    // the SDIF import makes every track time-tagged.
+    const bool inOrder = containerFile && track->timeTags != nullptr;
+    const bool spanned = !containerFile || track->timeTags != nullptr;
+    VostSdifFrameClock clock(track);
+    double least = 0.0, most = 0.0, leastRead = 0.0, mostRead = 0.0, previous = 0.0;
+    char text[160];
+    for (int e = 0; e < count; ++e)
+    {
+        const double time = vostTrack_getTime(track, e);
+        const double seconds = containerFile ? clock.next(e) : time / 1000.0;
+        const double read = containerFile && track->timeTags != nullptr ? clock.readBack() : seconds * 1000.0;
+        if (!std::isfinite(time) || !std::isfinite(read))
+        {
+            std::snprintf(text, sizeof text, "has an element at %g ms, a time no track can hold", time);
+            return text;
+        }
+        if (inOrder && e > 0 && time < previous)
+        {
+            std::snprintf(text, sizeof text, "has an element at %g ms after one at %g ms: its times go back", time,
+                          previous);
+            return text;
+        }
+        previous = time;
+        least = e == 0 ? time : std::min(least, time);
+        most = e == 0 ? time : std::max(most, time);
+        leastRead = e == 0 ? read : std::min(leastRead, read);
+        mostRead = e == 0 ? read : std::max(mostRead, read);
+        if (spanned && (!std::isfinite(most - least) || !std::isfinite(mostRead - leastRead)))
+        {
+            std::snprintf(text, sizeof text, "spans %g to %g ms, more than a track can hold", least, most);
+            return text;
+        }
+    }
+    return "";
 }
 
 bool vostSdifMsWrittenAs(double ms, double seconds)

@@ -17,20 +17,23 @@ namespace
 const double kNoTime = DBL_MAX;
 const SdifSignature k1NVT = SdifStringToSignature("1NVT");
 
-// The time of the member's next element; a member past its end, or whose
-// next time is not below the greatest double (NaN included), writes no more.
-double memberTime(const VostSdifExportMemberSt* m)
+// Whether the member has an element left to write. Its time says nothing
+// of that: an element may stand at the greatest double.
+bool hasNext(const VostSdifExportMemberSt* m)
 {
-    const double t = m->ElementIndex < m->Track->size ? vostTrack_getTime(m->Track, m->ElementIndex) : kNoTime;
-    return t < kNoTime ? t : kNoTime;
+    return m->ElementIndex < m->Track->size;
 }
 
 // Takes the member to its next element: its time, and its frame's seconds.
 void nextElement(VostSdifExportMemberSt* m)
 {
-    m->NextTime = memberTime(m);
-    if (m->NextTime < kNoTime)
-        m->NextSeconds = m->Clock != nullptr ? m->Clock->next(m->ElementIndex) : m->NextTime / 1000.0;
+    if (!hasNext(m))
+    {
+        m->NextTime = kNoTime;
+        return;
+    }
+    m->NextTime = vostTrack_getTime(m->Track, m->ElementIndex);
+    m->NextSeconds = m->Clock != nullptr ? m->Clock->next(m->ElementIndex) : m->NextTime / 1000.0;
 }
 
 int elementRows(const VostTrackSt* track, int e)
@@ -182,7 +185,7 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
     {
         VostSdifExportStreamSt* s = stream.entry;
         s->NextTime = stream.due.empty() ? kNoTime : stream.due.top().first;
-        if (s->NextTime < kNoTime)
+        if (!stream.due.empty())
             heap.push(Next{stream.members[static_cast<size_t>(stream.due.top().second)]->NextSeconds, s->NextTime,
                            s->Order});
     };
@@ -195,7 +198,7 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         {
             m->ElementIndex = 0;
             nextElement(m);
-            if (m->NextTime < kNoTime)
+            if (hasNext(m))
                 stream.due.push(Entry{m->NextTime, static_cast<int>(stream.members.size())});
             stream.members.push_back(m);
         }
@@ -211,12 +214,14 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
         const double t = s->NextTime;
         due.clear();
         vostSdifVisit();
-        while (!stream.due.empty() && stream.due.top().first == t)
+        // The first member due at least, whatever its time: one not equal
+        // to itself (NaN) is never left due for ever.
+        do
         {
             vostSdifVisit();
             due.push_back(stream.due.top().second);
             stream.due.pop();
-        }
+        } while (!stream.due.empty() && stream.due.top().first == t);
         uint64_t bytes = 0;
         uint32_t count = 0;
         for (const int k : due)
@@ -253,7 +258,7 @@ void writeExportData(SdifFileSt* file, VostSdifExportSt* data)
                 break;
             ++m->ElementIndex;
             nextElement(m);
-            if (m->NextTime < kNoTime)
+            if (hasNext(m))
                 stream.due.push(Entry{m->NextTime, k});
         }
         schedule(stream);
@@ -280,30 +285,43 @@ void vostSdifPutNumber(SdifNameValuesLSt* list, const char* name, double value)
     SdifNameValuesLPutCurrNVT(list, name, text);
 }
 
-int copyInfoTableIntoNvtCallback(VostHashSt*, VostValSt* key, VostValSt* value, void* user)
+bool vostSdifInfoText(const VostValSt* key, const VostValSt* value, std::string* text)
 {
-    auto* list = static_cast<SdifNameValuesLSt*>(user);
     if (key->type != VostValSymbol || key->value.s == nullptr || vostSdifStartsWithReserved(key->value.s))
-        return 1;
-    // Every key as the symbol values' keys: tabs and line feeds as blanks.
-    const std::string written = vostSdifNameValueText(key->value.s);
-    const char* name = written.c_str();
+        return false;
     if (value->type == VostValSymbol || value->type == VostValString)
-        SdifNameValuesLPutCurrNVTTranslate(list, name, value->value.s != nullptr ? value->value.s : "");
+        *text = value->value.s != nullptr ? value->value.s : "";
     else if (value->type == VostValFloat)
     {
-        char text[40];
+        char number[40];
         const float f = value->value.f;
         for (int precision = 1; precision <= 9; ++precision)
         {
-            std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(f));
-            if (std::strtof(text, nullptr) == f || std::isnan(f))
+            std::snprintf(number, sizeof number, "%.*g", precision, static_cast<double>(f));
+            if (std::strtof(number, nullptr) == f || std::isnan(f))
                 break;
         }
-        SdifNameValuesLPutCurrNVT(list, name, text);
+        *text = number;
     }
     else if (value->type == VostValInt)
-        vostSdifPutInt(list, name, value->value.i);
+        *text = std::to_string(value->value.i);
+    else
+        return false;
+    return true;
+}
+
+int copyInfoTableIntoNvtCallback(VostHashSt*, VostValSt* key, VostValSt* value, void* user)
+{
+    auto* list = static_cast<SdifNameValuesLSt*>(user);
+    std::string text;
+    if (!vostSdifInfoText(key, value, &text))
+        return 1;
+    // Every key as the symbol values' keys: tabs and line feeds as blanks.
+    const std::string written = vostSdifNameValueText(key->value.s);
+    if (value->type == VostValSymbol || value->type == VostValString)
+        SdifNameValuesLPutCurrNVTTranslate(list, written.c_str(), text.c_str());
+    else
+        SdifNameValuesLPutCurrNVT(list, written.c_str(), text.c_str());
     return 1;
 }
 
@@ -335,6 +353,17 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
         std::set<SdifSignature> matrices;
     };
     std::map<std::pair<int64_t, SdifSignature>, StreamIndex> streams;
+    // Why the file is not written: the first member whose elements the
+    // import could not take back all (empty while none).
+    std::string refusal;
+    auto checkTimes = [&refusal](const VostTrackSt* track, int b, int t)
+    {
+        if (!refusal.empty())
+            return;
+        const std::string why = vostSdifTimesRefusal(track, track->size, false);
+        if (!why.empty())
+            refusal = "track " + std::to_string(t) + " of buffer " + std::to_string(b) + " " + why;
+    };
     for (int b = b0; b < b1; ++b)
         for (int t = t0; t < t1; ++t)
         {
@@ -391,6 +420,7 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
                 }
                 const int withLabels = matrix == k1LAB && labels ? 1 : 0;
                 vostSdifExport_addMember(&data, s, matrix, matrixName, withLabels, track)->KeepsKind = 1;
+                checkTimes(track, b, t);
                 if (predefinedMatrixType(matrix) == nullptr && SdifGetMatrixType(file->MatrixTypesTable, matrix) == nullptr)
                 {
                     SdifMatrixTypeSt* type =
@@ -424,9 +454,27 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
                     continue;
                 }
                 vostSdifExport_addMember(&data, s, 0, nullptr, 0, track);
+                checkTimes(track, b, t);
             }
         }
-    if (data.MemberCount + data.TableCount <= 0)
+    if (!refusal.empty())
+    {
+        vostSdifCloseOutput(&out, false);
+        vostSdifExport_deinit(&data);
+        char message[kVostSdifMessageSize] = "";
+        int count = 0;
+        vostSdifNote(message, &count, "Vost SDIF error: writing %s: %s: no file was written", out.Path,
+                     refusal.c_str());
+        FILE* stream = SdifStdErr.load();
+        std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+        return -9;
+    }
+    // Members of no element write no frame: a file of none, whose import
+    // finds nothing to take, is not written.
+    bool anyElement = false;
+    for (const VostSdifExportMemberSt* m = data.Members; m != nullptr && !anyElement; m = m->NextMember)
+        anyElement = m->Track->size > 0;
+    if (!anyElement && data.TableCount == 0)
     {
         vostSdifCloseOutput(&out, false);
         vostSdifExport_deinit(&data);

@@ -110,9 +110,7 @@ std::vector<double> exactTimesOf(const VostTrackSt* track)
     if (track->timeTags == nullptr)
         return rows;
     VostSdifFrameClock clock(track);
-    // As the writer does: up to the first time that is not below the
-    // greatest double.
-    for (int e = 0, n = writtenSize(track); e < n && track->timeTags[e] < DBL_MAX; ++e)
+    for (int e = 0, n = writtenSize(track); e < n; ++e)
     {
         clock.next(e);
         if (clock.readBack() != track->timeTags[e])
@@ -148,6 +146,37 @@ void writeExactTimes(SdifFileSt* file, VostSdifExportSt* data, int buffers, int 
         return;
     data->State = 4;
     SdifFWriteMatrix(file, kVostSdifElementTimes, eSdifFloat8, static_cast<uint32_t>(count), 2, rows.data());
+}
+
+// Information exactly: an entry whose key or text the tables carry changed
+// (tabs and line feeds as blanks), or whose key they carry alike another's
+// (which they keep one of), is also written as it is, under this prefix and
+// its key escaped (\t, \n, \\), its text escaped. Other readers pass it by
+// and read the entries as the tables carry them; this one puts the entries
+// back in their place.
+constexpr const char* kExactInfo = "Vost.Info.";
+
+void putInformation(SdifNameValuesLSt* nvt, VostHashSt* info)
+{
+    // Entries by the key the tables carry.
+    std::map<std::string, int> carried;
+    std::string text;
+    for (const VostHashEntrySt* e = vostHash_first(info); e != nullptr; e = vostHash_next(info, e))
+        if (vostSdifInfoText(&e->key, &e->value, &text))
+            ++carried[vostSdifNameValueText(e->key.value.s)];
+    for (const VostHashEntrySt* e = vostHash_first(info); e != nullptr; e = vostHash_next(info, e))
+    {
+        VostValSt key = e->key, value = e->value;
+        copyInfoTableIntoNvtCallback(info, &key, &value, nvt);
+        if (!vostSdifInfoText(&key, &value, &text))
+            continue;
+        const std::string carriedKey = vostSdifNameValueText(key.value.s);
+        const bool isText = value.type == VostValSymbol || value.type == VostValString;
+        if (carried[carriedKey] > 1 || carriedKey != key.value.s ||
+            (isText && vostSdifNameValueText(text.c_str()) != text))
+            SdifNameValuesLPutCurrNVT(nvt, (std::string(kExactInfo) + vostSdifEscapeName(key.value.s)).c_str(),
+                                      vostSdifEscapeName(text.c_str()).c_str());
+    }
 }
 
 // A name as the tables carry it (tabs and line feeds as blanks) and, when
@@ -189,6 +218,27 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
         vostSdifExport_deinit(&data);
         return -9;
     }
+    // Nor one of elements its reader would leave out: at times no track can
+    // hold, or going back.
+    for (int b = b0; b < b1; ++b)
+        for (int t = t0; t < t1; ++t)
+        {
+            const VostTrackSt* track = vostContainer_getTrackByIndex(container, b, t);
+            // Only elements frames carry: the others are made from the table's size.
+            if (track == nullptr || (track->mxData == nullptr && track->nonNumType != VostNonNumLabel &&
+                                     track->timeTags == nullptr))
+                continue;
+            const std::string why = vostSdifTimesRefusal(track, writtenSize(track), true);
+            if (why.empty())
+                continue;
+            vostSdifNote(message, &count,
+                         "Vost container error: writing %s: track %d of buffer %d %s: no file was written", path, t, b,
+                         why.c_str());
+            say();
+            vostSdifCloseOutput(&out, false);
+            vostSdifExport_deinit(&data);
+            return -9;
+        }
 
     // Each time-tagged track's elements whose times its frames' seconds do
     // not give back, with their times: written after the data frames.
@@ -225,7 +275,7 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
         if (const char* name = vostContainer_getBufferName(container, b))
             putName(nvt, "Vost.Buffer.Name", "Vost.Buffer.EscapedName", name);
         if (VostHashSt* info = vostContainer_getBufferInfoTable(container, b))
-            vostHash_apply(info, copyInfoTableIntoNvtCallback, nvt);
+            putInformation(nvt, info);
         ++data.TableCount;
         for (int t = t0; t < t1; ++t)
         {
@@ -287,7 +337,7 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
             vostSdifPutNumber(nvt, "Vost.Track.SampleRate", track->sampleRate);
             vostSdifPutNumber(nvt, "Vost.Track.SampleOffset", vostTrack_getSampleOffset(track));
             vostSdifPutNumber(nvt, "Vost.Track.EndTime", vostTrack_getEndTime(track));
-            vostHash_apply(&track->info, copyInfoTableIntoNvtCallback, nvt);
+            putInformation(nvt, &track->info);
             ++data.TableCount;
         }
     }
@@ -385,6 +435,63 @@ const char* nameOf(const SdifNameValueTableSt* table, const char* name, const ch
         vostSdifNameValueText(exact.c_str()) == name)
         return vostSymId(exact.c_str());
     return vostSymId(name);
+}
+
+// Calls fn(interned key, value) for each entry of information a table
+// holds: the pairs as vostSdifForEachPair gives them, those of entries also
+// written exactly in their place as they were. The exact entries of a key
+// the tables carry are taken when the table carries it with the text of
+// one of them; else (a table another program changed) the pair as carried.
+template <typename Fn> void forEachInformation(const SdifNameValueTableSt* table, Fn fn)
+{
+    struct Exact
+    {
+        std::string key;
+        std::string text;
+    };
+    std::map<std::string, std::vector<Exact>> exact;
+    const size_t prefix = std::strlen(kExactInfo);
+    SdifHashTableIteratorSt iterator{};
+    SdifHashTableIteratorInitLoop(&iterator, table->Pairs);
+    while (SdifHashTableIteratorIsNext(&iterator))
+    {
+        const auto* pair = static_cast<const SdifNameValueSt*>(SdifHashTableIteratorGetNext(&iterator));
+        if (pair == nullptr || pair->Name == nullptr || pair->Value == nullptr ||
+            std::strncmp(pair->Name, kExactInfo, prefix) != 0)
+            continue;
+        Exact entry;
+        if (vostSdifUnescapeName(pair->Name + prefix, &entry.key) && !entry.key.empty() &&
+            !vostSdifStartsWithReserved(entry.key.c_str()) && vostSdifUnescapeName(pair->Value, &entry.text))
+            exact[vostSdifNameValueText(entry.key.c_str())].push_back(std::move(entry));
+    }
+    if (exact.empty())
+    {
+        vostSdifForEachPair(table, fn);
+        return;
+    }
+    vostSdifForEachPair(table,
+                        [&](const char* key, const VostValSt& value)
+                        {
+                            const auto found = exact.find(key);
+                            const SdifNameValueSt* carried = SdifNameValueTableGetNV(table, key);
+                            const bool taken =
+                                found != exact.end() && carried != nullptr && carried->Value != nullptr &&
+                                std::any_of(found->second.begin(), found->second.end(), [&](const Exact& e)
+                                            { return vostSdifNameValueText(e.text.c_str()) == carried->Value; });
+                            if (!taken)
+                            {
+                                fn(key, value);
+                                return;
+                            }
+                            for (const Exact& e : found->second)
+                            {
+                                // A text of tabs or line feeds is no number.
+                                const VostValSt typed = std::strpbrk(e.text.c_str(), "\t\n") != nullptr
+                                                            ? vostSymbolVal(vostSymId(e.text.c_str()))
+                                                            : vostSdifTypedValue(e.text.c_str());
+                                fn(vostSymId(e.key.c_str()), typed);
+                            }
+                        });
 }
 
 // The room the tables reserve passed what the file may.
@@ -536,7 +643,7 @@ void readTrackTable(vostSdifImportData* data, SdifFileSt* file, const SdifNameVa
     data->TableSizes[static_cast<size_t>(bi) * static_cast<size_t>(c->numTracks) + static_cast<size_t>(ti)] = size;
     int& lowestOfIndex = (*lowest)[static_cast<size_t>(ti)];
     lowestOfIndex = std::min(lowestOfIndex, bi);
-    copyNvtIntoTrackInfo(const_cast<SdifNameValueTableSt*>(table), track);
+    forEachInformation(table, [&](const char* key, const VostValSt& entry) { vostTrack_setInfo(track, key, &entry); });
     ++data->DataTrackCount;
     (void)file;
 }
@@ -647,8 +754,8 @@ int vostOpenCallback(SdifFileSt* file, void* user)
                     continue;
                 if (const char* name = pairValue(table, "Vost.Buffer.Name"))
                     vostContainer_setBufferName(c, b, nameOf(table, name, "Vost.Buffer.EscapedName"));
-                vostSdifForEachPair(table, [&](const char* key, const VostValSt& value)
-                                    { vostContainer_setBufferInfo(c, b, key, &value); });
+                forEachInformation(table, [&](const char* key, const VostValSt& value)
+                                   { vostContainer_setBufferInfo(c, b, key, &value); });
                 continue;
             }
             vostSdifVisit();
@@ -695,6 +802,19 @@ void checkSampleOffset(vostSdifImportData* data, SdifFileSt* file, VostTrackSt* 
     track->sampleOffset = time;
 }
 
+// Whether a track without time tags can take one more element: its time,
+// from its index, is finite. A frame that would give it one that is not is
+// left out (no writer of this format wrote it).
+bool sampleFits(vostSdifImportData* data, SdifFileSt* file, const VostTrackSt* track)
+{
+    if (track->timeTags != nullptr || std::isfinite(vostTrack_getTime(track, track->size)))
+        return true;
+    vostSdifNote(data->LastMessage, &data->MessageCount,
+                 "skipping frame of stream %u: time %g s beyond what a track can hold", SdifFCurrID(file),
+                 SdifFCurrTime(file));
+    return false;
+}
+
 int vostFrameCallback(SdifFileSt* file, void* user)
 {
     auto* data = static_cast<vostSdifImportData*>(user);
@@ -734,9 +854,11 @@ int vostFrameCallback(SdifFileSt* file, void* user)
     else if (track->nonNumType == VostNonNumLabel)
     {
         // An element whose label is empty.
+        checkSampleOffset(data, file, track, time, t, b, false);
+        if (!sampleFits(data, file, track))
+            return 1;
         if (!takeElement(data, track))
             return 0;
-        checkSampleOffset(data, file, track, time, t, b, false);
         if (vostTrack_append(track, 1) == 1)
             vostTrack_changedSilently(track);
     }
@@ -874,6 +996,8 @@ int vostMatrixDataCallback(SdifFileSt* file, int, void* user)
     if (e < 0)
     {
         const double time = std::max(last, t);
+        if (!sampleFits(data, file, track))
+            return 1;
         if (!takeElement(data, track))
             return 0;
         if (vostTrack_append(track, 1) != 1)

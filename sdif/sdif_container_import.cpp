@@ -75,12 +75,9 @@ VostTrackSt* targetTrack(vostSdifImportData* data, uint32_t stream, SdifSignatur
     return data->CacheTrack;
 }
 
-// The import refused as too big: what it would hold passes its bound.
 void refuseTooBig(vostSdifImportData* data)
 {
-    data->ErrorCode = -7;
-    vostSdifRefuse(data, "it would hold more than the %llu bytes a file of its size may",
-                   static_cast<unsigned long long>(data->StorageBudget));
+    vostSdifRefuseTooBig(data);
 }
 
 // Charges bytes to the import's bound; false, the import refused, when the

@@ -214,6 +214,8 @@ int vostSdifGuarded(SdifFileSt* file, int index, void* user)
 std::string vostSdifMessageLine(const char* message);
 // The first reason a read is refused, kept for the line that says it.
 void vostSdifRefuse(vostSdifImportData* data, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The SDIF import refused (-7) as what it would hold passes its bound.
+void vostSdifRefuseTooBig(vostSdifImportData* data);
 // The one line that says why a read was refused ("<reader> error: reading
 // <path>: <reason>: nothing was changed"), on the library's error stream.
 void vostSdifSayRefused(const vostSdifImportData* data, const char* path);
@@ -359,6 +361,14 @@ private:
     double period;
 };
 
+// Why the first `count` elements of a track cannot be written so that
+// their reader takes them all back (the container file's, or the SDIF
+// import's), or "" when they can: an element at a time no track can hold
+// (not finite, NaN among them), times spanning more than the greatest
+// double, and for the container file a time-tagged track's times going back.
+// The writers refuse such a track rather than leave elements out.
+std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool containerFile);
+
 // Whether a track can take an element at this time (ms): the time is finite
 // and so is the track's span with it (tags never go back within a track).
 bool vostSdifTimeFits(const VostTrackSt* track, double time);
@@ -468,6 +478,10 @@ VostSdifExportMemberSt* vostSdifExport_addMember(VostSdifExportSt* data, VostSdi
                                                  VostTrackSt* track);
 void writeExportData(SdifFileSt* file, VostSdifExportSt* data);
 int copyInfoTableIntoNvtCallback(VostHashSt* table, VostValSt* key, VostValSt* value, void* list);
+// The text an information entry is written with, as it is (a text value's
+// tabs and line feeds kept); false for an entry not written (a key that is
+// no name or is reserved, a value of another type).
+bool vostSdifInfoText(const VostValSt* key, const VostValSt* value, std::string* text);
 // Puts a number as the shortest text that reads back to the same value.
 void vostSdifPutNumber(SdifNameValuesLSt* list, const char* name, double value);
 void vostSdifPutInt(SdifNameValuesLSt* list, const char* name, int value);

@@ -3,8 +3,8 @@
 // tables describe the container and its tracks, each track's stream carries
 // its elements, and nothing else is known. Nothing of the project's own reader
 // is used: what it keeps beyond that (exact times, elements a table's size
-// makes, escaped names) is not seen here. The tests hold every file the
-// writer makes to what this reader takes from it.
+// makes, escaped names, information written exactly) is not seen here. The
+// tests hold every file the writer makes to what this reader takes from it.
 //
 // Settled as the project's reader settled them before it kept more: a track
 // index that buffer 0 lacks takes the kind of the first buffer that has it;
@@ -476,13 +476,48 @@ inline std::string asTablesCarry(const char* name)
     return text;
 }
 
+// Information as text, its entries sorted (the tables keep no order):
+// keys and texts as they are.
 inline std::string infoText(const VostHashSt* info)
 {
     std::vector<std::string> entries;
     for (const VostHashEntrySt* e = info != nullptr ? vostHash_first(info) : nullptr; e != nullptr;
          e = vostHash_next(info, e))
         if (std::strcmp(e->key.value.s, "FileName") != 0)
-            entries.push_back(asTablesCarry(e->key.value.s) + "=" + reference_detail::valueText(e->value));
+            entries.push_back(std::string(e->key.value.s) + "=" + reference_detail::valueText(e->value));
+    std::sort(entries.begin(), entries.end());
+    std::string out;
+    for (const std::string& entry : entries)
+        out += " " + entry;
+    return out;
+}
+
+// Information as the tables carry it, and as text: keys and texts with tabs
+// and line feeds as blanks, of keys alike then the first written, a text
+// typed as a reader types it; entries not written (reserved keys, values
+// neither numbers nor texts) left out.
+inline std::string infoAsTablesCarry(const VostHashSt* info)
+{
+    std::vector<std::string> keys, entries;
+    for (const VostHashEntrySt* e = info != nullptr ? vostHash_first(info) : nullptr; e != nullptr;
+         e = vostHash_next(info, e))
+    {
+        const char* key = e->key.value.s;
+        const VostValSt& value = e->value;
+        if (e->key.type != VostValSymbol || key == nullptr || std::strcmp(key, "FileName") == 0 ||
+            reference_detail::reserved(key) ||
+            (value.type != VostValInt && value.type != VostValFloat && value.type != VostValSymbol &&
+             value.type != VostValString))
+            continue;
+        const std::string carried = asTablesCarry(key);
+        if (std::find(keys.begin(), keys.end(), carried) != keys.end())
+            continue;
+        keys.push_back(carried);
+        const bool text = value.type == VostValSymbol || value.type == VostValString;
+        const std::string carriedText = asTablesCarry(text && value.value.s != nullptr ? value.value.s : "");
+        entries.push_back(carried + "=" +
+                          reference_detail::valueText(text ? reference_detail::typed(carriedText.c_str()) : value));
+    }
     std::sort(entries.begin(), entries.end());
     std::string out;
     for (const std::string& entry : entries)
@@ -519,8 +554,8 @@ inline std::string differenceForAnyReader(const VostContainerSt* written, const 
     {
         if (asTablesCarry(vostContainer_getBufferName(read, b)) != asTablesCarry(vostContainer_getBufferName(written, b)))
             return "name of buffer " + std::to_string(b);
-        if (infoText(vostContainer_getBufferInfoTable(read, b)) !=
-            infoText(vostContainer_getBufferInfoTable(const_cast<VostContainerSt*>(written), b)))
+        if (infoAsTablesCarry(vostContainer_getBufferInfoTable(read, b)) !=
+            infoAsTablesCarry(vostContainer_getBufferInfoTable(const_cast<VostContainerSt*>(written), b)))
             return "information of buffer " + std::to_string(b);
         for (int t = 0; t < written->numTracks; ++t)
         {
@@ -549,8 +584,8 @@ inline std::string differenceForAnyReader(const VostContainerSt* written, const 
                 };
                 return o.str() + kind(r) + ", written " + kind(w);
             }
-            if (infoText(&r->info) != infoText(&w->info))
-                return o.str() + "information" + infoText(&r->info);
+            if (infoAsTablesCarry(&r->info) != infoAsTablesCarry(&w->info))
+                return o.str() + "information" + infoAsTablesCarry(&r->info);
             if (!framesCarryElements(w))
                 continue;
             if (r->size != w->size)

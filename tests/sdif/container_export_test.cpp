@@ -255,8 +255,9 @@ TEST(ContainerSdifExport, FilesStayTheSameByteForByte)
         // The container file of 5,200 bytes before any reader took the
         // second of its two marks at 2 ms: that frame a step of a double
         // later, the mark's exact time after the data frames (their types
-        // and one frame of 48 bytes).
-        {"shared frames", sharedFrames, {784, 0xc727147fbe5cc750}, {5320, 0x97b871262e6a2104}},
+        // and one frame of 48 bytes); of 5,320 before its table's text with
+        // a tab was also written as it is (40 bytes).
+        {"shared frames", sharedFrames, {784, 0xc727147fbe5cc750}, {5360, 0x64f1289c7f10e185}},
         {"file types", fileTypes, {592, 0xfe15e2a995dc0696}, {2888, 0xc7f7c249b98caa68}},
         {"rows and times", rowsAndTimes, {496, 0x4a2c78b0f746c67f}, {1872, 0x96e2e1aafa5c9d19}},
         {"300 streams", [](VostContainerSt* c) { manyStreams(c, 300); }, {19408, 0xd16e24dc9aaee85f},
@@ -265,8 +266,10 @@ TEST(ContainerSdifExport, FilesStayTheSameByteForByte)
          {23448, 0xc596ecc0ecf9abdf}, {133040, 0x5c95a79e226b82a4}},
         {"300 frames of a matrix each", [](VostContainerSt* c) { oneStreamOfManyMatrices(c, 300, false); },
          {30624, 0x70df3d720e6184c2}, {135296, 0x56dee86b404e949b}},
-        // No track of an SDIF identity: no SDIF file.
-        {"two buffers", twoBuffers, {0, 0}, {2632, 0x4997ec9104d81abf}},
+        // No track of an SDIF identity: no SDIF file. The container file of
+        // 2,632 bytes before its text with a line feed was also written as
+        // it is.
+        {"two buffers", twoBuffers, {0, 0}, {2688, 0x14af43804b28e726}},
         // The container file of 1,568 bytes before its exact times: their
         // types and, after the data frames, one frame of them for each
         // track. The SDIF export's file is as it was.
@@ -407,5 +410,59 @@ TEST(ContainerSdifExport, EachTrackAndFrameCostsAFewVisits)
         for (std::string line; std::getline(frames, line);)
             written += line.compare(0, 2, "F ") == 0 ? 1u : 0u;
         EXPECT_EQ(written, k.frames) << k.what;
+    }
+}
+
+TEST(ContainerSdifExport, TracksOfNoElementWriteNoFile)
+{
+    // A time-tagged track without elements was written as a file of no frame
+    // (answer 0), whose import found nothing to take (-7). Tracks that write
+    // no frame and no name-value table write no file: -7, the target as it
+    // was. Beside a track of elements, the empty one is left out of the file.
+    struct Case
+    {
+        const char* what;
+        std::function<void(VostContainerSt*)> make;
+        int expected;
+        int imported; // tracks the file imports as
+    };
+    const Case cases[] = {
+        {"a track of values without elements", [](VostContainerSt* c) { add(c, sdifTrack(1, 2, "1TRC", "1TRC", 1)); },
+         -7, 0},
+        {"tracks of labels and of times without elements",
+         [](VostContainerSt* c)
+         {
+             add(c, sdifTrack(0, 0, "1MRK", "1LAB", 1, VostNonNumLabel));
+             add(c, sdifTrack(0, 0, "1MRK", "", 2));
+         },
+         -7, 0},
+        {"a track without elements beside one with an element",
+         [](VostContainerSt* c)
+         {
+             add(c, sdifTrack(1, 2, "1TRC", "1TRC", 1));
+             VostTrackSt* other = sdifTrack(1, 1, "1FQ0", "1FQ0", 2);
+             appendElement(other, 5.0, {3.f});
+             add(c, other);
+         },
+         0, 1},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        ScopedContainer c;
+        k.make(c.get());
+        const std::string path = dir.path("empty.sdif");
+        writeBytes(path, "kept");
+        ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, path.c_str()), k.expected);
+        if (k.expected != 0)
+        {
+            EXPECT_EQ(readBytes(path), "kept");
+            EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
+            continue;
+        }
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
+        EXPECT_EQ(back->numTracks, k.imported);
     }
 }

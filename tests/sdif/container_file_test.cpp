@@ -4,12 +4,18 @@
 #include "testing/paths/TestPaths.h"
 #include "testing/sdif/reference_container_reader.h"
 #include "trackdata/core/vost_track_internal.h"
+#include "trackdata/core/vost_util_internal.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -97,12 +103,8 @@ TEST(ContainerFile, RoundTripKeepsEverything)
     ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
     ScopedContainer back;
     ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-    std::string expected = describe(c.get(), false);
-    // TAB and LF travel as blanks.
-    const std::string from = "Comment=stab\there\nline", to = "Comment=stab here line";
-    for (size_t at = expected.find(from); at != std::string::npos; at = expected.find(from))
-        expected.replace(at, from.size(), to);
-    EXPECT_EQ(describe(back.get(), false), expected);
+    // A text's tabs and line feeds too.
+    EXPECT_EQ(describe(back.get(), false), describe(c.get(), false));
 }
 
 // The reader's buffer follows the file's size, in pages up to 256 KiB: files about
@@ -145,34 +147,177 @@ TEST(ContainerFile, TwelveHundredIndicesWriteAThousand)
     EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(t, 0, 0, 0), 9.f);
 }
 
-TEST(ContainerFile, TimesBeyondAFiniteSpanAreSkipped)
+TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
 {
-    // Elements whose times would make the track's span overflow are left
-    // out, with and without matrix data.
+    // An element at the greatest double or at infinity, and every element
+    // after a NaN time, was left out of the file while the write answered 0
+    // (the writers took a time not below the greatest double for a track's
+    // end); one at minus infinity was written and left out by the reader,
+    // and so were elements spanning more than the greatest double. Each
+    // element is written and read back (any reader of the format takes it
+    // at the time its frame's seconds give), or the write is refused in one
+    // line, -9, nothing written: a time no track can hold (not finite),
+    // times spanning more than the greatest double, and in a container file
+    // a time-tagged track's times going back (its reader takes them in
+    // order). The SDIF export the same, its import taking every element
+    // back; it shifts times going back.
+    const double top = DBL_MAX, inf = HUGE_VAL, nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::vector<double> times;
+        const char* refused;     // why the container file is not written ("": written)
+        const char* sdifRefused; // why the SDIF export is not
+    };
+    const Case cases[] = {
+        {"the greatest double last", {0, 1, top}, "", ""},
+        // Any reader takes a frame without matrices as an element only when
+        // later than the one before: the first frame goes below the greatest
+        // double's for the second.
+        {"the greatest double twice", {0, top, top}, "", ""},
+        {"the greatest double three times", {top, top, top}, "", ""},
+        {"the lowest double first", {-top, 0, 1}, "", ""},
+        {"a span of the greatest double", {-1, top}, "", ""},
+        {"infinity last", {0, 1, inf}, "has an element at inf ms, a time no track can hold",
+         "has an element at inf ms, a time no track can hold"},
+        {"minus infinity first", {-inf, 0, 1}, "has an element at -inf ms, a time no track can hold",
+         "has an element at -inf ms, a time no track can hold"},
+        {"a NaN among them", {0, nan, 2}, "has an element at nan ms, a time no track can hold",
+         "has an element at nan ms, a time no track can hold"},
+        {"a span past the greatest double", {-1.5e308, 0, 1.5e308},
+         "spans -1.5e+308 to 1.5e+308 ms, more than a track can hold",
+         "spans -1.5e+308 to 1.5e+308 ms, more than a track can hold"},
+        {"times going back", {0, 5, 3}, "has an element at 3 ms after one at 5 ms: its times go back", ""},
+    };
+    struct Kind
+    {
+        const char* what;
+        int rows, cols, labels;
+        const char* frame;  // its SDIF identity
+        const char* matrix; // (none: frames without matrices)
+    };
+    const Kind kinds[] = {{"values", 1, 2, 0, "XVAL", "XVAL"},
+                          {"times alone", 0, 0, 0, "XMRK", ""},
+                          {"labels", 0, 0, 1, "XLAB", "1LAB"},
+                          {"values and labels", 2, 1, 1, "XVAL", "XVAL"}};
+    for (const Case& k : cases)
+        for (const Kind& kind : kinds)
+        {
+            SCOPED_TRACE(std::string(k.what) + ", " + kind.what);
+            TempDir dir;
+            ScopedContainer c;
+            const int n = static_cast<int>(k.times.size());
+            VostTrackSt* track = vostTrack_createEmpty(n, kind.rows, kind.cols, kind.labels, 1, 0);
+            for (int e = 0; e < n; ++e)
+            {
+                std::vector<float> values(static_cast<size_t>(kind.rows * kind.cols), static_cast<float>(e) + 0.5f);
+                appendElement(track, k.times[static_cast<size_t>(e)], values, -1,
+                              kind.labels ? ("L" + std::to_string(e)).c_str() : nullptr);
+            }
+            vostContainer_addTrack(c.get(), 0, track, vostSymId("edge"));
+            // The container file.
+            const std::string path = dir.path("edge.vost");
+            writeBytes(path, "kept");
+            {
+                const SaidLines said;
+                const int result = vostContainer_export(c.get(), -1, -1, path.c_str());
+                if (k.refused[0] == '\0')
+                {
+                    ASSERT_EQ(result, 0);
+                    EXPECT_EQ(said.text(), "");
+                    ScopedContainer back;
+                    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+                    EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+                    ScopedContainer any;
+                    testing_sdif::ReferenceReadSt read;
+                    ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+                    EXPECT_EQ(testing_sdif::differenceForAnyReader(c.get(), any.get()), "");
+                }
+                else
+                {
+                    EXPECT_EQ(result, -9);
+                    EXPECT_EQ(said.text(), "Vost container error: writing " + path + ": track 0 of buffer 0 " +
+                                               k.refused + ": no file was written\n");
+                    EXPECT_EQ(readBytes(path), "kept");
+                    EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
+                }
+            }
+            // The SDIF export: a track of values and labels writes its values alone.
+            if (kind.rows > 0 && kind.labels)
+                continue;
+            setInt(track, "SDIF.StreamId", 3);
+            setSym(track, "SDIF.FrameSignature", kind.frame);
+            if (kind.matrix[0] != '\0')
+                setSym(track, "SDIF.MatrixSignature", kind.matrix);
+            const std::string sdif = dir.path("edge.sdif");
+            writeBytes(sdif, "kept");
+            const SaidLines said;
+            const int result = vostContainer_exportSDIF(c.get(), -1, -1, sdif.c_str());
+            if (k.sdifRefused[0] != '\0')
+            {
+                EXPECT_EQ(result, -9);
+                EXPECT_EQ(said.text(), "Vost SDIF error: writing " + sdif + ": track 0 of buffer 0 " +
+                                           k.sdifRefused + ": no file was written\n");
+                EXPECT_EQ(readBytes(sdif), "kept");
+                continue;
+            }
+            ASSERT_EQ(result, 0);
+            EXPECT_EQ(said.text(), "");
+            ScopedContainer back;
+            ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, sdif.c_str(), nullptr, nullptr, 0), 0);
+            ASSERT_EQ(back->numTracks, 1);
+            const VostTrackSt* read = vostContainer_getTrackByIndex(back.get(), 0, 0);
+            ASSERT_EQ(read->size, n);
+            for (int e = 0; e < n; ++e)
+            {
+                // Times going back are shifted; others come back as their seconds give them.
+                if (std::is_sorted(k.times.begin(), k.times.end()))
+                {
+                    const double time = k.times[static_cast<size_t>(e)];
+                    EXPECT_LE(std::fabs(vostTrack_getTime(read, e) - time), 1e-15 * std::fabs(time) + 1e-12) << e;
+                }
+                if (kind.rows > 0)
+                {
+                    EXPECT_EQ(vostTrack_getMatrixElement(read, e, 0, 1), static_cast<float>(e) + 0.5f) << e;
+                }
+                if (kind.labels)
+                {
+                    EXPECT_STREQ(vostTrack_getNonNumericSymbol(read, e), ("L" + std::to_string(e)).c_str()) << e;
+                }
+            }
+        }
+}
+
+TEST(ContainerFile, AReadContainerIsWrittenBack)
+{
+    // A track without time tags whose sample times pass the greatest double
+    // (a table of another writer: an offset near it, a period of 10^307 ms)
+    // was read with elements at infinity, which no track can hold: its
+    // writer then refused it. Frames past that are left out, as frames of
+    // times beyond what a track can hold are.
+    using P = std::vector<std::pair<std::string, std::string>>;
     TempDir dir;
-    ScopedContainer c;
-    VostTrackSt* data = vostTrack_createEmpty(8, 1, 1, 0, 1, 0);
-    VostTrackSt* times = vostTrack_createEmpty(8, 0, 0, 0, 1, 0);
-    for (VostTrackSt* t : {data, times})
-    {
-        appendElement(t, -1.5e308, t == data ? std::vector<float>{1} : std::vector<float>{});
-        appendElement(t, 0.0, t == data ? std::vector<float>{2} : std::vector<float>{});
-        appendElement(t, 1.5e308, t == data ? std::vector<float>{3} : std::vector<float>{});
-    }
-    vostContainer_addTrack(c.get(), 0, data, vostSymId("data"));
-    vostContainer_addTrack(c.get(), 0, times, vostSymId("times"));
-    const std::string path = dir.path("span.vost");
-    ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
+    const std::string path = dir.path("far.vost");
+    std::vector<FrameIn> frames;
+    for (int i = 0; i < 3; ++i)
+        frames.push_back({"M000", 0, 1.7e305, {{"M000", 1, 1, {static_cast<float>(i)}, ""}}});
+    ASSERT_TRUE(writeSdif(path, frames,
+                          {TableIn{P{{"Vost.Container.Version", "1.5"}}}, TableIn{P{{"Vost.Buffer.Index", "0"}}},
+                           TableIn{P{{"Vost.Track.BufferIndex", "0"},
+                                     {"Vost.Track.Index", "0"},
+                                     {"Vost.Track.TimeTags", "0"},
+                                     {"Vost.Track.SampleRate", "1e-304"},
+                                     {"Vost.Track.SampleOffset", "1.7e308"}}}}));
+    ScopedContainer read;
+    ASSERT_EQ(vostContainer_import(read.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+    const VostTrackSt* track = vostContainer_getTrackByIndex(read.get(), 0, 0);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->size, 1);
+    const std::string again = dir.path("again.vost");
+    ASSERT_EQ(vostContainer_export(read.get(), -1, -1, again.c_str()), 0);
     ScopedContainer back;
-    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-    for (int t = 0; t < 2; ++t)
-    {
-        const VostTrackSt* k = vostContainer_getTrackByIndex(back.get(), 0, t);
-        ASSERT_EQ(k->size, 2) << t;
-        EXPECT_DOUBLE_EQ(k->timeTags[0], -1.5e308) << t;
-        EXPECT_DOUBLE_EQ(k->timeTags[1], 0.0) << t;
-    }
-    EXPECT_FLOAT_EQ(vostTrack_getMatrixElement(vostContainer_getTrackByIndex(back.get(), 0, 0), 1, 0, 0), 2.f);
+    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, again.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(describe(back.get()), describe(read.get()));
 }
 
 TEST(ContainerFile, HostileTablesGiveMinusEightAndChangeNothing)
@@ -467,11 +612,57 @@ TEST(ContainerFile, EveryElementReadsBackWithItsLabelTimeAndValues)
 
 namespace
 {
+// What a random container holds beside its tracks' usual times.
+struct RandomExtras
+{
+    // Elements at the greatest and lowest doubles, infinities, NaN times,
+    // spans past the greatest double, times going back; sample offsets at
+    // the greatest and lowest doubles.
+    bool edgeTimes = false;
+    // Information of tracks and buffers whose keys and texts hold tabs,
+    // line feeds, blanks and backslashes, keys alike but for them among them.
+    bool information = false;
+};
+
+// A key or a text of those pieces, after a letter (no number, no reserved
+// key): a few pieces make keys alike but for a tab or a line feed.
+std::string randomText(std::mt19937& random)
+{
+    static const char* const pieces[] = {"\t", "\n", " ", "\\", "a", "b", "\\t", "  "};
+    std::string text = random() % 2 == 0 ? "k" : "key";
+    for (int n = static_cast<int>(random() % 4); n > 0; --n)
+        text += pieces[random() % 8];
+    return text;
+}
+
+void addRandomInformation(std::mt19937& random, const std::function<void(const char*, const VostValSt&)>& set)
+{
+    for (int n = static_cast<int>(random() % 6); n > 0; --n)
+    {
+        VostValSt v{};
+        switch (random() % 4)
+        {
+        case 0:
+            v.type = VostValInt;
+            v.value.i = static_cast<int>(random() % 2000) - 1000;
+            break;
+        case 1:
+            v.type = VostValFloat;
+            v.value.f = static_cast<float>(random() % 1000) / 8.f;
+            break;
+        default:
+            v.type = VostValSymbol;
+            v.value.s = vostSymId(("v" + randomText(random)).c_str());
+        }
+        set(vostSymId(randomText(random).c_str()), v);
+    }
+}
+
 // A random container: 1 to 3 buffers of 1 to 5 track indices of every kind
 // (values of up to 3 x 3 with 1 x 0 and 0 x N among them, varying rows,
 // labels, time tags or samples at varied rates and offsets), named or not,
 // with equal times, times that seconds do not carry, empty labels.
-void fillAtRandom(VostContainerSt* c, std::mt19937& random)
+void fillAtRandom(VostContainerSt* c, std::mt19937& random, const RandomExtras& extras = {})
 {
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     auto uniform = [&random](double low, double high)
@@ -518,6 +709,46 @@ void fillAtRandom(VostContainerSt* c, std::mt19937& random)
                     time += uniform(0.0, 50.0);
                 }
             }
+            if (extras.edgeTimes && track->timeTags != nullptr && n > 0)
+            {
+                double* tags = track->timeTags;
+                switch (pick(32))
+                {
+                case 0:
+                    tags[n - 1] = DBL_MAX;
+                    break;
+                case 1: // equal at the greatest double
+                    tags[n - 1] = DBL_MAX;
+                    tags[std::max(n - 2, 0)] = DBL_MAX;
+                    break;
+                case 2:
+                    tags[0] = -DBL_MAX;
+                    break;
+                case 3:
+                    tags[n - 1] = HUGE_VAL;
+                    break;
+                case 4:
+                    tags[0] = -HUGE_VAL;
+                    break;
+                case 5:
+                    tags[n / 2] = std::numeric_limits<double>::quiet_NaN();
+                    break;
+                case 6:
+                    tags[0] = -1.5e308;
+                    tags[n - 1] = 1.5e308;
+                    break;
+                case 7:
+                    tags[n / 2] = tags[n - 1] - 1.0;
+                    break;
+                default:
+                    break;
+                }
+            }
+            else if (extras.edgeTimes && pick(16) == 0)
+                vostTrack_setSampleOffset(track, pick(2) == 0 ? DBL_MAX : -DBL_MAX);
+            if (extras.information)
+                addRandomInformation(random, [track](const char* key, const VostValSt& value)
+                                     { vostTrack_setInfo(track, key, &value); });
             if (b == 0)
                 vostContainer_addTrack(c, 0, track,
                                        pick(2) == 0 ? nullptr : vostSymId(("track " + std::to_string(t)).c_str()));
@@ -534,6 +765,10 @@ void fillAtRandom(VostContainerSt* c, std::mt19937& random)
                 vostContainer_setTrackMxColName(c, t, k, vostSymId(("column" + std::to_string(k)).c_str()));
         }
     }
+    if (extras.information)
+        for (int b = 0; b < buffers; ++b)
+            addRandomInformation(random, [c, b](const char* key, const VostValSt& value)
+                                 { vostContainer_setBufferInfo(c, b, key, &value); });
 }
 } // namespace
 
@@ -552,6 +787,217 @@ TEST(ContainerFile, RandomContainersReadBackCellByCell)
         fillAtRandom(c.get(), random);
         expectEveryReaderReadsItBack(c.get(), path);
     }
+}
+
+namespace
+{
+// Whether a track holds elements its reader could not take all back, as
+// this test sees it: frames carry them (values, labels or time tags), and a
+// time is not finite, or a time-tagged track's times go back or span more
+// than the greatest double.
+bool holdsTimesNoTrackHolds(const VostTrackSt* track)
+{
+    if (track->mxData == nullptr && track->nonNumType != VostNonNumLabel && track->timeTags == nullptr)
+        return false;
+    double least = 0.0, most = 0.0;
+    for (int e = 0; e < track->size; ++e)
+    {
+        const double t = vostTrack_getTime(track, e);
+        if (!std::isfinite(t))
+            return true;
+        if (track->timeTags != nullptr && e > 0 && t < vostTrack_getTime(track, e - 1))
+            return true;
+        least = e == 0 ? t : std::min(least, t);
+        most = e == 0 ? t : std::max(most, t);
+        if (track->timeTags != nullptr && !std::isfinite(most - least))
+            return true;
+    }
+    return false;
+}
+
+// The ways a container read differs from the one written, of "kinds",
+// "names", "information", "sizes", "times", "values" and "labels" (none when
+// the same): for this reader exactly (times, values and labels bit for bit,
+// information in any order); for any reader of the format as the tables
+// and frames carry them (names and information as tables carry them, times
+// within a few parts in 10^12, a track's rows as its elements have them,
+// and elements only of tracks frames carry).
+std::set<std::string> differencesOf(const VostContainerSt* written, const VostContainerSt* read, bool anyReader)
+{
+    std::set<std::string> found;
+    auto name = [anyReader](const char* n)
+    { return anyReader ? testing_sdif::asTablesCarry(n) : std::string(n != nullptr ? n : "<none>"); };
+    auto info = [anyReader](const VostHashSt* i)
+    { return anyReader ? testing_sdif::infoAsTablesCarry(i) : testing_sdif::infoText(i); };
+    if (read->numBuffers != written->numBuffers || read->numTracks != written->numTracks)
+        return {"kinds"};
+    for (int t = 0; t < written->numTracks; ++t)
+    {
+        if (name(vostContainer_getTrackName(read, t)) != name(vostContainer_getTrackName(written, t)))
+            found.insert("names");
+        const int columns = anyReader ? 0 : vostContainer_getTrackNumMxColNames(written, t);
+        for (int k = 0; k < columns; ++k)
+            if (name(vostContainer_getTrackMxColName(read, t, k)) !=
+                name(vostContainer_getTrackMxColName(written, t, k)))
+                found.insert("names");
+    }
+    for (int b = 0; b < written->numBuffers; ++b)
+    {
+        if (name(vostContainer_getBufferName(read, b)) != name(vostContainer_getBufferName(written, b)))
+            found.insert("names");
+        if (info(vostContainer_getBufferInfoTable(read, b)) != info(vostContainer_getBufferInfoTable(written, b)))
+            found.insert("information");
+        for (int t = 0; t < written->numTracks; ++t)
+        {
+            const VostTrackSt* w = vostContainer_getTrackByIndex(written, b, t);
+            const VostTrackSt* r = vostContainer_getTrackByIndex(read, b, t);
+            if (w == nullptr || r == nullptr)
+            {
+                found.insert("sizes");
+                continue;
+            }
+            const bool carried = !anyReader || testing_sdif::framesCarryElements(w);
+            const double wo = vostTrack_getSampleOffset(w), ro = vostTrack_getSampleOffset(r);
+            if (r->mxCols != w->mxCols || (r->mxData == nullptr) != (w->mxData == nullptr) ||
+                r->nonNumType != w->nonNumType || (r->timeTags == nullptr) != (w->timeTags == nullptr) ||
+                (carried && r->maxSize != w->maxSize) || r->sampleRate != w->sampleRate ||
+                (!anyReader && (r->mxRows != w->mxRows || (r->mxVarRows == nullptr) != (w->mxVarRows == nullptr) ||
+                                std::memcmp(&ro, &wo, sizeof(double)) != 0)))
+                found.insert("kinds");
+            if (info(&r->info) != info(&w->info))
+                found.insert("information");
+            if (!carried)
+                continue;
+            if (r->size != w->size)
+            {
+                found.insert("sizes");
+                continue;
+            }
+            for (int e = 0; e < w->size; ++e)
+            {
+                const double rt = vostTrack_getTime(r, e), wt = vostTrack_getTime(w, e);
+                if (anyReader ? !(std::fabs(rt - wt) <= 4e-12 * std::max(1.0, std::fabs(wt)))
+                              : std::memcmp(&rt, &wt, sizeof(double)) != 0)
+                    found.insert("times");
+                auto rowsOf = [e](const VostTrackSt* k)
+                { return k->mxVarRows != nullptr ? std::min(k->mxVarRows[e], k->mxRows) : k->mxRows; };
+                const int rows = rowsOf(w);
+                if (w->mxData != nullptr &&
+                    (rowsOf(r) != rows ||
+                     std::memcmp(r->mxData + static_cast<std::ptrdiff_t>(e) * r->mxRows * r->mxCols,
+                                 w->mxData + static_cast<std::ptrdiff_t>(e) * w->mxRows * w->mxCols,
+                                 static_cast<size_t>(rows) * static_cast<size_t>(w->mxCols) * sizeof(float)) != 0))
+                    found.insert("values");
+                // No label and an empty one alike.
+                auto label = [e](const VostTrackSt* k)
+                {
+                    const char* l = vostTrack_getNonNumericSymbol(k, e);
+                    return std::string(l != nullptr ? l : "");
+                };
+                if (w->nonNumType == VostNonNumLabel && label(r) != label(w))
+                    found.insert("labels");
+            }
+        }
+    }
+    return found;
+}
+} // namespace
+
+TEST(ContainerFile, RandomContainersAtTheEdgesOfTimeWithInformationReadBack)
+{
+    // 250 random containers whose tracks hold elements at the greatest and
+    // lowest doubles, at infinities, after NaN times, spanning more than the
+    // greatest double or going back, and information whose keys and texts
+    // hold tabs and line feeds, keys alike but for them among them: each is
+    // written and read back by this reader exactly, and by any reader of the
+    // format as the tables and frames carry it; or, holding times no track
+    // can hold, its write is refused in one line, the target as it was.
+    std::mt19937 random(106);
+    TempDir dir;
+    const std::string path = dir.path("edges.vost");
+    int refused = 0, written = 0;
+    // Entries of the information written, those the tables carry changed,
+    // and those of keys the tables carry alike.
+    int entries = 0, changed = 0, alike = 0;
+    auto countEntries = [&](const VostHashSt* info)
+    {
+        std::map<std::string, int> carried;
+        for (const VostHashEntrySt* e = vostHash_first(info); e != nullptr; e = vostHash_next(info, e))
+        {
+            const std::string key = e->key.value.s;
+            const std::string text = e->value.type == VostValSymbol ? e->value.value.s : "";
+            ++entries;
+            changed +=
+                key.find_first_of("\t\n") != std::string::npos || text.find_first_of("\t\n") != std::string::npos;
+            ++carried[testing_sdif::asTablesCarry(key.c_str())];
+        }
+        for (const auto& k : carried)
+            alike += k.second > 1 ? k.second : 0;
+    };
+    // Containers read back differing in each way, by each reader.
+    std::map<std::string, int> ours, anyReader;
+    for (int round = 0; round < 250; ++round)
+    {
+        SCOPED_TRACE(round);
+        ScopedContainer c;
+        RandomExtras extras;
+        extras.edgeTimes = true;
+        extras.information = true;
+        fillAtRandom(c.get(), random, extras);
+        bool refusable = false;
+        for (int b = 0; b < c->numBuffers; ++b)
+            for (int t = 0; t < c->numTracks; ++t)
+                refusable = refusable || holdsTimesNoTrackHolds(vostContainer_getTrackByIndex(c.get(), b, t));
+        writeBytes(path, "kept");
+        const SaidLines said;
+        const int result = vostContainer_export(c.get(), -1, -1, path.c_str());
+        const std::string text = said.text();
+        if (result != 0)
+        {
+            ++refused;
+            EXPECT_TRUE(refusable);
+            EXPECT_EQ(result, -9);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_NE(text.find(": no file was written\n"), std::string::npos) << text;
+            EXPECT_EQ(readBytes(path), "kept");
+            continue;
+        }
+        ++written;
+        for (int b = 0; b < c->numBuffers; ++b)
+        {
+            countEntries(vostContainer_getBufferInfoTable(c.get(), b));
+            for (int t = 0; t < c->numTracks; ++t)
+                countEntries(&vostContainer_getTrackByIndex(c.get(), b, t)->info);
+        }
+        EXPECT_FALSE(refusable);
+        EXPECT_EQ(text, "");
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        const std::set<std::string> mine = differencesOf(c.get(), back.get(), false);
+        EXPECT_TRUE(mine.empty()) << *mine.begin();
+        for (const std::string& way : mine)
+            ++ours[way];
+        ScopedContainer any;
+        testing_sdif::ReferenceReadSt read;
+        ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+        EXPECT_EQ(testing_sdif::differenceForAnyReader(c.get(), any.get()), "");
+        const std::set<std::string> theirs = differencesOf(c.get(), any.get(), true);
+        EXPECT_TRUE(theirs.empty()) << *theirs.begin();
+        for (const std::string& way : theirs)
+            ++anyReader[way];
+    }
+    auto figure = [](const std::map<std::string, int>& counts)
+    {
+        std::string out;
+        for (const auto& k : counts)
+            out += " " + k.first + " " + std::to_string(k.second);
+        return out.empty() ? std::string(" no difference") : out;
+    };
+    std::printf("written %d (information: %d entries, %d changed by the tables, %d of keys alike), refused %d; "
+                "this reader:%s; any reader:%s\n",
+                written, entries, changed, alike, refused, figure(ours).c_str(), figure(anyReader).c_str());
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(written, 0);
 }
 
 TEST(ContainerFile, TheWriterRefusesWhatItsReaderRefusesAndNothingElse)
@@ -780,6 +1226,10 @@ TEST(ContainerFile, ExactTimesThatWouldBreakTheirTrackArePassedBy)
         {"an exact time after the elements earlier than the element before", tables("1", "2"),
          {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({1, 2007.0})},
          {framed, framed}},
+        // Hostile: an element named twice.
+        {"exact times naming an element twice", tables("1", "2"),
+         {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({0, 2007.0, 0, 2007.0})},
+         {framed, framed}},
         {"exact times after the elements, out of order", tables("1", "2"),
          {{"M000", 0, seconds, {value(1)}}, {"M000", 0, seconds, {value(2)}}, times({1, 2007.0, 0, 2007.0})},
          {framed, framed}},
@@ -895,5 +1345,107 @@ TEST(ContainerFile, NamesKeepTheirTabsAndLineFeeds)
         EXPECT_STREQ(vostContainer_getBufferName(named.get(), 0), k.name);
         // Neither key is information.
         EXPECT_EQ(testing_sdif::infoText(vostContainer_getBufferInfoTable(named.get(), 0)), "");
+    }
+}
+
+TEST(ContainerFile, InformationKeepsItsTabsLineFeedsAndKeysAlike)
+{
+    // The tables carry keys and texts with tabs and line feeds as blanks,
+    // and of keys alike but for them one: track and buffer information came
+    // back changed, an entry lost, without a word. An entry the tables would
+    // change, or whose key they carry alike another's, is also written as it
+    // is, escaped, under a key other readers pass by: this reader takes it
+    // back, any other reads the entries as the tables carry them.
+    struct Entry
+    {
+        const char* key;
+        VostValSt value;
+    };
+    auto text = [](const char* t) { return vostSymbolVal(vostSymId(t)); };
+    const Entry entries[] = {
+        {"tab\there", text("a value")},
+        {"tab here", text("another")},
+        {"tab\nhere", vostIntVal(7)},
+        {"line\nfeed", vostFloatVal(0.25f)},
+        {"text", text("with\ttab and\nline")},
+        {"plain", text("plain")},
+        {"\\t as written", text("back\\slash\t")},
+        // A text of a tab is no number.
+        {"numeral", text("\t12")},
+        {"tab\there\t", text("x")},
+    };
+    TempDir dir;
+    ScopedContainer c;
+    VostTrackSt* track = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+    appendElement(track, 1.0, {2.f});
+    vostContainer_addTrack(c.get(), 0, track, vostSymId("informed"));
+    vostContainer_appendBuffer(c.get(), vostSymId("second"));
+    for (const Entry& e : entries)
+    {
+        vostTrack_setInfo(track, vostSymId(e.key), &e.value);
+        vostContainer_setBufferInfo(c.get(), 1, vostSymId(e.key), &e.value);
+    }
+    const std::string path = dir.path("information.vost");
+    ASSERT_EQ(vostContainer_export(c.get(), -1, -1, path.c_str()), 0);
+    ScopedContainer back;
+    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+    const VostTrackSt* read = vostContainer_getTrackByIndex(back.get(), 0, 0);
+    EXPECT_EQ(testing_sdif::infoText(&read->info), testing_sdif::infoText(&track->info));
+    EXPECT_EQ(testing_sdif::infoText(vostContainer_getBufferInfoTable(back.get(), 1)),
+              testing_sdif::infoText(vostContainer_getBufferInfoTable(c.get(), 1)));
+    const char* numeral = nullptr;
+    EXPECT_TRUE(vostTrack_getInfoSymbol(read, vostSymId("numeral"), &numeral));
+    ScopedContainer any;
+    testing_sdif::ReferenceReadSt anyRead;
+    ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &anyRead), 0);
+    EXPECT_EQ(testing_sdif::differenceForAnyReader(c.get(), any.get()), "");
+    const char* carried = nullptr;
+    EXPECT_TRUE(
+        vostTrack_getInfoSymbol(vostContainer_getTrackByIndex(any.get(), 0, 0), vostSymId("tab here"), &carried));
+    EXPECT_STREQ(carried, "a value");
+    // Information the tables carry as it is writes nothing more.
+    {
+        ScopedContainer plain;
+        VostTrackSt* t = vostTrack_createEmpty(4, 1, 1, 0, 1, 0);
+        setSym(t, "plain", "text");
+        setInt(t, "number", 3);
+        vostContainer_addTrack(plain.get(), 0, t, nullptr);
+        const std::string file = dir.path("plain.vost");
+        ASSERT_EQ(vostContainer_export(plain.get(), -1, -1, file.c_str()), 0);
+        EXPECT_EQ(readBytes(file).find("Vost.Info."), std::string::npos);
+    }
+
+    // Exact entries of a table another program changed: taken while the
+    // table carries their key with one of their texts, else passed by, the
+    // entries as the table carries them.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        const char* what;
+        P pairs;
+        const char* expected; // the track's information (testing_sdif::infoText)
+    };
+    const Case cases[] = {
+        {"the entry as it was", {{"a b", "x y"}, {"Vost.Info.a\\tb", "x\\ty"}}, " a\tb=sx\ty"},
+        {"two keys alike", {{"a b", "1"}, {"Vost.Info.a\\tb", "1"}, {"Vost.Info.a b", "2"}}, " a\tb=n1 a b=n2"},
+        {"its key not carried", {{"a c", "x y"}, {"Vost.Info.a\\tb", "x\\ty"}}, " a c=sx y"},
+        {"its text changed", {{"a b", "x z"}, {"Vost.Info.a\\tb", "x\\ty"}}, " a b=sx z"},
+        {"no escape", {{"a b", "x y"}, {"Vost.Info.a\\qb", "x\\ty"}}, " a b=sx y"},
+        {"a text of no escape", {{"a b", "x y"}, {"Vost.Info.a\\tb", "x\\"}}, " a b=sx y"},
+        {"a reserved key", {{"Vost.x", "1"}, {"Vost.Info.Vost.x", "1"}}, ""},
+        {"an empty key", {{"", "1"}, {"Vost.Info.", "1"}}, " =n1"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const std::string file = dir.path("changed.vost");
+        P pairs = {{"Vost.Track.BufferIndex", "0"}, {"Vost.Track.Index", "0"}};
+        pairs.insert(pairs.end(), k.pairs.begin(), k.pairs.end());
+        ASSERT_TRUE(writeSdif(file, {},
+                              {TableIn{P{{"Vost.Container.Version", "1.5"}}}, TableIn{P{{"Vost.Buffer.Index", "0"}}},
+                               TableIn{pairs}}));
+        ScopedContainer changed;
+        ASSERT_EQ(vostContainer_import(changed.get(), -1, -1, file.c_str(), nullptr, 0), 0);
+        EXPECT_EQ(testing_sdif::infoText(&vostContainer_getTrackByIndex(changed.get(), 0, 0)->info), k.expected);
     }
 }

@@ -1501,10 +1501,20 @@ TEST(ContainerSdifImport, WhatTheImportPassHoldsIsChargedWhole)
         ScopedContainer c;
         addATrackOfItsOwn(c.get());
         const std::string before = describe(c.get());
+        const SaidLines said;
         EXPECT_EQ(vostContainer_importSDIF(c.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), k.expected)
             << k.what;
+        const std::string text = said.text();
         if (k.expected != 0)
+        {
             EXPECT_EQ(describe(c.get()), before) << k.what;
+            // Refused for the bound, whether the import or the library met
+            // it (the library then reports a block it could not make): not
+            // memory the system did not give.
+            EXPECT_EQ(text.rfind("Vost SDIF error: reading " + path + ": it would hold more than the ", 0), 0u)
+                << k.what << ": " << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << k.what << ": " << text;
+        }
         else
             EXPECT_EQ(c->numTracks, static_cast<int>(k.others.frames.empty() ? 1 : 2)) << k.what;
     }
@@ -2298,6 +2308,12 @@ TEST(ContainerSdifImport, WhatAnImportMakesIsChargedAndARefusalSaid)
         {"10 frames appended to a track of 100 x 1000, the bound of the file alone", 10, 0, 100, 1000, 1, true, true,
          -7},
         {"10 frames appended to a track of 8 x 8, the bound of the file alone", 10, 0, 8, 8, 1, true, true, 0},
+        // The copy keeps 10,000 elements of 264 bytes: past 1 MiB and 16
+        // times the file, though the file's one element is not.
+        {"1 frame appended to a track of 8 x 8 holding 10,000 elements, the bound of the file alone", 1, 0, 8, 8,
+         10000, true, true, -7},
+        {"1 frame appended to a track of 8 x 8 holding 3,000 elements, the bound of the file alone", 1, 0, 8, 8, 3000,
+         true, true, 0},
         {"10 frames into a track of 100 x 1000, replacing it, the bound of the file alone", 10, 0, 100, 1000, 1,
          false, true, 0},
         // 44 MB and 80 MB; 440 MB and 1.24 GB are past 256 MiB.

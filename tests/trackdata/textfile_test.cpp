@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <climits>
@@ -523,12 +522,10 @@ TEST(TextFileImport, AMillionPointsUnderAMemoryLimitSayWhy)
             Container c;
             // The reader's buffer and the symbol table made first.
             vostSymId("points");
-            rlimit limit{};
-            getrlimit(RLIMIT_AS, &limit);
-            limit.rlim_cur = static_cast<rlim_t>(testing_memory::addressSpaceInUse() + 4e6);
-            setrlimit(RLIMIT_AS, &limit);
+            testing_memory::limitAddressSpaceGrowth(4e6);
             testing::internal::CaptureStderr();
             const int result = vostContainer_importPlainText(c.c, -1, -1, path.c_str(), 0, nullptr, 1.0, 0);
+            testing_memory::liftAddressSpaceLimit();
             std::string lines = testing::internal::GetCapturedStderr();
             std::replace(lines.begin(), lines.end(), '\n', '|');
             return std::vector<std::string>{std::to_string(result), lines, std::to_string(c.c->numTracks)};
