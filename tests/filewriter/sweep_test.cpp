@@ -371,6 +371,58 @@ TEST(FileWriterSweep, TakesOnlyNamesOfItsExactForm)
     }
 }
 
+// A write looks at no more of the folder than its share: its entries in the
+// folder's order up to the number of entries, or of names of the aside's form
+// (another user's too), it may look at. A left aside past them stays, for a
+// later write.
+TEST(FileWriterSweep, AWriteLooksAtItsShareOfTheFolderOnly)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, for another user's names";
+    const Nobody user;
+    const struct Row
+    {
+        const char* what;
+        std::size_t entries;
+        std::size_t names;
+    } rows[] = {{"16 entries", 16, 1000}, {"6 names of the aside's form", 1000, 6}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Folder f(01777);
+        for (int k = 0; k < 120; ++k)
+            ASSERT_TRUE(put(f.file("file-" + std::to_string(k)), "x\n", user.uid, 0644));
+        for (int k = 0; k < 30; ++k)
+            ASSERT_TRUE(put(f.file(aside_name(1000 + k)), "another's\n", user.uid, 0600));
+        std::vector<std::string> left;
+        for (int k = 0; k < 40; ++k)
+        {
+            left.push_back(aside_name(k + 1));
+            ASSERT_TRUE(put(f.file(left.back()), "left\n"));
+        }
+        // The entries the write may look at, in the order the folder gives them.
+        std::vector<std::string> share;
+        DIR* d = ::opendir(f.path().c_str());
+        ASSERT_NE(d, nullptr);
+        std::size_t names = 0;
+        for (const dirent* e = ::readdir(d); e != nullptr && share.size() < row.entries && names < row.names;
+             e = ::readdir(d))
+        {
+            share.emplace_back(e->d_name);
+            names += std::strncmp(e->d_name, ".morvane-", 9) == 0 ? 1 : 0;
+        }
+        ::closedir(d);
+        const std::vector<std::string> said = writes_by_a_new_process(f.file("later"), 1, row.entries, row.names,
+                                                                      [] { return std::string("written"); });
+        EXPECT_EQ(said, std::vector<std::string>{"written"});
+        for (const std::string& name : left)
+            EXPECT_EQ(fs::exists(f.file(name)), std::find(share.begin(), share.end(), name) == share.end())
+                << name;
+        for (int k = 0; k < 30; ++k)
+            EXPECT_TRUE(fs::exists(f.file(aside_name(1000 + k))));
+    }
+}
+
 // Each write looks at a bounded share of the folder (here 16 entries, 4
 // names of the aside's form), and the next goes on where it stopped: every
 // left aside among many names, others' names of the aside's form too, is
