@@ -70,11 +70,16 @@ bool write_plain(const std::string& path, const std::string& text)
     return std::fclose(file) == 0 && written;
 }
 
+// A write by the writer; one that fails says why on standard error.
 bool write_kept(const std::string& path, const std::string& text)
 {
     FileWriter writer;
     FILE* stream = writer.open(path.c_str()) ? writer.stream() : nullptr;
-    return stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size() && writer.commit();
+    if (stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size() && writer.commit())
+        return true;
+    writer.abandon();
+    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), writer.why().c_str());
+    return false;
 }
 
 // Times `count` writes of `text` by each way, alternating; new files are
@@ -447,6 +452,10 @@ void BM_TenMegabytesToAFifoReadByCat(benchmark::State& state)
         }
         cpu += w.seconds();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // A write that failed before opening the FIFO leaves cat waiting for
+        // a writer: one comes and goes, so that it ends.
+        if (!written)
+            close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         close(held);
         waitpid(reader, nullptr, 0);
         if (!written)
