@@ -176,12 +176,13 @@ void take_if_left(int folder, const char* name)
         return;
     if (fileWriter_sweepSeams.judged != nullptr)
         fileWriter_sweepSeams.judged(folder, name);
-    // Between this look and the unlink, another can put a file at the name
-    // only where they may remove that file themselves: in a sticky folder the
-    // name of a file is renamed over or exchanged only by the file's owner
-    // (or the folder's), so what could come to stand there is a file of the
-    // aside's owner's own, put there by them; in a folder without the sticky
-    // bit, whoever may write it may remove any name in it anyway.
+    // Between this look and the unlink, the name can come to name another
+    // file only by the hand of one who may remove names there anyway: in a
+    // sticky folder the aside's name is removed, renamed over or exchanged
+    // only by the aside's owner (or the folder's), and a file then put at it
+    // is one its own owner put there; in a folder without the sticky bit,
+    // whoever may write it may remove any name in it. So the unlink removes
+    // nothing another could not have removed, or did not offer.
     struct stat named = {};
     if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, st))
         ::unlinkat(folder, name, 0);
