@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
 
@@ -68,14 +67,15 @@ int link_nameless(int fd, int folder, const char* name)
 int FileWriter::makeAside(int* error)
 {
     const int folder = target_.folder;
-    sweep_once(folder, target_.folderStat);
+    sweep_step(folder, target_.folderStat);
     const int flags = O_RDWR | O_CLOEXEC;
     int fd = fileWriter_seams.openNameless != nullptr ? fileWriter_seams.openNameless(folder, flags, 0600)
                                                        : ::openat(folder, ".", O_TMPFILE | flags, 0600);
     if (fd >= 0)
     {
         aside_.nameless = true;
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        // Held from the start, so that no sweep takes it once it has a name.
+        hold_aside(fd);
         if (fstat(fd, &aside_.made) == 0)
             return fd;
         *error = errno;
@@ -106,7 +106,7 @@ int FileWriter::makeAside(int* error)
         }
         // Locked, and still at its name: a later write's sweep took none of it.
         struct stat named = {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &aside_.made) == 0 &&
+        if (hold_aside(fd) && fstat(fd, &aside_.made) == 0 &&
             fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(aside_.made, named))
         {
             aside_.name = name;
@@ -154,12 +154,21 @@ bool FileWriter::replace()
         why_ = "the new file made beside it was taken away meanwhile";
         return false;
     }
+    // The target's permissions, or a new file's, given before it takes the name.
+    const mode_t mode = t.exists ? t.known.st_mode & 07777 : 0666 & ~process_umask();
+    // Root's aside that another will own, or may write (and so lock), is
+    // marked root's, with its writer, for a sweep to know it should a kill
+    // leave it with a name. Where no mark can be set (a file system without
+    // such attributes, root of a user namespace), one given another owner and
+    // left so is that user's to every eye, and no sweep takes it.
+    if (aside_.made.st_uid == 0 && (!aside_.nameless || t.exists) &&
+        ((t.exists && t.known.st_uid != 0) || (mode & 022) != 0))
+    {
+        const std::string mark = aside_mark();
+        aside_.marked = ::fsetxattr(text_.fd, AsideMark, mark.data(), mark.size(), 0) == 0;
+    }
     if (t.exists && (aside_.made.st_uid != t.known.st_uid || aside_.made.st_gid != t.known.st_gid))
     {
-        // Root's aside of another's is marked root's, for the sweep to know
-        // it should a kill leave it.
-        if (aside_.made.st_uid == 0 && t.known.st_uid != 0)
-            aside_.marked = ::fsetxattr(text_.fd, AsideMark, "", 0, 0) == 0;
         if (fchown(text_.fd, t.known.st_uid, t.known.st_gid) != 0)
             return replaceWhereItStands("");
     }
@@ -176,8 +185,6 @@ bool FileWriter::replace()
         if (!refused.empty())
             return replaceWhereItStands(refused);
     }
-    // The target's permissions, or a new file's, given before it takes the name.
-    const mode_t mode = t.exists ? t.known.st_mode & 07777 : 0666 & ~process_umask();
     if (fchmod(text_.fd, mode) != 0)
     {
         why_ = words_for(errno);

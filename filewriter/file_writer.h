@@ -51,9 +51,11 @@
 //   file made there meanwhile). An attribute no new file takes: written where
 //   it stands, as below, or refused. A killed write leaves nothing, or, killed
 //   while the aside has a name (no nameless files, or between its naming and
-//   its rename), an aside that the first write of a later process into the
-//   folder removes (a folder is read once a process). A regular file that may
-//   not be written is refused;
+//   its rename), an aside that later writes into the folder remove: each
+//   looks at a bounded share of the folder, going on where the last stopped,
+//   once round the folder a process (root's next process goes on where the
+//   last stopped), so a later process's first write into a folder of few
+//   names removes it. A regular file that may not be written is refused;
 // - a regular file in a folder that takes no new name (or whose owner the
 //   writer cannot give a new file): written where it stands, unless it has
 //   another link, which would change too;

@@ -1,13 +1,21 @@
-// The sweep of the asides that killed writes left: a folder is read once a
-// process, at the first write of the process into it, so that a write costs
-// the same however many files its folder holds.
+// The sweep of the asides that killed writes left. A process goes round each
+// folder it writes into once, in steps: each write looks at a bounded number
+// of the folder's entries, and of names of the aside's form among them, and
+// the next write goes on where it stopped. So a write costs about the same
+// however many names its folder holds (another user's hundred thousand names
+// of the aside's form included), and a left aside is still removed by later
+// writes. Root leaves where it stopped on the folder, in an attribute only
+// root can set, for a later process to go on from there.
+#include "filewriter/sweep_seams.h"
 #include "filewriter/writer_internal.h"
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include <dirent.h>
@@ -16,26 +24,49 @@
 #include <sys/file.h>
 #include <sys/xattr.h>
 
+FileWriterSweepSeams fileWriter_sweepSeams = {0, 0, nullptr};
+
 namespace filewriter_internal
 {
 namespace
 {
-// Folders read by this process, by device and inode (a child process made by
-// fork reads them again); forgotten all at once when there are many (they are
-// then read again, once each).
-std::mutex gSweptLock;
-std::set<std::pair<dev_t, ino_t>> gSwept;
+// A write's share of the round: a few hundred microseconds of reading, and
+// of looking at names of the aside's form (each opened, for root).
+constexpr std::size_t EntriesPerWrite = 1024;
+constexpr std::size_t NamesPerWrite = 256;
+
+// Where root's round of a folder stopped, for a later process to go on from:
+// only root can set it, or read it.
+constexpr const char* SweepMark = "trusted.morvane.sweep";
+
+// A process's round of a folder: from where it began (where the last process
+// stopped, or the folder's head) to its end, then from the head back there.
+struct Round
+{
+    off_t start = 0;      // where it began, and ends
+    off_t at = 0;         // where the next step begins
+    off_t stored = 0;     // the place the folder's attribute holds, as far as known
+    bool wrapped = false; // past the folder's end, on from its head
+    bool done = false;
+    bool busy = false; // a step is under way: another thread's write takes none
+};
+
+// The rounds of this process, by the folder's device and inode (a child
+// process made by fork begins its own); forgotten all at once when there are
+// many (those folders are then gone round again).
+std::mutex gRoundsLock;
+std::map<std::pair<dev_t, ino_t>, Round> gRounds;
 std::atomic<bool> gForked{false};
 constexpr std::size_t MostFoldersKept = 4096;
 
-bool first_look_at(const struct stat& folder)
+std::size_t entries_per_write()
 {
-    static const bool told = pthread_atfork(nullptr, nullptr, [] { gForked = true; }) == 0;
-    static_cast<void>(told);
-    const std::lock_guard<std::mutex> hold(gSweptLock);
-    if (gSwept.size() >= MostFoldersKept || gForked.exchange(false))
-        gSwept.clear();
-    return gSwept.emplace(folder.st_dev, folder.st_ino).second;
+    return fileWriter_sweepSeams.entries != 0 ? fileWriter_sweepSeams.entries : EntriesPerWrite;
+}
+
+std::size_t names_per_write()
+{
+    return fileWriter_sweepSeams.names != 0 ? fileWriter_sweepSeams.names : NamesPerWrite;
 }
 
 bool is_hex(char c)
@@ -57,53 +88,250 @@ bool is_aside_name(const char* name)
     return true;
 }
 
-// Made by this writer: a regular file of one link, of the writer's user or
-// (for root, whose aside may have been given another owner) marked as root's
-// aside, a mark only root can make.
-bool made_by_the_writer(int folder, const char* name, const struct stat& st)
+// The pid namespace of this process, by its inode; 0 where unknown.
+ino_t pid_space()
 {
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+    struct stat st = {};
+    return ::stat("/proc/self/ns/pid", &st) == 0 ? st.st_ino : 0;
+}
+
+// Root's mark on an aside: the marking writer's process where known.
+struct Mark
+{
+    pid_t writer = 0;
+    ino_t space = 0;
+};
+
+bool read_mark(int fd, Mark* mark)
+{
+    char value[64] = {};
+    const ssize_t length = ::fgetxattr(fd, AsideMark, value, sizeof value - 1);
+    if (length < 0)
+        return errno == ERANGE; // a mark of another make
+    char* end = nullptr;
+    const long long writer = std::strtoll(value, &end, 10);
+    if (end != value && *end == ' ' && writer > 0)
+    {
+        mark->writer = static_cast<pid_t>(writer);
+        mark->space = static_cast<ino_t>(std::strtoull(end + 1, nullptr, 10));
+    }
+    return true;
+}
+
+// The writer that marked it is gone: its process is no more, by the pid of
+// the same pid namespace (one in another, or unknown, is not judged).
+bool writer_gone(const Mark& mark)
+{
+    if (mark.writer <= 0 || mark.space == 0 || mark.space != pid_space())
         return false;
-    if (st.st_uid == geteuid())
+    return ::kill(mark.writer, 0) != 0 && errno == ESRCH;
+}
+
+// No writer at work holds it. A writer holds its aside locked for writing, a
+// lock only one who may write the file can take (another user who can only
+// read it cannot keep it from the sweep with a lock of theirs). Where the
+// file system keeps no such locks, by the whole-file lock writers hold too.
+bool unheld(int fd)
+{
+    struct flock whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0)
         return true;
-    if (geteuid() != 0)
+    if (errno == EAGAIN || errno == EACCES)
         return false;
-    const std::string self = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
-    return ::lgetxattr(self.c_str(), AsideMark, nullptr, 0) >= 0;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Removes the file at `name` where it is an aside a killed write left: a
+// regular file of this writer's user's, or (for root) root's aside given
+// another owner, by root's mark; judged on the one descriptor it opened,
+// owner, mark and lock alike; that no writer at work holds (or whose marked
+// writer is gone). Its name goes only while it still names that file; any
+// other names it has stay.
+void take_if_left(int folder, const char* name)
+{
+    const uid_t self = geteuid();
+    // A look by the name first: only a regular file is opened (an open may
+    // act on a device), and another user's only by root, for its mark.
+    struct stat seen = {};
+    if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
+        (seen.st_uid != self && self != 0))
+        return;
+    const Fd held(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st = {};
+    if (held.get() < 0 || ::fstat(held.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    Mark mark;
+    bool marked = false;
+    if (st.st_uid != self)
+    {
+        if (self != 0 || !read_mark(held.get(), &mark))
+            return;
+        marked = true;
+    }
+    // Held: by its writer at work, or by one who may write it. Taken only
+    // where root's mark names a writer that is gone.
+    if (!unheld(held.get()) && (self != 0 || (!marked && !read_mark(held.get(), &mark)) || !writer_gone(mark)))
+        return;
+    if (fileWriter_sweepSeams.judged != nullptr)
+        fileWriter_sweepSeams.judged(folder, name);
+    // Between this look and the unlink, the name can come to name another
+    // file only by the hand of one who may remove names there anyway: in a
+    // sticky folder the aside's name is removed, renamed over or exchanged
+    // only by the aside's owner (or the folder's), and a file then put at it
+    // is one its own owner put there; in a folder without the sticky bit,
+    // whoever may write it may remove any name in it. So the unlink removes
+    // nothing another could not have removed, or did not offer.
+    struct stat named = {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, st))
+        ::unlinkat(folder, name, 0);
+}
+
+// Where a later process goes on from: the folder's attribute, or its head.
+off_t stored_place(int listed)
+{
+    char value[32] = {};
+    if (::fgetxattr(listed, SweepMark, value, sizeof value - 1) <= 0)
+        return 0;
+    char* end = nullptr;
+    const long long at = std::strtoll(value, &end, 10);
+    return *end == '\0' && at > 0 ? static_cast<off_t>(at) : 0;
+}
+
+void store_place(int listed, Round* round)
+{
+    if (round->at == round->stored)
+        return;
+    const std::string value = std::to_string(static_cast<long long>(round->at));
+    const int stored = round->at == 0 ? ::fremovexattr(listed, SweepMark)
+                                      : ::fsetxattr(listed, SweepMark, value.data(), value.size(), 0);
+    if (stored == 0 || round->at == 0)
+        round->stored = round->at;
+}
+
+// One write's step of the round: at most its share of entries and names,
+// from where the last step stopped.
+void step(int listed, int folder, Round* round)
+{
+    if (::lseek(listed, round->at, SEEK_SET) < 0)
+    {
+        // A place the folder no longer takes: on from its head.
+        round->at = 0;
+        round->wrapped = true;
+        if (::lseek(listed, 0, SEEK_SET) < 0)
+        {
+            round->done = true;
+            return;
+        }
+    }
+    const std::size_t mostEntries = entries_per_write();
+    const std::size_t mostNames = names_per_write();
+    std::size_t entries = 0;
+    std::size_t names = 0;
+    alignas(dirent64) char buffer[16384];
+    while (entries < mostEntries && names < mostNames)
+    {
+        const ssize_t got = ::getdents64(listed, buffer, sizeof buffer);
+        if (got < 0)
+        {
+            round->done = true;
+            return;
+        }
+        if (got == 0)
+        {
+            // The folder's end: on from its head, back to where the round began.
+            round->at = 0;
+            if (round->wrapped || round->start == 0)
+            {
+                round->done = true;
+                return;
+            }
+            round->wrapped = true;
+            if (::lseek(listed, 0, SEEK_SET) < 0)
+            {
+                round->done = true;
+                return;
+            }
+            continue;
+        }
+        for (ssize_t at = 0; at < got && entries < mostEntries && names < mostNames;)
+        {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            at += e->d_reclen;
+            ++entries;
+            if (is_aside_name(e->d_name))
+            {
+                ++names;
+                take_if_left(folder, e->d_name);
+            }
+            round->at = e->d_off;
+            if (round->wrapped && e->d_off == round->start)
+            {
+                round->done = true;
+                return;
+            }
+        }
+    }
 }
 } // namespace
 
-// Removes the asides writes killed midway left in a folder, the first time
-// this process writes there: an aside of this writer's (by its name, and
-// made by the writer), that no process holds (every writer holds its aside
-// locked while it lives).
-void sweep_once(int folder, const struct stat& seen)
+// Takes this write's step of the process's round of the folder, removing the
+// asides writes killed midway left there: only an aside of this writer's
+// (by its exact name, and made by the writer), that no writer at work holds.
+void sweep_step(int folder, const struct stat& seen)
 {
-    if (!first_look_at(seen))
-        return;
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
-        return;
-    DIR* d = fdopendir(listed);
-    if (d == nullptr)
+    static const bool told = pthread_atfork(nullptr, nullptr, [] { gForked = true; }) == 0;
+    static_cast<void>(told);
+    const std::pair<dev_t, ino_t> key(seen.st_dev, seen.st_ino);
+    Round round;
+    bool first = false;
     {
-        ::close(listed);
-        return;
+        const std::lock_guard<std::mutex> hold(gRoundsLock);
+        if (gRounds.size() >= MostFoldersKept || gForked.exchange(false))
+            gRounds.clear();
+        const auto found = gRounds.try_emplace(key);
+        Round& kept = found.first->second;
+        if (kept.done || kept.busy)
+            return;
+        kept.busy = true;
+        round = kept;
+        first = found.second;
     }
-    while (const dirent* e = readdir(d))
+    const Fd listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listed.get() < 0)
+        round.done = true;
+    else
     {
-        struct stat st = {};
-        if (!is_aside_name(e->d_name) || ::fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !made_by_the_writer(folder, e->d_name, st))
-            continue;
-        Fd held(::openat(folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat opened = {};
-        struct stat named = {};
-        if (held.get() >= 0 && ::fstat(held.get(), &opened) == 0 && same_file(opened, st) &&
-            ::flock(held.get(), LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, st))
-            ::unlinkat(folder, e->d_name, 0);
+        const bool root = geteuid() == 0;
+        if (first && root)
+        {
+            round.start = round.at = round.stored = stored_place(listed.get());
+            round.wrapped = round.start == 0;
+        }
+        step(listed.get(), folder, &round);
+        if (root)
+            store_place(listed.get(), &round);
     }
-    closedir(d);
+    round.busy = false;
+    const std::lock_guard<std::mutex> hold(gRoundsLock);
+    gRounds[key] = round;
+}
+
+// A new aside held while its writer lives: locked for writing (see unheld),
+// and locked whole as the sweeps of earlier makes of the writer look for.
+bool hold_aside(int fd)
+{
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_SETLK, &whole) == 0 || (errno != EAGAIN && errno != EACCES);
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && locked;
+}
+
+// Root's mark's value: the marking process, for a sweep to know it gone.
+std::string aside_mark()
+{
+    return std::to_string(getpid()) + " " + std::to_string(pid_space());
 }
 } // namespace filewriter_internal

@@ -102,10 +102,13 @@ std::string copy_attributes(int from, int to);
 // --- sweep.cpp: the asides killed writes left.
 constexpr const char* AsidePrefix = ".morvane-";
 constexpr const char* AsideSuffix = ".part";
-// Root's mark on an aside it gives another owner: a sweep takes such an aside
-// as root's own. Only root can make it.
+// Root's mark on an aside another will own or may write: a sweep takes such
+// an aside as root's own, and once its writer is gone whatever lock another
+// holds on it. Only root can make it; its value is aside_mark().
 constexpr const char* AsideMark = "trusted.morvane.aside";
-void sweep_once(int folder, const struct stat& seen);
+std::string aside_mark();
+bool hold_aside(int fd);
+void sweep_step(int folder, const struct stat& seen);
 
 // --- peer_write.cpp: writing a text to a file or to a peer that takes it.
 // How a descriptor is written.

@@ -10,9 +10,11 @@
 // A write into a folder of 10,000 files, on a file system with nameless files
 // and on one without (the aside named from the start): by a process that has
 // written there before, and by a process's first write there (a child's, its
-// own time). And 10 MB of lines to a FIFO that `cat` reads, beside the same
-// bytes given with plain writes of 64 KiB: wall time, and the CPU time of the
-// writing thread as a counter.
+// own time). A new process's first write into a folder of 100,000 plain
+// files, and into one where another user made 200,000 names of the aside's
+// form, beside one into an empty folder. And 10 MB of lines to a FIFO that
+// `cat` reads, beside the same bytes given with plain writes of 64 KiB: wall
+// time, and the CPU time of the writing thread as a counter.
 
 #include "filewriter/file_writer.h"
 #include "testing/bench/growth_ratio.h"
@@ -68,11 +70,16 @@ bool write_plain(const std::string& path, const std::string& text)
     return std::fclose(file) == 0 && written;
 }
 
+// A write by the writer; one that fails says why on standard error.
 bool write_kept(const std::string& path, const std::string& text)
 {
     FileWriter writer;
     FILE* stream = writer.open(path.c_str()) ? writer.stream() : nullptr;
-    return stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size() && writer.commit();
+    if (stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size() && writer.commit())
+        return true;
+    writer.abandon();
+    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), writer.why().c_str());
+    return false;
 }
 
 // Times `count` writes of `text` by each way, alternating; new files are
@@ -249,6 +256,147 @@ void BM_WriterFirstWriteIntoAFolderOf10000Files(benchmark::State& state)
     state.counters["us_per_file"] = 1e6 * total / static_cast<double>(state.iterations());
 }
 
+// A folder for a process's first write, made once: empty (the reference),
+// of 100,000 plain files, or where another user (uid 65534) made 200,000
+// names of the aside's form (root only: their owner is given).
+enum Crowd
+{
+    Empty,
+    PlainFiles,
+    OthersAsideNames
+};
+constexpr int CrowdSizes[] = {0, 100000, 200000};
+
+std::string crowd_name(Crowd crowd, int k)
+{
+    char name[64];
+    if (crowd == PlainFiles)
+        std::snprintf(name, sizeof name, "file-%d.txt", k);
+    else
+        std::snprintf(name, sizeof name, ".morvane-%016llx.part",
+                      static_cast<unsigned long long>(k + 1) * 0x9e3779b97f4a7c15ull);
+    return name;
+}
+
+// The crowd's folder, or empty where it cannot be made.
+const std::string& crowd_folder(Crowd crowd)
+{
+    static std::string made[3];
+    static bool tried[3] = {};
+    std::string& path = made[crowd];
+    if (tried[crowd])
+        return path;
+    tried[crowd] = true;
+    const std::string at = folder() + "/crowd-" + std::to_string(crowd);
+    mkdir(at.c_str(), crowd == OthersAsideNames ? 01777 : 0700);
+    chmod(at.c_str(), crowd == OthersAsideNames ? 01777 : 0700);
+    for (int k = 0; k < CrowdSizes[crowd]; ++k)
+    {
+        const int fd = open((at + "/" + crowd_name(crowd, k)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const bool given = fd >= 0 && (crowd != OthersAsideNames || fchown(fd, 65534, 65534) == 0);
+        if (fd >= 0)
+            close(fd);
+        if (!given)
+            return path;
+    }
+    if (!write_kept(at + "/kept.txt", "x\n"))
+        return path;
+    path = at;
+    static const std::string removed[3] = {folder() + "/crowd-0", folder() + "/crowd-1", folder() + "/crowd-2"};
+    static bool registered = false;
+    if (!registered)
+        std::atexit(
+            []
+            {
+                for (int c = Empty; c <= OthersAsideNames; ++c)
+                {
+                    for (int k = 0; k < CrowdSizes[c]; ++k)
+                        unlink((removed[c] + "/" + crowd_name(static_cast<Crowd>(c), k)).c_str());
+                    unlink((removed[c] + "/kept.txt").c_str());
+                    rmdir(removed[c].c_str());
+                }
+            });
+    registered = true;
+    return path;
+}
+
+struct FirstWrite
+{
+    double cpu = -1.0;  // the writing thread's CPU seconds
+    double wall = -1.0; // seconds by the clock
+};
+
+// A new process's first write into a folder (a child's, timed by itself).
+FirstWrite first_write_of_a_new_process(const std::string& target)
+{
+    FirstWrite took;
+    int answer[2];
+    if (pipe(answer) != 0)
+        return took;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        growth::Stopwatch w;
+        FirstWrite mine;
+        if (write_kept(target, std::string(200, 'x') + "\n"))
+        {
+            mine.cpu = w.seconds();
+            mine.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        const ssize_t n = write(answer[1], &mine, sizeof mine);
+        _exit(n == sizeof mine ? 0 : 1);
+    }
+    close(answer[1]);
+    if (child > 0 && read(answer[0], &took, sizeof took) != sizeof took)
+        took = FirstWrite();
+    close(answer[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return took;
+}
+
+// A new process's first write into a crowded folder, beside one into an
+// empty folder in the same run (the reference): "extra_ms" is what the
+// crowd adds, "ratio" the crowded write's time over the reference's (CPU
+// time of the writing thread; "wall_extra_ms" by the clock).
+void BM_WriterFirstWriteOfANewProcess(benchmark::State& state)
+{
+    const Crowd crowd = static_cast<Crowd>(state.range(0));
+    const std::string& empty = crowd_folder(Empty);
+    const std::string& crowded = crowd_folder(crowd);
+    if (empty.empty() || crowded.empty())
+    {
+        state.SkipWithError(crowd == OthersAsideNames ? "the folder cannot be made (another user's names need root)"
+                                                      : "the folder cannot be made");
+        return;
+    }
+    FirstWrite total;
+    FirstWrite reference;
+    total.cpu = total.wall = reference.cpu = reference.wall = 0.0;
+    for (auto _ : state)
+    {
+        const FirstWrite r = first_write_of_a_new_process(empty + "/kept.txt");
+        const FirstWrite w = first_write_of_a_new_process(crowded + "/kept.txt");
+        if (r.cpu < 0 || w.cpu < 0)
+        {
+            state.SkipWithError("a write failed");
+            return;
+        }
+        state.SetIterationTime(w.cpu);
+        total.cpu += w.cpu;
+        total.wall += w.wall;
+        reference.cpu += r.cpu;
+        reference.wall += r.wall;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["us_first_write"] = 1e6 * total.cpu / n;
+    state.counters["reference_us"] = 1e6 * reference.cpu / n;
+    state.counters["extra_ms"] = 1e3 * (total.cpu - reference.cpu) / n;
+    state.counters["wall_extra_ms"] = 1e3 * (total.wall - reference.wall) / n;
+    state.counters["ratio"] = reference.cpu > 0 ? total.cpu / reference.cpu : 0.0;
+}
+
 // 10 MB of lines of 61 bytes to a FIFO that `cat` reads (into /dev/null), by
 // the writer or (range 0) by plain writes of 64 KiB.
 void BM_TenMegabytesToAFifoReadByCat(benchmark::State& state)
@@ -304,6 +452,10 @@ void BM_TenMegabytesToAFifoReadByCat(benchmark::State& state)
         }
         cpu += w.seconds();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // A write that failed before opening the FIFO leaves cat waiting for
+        // a writer: one comes and goes, so that it ends.
+        if (!written)
+            close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         close(held);
         waitpid(reader, nullptr, 0);
         if (!written)
@@ -322,4 +474,5 @@ BENCHMARK(BM_WriterPerFileNew)->UseManualTime()->Unit(benchmark::kMicrosecond)->
 BENCHMARK(BM_WriterPerMegabyte)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WriterIntoAFolderOf10000Files)->Arg(1)->Arg(0)->ArgName("nameless")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_WriterFirstWriteIntoAFolderOf10000Files)->Arg(1)->Arg(0)->ArgName("nameless")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_WriterFirstWriteOfANewProcess)->Arg(PlainFiles)->Arg(OthersAsideNames)->ArgName("crowd")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_TenMegabytesToAFifoReadByCat)->Arg(1)->Arg(0)->ArgName("writer")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

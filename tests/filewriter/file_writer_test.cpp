@@ -1232,10 +1232,11 @@ TEST(FileWriter, AKilledWriteLeavesNothingBehind)
         }
 }
 
-// The sweep takes only what the writer made: a file of one link by an
-// aside's name, of the writer's user, or (for root) root's aside given
-// another user, whose mark only root can make; never another user's file by
-// that name, nor a name of another form, nor a file with a second link.
+// The sweep takes only what the writer made: a file by an aside's name, of
+// the writer's user, or (for root) root's aside given another user, whose
+// mark only root can make; never another user's file by that name, nor a
+// name of another form. An aside given a second name loses the aside's name
+// (the other stays).
 TEST(FileWriter, TheSweepTakesOnlyTheWritersOwnAsides)
 {
     if (::geteuid() != 0)
@@ -1256,7 +1257,7 @@ TEST(FileWriter, TheSweepTakesOnlyTheWritersOwnAsides)
         {".morvane-2222222222222222.part", user.uid, true, false, true},
         {".morvane-0123456789abcdef.part", user.uid, false, false, false},
         {".morvane-note.part", 0, false, false, false},
-        {".morvane-3333333333333333.part", 0, false, true, false},
+        {".morvane-3333333333333333.part", 0, false, true, true},
     };
     for (const Row& row : rows)
     {
@@ -1288,6 +1289,7 @@ TEST(FileWriter, TheSweepTakesOnlyTheWritersOwnAsides)
     for (const Row& row : rows)
         EXPECT_EQ(fs::exists(f.file(row.name)), !row.taken) << row.name;
     EXPECT_FALSE(fs::exists(f.file(left[0])));
+    EXPECT_EQ(text_of(f.file("second")), "left\n");
     EXPECT_EQ(text_of(f.file("users.txt")), "the user's\n");
     // A whole write leaves no mark on the file it put in place.
     EXPECT_EQ(written(f.file("users.txt"), "root's text\n"), "written");
