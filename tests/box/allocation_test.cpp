@@ -140,10 +140,10 @@ TEST(BoxAllocation, ListsThroughTheHostsOutletRecordAllocateNothing)
 }
 
 // A value is taken or refused from its filterbank's plan: the check builds no band,
-// whose kernel it would sample (some 900,000 samples of padding a band for a large
-// omega0 under a tiny delay, 29 million taps for long windows without decimation).
-// It allocates the same few times whatever the bands, fewer than there are bands,
-// none of them a kernel; the rebuild that follows builds the bands.
+// whose kernel it would sample (padding a band for a large omega0 under a tiny delay,
+// long windows without decimation; the values here are the largest the rebuild's bound
+// takes). It allocates the same few times whatever the bands, fewer than there are
+// bands, none of them a kernel; the rebuild that follows builds the bands.
 TEST(BoxAllocation, AValueIsCheckedWithoutBuildingItsBands)
 {
     host::start(host::Mode::Deterministic);
@@ -156,9 +156,9 @@ TEST(BoxAllocation, AValueIsCheckedWithoutBuildingItsBands)
         bool taken;
     };
     const Check checks[] = {
-        {"the padding of omega0 1000001", {"bandsperoctave 12", "delay 7.77e-5"}, "omega0 1000001",
+        {"the padding of omega0 19740", {"bandsperoctave 12", "delay 7.77e-5"}, "omega0 19740",
          true},
-        {"the kernels of delay 1000", {"optimisation none"}, "delay 1000", true},
+        {"the kernels of delay 162.2", {"optimisation none"}, "delay 162.2", true},
         {"the most bands", {}, "bandsperoctave 228", true},
     };
     for (const Check& c : checks)
