@@ -11,7 +11,7 @@
 #include <sys/statfs.h>
 #include <stdio_ext.h>
 
-FileWriterSeams fileWriter_seams = {nullptr, nullptr, nullptr, nullptr};
+FileWriterSeams fileWriter_seams = {};
 
 using namespace filewriter_internal;
 
@@ -66,6 +66,8 @@ void FileWriter::abandon()
     aside_.name.clear();
     aside_.nameless = false;
     aside_.marked = false;
+    aside_.newAclGiven = false;
+    aside_.newAcl.clear();
     // The program's own descriptor is the program's to close.
     if (way_.kind == Way::Output)
         way_.place = -1;

@@ -91,7 +91,9 @@ bool open_folders_at_once(Walk* w, Refusal* refusal)
     open_how how = {};
     how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    const long opened = ::syscall(SYS_openat2, w->at.get(), folder.c_str(), &how, sizeof how);
+    const long opened = fileWriter_seams.openFolders != nullptr
+                            ? fileWriter_seams.openFolders(w->at.get(), folder.c_str())
+                            : ::syscall(SYS_openat2, w->at.get(), folder.c_str(), &how, sizeof how);
     if (opened >= 0)
     {
         w->at.reset(static_cast<int>(opened));
@@ -199,9 +201,18 @@ Step step(Walk* w, Found* f, Refusal* refusal)
         if (!notFolder)
             return s;
     }
+    if (!last && fileWriter_seams.meanwhile != nullptr)
+        fileWriter_seams.meanwhile("no folder");
     struct stat st = {};
     if (::fstatat(w->at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno != ENOENT || !last ? refused(refusal, errno) : arrive(w, part, nullptr, false, f);
+    // A folder now, that could not be opened as one a moment ago: swapped
+    // (for a link, and back) while it was walked.
+    if (!last && S_ISDIR(st.st_mode))
+    {
+        refusal->why = "the path changed while it was walked";
+        return Step::Refused;
+    }
     if (!S_ISLNK(st.st_mode))
         return last ? arrive(w, part, &st, false, f) : refused(refusal, ENOTDIR);
     struct statfs fs = {};
