@@ -218,11 +218,12 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
 // (renameNoReplace answering EINVAL) or that refuses an extended attribute
 // (setAttribute) or lists none (listAttributes), for the kernel's guard on
 // links (openFolders), or acts between a look at the target and the step that
-// relies on it (meanwhile, given the step's name: "open in place", "aside
-// made" once a named aside is made and looked at, "aside named" once it has
-// the name it is renamed from over the target, "link looked at" before a
-// link of the path is read, or "no folder" once a part of the path could not
-// be opened as a folder, before it is looked at).
+// relies on it (meanwhile, given the step's name: "target looked at" once the
+// path is walked, "open in place", "aside made" once a named aside is made and
+// looked at, "aside named" once it has the name it is renamed from over the
+// target, "link looked at" before a link of the path is read, or "no folder"
+// once a part of the path could not be opened as a folder, before it is
+// looked at).
 struct FileWriterSeams
 {
     int (*openNameless)(int folder, int flags, mode_t mode);

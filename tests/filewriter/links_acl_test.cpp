@@ -690,7 +690,8 @@ void at_step(const char* step)
 
 // What the walk meets says what happened: another user's link where the
 // kernel's guard refuses it first; a folder swapped for a link and back while
-// the path is walked; a read behind a folder the user may not search.
+// the path is walked; a file removed once looked at (no "no such folder": the
+// name is free); a read behind a folder the user may not search.
 TEST(FileWriterWalk, EachRefusalSaysWhatHappened)
 {
     if (::geteuid() != 0)
@@ -732,6 +733,22 @@ TEST(FileWriterWalk, EachRefusalSaysWhatHappened)
         EXPECT_EQ(answer, "the path changed while it was walked");
         EXPECT_TRUE(fs::is_empty(f.file("d")));
         EXPECT_TRUE(fs::is_empty(f.file("x")));
+    }
+    // A file removed once it was looked at: the name is free, and the text
+    // goes there as a new file's.
+    {
+        put(f.file("gone.txt"), "root's\n", 0, 0, 0600);
+        gAtStep = [&](const char* step)
+        {
+            if (std::strcmp(step, "target looked at") == 0)
+                ::unlink(f.file("gone.txt").c_str());
+        };
+        fileWriter_seams.meanwhile = at_step;
+        const std::string answer = written(f.file("gone.txt"), "text\n");
+        fileWriter_seams.meanwhile = nullptr;
+        gAtStep = nullptr;
+        EXPECT_EQ(answer, "written");
+        EXPECT_EQ(text_of(f.file("gone.txt")), "text\n");
     }
     // A folder of root's the user may not search, a file behind it (and one
     // a folder further), and a file the user may not read.
