@@ -102,10 +102,11 @@ bool open_folders_at_once(Walk* w, Refusal* refusal)
         return true;
     }
     // A link on the way (the kernel's own guard on links may refuse it
-    // first, EACCES), or a kernel that cannot: walked part by part below,
-    // where a refusal says what it is.
+    // first, EACCES), a kernel that cannot, or a part missing or no folder
+    // (a lookup that ran beside a rename exchanging a folder and a link has
+    // missed both): walked part by part below, where a refusal says what it is.
     if (errno == ELOOP || errno == EACCES || errno == ENOSYS || errno == EINVAL || errno == EPERM ||
-        errno == EXDEV || errno == EAGAIN)
+        errno == EXDEV || errno == EAGAIN || errno == ENOENT || errno == ENOTDIR)
         return true;
     refusal->why = words_for(errno);
     return false;

@@ -680,6 +680,14 @@ int guarded_open_folders(int at, const char* path)
     return static_cast<int>(opened);
 }
 
+// A lookup of the folders at once that ran beside a rename exchanging a
+// folder and a link of the path, and found neither (as the kernel's may).
+int missed_in_an_exchange(int, const char*)
+{
+    errno = ENOENT;
+    return -1;
+}
+
 // Steps of the walk a test acts at (fileWriter_seams.meanwhile).
 std::function<void(const char*)> gAtStep;
 void at_step(const char* step)
@@ -689,9 +697,10 @@ void at_step(const char* step)
 }
 
 // What the walk meets says what happened: another user's link where the
-// kernel's guard refuses it first; a folder swapped for a link and back while
-// the path is walked; a file removed once looked at (no "no such folder": the
-// name is free); a read behind a folder the user may not search.
+// kernel's guard refuses it first; a name the lookup of the folders at once
+// missed beside a rename (no "no such folder": it is there); a folder swapped for a link and back
+// while the path is walked; a file removed once looked at (no "no such folder": the name is free);
+// a read behind a folder the user may not search.
 TEST(FileWriterWalk, EachRefusalSaysWhatHappened)
 {
     if (::geteuid() != 0)
@@ -711,6 +720,15 @@ TEST(FileWriterWalk, EachRefusalSaysWhatHappened)
         EXPECT_EQ(answer, "it goes through " + f.file("sticky/x") +
                               ", another user's link in a folder open to all");
         EXPECT_EQ(text_of(f.file("root/f.txt")), "root's\n");
+    }
+    // The folders looked up at once, a name missed: looked at again part by
+    // part, the folder is there.
+    {
+        fileWriter_seams.openFolders = missed_in_an_exchange;
+        const std::string answer = written(f.file("root/new.txt"), "text\n");
+        fileWriter_seams.openFolders = nullptr;
+        EXPECT_EQ(answer, "written");
+        EXPECT_EQ(text_of(f.file("root/new.txt")), "text\n");
     }
     // Root's own link to a folder, exchanged with another folder just after
     // it was found not to be one.
