@@ -124,7 +124,9 @@ Step into_folder(Walk* w, const std::string& part, bool last, bool* notFolder, R
         w->shown = joined(w->shown, part);
         return last ? refused(refusal, EISDIR) : Step::Next;
     }
-    if (errno != ENOTDIR && errno != ELOOP)
+    // No folder, or none found (beside a rename that exchanges it): looked
+    // at again as a name.
+    if (errno != ENOTDIR && errno != ELOOP && errno != ENOENT)
         return refused(refusal, errno);
     *notFolder = true;
     return Step::Next;

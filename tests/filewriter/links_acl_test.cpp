@@ -752,6 +752,21 @@ TEST(FileWriterWalk, EachRefusalSaysWhatHappened)
         EXPECT_TRUE(fs::is_empty(f.file("d")));
         EXPECT_TRUE(fs::is_empty(f.file("x")));
     }
+    // A folder of the path not found, then found: the path changed meanwhile
+    // (as when a lookup ran beside a rename exchanging it).
+    {
+        gAtStep = [&](const char* step)
+        {
+            if (std::strcmp(step, "no folder") == 0)
+                fs::create_directory(f.file("later"));
+        };
+        fileWriter_seams.meanwhile = at_step;
+        const std::string answer = written(f.file("later/x.txt"), "text\n");
+        fileWriter_seams.meanwhile = nullptr;
+        gAtStep = nullptr;
+        EXPECT_EQ(answer, "the path changed while it was walked");
+        EXPECT_TRUE(fs::is_directory(f.file("later")) && fs::is_empty(f.file("later")));
+    }
     // A file removed once it was looked at: the name is free, and the text
     // goes there as a new file's.
     {
