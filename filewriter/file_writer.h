@@ -51,14 +51,13 @@
 //   once whole and only then given the target's name, replacing a regular
 //   file that stands there (never a file made there meanwhile). Where nothing
 //   stood, the new file takes what any program's takes there (the umask, or
-//   the folder's default ACL), as the kernel gives it to a file made for the
-//   purpose. An attribute no new file takes (or, without /proc, one that
-//   cannot be read): written where it stands, as below, or refused. A killed
-//   write leaves nothing, or, killed
-//   while the aside has a name (no nameless files, or between its naming and
-//   its rename), an aside that the first write of a later process into the
-//   folder removes (a folder is read once a process). A regular file that may
-//   not be written is refused;
+//   the folder's default ACL), as the kernel gives it to a file made as a
+//   program makes one. An attribute no new file takes (or, without /proc, one
+//   that cannot be read): written where it stands, as below, or refused. A
+//   killed write leaves nothing, or, killed while the aside has a name (no
+//   nameless files, or between its naming and its rename), an aside that the
+//   first write of a later process into the folder removes (a folder is read
+//   once a process). A regular file that may not be written is refused;
 // - a regular file in a folder that takes no new name (or whose owner the
 //   writer cannot give a new file): written where it stands, unless it has
 //   another link, which would change too;
