@@ -27,24 +27,6 @@ std::string random_aside_name()
     return name;
 }
 
-// The mask new files are made with, read without changing it (another
-// thread may be making a file meanwhile).
-mode_t process_umask()
-{
-    if (FILE* status = std::fopen("/proc/self/status", "re"))
-    {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, status) != nullptr)
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(status);
-        if (found)
-            return static_cast<mode_t>(mask & 0777);
-    }
-    return 022;
-}
-
 // Gives a nameless file a name in a folder; fails as linkat does (EEXIST
 // where the name is taken: never replaces).
 int link_nameless(int fd, int folder, const char* name)
@@ -63,21 +45,29 @@ int link_nameless(int fd, int folder, const char* name)
 // where the file system has them, else one under a random name (a name that
 // is taken, by a file or a link, is never opened). Either is held locked
 // while this writer lives, so that a later write knows one a killed write
-// left. -1 and `*error` where none can be made.
+// left. Where nothing stands at the target's name, what a program's new file
+// takes there is learnt too. -1 and `*error` where none can be made.
 int FileWriter::makeAside(int* error)
 {
     const int folder = target_.folder;
     sweep_step(folder, target_.folderStat);
     const int flags = O_RDWR | O_CLOEXEC;
-    int fd = fileWriter_seams.openNameless != nullptr ? fileWriter_seams.openNameless(folder, flags, 0600)
-                                                       : ::openat(folder, ".", O_TMPFILE | flags, 0600);
+    // A new file's: made as a program makes one, the kernel gives it the
+    // umask or the folder's default ACL; nameless, no one else can open it
+    // before it is its owner's alone.
+    const mode_t mode = target_.exists ? 0600 : 0666;
+    int fd = fileWriter_seams.openNameless != nullptr ? fileWriter_seams.openNameless(folder, flags, mode)
+                                                       : ::openat(folder, ".", O_TMPFILE | flags, mode);
     if (fd >= 0)
     {
         aside_.nameless = true;
         // Held from the start, so that no sweep takes it once it has a name.
         hold_aside(fd);
-        if (fstat(fd, &aside_.made) == 0)
+        if (fstat(fd, &aside_.made) == 0 && (target_.exists || fchmod(fd, 0600) == 0))
+        {
+            aside_.newMode = aside_.made.st_mode & 07777;
             return fd;
+        }
         *error = errno;
         ::close(fd);
         return -1;
@@ -88,6 +78,10 @@ int FileWriter::makeAside(int* error)
         *error = errno;
         return -1;
     }
+    // A named aside is its owner's alone from the start: a new file's mode
+    // and ACL are learnt from another.
+    if (!target_.exists && !lookAtANewFile(error))
+        return -1;
     for (int attempt = 0; attempt < 64; ++attempt)
     {
         const std::string name = random_aside_name();
@@ -119,6 +113,41 @@ int FileWriter::makeAside(int* error)
     }
     *error = EEXIST;
     return -1;
+}
+
+// What a program's new file takes in the folder (the umask, or the folder's
+// default ACL), as the kernel gives it to a file made for the purpose under a
+// random name and removed at once: no process's umask is read or changed.
+bool FileWriter::lookAtANewFile(int* error)
+{
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        const std::string name = random_aside_name();
+        if (name.empty())
+            break;
+        const int folder = target_.folder;
+        Fd made(::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDONLY | O_CLOEXEC, 0666));
+        if (made.get() < 0 && errno == EEXIST)
+            continue;
+        struct stat st = {};
+        struct stat named = {};
+        const bool looked = made.get() >= 0 && fstat(made.get(), &st) == 0 &&
+                            read_access_acl(made.get(), &aside_.newAcl);
+        const int failed = errno;
+        if (made.get() >= 0 && fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same_file(named, st))
+            unlinkat(folder, name.c_str(), 0);
+        if (!looked)
+        {
+            *error = failed;
+            return false;
+        }
+        aside_.newMode = st.st_mode & 07777;
+        aside_.newAclGiven = true;
+        return true;
+    }
+    *error = errno;
+    return false;
 }
 
 // Gives the nameless aside a random name of its own, to be renamed over the
@@ -155,7 +184,7 @@ bool FileWriter::replace()
         return false;
     }
     // The target's permissions, or a new file's, given before it takes the name.
-    const mode_t mode = t.exists ? t.known.st_mode & 07777 : 0666 & ~process_umask();
+    const mode_t mode = t.exists ? t.known.st_mode & 07777 : aside_.newMode;
     // Root's aside that another will own, or may write (and so lock), is
     // marked root's, with its writer, for a sweep to know it should a kill
     // leave it with a name. Where no mark can be set (a file system without
@@ -177,13 +206,22 @@ bool FileWriter::replace()
     // would leave the new file open wider than the old.
     if (t.held >= 0)
     {
-        const std::string refused = copy_attributes(t.held, text_.fd);
+        const std::string refused = copy_attributes(t.held, t.folder, t.name.c_str(), text_.fd);
         // Not held over the rename: the old file goes with its last name, as
         // any file replaced (held open, it would wait as an orphan to go).
         ::close(target_.held);
         target_.held = -1;
         if (!refused.empty())
             return replaceWhereItStands(refused);
+    }
+    else if (aside_.newAclGiven)
+    {
+        const int error = give_access_acl(text_.fd, aside_.newAcl);
+        if (error != 0)
+        {
+            why_ = "a new file's ACL cannot be given to it: " + words_for(error);
+            return false;
+        }
     }
     if (fchmod(text_.fd, mode) != 0)
     {

@@ -11,7 +11,7 @@
 #include <sys/statfs.h>
 #include <stdio_ext.h>
 
-FileWriterSeams fileWriter_seams = {nullptr, nullptr, nullptr, nullptr};
+FileWriterSeams fileWriter_seams = {};
 
 using namespace filewriter_internal;
 
@@ -66,6 +66,8 @@ void FileWriter::abandon()
     aside_.name.clear();
     aside_.nameless = false;
     aside_.marked = false;
+    aside_.newAclGiven = false;
+    aside_.newAcl.clear();
     // The program's own descriptor is the program's to close.
     if (way_.kind == Way::Output)
         way_.place = -1;
@@ -120,6 +122,8 @@ bool FileWriter::openTarget(const char* path)
     t.name = f.name;
     t.exists = f.exists;
     t.known = f.st;
+    if (fileWriter_seams.meanwhile != nullptr)
+        fileWriter_seams.meanwhile("target looked at");
     const Own own = own_of(f, false);
     if (own.kind == Own::Input || own.kind == Own::Other)
     {
@@ -168,13 +172,18 @@ bool FileWriter::openTarget(const char* path)
 // (its folder takes no new name).
 bool FileWriter::openAside(bool* inPlace)
 {
-    const Target& t = target_;
+    Target& t = target_;
     *inPlace = false;
-    // A file that may not be written is not replaced either.
+    // A file that may not be written is not replaced either; one gone since
+    // it was looked at leaves the name free, as for a new file.
     if (t.exists && faccessat(t.folder, t.name.c_str(), W_OK, 0) != 0)
     {
-        why_ = words_for(errno);
-        return false;
+        if (errno != ENOENT)
+        {
+            why_ = words_for(errno);
+            return false;
+        }
+        t.exists = false;
     }
     int error = 0;
     text_.fd = makeAside(&error);

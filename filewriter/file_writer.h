@@ -40,22 +40,27 @@
 // folder it leads to is held open, and every later step is taken through that
 // descriptor, so a folder swapped for a link meanwhile cannot send the write
 // elsewhere. In such a folder a file or FIFO that is neither the writer's nor
-// the folder owner's is refused, and so is a FIFO with a second name. What
-// stands at the name decides the way of writing:
+// the folder owner's is refused, and so is a file or FIFO with a second name
+// (its other name may be anyone's way to what it holds). What stands at the
+// name decides the way of writing:
 // - a regular file, or nothing: a new file (the aside) is made in the folder
 //   without a name (or, where the file system cannot, under a name drawn from
 //   the kernel's random source), for its owner alone, written through the
 //   descriptor that made it, given the target's owner, permissions and
-//   extended attributes (its ACL among them) once whole and only then given
-//   the target's name, replacing a regular file that stands there (never a
-//   file made there meanwhile). An attribute no new file takes: written where
-//   it stands, as below, or refused. A killed write leaves nothing, or, killed
-//   while the aside has a name (no nameless files, or between its naming and
-//   its rename), an aside that later writes into the folder remove: each
-//   looks at a bounded share of the folder, going on where the last stopped,
-//   once round the folder a process (root's next process goes on where the
-//   last stopped), so a later process's first write into a folder of few
-//   names removes it. A regular file that may not be written is refused;
+//   extended attributes (its ACL among them, and no ACL where it had none)
+//   once whole and only then given the target's name, replacing a regular
+//   file that stands there (never a file made there meanwhile). Where nothing
+//   stood, the new file takes what any program's takes there (the umask, or
+//   the folder's default ACL), as the kernel gives it to a file made as a
+//   program makes one. An attribute no new file takes (or, without /proc, one
+//   that cannot be read): written where it stands, as below, or refused. A
+//   killed write leaves nothing, or, killed while the aside has a name (no
+//   nameless files, or between its naming and its rename), an aside that
+//   later writes into the folder remove: each looks at a bounded share of the
+//   folder, going on where the last stopped, once round the folder a process
+//   (root's next process goes on where the last stopped), so a later
+//   process's first write into a folder of few names removes it. A regular
+//   file that may not be written is refused;
 // - a regular file in a folder that takes no new name (or whose owner the
 //   writer cannot give a new file): written where it stands, unless it has
 //   another link, which would change too;
@@ -153,6 +158,11 @@ private:
         std::string name;        // its name in the folder, once it has one
         struct stat made = {};   // the file made here
         bool marked = false;     // marked root's, given another owner
+        // Where nothing stood: a program's new file's mode there, and (named
+        // asides, which are made for their owner alone) its access ACL.
+        mode_t newMode = 0;
+        bool newAclGiven = false; // the aside is to take newAcl (none where empty)
+        std::string newAcl;
     };
     // Where the text goes first (the aside or a scratch file), and the
     // stream that writes it.
@@ -170,6 +180,7 @@ private:
     bool holdTarget();
     bool openInPlace(bool procLink, const struct stat& found);
     int makeAside(int* error);
+    bool lookAtANewFile(int* error);
     bool nameAside();
     bool replace();
     bool replaceWhereItStands(const std::string& whyNot);
@@ -207,11 +218,14 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
 // made. A test stands in for a file system that has no nameless files
 // (openNameless answering EOPNOTSUPP) or no rename that refuses to replace
 // (renameNoReplace answering EINVAL) or that refuses an extended attribute
-// (setAttribute), or acts between a look at the target and the step that
-// relies on it (meanwhile, given the step's name: "open in place", "aside
-// made" once a named aside is made and looked at, "aside named" once it has
-// the name it is renamed from over the target, or "link looked at" before a
-// link of the path is read).
+// (setAttribute) or lists none (listAttributes), for the kernel's guard on
+// links (openFolders), or acts between a look at the target and the step that
+// relies on it (meanwhile, given the step's name: "target looked at" once the
+// path is walked, "open in place", "aside made" once a named aside is made and
+// looked at, "aside named" once it has the name it is renamed from over the
+// target, "link looked at" before a link of the path is read, or "no folder"
+// once a part of the path could not be opened as a folder, before it is
+// looked at).
 struct FileWriterSeams
 {
     int (*openNameless)(int folder, int flags, mode_t mode);
@@ -220,5 +234,13 @@ struct FileWriterSeams
     // Gives a new file an extended attribute (a file system that refuses one
     // answers ENOTSUP).
     int (*setAttribute)(int fd, const char* name, const void* value, std::size_t size);
+    // Lists the extended attributes of the file held at the target's name (a
+    // descriptor of any kind), as flistxattr (a file system that keeps none
+    // answers ENOTSUP).
+    ssize_t (*listAttributes)(int held, char* names, std::size_t size);
+    // Opens the folders of a path at once, following no link, as openat2
+    // does (where the kernel's guard on links refuses the link the path ends
+    // at, EACCES).
+    int (*openFolders)(int at, const char* path);
 };
 extern FileWriterSeams fileWriter_seams;

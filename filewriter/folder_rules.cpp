@@ -41,17 +41,22 @@ std::string refused_link(const struct stat& folder, const std::string& shown, co
 }
 
 // A file or FIFO at the target's name not to be written: another user's (a
-// trap set for the writer), or a FIFO with a second name, in a sticky folder
-// others may add to. Empty where it may be written.
+// trap set for the writer), or one with a second name, in a sticky folder
+// others may add to. Anyone may give there a second name to a file they may
+// not read (the kernel's guard on hard links set to 0) or may read and write
+// (set to 1): a replacement would take that file's permissions, group and ACL
+// to the new text, and a write where it stands would change it. Empty where
+// it may be written.
 std::string refused_node(const struct stat& folder, const struct stat& node)
 {
     const bool fifo = S_ISFIFO(node.st_mode);
     if (!shared_sticky(folder) || (!S_ISREG(node.st_mode) && !fifo))
         return "";
+    const std::string kind = fifo ? "FIFO" : "file";
     if (!trusted_in(folder, node.st_uid))
-        return std::string("it is another user's ") + (fifo ? "FIFO" : "file") + " in " + folder_words(folder);
-    if (fifo && node.st_nlink > 1)
-        return "it is a FIFO with a second name in " + folder_words(folder);
+        return "it is another user's " + kind + " in " + folder_words(folder);
+    if (node.st_nlink > 1)
+        return "it is a " + kind + " with a second name in " + folder_words(folder);
     return "";
 }
 } // namespace filewriter_internal

@@ -91,7 +91,9 @@ bool open_folders_at_once(Walk* w, Refusal* refusal)
     open_how how = {};
     how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    const long opened = ::syscall(SYS_openat2, w->at.get(), folder.c_str(), &how, sizeof how);
+    const long opened = fileWriter_seams.openFolders != nullptr
+                            ? fileWriter_seams.openFolders(w->at.get(), folder.c_str())
+                            : ::syscall(SYS_openat2, w->at.get(), folder.c_str(), &how, sizeof how);
     if (opened >= 0)
     {
         w->at.reset(static_cast<int>(opened));
@@ -100,10 +102,11 @@ bool open_folders_at_once(Walk* w, Refusal* refusal)
         return true;
     }
     // A link on the way (the kernel's own guard on links may refuse it
-    // first, EACCES), or a kernel that cannot: walked part by part below,
-    // where a refusal says what it is.
+    // first, EACCES), a kernel that cannot, or a part missing or no folder
+    // (a lookup that ran beside a rename exchanging a folder and a link has
+    // missed both): walked part by part below, where a refusal says what it is.
     if (errno == ELOOP || errno == EACCES || errno == ENOSYS || errno == EINVAL || errno == EPERM ||
-        errno == EXDEV || errno == EAGAIN)
+        errno == EXDEV || errno == EAGAIN || errno == ENOENT || errno == ENOTDIR)
         return true;
     refusal->why = words_for(errno);
     return false;
@@ -121,7 +124,9 @@ Step into_folder(Walk* w, const std::string& part, bool last, bool* notFolder, R
         w->shown = joined(w->shown, part);
         return last ? refused(refusal, EISDIR) : Step::Next;
     }
-    if (errno != ENOTDIR && errno != ELOOP)
+    // No folder, or none found (beside a rename that exchanges it): looked
+    // at again as a name.
+    if (errno != ENOTDIR && errno != ELOOP && errno != ENOENT)
         return refused(refusal, errno);
     *notFolder = true;
     return Step::Next;
@@ -199,9 +204,18 @@ Step step(Walk* w, Found* f, Refusal* refusal)
         if (!notFolder)
             return s;
     }
+    if (!last && fileWriter_seams.meanwhile != nullptr)
+        fileWriter_seams.meanwhile("no folder");
     struct stat st = {};
     if (::fstatat(w->at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno != ENOENT || !last ? refused(refusal, errno) : arrive(w, part, nullptr, false, f);
+    // A folder now, that could not be opened as one a moment ago: swapped
+    // (for a link, and back) while it was walked.
+    if (!last && S_ISDIR(st.st_mode))
+    {
+        refusal->why = "the path changed while it was walked";
+        return Step::Refused;
+    }
     if (!S_ISLNK(st.st_mode))
         return last ? arrive(w, part, &st, false, f) : refused(refusal, ENOTDIR);
     struct statfs fs = {};

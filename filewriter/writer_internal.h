@@ -97,7 +97,9 @@ bool feeds_input(const struct stat& st);
 std::string descriptor_text(const Own& own, bool reading);
 
 // --- attributes.cpp: a replaced file's attributes, given to the new one.
-std::string copy_attributes(int from, int to);
+std::string copy_attributes(int held, int folder, const char* name, int to);
+bool read_access_acl(int fd, std::string* acl);
+int give_access_acl(int fd, const std::string& acl);
 
 // --- sweep.cpp: the asides killed writes left.
 constexpr const char* AsidePrefix = ".morvane-";

@@ -35,6 +35,7 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace boxtest
@@ -358,6 +359,36 @@ void sticky_folder(const std::string& path)
     ::chmod(path.c_str(), 01777);
 }
 
+// A folder's default ACL in the kernel's form: its owner's rights, another
+// user's read and write, the group's read, no one else's.
+std::string default_acl_letting_in(uid_t user)
+{
+    std::string acl;
+    const auto add = [&](std::uint32_t value, int bytes)
+    {
+        for (int k = 0; k < bytes; ++k)
+            acl += static_cast<char>((value >> (8 * k)) & 0xff);
+    };
+    add(2, 4);
+    const std::uint32_t entries[][3] = {{0x01, 7, 0xffffffffu}, {0x02, 6, user}, {0x04, 5, 0xffffffffu},
+                                        {0x10, 7, 0xffffffffu}, {0x20, 0, 0xffffffffu}};
+    for (const auto& e : entries)
+    {
+        add(e[0], 2);
+        add(e[1], 2);
+        add(e[2], 4);
+    }
+    return acl;
+}
+
+// A file's access ACL, or "none".
+std::string access_acl_of(const std::string& p)
+{
+    char value[1024];
+    const ssize_t n = ::lgetxattr(p.c_str(), "system.posix_acl_access", value, sizeof value);
+    return n >= 0 ? std::string(value, static_cast<std::size_t>(n)) : "none";
+}
+
 class OneWriter : public BoxTest
 {
 protected:
@@ -549,6 +580,7 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
     int reader = -1;
     int peer = -1;
     std::string received;
+    bool aclKept = false; // the case's file system keeps a default ACL
 
     const Target targets[] = {
         {"a new file, umask 022", nullptr,
@@ -1071,6 +1103,62 @@ TEST_F(OneWriter, EveryWriterAgainstEveryHostileTarget)
                  c.expect(text_of(name) == old, "the file kept");
              }
              c.expect(text_of(c.path("other/g.txt")) == old, "the other link's file kept");
+         }},
+        // Anyone may give a file there a second name: its permissions,
+        // group and ACL would go to the new text.
+        {"the writer's file with a second name, in a sticky folder open to all",
+         [&](WriterCase& c)
+         {
+             sticky_folder(c.path("sticky"));
+             fs::create_directory(c.path("elsewhere"));
+             write_file(c.path("sticky/t"), old, 0644);
+             ::chown(c.path("sticky/t").c_str(), c.uid, c.uid);
+             ::link(c.path("sticky/t").c_str(), c.path("elsewhere/t").c_str());
+         },
+         [&](WriterCase& c) { return Setting{c.path("sticky/t"), nullptr}; },
+         [&](WriterCase& c, const std::string& name, const Answer& a)
+         {
+             c.refused(a, "it is a file with a second name in a folder open to all");
+             c.expect(text_of(name) == old && text_of(c.path("elsewhere/t")) == old, "both names' file kept");
+         }},
+        // A replacement gains nothing of the folder's default ACL; a new file
+        // takes it, as a program's does.
+        {"a file of mode 640 without an ACL, in a folder whose default ACL lets another user in", nullptr,
+         [&](WriterCase& c)
+         {
+             fs::create_directory(c.path("acl"));
+             write_file(c.path("f.txt"), old, 0640);
+             ::rename(c.path("f.txt").c_str(), c.path("acl/f.txt").c_str());
+             const std::string acl = default_acl_letting_in(c.other);
+             aclKept = ::setxattr(c.path("acl").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
+             return Setting{c.path("acl/f.txt"), nullptr};
+         },
+         [&](WriterCase& c, const std::string& name, const Answer& a)
+         {
+             c.wrote(a);
+             c.expect(text_of(name) == c.writer->reference, "the text");
+             c.expect(mode_of(name) == 0640, "mode 0640, not " + octal(mode_of(name)));
+             c.expect(!aclKept || access_acl_of(name) == "none", "no access ACL");
+         }},
+        {"a new file, umask 077, in a folder whose default ACL lets another user in", nullptr,
+         [&](WriterCase& c)
+         {
+             ::umask(077);
+             fs::create_directory(c.path("acl"));
+             const std::string acl = default_acl_letting_in(c.other);
+             aclKept = ::setxattr(c.path("acl").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
+             ::close(::open(c.path("acl/program.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+             return Setting{c.path("acl/new.txt"), nullptr};
+         },
+         [&](WriterCase& c, const std::string& name, const Answer& a)
+         {
+             c.wrote(a);
+             c.expect(text_of(name) == c.writer->reference, "the text");
+             const std::string program = c.path("acl/program.txt");
+             c.expect(mode_of(name) == mode_of(program),
+                      "a program's mode " + octal(mode_of(program)) + ", not " + octal(mode_of(name)));
+             c.expect(access_acl_of(name) == access_acl_of(program), "a program's ACL");
+             c.expect(!aclKept || access_acl_of(name) != "none", "an access ACL");
          }},
         {"a new file in a missing folder", nullptr,
          [&](WriterCase& c) { return Setting{c.path("no/such/folder/f.txt"), nullptr}; },

@@ -1566,7 +1566,7 @@ TEST(FileWriter, TheTerminalOfStandardInputIsRefusedOnlyToAReadOfIt)
         const char* what;
         bool inputIsTheSessions; // else standard input another terminal
         bool read;               // else written
-        std::string answer;
+        const char* answer;      // no std::string: GCC 12 (-O3, TSan) took it for uninitialized
     };
     const Row rows[] = {
         {"/dev/tty written, standard input that terminal", true, false, "written hello"},
