@@ -27,17 +27,40 @@ std::string random_aside_name()
     return name;
 }
 
+int link_by_descriptor(int fd, int folder, const char* name)
+{
+    if (fileWriter_seams.linkByDescriptor != nullptr)
+        return fileWriter_seams.linkByDescriptor(fd, folder, name);
+    return ::linkat(fd, "", folder, name, AT_EMPTY_PATH);
+}
+
+std::string name_in_process_table(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 // Gives a nameless file a name in a folder; fails as linkat does (EEXIST
 // where the name is taken: never replaces).
 int link_nameless(int fd, int folder, const char* name)
 {
-    if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+    if (link_by_descriptor(fd, folder, name) == 0)
         return 0;
     // Without the right to link by descriptor, through its name in the process table.
     if (errno != ENOENT && errno != EPERM)
         return -1;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+    return ::linkat(AT_FDCWD, name_in_process_table(fd).c_str(), folder, name, AT_SYMLINK_FOLLOW);
+}
+
+// Whether a nameless file can be given a name here, asked before anything is
+// written into it: a link to "." is refused as a name taken where the kernel
+// lets this process link by descriptor (before 6.10, only a capable one), and
+// otherwise the process table must hold the file's name (no /proc: none).
+bool nameable(int fd, int folder)
+{
+    if (link_by_descriptor(fd, folder, ".") != 0 && errno == EEXIST)
+        return true;
+    struct stat named = {};
+    return fstatat(AT_FDCWD, name_in_process_table(fd).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
 }
 } // namespace
 
@@ -58,6 +81,14 @@ int FileWriter::makeAside(int* error)
     const mode_t mode = target_.exists ? 0600 : 0666;
     int fd = fileWriter_seams.openNameless != nullptr ? fileWriter_seams.openNameless(folder, flags, mode)
                                                        : ::openat(folder, ".", O_TMPFILE | flags, mode);
+    // A nameless file that could not be given a name would be written for
+    // nothing: a named aside then.
+    if (fd >= 0 && !nameable(fd, folder))
+    {
+        ::close(fd);
+        fd = -1;
+        errno = EOPNOTSUPP;
+    }
     if (fd >= 0)
     {
         aside_.nameless = true;

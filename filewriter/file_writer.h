@@ -242,5 +242,8 @@ struct FileWriterSeams
     // does (where the kernel's guard on links refuses the link the path ends
     // at, EACCES).
     int (*openFolders)(int at, const char* path);
+    // Links a nameless file by its descriptor, as linkat with AT_EMPTY_PATH
+    // (a kernel that lets only a capable process do so answers ENOENT).
+    int (*linkByDescriptor)(int fd, int folder, const char* name);
 };
 extern FileWriterSeams fileWriter_seams;

@@ -481,6 +481,14 @@ ssize_t lists_none(int, char*, std::size_t)
     return -1;
 }
 
+// A kernel before 6.10, which lets only a capable process link a file by its
+// descriptor.
+int links_by_descriptor_only_if_capable(int, int, const char*)
+{
+    errno = ENOENT;
+    return -1;
+}
+
 // Without /proc the umask is learnt (never taken to be 022) and a file's
 // attributes are read through a descriptor of the file, so that a file is
 // replaced as with /proc: a new file, one with an ACL and attributes (one of
@@ -488,7 +496,8 @@ ssize_t lists_none(int, char*, std::size_t)
 // writer may not read the file, it says so: the file is written where it
 // stands, or, with a second link, refused. Attributes of any length are kept
 // with /proc too, and a file system that lists none is replaced as one whose
-// files have none.
+// files have none. So on a kernel that links no nameless file by its
+// descriptor for this process: without /proc, the new file has a name.
 TEST(FileWriterWithoutProc, TheUmaskIsLearntAndAReplacementKeepsTheAttributes)
 {
     if (::geteuid() != 0)
@@ -560,12 +569,15 @@ TEST(FileWriterWithoutProc, TheUmaskIsLearntAndAReplacementKeepsTheAttributes)
          [](const Folder& f) { put(f.file("f.txt"), "old\n", 0, 0, 0640); }, "written", "written",
          "replaced", "replaced", 0640, true},
     };
-    for (const bool proc : {true, false})
+    for (const int way : {0, 1, 2})
         for (const FileSystem& system : FileSystems)
             for (const Row& row : rows)
             {
+                const bool proc = way == 0;
+                const bool linksByDescriptor = way != 2;
                 SCOPED_TRACE(std::string(row.what) + ", " + system.what +
-                             (proc ? "" : ", without /proc"));
+                             (proc ? "" : ", without /proc") +
+                             (linksByDescriptor ? "" : ", no link by descriptor"));
                 Folder f;
                 if (!keeps_attributes(f.path()))
                 {
@@ -592,6 +604,8 @@ TEST(FileWriterWithoutProc, TheUmaskIsLearntAndAReplacementKeepsTheAttributes)
                     {
                         const AsIfOn on(system);
                         fileWriter_seams.listAttributes = row.listsNone ? lists_none : nullptr;
+                        fileWriter_seams.linkByDescriptor =
+                            linksByDescriptor ? nullptr : links_by_descriptor_only_if_capable;
                         return std::vector<std::string>{written(file, "new\n")};
                     });
                 if (testproc::left_out(said))
