@@ -1449,3 +1449,48 @@ TEST(ContainerFile, InformationKeepsItsTabsLineFeedsAndKeysAlike)
         EXPECT_EQ(testing_sdif::infoText(&vostContainer_getTrackByIndex(changed.get(), 0, 0)->info), k.expected);
     }
 }
+
+TEST(ContainerFile, InformationOfAKeyCarriedManyTimesCostsAVisitAnEntry)
+{
+    // A table of another program may carry a key many times, its names
+    // alike but for line feeds, beside as many exact entries of that key: the
+    // exact entries were given again for each of its pairs (a table of 2 x
+    // 4,000 such pairs, 340 kB, took seconds). Each entry is given once.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    TempDir dir;
+    for (const int n : {16, 256})
+    {
+        SCOPED_TRACE(n);
+        P pairs = {{"Vost.Track.BufferIndex", "0"}, {"Vost.Track.Index", "0"}};
+        for (int i = 0; i < n; ++i)
+        {
+            // "a a a ...": blanks or line feeds in the name, blanks or tabs in the exact key.
+            std::string name, key;
+            for (int bit = 0; bit < 8; ++bit)
+            {
+                name += (i >> bit) & 1 ? "a\n" : "a ";
+                key += (i >> bit) & 1 ? "a\\t" : "a ";
+            }
+            pairs.push_back({name, "x"});
+            pairs.push_back({"Vost.Info." + key, "x"});
+        }
+        const std::string path = dir.path("carried.vost");
+        ASSERT_TRUE(writeSdif(path, {},
+                              {TableIn{P{{"Vost.Container.Version", "1.5"}}}, TableIn{P{{"Vost.Buffer.Index", "0"}}},
+                               TableIn{pairs}}));
+        ScopedContainer c;
+        const uint64_t before = vostSdifVisits();
+        ASSERT_EQ(vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        EXPECT_LE(vostSdifVisits() - before, uint64_t{4} * static_cast<uint64_t>(n) + 16);
+        // The exact entries, "a a a ..." among them.
+        const VostTrackSt* track = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_NE(track, nullptr);
+        int entries = 0;
+        for (const VostHashEntrySt* e = vostHash_first(&track->info); e != nullptr; e = vostHash_next(&track->info, e))
+            entries += std::strcmp(e->key.value.s, "FileName") != 0;
+        EXPECT_EQ(entries, n);
+        const char* text = nullptr;
+        EXPECT_TRUE(vostTrack_getInfoSymbol(track, vostSymId("a\ta a a a a a a "), &text));
+        EXPECT_STREQ(text, "x");
+    }
+}
