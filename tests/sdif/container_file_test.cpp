@@ -288,6 +288,64 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
         }
 }
 
+TEST(ContainerFile, ManyElementsOfOneTimeAtTheGreatestDoubleReadBackOrTheWriteIsRefused)
+{
+    // Any reader takes a frame without matrices as an element only when
+    // later than the one before, and near the greatest double a frame's
+    // seconds have few later ms: of 200 time tags there (or empty labels)
+    // 65 were read back by any reader while the write answered 0. Frames of
+    // matrices carry as many as there are; frames without are refused past
+    // what they can keep apart.
+    const double top = DBL_MAX;
+    struct Case
+    {
+        const char* what;
+        int rows, cols, labels;
+        const char* label; // of each element
+        int n;
+        bool written;
+    };
+    const Case cases[] = {
+        {"60 time tags", 0, 0, 0, nullptr, 60, true},
+        {"200 time tags", 0, 0, 0, nullptr, 200, false},
+        {"200 empty labels", 0, 0, 1, "", 200, false},
+        {"200 labels", 0, 0, 1, "L", 200, true},
+        {"200 values", 1, 1, 0, nullptr, 200, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        ScopedContainer c;
+        VostTrackSt* track = vostTrack_createEmpty(k.n, k.rows, k.cols, k.labels, 1, 0);
+        for (int e = 0; e < k.n; ++e)
+            appendElement(track, top, std::vector<float>(static_cast<size_t>(k.rows * k.cols), 1.f), -1, k.label);
+        vostContainer_addTrack(c.get(), 0, track, vostSymId("top"));
+        const std::string path = dir.path("top.vost");
+        writeBytes(path, "kept");
+        const SaidLines said;
+        const int result = vostContainer_export(c.get(), -1, -1, path.c_str());
+        if (!k.written)
+        {
+            EXPECT_EQ(result, -9);
+            EXPECT_EQ(said.text(), "Vost container error: writing " + path +
+                                       ": track 0 of buffer 0 has more elements at 1.79769e+308 ms than frames so "
+                                       "near the greatest double can keep apart: no file was written\n");
+            EXPECT_EQ(readBytes(path), "kept");
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(said.text(), "");
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+        ScopedContainer any;
+        testing_sdif::ReferenceReadSt read;
+        ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+        EXPECT_EQ(testing_sdif::differenceForAnyReader(c.get(), any.get()), "");
+    }
+}
+
 TEST(ContainerFile, AReadContainerIsWrittenBack)
 {
     // A track without time tags whose sample times pass the greatest double
