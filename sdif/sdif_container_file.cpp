@@ -469,8 +469,8 @@ template <typename Fn> void forEachInformation(const SdifNameValueTableSt* table
             std::strncmp(pair->Name, kExactInfo, prefix) != 0)
             continue;
         Exact entry;
-        if (vostSdifUnescapeName(pair->Name + prefix, &entry.key) && !entry.key.empty() &&
-            !vostSdifStartsWithReserved(entry.key.c_str()) && vostSdifUnescapeName(pair->Value, &entry.text))
+        if (vostSdifUnescapeName(pair->Name + prefix, &entry.key) && !vostSdifStartsWithReserved(entry.key.c_str()) &&
+            vostSdifUnescapeName(pair->Value, &entry.text))
             exact[vostSdifNameValueText(entry.key.c_str())].entries.push_back(std::move(entry));
     }
     // At a key's first pair: its exact entries given, when the table

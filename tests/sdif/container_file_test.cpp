@@ -1431,6 +1431,8 @@ TEST(ContainerFile, InformationKeepsItsTabsLineFeedsAndKeysAlike)
         // A text of a tab is no number.
         {"numeral", text("\t12")},
         {"tab\there\t", text("x")},
+        // An empty key.
+        {"", text("empty\tkey")},
     };
     TempDir dir;
     ScopedContainer c;
