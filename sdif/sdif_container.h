@@ -35,7 +35,7 @@ int vostContainer_importSDIF(VostContainerSt* container, int buffer, int trackIn
 // file of its size may hold, or out of memory (container unchanged; said in
 // one line on standard error). What vostContainer_export writes reads back
 // element for element: labels, values, exact time tags, elements of none,
-// names with their tabs and line feeds.
+// names and information with their tabs and line feeds.
 int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex, const char* path,
                          void* unused, int insert);
 
@@ -53,19 +53,25 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
 // labels, nothing the matrix signature carries without time tags) are left
 // out with a message in the export's record, which goes with the call
 // (tracks without an identity silently). -3 the
-// target refused or nothing can be written there, -7 nothing to write, -9 a
-// write failed or memory ran out (out of memory is said in one line on
-// standard error). No call here lets an exception out.
+// target refused or nothing can be written there, -7 nothing to write (no
+// element, no name-value table), -9 a write failed, memory ran out, or a
+// track holds times no track can hold (not finite, or spanning more than
+// the greatest double); out of memory and such times are said in one line
+// on standard error. No call here lets an exception out.
 int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path);
 
 // Writes a container file. -3 the target refused or nothing can be written
-// there, -7 nothing to write, -9 a write failed, memory ran out, or the
+// there, -7 nothing to write, -9 a write failed, memory ran out, the
 // container holds more than vostContainer_import reads back from a file of
-// that size (said in one line; the target as it was). Any reader of the
+// that size, or a track holds elements a reader would leave out: times
+// not finite, spanning more than the greatest double, going back on a
+// time-tagged track, or more near the greatest double than its frames keep
+// apart (said in one line; the target as it was). Any reader of the
 // format takes every element, value and label of a track with values,
 // labels or time tags from it, times as the frames' seconds give them (a
 // frame that would be no element to such a reader is written a few steps of
-// a double later); exact times, and names as they are where the tables
-// carry tabs and line feeds as blanks, are written where such readers pass
-// them by.
+// a double later, or earlier near the greatest double); exact times, and
+// names and information as they are where the tables carry tabs and line
+// feeds as blanks (or two keys alike as one), are written where such
+// readers pass them by.
 int vostContainer_export(VostContainerSt* container, int buffer, int trackIndex, const char* path);

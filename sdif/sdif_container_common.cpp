@@ -669,6 +669,7 @@ double VostSdifFrameClock::next(int e)
                 s = down;
             }
         }
+        wasTaken = e == 0 || track->mxData != nullptr || labelled || s * 1000.0 > read;
         read = e == 0 ? s * 1000.0 : std::max(read, s * 1000.0);
     }
     else if (e == 0)
@@ -708,6 +709,12 @@ std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool conta
         {
             std::snprintf(text, sizeof text, "has an element at %g ms after one at %g ms: its times go back", time,
                           previous);
+            return text;
+        }
+        if (containerFile && !clock.taken())
+        {
+            std::snprintf(text, sizeof text,
+                          "has more elements at %g ms than frames so near the greatest double can keep apart", time);
             return text;
         }
         previous = time;

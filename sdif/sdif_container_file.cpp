@@ -442,6 +442,7 @@ const char* nameOf(const SdifNameValueTableSt* table, const char* name, const ch
 // written exactly in their place as they were. The exact entries of a key
 // the tables carry are taken when the table carries it with the text of
 // one of them; else (a table another program changed) the pair as carried.
+// Each entry given is a visit.
 template <typename Fn> void forEachInformation(const SdifNameValueTableSt* table, Fn fn)
 {
     struct Exact
@@ -449,7 +450,15 @@ template <typename Fn> void forEachInformation(const SdifNameValueTableSt* table
         std::string key;
         std::string text;
     };
-    std::map<std::string, std::vector<Exact>> exact;
+    // The exact entries of a key the tables carry, given once: a table may
+    // carry it many times (names of line feeds from another program).
+    struct OfKey
+    {
+        std::vector<Exact> entries;
+        bool judged = false;
+        bool taken = false;
+    };
+    std::map<std::string, OfKey> exact;
     const size_t prefix = std::strlen(kExactInfo);
     SdifHashTableIteratorSt iterator{};
     SdifHashTableIteratorInitLoop(&iterator, table->Pairs);
@@ -460,36 +469,41 @@ template <typename Fn> void forEachInformation(const SdifNameValueTableSt* table
             std::strncmp(pair->Name, kExactInfo, prefix) != 0)
             continue;
         Exact entry;
-        if (vostSdifUnescapeName(pair->Name + prefix, &entry.key) && !entry.key.empty() &&
-            !vostSdifStartsWithReserved(entry.key.c_str()) && vostSdifUnescapeName(pair->Value, &entry.text))
-            exact[vostSdifNameValueText(entry.key.c_str())].push_back(std::move(entry));
+        if (vostSdifUnescapeName(pair->Name + prefix, &entry.key) && !vostSdifStartsWithReserved(entry.key.c_str()) &&
+            vostSdifUnescapeName(pair->Value, &entry.text))
+            exact[vostSdifNameValueText(entry.key.c_str())].entries.push_back(std::move(entry));
     }
-    if (exact.empty())
+    // At a key's first pair: its exact entries given, when the table
+    // carries it with the text of one of them.
+    auto judge = [&](const char* key, OfKey* of)
     {
-        vostSdifForEachPair(table, fn);
-        return;
-    }
+        of->judged = true;
+        const SdifNameValueSt* carried = SdifNameValueTableGetNV(table, key);
+        of->taken = carried != nullptr && carried->Value != nullptr &&
+                    std::any_of(of->entries.begin(), of->entries.end(), [&](const Exact& e)
+                                { return vostSdifNameValueText(e.text.c_str()) == carried->Value; });
+        if (!of->taken)
+            return;
+        for (const Exact& e : of->entries)
+        {
+            vostSdifVisit();
+            // A text of tabs or line feeds is no number.
+            const VostValSt typed = std::strpbrk(e.text.c_str(), "\t\n") != nullptr
+                                        ? vostSymbolVal(vostSymId(e.text.c_str()))
+                                        : vostSdifTypedValue(e.text.c_str());
+            fn(vostSymId(e.key.c_str()), typed);
+        }
+    };
     vostSdifForEachPair(table,
                         [&](const char* key, const VostValSt& value)
                         {
                             const auto found = exact.find(key);
-                            const SdifNameValueSt* carried = SdifNameValueTableGetNV(table, key);
-                            const bool taken =
-                                found != exact.end() && carried != nullptr && carried->Value != nullptr &&
-                                std::any_of(found->second.begin(), found->second.end(), [&](const Exact& e)
-                                            { return vostSdifNameValueText(e.text.c_str()) == carried->Value; });
-                            if (!taken)
+                            if (found != exact.end() && !found->second.judged)
+                                judge(key, &found->second);
+                            if (found == exact.end() || !found->second.taken)
                             {
+                                vostSdifVisit();
                                 fn(key, value);
-                                return;
-                            }
-                            for (const Exact& e : found->second)
-                            {
-                                // A text of tabs or line feeds is no number.
-                                const VostValSt typed = std::strpbrk(e.text.c_str(), "\t\n") != nullptr
-                                                            ? vostSymbolVal(vostSymId(e.text.c_str()))
-                                                            : vostSdifTypedValue(e.text.c_str());
-                                fn(vostSymId(e.key.c_str()), typed);
                             }
                         });
 }

@@ -75,18 +75,13 @@ VostTrackSt* targetTrack(vostSdifImportData* data, uint32_t stream, SdifSignatur
     return data->CacheTrack;
 }
 
-void refuseTooBig(vostSdifImportData* data)
-{
-    vostSdifRefuseTooBig(data);
-}
-
 // Charges bytes to the import's bound; false, the import refused, when the
 // bound does not have them.
 bool charge(vostSdifImportData* data, uint64_t bytes)
 {
     if (vostSdifCharge(&data->StorageUsed, data->StorageBudget, bytes))
         return true;
-    refuseTooBig(data);
+    vostSdifRefuseTooBig(data);
     return false;
 }
 
@@ -136,7 +131,7 @@ public:
         if (bound.Exhausted)
             vostSdifOutOfMemory(data);
         if (bound.Refused)
-            refuseTooBig(data);
+            vostSdifRefuseTooBig(data);
     }
     LibraryHeld(const LibraryHeld&) = delete;
     LibraryHeld& operator=(const LibraryHeld&) = delete;
@@ -152,7 +147,7 @@ private:
 bool stopped(vostSdifImportData* data)
 {
     if (data->ErrorCode == 0 && data->LibraryBound != nullptr && data->LibraryBound->Refused)
-        refuseTooBig(data);
+        vostSdifRefuseTooBig(data);
     vostSdifMemoryRanOut(data);
     return data->ErrorCode != 0;
 }

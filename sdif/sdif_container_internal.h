@@ -353,10 +353,15 @@ public:
     // The time such a reader gives the element last passed to next(), on
     // a time-tagged track.
     double readBack() const { return read; }
+    // Whether such a reader takes that element: not when its frame, without
+    // a matrix, could not be made later than the element before (elements
+    // of one time, more than a few, near the greatest double).
+    bool taken() const { return wasTaken; }
 
 private:
     const VostTrackSt* track;
     double read = -1.7976931348623157e308;
+    bool wasTaken = true;
     double offset = 0.0;
     double period;
 };
@@ -365,8 +370,9 @@ private:
 // their reader takes them all back (the container file's, or the SDIF
 // import's), or "" when they can: an element at a time no track can hold
 // (not finite, NaN among them), times spanning more than the greatest
-// double, and for the container file a time-tagged track's times going back.
-// The writers refuse such a track rather than leave elements out.
+// double, and for the container file a time-tagged track's times going back
+// or an element its frames cannot keep apart from the one before for any
+// reader. The writers refuse such a track rather than leave elements out.
 std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool containerFile);
 
 // Whether a track can take an element at this time (ms): the time is finite

@@ -288,6 +288,64 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
         }
 }
 
+TEST(ContainerFile, ManyElementsOfOneTimeAtTheGreatestDoubleReadBackOrTheWriteIsRefused)
+{
+    // Any reader takes a frame without matrices as an element only when
+    // later than the one before, and near the greatest double a frame's
+    // seconds have few later ms: of 200 time tags there (or empty labels)
+    // 65 were read back by any reader while the write answered 0. Frames of
+    // matrices carry as many as there are; frames without are refused past
+    // what they can keep apart.
+    const double top = DBL_MAX;
+    struct Case
+    {
+        const char* what;
+        int rows, cols, labels;
+        const char* label; // of each element
+        int n;
+        bool written;
+    };
+    const Case cases[] = {
+        {"60 time tags", 0, 0, 0, nullptr, 60, true},
+        {"200 time tags", 0, 0, 0, nullptr, 200, false},
+        {"200 empty labels", 0, 0, 1, "", 200, false},
+        {"200 labels", 0, 0, 1, "L", 200, true},
+        {"200 values", 1, 1, 0, nullptr, 200, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        ScopedContainer c;
+        VostTrackSt* track = vostTrack_createEmpty(k.n, k.rows, k.cols, k.labels, 1, 0);
+        for (int e = 0; e < k.n; ++e)
+            appendElement(track, top, std::vector<float>(static_cast<size_t>(k.rows * k.cols), 1.f), -1, k.label);
+        vostContainer_addTrack(c.get(), 0, track, vostSymId("top"));
+        const std::string path = dir.path("top.vost");
+        writeBytes(path, "kept");
+        const SaidLines said;
+        const int result = vostContainer_export(c.get(), -1, -1, path.c_str());
+        if (!k.written)
+        {
+            EXPECT_EQ(result, -9);
+            EXPECT_EQ(said.text(), "Vost container error: writing " + path +
+                                       ": track 0 of buffer 0 has more elements at 1.79769e+308 ms than frames so "
+                                       "near the greatest double can keep apart: no file was written\n");
+            EXPECT_EQ(readBytes(path), "kept");
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(said.text(), "");
+        ScopedContainer back;
+        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
+        ScopedContainer any;
+        testing_sdif::ReferenceReadSt read;
+        ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
+        EXPECT_EQ(testing_sdif::differenceForAnyReader(c.get(), any.get()), "");
+    }
+}
+
 TEST(ContainerFile, AReadContainerIsWrittenBack)
 {
     // A track without time tags whose sample times pass the greatest double
@@ -1373,6 +1431,8 @@ TEST(ContainerFile, InformationKeepsItsTabsLineFeedsAndKeysAlike)
         // A text of a tab is no number.
         {"numeral", text("\t12")},
         {"tab\there\t", text("x")},
+        // An empty key.
+        {"", text("empty\tkey")},
     };
     TempDir dir;
     ScopedContainer c;
@@ -1447,5 +1507,50 @@ TEST(ContainerFile, InformationKeepsItsTabsLineFeedsAndKeysAlike)
         ScopedContainer changed;
         ASSERT_EQ(vostContainer_import(changed.get(), -1, -1, file.c_str(), nullptr, 0), 0);
         EXPECT_EQ(testing_sdif::infoText(&vostContainer_getTrackByIndex(changed.get(), 0, 0)->info), k.expected);
+    }
+}
+
+TEST(ContainerFile, InformationOfAKeyCarriedManyTimesCostsAVisitAnEntry)
+{
+    // A table of another program may carry a key many times, its names
+    // alike but for line feeds, beside as many exact entries of that key: the
+    // exact entries were given again for each of its pairs (a table of 2 x
+    // 4,000 such pairs, 340 kB, took seconds). Each entry is given once.
+    using P = std::vector<std::pair<std::string, std::string>>;
+    TempDir dir;
+    for (const int n : {16, 256})
+    {
+        SCOPED_TRACE(n);
+        P pairs = {{"Vost.Track.BufferIndex", "0"}, {"Vost.Track.Index", "0"}};
+        for (int i = 0; i < n; ++i)
+        {
+            // "a a a ...": blanks or line feeds in the name, blanks or tabs in the exact key.
+            std::string name, key;
+            for (int bit = 0; bit < 8; ++bit)
+            {
+                name += (i >> bit) & 1 ? "a\n" : "a ";
+                key += (i >> bit) & 1 ? "a\\t" : "a ";
+            }
+            pairs.push_back({name, "x"});
+            pairs.push_back({"Vost.Info." + key, "x"});
+        }
+        const std::string path = dir.path("carried.vost");
+        ASSERT_TRUE(writeSdif(path, {},
+                              {TableIn{P{{"Vost.Container.Version", "1.5"}}}, TableIn{P{{"Vost.Buffer.Index", "0"}}},
+                               TableIn{pairs}}));
+        ScopedContainer c;
+        const uint64_t before = vostSdifVisits();
+        ASSERT_EQ(vostContainer_import(c.get(), -1, -1, path.c_str(), nullptr, 0), 0);
+        EXPECT_LE(vostSdifVisits() - before, uint64_t{4} * static_cast<uint64_t>(n) + 16);
+        // The exact entries, "a a a ..." among them.
+        const VostTrackSt* track = vostContainer_getTrackByIndex(c.get(), 0, 0);
+        ASSERT_NE(track, nullptr);
+        int entries = 0;
+        for (const VostHashEntrySt* e = vostHash_first(&track->info); e != nullptr; e = vostHash_next(&track->info, e))
+            entries += std::strcmp(e->key.value.s, "FileName") != 0;
+        EXPECT_EQ(entries, n);
+        const char* text = nullptr;
+        EXPECT_TRUE(vostTrack_getInfoSymbol(track, vostSymId("a\ta a a a a a a "), &text));
+        EXPECT_STREQ(text, "x");
     }
 }
