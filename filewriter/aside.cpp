@@ -292,7 +292,9 @@ bool FileWriter::replaceWhereItStands(const std::string& whyNot)
     const int place = ::openat(t.folder, t.name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (place < 0)
     {
-        why_ = first + words_for(errno);
+        // Gone since it was looked at: what stopped its replacement no
+        // longer matters, the folder is there.
+        why_ = errno == ENOENT ? PutMeanwhile : first + words_for(errno);
         return false;
     }
     struct stat opened = {};

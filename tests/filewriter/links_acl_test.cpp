@@ -637,6 +637,55 @@ TEST(FileWriterWithoutProc, TheUmaskIsLearntAndAReplacementKeepsTheAttributes)
             }
 }
 
+// A file removed between the write's open and its commit, where its
+// replacement would fall back on writing it where it stands (without /proc,
+// its attributes are read through the file opened then; a user's new file
+// cannot take another user's owner), is refused as gone meanwhile, not "no
+// such folder": the folder is there. Nothing is left at its name or beside it.
+TEST(FileWriterWithoutProc, AFileRemovedBeforeItsCommitIsSaidGone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to unmount /proc in a namespace of its own";
+    const Nobody user;
+    const uid_t third = 4242;
+    const struct Row
+    {
+        const char* what;
+        bool proc;
+        bool asUser; // the user writes a third user's file in the user's folder
+    } rows[] = {
+        {"root's file, without /proc", false, false},
+        {"a third user's file written by the user, with /proc", true, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Folder f;
+        if (row.asUser)
+        {
+            ASSERT_EQ(::chown(f.path().c_str(), user.uid, user.gid), 0);
+        }
+        const std::string file = f.file("f.txt");
+        put(file, "old\n", row.asUser ? third : 0, row.asUser ? third : 0,
+            row.asUser ? 0666 : 0644);
+        const std::vector<std::string> said = in_child(
+            [&]() -> std::string
+            {
+                const std::string unmade = row.proc ? "" : without_proc();
+                return !unmade.empty() || !row.asUser ? unmade : become_nobody();
+            },
+            [&] {
+                return std::vector<std::string>{
+                    written(file, "new\n", [&] { ::unlink(file.c_str()); })};
+            });
+        if (testproc::left_out(said))
+            continue;
+        EXPECT_EQ(said, std::vector<std::string>{"another file was put at its name meanwhile"});
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(asides_under(f.path()), std::vector<std::string>{});
+    }
+}
+
 // A pipe or FIFO of the writer's own is given pieces that fit the room it
 // has, less what pages partly read and partly written keep from it: a piece
 // larger than its true room would be taken in part, and a reader that stops
