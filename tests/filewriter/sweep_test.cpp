@@ -1,7 +1,8 @@
 // The sweep of the asides killed writes left: only names of the aside's exact
 // form; a bounded share of a folder at each write, the next write (of the
 // process, and for root of a later process) going on where it stopped; the
-// file judged is the one whose name goes; a left aside of root's taken
+// file judged is the one whose name goes, and only a regular file is opened
+// to be judged; a left aside of root's taken
 // whatever lock or second name another gives it, never a writer's at work;
 // and root's mark never carried onto a file that replaces a marked one.
 #include "filewriter/sweep_seams.h"
@@ -27,6 +28,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -350,6 +353,49 @@ TEST(FileWriterSweep, TheFileJudgedIsTheFileRemoved)
         EXPECT_EQ(said, std::vector<std::string>{"written"});
         // The user's own file stands at the marked aside's name.
         EXPECT_EQ(text_of(f.file(aside_name(1))), "the user's own\n");
+    }
+}
+
+// Only a regular file is opened to be judged (an open may act on a device): a
+// FIFO or device a user puts at a name of the aside's form between root's
+// look at it and its opening is never opened, nor removed.
+TEST(FileWriterSweep, NothingButARegularFileIsOpened)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make a device and another user's names";
+    const Nobody user;
+    const struct Row
+    {
+        const char* what;
+        mode_t node;
+    } rows[] = {{"a FIFO", S_IFIFO | 0666}, {"a device", S_IFCHR | 0666}};
+    static std::string gName;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Folder f(01777);
+        gName = aside_name(1);
+        ASSERT_TRUE(put(f.file(gName), "the user's\n", user.uid, 0644));
+        ASSERT_EQ(::mknod(f.file("trap").c_str(), row.node, ::makedev(1, 3)), 0);
+        ASSERT_EQ(::chown(f.file("trap").c_str(), user.uid, user.gid), 0);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(::inotify_add_watch(watch, f.file("trap").c_str(), IN_OPEN), 0);
+        const std::vector<std::string> said = in_child(
+            [] { return std::string(); },
+            [&]
+            {
+                fileWriter_sweepSeams.looked = [](int folder, const char* name)
+                {
+                    if (gName == name)
+                        ::renameat(folder, "trap", folder, name);
+                };
+                return std::vector<std::string>{written(f.file("later"), "later\n")};
+            });
+        EXPECT_EQ(said, std::vector<std::string>{"written"});
+        EXPECT_EQ(lstat_of(f.file(gName)).st_mode & S_IFMT, row.node & S_IFMT);
+        alignas(inotify_event) char events[4096];
+        EXPECT_LT(::read(watch, events, sizeof events), 0) << "it was opened";
+        ::close(watch);
     }
 }
 
