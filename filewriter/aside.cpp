@@ -34,11 +34,6 @@ int link_by_descriptor(int fd, int folder, const char* name)
     return ::linkat(fd, "", folder, name, AT_EMPTY_PATH);
 }
 
-std::string name_in_process_table(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
 // Gives a nameless file a name in a folder; fails as linkat does (EEXIST
 // where the name is taken: never replaces).
 int link_nameless(int fd, int folder, const char* name)
@@ -48,7 +43,7 @@ int link_nameless(int fd, int folder, const char* name)
     // Without the right to link by descriptor, through its name in the process table.
     if (errno != ENOENT && errno != EPERM)
         return -1;
-    return ::linkat(AT_FDCWD, name_in_process_table(fd).c_str(), folder, name, AT_SYMLINK_FOLLOW);
+    return ::linkat(AT_FDCWD, process_table_name(fd).c_str(), folder, name, AT_SYMLINK_FOLLOW);
 }
 
 // Whether a nameless file can be given a name here, asked before anything is
@@ -60,7 +55,7 @@ bool nameable(int fd, int folder)
     if (link_by_descriptor(fd, folder, ".") != 0 && errno == EEXIST)
         return true;
     struct stat named = {};
-    return fstatat(AT_FDCWD, name_in_process_table(fd).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    return fstatat(AT_FDCWD, process_table_name(fd).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
 }
 } // namespace
 
@@ -292,7 +287,9 @@ bool FileWriter::replaceWhereItStands(const std::string& whyNot)
     const int place = ::openat(t.folder, t.name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (place < 0)
     {
-        why_ = first + words_for(errno);
+        // Gone since it was looked at: what stopped its replacement no
+        // longer matters, the folder is there.
+        why_ = errno == ENOENT ? PutMeanwhile : first + words_for(errno);
         return false;
     }
     struct stat opened = {};

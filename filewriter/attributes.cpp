@@ -44,14 +44,14 @@ int set_attribute(int fd, const char* name, const void* value, std::size_t size)
                                                     : ::fsetxattr(fd, name, value, size, 0);
 }
 
-// The held file (a descriptor of any kind, an O_PATH one included), read by
-// its name in the process table, or where there is none (a chroot, a
-// container without /proc) through a descriptor that lists them: the file
-// opened to read, the same one. Empty when it can be read.
+// The attributes of the held file (a descriptor of any kind, an O_PATH one
+// included), read through its name in the process table, or where there is
+// none (a chroot, a container without /proc) through a descriptor that lists
+// them: the same file opened to read.
 class Source
 {
 public:
-    explicit Source(int held) : held_(held), self_("/proc/self/fd/" + std::to_string(held)) {}
+    explicit Source(int held) : held_(held), self_(process_table_name(held)) {}
 
     ssize_t list(char* into, std::size_t size) const
     {
@@ -64,7 +64,8 @@ public:
         return read_.get() >= 0 ? ::fgetxattr(read_.get(), name, into, size)
                                 : ::getxattr(self_.c_str(), name, into, size);
     }
-    // Without /proc: the file at the name opened to read, where it is the one held.
+    // Without /proc: the file at the name opened to read, where it is the one
+    // held. Empty when it is; else why it cannot be read.
     std::string openToRead(int folder, const char* name)
     {
         read_.reset(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

@@ -312,7 +312,7 @@ bool FileWriter::writeOutput()
     {
         // A description of its own, that waits for no one; else the shared
         // one, in parts that fit the room there is.
-        const std::string name = "/proc/self/fd/" + std::to_string(output);
+        const std::string name = process_table_name(output);
         fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         struct stat opened = {};
         if (fd >= 0 && (fstat(fd, &opened) != 0 || !same_file(opened, st)))

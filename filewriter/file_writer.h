@@ -44,23 +44,24 @@
 // (its other name may be anyone's way to what it holds). What stands at the
 // name decides the way of writing:
 // - a regular file, or nothing: a new file (the aside) is made in the folder
-//   without a name (or, where the file system cannot, under a name drawn from
-//   the kernel's random source), for its owner alone, written through the
-//   descriptor that made it, given the target's owner, permissions and
-//   extended attributes (its ACL among them, and no ACL where it had none)
-//   once whole and only then given the target's name, replacing a regular
-//   file that stands there (never a file made there meanwhile). Where nothing
-//   stood, the new file takes what any program's takes there (the umask, or
-//   the folder's default ACL), as the kernel gives it to a file made as a
-//   program makes one. An attribute no new file takes (or, without /proc, one
-//   that cannot be read): written where it stands, as below, or refused. A
-//   killed write leaves nothing, or, killed while the aside has a name (no
-//   nameless files, or between its naming and its rename), an aside that
-//   later writes into the folder remove: each looks at a bounded share of the
-//   folder, going on where the last stopped, once round the folder a process
-//   (root's next process goes on where the last stopped), so a later
-//   process's first write into a folder of few names removes it. A regular
-//   file that may not be written is refused;
+//   without a name (or, where the file system cannot, or where the process
+//   could not name it later: no /proc, and no link by descriptor, under a name
+//   drawn from the kernel's random source), for its owner alone, written
+//   through the descriptor that made it, given the target's owner, permissions
+//   and extended attributes (its ACL among them, and no ACL where it had none)
+//   once whole and only then given the target's name, replacing a regular file
+//   that stands there (never a file made there meanwhile). Where nothing stood,
+//   the new file takes what any program's takes there (the umask, or the
+//   folder's default ACL), as the kernel gives it to a file made as a program
+//   makes one. An attribute no new file takes (or, without /proc, one that
+//   cannot be read): written where it stands, as below, or refused. A killed
+//   write leaves nothing, or, killed while the aside has a name (one made under
+//   a name, or between its naming and its rename), an aside that later writes
+//   into the folder remove: each looks at a bounded share of the folder, going
+//   on where the last stopped, once round the folder a process (root's next
+//   process goes on where the last stopped), so a later process's first write
+//   into a folder of few names removes it. A regular file that may not be
+//   written is refused;
 // - a regular file in a folder that takes no new name (or whose owner the
 //   writer cannot give a new file): written where it stands, unless it has
 //   another link, which would change too;

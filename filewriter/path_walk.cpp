@@ -250,6 +250,11 @@ bool walk(const char* path, Found* f, Refusal* refusal)
     return false;
 }
 
+std::string process_table_name(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 namespace
 {
 // The descriptor of this program that a link of the process table is:
@@ -263,7 +268,7 @@ int descriptor_named(const Found& f)
         !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     std::vector<char> real(PATH_MAX + 1);
-    const std::string self = "/proc/self/fd/" + std::to_string(f.folder.get());
+    const std::string self = process_table_name(f.folder.get());
     const ssize_t length = ::readlink(self.c_str(), real.data(), real.size() - 1);
     if (length <= 0)
         return -1;

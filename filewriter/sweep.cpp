@@ -24,7 +24,7 @@
 #include <sys/file.h>
 #include <sys/xattr.h>
 
-FileWriterSweepSeams fileWriter_sweepSeams = {0, 0, nullptr};
+FileWriterSweepSeams fileWriter_sweepSeams = {};
 
 namespace filewriter_internal
 {
@@ -143,6 +143,32 @@ bool unheld(int fd)
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
+// The regular file at `name` opened to read, and `*st` what it is; -1 where
+// none is. It is looked at through a descriptor that opens nothing, then
+// opened again through the process table, which opens that very file,
+// whatever was put at the name since: an open may act on a device, and a FIFO
+// or device put at the name meanwhile is never opened. Without /proc, by the
+// name again, where it is still that file (a node put there in that instant
+// would be opened).
+int open_regular(int folder, const char* name, struct stat* st)
+{
+    const Fd path(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (path.get() < 0 || ::fstat(path.get(), st) != 0 || !S_ISREG(st->st_mode))
+        return -1;
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(process_table_name(path.get()).c_str(), flags);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    fd = ::openat(folder, name, flags | O_NOFOLLOW);
+    struct stat opened = {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || !same_file(opened, *st)))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Removes the file at `name` where it is an aside a killed write left: a
 // regular file of this writer's user's, or (for root) root's aside given
 // another owner, by root's mark; judged on the one descriptor it opened,
@@ -152,15 +178,17 @@ bool unheld(int fd)
 void take_if_left(int folder, const char* name)
 {
     const uid_t self = geteuid();
-    // A look by the name first: only a regular file is opened (an open may
-    // act on a device), and another user's only by root, for its mark.
+    // Another user's file is opened only by root, for its mark: a user's
+    // sweep looks by the name first.
     struct stat seen = {};
-    if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
-        (seen.st_uid != self && self != 0))
+    if (self != 0 && (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
+                      seen.st_uid != self))
         return;
-    const Fd held(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fileWriter_sweepSeams.looked != nullptr)
+        fileWriter_sweepSeams.looked(folder, name);
     struct stat st = {};
-    if (held.get() < 0 || ::fstat(held.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    const Fd held(open_regular(folder, name, &st));
+    if (held.get() < 0)
         return;
     Mark mark;
     bool marked = false;

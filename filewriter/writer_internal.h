@@ -78,6 +78,9 @@ struct Refusal
 };
 
 bool walk(const char* path, Found* f, Refusal* refusal);
+// A descriptor of this process by its name in the process table
+// (/proc/self/fd/N): a name that leads to the file itself, where /proc is.
+std::string process_table_name(int fd);
 
 // Whose a found file is: one of the program's own descriptors or no one's.
 struct Own

@@ -5,8 +5,8 @@
 // the path, another user's file or FIFO); asides no one can name in advance
 // and what a killed write leaves; writing in place; the terminal; and a folder
 // swapped for a link while root writes into it.
-#include "filewriter/file_writer.h"
 #include "testing/process/child_process.h"
+#include "tests/filewriter/writer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -52,74 +48,8 @@ using testproc::in_child;
 using testproc::left_out;
 using testproc::Nobody;
 using testproc::send_as_nobody;
-
-class Folder
-{
-public:
-    Folder()
-    {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("morvane-fw-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(path_);
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    std::string path() const { return path_.string(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string text_of(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A file of an owner and mode.
-void put(const std::string& path, const std::string& text, uid_t owner, mode_t mode)
-{
-    put(path, text);
-    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
-struct stat lstat_of(const std::string& path)
-{
-    struct stat st = {};
-    if (::lstat(path.c_str(), &st) != 0)
-        st.st_mode = 0;
-    return st;
-}
-
-// The writer's asides left in a folder.
-std::vector<std::string> asides_in(const std::string& folder)
-{
-    std::vector<std::string> found;
-    if (DIR* d = ::opendir(folder.c_str()))
-    {
-        while (const dirent* e = ::readdir(d))
-            if (std::strncmp(e->d_name, ".morvane-", 9) == 0)
-                found.emplace_back(e->d_name);
-        ::closedir(d);
-    }
-    return found;
-}
+using testproc::text_of;
+using namespace writer_fixture;
 
 // Every name in a folder, sorted.
 std::vector<std::string> names_in(const std::string& folder)
@@ -131,32 +61,6 @@ std::vector<std::string> names_in(const std::string& folder)
     return names;
 }
 
-// Opens the writer on `path` and writes `text` into its stream.
-bool write_text(FileWriter* writer, const std::string& path, const std::string& text)
-{
-    FILE* stream = writer->open(path.c_str()) ? writer->stream() : nullptr;
-    return stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-}
-
-// What a test does at a step of the writer (fileWriter_seams.meanwhile).
-std::function<void()> gMeanwhile;
-std::string gMeanwhileStep = "open in place";
-void run_meanwhile(const char* step)
-{
-    if (gMeanwhile && gMeanwhileStep == step)
-        gMeanwhile();
-}
-
-// A whole write: "written", or why not.
-std::string written(const std::string& path, const std::string& text)
-{
-    FileWriter writer;
-    if (write_text(&writer, path, text) && writer.commit())
-        return "written";
-    writer.abandon();
-    return writer.why().empty() ? "(nothing said)" : writer.why();
-}
-
 void make_socket(const std::string& path)
 {
     const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -166,50 +70,6 @@ void make_socket(const std::string& path)
     ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << std::strerror(errno);
     ::close(s);
 }
-
-// The file systems the writer meets: with nameless files (the machine's), and
-// without them, with and without a rename that refuses to replace.
-struct FileSystem
-{
-    const char* what;
-    bool nameless;
-    bool noReplace;
-};
-const FileSystem FileSystems[] = {
-    {"nameless files", true, true},
-    {"named asides", false, true},
-    {"named asides, no rename that refuses to replace", false, false},
-};
-
-int no_nameless(int, int, mode_t)
-{
-    errno = EOPNOTSUPP;
-    return -1;
-}
-
-int no_rename_that_refuses(int, const char*, const char*)
-{
-    errno = EINVAL;
-    return -1;
-}
-
-// Stands in for a file system while it lives.
-class AsIfOn
-{
-public:
-    explicit AsIfOn(const FileSystem& system)
-    {
-        fileWriter_seams.openNameless = system.nameless ? nullptr : no_nameless;
-        fileWriter_seams.renameNoReplace = system.noReplace ? nullptr : no_rename_that_refuses;
-    }
-    ~AsIfOn()
-    {
-        fileWriter_seams.openNameless = nullptr;
-        fileWriter_seams.renameNoReplace = nullptr;
-    }
-    AsIfOn(const AsIfOn&) = delete;
-    AsIfOn& operator=(const AsIfOn&) = delete;
-};
 
 // What stands at the target's name is looked at again before the rename:
 // only a regular file is replaced, and where there was none (or it went),
@@ -558,18 +418,17 @@ TEST(FileWriter, EveryRefusalAndFailureSaysWhy)
          {
              fs::create_directory(f.file("dir"));
              ::symlink("dir", f.file("ln").c_str());
-             gMeanwhile = [&]
-             {
-                 static_cast<void>(::rename(f.file("ln").c_str(), f.file("old-ln").c_str()));
-                 fs::create_directory(f.file("ln"));
-                 gMeanwhile = nullptr;
-             };
-             gMeanwhileStep = "link looked at";
-             fileWriter_seams.meanwhile = run_meanwhile;
-             const std::string answer = written(f.file("ln/x.txt"), "x\n");
-             fileWriter_seams.meanwhile = nullptr;
-             gMeanwhileStep = "open in place";
-             return answer;
+             bool swapped = false;
+             const AtStep at("link looked at",
+                             [&]
+                             {
+                                 if (swapped)
+                                     return;
+                                 static_cast<void>(::rename(f.file("ln").c_str(), f.file("old-ln").c_str()));
+                                 fs::create_directory(f.file("ln"));
+                                 swapped = true;
+                             });
+             return written(f.file("ln/x.txt"), "x\n");
          },
          "written", [](const Folder& f) { EXPECT_EQ(text_of(f.file("ln/x.txt")), "x\n"); }},
         {"a new name in the process table", false,
@@ -862,48 +721,6 @@ TEST(FileWriter, FoldersOpenToAllHoldNoTrapForTheWriter)
         }
 }
 
-// An access ACL in the kernel's form: its owner's, one user's, its group's,
-// the mask and everyone else's rights.
-std::string access_acl(unsigned ownerRights, uid_t user, unsigned userRights, unsigned groupRights,
-                       unsigned otherRights)
-{
-    std::string acl;
-    const auto add = [&](std::uint32_t value, int bytes)
-    {
-        for (int k = 0; k < bytes; ++k)
-            acl += static_cast<char>((value >> (8 * k)) & 0xff);
-    };
-    const auto entry = [&](std::uint16_t tag, std::uint16_t rights, std::uint32_t id)
-    {
-        add(tag, 2);
-        add(rights, 2);
-        add(id, 4);
-    };
-    add(2, 4); // the form's version
-    entry(0x01, static_cast<std::uint16_t>(ownerRights), 0xffffffffu);
-    entry(0x02, static_cast<std::uint16_t>(userRights), user);
-    entry(0x04, static_cast<std::uint16_t>(groupRights), 0xffffffffu);
-    entry(0x10, static_cast<std::uint16_t>(groupRights), 0xffffffffu);
-    entry(0x20, static_cast<std::uint16_t>(otherRights), 0xffffffffu);
-    return acl;
-}
-
-// A file's extended attributes, each as "name=value", sorted.
-std::vector<std::string> attributes_of(const std::string& path)
-{
-    std::vector<std::string> found;
-    char names[4096];
-    const ssize_t n = ::llistxattr(path.c_str(), names, sizeof names);
-    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
-    {
-        char value[4096];
-        const ssize_t length = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
-        found.push_back(std::string(names + at) + "=" + std::string(value, length > 0 ? static_cast<std::size_t>(length) : 0));
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 int refuse_the_acl(int fd, const char* name, const void* value, std::size_t size)
 {
     if (std::strcmp(name, "system.posix_acl_access") == 0)
@@ -924,7 +741,8 @@ TEST(FileWriter, AReplacedFileKeepsItsAttributesAndItsAcl)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to give a file to a group and try it as the user shut out";
     const Nobody member; // of the file's group, shut out by its ACL
-    const std::string acl = access_acl(6, member.uid, 0, 4, 0);
+    const std::string acl =
+        acl_of({{Owner, 6, NoId}, {User, 0, member.uid}, {Group, 4, NoId}, {Mask, 4, NoId}, {Others, 0, NoId}});
     struct Row
     {
         const char* what;
@@ -984,16 +802,7 @@ TEST(FileWriter, AReplacedFileKeepsItsAttributesAndItsAcl)
         EXPECT_EQ(lstat_of(file).st_mode & 07777, 0640u);
         EXPECT_EQ(lstat_of(file).st_gid, member.gid);
         // The member of the group reads it only where no ACL shuts them out.
-        const std::vector<std::string> read = send_as_nobody(
-            [&]
-            {
-                const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-                const std::string said = fd >= 0 ? "read" : std::strerror(errno);
-                if (fd >= 0)
-                    ::close(fd);
-                return std::vector<std::string>{said};
-            });
-        EXPECT_EQ(read, std::vector<std::string>{row.guarded ? std::strerror(EACCES) : "read"});
+        EXPECT_EQ(as_the_user(file, O_RDONLY), row.guarded ? std::strerror(EACCES) : "read");
         EXPECT_TRUE(asides_in(f.path()).empty());
     }
 }
@@ -1141,57 +950,6 @@ TEST(FileWriter, InPlaceOnlyWhereNoNewNameIsTakenAndNeverThroughASecondLink)
     }
 }
 
-// Starts a writer of `text` to `target` in a child process that stops, to be
-// killed, once it has written half the text (`step` null) or at the writer's
-// step `step`; answers the child once it stands there.
-pid_t writer_stopped_at(const std::string& target, const std::string& text, const char* step)
-{
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t writer = ::fork();
-    if (writer == 0)
-    {
-        ::alarm(30);
-        const auto stop = [&]
-        {
-            const ssize_t n = ::write(ready[1], "w", 1);
-            static_cast<void>(n);
-            ::pause();
-        };
-        FileWriter w;
-        if (step == nullptr)
-        {
-            write_text(&w, target, text.substr(0, text.size() / 2));
-            std::fflush(w.stream());
-            stop();
-        }
-        gMeanwhileStep = step != nullptr ? step : "";
-        gMeanwhile = stop;
-        fileWriter_seams.meanwhile = run_meanwhile;
-        write_text(&w, target, text);
-        w.commit();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    const bool stopped = writer > 0 && ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    if (!stopped && writer > 0)
-    {
-        ::kill(writer, SIGKILL);
-        ::waitpid(writer, nullptr, 0);
-    }
-    return stopped ? writer : -1;
-}
-
-void kill_and_wait(pid_t child)
-{
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-}
-
 // A write killed midway leaves its target as it was and nothing beside it,
 // or, killed while its aside has a name (on a file system without nameless
 // files, or between the aside's naming and its rename over the target), an
@@ -1212,19 +970,17 @@ TEST(FileWriter, AKilledWriteLeavesNothingBehind)
             const AsIfOn on(system);
             Folder f;
             put(f.file("target"), "before\n");
-            const pid_t writer = writer_stopped_at(f.file("target"), text, kill.step);
-            ASSERT_GT(writer, 0);
+            StoppedWriter writer(f.file("target"), text, kill.step, system);
+            ASSERT_TRUE(writer.stopped());
             // Another writer at work in the same folder meanwhile keeps its aside.
             FileWriter busy;
             ASSERT_TRUE(write_text(&busy, f.file("busy"), "busy\n"));
-            kill_and_wait(writer);
+            writer.kill();
             if (system.nameless && kill.step == nullptr)
             {
                 EXPECT_EQ(asides_in(f.path()), std::vector<std::string>{});
             }
-            const std::vector<std::string> later = in_child([] { return std::string(); },
-                                                            [&] { return std::vector<std::string>{written(f.file("later"), "later\n")}; });
-            EXPECT_EQ(later, std::vector<std::string>{"written"});
+            EXPECT_EQ(written_by_a_new_process(f.file("later"), "later\n"), "written");
             EXPECT_TRUE(busy.commit()) << busy.why();
             EXPECT_EQ(names_in(f.path()), (std::vector<std::string>{"busy", "later", "target"}));
             EXPECT_EQ(text_of(f.file("target")), "before\n");
@@ -1274,18 +1030,16 @@ TEST(FileWriter, TheSweepTakesOnlyTheWritersOwnAsides)
     // Root's write of the user's file, killed between its aside's naming and
     // its rename: the aside left is the user's, marked root's.
     put(f.file("users.txt"), "the user's\n", user.uid, 0644);
-    const pid_t writer = writer_stopped_at(f.file("users.txt"), "root's text\n", "aside named");
-    ASSERT_GT(writer, 0);
-    kill_and_wait(writer);
+    StoppedWriter writer(f.file("users.txt"), "root's text\n", "aside named");
+    ASSERT_TRUE(writer.stopped());
+    writer.kill();
     std::vector<std::string> left;
     for (const std::string& name : asides_in(f.path()))
         if (lstat_of(f.file(name)).st_uid == user.uid && name != rows[1].name && name != rows[2].name)
             left.push_back(name);
     ASSERT_EQ(left.size(), 1u);
 
-    const std::vector<std::string> later = in_child([] { return std::string(); },
-                                                    [&] { return std::vector<std::string>{written(f.file("later"), "later\n")}; });
-    EXPECT_EQ(later, std::vector<std::string>{"written"});
+    EXPECT_EQ(written_by_a_new_process(f.file("later"), "later\n"), "written");
     for (const Row& row : rows)
         EXPECT_EQ(fs::exists(f.file(row.name)), !row.taken) << row.name;
     EXPECT_FALSE(fs::exists(f.file(left[0])));
@@ -1345,7 +1099,6 @@ TEST(FileWriter, ANodeSwappedBeforeItIsOpenedIsRefused)
          },
          [&](const Folder&) { EXPECT_EQ(drain(second), ""); }},
     };
-    fileWriter_seams.meanwhile = run_meanwhile;
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
@@ -1353,9 +1106,10 @@ TEST(FileWriter, ANodeSwappedBeforeItIsOpenedIsRefused)
             continue;
         Folder f;
         row.make(f);
-        gMeanwhile = [&] { row.swap(f); };
-        EXPECT_EQ(written(f.file("target"), "text\n"), "another file was put at its name meanwhile");
-        gMeanwhile = nullptr;
+        {
+            const AtStep at("open in place", [&] { row.swap(f); });
+            EXPECT_EQ(written(f.file("target"), "text\n"), "another file was put at its name meanwhile");
+        }
         row.check(f);
         for (int* fd : {&first, &second})
         {
@@ -1364,7 +1118,6 @@ TEST(FileWriter, ANodeSwappedBeforeItIsOpenedIsRefused)
             *fd = -1;
         }
     }
-    fileWriter_seams.meanwhile = nullptr;
 }
 
 // A reader that takes a byte at a time, and one that takes a few bytes and

@@ -6,22 +6,18 @@
 // umask, attributes read through a descriptor), attributes of any length or
 // none listed, a reader that stops halfway through a pipe, and a read behind
 // a folder the user may not search.
-#include "filewriter/file_writer.h"
 #include "testing/process/child_process.h"
+#include "tests/filewriter/writer_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,64 +43,7 @@ using testproc::in_child;
 using testproc::Nobody;
 using testproc::send_as_nobody;
 using testproc::text_of;
-
-class Folder
-{
-public:
-    Folder()
-    {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("morvane-fwl-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(path_);
-        ::chmod(path_.c_str(), 0755);
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    std::string path() const { return path_.string(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-// A file of an owner, group and mode.
-void put(const std::string& path, const std::string& text, uid_t owner, gid_t group, mode_t mode)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    ASSERT_EQ(::chown(path.c_str(), owner, group), 0) << path;
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
-struct stat stat_of(const std::string& path)
-{
-    struct stat st = {};
-    if (::lstat(path.c_str(), &st) != 0)
-        st.st_mode = 0;
-    return st;
-}
-
-// A whole write: "written", or why not.
-std::string written(const std::string& path, const std::string& text,
-                    const std::function<void()>& meanwhile = nullptr)
-{
-    FileWriter writer;
-    FILE* stream = writer.open(path.c_str()) ? writer.stream() : nullptr;
-    bool done =
-        stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    if (done && meanwhile)
-        meanwhile();
-    done = done && writer.commit();
-    if (!done)
-        writer.abandon();
-    return done ? "written" : writer.why().empty() ? "(nothing said)" : writer.why();
-}
+using namespace writer_fixture;
 
 // The writer's asides left anywhere under a folder.
 std::vector<std::string> asides_under(const std::string& folder)
@@ -114,72 +53,6 @@ std::vector<std::string> asides_under(const std::string& folder)
         if (entry.path().filename().string().rfind(".morvane-", 0) == 0)
             found.push_back(entry.path().string());
     return found;
-}
-
-// An ACL in the kernel's form (access or default): entries of a tag, rights
-// and an id (the owner's, group's, mask's and everyone's without one).
-struct AclEntry
-{
-    std::uint16_t tag;
-    std::uint16_t rights;
-    std::uint32_t id;
-};
-constexpr std::uint16_t Owner = 0x01, User = 0x02, Group = 0x04, Mask = 0x10, Others = 0x20;
-constexpr std::uint32_t NoId = 0xffffffffu;
-
-std::string acl_of(const std::vector<AclEntry>& entries)
-{
-    std::string acl;
-    const auto add = [&](std::uint32_t value, int bytes)
-    {
-        for (int k = 0; k < bytes; ++k)
-            acl += static_cast<char>((value >> (8 * k)) & 0xff);
-    };
-    add(2, 4);
-    for (const AclEntry& e : entries)
-    {
-        add(e.tag, 2);
-        add(e.rights, 2);
-        add(e.id, 4);
-    }
-    return acl;
-}
-
-// A file's extended attributes, each as "name=value", sorted.
-std::vector<std::string> attributes_of(const std::string& path)
-{
-    std::vector<std::string> found;
-    std::vector<char> names(65536);
-    const ssize_t n = ::llistxattr(path.c_str(), names.data(), names.size());
-    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1)
-    {
-        std::vector<char> value(65536);
-        const ssize_t length =
-            ::lgetxattr(path.c_str(), names.data() + at, value.data(), value.size());
-        found.push_back(
-            std::string(names.data() + at) + "=" +
-            std::string(value.data(), length > 0 ? static_cast<std::size_t>(length) : 0));
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-// What the user without rights gets opening a file: "read", "written", or
-// the system's error.
-std::string as_the_user(const std::string& path, int flags)
-{
-    const std::vector<std::string> said = send_as_nobody(
-        [&]
-        {
-            const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-            const std::string answer = fd < 0                            ? std::strerror(errno)
-                                       : (flags & O_ACCMODE) == O_RDONLY ? "read"
-                                                                         : "written";
-            if (fd >= 0)
-                ::close(fd);
-            return std::vector<std::string>{answer};
-        });
-    return said.size() == 1 ? said[0] : "(the child said nothing)";
 }
 
 // The umask for a scope.
@@ -193,49 +66,6 @@ public:
 
 private:
     mode_t before_;
-};
-
-// The file systems the writer meets: with nameless files, and without them,
-// with and without a rename that refuses to replace.
-struct FileSystem
-{
-    const char* what;
-    bool nameless;
-    bool noReplace;
-};
-const FileSystem FileSystems[] = {
-    {"nameless files", true, true},
-    {"named asides", false, true},
-    {"named asides, no rename that refuses to replace", false, false},
-};
-
-int no_nameless(int, int, mode_t)
-{
-    errno = EOPNOTSUPP;
-    return -1;
-}
-
-int no_rename_that_refuses(int, const char*, const char*)
-{
-    errno = EINVAL;
-    return -1;
-}
-
-class AsIfOn
-{
-public:
-    explicit AsIfOn(const FileSystem& system)
-    {
-        fileWriter_seams.openNameless = system.nameless ? nullptr : no_nameless;
-        fileWriter_seams.renameNoReplace = system.noReplace ? nullptr : no_rename_that_refuses;
-    }
-    ~AsIfOn()
-    {
-        fileWriter_seams.openNameless = nullptr;
-        fileWriter_seams.renameNoReplace = nullptr;
-    }
-    AsIfOn(const AsIfOn&) = delete;
-    AsIfOn& operator=(const AsIfOn&) = delete;
 };
 
 bool keeps_attributes(const std::string& folder)
@@ -357,22 +187,22 @@ TEST(FileWriterLinks, NothingWithASecondNameIsWrittenInAStickyFolder)
             const std::size_t words = answer.find("{folder}");
             if (words != std::string::npos)
                 answer.replace(words, 8, kind.words);
-            const struct stat before = stat_of(linked);
+            const struct stat before = lstat_of(linked);
             EXPECT_EQ(written(target, "root's new text\n",
                               row.meanwhile ? std::function<void()>(second_name) : nullptr),
                       answer);
             if (answer == "written")
             {
                 EXPECT_EQ(text_of(target), "root's new text\n");
-                EXPECT_EQ(stat_of(target).st_mode & 07777, 0600u);
+                EXPECT_EQ(lstat_of(target).st_mode & 07777, 0600u);
                 EXPECT_EQ(as_the_user(target, O_RDONLY), std::strerror(EACCES));
             }
             else
             {
                 // The linked file as it was: its text, its place.
                 EXPECT_EQ(text_of(linked), "root's\n");
-                EXPECT_EQ(stat_of(linked).st_ino, before.st_ino);
-                EXPECT_EQ(stat_of(target).st_ino, before.st_ino);
+                EXPECT_EQ(lstat_of(linked).st_ino, before.st_ino);
+                EXPECT_EQ(lstat_of(target).st_ino, before.st_ino);
             }
             EXPECT_EQ(asides_under(f.path()), std::vector<std::string>{});
         }
@@ -445,16 +275,16 @@ TEST(FileWriterAcl, AReplacementGainsNothingFromTheFoldersDefaultAcl)
             const std::vector<std::string> before =
                 row.old ? attributes_of(file) : attributes_of(program);
             const mode_t mode =
-                row.old ? stat_of(file).st_mode & 07777 : stat_of(program).st_mode & 07777;
-            const ino_t inode = stat_of(file).st_ino;
+                row.old ? lstat_of(file).st_mode & 07777 : lstat_of(program).st_mode & 07777;
+            const ino_t inode = lstat_of(file).st_ino;
             {
                 const AsIfOn on(system);
                 EXPECT_EQ(written(file, "root's new text\n"), "written");
             }
             EXPECT_EQ(text_of(file), "root's new text\n");
-            EXPECT_NE(stat_of(file).st_ino, inode);
+            EXPECT_NE(lstat_of(file).st_ino, inode);
             EXPECT_EQ(attributes_of(file), before);
-            EXPECT_EQ(stat_of(file).st_mode & 07777, mode);
+            EXPECT_EQ(lstat_of(file).st_mode & 07777, mode);
             EXPECT_EQ(before.size(), row.ownAcl || !row.old ? 1u : 0u);
             // The user reads only what the default ACL gives a program's new file.
             EXPECT_EQ(as_the_user(file, O_RDONLY), row.old ? std::strerror(EACCES) : "read");
@@ -592,7 +422,7 @@ TEST(FileWriterWithoutProc, TheUmaskIsLearntAndAReplacementKeepsTheAttributes)
                 row.make(f);
                 const std::string file = f.file("f.txt");
                 const std::vector<std::string> before = attributes_of(file);
-                const ino_t inode = stat_of(file).st_ino;
+                const ino_t inode = lstat_of(file).st_ino;
                 const std::vector<std::string> said = in_child(
                     [&]() -> std::string
                     {
@@ -613,7 +443,7 @@ TEST(FileWriterWithoutProc, TheUmaskIsLearntAndAReplacementKeepsTheAttributes)
                 EXPECT_EQ(said,
                           std::vector<std::string>{proc ? row.answer : row.answerWithoutProc});
                 const std::string after = proc ? row.after : row.afterWithoutProc;
-                const struct stat st = stat_of(file);
+                const struct stat st = lstat_of(file);
                 EXPECT_EQ(text_of(file), after == "kept" ? "old\n" : "new\n");
                 if (after == "replaced")
                 {
@@ -635,6 +465,55 @@ TEST(FileWriterWithoutProc, TheUmaskIsLearntAndAReplacementKeepsTheAttributes)
                 }
                 EXPECT_EQ(asides_under(f.path()), std::vector<std::string>{});
             }
+}
+
+// A file removed between the write's open and its commit, where its
+// replacement would fall back on writing it where it stands (without /proc,
+// its attributes are read through the file opened then; a user's new file
+// cannot take another user's owner), is refused as gone meanwhile, not "no
+// such folder": the folder is there. Nothing is left at its name or beside it.
+TEST(FileWriterWithoutProc, AFileRemovedBeforeItsCommitIsSaidGone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to unmount /proc in a namespace of its own";
+    const Nobody user;
+    const uid_t third = 4242;
+    const struct Row
+    {
+        const char* what;
+        bool proc;
+        bool asUser; // the user writes a third user's file in the user's folder
+    } rows[] = {
+        {"root's file, without /proc", false, false},
+        {"a third user's file written by the user, with /proc", true, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Folder f;
+        if (row.asUser)
+        {
+            ASSERT_EQ(::chown(f.path().c_str(), user.uid, user.gid), 0);
+        }
+        const std::string file = f.file("f.txt");
+        put(file, "old\n", row.asUser ? third : 0, row.asUser ? third : 0,
+            row.asUser ? 0666 : 0644);
+        const std::vector<std::string> said = in_child(
+            [&]() -> std::string
+            {
+                const std::string unmade = row.proc ? "" : without_proc();
+                return !unmade.empty() || !row.asUser ? unmade : become_nobody();
+            },
+            [&] {
+                return std::vector<std::string>{
+                    written(file, "new\n", [&] { ::unlink(file.c_str()); })};
+            });
+        if (testproc::left_out(said))
+            continue;
+        EXPECT_EQ(said, std::vector<std::string>{"another file was put at its name meanwhile"});
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(asides_under(f.path()), std::vector<std::string>{});
+    }
 }
 
 // A pipe or FIFO of the writer's own is given pieces that fit the room it
@@ -702,14 +581,6 @@ int missed_in_an_exchange(int, const char*)
     return -1;
 }
 
-// Steps of the walk a test acts at (fileWriter_seams.meanwhile).
-std::function<void(const char*)> gAtStep;
-void at_step(const char* step)
-{
-    if (gAtStep)
-        gAtStep(step);
-}
-
 // What the walk meets says what happened: another user's link where the
 // kernel's guard refuses it first; a name the lookup of the folders at once
 // missed beside a rename (no "no such folder": it is there); a folder swapped for a link and back
@@ -751,16 +622,18 @@ TEST(FileWriterWalk, EachRefusalSaysWhatHappened)
     ASSERT_EQ(::symlink("d", f.file("x").c_str()), 0);
     {
         bool swapped = false;
-        gAtStep = [&](const char* step)
+        std::string answer;
         {
-            if (!swapped && std::strcmp(step, "no folder") == 0)
-                swapped = ::syscall(SYS_renameat2, AT_FDCWD, f.file("x").c_str(), AT_FDCWD,
-                                    f.file("e").c_str(), RENAME_EXCHANGE) == 0;
-        };
-        fileWriter_seams.meanwhile = at_step;
-        const std::string answer = written(f.file("x/out.txt"), "text\n");
-        fileWriter_seams.meanwhile = nullptr;
-        gAtStep = nullptr;
+            const AtStep at("no folder",
+                            [&]
+                            {
+                                if (!swapped)
+                                    swapped = ::syscall(SYS_renameat2, AT_FDCWD,
+                                                        f.file("x").c_str(), AT_FDCWD,
+                                                        f.file("e").c_str(), RENAME_EXCHANGE) == 0;
+                            });
+            answer = written(f.file("x/out.txt"), "text\n");
+        }
         EXPECT_TRUE(swapped);
         EXPECT_EQ(answer, "the path changed while it was walked");
         EXPECT_TRUE(fs::is_empty(f.file("d")));
@@ -769,15 +642,11 @@ TEST(FileWriterWalk, EachRefusalSaysWhatHappened)
     // A folder of the path not found, then found: the path changed meanwhile
     // (as when a lookup ran beside a rename exchanging it).
     {
-        gAtStep = [&](const char* step)
+        std::string answer;
         {
-            if (std::strcmp(step, "no folder") == 0)
-                fs::create_directory(f.file("later"));
-        };
-        fileWriter_seams.meanwhile = at_step;
-        const std::string answer = written(f.file("later/x.txt"), "text\n");
-        fileWriter_seams.meanwhile = nullptr;
-        gAtStep = nullptr;
+            const AtStep at("no folder", [&] { fs::create_directory(f.file("later")); });
+            answer = written(f.file("later/x.txt"), "text\n");
+        }
         EXPECT_EQ(answer, "the path changed while it was walked");
         EXPECT_TRUE(fs::is_directory(f.file("later")) && fs::is_empty(f.file("later")));
     }
@@ -785,15 +654,11 @@ TEST(FileWriterWalk, EachRefusalSaysWhatHappened)
     // goes there as a new file's.
     {
         put(f.file("gone.txt"), "root's\n", 0, 0, 0600);
-        gAtStep = [&](const char* step)
+        std::string answer;
         {
-            if (std::strcmp(step, "target looked at") == 0)
-                ::unlink(f.file("gone.txt").c_str());
-        };
-        fileWriter_seams.meanwhile = at_step;
-        const std::string answer = written(f.file("gone.txt"), "text\n");
-        fileWriter_seams.meanwhile = nullptr;
-        gAtStep = nullptr;
+            const AtStep at("target looked at", [&] { ::unlink(f.file("gone.txt").c_str()); });
+            answer = written(f.file("gone.txt"), "text\n");
+        }
         EXPECT_EQ(answer, "written");
         EXPECT_EQ(text_of(f.file("gone.txt")), "text\n");
     }

@@ -1,12 +1,13 @@
 // The sweep of the asides killed writes left: only names of the aside's exact
 // form; a bounded share of a folder at each write, the next write (of the
 // process, and for root of a later process) going on where it stopped; the
-// file judged is the one whose name goes; a left aside of root's taken
+// file judged is the one whose name goes, and only a regular file is opened
+// to be judged; a left aside of root's taken
 // whatever lock or second name another gives it, never a writer's at work;
 // and root's mark never carried onto a file that replaces a marked one.
-#include "filewriter/file_writer.h"
 #include "filewriter/sweep_seams.h"
 #include "testing/process/child_process.h"
+#include "tests/filewriter/writer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +28,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -43,65 +44,11 @@ using testproc::become_nobody;
 using testproc::in_child;
 using testproc::left_out;
 using testproc::Nobody;
+using testproc::text_of;
+using namespace writer_fixture;
 
 constexpr const char* Mark = "trusted.morvane.aside";
 constexpr const char* Place = "trusted.morvane.sweep";
-
-class Folder
-{
-public:
-    explicit Folder(mode_t mode = 0755)
-    {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("morvane-sweep-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(path_);
-        ::chmod(path_.c_str(), mode);
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    std::string path() const { return path_.string(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string text_of(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A file of an owner and mode.
-bool put(const std::string& path, const std::string& text, uid_t owner = 0, mode_t mode = 0600)
-{
-    std::ofstream(path, std::ios::binary) << text;
-    return ::chown(path.c_str(), owner, owner) == 0 && ::chmod(path.c_str(), mode) == 0;
-}
-
-// The names of the aside's form in a folder (left asides, or names like them).
-std::vector<std::string> asides_in(const std::string& folder)
-{
-    std::vector<std::string> found;
-    if (DIR* d = ::opendir(folder.c_str()))
-    {
-        while (const dirent* e = ::readdir(d))
-            if (std::strncmp(e->d_name, ".morvane-", 9) == 0)
-                found.emplace_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 // An aside's name of the exact form, from a number.
 std::string aside_name(int k)
@@ -110,25 +57,6 @@ std::string aside_name(int k)
     const unsigned long long bits = static_cast<unsigned long long>(k) * 0x9e3779b97f4a7c15ull;
     std::snprintf(name, sizeof name, ".morvane-%016llx.part", bits);
     return name;
-}
-
-// A whole write: "written", or why not.
-std::string written(const std::string& path, const std::string& text)
-{
-    FileWriter writer;
-    FILE* stream = writer.open(path.c_str()) ? writer.stream() : nullptr;
-    if (stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size() && writer.commit())
-        return "written";
-    writer.abandon();
-    return writer.why().empty() ? "(nothing said)" : writer.why();
-}
-
-// One write by a new process (a child's first write).
-std::string written_by_a_new_process(const std::string& path, const std::string& text)
-{
-    const std::vector<std::string> said =
-        in_child([] { return std::string(); }, [&] { return std::vector<std::string>{written(path, text)}; });
-    return said.size() == 1 ? said[0] : "(the child said nothing)";
 }
 
 // `count` writes by one new process, each looking at `entries` entries and
@@ -147,114 +75,6 @@ std::vector<std::string> writes_by_a_new_process(const std::string& path, int co
     };
     return in_child([] { return std::string(); }, body);
 }
-
-int no_nameless(int, int, mode_t)
-{
-    errno = EOPNOTSUPP;
-    return -1;
-}
-
-// The child's writer stops at its step until told to go on.
-const char* gStopAt = nullptr;
-int gStopped = -1;
-int gGoOn = -1;
-void stop_at(const char* step)
-{
-    if (gStopAt == nullptr || std::strcmp(step, gStopAt) != 0)
-        return;
-    char c = 'w';
-    if (::write(gStopped, &c, 1) != 1 || ::read(gGoOn, &c, 1) != 1)
-        ::_exit(3);
-}
-
-// A writer of `text` to `target` in a child process, stopped at the writer's
-// step `step` while it lives; told to go on, it commits and says how that
-// went. Every wait is bounded.
-class StoppedWriter
-{
-public:
-    StoppedWriter(const std::string& target, const std::string& text, const char* step, bool nameless)
-    {
-        int stopped[2];
-        int goOn[2];
-        int said[2];
-        if (::pipe(stopped) != 0 || ::pipe(goOn) != 0 || ::pipe(said) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0)
-        {
-            ::alarm(30);
-            gStopAt = step;
-            gStopped = stopped[1];
-            gGoOn = goOn[0];
-            fileWriter_seams.meanwhile = stop_at;
-            fileWriter_seams.openNameless = nameless ? nullptr : no_nameless;
-            const std::string answer = written(target, text);
-            const ssize_t n = ::write(said[1], answer.data(), answer.size());
-            ::_exit(n == static_cast<ssize_t>(answer.size()) ? 0 : 1);
-        }
-        ::close(stopped[1]);
-        ::close(goOn[0]);
-        ::close(said[1]);
-        goOn_ = goOn[1];
-        said_ = said[0];
-        pollfd p = {stopped[0], POLLIN, 0};
-        char c = 0;
-        stopped_ = pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(stopped[0], &c, 1) == 1;
-        ::close(stopped[0]);
-    }
-    ~StoppedWriter()
-    {
-        kill();
-        ::close(goOn_);
-        ::close(said_);
-    }
-    StoppedWriter(const StoppedWriter&) = delete;
-    StoppedWriter& operator=(const StoppedWriter&) = delete;
-
-    bool stopped() const { return stopped_; }
-
-    // Lets it commit: what it said.
-    std::string goOn()
-    {
-        char c = 'g';
-        if (!stopped_ || ::write(goOn_, &c, 1) != 1)
-            return "(not stopped)";
-        std::string answer;
-        char buffer[512];
-        pollfd p = {said_, POLLIN, 0};
-        while (::poll(&p, 1, 10000) == 1)
-        {
-            const ssize_t n = ::read(said_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            answer.append(buffer, static_cast<std::size_t>(n));
-        }
-        reap();
-        return answer;
-    }
-
-    // Killed, and gone (its pid no one's).
-    void kill()
-    {
-        if (pid_ > 0)
-            ::kill(pid_, SIGKILL);
-        reap();
-    }
-
-private:
-    void reap()
-    {
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    int goOn_ = -1;
-    int said_ = -1;
-    bool stopped_ = false;
-};
 
 // A process of the user without rights that holds a file open, locked or
 // not, until it goes.
@@ -398,7 +218,7 @@ TEST(FileWriterSweep, AWriteLooksAtItsShareOfTheFolderOnly)
         for (int k = 0; k < 40; ++k)
         {
             left.push_back(aside_name(k + 1));
-            ASSERT_TRUE(put(f.file(left.back()), "left\n"));
+            ASSERT_TRUE(put(f.file(left.back()), "left\n", 0, 0600));
         }
         // The entries the write may look at, in the order the folder gives them.
         std::vector<std::string> share;
@@ -453,7 +273,7 @@ TEST(FileWriterSweep, EachWriteTakesItsShareAndTheNextGoesOn)
         for (int k = 0; k < Left; ++k)
         {
             left.push_back(aside_name(k + 1));
-            ASSERT_TRUE(put(f.file(left.back()), "left\n"));
+            ASSERT_TRUE(put(f.file(left.back()), "left\n", 0, 0600));
         }
         const auto left_now = [&]
         {
@@ -536,6 +356,49 @@ TEST(FileWriterSweep, TheFileJudgedIsTheFileRemoved)
     }
 }
 
+// Only a regular file is opened to be judged (an open may act on a device): a
+// FIFO or device a user puts at a name of the aside's form between root's
+// look at it and its opening is never opened, nor removed.
+TEST(FileWriterSweep, NothingButARegularFileIsOpened)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make a device and another user's names";
+    const Nobody user;
+    const struct Row
+    {
+        const char* what;
+        mode_t node;
+    } rows[] = {{"a FIFO", S_IFIFO | 0666}, {"a device", S_IFCHR | 0666}};
+    static std::string gName;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Folder f(01777);
+        gName = aside_name(1);
+        ASSERT_TRUE(put(f.file(gName), "the user's\n", user.uid, 0644));
+        ASSERT_EQ(::mknod(f.file("trap").c_str(), row.node, ::makedev(1, 3)), 0);
+        ASSERT_EQ(::chown(f.file("trap").c_str(), user.uid, user.gid), 0);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(::inotify_add_watch(watch, f.file("trap").c_str(), IN_OPEN), 0);
+        const std::vector<std::string> said = in_child(
+            [] { return std::string(); },
+            [&]
+            {
+                fileWriter_sweepSeams.looked = [](int folder, const char* name)
+                {
+                    if (gName == name)
+                        ::renameat(folder, "trap", folder, name);
+                };
+                return std::vector<std::string>{written(f.file("later"), "later\n")};
+            });
+        EXPECT_EQ(said, std::vector<std::string>{"written"});
+        EXPECT_EQ(lstat_of(f.file(gName)).st_mode & S_IFMT, row.node & S_IFMT);
+        alignas(inotify_event) char events[4096];
+        EXPECT_LT(::read(watch, events, sizeof events), 0) << "it was opened";
+        ::close(watch);
+    }
+}
+
 // A left aside of root's is removed, whatever lock another user holds on it
 // or second name they give it; a lock only a writer at work holds keeps it:
 // the aside of a writer stopped midway stays while it lives, and the write
@@ -580,7 +443,7 @@ TEST(FileWriterSweep, ALockOrASecondNameKeepsNoLeftAsideOfRoots)
         ASSERT_EQ(::chown(f.path().c_str(), row.usersFile ? user.uid : 0, 0), 0);
         const std::string target = f.file("out.txt");
         ASSERT_TRUE(put(target, "before\n", row.usersFile ? user.uid : 0, row.mode));
-        StoppedWriter writer(target, "root's text\n", "aside named", true);
+        StoppedWriter writer(target, "root's text\n", "aside named");
         ASSERT_TRUE(writer.stopped());
         const std::vector<std::string> named = asides_in(f.path());
         ASSERT_EQ(named.size(), 1u);
@@ -635,7 +498,8 @@ TEST(FileWriterSweep, AnAsideOfAWriterAtWorkIsNeverSwept)
         SCOPED_TRACE(row.what);
         Folder f;
         ASSERT_TRUE(put(f.file("target"), "before\n", ::geteuid(), 0644));
-        StoppedWriter writer(f.file("target"), "the writer's text\n", row.step, row.nameless);
+        StoppedWriter writer(f.file("target"), "the writer's text\n", row.step,
+                             row.nameless ? FileSystems[0] : FileSystems[1]);
         ASSERT_TRUE(writer.stopped());
         ASSERT_EQ(asides_in(f.path()).size(), 1u);
         EXPECT_EQ(written_by_a_new_process(f.file("later"), "later\n"), "written");
