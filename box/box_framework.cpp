@@ -624,12 +624,12 @@ long set_toolbar_visible(vectorhistorySt* x, void*, long argc, atom* argv)
 // A rectangle of the patcher: exactly four numbers, its place and size.
 bool rect_of(long argc, const atom* argv, rect* r)
 {
-    double four[4];
-    for (long i = 0; argc == 4 && argv != nullptr && i < 4; ++i)
-        if (!box_not_a_number(argv[i], four + i).empty())
-            return false;
     if (argc != 4 || argv == nullptr)
         return false;
+    double four[4];
+    for (long i = 0; i < 4; ++i)
+        if (!box_not_a_number(argv[i], four + i).empty())
+            return false;
     *r = rect{four[0], four[1], four[2], four[3]};
     return true;
 }

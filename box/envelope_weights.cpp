@@ -83,12 +83,6 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
     return PathResult::Found;
 }
 
-// A name whose whole path (in its search folder) is longer than the system takes.
-std::string too_long()
-{
-    return "a path longer than " + std::to_string(PATH_MAX - 1) + " bytes";
-}
-
 // Why a name to read finds nothing (a name with a folder is looked up where it
 // points, and says why there), or why its path cannot be given to the system.
 std::string unfound(const std::string& name, PathResult found)
@@ -97,7 +91,7 @@ std::string unfound(const std::string& name, PathResult found)
     if (!refused.empty())
         return refused;
     if (found == PathResult::TooLong)
-        return too_long();
+        return fileWriter_pathTooLong();
     return "no such file in the search path";
 }
 
@@ -140,7 +134,8 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
     {
         const std::string refused = fileWriter_refusedName(shown.c_str());
         post_failure(x, failure, shown.c_str(),
-                     refused.empty() && found == PathResult::TooLong ? too_long() : refused);
+                     refused.empty() && found == PathResult::TooLong ? fileWriter_pathTooLong()
+                                                                     : refused);
     }
     if (found != PathResult::Found)
         return;

@@ -1,6 +1,7 @@
 #include "box/view_text.h"
 #include "box/box_methods.h"
 
+#include "box/box_limits.h"
 #include "box/box_symbols.h"
 #include "box/gui_interfaces.h"
 
@@ -191,7 +192,10 @@ void vectorhistory_change_interface(vectorhistorySt* x, int view, symbol* kind)
     }
     if (!possible)
     {
-        object_error(x, "track doesn't support %s interface", kind->name);
+        object_error(
+            x, "%s",
+            box_console_text("track doesn't support " + std::string(kind->name) + " interface")
+                .c_str());
         return;
     }
     // The new editor reads its track as it is built: from the frame's copy.

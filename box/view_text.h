@@ -32,7 +32,8 @@ void vectorhistory_set_view_config_from_string(vectorhistorySt* x, int view, sym
 void vectorhistory_set_view_config_from_string_delayed(vectorhistorySt* x, symbol* s, long argc,
                                                        atom* argv);
 // Gives view `view` the interface kind when its track can show it, else posts
-// "track doesn't support %s interface" (main thread).
+// "track doesn't support %s interface", the name as box_console_text shows it (main
+// thread).
 void vectorhistory_change_interface(vectorhistorySt* x, int view, symbol* kind);
 // A track's "gui" information changed (any thread): its view text or the
 // interface it names reaches the view on the main thread.

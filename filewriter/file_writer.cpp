@@ -227,6 +227,11 @@ std::string fileWriter_refusedName(const char* path)
     }
 }
 
+std::string fileWriter_pathTooLong()
+{
+    return path_too_long();
+}
+
 // The file at the target's name held, the one looked at: its attributes go
 // to the aside, whatever is put at the name meanwhile.
 bool FileWriter::holdTarget()

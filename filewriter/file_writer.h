@@ -203,6 +203,9 @@ private:
 // name part longer than the system takes, or no name), as why() would say;
 // empty where it does not. For a road that cannot hold the name to open it.
 std::string fileWriter_refusedName(const char* path);
+// The refusal of a path longer than the system takes ("a path longer than 4095
+// bytes"), for a road that learns it only from the name and its folder together.
+std::string fileWriter_pathTooLong();
 
 // Opens a file to read from its start (and to read again after a rewind): a
 // regular file as it is; a FIFO or device first copied whole into a scratch

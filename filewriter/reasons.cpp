@@ -71,13 +71,18 @@ std::string no_device(const struct stat& st)
                                                               : words_for(ENXIO);
 }
 
+std::string path_too_long()
+{
+    return "a path longer than " + std::to_string(PATH_MAX - 1) + " bytes";
+}
+
 // A name the system would refuse, said: longer than a path may be, or with a
 // part longer than a name may be. Refused before any text is written.
 std::string too_long(const char* path)
 {
     const std::size_t length = std::strlen(path);
     if (length >= PATH_MAX)
-        return "a path longer than " + std::to_string(PATH_MAX - 1) + " bytes";
+        return path_too_long();
     std::size_t part = 0;
     for (std::size_t i = 0; i < length; ++i)
     {

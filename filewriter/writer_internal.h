@@ -55,6 +55,7 @@ std::string words_for(int error);
 // without one, or a device with nothing behind it.
 std::string no_device(const struct stat& st);
 std::string too_long(const char* path);
+std::string path_too_long();
 std::string seconds_text(int milliseconds);
 
 // --- folder_rules.cpp: what the kernel's guards trust in a sticky folder.

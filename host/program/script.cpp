@@ -74,8 +74,9 @@ bool to_long(const atom& a, long* value)
 }
 
 // Why a command's argument is no number: a word written as a decimal number
-// is one the reader keeps as a word (a whole number past 64 bits, a number
-// past a double's range) or one in quotes; any other word (nan, 0x10) is none.
+// is one the reader keeps as a word (a whole number past the signed 64-bit
+// integers, a number past a double's range) or one in quotes; any other word
+// (nan, 0x10) is none.
 std::string not_a_number(const atom& a)
 {
     std::string word;

@@ -407,18 +407,6 @@ long pixels_apart(const Picture& a, const Picture& b)
     return apart;
 }
 
-// An envelope file of three points, as the page shows one, in the working folder.
-void write_envelope(const ScratchFolder& folder, const std::string& name)
-{
-    std::FILE* f = std::fopen(folder.file(name).c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("0. 1. 7.92712 1. 0.1 1.\n"
-               "0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584\n"
-               "0.109444 0.306569 156.238 0.306569 62.6489 0.306569\n",
-               f);
-    std::fclose(f);
-}
-
 // In real time, lists sent right after `readfilter` (the main loop turning between the
 // lines, no refresh between the read and the lists) reach the picture by the next
 // refresh, whatever the number of bands: after a wait, after `forceredraw`, as after a
@@ -442,7 +430,7 @@ TEST(EndToEnd, ListsRightAfterReadfilterReachThePicture)
     {
         SCOPED_TRACE(c.name);
         const ScratchFolder folder("end_to_end_readfilter");
-        write_envelope(folder, "one.txt");
+        page_envelope(folder, "one.txt");
         const ScriptRun r = run_script(
             folder, std::vector<std::string>{":box a morvane 310 128"} + c.analysis +
                         sweep_lists(200) + std::vector<std::string>{"readfilter one.txt"} +
@@ -465,7 +453,7 @@ TEST(EndToEnd, ListsRightAfterReadfilterReachThePicture)
 TEST(EndToEnd, ClearRedrawsAFrozenBox)
 {
     const ScratchFolder folder("end_to_end_clear");
-    write_envelope(folder, "one.txt");
+    page_envelope(folder, "one.txt");
     const ScriptRun r = run_script(
         folder,
         std::vector<std::string>{":box a morvane 310 128"} + sweep_lists(100) +

@@ -139,21 +139,6 @@ TEST_F(Envelope, SamplesFollowTheCurveAtEveryBoxSize)
     }
 }
 
-// The page's example envelope, in a file of the test's folder.
-std::string pageEnvelope(const ScratchFolder& folder)
-{
-    const std::string path = folder.file("page.txt");
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr)
-        return path;
-    std::fputs("0.00000 1.00000 7.92712 1.00000 0.100000 1.00000\n"
-               "0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584\n"
-               "0.109444 0.306569 156.238 0.306569 62.6489 0.306569\n",
-               f);
-    std::fclose(f);
-    return path;
-}
-
 // The weights, and the envelope's samples they are scaled from.
 std::vector<float> weightsOf(MorvaneSt* b)
 {
@@ -189,7 +174,7 @@ double weightedSum(const std::vector<float>& spectrum, const std::vector<float>&
 TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
 {
     const ScratchFolder folder("envelope_axis");
-    const std::string read = "readfilter " + pageEnvelope(folder);
+    const std::string read = "readfilter " + page_envelope(folder);
     struct Case
     {
         const char* name;
@@ -269,7 +254,7 @@ TEST_F(Envelope, WeightsFollowTheBandAxisTheDataGives)
 TEST_F(Envelope, AFileWithoutItsLastLineEndWeighsAsTheWholeFile)
 {
     const ScratchFolder folder("envelope_line_ends");
-    const std::string whole = slurp(pageEnvelope(folder));
+    const std::string whole = slurp(page_envelope(folder));
     ASSERT_EQ(whole.back(), '\n');
     std::string crlf;
     for (char ch : whole)
@@ -320,7 +305,7 @@ TEST_F(Envelope, AFileWithoutItsLastLineEndWeighsAsTheWholeFile)
 TEST_F(Envelope, AnEnvelopePutBackGivesNoWeights)
 {
     const ScratchFolder folder("envelope_put_back");
-    const std::string read = "readfilter " + pageEnvelope(folder);
+    const std::string read = "readfilter " + page_envelope(folder);
     struct Case
     {
         const char* name;
@@ -426,7 +411,7 @@ TEST_F(Envelope, WrittenAndReadBackItWeighsTheSame)
         }
     }
     // Another envelope between, so that the read replaces it.
-    ASSERT_TRUE(h->send(box, "readfilter " + pageEnvelope(folder)));
+    ASSERT_TRUE(h->send(box, "readfilter " + page_envelope(folder)));
     h->advance(300);
     ASSERT_NE(weightsOf(b), weights);
     ASSERT_TRUE(h->send(box, "readfilter " + first));

@@ -149,4 +149,18 @@ ScratchFolder::~ScratchFolder()
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string page_envelope(const ScratchFolder& folder, const std::string& name)
+{
+    const std::string path = folder.file(name);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr)
+        return path;
+    std::fputs("0. 1. 7.92712 1. 0.1 1.\n"
+               "0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584\n"
+               "0.109444 0.306569 156.238 0.306569 62.6489 0.306569\n",
+               f);
+    std::fclose(f);
+    return path;
+}
+
 } // namespace boxtest

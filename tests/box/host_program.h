@@ -57,4 +57,7 @@ private:
     std::string path_;
 };
 
+// The page's example envelope (three points), written in a file of the folder: its path.
+std::string page_envelope(const ScratchFolder& folder, const std::string& name = "page.txt");
+
 } // namespace boxtest

@@ -7,7 +7,6 @@
 #include "tests/box/panel_picture.h"
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -287,21 +286,6 @@ bool refuseWrites()
     ++refused;
     return true;
 }
-
-// An envelope file of three points, as the page shows one.
-std::string envelopeFile(const ScratchFolder& folder)
-{
-    const std::string path = folder.file("one.txt");
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr)
-        return path;
-    std::fputs("0. 1. 7.92712 1. 0.1 1.\n"
-               "0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584\n"
-               "0.109444 0.306569 156.238 0.306569 62.6489 0.306569\n",
-               f);
-    std::fclose(f);
-    return path;
-}
 } // namespace panel_handover_test
 
 // A whole frame handed over while a refresh takes the changes of its frame (after the take
@@ -407,7 +391,7 @@ TEST_F(Handover, AWholeFrameAskedForIsHandedOverByTheNextTurnOfTheMainLoop)
 TEST_F(Handover, ListsRightAfterReadfilterShowAtAnyNumberOfBands)
 {
     const ScratchFolder folder("handover_readfilter");
-    const std::string read = "readfilter " + panel_handover_test::envelopeFile(folder);
+    const std::string read = "readfilter " + page_envelope(folder, "one.txt");
     struct Case
     {
         const char* name;

@@ -159,6 +159,9 @@ TEST_F(ViewTexts, ItemsBecomePropertiesOrInterfaceChanges)
          {"interface 3 multiwave wave", "property 3 shape wlines"}, ""},
         {0, "interface spline", {}, "track doesn't support spline interface"},
         {0, "interface pixels", {}, "track doesn't support pixels interface"},
+        // A name given in bytes that are no UTF-8, or control characters, shows them as \xNN.
+        {0, "interface \xE9t\xE9", {}, "track doesn't support \\xE9t\\xE9 interface"},
+        {0, "interface a\x01\x7F", {}, "track doesn't support a\\x01\\x7F interface"},
         // A view without an editor has no interface to change.
         {4, "interface wave", {}, ""},
     };

@@ -1763,6 +1763,24 @@ TEST_F(HostTest, PngHoldsTheCanvas)
     EXPECT_FALSE(host::write_png(host::Canvas{}, path.string(), &error));
 }
 
+// A picture written: its failure ("written" where it was) and what the write put on
+// standard error, caught in a file.
+std::vector<std::string> png_write_said(const host::Canvas& c, const std::string& path)
+{
+    std::FILE* caught = std::tmpfile();
+    const int kept = ::dup(2);
+    ::dup2(::fileno(caught), 2);
+    std::string error;
+    const bool written = host::write_png(c, path, &error);
+    std::fflush(stderr);
+    ::dup2(kept, 2);
+    std::rewind(caught);
+    std::string stderrText;
+    for (int ch = 0; (ch = std::fgetc(caught)) != EOF;)
+        stderrText += static_cast<char>(ch);
+    return {written ? "written" : error, stderrText};
+}
+
 // A picture that does not fit the disk fails on one line, the file writer's
 // reason at its end: the picture library says nothing of its own.
 TEST(PngWriter, AFullDiskIsOneLineWithItsReason)
@@ -1789,19 +1807,7 @@ TEST(PngWriter, AFullDiskIsOneLineWithItsReason)
             std::mt19937 noise(7);
             for (int i = 0; i < c.width * c.height; ++i)
                 c.pixels.push_back(0xff000000u | (noise() & 0xffffffu));
-            // What the write puts on standard error, caught in a file.
-            std::FILE* caught = std::tmpfile();
-            const int kept = ::dup(2);
-            ::dup2(::fileno(caught), 2);
-            std::string error;
-            const bool written = host::write_png(c, path, &error);
-            std::fflush(stderr);
-            ::dup2(kept, 2);
-            std::rewind(caught);
-            std::string stderrText;
-            for (int ch = 0; (ch = std::fgetc(caught)) != EOF;)
-                stderrText += static_cast<char>(ch);
-            return std::vector<std::string>{written ? "written" : error, stderrText};
+            return png_write_said(c, path);
         });
     std::filesystem::remove_all(folder);
     if (testproc::left_out(said))
@@ -1829,19 +1835,7 @@ TEST(PngWriter, ThePictureLibrarysRefusalIsOneLineWithItsReason)
             c.width = PNG_USER_WIDTH_MAX + 1;
             c.height = 1;
             c.pixels.assign(static_cast<std::size_t>(c.width), 0xff336699u);
-            // What the write puts on standard error, caught in a file.
-            std::FILE* caught = std::tmpfile();
-            const int kept = ::dup(2);
-            ::dup2(::fileno(caught), 2);
-            std::string error;
-            const bool written = host::write_png(c, path, &error);
-            std::fflush(stderr);
-            ::dup2(kept, 2);
-            std::rewind(caught);
-            std::string stderrText;
-            for (int ch = 0; (ch = std::fgetc(caught)) != EOF;)
-                stderrText += static_cast<char>(ch);
-            return std::vector<std::string>{written ? "written" : error, stderrText};
+            return png_write_said(c, path);
         });
     const std::string after = testproc::text_of(path);
     std::filesystem::remove_all(folder);

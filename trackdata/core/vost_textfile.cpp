@@ -18,9 +18,6 @@
 
 namespace
 {
-// The error of the last read that failed on this thread, kept from the read itself.
-thread_local int textFileReadError = 0;
-
 // Why a file gave no text where a read of it failed, in the file writer's manner.
 std::string textFileUnread(int error)
 {
@@ -46,7 +43,7 @@ int nextChar(VostTextFileSt* r)
         r->bufferLength = static_cast<int>(n);
         r->bufferPosition = 0;
         if (n == 0 && std::ferror(r->file) != 0)
-            textFileReadError = errno;
+            r->readError = errno;
         if (n == 0)
             return EOF;
     }
@@ -793,7 +790,7 @@ int vostTextFile_openReadSaying(const char* path, VostTextFileSt** readerOut,
     if (std::ferror(file) != 0)
     {
         if (why != nullptr)
-            *why = textFileUnread(textFileReadError);
+            *why = textFileUnread(r->readError);
         vostTextFile_close(r);
         return VostTextFileCannotOpen;
     }

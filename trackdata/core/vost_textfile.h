@@ -66,6 +66,8 @@ struct VostTextFileSt
     // The line of the first NUL byte read (0: none): past the first 512 bytes
     // one separates tokens, which a reader of one kind of file may refuse.
     long long nulLine;
+    // The error of a read of the file that failed (0: none).
+    int readError;
 };
 
 // A line as vostTextFile_readLine reads it, and what its values leave out, so

@@ -408,7 +408,7 @@ void DralEditor::drawCornerReadout(juce::Graphics& g, const juce::Font& readoutF
     if (text.isEmpty() || (container != nullptr && container->isVertical()))
         return;
     const int left = cornerReadoutLeft();
-    const int room = cornerReadoutRoom();
+    const int room = getWidth() - left;
     int width = 0;
     {
         const juce::MessageManagerLock lock;
