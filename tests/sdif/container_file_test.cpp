@@ -71,11 +71,10 @@ void fill(VostContainerSt* c)
     appendElement(vostContainer_getTrackByIndex(c, b, 0), 4.0, {6, 5, 4, 3, 2, 1});
 }
 
-// Writes the container to `path`: this reader reads it back cell by cell,
+// The container written at `path`: this reader reads it back cell by cell,
 // and any reader of the format takes every element, value and label of it.
-void expectEveryReaderReadsItBack(VostContainerSt* c, const std::string& path)
+void expectEveryReaderReadsBack(VostContainerSt* c, const std::string& path)
 {
-    ASSERT_EQ(vostContainer_export(c, -1, -1, path.c_str()), 0);
     ScopedContainer back;
     ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
     EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c, false)), "");
@@ -83,6 +82,13 @@ void expectEveryReaderReadsItBack(VostContainerSt* c, const std::string& path)
     testing_sdif::ReferenceReadSt read;
     ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
     EXPECT_EQ(testing_sdif::differenceForAnyReader(c, any.get()), "");
+}
+
+// Writes the container to `path`, and every reader reads it back.
+void expectEveryReaderReadsItBack(VostContainerSt* c, const std::string& path)
+{
+    ASSERT_EQ(vostContainer_export(c, -1, -1, path.c_str()), 0);
+    expectEveryReaderReadsBack(c, path);
 }
 
 std::string containerFileWithTables(const std::vector<TableIn>& tables, const TempDir& dir,
@@ -225,13 +231,7 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
                 {
                     ASSERT_EQ(result, 0);
                     EXPECT_EQ(said.text(), "");
-                    ScopedContainer back;
-                    ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-                    EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
-                    ScopedContainer any;
-                    testing_sdif::ReferenceReadSt read;
-                    ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
-                    EXPECT_EQ(testing_sdif::differenceForAnyReader(c.get(), any.get()), "");
+                    expectEveryReaderReadsBack(c.get(), path);
                 }
                 else
                 {
@@ -336,13 +336,7 @@ TEST(ContainerFile, ManyElementsOfOneTimeAtTheGreatestDoubleReadBackOrTheWriteIs
         }
         ASSERT_EQ(result, 0);
         EXPECT_EQ(said.text(), "");
-        ScopedContainer back;
-        ASSERT_EQ(vostContainer_import(back.get(), -1, -1, path.c_str(), nullptr, 0), 0);
-        EXPECT_EQ(firstDifference(describe(back.get(), false), describe(c.get(), false)), "");
-        ScopedContainer any;
-        testing_sdif::ReferenceReadSt read;
-        ASSERT_EQ(testing_sdif::readContainerFileAsAnyReader(any.get(), path, &read), 0);
-        EXPECT_EQ(testing_sdif::differenceForAnyReader(c.get(), any.get()), "");
+        expectEveryReaderReadsBack(c.get(), path);
     }
 }
 
