@@ -20,14 +20,15 @@ namespace boxtest
 
 using PanelThreads = PanelTest;
 
-TEST_F(PanelThreads, ListsWhilePaintingFrames)
+namespace
 {
-    auto* box = reinterpret_cast<object*>(x);
-    h->paint(box);
-    std::atomic<bool> stop{false};
-    std::atomic<long> lists{0};
-    std::thread road(
-        [&]
+// Lists of three streams sent to `x` on a thread of their own until `stop`,
+// `pace` apart (none: as fast as the list road takes them), counted in `lists`.
+std::thread listsOfThreeStreams(MorvaneSt* x, std::atomic<bool>& stop, std::atomic<long>& lists,
+                                std::chrono::microseconds pace = std::chrono::microseconds(0))
+{
+    return std::thread(
+        [x, &stop, &lists, pace]
         {
             atom list[3];
             for (long n = 0; !stop.load(); ++n)
@@ -36,8 +37,20 @@ TEST_F(PanelThreads, ListsWhilePaintingFrames)
                     atom_setfloat(list + i, std::sin(0.07 * static_cast<double>(n) * (i + 1)));
                 morvane_listMethod(x, nullptr, 3, list);
                 lists.fetch_add(1);
+                if (pace.count() > 0)
+                    std::this_thread::sleep_for(pace);
             }
         });
+}
+} // namespace
+
+TEST_F(PanelThreads, ListsWhilePaintingFrames)
+{
+    auto* box = reinterpret_cast<object*>(x);
+    h->paint(box);
+    std::atomic<bool> stop{false};
+    std::atomic<long> lists{0};
+    std::thread road = listsOfThreeStreams(x, stop, lists);
     for (int frame = 0; frame < 200; ++frame)
     {
         vectorhistory_set_dirty(&x->vh);
@@ -492,21 +505,9 @@ TEST_F(PanelThreads, WholeFramesAskedForWhileListsRun)
     std::atomic<long> lists{0};
     panel_threads_test::refusals = 0;
     spectrum_writes_refused = panel_threads_test::refuseSome;
-    std::thread road(
-        [&]
-        {
-            atom list[3];
-            for (long n = 0; !stop.load(); ++n)
-            {
-                for (int i = 0; i < 3; ++i)
-                    atom_setfloat(list + i, std::sin(0.07 * static_cast<double>(n) * (i + 1)));
-                morvane_listMethod(x, nullptr, 3, list);
-                lists.fetch_add(1);
-                // Lists at a source's rate: a mutex lets a thread that never pauses
-                // take it again before the main loop's hold gets it.
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        });
+    // Lists at a source's rate: a mutex lets a thread that never pauses take it
+    // again before the main loop's hold gets it.
+    std::thread road = listsOfThreeStreams(x, stop, lists, std::chrono::microseconds(50));
     morvane::testing::Deadline deadline;
     for (int frame = 0; (frame < 200 || panel_threads_test::refusals < 5) && !deadline.passed();
          ++frame)
