@@ -4,6 +4,7 @@
 
 #include "wavelet/core/filterbank.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -38,6 +39,41 @@ struct FilterbankProbe
             result.emplace_back(history.factor, history.capacity);
         return result;
     }
+
+    // The factors of the histories whose fill settles from the closed form.
+    static std::vector<int> settlingFactors(const Filterbank& f)
+    {
+        std::vector<int> factors;
+        for (const auto& history : f.layout->histories)
+            if (history.settles)
+                factors.push_back(history.factor);
+        return factors;
+    }
+
+    // The budget of steps the fill runs one by one, for the layouts built from now
+    // on (their cache keeps them apart); the old one is given back.
+    static std::uint64_t setFillStepBudget(std::uint64_t budget)
+    {
+        const std::uint64_t old = Filterbank::fillStepBudget;
+        Filterbank::fillStepBudget = budget;
+        return old;
+    }
+
+    // A filter's state, each lane of its group: (z0, z1, z2, z3) of history h.
+    static std::vector<double> lowpassState(const Filterbank& f, std::size_t h)
+    {
+        const auto& l = *f.layout;
+        const bool delta = h >= l.firstDelta;
+        const std::size_t lane = h - (delta ? l.firstDelta : l.firstLowpassed);
+        const std::size_t group = (delta ? l.firstDeltaGroup : 0) + lane / 4;
+        std::vector<double> z;
+        for (std::size_t k = 0; k < 4; ++k)
+            z.push_back(f.lowpass[group].z[k][lane % 4]);
+        return z;
+    }
+
+    // The newest sample of history h, as its filter gave it.
+    static double newest(const Filterbank& f, std::size_t h) { return f.histories[h].newest; }
 
     static std::vector<int> lowpassFactors(const Filterbank& f)
     {

@@ -86,6 +86,8 @@ struct Filterbank::LayoutCache
     };
 };
 
+std::uint64_t Filterbank::fillStepBudget = FILL_STEP_BUDGET;
+
 std::vector<std::uint64_t> Filterbank::layoutKey() const
 {
     const Wavelet& p = *prototype;
@@ -108,6 +110,7 @@ std::vector<std::uint64_t> Filterbank::layoutKey() const
     std::vector<std::uint64_t> key;
     for (double v : values)
         key.push_back(bitsOf(v));
+    key.push_back(fillStepBudget);
     return key;
 }
 
@@ -363,7 +366,7 @@ void Filterbank::checkSizes(const Wavelet& prototype, float frequencyMin, float 
 std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
                                            float frequencyMax, float bandsPerOctave,
                                            Optimisation optimisation, std::size_t* sharedBytes,
-                                           std::uint64_t* waveletSamples)
+                                           std::uint64_t* waveletSamples, std::uint64_t* fillSteps)
 {
     const BandPlan plan =
         planBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation);
@@ -371,6 +374,8 @@ std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequ
         *waveletSamples = plan.samples;
     std::vector<HistoryShape> histories;
     const std::size_t samples = shapeHistories(plan.factors, plan.taps, optimisation, histories);
+    if (fillSteps != nullptr)
+        *fillSteps = planFill(histories, fillStepBudget);
     const std::size_t n = plan.scales.size();
     if (sharedBytes != nullptr)
     {
@@ -436,9 +441,39 @@ std::size_t Filterbank::firstLowpassedOf(const std::vector<HistoryShape>& histor
 std::size_t Filterbank::firstDeltaOf(const std::vector<HistoryShape>& histories)
 {
     for (std::size_t h = firstLowpassedOf(histories); h < histories.size(); ++h)
-        if (LowpassFilter::runsDeltaForm(cutoffOf(histories[h].factor)))
+        if (runsDeltaForm(histories[h].factor))
             return h;
     return histories.size();
+}
+
+// A filter in the direct form has to step: rounded to its coefficients it never
+// settles, and its rounding drifts far from its closed form (1e-5 of the output
+// near the lowest direct cutoff). One in the delta form settles, and its closed
+// form agrees with its steps to their rounding.
+std::uint64_t Filterbank::planFill(std::vector<HistoryShape>& histories, std::uint64_t budget)
+{
+    std::uint64_t steps = 0;
+    std::vector<std::size_t> delta;
+    for (std::size_t h = firstLowpassedOf(histories); h < histories.size(); ++h)
+    {
+        histories[h].settles = false;
+        if (runsDeltaForm(histories[h].factor))
+            delta.push_back(h);
+        else
+            steps += 2 * static_cast<std::uint64_t>(histories[h].capacity);
+    }
+    // The shortest fills step while they fit what the direct ones left of the budget.
+    std::stable_sort(delta.begin(), delta.end(), [&histories](std::size_t a, std::size_t b)
+                     { return histories[a].capacity < histories[b].capacity; });
+    for (const std::size_t h : delta)
+    {
+        const std::uint64_t runs = 2 * static_cast<std::uint64_t>(histories[h].capacity);
+        if (steps <= budget && runs <= budget - steps)
+            steps += runs;
+        else
+            histories[h].settles = true;
+    }
+    return steps;
 }
 
 std::size_t Filterbank::lowpassGroupCount(const std::vector<HistoryShape>& histories)
@@ -496,6 +531,7 @@ void Filterbank::init()
         windows[i] = nextFilters[i]->window_size.value;
     const std::size_t sampleCount =
         shapeHistories(nextFactors, windows, optimisation.value, nextHistories);
+    planFill(nextHistories, fillStepBudget);
     std::vector<Band>& nextBands = next->bands;
     nextBands.resize(n);
     std::size_t tapCount = 0;
@@ -585,6 +621,10 @@ void Filterbank::init()
             group.numerator[k][lane % 4] = b[k];
             group.denominator[k][lane % 4] = a[k];
         }
+        HistoryShape& shape = nextHistories[h];
+        if (shape.settles)
+            LowpassFilter::deltaRestState4(b.data(), a.data(), 2 * std::uint64_t{shape.capacity} - 1,
+                                           shape.settled);
     }
 
     next->scales = std::move(nextScales);
@@ -776,14 +816,16 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
             const std::size_t lanes = std::min<std::size_t>(4, endHistory - h);
             for (std::size_t lane = 0; lane < lanes; ++lane)
             {
+                if (l.histories[h + lane].settles)
+                    continue;
                 // Insertion in order (no allocation: a sort could take a buffer).
                 const End e{2 * l.histories[h + lane].capacity, b, lane};
                 std::size_t at = endCount++;
                 for (; at > 0 && ends[at - 1].runs > e.runs; --at)
                     ends[at] = ends[at - 1];
                 ends[at] = e;
+                ++left[b];
             }
-            left[b] = lanes;
         }
         const Run only(l.lowpassGroups[first]);
         const Run runs[TOGETHER] = {only, count > 1 ? Run(l.lowpassGroups[first + 1]) : only,
@@ -821,7 +863,22 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
                         static_cast<double>(static_cast<float>(y[b][end.lane])));
         }
         for (std::size_t b = 0; b < count; ++b)
+        {
+            const std::size_t h = firstOfThese + 4 * b;
+            const std::size_t lanes = std::min<std::size_t>(4, endHistory - h);
+            for (std::size_t lane = 0; lane < lanes; ++lane)
+            {
+                if (!l.histories[h + lane].settles)
+                    continue;
+                double state[4];
+                double out = 0.0;
+                settle(h + lane, l.lowpassGroups[first + b], lane, input, state, out);
+                for (std::size_t k = 0; k < 4; ++k)
+                    kept[b].z[k][lane] = state[k];
+                fillHistory(h + lane, static_cast<double>(static_cast<float>(out)));
+            }
             lowpass[first + b] = kept[b];
+        }
     }
 }
 
@@ -857,6 +914,43 @@ void Filterbank::fillAvx2(double input)
     fill(input);
 }
 #endif
+
+// The fill runs from rest. The closed form gives the state that all runs but the
+// last leave for a unit input: scaled to the input, it is theirs for this one to
+// their rounding (for a zero or non-finite input, as the sign of a zero or the NaN
+// the runs give, it need not be); the last run then gives the output as a step
+// would. Those inputs step instead, only until the state repeats itself: from
+// there on each run gives the same output.
+void Filterbank::settle(std::size_t h, const LowpassGroup& group, std::size_t lane,
+                        double input, double (&z)[4], double& y) const
+{
+    const HistoryShape& shape = layout->histories[h];
+    double d[5];
+    double c[5];
+    for (std::size_t k = 0; k < 5; ++k)
+    {
+        d[k] = group.numerator[k][lane];
+        c[k] = group.denominator[k][lane];
+    }
+    if (std::isfinite(input) && input != 0.0)
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+            z[k] = shape.settled[k] * input;
+        y = LowpassFilter::deltaStep4(d, c, z, input);
+        return;
+    }
+    std::fill(std::begin(z), std::end(z), 0.0);
+    y = 0.0;
+    const std::uint64_t runs = 2 * std::uint64_t{shape.capacity};
+    for (std::uint64_t r = 0; r < runs; ++r)
+    {
+        double before[4];
+        std::memcpy(before, z, sizeof before);
+        y = LowpassFilter::deltaStep4(d, c, z, input);
+        if (std::memcmp(before, z, sizeof before) == 0)
+            break;
+    }
+}
 
 // History h full of copies of the value, the value its newest sample.
 void Filterbank::fillHistory(std::size_t h, double value)

@@ -48,6 +48,11 @@ template <> inline Family Attribute<Family>::default_limit_max()
 constexpr unsigned long MAX_BANDS = 4096;
 constexpr unsigned long MAX_HISTORY_SIZE = 1ul << 24;
 constexpr unsigned long MAX_TOTAL_TAPS = 1ul << 25;
+// Steps of the low-pass filters that the first sample after init or reset
+// runs one by one, at most, where it can choose: a history whose filter runs
+// in the delta form past these settles from its closed form instead (the
+// same state to its rounding); those in the direct form always step.
+constexpr unsigned long long FILL_STEP_BUDGET = 1ull << 28;
 
 class Filterbank : public AttributeHandler
 {
@@ -131,11 +136,14 @@ public:
     // kernels chiefly), at most what building it takes, and about the samples of
     // its wavelets that building it sums: each band's window and the padding
     // runs on either side of it, what the build's time grows with.
+    // And about the steps of its low-pass filters that its first sample (after init
+    // or reset) runs one by one, what that sample's time grows with.
     static std::size_t plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
                                           float frequencyMax, float bandsPerOctave,
                                           Optimisation optimisation,
                                           std::size_t* sharedBytes = nullptr,
-                                          std::uint64_t* waveletSamples = nullptr);
+                                          std::uint64_t* waveletSamples = nullptr,
+                                          std::uint64_t* fillSteps = nullptr);
 
     std::vector<std::complex<double>> outputs;
     std::vector<double> norms;
@@ -163,6 +171,10 @@ private:
         std::size_t offset = 0;     // first ring in the sample arena
         std::size_t firstBand = 0;  // its bands, [firstBand, endBand)
         std::size_t endBand = 0;
+        // Filled from the closed form: its filter's state after all runs of the
+        // fill but the last, for a unit input.
+        bool settles = false;
+        double settled[4] = {};
     };
 
     // One stream's position in a history: the ring the next sample goes to
@@ -258,6 +270,13 @@ private:
     static std::size_t firstLowpassedOf(const std::vector<HistoryShape>& histories);
     static std::size_t firstDeltaOf(const std::vector<HistoryShape>& histories);
     static std::size_t lowpassGroupCount(const std::vector<HistoryShape>& histories);
+    // Which low-passed histories the fill settles from the closed form: those in the
+    // delta form, the longest first, until the rest steps within the budget; the
+    // steps it then runs one by one.
+    static std::uint64_t planFill(std::vector<HistoryShape>& histories, std::uint64_t budget);
+    static bool runsDeltaForm(int factor) { return LowpassFilter::runsDeltaForm(cutoffOf(factor)); }
+    // The budget the layouts are planned with: FILL_STEP_BUDGET, but in tests.
+    static std::uint64_t fillStepBudget;
     // The low-pass cutoff of a decimation factor: 80 % of the decimated Nyquist frequency.
     static double cutoffOf(int factor) { return 0.8 / static_cast<double>(factor); }
 
@@ -283,6 +302,10 @@ private:
     void fillPortable(double input);
     void fillAvx2(double input);
     void fillHistory(std::size_t h, double value);
+    // A settling history's filter state and output at the end of its fill, its filter
+    // the group's lane.
+    void settle(std::size_t h, const LowpassGroup& group, std::size_t lane, double input,
+                double (&z)[4], double& y) const;
     void pushAll(double input);
     void init();
     // A fresh stream on the current layout.

@@ -66,6 +66,82 @@ void LowpassFilter::init()
     state.assign(static_cast<std::size_t>(order.value), 0.0);
 }
 
+// One step is v' = (I + M) v + g x, with y = d0 x + v0: row k of M holds -c[k+1]
+// in column 0 and 1 in column k + 1, and g[k] = d[k+1] - c[k+1] d0. From rest,
+// the state after m steps is s(m) = sum of (I + M)^j g for j < m. With
+// E(m) = (I + M)^m - I: s(2m) = 2 s(m) + E(m) s(m), E(2m) = 2 E(m) + E(m)^2;
+// s(m + 1) = s(m) + M s(m) + g, E(m + 1) = E(m) + M + M E(m).
+void LowpassFilter::deltaRestState4(const double* d, const double* c, std::uint64_t steps, double* v)
+{
+    using Wide = long double;
+    constexpr int N = 4;
+    Wide g[N];
+    for (int k = 0; k < N; ++k)
+        g[k] = static_cast<Wide>(d[k + 1]) - static_cast<Wide>(c[k + 1]) * static_cast<Wide>(d[0]);
+    // M times a column: row k is -c[k+1] times its first entry plus its entry k + 1.
+    auto timesM = [c](const Wide* column, Wide* out)
+    {
+        for (int k = 0; k < N; ++k)
+            out[k] = -static_cast<Wide>(c[k + 1]) * column[0] + (k + 1 < N ? column[k + 1] : 0.0L);
+    };
+    Wide e[N][N] = {};
+    Wide s[N] = {};
+    int top = 63;
+    while (top >= 0 && ((steps >> top) & 1u) == 0)
+        --top;
+    for (int bit = top; bit >= 0; --bit)
+    {
+        Wide es[N];
+        Wide ee[N][N];
+        for (int i = 0; i < N; ++i)
+        {
+            Wide sum = 0.0L;
+            for (int k = 0; k < N; ++k)
+                sum += e[i][k] * s[k];
+            es[i] = sum;
+            for (int j = 0; j < N; ++j)
+            {
+                Wide p = 0.0L;
+                for (int k = 0; k < N; ++k)
+                    p += e[i][k] * e[k][j];
+                ee[i][j] = p;
+            }
+        }
+        for (int i = 0; i < N; ++i)
+        {
+            s[i] = 2.0L * s[i] + es[i];
+            for (int j = 0; j < N; ++j)
+                e[i][j] = 2.0L * e[i][j] + ee[i][j];
+        }
+        if (((steps >> bit) & 1u) != 0)
+        {
+            Wide ms[N];
+            timesM(s, ms);
+            for (int i = 0; i < N; ++i)
+                s[i] += ms[i] + g[i];
+            // M E column by column, then E + M + M E.
+            for (int j = 0; j < N; ++j)
+            {
+                Wide column[N];
+                Wide product[N];
+                for (int k = 0; k < N; ++k)
+                    column[k] = e[k][j];
+                timesM(column, product);
+                for (int i = 0; i < N; ++i)
+                    e[i][j] += product[i];
+            }
+            for (int i = 0; i < N; ++i)
+            {
+                e[i][0] -= static_cast<Wide>(c[i + 1]);
+                if (i + 1 < N)
+                    e[i][i + 1] += 1.0L;
+            }
+        }
+    }
+    for (int k = 0; k < N; ++k)
+        v[k] = static_cast<double>(s[k]);
+}
+
 void LowpassFilter::cheby1(int n, double rp, double wn)
 {
     if (!(wn > 0.0 && wn <= 1.0))

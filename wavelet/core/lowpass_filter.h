@@ -9,6 +9,7 @@
 #include "wavelet/core/attribute.h"
 
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 namespace wavelet
@@ -64,6 +65,14 @@ public:
         v[3] = v[3] + (d[4] * x - c[4] * y);
         return y;
     }
+
+    // The state of a fourth-order filter in the delta form (deltaStep4's) after
+    // `steps` steps of a unit input from rest, from its closed form: the sums of
+    // the powers of its step matrix, formed by doubling in extended precision and
+    // held as their difference from the identity, so that poles next to 1 keep
+    // their distance from it. It agrees with the steps run one by one to their
+    // rounding, at a cost that grows with the logarithm of the steps.
+    static void deltaRestState4(const double* d, const double* c, std::uint64_t steps, double* v);
 
     // One step of the filter.
     double filter(double x)
