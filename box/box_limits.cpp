@@ -634,8 +634,8 @@ const AnalysisField* analysisField(const char* attribute)
 // this order: minfreq above 0, minfreq at most maxfreq, maxfreq at most half the
 // frame rate, at most WaveletDataContainer::MaxBands bands, the wavelet
 // library's size limits, the bound on the samples of the wavelets a rebuild
-// sums, the bound on the history of all the streams (what one stream would hold
-// goes to `planned`). The value of `attribute`, when one is named, reads as
+// sums, the bound on the filter steps a stream's first sample runs, the bound on
+// the history of all the streams (what one stream would hold goes to `planned`). The value of `attribute`, when one is named, reads as
 // `given`: as it was sent, not as raised or made a float.
 std::string analysisFault(const AnalysisValues& m, const char* attribute = nullptr,
                           const std::string& given = {}, std::size_t* planned = nullptr)
@@ -661,11 +661,12 @@ std::string analysisFault(const AnalysisValues& m, const char* attribute = nullp
                box_number(WaveletDataContainer::MaxBands) + ")";
     std::size_t perStream = 0;
     std::uint64_t samples = 0;
+    std::uint64_t steps = 0;
     try
     {
         const wavelet::MorletWavelet& prototype = morvane_plan_prototype(rate, m.omega0, m.delay);
         perStream = wavelet::Filterbank::plannedStreamBytes(prototype, fmin, fmax, m.bandsPerOctave,
-                                                            m.optimisation, nullptr, &samples);
+                                                            m.optimisation, nullptr, &samples, &steps);
     }
     catch (const std::bad_alloc&)
     {
@@ -684,6 +685,13 @@ std::string analysisFault(const AnalysisValues& m, const char* attribute = nullp
         return "its rebuild would sum " + std::to_string(samples) +
                " samples of its wavelets (at most " +
                std::to_string(WaveletDataContainer::MaxRebuildSamples) + ")";
+    // The first sample of each stream (after a rebuild or a reset) fills its histories
+    // through their low-pass filters: those that cannot settle from their closed form
+    // step, twice for each sample of history.
+    if (steps > WaveletDataContainer::MaxFillSteps)
+        return "its first sample would run " + std::to_string(steps) +
+               " steps of its low-pass filters (at most " +
+               std::to_string(WaveletDataContainer::MaxFillSteps) + ")";
     // Foreseen, not built: what would pass the bound may be more than the system has.
     return WaveletDataContainer::boundFault(m, perStream);
 }
@@ -711,43 +719,138 @@ AnalysisValues withValue(AnalysisValues v, const char* attribute, double value)
     return v;
 }
 
-// The values of one attribute that the box takes, from a value it takes
-// (`good`) out to `end`: the last one it takes, made short for the console
-// without leaving them.
-double lastStanding(double good, double end, bool whole, const std::function<bool(double)>& stands)
+// Whether every value of `attribute` from `from` to `to` (in either order) stands with the
+// others as `values` hold them, each holding at most `ceiling` bytes a stream: the rules
+// at the worse end of the range, the plan's bounds over it. A range of one value is
+// measured as that value.
+bool standsOver(const AnalysisValues& values, const char* attribute, double from, double to,
+                std::size_t ceiling)
 {
-    if (stands(end))
+    const AnalysisValues a = withValue(values, attribute, std::min(from, to));
+    const AnalysisValues b = withValue(values, attribute, std::max(from, to));
+    if (a == b)
+        return taken(a, ceiling);
+    // Each value grows from a to b: the bands with bandsperoctave and maxfreq and
+    // against minfreq, half the rate with the rate.
+    if (!(a.frequencyMin > 0.0f) || !(b.frequencyMin <= a.frequencyMax) ||
+        !(b.frequencyMax <= static_cast<float>(a.rate) * 0.5f))
+        return false;
+    AnalysisValues most = b;
+    most.frequencyMin = a.frequencyMin;
+    double bands = 0.0;
+    if (WaveletDataContainer::tooManyBands(most, &bands))
+        return false;
+    wavelet::Filterbank::PlanBounds bounds;
+    try
+    {
+        bounds = wavelet::Filterbank::planBoundsOver(
+            morvane_plan_prototype(a.rate, a.omega0, a.delay, 0),
+            morvane_plan_prototype(b.rate, b.omega0, b.delay, 1), a.frequencyMin,
+            b.frequencyMin, a.frequencyMax, b.frequencyMax, a.bandsPerOctave, b.bandsPerOctave,
+            values.optimisation);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    const auto streams = static_cast<double>(std::max(1, values.streams));
+    return !bounds.mayRefuse &&
+           bounds.waveletSamples <= WaveletDataContainer::MaxRebuildSamples &&
+           bounds.directFillSteps <= WaveletDataContainer::MaxFillSteps &&
+           static_cast<double>(bounds.streamBytes) * streams <=
+               WaveletDataContainer::historyBound() &&
+           bounds.streamBytes <= ceiling;
+}
+
+// The value next to `v` toward `end`: the next float (the analysis takes its values, and
+// the frame rate, as floats), or the next whole number.
+double adjacent(double v, double end, bool whole)
+{
+    if (whole)
+        return v + (end > v ? 1.0 : -1.0);
+    return static_cast<double>(std::nextafter(static_cast<float>(v), static_cast<float>(end)));
+}
+
+// A value a share of the way from `from` to `to` (in proportion where both are above 0:
+// they may lie decades apart), made a float or a whole number no further than it.
+double partWay(double from, double to, double share, bool whole)
+{
+    double v = from > 0.0 && to > 0.0 ? from * std::pow(to / from, share)
+                                      : from + (to - from) * share;
+    if (whole)
+        return to > from ? std::floor(v) : std::ceil(v);
+    auto f = static_cast<float>(v);
+    if ((to > from && static_cast<double>(f) > v) || (to < from && static_cast<double>(f) < v))
+        f = std::nextafter(f, static_cast<float>(from));
+    return static_cast<double>(f);
+}
+
+// Ranges the search may measure on its way from a value to an end: it stops there, short
+// of the end, where no gap was found.
+constexpr int MostRanges = 400;
+
+// The values of one attribute that the box takes, from a value it takes (`present`) out
+// to `end`: the farthest value up to which every one is taken, as bounds over ranges of
+// them prove it (the values are not one interval: a frame rate or an omega0 whose bands'
+// decimation changes may cost more than a higher one), made short for the console
+// without leaving them. `text` writes a value as the console does.
+double lastStanding(double present, double end, bool whole, std::string (*text)(double),
+                    const std::function<bool(double)>& stands,
+                    const std::function<bool(double, double)>& standsOver)
+{
+    if (end == present || standsOver(adjacent(present, end, whole), end))
         return end;
-    double in = good;
-    double out = end;
-    for (int i = 0; i < 200; ++i)
+    double reach = present;
+    double share = 0.5;
+    for (int i = 0; i < MostRanges; ++i)
     {
-        // Closer than the console's fourth digit is close enough.
-        if (!whole && std::fabs(out - in) <= 1e-5 * std::max(std::fabs(in), std::fabs(out)))
+        const double next = adjacent(reach, end, whole);
+        if (next == end)
+        {
+            if (stands(end))
+                reach = end;
             break;
-        // Halved in proportion where both are above 0: the ends may lie decades apart.
-        double mid = whole                   ? std::trunc(in / 2.0 + out / 2.0)
-                     : in > 0.0 && out > 0.0 ? std::sqrt(in) * std::sqrt(out)
-                                             : in / 2.0 + out / 2.0;
-        if (mid == in || mid == out)
-            break;
-        (stands(mid) ? in : out) = mid;
+        }
+        const double to = partWay(reach, end, share, whole);
+        if ((end > reach ? to <= next : to >= next))
+        {
+            // As near as the values go: the next one alone.
+            if (!stands(next))
+                break;
+            reach = next;
+            share = 0.5;
+            continue;
+        }
+        if (standsOver(next, to))
+        {
+            reach = to;
+            share = std::min(0.5, share * 2.0);
+        }
+        else
+            share /= 2.0;
     }
-    // Rounded toward the standing side, to as few digits as still stand: the
-    // last such value lies at or past the one nearest `in`, before `out`.
-    for (int digits = 4; digits <= 17 && !whole; ++digits)
+    if (reach == present)
+        return present;
+    // As few digits as leave it among the values proven, as the console writes it: a
+    // value rounded toward the one it was given for, whose text reads back within.
+    auto within = [&](double v)
     {
-        const double scale = std::pow(10.0, digits - 1 - std::floor(std::log10(std::fabs(in))));
-        auto toward = [&](double v)
-        { return (out > in ? std::floor(v * scale) : std::ceil(v * scale)) / scale; };
-        const double shorter = toward(in);
-        const double further = toward(out);
-        if (further != shorter && further != out && std::isfinite(further) && stands(further))
-            return further;
-        if (std::isfinite(shorter) && stands(shorter))
-            return shorter;
+        const auto f = static_cast<float>(v);
+        return (end > present) ? (f >= static_cast<float>(present) && f <= static_cast<float>(reach))
+                               : (f <= static_cast<float>(present) && f >= static_cast<float>(reach));
+    };
+    for (int digits = 4; digits <= 17; ++digits)
+    {
+        const double scale = std::pow(10.0, digits - 1 - std::floor(std::log10(std::fabs(reach))));
+        const double nearest = std::round(reach * scale) / scale;
+        const double toward =
+            (end > present ? std::floor(reach * scale) : std::ceil(reach * scale)) / scale;
+        for (const double shorter : {nearest, toward})
+            if (std::isfinite(shorter) && within(shorter) &&
+                within(std::strtod(text(shorter).c_str(), nullptr)))
+                return shorter;
     }
-    return in;
+    return within(std::strtod(text(reach).c_str(), nullptr)) ? reach : present;
 }
 
 // The values of `attribute` that the box takes with the others as `values` hold them,
@@ -802,10 +905,13 @@ std::string standingValues(const AnalysisValues& values, const char* attribute, 
         return {};
     const std::function<bool(double)> stands = [&](double v)
     { return taken(withValue(values, attribute, v), v == present ? NoCeiling : ceiling); };
+    // A range that leaves out the present value: what it holds may pass the ceiling.
+    const std::function<bool(double, double)> over = [&](double from, double to)
+    { return standsOver(values, attribute, from, to, ceiling); };
     if (!stands(present))
         return {};
-    const double ends[] = {lastStanding(present, lowest, whole, stands),
-                           lastStanding(present, highest, whole, stands)};
+    const double ends[] = {lastStanding(present, lowest, whole, text, stands, over),
+                           lastStanding(present, highest, whole, text, stands, over)};
     for (const double end : ends)
         if (end != present)
             named->push_back(end);
@@ -934,15 +1040,22 @@ std::string morvane_analysis_range(const AnalysisValues& values, const char* att
     return withOthers(standingValues(values, attribute, NoCeiling, &named), values);
 }
 
+std::string morvane_analysis_fault(const AnalysisValues& values)
+{
+    return analysisFault(values);
+}
+
 AnalysisValues morvane_analysis_values(MorvaneSt* box)
 {
     VectorHistoryDataLock lock(&box->vh);
     return morvane_data(box)->analysisValues();
 }
 
-const wavelet::MorletWavelet& morvane_plan_prototype(double rate, float omega0, float delay)
+const wavelet::MorletWavelet& morvane_plan_prototype(double rate, float omega0, float delay,
+                                                     int slot)
 {
-    thread_local std::optional<wavelet::MorletWavelet> prototype;
+    thread_local std::optional<wavelet::MorletWavelet> prototypes[2];
+    std::optional<wavelet::MorletWavelet>& prototype = prototypes[slot == 0 ? 0 : 1];
     const auto r = static_cast<float>(rate);
     // A new rate makes a new one: its scale follows the rate.
     if (!prototype || prototype->samplerate.value != r)

@@ -173,12 +173,17 @@ bool box_admit_sides(vectorhistorySt* x, const char* attribute, double width, do
 // "<lowest> to <highest> with the other analysis values, for one stream" (or "for N
 // streams"). Reads no model: call it without the data lock.
 std::string morvane_analysis_range(const AnalysisValues& values, const char* attribute);
+// Why the box cannot take these analysis values for the streams they name (the
+// refusal's reason), or "" where it takes them. Reads no model.
+std::string morvane_analysis_fault(const AnalysisValues& values);
 // The model's analysis values, copied under the data lock.
 AnalysisValues morvane_analysis_values(MorvaneSt* box);
 // The wavelet a filterbank on these values is planned with (its kernel of one tap,
 // whatever its omega0 and delay), kept for the thread between plans: a search for the
-// values that stand plans many, most changing one value.
-const wavelet::MorletWavelet& morvane_plan_prototype(double rate, float omega0, float delay);
+// values that stand plans many, most changing one value. A second `slot` keeps a second
+// one, for the other end of a range of values.
+const wavelet::MorletWavelet& morvane_plan_prototype(double rate, float omega0, float delay,
+                                                     int slot = 0);
 
 // Gives the model the new value of `attribute` (an analysis attribute, "framerate", or
 // "optimisation" with the level as a number) when the analysis stands with it, and

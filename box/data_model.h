@@ -160,6 +160,10 @@ public:
     // The samples of its wavelets a rebuild may sum (each band's window and the padding
     // on either side of it), whatever the streams: a second or so.
     static constexpr std::uint64_t MaxRebuildSamples = 4194304;
+    // The steps of its low-pass filters that each stream's first sample (after a
+    // rebuild or a reset) may run one by one: the library runs at most these where
+    // its filters can settle from their closed form instead, a fraction of a second.
+    static constexpr std::uint64_t MaxFillSteps = wavelet::FILL_STEP_BUDGET;
     // What the filterbank histories of all the streams of a box may hold: the
     // longest list at the default analysis values takes some 1.2 GB.
     static constexpr double MaxHistoryBytes = 2e9;

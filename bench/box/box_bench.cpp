@@ -186,16 +186,20 @@ public:
     std::map<std::string, double> ratios;
     // The setters' cost over one build of their filterbank (setter_bench.cpp).
     std::map<std::string, double> overBuild;
-    // The slowest accepted rebuild of one stream, in s (slowest_rebuild_bench.cpp).
-    std::map<std::string, double> slowestRebuild;
+    // The slowest accepted rebuild of one stream, and the slowest first list (after a
+    // rebuild and after a reset), in s (slowest_rebuild_bench.cpp).
+    std::map<std::string, double> slowest;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& r : runs)
         {
-            const auto slowest = r.counters.find("slowest_s");
-            if (slowest != r.counters.end() &&
-                r.run_name.str().find("Rebuild") != std::string::npos)
-                slowestRebuild[r.run_name.str()] = slowest->second.value;
+            if (r.run_name.str().find("SlowestAccepted") != std::string::npos)
+                for (const char* counter : {"slowest_s", "slowest_after_reset_s"})
+                {
+                    const auto found = r.counters.find(counter);
+                    if (found != r.counters.end())
+                        slowest[r.run_name.str() + " " + counter] = found->second.value;
+                }
             const auto over = r.counters.find("over_build");
             if (over != r.counters.end())
                 overBuild[r.run_name.str() + " (" + r.report_label + ")"] = over->second.value;
@@ -239,14 +243,14 @@ int main(int argc, char** argv)
         std::printf("%s  %s: setter / build = %.2f (<= 1.2)\n", ok ? "goal met   " : "goal MISSED",
                     name.c_str(), over);
     }
-    for (const auto& [name, seconds] : reporter.slowestRebuild)
+    for (const auto& [name, seconds] : reporter.slowest)
     {
         const bool ok = seconds <= 2.0;
         all = all && ok;
-        std::printf("%s  %s: slowest accepted rebuild = %.2f s (<= 2)\n",
-                    ok ? "goal met   " : "goal MISSED", name.c_str(), seconds);
+        std::printf("%s  %s = %.2f s (<= 2)\n", ok ? "goal met   " : "goal MISSED", name.c_str(),
+                    seconds);
     }
-    if (!reporter.ratios.empty() || !reporter.overBuild.empty() || !reporter.slowestRebuild.empty())
+    if (!reporter.ratios.empty() || !reporter.overBuild.empty() || !reporter.slowest.empty())
         std::printf(all ? "all goals met\n" : "some goals missed\n");
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,6 @@
-// The slowest rebuild of one stream that the box takes values for, searched over the
-// corners of the accepted analysis values, and the rebuild at the defaults beside it.
+// The slowest rebuild of one stream that the box takes values for, and the slowest
+// first list, searched over the corners of the accepted analysis values, each with the
+// defaults beside it.
 //
 // A corner starts from a new box that ran a list of one stream, selects an
 // optimisation, then pushes each analysis value in turn to the end of what the box
@@ -9,14 +10,18 @@
 // rate), one of them first and the others after it in order. What the rebuild costs
 // grows with the samples of the wavelets it sums (each band's window and the padding
 // beside it: the windows with the delay and without decimation, the padding with
-// omega0, both with the bands) and the memory the kernels take; every corner ends
-// where one of those the box bounds stops it. Each corner's rebuild (a `mode` change)
-// is timed once, the slowest few again from a new box, and the slowest median
-// counts. The box exposes no wavelet family: all are Morlet.
+// omega0, both with the bands) and the memory the kernels take; what the first list
+// adds, with the histories its sample fills (the steps of their low-pass filters, and
+// the memory first touched). Every corner ends where one of those the box bounds
+// stops it. Each corner is timed once, the slowest few again from a new box, and the
+// slowest median counts. The box exposes no wavelet family: all are Morlet.
 //
-// Goal: the slowest accepted rebuild at most 2 s of the thread's CPU time
-// (`slowest_s`). Before the rebuild was bounded, `bandsperoctave 228`, `delay 0`
-// and `omega0 9345000` were taken (some 37.6 billion samples, half an hour).
+// Goal: the slowest accepted rebuild, and the slowest first list (its rebuild and its
+// first sample), each at most 2 s of the thread's CPU time (`slowest_s`). Before the
+// rebuild was bounded, `bandsperoctave 228`, `delay 0` and `omega0 9345000` were taken
+// (some 37.6 billion samples, half an hour); before the fill was, `framerate 516900`,
+// `maxfreq 34.2746`, `optimisation aggressive` and `bandsperoctave 243` made a first
+// list of 8 s, and one of 16 streams of two minutes.
 #include "bench/box/bench_host.h"
 #include "box/box_limits.h"
 #include "box/data_model.h"
@@ -27,6 +32,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,23 +157,10 @@ Corner findCorner(const char* optimisation, const std::vector<std::size_t>& orde
     return corner;
 }
 
-// The corner's rebuild, from a new box: the values taken, then a `mode` change.
-Timing rebuildAt(const Corner& corner, bool* allTaken)
+// Every corner: each optimisation, each push first, the others after it in order or
+// in reverse.
+std::vector<Corner> allCorners()
 {
-    MorvaneSt* x = newBox();
-    for (const std::string& m : corner.messages)
-        send(x, m);
-    *allTaken = said().empty();
-    const Timing t = timed([x] { send(x, "mode magnitude"); });
-    *allTaken = *allTaken && said().empty();
-    object_free(x);
-    host::take_outlets();
-    return t;
-}
-
-void BM_SlowestAcceptedRebuild(benchmark::State& state)
-{
-    start_bench_host();
     std::vector<Corner> corners;
     for (const char* optimisation : optimisations)
         for (std::size_t lead = 0; lead < PushCount; ++lead)
@@ -182,53 +175,81 @@ void BM_SlowestAcceptedRebuild(benchmark::State& state)
                 }
                 corners.push_back(findCorner(optimisation, order));
             }
-    bool allTaken = true;
-    std::vector<double> defaults;
-    Corner slowest;
-    for (auto _ : state)
+    return corners;
+}
+
+// What a corner's values cost, on a new box that ran a list of one stream at the
+// defaults and then took them (true where every value was taken again).
+using Cost = std::function<Timing(MorvaneSt*)>;
+
+Timing costAt(const Corner& corner, const Cost& cost, bool* allTaken)
+{
+    MorvaneSt* x = newBox();
+    for (const std::string& m : corner.messages)
+        send(x, m);
+    *allTaken = said().empty();
+    const Timing t = cost(x);
+    *allTaken = *allTaken && said().empty();
+    object_free(x);
+    host::take_outlets();
+    return t;
+}
+
+// The corner that costs most: each timed once, the slowest few twice again, each from a
+// new box; their medians rank them. False in *allTaken where a corner's values were
+// refused from a new box.
+Corner slowestCorner(std::vector<Corner>& corners, const Cost& cost, bool* allTaken)
+{
+    for (Corner& c : corners)
     {
-        for (Corner& c : corners)
+        bool taken = false;
+        const Timing t = costAt(c, cost, &taken);
+        *allTaken = *allTaken && taken;
+        c.cpu = t.cpu;
+        c.wall = t.wall;
+    }
+    std::vector<Corner> top = corners;
+    std::sort(top.begin(), top.end(), [](const Corner& a, const Corner& b) { return a.cpu > b.cpu; });
+    top.resize(std::min<std::size_t>(top.size(), 4));
+    for (Corner& c : top)
+    {
+        std::vector<double> cpu{c.cpu}, wall{c.wall};
+        for (int i = 0; i < 2; ++i)
         {
             bool taken = false;
-            const Timing t = rebuildAt(c, &taken);
-            allTaken = allTaken && taken;
-            c.cpu = t.cpu;
-            c.wall = t.wall;
+            const Timing t = costAt(c, cost, &taken);
+            *allTaken = *allTaken && taken;
+            cpu.push_back(t.cpu);
+            wall.push_back(t.wall);
         }
-        // The slowest again, twice, each from a new box; their medians rank them.
-        std::vector<Corner> top = corners;
-        std::sort(top.begin(), top.end(),
-                  [](const Corner& a, const Corner& b) { return a.cpu > b.cpu; });
-        top.resize(std::min<std::size_t>(top.size(), 4));
-        for (Corner& c : top)
-        {
-            std::vector<double> cpu{c.cpu}, wall{c.wall};
-            for (int i = 0; i < 2; ++i)
-            {
-                bool taken = false;
-                const Timing t = rebuildAt(c, &taken);
-                allTaken = allTaken && taken;
-                cpu.push_back(t.cpu);
-                wall.push_back(t.wall);
-            }
-            c.cpu = median_of(cpu);
-            c.wall = median_of(wall);
-        }
-        slowest = *std::max_element(top.begin(), top.end(),
-                                    [](const Corner& a, const Corner& b) { return a.cpu < b.cpu; });
-        // The defaults, on a box whose filterbanks were built at other values: no
-        // layout of theirs is kept to share.
-        for (int i = 0; i < 5; ++i)
-        {
-            MorvaneSt* x = newBox();
-            send(x, "delay 1.6");
-            send(x, "mode magnitude");
-            send(x, "delay 1.5");
-            defaults.push_back(timed([x] { send(x, "mode power"); }).cpu);
-            object_free(x);
-            host::take_outlets();
-        }
+        c.cpu = median_of(cpu);
+        c.wall = median_of(wall);
     }
+    return *std::max_element(top.begin(), top.end(),
+                             [](const Corner& a, const Corner& b) { return a.cpu < b.cpu; });
+}
+
+// The same cost at the defaults, on a box whose filterbanks were built at other values:
+// no layout of theirs is kept to share.
+double atTheDefaults(const Cost& cost)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i)
+    {
+        MorvaneSt* x = newBox();
+        send(x, "delay 1.6");
+        send(x, "mode magnitude");
+        send(x, "delay 1.5");
+        times.push_back(cost(x).cpu);
+        object_free(x);
+        host::take_outlets();
+    }
+    return median_of(times);
+}
+
+void report(benchmark::State& state, const std::vector<Corner>& corners, const Corner& slowest,
+            double defaults, bool allTaken)
+{
     std::uint64_t most = 0;
     for (const Corner& c : corners)
         most = std::max(most, c.samples);
@@ -236,12 +257,76 @@ void BM_SlowestAcceptedRebuild(benchmark::State& state)
     state.counters["slowest_wall_s"] = slowest.wall;
     state.counters["slowest_samples"] = static_cast<double>(slowest.samples);
     state.counters["most_samples"] = static_cast<double>(most);
-    state.counters["defaults_ms"] = median_of(defaults) * 1e3;
+    state.counters["defaults_ms"] = defaults * 1e3;
     state.counters["corners"] = static_cast<double>(corners.size());
     state.SetLabel(slowest.values);
     if (!allTaken)
         state.SkipWithError("a corner's values were refused from a new box");
 }
+
+// A rebuild: a `mode` change.
+Timing rebuild(MorvaneSt* x)
+{
+    return timed([x] { send(x, "mode magnitude"); });
+}
+
+// A first list: the rebuild, then the first sample of its stream, which fills the
+// histories.
+Timing firstList(MorvaneSt* x)
+{
+    return timed(
+        [x]
+        {
+            send(x, "mode magnitude");
+            send(x, "list 0.5");
+        });
+}
+
+void BM_SlowestAcceptedRebuild(benchmark::State& state)
+{
+    start_bench_host();
+    std::vector<Corner> corners = allCorners();
+    bool allTaken = true;
+    Corner slowest;
+    double defaults = 0.0;
+    for (auto _ : state)
+    {
+        slowest = slowestCorner(corners, rebuild, &allTaken);
+        defaults = atTheDefaults(rebuild);
+    }
+    report(state, corners, slowest, defaults, allTaken);
+}
 BENCHMARK(BM_SlowestAcceptedRebuild)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The first list after a rebuild, and after a `reset` (which fills again).
+void BM_SlowestAcceptedFirstList(benchmark::State& state)
+{
+    start_bench_host();
+    std::vector<Corner> corners = allCorners();
+    bool allTaken = true;
+    Corner slowest;
+    Corner slowestReset;
+    double defaults = 0.0;
+    const Cost afterReset = [](MorvaneSt* x)
+    {
+        send(x, "mode magnitude");
+        send(x, "list 0.5");
+        return timed(
+            [x]
+            {
+                send(x, "reset");
+                send(x, "list 0.25");
+            });
+    };
+    for (auto _ : state)
+    {
+        slowest = slowestCorner(corners, firstList, &allTaken);
+        slowestReset = slowestCorner(corners, afterReset, &allTaken);
+        defaults = atTheDefaults(firstList);
+    }
+    report(state, corners, slowest, defaults, allTaken);
+    state.counters["slowest_after_reset_s"] = slowestReset.cpu;
+}
+BENCHMARK(BM_SlowestAcceptedFirstList)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace slowest_rebuild_bench

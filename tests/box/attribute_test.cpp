@@ -952,6 +952,23 @@ std::uint64_t rebuildSamples(const AnalysisValues& v)
     return samples;
 }
 
+// The steps of its low-pass filters that a stream's first sample would run one by one
+// (foreseen from the plan), or 0 where the library refuses the values.
+std::uint64_t fillSteps(const AnalysisValues& v)
+{
+    std::uint64_t steps = 0;
+    try
+    {
+        wavelet::Filterbank::plannedStreamBytes(morvane_plan_prototype(v.rate, v.omega0, v.delay),
+                                                v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
+                                                v.optimisation, nullptr, nullptr, &steps);
+    }
+    catch (const std::exception&)
+    {
+    }
+    return steps;
+}
+
 // The box's values with an analysis attribute at `value`.
 AnalysisValues withAnalysisValue(AnalysisValues v, const std::string& attribute, double value)
 {
@@ -971,14 +988,34 @@ AnalysisValues withAnalysisValue(AnalysisValues v, const std::string& attribute,
     return v;
 }
 
+// A bound on what a value costs: how its refusal says the cost ("<attribute> <value>"
+// then this, then what it takes), the cost of a set of values, and the bound.
+struct CostBound
+{
+    std::string reason;
+    std::uint64_t (*cost)(const AnalysisValues&);
+    std::uint64_t most;
+};
+
+const CostBound rebuildBound{" refused: its rebuild would sum {n} samples of its wavelets (at most " +
+                                 std::to_string(WaveletDataContainer::MaxRebuildSamples) + "); ",
+                             rebuildSamples, WaveletDataContainer::MaxRebuildSamples};
+const CostBound fillBound{" refused: its first sample would run {n} steps of its low-pass filters "
+                          "(at most " +
+                              std::to_string(WaveletDataContainer::MaxFillSteps) + "); ",
+                          fillSteps, WaveletDataContainer::MaxFillSteps};
+
 // A rebuild sums the samples of its wavelets, whatever makes them many (the padding of a
 // large omega0 under a tiny delay, long windows without decimation, the bands, a low
-// minfreq, a high frame rate): a value whose rebuild would sum more than the bound is
-// refused when set, with how many it would sum and the values the attribute takes. The
+// minfreq, a high frame rate); each stream's first sample after it steps the low-pass
+// filters that cannot settle from their closed form (those of decimation factors up to
+// 1024) through their histories (long windows of many bands, decimated). A value whose
+// rebuild would sum more than its bound, or whose first sample would step more, is
+// refused when set, with what it would cost and the values the attribute takes. The
 // last of those is taken, at the bound, and one just past it refused in the same words;
 // the rebuild then builds it, and a list of another length too. So is an optimisation
 // whose rebuild would pass it.
-TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
+TEST_F(Attributes, ValuesPastACostBoundAreRefusedWhenSet)
 {
     struct Edge
     {
@@ -986,23 +1023,24 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
         const char* attribute;
         const char* past; // refused
         bool high;        // the bound is the high end of the values it takes, else the low
+        const CostBound* bound;
     };
     const Edge edges[] = {
         // Some 700 million samples of padding: 40 s of rebuild before it was bounded.
-        {{"delay 0"}, "omega0", "10000000", true},
-        {{"optimisation none"}, "delay", "1000", true},
-        {{"delay 0", "omega0 3000"}, "bandsperoctave", "228", true},
-        {{"delay 0", "omega0 30000"}, "minfreq", "0.00004", false},
-        {{"optimisation none", "delay 100"}, "framerate", "1000", true},
+        {{"delay 0"}, "omega0", "10000000", true, &rebuildBound},
+        {{"optimisation none"}, "delay", "1000", true, &rebuildBound},
+        {{"delay 0", "omega0 3000"}, "bandsperoctave", "228", true, &rebuildBound},
+        {{"delay 0", "omega0 30000"}, "minfreq", "0.00004", false, &rebuildBound},
+        {{"optimisation none", "delay 100"}, "framerate", "1000", true, &rebuildBound},
+        // 319 million steps.
+        {{"optimisation aggressive", "bandsperoctave 8"}, "delay", "3000", true, &fillBound},
+        {{"optimisation aggressive", "delay 2000"}, "bandsperoctave", "12", true, &fillBound},
     };
-    // "<attribute> <value>" then this, then what it takes.
-    const std::string sums =
-        " refused: its rebuild would sum {n} samples of its wavelets (at most " +
-        std::to_string(WaveletDataContainer::MaxRebuildSamples) + "); ";
     const std::string oneStream = " with the other analysis values, for one stream";
     for (const Edge& e : edges)
     {
         const std::string attribute = e.attribute;
+        const std::string& sums = e.bound->reason;
         SCOPED_TRACE(attribute + " " + e.past);
         MorvaneSt* x = make();
         ASSERT_TRUE(send(x, "list 1"));
@@ -1020,7 +1058,7 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
                              &numbers))
             << refused[0];
         EXPECT_TRUE(morvane_analysis_values(x) == held);
-        EXPECT_EQ(numbers[0], static_cast<double>(rebuildSamples(
+        EXPECT_EQ(numbers[0], static_cast<double>(e.bound->cost(
                                   withAnalysisValue(held, attribute, std::atof(e.past)))));
 
         // The end named, as the refusal writes it, is taken; it sums at most the bound.
@@ -1034,8 +1072,7 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
         EXPECT_EQ(console(), std::vector<std::string>{});
         EXPECT_TRUE(morvane_analysis_values(x) ==
                     withAnalysisValue(held, attribute, std::atof(end.c_str())));
-        EXPECT_LE(rebuildSamples(morvane_analysis_values(x)),
-                  WaveletDataContainer::MaxRebuildSamples);
+        EXPECT_LE(e.bound->cost(morvane_analysis_values(x)), e.bound->most);
 
         // The bound's edge, between the end named and the value refused: the last value
         // (a float, a whole number of bands, a frame rate's double) whose rebuild sums at
@@ -1043,10 +1080,7 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
         const bool whole = attribute == "bandsperoctave";
         const bool asFloat = attribute != "framerate";
         auto within = [&](double v)
-        {
-            return rebuildSamples(withAnalysisValue(held, attribute, v)) <=
-                   WaveletDataContainer::MaxRebuildSamples;
-        };
+        { return e.bound->cost(withAnalysisValue(held, attribute, v)) <= e.bound->most; };
         double in = std::atof(end.c_str());
         double out = std::atof(e.past);
         auto next = [&](double v)
@@ -1080,7 +1114,7 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
                                  " takes {n} to {n}" + oneStream,
                              &numbers))
             << again[0];
-        EXPECT_GT(numbers.at(0), static_cast<double>(WaveletDataContainer::MaxRebuildSamples));
+        EXPECT_GT(numbers.at(0), static_cast<double>(e.bound->most));
         ASSERT_TRUE(send(x, attribute + " " + inside));
         EXPECT_EQ(console(), std::vector<std::string>{});
         const AnalysisValues atEdge = morvane_analysis_values(x);
@@ -1141,13 +1175,111 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
     ASSERT_EQ(refused.size(), 1u);
     std::vector<double> numbers;
     EXPECT_TRUE(reads_as(refused[0],
-                         "morvane: error: optimisation none" + sums +
+                         "morvane: error: optimisation none" + rebuildBound.reason +
                              "optimisation takes standard, agressive" + oneStream,
                          &numbers))
         << refused[0];
     EXPECT_EQ(morvane_data(x)->getOptimisation(), wavelet::Filterbank::STANDARD);
     EXPECT_EQ(host::atoms_text(attribute_value(x, "optimisation")), "standard");
     free(x);
+}
+
+// The values a refusal names are taken, every one between its ends, also where the values
+// taken are not one interval (a frame rate or an omega0 whose bands' decimation changes
+// costs more than a higher one): after each fixture, each analysis attribute pushed past
+// what it takes names a range, and values throughout it (its ends, the values next to
+// them inside, and fine combs across it, which met the islands of refused values inside
+// the ranges of the search that took the values for one interval) are each taken.
+TEST_F(Attributes, EveryValueInARangeARefusalNamesIsTaken)
+{
+    struct Fixture
+    {
+        const char* name;
+        std::vector<std::string> messages; // each taken
+    };
+    const Fixture fixtures[] = {
+        // omega0 52400 and 54400 were refused (their rebuilds would sum 4.23 and 4.39 million
+        // samples) inside "0 to 57150".
+        {"omega0's islands",
+         {"minfreq 40", "framerate 1000000", "maxfreq 354000", "bandsperoctave 55", "delay 7.71",
+          "minfreq 327050"}},
+        {"the defaults", {}},
+        {"bands decimated by thousands",
+         {"optimisation aggressive", "framerate 516900", "maxfreq 34.2746", "bandsperoctave 60"}},
+        {"windows without decimation", {"optimisation none", "delay 100"}},
+        {"long windows decimated", {"optimisation aggressive", "bandsperoctave 8", "delay 2000"}},
+    };
+    const struct
+    {
+        const char* attribute;
+        const char* past; // refused, naming the range
+        bool whole;
+    } pushes[] = {
+        {"framerate", "1e30", false}, {"bandsperoctave", "1e9", true}, {"minfreq", "1e30", false},
+        {"maxfreq", "1e30", false},   {"omega0", "1e30", false},       {"delay", "1e30", false},
+    };
+    for (const Fixture& f : fixtures)
+    {
+        SCOPED_TRACE(f.name);
+        MorvaneSt* x = make();
+        ASSERT_TRUE(send(x, "list 1"));
+        for (const std::string& m : f.messages)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        const AnalysisValues held = morvane_analysis_values(x);
+        for (const auto& push : pushes)
+        {
+            const std::string attribute = push.attribute;
+            SCOPED_TRACE(attribute);
+            ASSERT_TRUE(send(x, attribute + " " + push.past));
+            const std::vector<std::string> refused = console();
+            ASSERT_EQ(refused.size(), 1u);
+            const std::string takes = attribute + " takes ";
+            const std::size_t from = refused[0].find(takes);
+            ASSERT_NE(from, std::string::npos) << refused[0];
+            const std::size_t to = refused[0].find(" to ", from);
+            ASSERT_NE(to, std::string::npos) << refused[0];
+            const double low = std::atof(refused[0].c_str() + from + takes.size());
+            const double high = std::atof(refused[0].c_str() + to + 4);
+            SCOPED_TRACE(refused[0]);
+            ASSERT_LE(low, high);
+            std::vector<double> values{low, high};
+            if (push.whole)
+            {
+                const double step = std::max(1.0, std::floor((high - low) / 4000.0));
+                for (double v = low; v <= high; v += step)
+                    values.push_back(v);
+            }
+            else
+            {
+                // The floats next to the ends, inside; then combs, in proportion and even.
+                values.push_back(static_cast<double>(
+                    std::nextafter(static_cast<float>(low), static_cast<float>(high))));
+                values.push_back(static_cast<double>(
+                    std::nextafter(static_cast<float>(high), static_cast<float>(low))));
+                for (int k = 1; k < 4000; ++k)
+                {
+                    const double share = k / 4000.0;
+                    values.push_back(low + (high - low) * share);
+                    if (low > 0.0)
+                        values.push_back(low * std::pow(high / low, share));
+                }
+            }
+            std::size_t refusedInside = 0;
+            std::string first;
+            for (const double v : values)
+            {
+                const std::string fault =
+                    morvane_analysis_fault(withAnalysisValue(held, attribute, v));
+                if (fault.empty())
+                    continue;
+                if (refusedInside++ == 0)
+                    first = box_given_number(v) + ": " + fault;
+            }
+            EXPECT_EQ(refusedInside, 0u) << "the first: " << first;
+        }
+        free(x);
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

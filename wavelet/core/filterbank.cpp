@@ -394,6 +394,194 @@ std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequ
            n * (sizeof(std::complex<double>) + sizeof(double));
 }
 
+// Every plan within the ranges, band by band: the bands that may be there, each with the
+// scales it may have, and the most each of its figures may come to. One end of a value
+// is taken where the figure grows with it: the window with the band's rate (with the
+// frame rate, against its factor) and its e-folding time (with its scale), the factor
+// with the frame rate and against the frequency (the scale's under the shape). A band
+// whose factor is not fixed within the ranges is given a history of its own: sharing
+// one only takes the longest window.
+Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wavelet& high,
+                                                  float frequencyMinLow, float frequencyMinHigh,
+                                                  float frequencyMaxLow, float frequencyMaxHigh,
+                                                  float bandsPerOctaveLow,
+                                                  float bandsPerOctaveHigh,
+                                                  Optimisation optimisation)
+{
+    PlanBounds bounds;
+    const bool decimated = optimisation != NONE;
+    const double rateLow = static_cast<double>(low.samplerate.value);
+    const double rateHigh = static_cast<double>(high.samplerate.value);
+    const double s0Low = 2.0 / rateHigh;
+    const double s0High = 2.0 / rateLow;
+    // The scales of the frequencies' ends: the lowest from the highest frequency and the
+    // smallest shape.
+    const double topScaleLow = low.frequency2scale(static_cast<double>(frequencyMaxHigh));
+    const double topScaleHigh = high.frequency2scale(static_cast<double>(frequencyMaxLow));
+    const double bottomScaleHigh = high.frequency2scale(static_cast<double>(frequencyMinLow));
+
+    // Each band that may be there, by its scales: (lowest, highest).
+    std::vector<std::pair<double, double>> scales;
+    if (bandsPerOctaveLow == bandsPerOctaveHigh)
+    {
+        // One grid of band steps: a band k is there from kmin to kmax.
+        const double perOctave = static_cast<double>(bandsPerOctaveLow);
+        const double kminLow = std::trunc(std::log2(topScaleLow / s0High) * perOctave);
+        const double kmaxHigh = std::trunc(
+            std::log2(high.frequency2scale(static_cast<double>(frequencyMinLow)) / s0Low) *
+            perOctave);
+        const double kminHigh = std::trunc(
+            std::log2(high.frequency2scale(static_cast<double>(frequencyMaxLow)) / s0Low) *
+            perOctave);
+        const double kmaxLow = std::trunc(
+            std::log2(low.frequency2scale(static_cast<double>(frequencyMinHigh)) / s0High) *
+            perOctave);
+        const double most = kmaxHigh - kminLow;
+        if (!(kmaxLow - kminHigh >= 0.0 && most <= static_cast<double>(MAX_BANDS)))
+        {
+            bounds.mayRefuse = true;
+            return bounds;
+        }
+        for (double k = kminLow + 1.0; k <= kmaxHigh; k += 1.0)
+        {
+            const double step = std::pow(2.0, k / perOctave);
+            scales.emplace_back(step * s0Low, step * s0High);
+        }
+    }
+    else
+    {
+        // The i-th band from the top lies between i and i + 2 band steps above the top
+        // frequency's scale (the steps' truncation), whatever the bands per octave; a
+        // margin for the rounding of each way there.
+        constexpr double margin = 1e-12;
+        const double low_ = static_cast<double>(bandsPerOctaveLow);
+        const double high_ = static_cast<double>(bandsPerOctaveHigh);
+        const double octaves = std::log2(bottomScaleHigh / topScaleLow);
+        const double most = std::floor(std::max(0.0, octaves) * high_) + 2.0;
+        if (!(low_ >= 1.0 && most <= static_cast<double>(MAX_BANDS)))
+        {
+            bounds.mayRefuse = true;
+            return bounds;
+        }
+        for (double i = 0.0; i < most; i += 1.0)
+            scales.emplace_back(topScaleLow * std::pow(2.0, i / high_) * (1.0 - margin),
+                                std::min(topScaleHigh * std::pow(2.0, (i + 2.0) / low_),
+                                         bottomScaleHigh * std::pow(2.0, 1.0 / low_)) *
+                                    (1.0 + margin));
+    }
+    bounds.bands = scales.size();
+
+    const std::shared_ptr<Wavelet> atScale = copyWavelet(familyOf(high), high);
+    const double delay = static_cast<double>(high.delay.value);
+    const double padding = static_cast<double>(high.padding.value);
+    const double windowLimit = static_cast<double>(MAX_WINDOW_SIZE) + 1.0;
+    const float quarterLow = low.samplerate.value * 0.25f;
+    const float quarterHigh = high.samplerate.value * 0.25f;
+    // A run of bands of one fixed factor shares a history; the others have one each, of
+    // their highest factor.
+    struct Shape
+    {
+        double factorLow;
+        double factorHigh;
+        double length;
+    };
+    std::vector<Shape> shapes;
+    double taps = 0.0;
+    double samples = 0.0;
+    for (const auto& [scaleLow, scaleHigh] : scales)
+    {
+        double factorLow = 1.0;
+        double factorHigh = 1.0;
+        if (decimated)
+        {
+            factorLow = std::max(1.0, std::trunc(static_cast<double>(quarterLow) /
+                                                 high.scale2frequency(scaleLow)));
+            factorHigh = std::trunc(static_cast<double>(quarterHigh) /
+                                    low.scale2frequency(scaleHigh));
+            if (!(factorHigh >= 1.0))
+                factorHigh = 1.0;
+            if (!(factorHigh * 3.0 <= static_cast<double>(MAX_HISTORY_SIZE)))
+            {
+                bounds.mayRefuse = true;
+                return bounds;
+            }
+        }
+        const double bandRate =
+            decimated ? static_cast<double>(static_cast<float>(rateHigh / factorLow)) : rateHigh;
+        atScale->scale.value = scaleHigh;
+        const double eFolding = atScale->eFoldingTime();
+        const double window = bandRate * (eFolding * (delay * 2.0));
+        const double run = bandRate * (eFolding * padding);
+        if (!(window < windowLimit) || !(run < windowLimit))
+        {
+            bounds.mayRefuse = true;
+            return bounds;
+        }
+        double bandTaps = std::max(3.0, std::trunc(window));
+        if (std::fmod(bandTaps, 2.0) == 0.0)
+            bandTaps += 1.0;
+        if (factorHigh * bandTaps > static_cast<double>(MAX_HISTORY_SIZE))
+        {
+            bounds.mayRefuse = true;
+            return bounds;
+        }
+        taps += bandTaps;
+        samples += bandTaps;
+        if (high.mode.value == Wavelet::TEMPORAL && run >= 1.0)
+            samples += 2.0 * std::trunc(run);
+        const bool fixed = factorLow == factorHigh;
+        Shape* last = shapes.empty() ? nullptr : &shapes.back();
+        if (fixed && last != nullptr && last->factorLow == last->factorHigh &&
+            last->factorHigh == factorHigh)
+            last->length = std::max(last->length, bandTaps);
+        else
+            shapes.push_back({factorLow, factorHigh, bandTaps});
+    }
+    if (taps > static_cast<double>(MAX_TOTAL_TAPS))
+    {
+        bounds.mayRefuse = true;
+        return bounds;
+    }
+    bounds.waveletSamples = static_cast<std::uint64_t>(samples);
+
+    // A factor not fixed may be of either form, and steps at most as the direct form's
+    // highest factor does.
+    const double largestDirect = std::floor(0.8 / LowpassFilter::LOWEST_DIRECT_CUTOFF);
+    double floats = 0.0;
+    double directSteps = 0.0;
+    std::size_t direct = 0;
+    std::size_t delta = 0;
+    std::size_t either = 0;
+    for (const Shape& shape : shapes)
+    {
+        if (shape.length * shape.factorHigh > static_cast<double>(MAX_HISTORY_SIZE))
+        {
+            bounds.mayRefuse = true;
+            return bounds;
+        }
+        const double rings = optimisation == STANDARD ? shape.factorHigh : 1.0;
+        floats += 2.0 * rings * shape.length;
+        if (shape.factorHigh < 2.0)
+            continue;
+        const bool mayStep = shape.factorLow <= largestDirect;
+        const bool maySettle = shape.factorHigh > largestDirect;
+        if (mayStep)
+            directSteps += 2.0 * std::min(shape.factorHigh, largestDirect) * shape.length;
+        if (mayStep && maySettle)
+            ++either;
+        else if (mayStep)
+            ++direct;
+        else
+            ++delta;
+    }
+    bounds.directFillSteps = static_cast<std::uint64_t>(directSteps);
+    const std::size_t groups = (direct + either + 3) / 4 + (delta + either + 3) / 4;
+    bounds.streamBytes = static_cast<std::uint64_t>(floats) * sizeof(float) +
+                         shapes.size() * sizeof(HistoryState) + groups * sizeof(LowpassState) +
+                         scales.size() * (sizeof(std::complex<double>) + sizeof(double));
+    return bounds;
+}
+
 std::size_t Filterbank::shapeHistories(const std::vector<int>& factors,
                                        const std::vector<std::size_t>& windows,
                                        Optimisation optimisation,

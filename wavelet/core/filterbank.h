@@ -145,6 +145,28 @@ public:
                                           std::uint64_t* waveletSamples = nullptr,
                                           std::uint64_t* fillSteps = nullptr);
 
+    // Bounds on what plannedStreamBytes tells of the plans of every set of values within
+    // ranges, and whether some of them may be refused: the sample rate, delay and shape
+    // range from `low`'s to `high`'s (the family's frequency of a scale growing with the
+    // shape, its e-folding time with the scale; `low` and `high` of one family), the
+    // frequencies and the bands per octave between their ends. Where both ends are one,
+    // they are what the plan of those values tells.
+    struct PlanBounds
+    {
+        bool mayRefuse = false;           // some plan within may pass a size limit
+        std::uint64_t bands = 0;          // at most
+        std::uint64_t waveletSamples = 0; // at most
+        std::uint64_t streamBytes = 0;    // at most
+        // The steps of the filters that never settle (the direct form's), at most: the
+        // fill runs more than the budget one by one exactly where these pass it.
+        std::uint64_t directFillSteps = 0;
+    };
+    static PlanBounds planBoundsOver(const Wavelet& low, const Wavelet& high,
+                                     float frequencyMinLow, float frequencyMinHigh,
+                                     float frequencyMaxLow, float frequencyMaxHigh,
+                                     float bandsPerOctaveLow, float bandsPerOctaveHigh,
+                                     Optimisation optimisation);
+
     std::vector<std::complex<double>> outputs;
     std::vector<double> norms;
 
