@@ -111,6 +111,25 @@ void vostSdifSayRefused(const vostSdifImportData* data, const char* path)
     std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
 }
 
+void vostSdifSayNotWritten(bool containerFile, const char* path, const char* format, ...)
+{
+    FILE* stream = SdifStdErr.load();
+    if (stream == nullptr)
+        stream = stderr;
+    // In parts, without memory of its own (nothing thrown, where nothing
+    // catches it), whole however long the path, and one line among other
+    // threads' lines: the stream is held while it is written.
+    flockfile(stream);
+    std::fprintf(stream, "%s error: writing %s: ", containerFile ? "Vost container" : "Vost SDIF",
+                 path != nullptr ? path : "");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stream, format, args);
+    va_end(args);
+    std::fputs(": no file was written\n", stream);
+    funlockfile(stream);
+}
+
 void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt*, const char*,
                           int)
 {

@@ -461,12 +461,7 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
     {
         vostSdifCloseOutput(&out, false);
         vostSdifExport_deinit(&data);
-        char message[kVostSdifMessageSize] = "";
-        int count = 0;
-        vostSdifNote(message, &count, "Vost SDIF error: writing %s: %s: no file was written", out.Path,
-                     refusal.c_str());
-        FILE* stream = SdifStdErr.load();
-        std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+        vostSdifSayNotWritten(false, out.Path, "%s", refusal.c_str());
         return -9;
     }
     // Members of no element write no frame: a file of none, whose import

@@ -220,6 +220,12 @@ void vostSdifRefuseTooBig(vostSdifImportData* data);
 // <path>: <reason>: nothing was changed"), on the library's error stream.
 void vostSdifSayRefused(const vostSdifImportData* data, const char* path);
 
+// The one line that says why a writer refused to write ("<writer> error:
+// writing <path>: <reason>: no file was written"), on the library's error
+// stream.
+void vostSdifSayNotWritten(bool containerFile, const char* path, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // Adds a formatted message to a record's message text and count.
 void vostSdifNote(char* lastMessage, int* count, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
