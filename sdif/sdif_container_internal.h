@@ -375,10 +375,11 @@ private:
 // Why the first `count` elements of a track cannot be written so that
 // their reader takes them all back (the container file's, or the SDIF
 // import's), or "" when they can: an element at a time no track can hold
-// (not finite, NaN among them), times spanning more than the greatest
-// double, and for the container file a time-tagged track's times going back
-// or an element its frames cannot keep apart from the one before for any
-// reader. The writers refuse such a track rather than leave elements out.
+// (not finite, NaN among them), times or their frames' seconds spanning
+// more than the greatest double, times going back (for the container file
+// on a time-tagged track), and for the container file an element its frames
+// cannot keep apart from the one before for any reader. The writers refuse
+// such a track rather than leave elements out or give them other times.
 std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool containerFile);
 
 // Whether a track can take an element at this time (ms): the time is finite
