@@ -57,9 +57,9 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
 // element, no name-value table), -9 a write failed, memory ran out, or a
 // track holds times its import would not give back: not finite, spanning
 // more than the greatest double (as times or as its frames' seconds), or
-// going back (the import would move them); out of memory and such times
-// are said in one line on standard error. No call here lets an exception
-// out.
+// going back (the import would move them); nothing to write, out of memory
+// and such times are said in one line on standard error. No call here lets
+// an exception out.
 int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path);
 
 // Writes a container file. -3 the target refused or nothing can be written

@@ -418,7 +418,8 @@ TEST(ContainerSdifExport, TracksOfNoElementWriteNoFile)
     // A time-tagged track without elements was written as a file of no frame
     // (answer 0), whose import found nothing to take (-7). Tracks that write
     // no frame and no name-value table write no file: -7, the target as it
-    // was. Beside a track of elements, the empty one is left out of the file.
+    // was, said in one line (it was said in none). Beside a track of
+    // elements, the empty one is left out of the file.
     struct Case
     {
         const char* what;
@@ -445,6 +446,7 @@ TEST(ContainerSdifExport, TracksOfNoElementWriteNoFile)
              add(c, other);
          },
          0, 1},
+        {"a container of no track", [](VostContainerSt*) {}, -7, 0},
     };
     for (const Case& k : cases)
     {
@@ -454,11 +456,15 @@ TEST(ContainerSdifExport, TracksOfNoElementWriteNoFile)
         k.make(c.get());
         const std::string path = dir.path("empty.sdif");
         writeBytes(path, "kept");
+        const SaidLines said;
         ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, path.c_str()), k.expected);
+        const std::string nothing = "Vost SDIF error: writing " + path +
+                                    ": nothing to write: no element and no name-value table: no file was written\n";
+        EXPECT_EQ(said.text(), k.expected != 0 ? nothing : "");
         if (k.expected != 0)
         {
             EXPECT_EQ(readBytes(path), "kept");
-            EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
+            EXPECT_EQ(dir.entries(), 1);
             continue;
         }
         ScopedContainer back;
