@@ -6,6 +6,8 @@
 #include <cinttypes>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace
 {
 // What both writers put out, as a digest of the bytes.
@@ -470,5 +472,45 @@ TEST(ContainerSdifExport, TracksOfNoElementWriteNoFile)
         ScopedContainer back;
         ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
         EXPECT_EQ(back->numTracks, k.imported);
+    }
+}
+
+TEST(ContainerSdifExport, ARefusalIsSaidWholeUnderALongPath)
+{
+    // The writers' refusals were formatted into 1024 bytes: under a path of
+    // some 1,300 the reason and "no file was written" were cut off.
+    TempDir dir;
+    std::string folder = dir.dir;
+    for (int k = 0; k < 5; ++k)
+    {
+        folder += "/" + std::string(250, static_cast<char>('a' + k));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+    }
+    ScopedContainer c;
+    VostTrackSt* track = sdifTrack(1, 1, "1FQ0", "1FQ0", 1);
+    appendElement(track, 5.0, {1.f});
+    appendElement(track, 3.0, {2.f});
+    add(c.get(), track);
+    struct Writer
+    {
+        const char* name;
+        std::function<int(const char*)> write;
+        const char* said;
+    };
+    const Writer writers[] = {
+        {"the SDIF export", [&c](const char* p) { return vostContainer_exportSDIF(c.get(), -1, -1, p); }, "Vost SDIF"},
+        {"the container file", [&c](const char* p) { return vostContainer_export(c.get(), -1, -1, p); },
+         "Vost container"},
+    };
+    for (const Writer& w : writers)
+    {
+        SCOPED_TRACE(w.name);
+        const std::string path = folder + "/back.sdif";
+        const SaidLines said;
+        EXPECT_EQ(w.write(path.c_str()), -9);
+        EXPECT_EQ(said.text(), std::string(w.said) + " error: writing " + path +
+                                   ": track 0 of buffer 0 has an element at 3 ms after one at 5 ms: its times go "
+                                   "back: no file was written\n");
+        EXPECT_NE(access(path.c_str(), F_OK), 0);
     }
 }
