@@ -55,18 +55,21 @@ int vostContainer_import(VostContainerSt* container, int buffer, int trackIndex,
 // (tracks without an identity silently). -3 the
 // target refused or nothing can be written there, -7 nothing to write (no
 // element, no name-value table), -9 a write failed, memory ran out, or a
-// track holds times no track can hold (not finite, or spanning more than
-// the greatest double); out of memory and such times are said in one line
-// on standard error. No call here lets an exception out.
+// track holds times its import would not give back: not finite, spanning
+// more than the greatest double (as times or as its frames' seconds), or
+// going back (the import would move them); nothing to write, out of memory
+// and such times are said in one line on standard error. No call here lets
+// an exception out.
 int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path);
 
 // Writes a container file. -3 the target refused or nothing can be written
 // there, -7 nothing to write, -9 a write failed, memory ran out, the
 // container holds more than vostContainer_import reads back from a file of
 // that size, or a track holds elements a reader would leave out: times
-// not finite, spanning more than the greatest double, going back on a
-// time-tagged track, or more near the greatest double than its frames keep
-// apart (said in one line; the target as it was). Any reader of the
+// not finite, spanning more than the greatest double (as times or as their
+// frames' seconds), going back on a time-tagged track, or more near the
+// greatest double than its frames keep apart (said in one line; the target
+// as it was). Any reader of the
 // format takes every element, value and label of a track with values,
 // labels or time tags from it, times as the frames' seconds give them (a
 // frame that would be no element to such a reader is written a few steps of

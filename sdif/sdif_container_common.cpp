@@ -111,6 +111,25 @@ void vostSdifSayRefused(const vostSdifImportData* data, const char* path)
     std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
 }
 
+void vostSdifSayNotWritten(bool containerFile, const char* path, const char* format, ...)
+{
+    FILE* stream = SdifStdErr.load();
+    if (stream == nullptr)
+        stream = stderr;
+    // In parts, without memory of its own (nothing thrown, where nothing
+    // catches it), whole however long the path, and one line among other
+    // threads' lines: the stream is held while it is written.
+    flockfile(stream);
+    std::fprintf(stream, "%s error: writing %s: ", containerFile ? "Vost container" : "Vost SDIF",
+                 path != nullptr ? path : "");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stream, format, args);
+    va_end(args);
+    std::fputs(": no file was written\n", stream);
+    funlockfile(stream);
+}
+
 void vostSdifErrorHandler(int code, int level, const char* message, SdifFileSt* file, SdifErrorSt*, const char*,
                           int)
 {
@@ -687,11 +706,12 @@ double VostSdifFrameClock::next(int e)
 
 std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool containerFile)
 {
-    // The container file's reader takes a time-tagged track's elements in
-    // order and at the times its frames give until the exact times come;
-    // the SDIF import makes every track time-tagged.
-    const bool inOrder = containerFile && track->timeTags != nullptr;
-    const bool spanned = !containerFile || track->timeTags != nullptr;
+    // The reader takes the elements in order, at the times their frames give:
+    // the SDIF import every track's (it makes every track time-tagged, and
+    // moves a time that goes back and every later one), the container file's
+    // a time-tagged track's until the exact times come (one without takes
+    // its times from its sample rate).
+    const bool byFrames = !containerFile || track->timeTags != nullptr;
     VostSdifFrameClock clock(track);
     double least = 0.0, most = 0.0, leastRead = 0.0, mostRead = 0.0, previous = 0.0;
     char text[160];
@@ -705,7 +725,7 @@ std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool conta
             std::snprintf(text, sizeof text, "has an element at %g ms, a time no track can hold", time);
             return text;
         }
-        if (inOrder && e > 0 && time < previous)
+        if (byFrames && e > 0 && time < previous)
         {
             std::snprintf(text, sizeof text, "has an element at %g ms after one at %g ms: its times go back", time,
                           previous);
@@ -722,7 +742,7 @@ std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool conta
         most = e == 0 ? time : std::max(most, time);
         leastRead = e == 0 ? read : std::min(leastRead, read);
         mostRead = e == 0 ? read : std::max(mostRead, read);
-        if (spanned && (!std::isfinite(most - least) || !std::isfinite(mostRead - leastRead)))
+        if (byFrames && (!std::isfinite(most - least) || !std::isfinite(mostRead - leastRead)))
         {
             std::snprintf(text, sizeof text, "spans %g to %g ms, more than a track can hold", least, most);
             return text;

@@ -16,6 +16,8 @@ namespace
 {
 const double kNoTime = DBL_MAX;
 const SdifSignature k1NVT = SdifStringToSignature("1NVT");
+// Why a file whose import would find nothing to take is not written.
+const char* const kNothingToWrite = "nothing to write: no element and no name-value table";
 
 // Whether the member has an element left to write. Its time says nothing
 // of that: an element may stand at the greatest double.
@@ -461,12 +463,7 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
     {
         vostSdifCloseOutput(&out, false);
         vostSdifExport_deinit(&data);
-        char message[kVostSdifMessageSize] = "";
-        int count = 0;
-        vostSdifNote(message, &count, "Vost SDIF error: writing %s: %s: no file was written", out.Path,
-                     refusal.c_str());
-        FILE* stream = SdifStdErr.load();
-        std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+        vostSdifSayNotWritten(false, out.Path, "%s", refusal.c_str());
         return -9;
     }
     // Members of no element write no frame: a file of none, whose import
@@ -478,6 +475,7 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
     {
         vostSdifCloseOutput(&out, false);
         vostSdifExport_deinit(&data);
+        vostSdifSayNotWritten(false, out.Path, "%s", kNothingToWrite);
         return -7;
     }
     // Streams without a number take the smallest that none holds at that
@@ -538,7 +536,10 @@ int writeSdif(VostContainerSt* container, int b0, int b1, int t0, int t1, VostSd
 int vostContainer_exportSDIF(VostContainerSt* container, int buffer, int trackIndex, const char* path)
 {
     if (container == nullptr || container->numTracks <= 0 || container->numBuffers <= 0)
+    {
+        vostSdifSayNotWritten(false, path, "%s", kNothingToWrite);
         return -7;
+    }
     int b0 = 0, b1 = 0, t0 = 0, t1 = 0;
     vostSdifRange(buffer, container->numBuffers, &b0, &b1);
     vostSdifRange(trackIndex, container->numTracks, &t0, &t1);

@@ -197,23 +197,13 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
 {
     SdifFileSt* file = out.File;
     SdifNameValuesLSt* nvt = file->NameValues;
-    char message[kVostSdifMessageSize] = "";
-    int count = 0;
-    auto say = [&message]()
-    {
-        FILE* stream = SdifStdErr.load();
-        std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
-    };
     // A file its own reader would refuse is not written: a track of more
     // values an element than it takes, before anything is (or a type of as
     // many columns made).
     if (!readableShapes(container, b0, b1, t0, t1))
     {
-        vostSdifNote(message, &count,
-                     "Vost container error: writing %s: a track has more than %llu values an element, more than the "
-                     "reader takes: no file was written",
-                     path, static_cast<unsigned long long>(kMaxCells));
-        say();
+        vostSdifSayNotWritten(true, path, "a track has more than %llu values an element, more than the reader takes",
+                              static_cast<unsigned long long>(kMaxCells));
         vostSdifCloseOutput(&out, false);
         vostSdifExport_deinit(&data);
         return -9;
@@ -231,10 +221,7 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
             const std::string why = vostSdifTimesRefusal(track, writtenSize(track), true);
             if (why.empty())
                 continue;
-            vostSdifNote(message, &count,
-                         "Vost container error: writing %s: track %d of buffer %d %s: no file was written", path, t, b,
-                         why.c_str());
-            say();
+            vostSdifSayNotWritten(true, path, "track %d of buffer %d %s", t, b, why.c_str());
             vostSdifCloseOutput(&out, false);
             vostSdifExport_deinit(&data);
             return -9;
@@ -374,11 +361,10 @@ int writeContainer(VostContainerSt* container, int b0, int b1, int t0, int t1, c
         if (room > budget)
         {
             result = -9;
-            vostSdifNote(message, &count,
-                         "Vost container error: writing %s: its tracks would need %llu bytes to read back, more than "
-                         "the %llu a file of its size may: no file was written",
-                         path, static_cast<unsigned long long>(room), static_cast<unsigned long long>(budget));
-            say();
+            vostSdifSayNotWritten(true, path,
+                                  "its tracks would need %llu bytes to read back, more than the %llu a file of its "
+                                  "size may",
+                                  static_cast<unsigned long long>(room), static_cast<unsigned long long>(budget));
         }
     }
     if (!vostSdifCloseOutput(&out, result == 0) && result == 0)

@@ -220,6 +220,12 @@ void vostSdifRefuseTooBig(vostSdifImportData* data);
 // <path>: <reason>: nothing was changed"), on the library's error stream.
 void vostSdifSayRefused(const vostSdifImportData* data, const char* path);
 
+// The one line that says why a writer refused to write ("<writer> error:
+// writing <path>: <reason>: no file was written"), on the library's error
+// stream.
+void vostSdifSayNotWritten(bool containerFile, const char* path, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // Adds a formatted message to a record's message text and count.
 void vostSdifNote(char* lastMessage, int* count, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -369,10 +375,11 @@ private:
 // Why the first `count` elements of a track cannot be written so that
 // their reader takes them all back (the container file's, or the SDIF
 // import's), or "" when they can: an element at a time no track can hold
-// (not finite, NaN among them), times spanning more than the greatest
-// double, and for the container file a time-tagged track's times going back
-// or an element its frames cannot keep apart from the one before for any
-// reader. The writers refuse such a track rather than leave elements out.
+// (not finite, NaN among them), times or their frames' seconds spanning
+// more than the greatest double, times going back (for the container file
+// on a time-tagged track), and for the container file an element its frames
+// cannot keep apart from the one before for any reader. The writers refuse
+// such a track rather than leave elements out or give them other times.
 std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool containerFile);
 
 // Whether a track can take an element at this time (ms): the time is finite

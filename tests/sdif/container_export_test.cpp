@@ -6,6 +6,8 @@
 #include <cinttypes>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace
 {
 // What both writers put out, as a digest of the bytes.
@@ -418,7 +420,8 @@ TEST(ContainerSdifExport, TracksOfNoElementWriteNoFile)
     // A time-tagged track without elements was written as a file of no frame
     // (answer 0), whose import found nothing to take (-7). Tracks that write
     // no frame and no name-value table write no file: -7, the target as it
-    // was. Beside a track of elements, the empty one is left out of the file.
+    // was, said in one line (it was said in none). Beside a track of
+    // elements, the empty one is left out of the file.
     struct Case
     {
         const char* what;
@@ -445,6 +448,7 @@ TEST(ContainerSdifExport, TracksOfNoElementWriteNoFile)
              add(c, other);
          },
          0, 1},
+        {"a container of no track", [](VostContainerSt*) {}, -7, 0},
     };
     for (const Case& k : cases)
     {
@@ -454,15 +458,59 @@ TEST(ContainerSdifExport, TracksOfNoElementWriteNoFile)
         k.make(c.get());
         const std::string path = dir.path("empty.sdif");
         writeBytes(path, "kept");
+        const SaidLines said;
         ASSERT_EQ(vostContainer_exportSDIF(c.get(), -1, -1, path.c_str()), k.expected);
+        const std::string nothing = "Vost SDIF error: writing " + path +
+                                    ": nothing to write: no element and no name-value table: no file was written\n";
+        EXPECT_EQ(said.text(), k.expected != 0 ? nothing : "");
         if (k.expected != 0)
         {
             EXPECT_EQ(readBytes(path), "kept");
-            EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
+            EXPECT_EQ(dir.entries(), 1);
             continue;
         }
         ScopedContainer back;
         ASSERT_EQ(vostContainer_importSDIF(back.get(), -1, -1, path.c_str(), nullptr, nullptr, 0), 0);
         EXPECT_EQ(back->numTracks, k.imported);
+    }
+}
+
+TEST(ContainerSdifExport, ARefusalIsSaidWholeUnderALongPath)
+{
+    // The writers' refusals were formatted into 1024 bytes: under a path of
+    // some 1,300 the reason and "no file was written" were cut off.
+    TempDir dir;
+    std::string folder = dir.dir;
+    for (int k = 0; k < 5; ++k)
+    {
+        folder += "/" + std::string(250, static_cast<char>('a' + k));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+    }
+    ScopedContainer c;
+    VostTrackSt* track = sdifTrack(1, 1, "1FQ0", "1FQ0", 1);
+    appendElement(track, 5.0, {1.f});
+    appendElement(track, 3.0, {2.f});
+    add(c.get(), track);
+    struct Writer
+    {
+        const char* name;
+        std::function<int(const char*)> write;
+        const char* said;
+    };
+    const Writer writers[] = {
+        {"the SDIF export", [&c](const char* p) { return vostContainer_exportSDIF(c.get(), -1, -1, p); }, "Vost SDIF"},
+        {"the container file", [&c](const char* p) { return vostContainer_export(c.get(), -1, -1, p); },
+         "Vost container"},
+    };
+    for (const Writer& w : writers)
+    {
+        SCOPED_TRACE(w.name);
+        const std::string path = folder + "/back.sdif";
+        const SaidLines said;
+        EXPECT_EQ(w.write(path.c_str()), -9);
+        EXPECT_EQ(said.text(), std::string(w.said) + " error: writing " + path +
+                                   ": track 0 of buffer 0 has an element at 3 ms after one at 5 ms: its times go "
+                                   "back: no file was written\n");
+        EXPECT_NE(access(path.c_str(), F_OK), 0);
     }
 }

@@ -163,10 +163,11 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
     // element is written and read back (any reader of the format takes it
     // at the time its frame's seconds give), or the write is refused in one
     // line, -9, nothing written: a time no track can hold (not finite),
-    // times spanning more than the greatest double, and in a container file
-    // a time-tagged track's times going back (its reader takes them in
-    // order). The SDIF export the same, its import taking every element
-    // back; it shifts times going back.
+    // times or their frames' seconds spanning more than the greatest double,
+    // and a time-tagged track's times going back (its reader takes them in
+    // order). The SDIF export the same, its import taking every element back
+    // at its time: 5 3 4 were written (0) and came back 5 5 6, as the import
+    // moves a time going back and every later one.
     const double top = DBL_MAX, inf = HUGE_VAL, nan = std::numeric_limits<double>::quiet_NaN();
     struct Case
     {
@@ -193,7 +194,15 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
         {"a span past the greatest double", {-1.5e308, 0, 1.5e308},
          "spans -1.5e+308 to 1.5e+308 ms, more than a track can hold",
          "spans -1.5e+308 to 1.5e+308 ms, more than a track can hold"},
-        {"times going back", {0, 5, 3}, "has an element at 3 ms after one at 5 ms: its times go back", ""},
+        // Each time's ms and the span finite, the frames' seconds read back
+        // as ms that span more than the greatest double.
+        {"a span whose seconds span past the greatest double", {-8.939227798735207e+307, 9.03770354988795e+307},
+         "spans -8.93923e+307 to 9.0377e+307 ms, more than a track can hold",
+         "spans -8.93923e+307 to 9.0377e+307 ms, more than a track can hold"},
+        {"times going back", {5, 3, 4}, "has an element at 3 ms after one at 5 ms: its times go back",
+         "has an element at 3 ms after one at 5 ms: its times go back"},
+        {"times going back to the first", {1, 0}, "has an element at 0 ms after one at 1 ms: its times go back",
+         "has an element at 0 ms after one at 1 ms: its times go back"},
     };
     struct Kind
     {
@@ -239,7 +248,7 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
                     EXPECT_EQ(said.text(), "Vost container error: writing " + path + ": track 0 of buffer 0 " +
                                                k.refused + ": no file was written\n");
                     EXPECT_EQ(readBytes(path), "kept");
-                    EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
+                    EXPECT_EQ(dir.entries(), 1);
                 }
             }
             // The SDIF export: a track of values and labels writes its values alone.
@@ -259,6 +268,7 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
                 EXPECT_EQ(said.text(), "Vost SDIF error: writing " + sdif + ": track 0 of buffer 0 " +
                                            k.sdifRefused + ": no file was written\n");
                 EXPECT_EQ(readBytes(sdif), "kept");
+                EXPECT_EQ(dir.entries(), 2); // edge.vost beside, whether written or kept
                 continue;
             }
             ASSERT_EQ(result, 0);
@@ -270,12 +280,9 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
             ASSERT_EQ(read->size, n);
             for (int e = 0; e < n; ++e)
             {
-                // Times going back are shifted; others come back as their seconds give them.
-                if (std::is_sorted(k.times.begin(), k.times.end()))
-                {
-                    const double time = k.times[static_cast<size_t>(e)];
-                    EXPECT_LE(std::fabs(vostTrack_getTime(read, e) - time), 1e-15 * std::fabs(time) + 1e-12) << e;
-                }
+                // As their seconds give them.
+                const double time = k.times[static_cast<size_t>(e)];
+                EXPECT_LE(std::fabs(vostTrack_getTime(read, e) - time), 1e-15 * std::fabs(time) + 1e-12) << e;
                 if (kind.rows > 0)
                 {
                     EXPECT_EQ(vostTrack_getMatrixElement(read, e, 0, 1), static_cast<float>(e) + 0.5f) << e;
@@ -534,7 +541,7 @@ TEST(ContainerFile, WriteFailureKeepsTheOldFile)
     EXPECT_EQ(sdifAgain, -9);
     EXPECT_EQ(readBytes(path), "old contents");
     // Nothing is left beside the target.
-    EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
+    EXPECT_EQ(dir.entries(), 1);
 }
 
 TEST(ContainerFile, WhatTheWriterWritesItsReaderReadsOrTheWriteIsRefused)
@@ -572,7 +579,7 @@ TEST(ContainerFile, WhatTheWriterWritesItsReaderReadsOrTheWriteIsRefused)
             EXPECT_EQ(readBytes(path), "kept");
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
             EXPECT_NE(text.find("no file was written"), std::string::npos) << text;
-            EXPECT_EQ(std::system(("test $(ls '" + dir.dir + "' | wc -l) -eq 1").c_str()), 0);
+            EXPECT_EQ(dir.entries(), 1);
             continue;
         }
         EXPECT_EQ(text, "");

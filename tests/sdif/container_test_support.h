@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <dirent.h>
+
 // What the library writes on its error stream while it lives.
 class SaidLines
 {
@@ -74,6 +76,18 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     std::string path(const std::string& name) const { return dir + "/" + name; }
+    // Its entries, hidden ones too (a writer's aside is hidden).
+    int entries() const
+    {
+        int n = 0;
+        if (DIR* d = opendir(dir.c_str()))
+        {
+            while (const dirent* e = readdir(d))
+                n += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 ? 1 : 0;
+            closedir(d);
+        }
+        return n;
+    }
     std::string dir;
 };
 
