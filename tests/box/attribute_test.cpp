@@ -1152,6 +1152,24 @@ TEST_F(Attributes, ValuesPastACostBoundAreRefusedWhenSet)
          "morvane: error: delay 1000 refused: its rebuild would sum 25719632 samples of its "
          "wavelets (at most 4194304); delay takes 0 to 162.2 with the other analysis values, for "
          "one stream"},
+        {{"optimisation aggressive", "bandsperoctave 8"},
+         "delay 3000",
+         "morvane: error: delay 3000 refused: its first sample would run 319137686 steps of its "
+         "low-pass filters (at most 268435456); delay takes 0 to 2523 with the other analysis "
+         "values, for one stream"},
+        // The values omega0 takes are not one interval: 52400 is refused, 52600 taken.
+        {{"minfreq 40", "framerate 1000000", "maxfreq 354000", "bandsperoctave 55", "delay 7.71",
+          "minfreq 327050"},
+         "omega0 10000000",
+         "morvane: error: omega0 10000000 refused: its filterbank would pass a size limit of the "
+         "wavelet library (Attribute value out of range. Range: [1 ; 16777216]); omega0 takes 0 to "
+         "52330 with the other analysis values, for one stream"},
+        {{"minfreq 40", "framerate 1000000", "maxfreq 354000", "bandsperoctave 55", "delay 7.71",
+          "minfreq 327050"},
+         "omega0 52400",
+         "morvane: error: omega0 52400 refused: its rebuild would sum 4230221 samples of its "
+         "wavelets (at most 4194304); omega0 takes 0 to 52330 with the other analysis values, for "
+         "one stream"},
     };
     for (const auto& example : examples)
     {
@@ -1196,18 +1214,22 @@ TEST_F(Attributes, EveryValueInARangeARefusalNamesIsTaken)
     {
         const char* name;
         std::vector<std::string> messages; // each taken
+        const char* past;                  // a value past a gap, taken, or ""
     };
     const Fixture fixtures[] = {
         // omega0 52400 and 54400 were refused (their rebuilds would sum 4.23 and 4.39 million
         // samples) inside "0 to 57150".
         {"omega0's islands",
          {"minfreq 40", "framerate 1000000", "maxfreq 354000", "bandsperoctave 55", "delay 7.71",
-          "minfreq 327050"}},
-        {"the defaults", {}},
+          "minfreq 327050"},
+         "omega0 52600"},
+        {"the defaults", {}, ""},
         {"bands decimated by thousands",
-         {"optimisation aggressive", "framerate 516900", "maxfreq 34.2746", "bandsperoctave 60"}},
-        {"windows without decimation", {"optimisation none", "delay 100"}},
-        {"long windows decimated", {"optimisation aggressive", "bandsperoctave 8", "delay 2000"}},
+         {"optimisation aggressive", "framerate 516900", "maxfreq 34.2746", "bandsperoctave 60"},
+         ""},
+        {"windows without decimation", {"optimisation none", "delay 100"}, ""},
+        {"long windows decimated", {"optimisation aggressive", "bandsperoctave 8", "delay 2000"},
+         ""},
     };
     const struct
     {
@@ -1277,6 +1299,11 @@ TEST_F(Attributes, EveryValueInARangeARefusalNamesIsTaken)
                     first = box_given_number(v) + ": " + fault;
             }
             EXPECT_EQ(refusedInside, 0u) << "the first: " << first;
+        }
+        if (*f.past != '\0')
+        {
+            ASSERT_TRUE(send(x, f.past));
+            EXPECT_EQ(console(), std::vector<std::string>{});
         }
         free(x);
     }
