@@ -199,6 +199,11 @@ bool FileWriter::openAside(bool* inPlace)
                         : "the kernel's process table (/proc) takes no new file";
         return false;
     }
+    // A folder removed (a working folder removed, or the folder meanwhile)
+    // takes no new file, for root too: said so, not as a right wanting.
+    struct stat folder = {};
+    if (fstat(t.folder, &folder) == 0 && folder.st_nlink == 0)
+        error = ENOENT;
     // Written where it stands only where the folder takes no new name,
     // and never through a second link.
     if (!t.exists || (error != EACCES && error != EPERM))

@@ -5,7 +5,8 @@
 // however many names its folder holds (another user's hundred thousand names
 // of the aside's form included), and a left aside is still removed by later
 // writes. Root leaves where it stopped on the folder, in an attribute only
-// root can set, for a later process to go on from there.
+// root can set, for a later process to go on from there; a round that ends
+// removes it.
 #include "filewriter/sweep_seams.h"
 #include "filewriter/writer_internal.h"
 
@@ -296,6 +297,9 @@ void step(int listed, int folder, Round* round)
             round->at = e->d_off;
             if (round->wrapped && e->d_off == round->start)
             {
+                // Back where it began: the round is whole, and a later
+                // process begins its own from the head.
+                round->at = 0;
                 round->done = true;
                 return;
             }

@@ -587,6 +587,8 @@ TEST_F(FilterFiles, RelativeNamesFromALongWorkingFolder)
          "y.env"},
         {near4070, "x.env", long38},
         {near4070, long38, long38},
+        // x.env's whole path is 4,096 bytes, one past the longest.
+        {long_path_folder(base + "/t", 4090), "y.env", "x.env"},
     };
     ASSERT_TRUE(send(x, "writefilter " + path("env.txt")));
     const std::string envelope = text_of(path("env.txt"));
@@ -627,6 +629,103 @@ TEST_F(FilterFiles, RelativeNamesFromALongWorkingFolder)
         EXPECT_EQ(text_of(row.write), envelope);
         EXPECT_TRUE(fs::is_regular_file("w" + row.write));
     }
+}
+
+// A relative name whose whole path in a folder of the search path is longer
+// than the system takes, found there or to be written there, is refused so:
+// never read from or written into a later folder of the search path instead.
+TEST_F(FilterFiles, ARelativeNameTooLongInItsSearchFolderIsRefusedThere)
+{
+    const std::string longFolder = long_path_folder(folder.string() + "/l", 4092);
+    ASSERT_EQ(longFolder.size(), 4092u);
+    const std::string other = path("other");
+    fs::create_directories(other);
+    ASSERT_TRUE(send(x, "writefilter " + path("env.txt")));
+    const std::string envelope = text_of(path("env.txt"));
+    // In both folders: found first in the long one, whose whole path is too long.
+    {
+        const WorkingFolderFor in(longFolder);
+        std::ofstream("x.env") << envelope;
+    }
+    std::ofstream(other + "/x.env") << envelope;
+    host::clear_search_path();
+    host::add_search_folder(longFolder);
+    host::add_search_folder(other);
+    ASSERT_TRUE(send(x, "clear"));
+    const std::size_t points = envelopeTimes().size();
+    const auto refused = [](const std::string& what, const std::string& name)
+    { return "morvane: error: cannot " + what + " file " + name + ": a path longer than 4095 bytes"; };
+    const struct Row
+    {
+        const char* message;
+        const char* name;
+        std::string said;
+    } rows[] = {
+        {"readfilter", "x.env", refused("load filer config from", "x.env")},
+        {"writefilter", "x.env", refused("write filter config to", "x.env")},
+        {"writeweights", "x.env", refused("write filter weights to", "x.env")},
+        {"writefilter", "new.env", refused("write filter config to", "new.env")},
+        {"writeweights", "new.env", refused("write filter weights to", "new.env")},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.message) + " " + row.name);
+        ASSERT_TRUE(send(x, std::string(row.message) + " " + row.name));
+        EXPECT_EQ(console(), std::vector<std::string>{row.said});
+        EXPECT_EQ(envelopeTimes().size(), points);
+        EXPECT_EQ(text_of(other + "/x.env"), envelope);
+        EXPECT_FALSE(fs::exists(other + "/new.env"));
+        const WorkingFolderFor in(longFolder);
+        EXPECT_EQ(text_of("x.env"), envelope);
+        EXPECT_FALSE(fs::exists("new.env"));
+    }
+}
+
+// With the working folder removed (the search path empty, so the working
+// folder is the default), a relative name is looked up and written nowhere:
+// not from the root folder, where a file by that name stands.
+TEST_F(FilterFiles, ARelativeNameIsNotLookedUpFromTheRootWithoutAWorkingFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to put a file in the root folder";
+    ASSERT_TRUE(send(x, "writefilter " + path("env.txt")));
+    const std::string stem = "morvane-files-test-" + std::to_string(::getpid());
+    const std::string read = stem + "-read.env";
+    const std::string write = stem + "-write.env";
+    fs::copy_file(path("env.txt"), "/" + read);
+    const std::string gone = path("gone");
+    fs::create_directories(gone);
+    const std::vector<std::string> said = in_child(
+        [&]
+        {
+            host::clear_search_path();
+            return ::chdir(gone.c_str()) == 0 && ::rmdir(gone.c_str()) == 0
+                       ? std::string()
+                       : std::string("cannot leave a working folder removed");
+        },
+        [&]
+        {
+            std::vector<std::string> lines;
+            send(x, "clear");
+            send(x, "readfilter " + read);
+            lines.push_back("points " + std::to_string(envelopeTimes().size()));
+            send(x, "writefilter " + write);
+            for (const std::string& line : console())
+                lines.push_back(line);
+            return lines;
+        });
+    const bool writtenAtTheRoot = fs::exists("/" + write);
+    std::error_code ec;
+    fs::remove("/" + read, ec);
+    fs::remove("/" + write, ec);
+    if (left_out(said))
+        return;
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "points 1",
+                        "morvane: error: cannot load filer config from file " + read +
+                            ": no such file in the search path",
+                        "morvane: error: cannot write filter config to file ./" + write + ": no such folder"}));
+    EXPECT_FALSE(writtenAtTheRoot);
 }
 
 TEST_F(FilterFiles, DialogsAnswerWithoutAName)

@@ -292,6 +292,16 @@ TEST(FileWriter, EveryRefusalAndFailureSaysWhy)
              return written(f.file("link"), "x\n");
          },
          "no such folder"},
+        // A folder removed takes no new file, for root too: no right is wanting.
+        {"a new file in a working folder removed", false,
+         [&](const Folder& f)
+         {
+             fs::create_directory(f.file("gone"));
+             if (::chdir(f.file("gone").c_str()) != 0 || ::rmdir(f.file("gone").c_str()) != 0)
+                 return std::string("left out: the working folder cannot be removed");
+             return written("new.txt", "x\n") + ", " + written("./new.txt", "x\n");
+         },
+         "no such folder, no such folder"},
         {"a name part of 256 bytes", false,
          [&](const Folder& f) { return written(f.file(std::string(256, 'n')), "x\n"); },
          "a name part longer than 255 bytes"},

@@ -516,6 +516,70 @@ TEST(FileWriterWithoutProc, AFileRemovedBeforeItsCommitIsSaidGone)
     }
 }
 
+// Whether a nameless file can be named later is asked before anything is
+// written: with /proc it can, and without /proc only where the kernel lets
+// the process link a file by its descriptor; elsewhere the text goes into a
+// named aside from the start. A write killed on either road, midway or once
+// its aside has a name, leaves nothing beside the target once the next write
+// (by a process in the same setting) is done.
+TEST(FileWriterWithoutProc, TheRoadTakenAndAKilledWriteOnEither)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to unmount /proc in a namespace of its own";
+    const struct Row
+    {
+        const char* what;
+        bool proc;
+        bool linksByDescriptor;
+        bool named; // the road: a named aside from the start
+    } rows[] = {
+        {"with /proc, a link by descriptor", true, true, false},
+        {"with /proc, no link by descriptor", true, false, false},
+        {"without /proc, a link by descriptor", false, true, false},
+        {"without /proc, no link by descriptor", false, false, true},
+    };
+    const struct
+    {
+        const char* what;
+        const char* step;
+    } kills[] = {{"half written", nullptr}, {"its aside named", "aside named"}};
+    const std::string text(1 << 20, 'k');
+    for (const Row& row : rows)
+        for (const auto& kill : kills)
+        {
+            SCOPED_TRACE(std::string(row.what) + ", killed " + kill.what);
+            Folder f;
+            const std::string target = f.file("target");
+            ASSERT_TRUE(put(target, "before\n", 0, 0644));
+            const auto setting = [&]
+            {
+                fileWriter_seams.linkByDescriptor =
+                    row.linksByDescriptor ? nullptr : links_by_descriptor_only_if_capable;
+                return row.proc ? std::string() : without_proc();
+            };
+            StoppedWriter writer(target, text, kill.step, FileSystems[0], setting);
+            if (!writer.unmade().empty())
+            {
+                std::cout << "left out: " << writer.unmade() << "\n";
+                continue;
+            }
+            ASSERT_TRUE(writer.stopped());
+            EXPECT_EQ(asides_in(f.path()).size(), row.named || kill.step != nullptr ? 1u : 0u);
+            writer.kill();
+            EXPECT_EQ(text_of(target), "before\n");
+            const std::vector<std::string> said =
+                in_child(setting, [&] { return std::vector<std::string>{written(target, "after\n")}; });
+            if (testproc::left_out(said))
+                continue;
+            EXPECT_EQ(said, std::vector<std::string>{"written"});
+            EXPECT_EQ(text_of(target), "after\n");
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(f.path()))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"target"});
+        }
+}
+
 // A pipe or FIFO of the writer's own is given pieces that fit the room it
 // has, less what pages partly read and partly written keep from it: a piece
 // larger than its true room would be taken in part, and a reader that stops

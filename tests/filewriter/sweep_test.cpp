@@ -310,6 +310,55 @@ TEST(FileWriterSweep, EachWriteTakesItsShareAndTheNextGoesOn)
     }
 }
 
+// Root's place on a folder is kept only while a round is under way: once a
+// process's round of the folder ends (from the folder's head, or from where
+// an earlier process stopped, in many steps or in one write whose share
+// holds the folder whole), the place is gone, and the round left no aside.
+TEST(FileWriterSweep, ARoundThatEndsLeavesNoPlaceOnTheFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, whose place only root can keep";
+    constexpr std::size_t Entries = 16;
+    const struct Row
+    {
+        const char* what;
+        bool earlierStopped; // a process stopped midway first, leaving its place
+        int processes;       // then each of these writes `writes` times
+        int writes;
+        std::size_t entries; // each write's share (0: the writer's own, the folder whole)
+    } rows[] = {
+        {"one process's round from the head, in steps", false, 1, 40, Entries},
+        {"one process's round from an earlier's place, in steps", true, 1, 40, Entries},
+        {"a later process's one write from an earlier's place, the folder in its share", true, 1, 1, 0},
+        {"12 processes' one write each from an earlier's place, the folder in each share", true, 12, 1, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Folder f;
+        for (int k = 0; k < 120; ++k)
+            ASSERT_TRUE(put(f.file("file-" + std::to_string(k)), "x\n", 0, 0644));
+        for (int k = 0; k < 8; ++k)
+            ASSERT_TRUE(put(f.file(aside_name(k + 1)), "left\n", 0, 0600));
+        const auto place = [&]
+        { return std::string(::getxattr(f.path().c_str(), Place, nullptr, 0) > 0 ? "a place" : "none"); };
+        if (row.earlierStopped)
+        {
+            ASSERT_EQ(writes_by_a_new_process(f.file("later"), 1, Entries, 1000, place),
+                      std::vector<std::string>{"a place"});
+        }
+        for (int process = 0; process < row.processes; ++process)
+        {
+            SCOPED_TRACE(process);
+            const std::vector<std::string> said =
+                writes_by_a_new_process(f.file("later"), row.writes, row.entries, 1000, place);
+            ASSERT_EQ(said.size(), static_cast<std::size_t>(row.writes));
+            EXPECT_EQ(said.back(), "none");
+        }
+        EXPECT_EQ(asides_in(f.path()), std::vector<std::string>{});
+    }
+}
+
 // The file judged is the file removed: its owner, mark and lock are read on
 // one descriptor, and its name goes only while it still names that file. A
 // user who puts a file of theirs at the name of root's left aside (marked, as

@@ -183,7 +183,7 @@ AtStep::~AtStep()
 }
 
 StoppedWriter::StoppedWriter(const std::string& target, const std::string& text, const char* step,
-                             const FileSystem& system)
+                             const FileSystem& system, const std::function<std::string()>& prepare)
 {
     int stopped[2];
     int goOn[2];
@@ -196,6 +196,9 @@ StoppedWriter::StoppedWriter(const std::string& target, const std::string& text,
         ::alarm(30);
         gStopped = stopped[1];
         gGoOn = goOn[0];
+        const std::string unmade = prepare ? prepare() : std::string();
+        if (!unmade.empty())
+            ::_exit(::write(said[1], unmade.data(), unmade.size()) == static_cast<ssize_t>(unmade.size()) ? 0 : 1);
         const AsIfOn on(system);
         std::string answer;
         if (step == nullptr)
@@ -228,6 +231,12 @@ StoppedWriter::StoppedWriter(const std::string& target, const std::string& text,
     char c = 0;
     stopped_ = pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(stopped[0], &c, 1) == 1;
     ::close(stopped[0]);
+    if (!stopped_ && pid_ > 0)
+    {
+        // Not stopped: gone, or stuck. Why its setting could not be made, if it said.
+        kill();
+        unmade_ = testproc::drain(said_);
+    }
 }
 
 StoppedWriter::~StoppedWriter()

@@ -92,17 +92,21 @@ public:
 // A writer of `text` to `target` in a child process, on `system`, stopped
 // while it lives at the writer's step `step`, or (null) once it has written
 // half the text; told to go on, it commits and says how that went. Every
-// wait is bounded.
+// wait is bounded. `prepare`, where given, makes the child's setting first
+// (an empty answer; else why the machine cannot make it, which unmade() then
+// says, and the writer never starts).
 class StoppedWriter
 {
 public:
     StoppedWriter(const std::string& target, const std::string& text, const char* step,
-                  const FileSystem& system = FileSystems[0]);
+                  const FileSystem& system = FileSystems[0],
+                  const std::function<std::string()>& prepare = nullptr);
     ~StoppedWriter();
     StoppedWriter(const StoppedWriter&) = delete;
     StoppedWriter& operator=(const StoppedWriter&) = delete;
 
     bool stopped() const { return stopped_; }
+    const std::string& unmade() const { return unmade_; }
     // Lets it go on: what it said.
     std::string goOn();
     // Killed, and gone (its pid no one's).
@@ -115,6 +119,7 @@ private:
     int goOn_ = -1;
     int said_ = -1;
     bool stopped_ = false;
+    std::string unmade_;
 };
 
 // What the user without rights gets opening a file with `flags`: "read",
