@@ -1,5 +1,6 @@
 #include "host/program/script.h"
 
+#include "host/console_text.h"
 #include "host/png_writer.h"
 
 #include <cctype>
@@ -248,7 +249,8 @@ bool ScriptRunner::run_line(const std::string& raw, int number)
     }
     if (!ok)
     {
-        err_ << "line " << number << ": " << error << '\n' << std::flush;
+        // The line's own words (a name, a path, a value) shown as every console text.
+        err_ << "line " << number << ": " << console_text(error) << '\n' << std::flush;
     }
     settle();
     running_.store(0);

@@ -1,6 +1,7 @@
 // Shared state of the host stand-in's parts.
 #pragma once
 
+#include "host/console_text.h"
 #include "host/host_api.h"
 #include "host/runtime.h"
 

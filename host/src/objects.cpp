@@ -224,7 +224,8 @@ void call_with_kind(void* x, const MethodEntry& m, symbol* s, long argc, atom* a
     if ((kind == ARG_LONG || kind == ARG_FLOAT) && argc > 0 && argv[0].type != ARG_LONG &&
         argv[0].type != ARG_FLOAT)
     {
-        object_error(x, "bad arguments for message \"%s\"", s ? s->name : "");
+        object_error(x, "bad arguments for message \"%s\"",
+                     host::console_text(s ? s->name : "").c_str());
         return;
     }
     switch (kind)
@@ -762,7 +763,7 @@ extern "C"
             attribute_set(x, a, argc, argv);
             return nullptr;
         }
-        object_error(x, "doesn't understand \"%s\"", message->name);
+        object_error(x, "doesn't understand \"%s\"", host::console_text(message->name).c_str());
         return nullptr;
     }
 

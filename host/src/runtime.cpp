@@ -58,7 +58,7 @@ void pcontrol_help(void* x, symbol* /*s*/, long argc, atom* argv)
         std::lock_guard<std::mutex> lock(rt().mutex);
         rt().help.push_back(name);
     }
-    object_post(x, "help %s", name.c_str());
+    object_post(x, "help %s", host::console_text(name).c_str());
 }
 
 std::uint64_t serial_of(object* box)
@@ -219,7 +219,7 @@ bool load_bundle(const std::string& path, std::string* error)
         if (error)
         {
             const char* why = dlerror();
-            *error = why ? why : "cannot load " + path;
+            *error = console_text(why ? why : "cannot load " + path);
         }
         return false;
     }
@@ -228,7 +228,7 @@ bool load_bundle(const std::string& path, std::string* error)
     {
         if (error)
         {
-            *error = path + " exports no main";
+            *error = console_text(path) + " exports no main";
         }
         dlclose(handle);
         return false;
@@ -256,7 +256,7 @@ object* create_box(const BoxRequest& request)
     hostclass* c = find_class(request.classname.c_str());
     if (!c)
     {
-        object_error(nullptr, "no class named \"%s\"", request.classname.c_str());
+        object_error(nullptr, "no class named \"%s\"", console_text(request.classname).c_str());
         return nullptr;
     }
     dictionary* d = dictionary_new();
@@ -280,7 +280,7 @@ object* create_box(const BoxRequest& request)
         {
             sysmem_freeptr(argv);
             object_free(d);
-            object_error(nullptr, "bad saved attribute \"%s\"", text.c_str());
+            object_error(nullptr, "bad saved attribute \"%s\"", console_text(text).c_str());
             return nullptr;
         }
         if (std::find(attributes.begin(), attributes.end(), argv[0].value.s->name) ==
@@ -303,7 +303,7 @@ object* create_box(const BoxRequest& request)
     if (atom_setparse(&argc, &parsed, request.arguments.c_str()) != 0)
     {
         object_free(d);
-        object_error(nullptr, "bad arguments \"%s\"", request.arguments.c_str());
+        object_error(nullptr, "bad arguments \"%s\"", console_text(request.arguments).c_str());
         return nullptr;
     }
     std::vector<atom> args(parsed, parsed + argc);
@@ -324,13 +324,14 @@ object* create_box(const BoxRequest& request)
     object_free(d);
     if (!box)
     {
-        object_error(nullptr, "could not make a box of class \"%s\"", request.classname.c_str());
+        object_error(nullptr, "could not make a box of class \"%s\"",
+                     console_text(request.classname).c_str());
         return nullptr;
     }
     // Saved attributes the class does not have would go unseen.
     for (symbol* name : unknown)
     {
-        object_error(box, "no attribute named \"%s\"", name->name);
+        object_error(box, "no attribute named \"%s\"", console_text(name->name).c_str());
     }
     if (Instance* inst = instance(box))
     {

@@ -22,8 +22,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <png.h>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -638,6 +640,101 @@ TEST_F(HostTest, UnknownMessageIsAnError)
     std::string error;
     EXPECT_FALSE(host::send_text(&x->header.ob, 0, "\"open", &error));
     EXPECT_FALSE(host::send_text(&x->header.ob, 0, ", a", &error));
+}
+
+// A console line shown (echoed, as the program does, or shown by a listener) is not kept
+// as well: a program that prints every line holds none of them. A line not shown is kept
+// until taken, as tests take it.
+TEST_F(HostTest, ConsoleKeepsOnlyTheLinesNotShown)
+{
+    enum Listener
+    {
+        None,
+        Declines,
+        Shows
+    };
+    struct Case
+    {
+        bool echo;
+        Listener listener;
+        bool echoed;
+        bool kept;
+    };
+    std::ostringstream printed;
+    struct Restore
+    {
+        std::streambuf* was;
+        ~Restore()
+        {
+            std::cerr.rdbuf(was);
+            host::set_console_echo(false);
+            host::set_console_listener(nullptr);
+        }
+    } restore{std::cerr.rdbuf(printed.rdbuf())};
+    for (const Case& c : {Case{false, None, false, true}, Case{false, Declines, false, true},
+                          Case{false, Shows, false, false}, Case{true, None, true, false},
+                          Case{true, Declines, true, false}, Case{true, Shows, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.echo) + " " + std::to_string(c.listener));
+        printed.str("");
+        host::set_console_echo(c.echo);
+        int heard = 0;
+        if (c.listener != None)
+            host::set_console_listener(
+                [&heard, &c](const host::ConsoleLine&)
+                {
+                    ++heard;
+                    return c.listener == Shows;
+                });
+        // Many lines: a program running for an hour posts millions.
+        for (int n = 0; n < 1000; ++n)
+            object_error(nullptr, "line %d", n);
+        host::set_console_listener(nullptr);
+        host::set_console_echo(false);
+        EXPECT_EQ(heard, c.listener != None ? 1000 : 0);
+        const std::string echoed = printed.str();
+        EXPECT_EQ(std::count(echoed.begin(), echoed.end(), '\n'), c.echoed ? 1000 : 0);
+        EXPECT_EQ(h.console_lines().size(), c.kept ? 1000u : 0u);
+    }
+}
+
+// The host's own texts show the bytes given to them as the box's texts do: UTF-8 on one
+// line, a control byte (ESC among them) or a byte that is no UTF-8 written \xNN.
+TEST_F(HostTest, HostTextsShowGivenBytesEscaped)
+{
+    TestBox* x = make();
+    struct Case
+    {
+        std::function<void()> post;
+        std::string said;
+    };
+    const Case cases[] = {
+        {[&] { h.send(&x->header.ob, "bogus\x1B[2J\xE9"); },
+         "hosttest: error: doesn't understand \"bogus\\x1B[2J\\xE9\""},
+        {[&] { h.create(std::string("no\x1B") + "class", 10, 10); },
+         "error: no class named \"no\\x1Bclass\""},
+        {[&] { h.create("hosttest", 10, 10, {"\"open\x07"}); },
+         "error: bad saved attribute \"\"open\\x07\""},
+        {[&] { h.create("hosttest", 10, 10, {}, "b", "\"open\x7F"); },
+         "error: bad arguments \"\"open\\x7F\""},
+        {[&] { host::free_box(h.create("hosttest", 10, 10, {"no\x01such 5"}, "b")); },
+         "hosttest: error: no attribute named \"no\\x01such\""},
+        {[&]
+         {
+             void* pcontrol = newinstance(gensym("pcontrol"), 0, nullptr);
+             atom name;
+             atom_setsym(&name, gensym("\xFF\x1B"));
+             typedmess(pcontrol, gensym("help"), 1, &name);
+             object_free(pcontrol);
+         },
+         "pcontrol: help \\xFF\\x1B"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        c.post();
+        EXPECT_THAT(h.console_lines(), ElementsAre(c.said));
+    }
 }
 
 TEST_F(HostTest, BoxesConnectedByPatchCord)

@@ -1,3 +1,4 @@
+#include "host/console_text.h"
 #include "host/program/script.h"
 #include "host/testing.h"
 #include "testing/paths/TestPaths.h"
@@ -69,7 +70,7 @@ struct BadLine
 
 void PrintTo(const BadLine& c, std::ostream* os)
 {
-    *os << '"' << c.line << '"';
+    *os << '"' << host::console_text(c.line) << '"';
 }
 
 class ScriptBadLines : public Script, public ::testing::WithParamInterface<BadLine>
@@ -125,7 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{":connect a 0 a 2", "usage: :connect BOX OUTLET BOX INLET"},
         BadLine{":fly", "unknown command :fly"}, BadLine{":", "empty command"},
         BadLine{"\"unterminated", "unbalanced quote"},
-        BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png: no such folder"}));
+        BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png: no such folder"},
+        // The line's own bytes as every console text shows them: ESC and the other control
+        // bytes, and bytes that are no UTF-8, written \xNN.
+        BadLine{":fly\x1B[2J\xE9", "unknown command :fly\\x1B[2J\\xE9"},
+        BadLine{"bogus\x1B]0:title\x07",
+                "hosttest: error: doesn't understand \"bogus\\x1B]0:title\\x07\""},
+        BadLine{":wait \x1B", ":wait \\x1B refused: not a number; :wait takes 0 to 3600000 "
+                              "milliseconds (an hour)"},
+        BadLine{":snapshot /nonexistent-folder/\x1B\xFF.png",
+                "cannot open /nonexistent-folder/\\x1B\\xFF.png: no such folder"}));
 
 // Words are read alike in messages and commands: quotes keep a name with
 // spaces whole. Lines after a :box that failed have no box until one is made.
@@ -446,12 +456,18 @@ TEST(Program, RefusesWhatItCannotLoad)
         {{TEST_BUNDLE, folder}, "morvane-host: cannot read " + folder + ": it is a folder\n"},
         {{TEST_BUNDLE, "/nonexistent-folder/script.txt"},
          "morvane-host: cannot read /nonexistent-folder/script.txt: No such file or directory\n"},
+        // What it was given, shown as every console text shows it.
+        {{"--\x1B[2J"}, "morvane-host: unknown option --\\x1B[2J\n"},
+        {{TEST_BUNDLE, "/nonexistent-folder/\x1B\xE9.txt"},
+         "morvane-host: cannot read /nonexistent-folder/\\x1B\\xE9.txt: No such file or "
+         "directory\n"},
+        {{"/nonexistent-folder/\x1B.so"}, "morvane-host: /nonexistent-folder/\\x1B.so: "},
         // Opens, then fails on reading (the program's own memory from address 0 on).
         {{TEST_BUNDLE, "/proc/self/mem"}, "morvane-host: cannot read /proc/self/mem to its end\n"},
     };
     for (const Refused& c : cases)
     {
-        SCOPED_TRACE(c.args.front());
+        SCOPED_TRACE(host::console_text(c.args.front()));
         const Outcome o = run_program(c.args, "");
         EXPECT_EQ(o.status, 2);
         EXPECT_THAT(o.err, HasSubstr(c.err));
