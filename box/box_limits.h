@@ -136,11 +136,11 @@ bool box_known_word(vectorhistorySt* x, const char* attribute, const symbol* wor
 // otherwise), a comma and a semicolon after the atom before.
 std::string box_atoms_text(long argc, const atom* argv);
 
-// A text as the console shows it: UTF-8 on one line, each control character and
-// each byte that is no UTF-8 written \xNN ("\xE9t\xE9" for the bytes E9 74 E9, "été"
-// for the same word in UTF-8); past `longest` bytes cut between two characters,
-// "..." after it. Every console text of the box that quotes what was given to it
-// (a value, a word, a file's name or a word of its text) goes through it.
+// A text as the console shows it, the host's one escape (host::console_text): UTF-8
+// on one line, each control character and each byte that is no UTF-8 written \xNN;
+// past `longest` bytes cut between two characters, "..." after it. Every console text
+// of the box that quotes what was given to it (a value, a word, a file's name or a
+// word of its text) goes through it.
 std::string box_console_text(const std::string& text, std::size_t longest = std::string::npos);
 
 // While it lives, the refusals of this box on this thread go unsaid: a box's

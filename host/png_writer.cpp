@@ -1,6 +1,7 @@
 #include "host/png_writer.h"
 
 #include "filewriter/file_writer.h"
+#include "host/console_text.h"
 
 #include <cstdio>
 #include <png.h>
@@ -86,7 +87,8 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     FileWriter file;
     if (!file.open(path.c_str()) || !file.stream())
     {
-        return fail("cannot open " + path + (file.why().empty() ? "" : ": " + file.why()));
+        return fail("cannot open " + console_text(path) +
+                    (file.why().empty() ? "" : ": " + file.why()));
     }
     PngSaid pngSaid;
     png_structp png =
@@ -125,7 +127,7 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
         file.abandon();
         // The file's reason where its stream failed; else the picture library's.
         const std::string why = !file.why().empty() ? file.why() : png_reason(pngSaid);
-        return fail("cannot write " + path + (why.empty() ? "" : ": " + why));
+        return fail("cannot write " + console_text(path) + (why.empty() ? "" : ": " + why));
     }
     png_init_io(png, file.stream());
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
@@ -136,7 +138,8 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     png_destroy_write_struct(&png, &info);
     if (!file.commit())
     {
-        return fail("cannot write " + path + (file.why().empty() ? "" : ": " + file.why()));
+        return fail("cannot write " + console_text(path) +
+                    (file.why().empty() ? "" : ": " + file.why()));
     }
     return true;
 }

@@ -46,8 +46,8 @@ void run_main_for(double ms);
 bool run_due_clocks(double within_ms, double limit_ms = 10000.0);
 void run_quit_tasks();
 
-// Console lines. They are echoed to stderr when echo is on (the program) and kept
-// until taken (tests).
+// Console lines. They are echoed to stderr when echo is on (the program), else kept
+// until taken (tests); a line shown (echoed, or shown by the listener) is not kept.
 struct ConsoleLine
 {
     bool error = false;
@@ -58,8 +58,8 @@ struct ConsoleLine
 void set_console_echo(bool on);
 std::vector<ConsoleLine> take_console();
 // Called for every console line, in the poster's thread, before the echo; a
-// line it answers true for it has shown its own way, and is not echoed. It
-// must not post to the console.
+// line it answers true for it has shown its own way, and is neither echoed nor
+// kept. It must not post to the console.
 void set_console_listener(std::function<bool(const ConsoleLine&)> listener);
 
 // What left an outlet of a box made by create_box.

@@ -1,5 +1,6 @@
 #include "host/program/default_job.h"
 
+#include "host/console_text.h"
 #include "host/png_writer.h"
 #include "host/runtime.h"
 
@@ -190,7 +191,8 @@ int run_default_job(const std::string& program, std::ostream& out, std::ostream&
     // The box as it ends, for a look at what the run drew.
     std::string why;
     if (write_png(paint(box), default_job_picture, &why))
-        err << "morvane-host: wrote " << in_working_folder(default_job_picture) << '\n';
+        err << "morvane-host: wrote " << console_text(in_working_folder(default_job_picture))
+            << '\n';
     else
         err << "morvane-host: " << why << '\n';
     free_box(box);

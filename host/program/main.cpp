@@ -1,4 +1,5 @@
 // morvane-host: runs plug-in boxes from a script, headless (see host/README.md).
+#include "host/console_text.h"
 #include "host/program/default_job.h"
 #include "host/program/script.h"
 
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
         }
         else if (a.size() > 1 && a[0] == '-' && a != "-")
         {
-            std::cerr << "morvane-host: unknown option " << a << '\n';
+            std::cerr << "morvane-host: unknown option " << host::console_text(a) << '\n';
             usage(std::cerr);
             return 2;
         }
@@ -127,7 +128,8 @@ int main(int argc, char** argv)
     std::string why;
     if (positional.size() == 2 && positional[1] != "-" && !readable_file(positional[1], &why))
     {
-        std::cerr << "morvane-host: cannot read " << positional[1] << ": " << why << '\n';
+        std::cerr << "morvane-host: cannot read " << host::console_text(positional[1]) << ": "
+                  << why << '\n';
         return 2;
     }
 
@@ -160,14 +162,16 @@ int main(int argc, char** argv)
             std::ifstream script(positional[1]);
             if (!script)
             {
-                std::cerr << "morvane-host: cannot read " << positional[1] << '\n';
+                std::cerr << "morvane-host: cannot read " << host::console_text(positional[1])
+                          << '\n';
                 host::stop();
                 return 2;
             }
             bad = runner.run(script);
             if (script.bad())
             {
-                std::cerr << "morvane-host: cannot read " << positional[1] << " to its end\n";
+                std::cerr << "morvane-host: cannot read " << host::console_text(positional[1])
+                          << " to its end\n";
                 read_failed = true;
             }
         }

@@ -1,5 +1,6 @@
 #include "host/program/script.h"
 
+#include "host/console_text.h"
 #include "host/png_writer.h"
 
 #include <cctype>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -111,30 +113,80 @@ std::string number_text(double v)
     return text;
 }
 
-// A view's width and height: false, with the refusal in *error, when a
-// number is out of range; the usage is for what is no number.
+// What the host's integers hold, as a refusal names them.
+const char* const kHostIntegers = "-9223372036854775808 to 9223372036854775807";
+
+// What a number argument takes: a whole one written past the host's integers is a word.
+std::string numbers_text()
+{
+    return std::string("numbers (whole ones from ") + kHostIntegers + ")";
+}
+
+// A command's argument: a number (a whole one where `whole`) from lowest to highest.
+struct Argument
+{
+    const char* name; // as a refusal names it; none for a command of one argument
+    bool whole = false;
+    double lowest = -std::numeric_limits<double>::infinity();
+    double highest = std::numeric_limits<double>::infinity();
+};
+
+// Reads a command's argument: false where it is no value the command takes, with the
+// refusal in *error naming the argument, the value given and why, then what the
+// command takes.
+bool read_argument(const std::string& command, const Argument& argument, const atom& a,
+                   const std::string& takes, double* value, std::string* error)
+{
+    std::string why;
+    double v = 0;
+    if (!to_number(a, &v))
+    {
+        why = not_a_number(a);
+    }
+    else if (argument.whole && a.type != ARG_LONG)
+    {
+        why = "not a whole number";
+    }
+    else if (!(v >= argument.lowest && v <= argument.highest))
+    {
+        why = "out of range";
+    }
+    if (why.empty())
+    {
+        *value = v;
+        return true;
+    }
+    *error = ":" + command + (argument.name ? std::string(" ") + argument.name : std::string()) +
+             " " + (a.type == ARG_FLOAT ? number_text(v) : atom_text(a)) + " refused: " + why +
+             "; " + takes;
+    return false;
+}
+
+// A whole argument, exact to the host's integers.
+bool read_whole(const std::string& command, const char* name, const atom& a,
+                const std::string& takes, long* value, std::string* error)
+{
+    double unused = 0;
+    if (!read_argument(command, Argument{name, true}, a, takes, &unused, error))
+    {
+        return false;
+    }
+    *value = static_cast<long>(a.value.l);
+    return true;
+}
+
+// A view's width and height, each above 0, up to the largest side.
 bool view_size(const std::string& command, const atom& w, const atom& h, double* width,
                double* height, std::string* error)
 {
-    const char* sides[] = {"width", "height"};
-    const atom* given[] = {&w, &h};
-    double* into[] = {width, height};
-    for (int i = 0; i < 2; ++i)
-    {
-        if (!to_number(*given[i], into[i]))
-        {
-            return false;
-        }
-        if (!(*into[i] > 0 && *into[i] <= kLargestViewSide))
-        {
-            *error = ":" + command + " " + sides[i] + " " + number_text(*into[i]) +
-                     " refused: out of range; :" + command +
-                     " takes a width and a height above 0, up to " + number_text(kLargestViewSide) +
-                     " pixels";
-            return false;
-        }
-    }
-    return true;
+    const std::string takes = ":" + command + " takes a width and a height above 0, up to " +
+                              number_text(kLargestViewSide) + " pixels";
+    // The least double above 0: the sides are above it or at it.
+    const double above0 = std::numeric_limits<double>::denorm_min();
+    return read_argument(command, Argument{"width", false, above0, kLargestViewSide}, w, takes,
+                         width, error) &&
+           read_argument(command, Argument{"height", false, above0, kLargestViewSide}, h, takes,
+                         height, error);
 }
 
 std::string rest_after(const std::string& line, std::size_t words)
@@ -248,7 +300,8 @@ bool ScriptRunner::run_line(const std::string& raw, int number)
     }
     if (!ok)
     {
-        err_ << "line " << number << ": " << error << '\n' << std::flush;
+        // The line's own words (a name, a path, a value) shown as every console text.
+        err_ << "line " << number << ": " << console_text(error) << '\n' << std::flush;
     }
     settle();
     running_.store(0);
@@ -289,9 +342,7 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         }
         if (!view_size(c, w[3], w[4], &width, &height, error))
         {
-            return error->empty() ? fail("usage: :box NAME CLASS WIDTH HEIGHT [ARGUMENTS] "
-                                         "[@ATTRIBUTE VALUES]...")
-                                  : false;
+            return false;
         }
         if (find_box(name))
         {
@@ -371,14 +422,9 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
                                 : std::to_string(n - 1) + " values given, where it takes one") +
                         "; " + takes);
         }
-        if (!to_number(w[1], &ms))
+        if (!read_argument(c, Argument{nullptr, false, 0, kLongestWait}, w[1], takes, &ms, error))
         {
-            return fail(":wait " + atom_text(w[1]) + " refused: " + not_a_number(w[1]) + "; " +
-                        takes);
-        }
-        if (!(ms >= 0 && ms <= kLongestWait))
-        {
-            return fail(":wait " + number_text(ms) + " refused: out of range; " + takes);
+            return false;
         }
         if (mode() == Mode::RealTime)
         {
@@ -482,10 +528,21 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     {
         double v[5] = {};
         long m = 0;
-        if (n != 6 || !to_number(w[1], &v[0]) || !to_number(w[2], &v[1]) || !to_long(w[3], &m) ||
-            !to_number(w[4], &v[3]) || !to_number(w[5], &v[4]))
+        if (n != 6)
         {
             return fail("usage: :mousewheel X Y MODIFIERS DX DY");
+        }
+        const std::string takes =
+            ":mousewheel takes X, Y, DX and DY, " + numbers_text() + ", and MODIFIERS, a whole one";
+        const char* names[] = {"x", "y", "modifiers", "dx", "dy"};
+        for (int i = 0; i < 5; ++i)
+        {
+            if (i == 2 ? !read_whole(c, names[i], w[3], takes, &m, error)
+                       : !read_argument(c, Argument{names[i]}, w[static_cast<std::size_t>(i) + 1],
+                                        takes, &v[i], error))
+            {
+                return false;
+            }
         }
         if (!mousewheel(current_, v[0], v[1], m, v[3], v[4]))
         {
@@ -498,10 +555,17 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         double dx = 0;
         double dy = 0;
         long m = 0;
-        if (n < 3 || n > 4 || !to_number(w[1], &dx) || !to_number(w[2], &dy) ||
-            (n == 4 && !to_long(w[3], &m)))
+        if (n < 3 || n > 4)
         {
             return fail("usage: :mousedragdelta DX DY [MODIFIERS]");
+        }
+        const std::string takes =
+            ":mousedragdelta takes DX and DY, " + numbers_text() + ", and MODIFIERS, a whole one";
+        if (!read_argument(c, Argument{"dx"}, w[1], takes, &dx, error) ||
+            !read_argument(c, Argument{"dy"}, w[2], takes, &dy, error) ||
+            (n == 4 && !read_whole(c, "modifiers", w[3], takes, &m, error)))
+        {
+            return false;
         }
         if (!mousedragdelta(current_, dx, dy, m))
         {
@@ -515,15 +579,25 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         long m = 0;
         long character = 0;
         std::string one;
-        bool ok = n >= 2 && n <= 4 && to_long(w[1], &code) && (n < 3 || to_long(w[2], &m));
-        if (ok && n == 4 && !to_long(w[3], &character))
-        {
-            ok = is_word(w[3], &one) && one.size() == 1;
-            character = ok ? static_cast<unsigned char>(one[0]) : 0;
-        }
-        if (!ok)
+        if (n < 2 || n > 4)
         {
             return fail("usage: :key CODE [MODIFIERS] [CHARACTER]");
+        }
+        const std::string takes = ":key takes CODE and MODIFIERS, whole numbers from " +
+                                  std::string(kHostIntegers) +
+                                  ", and CHARACTER, one of them or one character";
+        if (!read_whole(c, "code", w[1], takes, &code, error) ||
+            (n >= 3 && !read_whole(c, "modifiers", w[2], takes, &m, error)))
+        {
+            return false;
+        }
+        if (n == 4 && is_word(w[3], &one) && one.size() == 1)
+        {
+            character = static_cast<unsigned char>(one[0]);
+        }
+        else if (n == 4 && !read_whole(c, "character", w[3], takes, &character, error))
+        {
+            return false;
         }
         if (!key(current_, code, m, character))
         {
@@ -535,9 +609,13 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     {
         double width = 0;
         double height = 0;
-        if (n != 3 || !view_size(c, w[1], w[2], &width, &height, error))
+        if (n != 3)
         {
-            return error->empty() ? fail("usage: :resize WIDTH HEIGHT") : false;
+            return fail("usage: :resize WIDTH HEIGHT");
+        }
+        if (!view_size(c, w[1], w[2], &width, &height, error))
+        {
+            return false;
         }
         if (!is_ui_box(current_))
         {
@@ -550,10 +628,17 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     double x = 0;
     double y = 0;
     long m = 0;
-    if (n < 3 || n > 4 || !to_number(w[1], &x) || !to_number(w[2], &y) ||
-        (n == 4 && !to_long(w[3], &m)))
+    if (n < 3 || n > 4)
     {
         return fail("usage: :" + c + " X Y [MODIFIERS]");
+    }
+    const std::string takes = ":" + c + " takes X and Y in box pixels, " + numbers_text() +
+                              ", and MODIFIERS, a whole one";
+    if (!read_argument(c, Argument{"x"}, w[1], takes, &x, error) ||
+        !read_argument(c, Argument{"y"}, w[2], takes, &y, error) ||
+        (n == 4 && !read_whole(c, "modifiers", w[3], takes, &m, error)))
+    {
+        return false;
     }
     if (!mouse(current_, c.c_str(), x, y, m))
     {

@@ -102,7 +102,12 @@ void console_add(bool error, void* source, const std::string& text)
     {
         std::cerr << line.format() << '\n' << std::flush;
     }
-    c.lines.push_back(std::move(line));
+    // A line shown is not kept as well: a program that prints every line runs a
+    // script of any length in the same memory.
+    if (!c.echo && !told)
+    {
+        c.lines.push_back(std::move(line));
+    }
 }
 
 } // namespace host::detail

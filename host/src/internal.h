@@ -1,9 +1,11 @@
 // Shared state of the host stand-in's parts.
 #pragma once
 
+#include "host/console_text.h"
 #include "host/host_api.h"
 #include "host/runtime.h"
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -82,14 +84,24 @@ struct Receiver
     std::uint64_t into = 0;
 };
 
+// An outlet's receivers in the order connected, each under a key counted up, and
+// the messages walking them now (counted up under the outlet's lock).
+struct Receivers
+{
+    std::map<std::uint64_t, Receiver> by_key;
+    std::atomic<long> walking{0};
+};
+
 struct Outlet
 {
     object ob;
     object* owner = nullptr;
     std::mutex mutex;
-    // Replaced on connection and when a cord goes, never changed in place: a
-    // message takes the current list without copying it.
-    std::shared_ptr<const std::vector<Receiver>> receivers;
+    // A message takes the current receivers without copying them. A connection or
+    // a cord that goes changes them in place, at the cost of that cord, where no
+    // message walks them; else it replaces them (the message keeps those it took).
+    std::shared_ptr<Receivers> receivers;
+    std::uint64_t next_key = 0;
 };
 
 struct Proxy
@@ -165,8 +177,8 @@ void drop_attachments(void* x);
 // or another receiver (into 0). False when the box has no such outlet.
 bool add_receiver(object* box, long outlet, std::function<void(symbol*, long, atom*)> send,
                   std::uint64_t into);
-// Takes the cords into the box of serial `into` off every outlet of `from`.
-void drop_cords_into(object* from, std::uint64_t into);
+// Takes the cords into the box of serial `into` off the outlets they leave from.
+void drop_cords_into(std::uint64_t into);
 // What an outlet of a box sends to: its cords and other receivers.
 std::size_t receiver_count(object* box, long outlet);
 

@@ -25,16 +25,74 @@ Registry& registry()
     return *r;
 }
 
+// Who hears of whom: each server's clients in the order attached, and each
+// client's servers, so that a notification or a freeing costs what the object's
+// own attachments cost, however many others there are.
 struct Attachments
 {
     std::mutex mutex;
-    std::vector<std::pair<void*, void*>> links; // (client, server)
+    std::map<void*, std::vector<void*>> clients;
+    std::map<void*, std::vector<void*>> servers;
+
+    // Takes `item` out of the list of `key` in `table`; false where it was not there.
+    static bool unlink(std::map<void*, std::vector<void*>>& table, void* key, void* item)
+    {
+        auto list = table.find(key);
+        if (list == table.end())
+        {
+            return false;
+        }
+        auto it = std::find(list->second.begin(), list->second.end(), item);
+        if (it == list->second.end())
+        {
+            return false;
+        }
+        list->second.erase(it);
+        if (list->second.empty())
+        {
+            table.erase(list);
+        }
+        return true;
+    }
 };
 
 Attachments& attachments()
 {
     static auto* a = new Attachments;
     return *a;
+}
+
+// The patch cords into each box, by the box's serial: the outlets they leave from,
+// each with the keys of its cords into the box. Freeing a box takes those cords
+// off those outlets alone, and an outlet freed first takes its own out of here, so
+// either costs what its own cords cost, whatever else lives.
+struct Cords
+{
+    // Taken before an outlet's.
+    std::mutex mutex;
+    std::map<std::uint64_t, std::map<Outlet*, std::vector<std::uint64_t>>> into;
+};
+
+Cords& cords()
+{
+    static auto* c = new Cords;
+    return *c;
+}
+
+// An outlet's receivers to change, under its lock: its own where no message walks
+// them, else a copy that replaces them.
+std::map<std::uint64_t, Receiver>& receivers_to_change(Outlet* out)
+{
+    if (!out->receivers || out->receivers->walking.load(std::memory_order_acquire) != 0)
+    {
+        auto next = std::make_shared<Receivers>();
+        if (out->receivers)
+        {
+            next->by_key = out->receivers->by_key;
+        }
+        out->receivers = std::move(next);
+    }
+    return out->receivers->by_key;
 }
 
 hostclass* make_class(const char* name, long size)
@@ -224,7 +282,8 @@ void call_with_kind(void* x, const MethodEntry& m, symbol* s, long argc, atom* a
     if ((kind == ARG_LONG || kind == ARG_FLOAT) && argc > 0 && argv[0].type != ARG_LONG &&
         argv[0].type != ARG_FLOAT)
     {
-        object_error(x, "bad arguments for message \"%s\"", s ? s->name : "");
+        object_error(x, "bad arguments for message \"%s\"",
+                     host::console_text(s ? s->name : "").c_str());
         return;
     }
     switch (kind)
@@ -309,9 +368,22 @@ void drop_attachments(void* x)
 {
     auto& at = attachments();
     std::lock_guard<std::mutex> lock(at.mutex);
-    at.links.erase(std::remove_if(at.links.begin(), at.links.end(),
-                                  [x](const auto& l) { return l.first == x || l.second == x; }),
-                   at.links.end());
+    if (auto servers = at.servers.find(x); servers != at.servers.end())
+    {
+        for (void* server : servers->second)
+        {
+            Attachments::unlink(at.clients, server, x);
+        }
+        at.servers.erase(x);
+    }
+    if (auto clients = at.clients.find(x); clients != at.clients.end())
+    {
+        for (void* client : clients->second)
+        {
+            Attachments::unlink(at.servers, client, x);
+        }
+        at.clients.erase(x);
+    }
 }
 
 bool add_receiver(object* box, long outlet, std::function<void(symbol*, long, atom*)> send,
@@ -323,40 +395,37 @@ bool add_receiver(object* box, long outlet, std::function<void(symbol*, long, at
         return false;
     }
     Outlet* out = inst->outlets[static_cast<std::size_t>(outlet)];
+    auto& c = cords();
+    std::lock_guard<std::mutex> cords_lock(c.mutex);
     std::lock_guard<std::mutex> lock(out->mutex);
-    auto next = out->receivers ? std::make_shared<std::vector<Receiver>>(*out->receivers)
-                               : std::make_shared<std::vector<Receiver>>();
-    next->push_back(Receiver{std::move(send), into});
-    out->receivers = std::move(next);
+    const std::uint64_t key = out->next_key++;
+    receivers_to_change(out).emplace(key, Receiver{std::move(send), into});
+    if (into != 0)
+    {
+        c.into[into][out].push_back(key);
+    }
     return true;
 }
 
-void drop_cords_into(object* from, std::uint64_t into)
+void drop_cords_into(std::uint64_t into)
 {
-    Instance* inst = instance(from);
-    if (!inst || into == 0)
+    auto& c = cords();
+    std::lock_guard<std::mutex> cords_lock(c.mutex);
+    auto cords_into = c.into.find(into);
+    if (cords_into == c.into.end())
     {
         return;
     }
-    for (Outlet* out : inst->outlets)
+    for (const auto& [out, keys] : cords_into->second)
     {
         std::lock_guard<std::mutex> lock(out->mutex);
-        if (!out->receivers || std::none_of(out->receivers->begin(), out->receivers->end(),
-                                            [into](const Receiver& r) { return r.into == into; }))
+        auto& receivers = receivers_to_change(out);
+        for (std::uint64_t key : keys)
         {
-            continue;
+            receivers.erase(key);
         }
-        // A message on its way keeps the list it took.
-        auto next = std::make_shared<std::vector<Receiver>>();
-        for (const Receiver& r : *out->receivers)
-        {
-            if (r.into != into)
-            {
-                next->push_back(r);
-            }
-        }
-        out->receivers = std::move(next);
     }
+    c.into.erase(cords_into);
 }
 
 std::size_t receiver_count(object* box, long outlet)
@@ -368,7 +437,7 @@ std::size_t receiver_count(object* box, long outlet)
     }
     Outlet* out = inst->outlets[static_cast<std::size_t>(outlet)];
     std::lock_guard<std::mutex> lock(out->mutex);
-    return out->receivers ? out->receivers->size() : 0;
+    return out->receivers ? out->receivers->by_key.size() : 0;
 }
 
 } // namespace host::detail
@@ -391,6 +460,25 @@ template <typename T> void unlink(std::vector<T*> Instance::*list, T* item)
 void destroy_outlet(object* o)
 {
     auto* out = reinterpret_cast<Outlet*>(o);
+    {
+        // Its cords into boxes still alive go with it.
+        auto& c = cords();
+        std::lock_guard<std::mutex> cords_lock(c.mutex);
+        std::lock_guard<std::mutex> lock(out->mutex);
+        if (out->receivers)
+        {
+            for (const auto& entry : out->receivers->by_key)
+            {
+                const Receiver& r = entry.second;
+                auto cords_into = r.into != 0 ? c.into.find(r.into) : c.into.end();
+                if (cords_into != c.into.end() && cords_into->second.erase(out) > 0 &&
+                    cords_into->second.empty())
+                {
+                    c.into.erase(cords_into);
+                }
+            }
+        }
+    }
     unlink(&Instance::outlets, out);
     delete out;
 }
@@ -762,7 +850,7 @@ extern "C"
             attribute_set(x, a, argc, argv);
             return nullptr;
         }
-        object_error(x, "doesn't understand \"%s\"", message->name);
+        object_error(x, "doesn't understand \"%s\"", host::console_text(message->name).c_str());
         return nullptr;
     }
 
@@ -876,17 +964,30 @@ extern "C"
             return nullptr;
         }
         symbol* selector = s ? s : gensym("list");
-        std::shared_ptr<const std::vector<Receiver>> receivers;
+        std::shared_ptr<Receivers> receivers;
         {
             std::lock_guard<std::mutex> lock(out->mutex);
             receivers = out->receivers;
-        }
-        if (receivers)
-        {
-            for (const Receiver& r : *receivers)
+            if (receivers)
             {
-                r.send(selector, argc, argv);
+                receivers->walking.fetch_add(1, std::memory_order_relaxed);
             }
+        }
+        if (!receivers)
+        {
+            return nullptr;
+        }
+        // Walked to the end, the receivers may be changed in place again (the outlet
+        // itself may be gone by then).
+        struct Walk
+        {
+            explicit Walk(Receivers& r) : walked(r) {}
+            ~Walk() { walked.walking.fetch_sub(1, std::memory_order_release); }
+            Receivers& walked;
+        } walk(*receivers);
+        for (const auto& entry : receivers->by_key)
+        {
+            entry.second.send(selector, argc, argv);
         }
         return nullptr;
     }
@@ -915,10 +1016,11 @@ extern "C"
         }
         auto& at = attachments();
         std::lock_guard<std::mutex> lock(at.mutex);
-        const auto link = std::make_pair(client, server);
-        if (std::find(at.links.begin(), at.links.end(), link) == at.links.end())
+        std::vector<void*>& clients = at.clients[server];
+        if (std::find(clients.begin(), clients.end(), client) == clients.end())
         {
-            at.links.push_back(link);
+            clients.push_back(client);
+            at.servers[client].push_back(server);
         }
         return 0;
     }
@@ -932,13 +1034,11 @@ extern "C"
     {
         auto& at = attachments();
         std::lock_guard<std::mutex> lock(at.mutex);
-        const auto link = std::make_pair(client, server);
-        auto it = std::find(at.links.begin(), at.links.end(), link);
-        if (it == at.links.end())
+        if (!Attachments::unlink(at.clients, server, client))
         {
             return 1;
         }
-        at.links.erase(it);
+        Attachments::unlink(at.servers, client, server);
         return 0;
     }
 
@@ -948,12 +1048,9 @@ extern "C"
         {
             auto& at = attachments();
             std::lock_guard<std::mutex> lock(at.mutex);
-            for (const auto& l : at.links)
+            if (auto heard = at.clients.find(server); heard != at.clients.end())
             {
-                if (l.second == server)
-                {
-                    clients.push_back(l.first);
-                }
+                clients = heard->second;
             }
         }
         symbol* sender_name = object_classname(server);

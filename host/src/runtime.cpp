@@ -23,10 +23,13 @@ struct Runtime
 {
     std::mutex mutex;
     std::condition_variable delivered; // a delivery ended
-    std::vector<object*> boxes;
-    // Serials of the live boxes: a freed box's address may be reused by a new one,
-    // which the cords into the old box must not reach.
+    // The live boxes by serial, in the order made, and their serials: a freed box's
+    // address may be reused by a new one, which the cords into the old box must not
+    // reach.
+    std::map<std::uint64_t, object*> boxes;
     std::map<object*, std::uint64_t> serials;
+    // Their names; of two boxes of one name, the first made comes first.
+    std::multimap<std::string, std::uint64_t> names;
     std::uint64_t next_serial = 1;
     std::vector<Delivery> deliveries;
     std::vector<object*> views; // made by new_view
@@ -58,7 +61,7 @@ void pcontrol_help(void* x, symbol* /*s*/, long argc, atom* argv)
         std::lock_guard<std::mutex> lock(rt().mutex);
         rt().help.push_back(name);
     }
-    object_post(x, "help %s", name.c_str());
+    object_post(x, "help %s", host::console_text(name).c_str());
 }
 
 std::uint64_t serial_of(object* box)
@@ -167,11 +170,10 @@ void start(Mode m)
 
 void stop()
 {
-    std::vector<object*> boxes;
+    const std::vector<object*> boxes = host::boxes();
     std::vector<object*> views;
     {
         std::lock_guard<std::mutex> lock(rt().mutex);
-        boxes = rt().boxes;
         views = rt().views;
     }
     for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
@@ -219,7 +221,7 @@ bool load_bundle(const std::string& path, std::string* error)
         if (error)
         {
             const char* why = dlerror();
-            *error = why ? why : "cannot load " + path;
+            *error = console_text(why ? why : "cannot load " + path);
         }
         return false;
     }
@@ -228,7 +230,7 @@ bool load_bundle(const std::string& path, std::string* error)
     {
         if (error)
         {
-            *error = path + " exports no main";
+            *error = console_text(path) + " exports no main";
         }
         dlclose(handle);
         return false;
@@ -256,7 +258,7 @@ object* create_box(const BoxRequest& request)
     hostclass* c = find_class(request.classname.c_str());
     if (!c)
     {
-        object_error(nullptr, "no class named \"%s\"", request.classname.c_str());
+        object_error(nullptr, "no class named \"%s\"", console_text(request.classname).c_str());
         return nullptr;
     }
     dictionary* d = dictionary_new();
@@ -280,7 +282,7 @@ object* create_box(const BoxRequest& request)
         {
             sysmem_freeptr(argv);
             object_free(d);
-            object_error(nullptr, "bad saved attribute \"%s\"", text.c_str());
+            object_error(nullptr, "bad saved attribute \"%s\"", console_text(text).c_str());
             return nullptr;
         }
         if (std::find(attributes.begin(), attributes.end(), argv[0].value.s->name) ==
@@ -303,7 +305,7 @@ object* create_box(const BoxRequest& request)
     if (atom_setparse(&argc, &parsed, request.arguments.c_str()) != 0)
     {
         object_free(d);
-        object_error(nullptr, "bad arguments \"%s\"", request.arguments.c_str());
+        object_error(nullptr, "bad arguments \"%s\"", console_text(request.arguments).c_str());
         return nullptr;
     }
     std::vector<atom> args(parsed, parsed + argc);
@@ -324,13 +326,14 @@ object* create_box(const BoxRequest& request)
     object_free(d);
     if (!box)
     {
-        object_error(nullptr, "could not make a box of class \"%s\"", request.classname.c_str());
+        object_error(nullptr, "could not make a box of class \"%s\"",
+                     console_text(request.classname).c_str());
         return nullptr;
     }
     // Saved attributes the class does not have would go unseen.
     for (symbol* name : unknown)
     {
-        object_error(box, "no attribute named \"%s\"", name->name);
+        object_error(box, "no attribute named \"%s\"", console_text(name->name).c_str());
     }
     if (Instance* inst = instance(box))
     {
@@ -345,9 +348,13 @@ object* create_box(const BoxRequest& request)
         }
     }
     {
-        std::lock_guard<std::mutex> lock(rt().mutex);
-        rt().boxes.push_back(box);
-        rt().serials[box] = rt().next_serial++;
+        const std::string name = box_name(box);
+        Runtime& live = rt();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        const std::uint64_t serial = live.next_serial++;
+        live.boxes.emplace(serial, box);
+        live.serials.emplace(box, serial);
+        live.names.emplace(name, serial);
     }
     for (auto& [name, values] : again)
     {
@@ -359,19 +366,27 @@ object* create_box(const BoxRequest& request)
 void free_box(object* box)
 {
     std::uint64_t serial = 0;
-    std::vector<object*> senders;
     {
+        const std::string name = box_name(box);
         Runtime& r = rt();
         std::unique_lock<std::mutex> lock(r.mutex);
-        auto it = std::find(r.boxes.begin(), r.boxes.end(), box);
-        if (it == r.boxes.end())
+        auto it = r.serials.find(box);
+        if (it == r.serials.end())
         {
             return;
         }
-        r.boxes.erase(it);
-        serial = r.serials[box];
-        r.serials.erase(box);
-        senders = r.boxes;
+        serial = it->second;
+        r.serials.erase(it);
+        r.boxes.erase(serial);
+        for (auto named = r.names.lower_bound(name); named != r.names.end() && named->first == name;
+             ++named)
+        {
+            if (named->second == serial)
+            {
+                r.names.erase(named);
+                break;
+            }
+        }
         // No cord starts a delivery into the box now; one that another thread is
         // running ends before the box goes (one of this thread's own is its caller).
         const auto self = std::this_thread::get_id();
@@ -384,11 +399,8 @@ void free_box(object* box)
                          });
     }
     // The cords into the box go with it: no message walks them, no cord made
-    // later copies them.
-    for (object* from : senders)
-    {
-        drop_cords_into(from, serial);
-    }
+    // later copies them. Its own cords go with its outlets.
+    drop_cords_into(serial);
     const std::vector<object*> views = box_views(box);
     object_free(box);
     for (object* v : views)
@@ -399,20 +411,23 @@ void free_box(object* box)
 
 std::vector<object*> boxes()
 {
-    std::lock_guard<std::mutex> lock(rt().mutex);
-    return rt().boxes;
+    Runtime& r = rt();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<object*> live;
+    live.reserve(r.boxes.size());
+    for (const auto& b : r.boxes)
+    {
+        live.push_back(b.second);
+    }
+    return live;
 }
 
 object* find_box(const std::string& name)
 {
-    for (object* b : boxes())
-    {
-        if (box_name(b) == name)
-        {
-            return b;
-        }
-    }
-    return nullptr;
+    Runtime& r = rt();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto named = r.names.lower_bound(name);
+    return named != r.names.end() && named->first == name ? r.boxes.at(named->second) : nullptr;
 }
 
 std::string box_name(object* box)

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <unordered_set>
 
 using namespace host::detail;
 
@@ -49,6 +51,15 @@ struct Task
     std::vector<atom> atoms;
 };
 
+// Clocks in the order they come due: time, then the order they were armed in.
+struct Earlier
+{
+    bool operator()(const hostclock* a, const hostclock* b) const
+    {
+        return a->due < b->due || (a->due == b->due && a->order < b->order);
+    }
+};
+
 struct Scheduler
 {
     std::mutex mutex;
@@ -58,7 +69,11 @@ struct Scheduler
     steady::time_point origin = steady::now();
     double virtual_now = 0;
     std::uint64_t next_order = 0;
-    std::vector<hostclock*> clocks;
+    std::unordered_set<hostclock*> clocks;
+    // The armed clocks due at a reachable time, the next one first: finding it costs
+    // the same however many clocks there are. A clock's time and order change only
+    // while it is out of here.
+    std::set<hostclock*, Earlier> armed;
     hostclock* running_clock = nullptr;
     std::thread::id running_clock_thread;
     std::thread scheduler;
@@ -88,23 +103,35 @@ double now_locked(Scheduler& s)
 
 hostclock* next_due(Scheduler& s)
 {
-    hostclock* best = nullptr;
-    for (hostclock* c : s.clocks)
+    return s.armed.empty() ? nullptr : *s.armed.begin();
+}
+
+void disarm(Scheduler& s, hostclock* c)
+{
+    if (c->armed)
     {
-        // A clock due beyond any reachable time never fires.
-        if (c->armed && std::isfinite(c->due) &&
-            (!best || c->due < best->due || (c->due == best->due && c->order < best->order)))
-        {
-            best = c;
-        }
+        s.armed.erase(c);
+        c->armed = false;
     }
-    return best;
+}
+
+void arm(Scheduler& s, hostclock* c, double due)
+{
+    disarm(s, c);
+    c->due = due;
+    c->order = s.next_order++;
+    c->armed = true;
+    // A clock due beyond any reachable time never fires.
+    if (std::isfinite(due))
+    {
+        s.armed.insert(c);
+    }
 }
 
 // Runs c's function with the lock released; the lock is held again on return.
 void fire(Scheduler& s, std::unique_lock<std::mutex>& lock, hostclock* c)
 {
-    c->armed = false;
+    disarm(s, c);
     s.running_clock = c;
     s.running_clock_thread = std::this_thread::get_id();
     void* owner = c->owner;
@@ -118,7 +145,7 @@ void fire(Scheduler& s, std::unique_lock<std::mutex>& lock, hostclock* c)
     ++c->fires;
     if (c->unset_while_running)
     {
-        c->armed = false;
+        disarm(s, c);
         c->unset_while_running = false;
     }
     s.running_clock = nullptr;
@@ -152,7 +179,7 @@ void scheduler_loop()
 // over a re-arm by that callback.
 void disarm_and_wait(Scheduler& s, std::unique_lock<std::mutex>& lock, hostclock* c)
 {
-    c->armed = false;
+    disarm(s, c);
     if (s.running_clock == c && s.running_clock_thread != std::this_thread::get_id())
     {
         c->unset_while_running = true;
@@ -178,7 +205,7 @@ void destroy_clock(object* o)
     {
         std::unique_lock<std::mutex> lock(s.mutex);
         disarm_and_wait(s, lock, c);
-        s.clocks.erase(std::remove(s.clocks.begin(), s.clocks.end(), c), s.clocks.end());
+        s.clocks.erase(c);
     }
     delete c;
 }
@@ -277,6 +304,7 @@ void scheduler_stop()
         {
             c->armed = false;
         }
+        s.armed.clear();
         s.changed.notify_all();
         worker = std::move(s.scheduler);
     }
@@ -401,12 +429,13 @@ bool run_due_clocks(double within_ms, double limit_ms)
     };
     std::vector<Due> due;
     double last = now_locked(s);
-    for (hostclock* c : s.clocks)
-        if (c->armed && c->due <= until)
-        {
-            due.push_back({c, c->fires});
-            last = std::max(last, c->due);
-        }
+    for (hostclock* c : s.armed)
+    {
+        if (c->due > until)
+            break;
+        due.push_back({c, c->fires});
+        last = std::max(last, c->due);
+    }
     if (s.mode == Mode::Deterministic)
     {
         const double span = last - now_locked(s);
@@ -417,7 +446,7 @@ bool run_due_clocks(double within_ms, double limit_ms)
     // Fired, unset or freed since.
     auto over = [&s](const Due& d)
     {
-        if (std::find(s.clocks.begin(), s.clocks.end(), d.clock) == s.clocks.end())
+        if (s.clocks.count(d.clock) == 0)
             return true;
         return d.clock->fires != d.fires || !d.clock->armed;
     };
@@ -468,7 +497,7 @@ extern "C"
         c->fn = fn;
         Scheduler& s = sched();
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.clocks.push_back(c);
+        s.clocks.insert(c);
         return c;
     }
 
@@ -480,9 +509,7 @@ extern "C"
         }
         Scheduler& s = sched();
         std::lock_guard<std::mutex> lock(s.mutex);
-        c->due = now_locked(s) + (ms > 0 ? ms : 0.0);
-        c->order = s.next_order++;
-        c->armed = true;
+        arm(s, c, now_locked(s) + (ms > 0 ? ms : 0.0));
         s.changed.notify_all();
     }
 

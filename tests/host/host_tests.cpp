@@ -22,8 +22,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <png.h>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -640,6 +642,101 @@ TEST_F(HostTest, UnknownMessageIsAnError)
     EXPECT_FALSE(host::send_text(&x->header.ob, 0, ", a", &error));
 }
 
+// A console line shown (echoed, as the program does, or shown by a listener) is not kept
+// as well: a program that prints every line holds none of them. A line not shown is kept
+// until taken, as tests take it.
+TEST_F(HostTest, ConsoleKeepsOnlyTheLinesNotShown)
+{
+    enum Listener
+    {
+        None,
+        Declines,
+        Shows
+    };
+    struct Case
+    {
+        bool echo;
+        Listener listener;
+        bool echoed;
+        bool kept;
+    };
+    std::ostringstream printed;
+    struct Restore
+    {
+        std::streambuf* was;
+        ~Restore()
+        {
+            std::cerr.rdbuf(was);
+            host::set_console_echo(false);
+            host::set_console_listener(nullptr);
+        }
+    } restore{std::cerr.rdbuf(printed.rdbuf())};
+    for (const Case& c : {Case{false, None, false, true}, Case{false, Declines, false, true},
+                          Case{false, Shows, false, false}, Case{true, None, true, false},
+                          Case{true, Declines, true, false}, Case{true, Shows, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.echo) + " " + std::to_string(c.listener));
+        printed.str("");
+        host::set_console_echo(c.echo);
+        int heard = 0;
+        if (c.listener != None)
+            host::set_console_listener(
+                [&heard, &c](const host::ConsoleLine&)
+                {
+                    ++heard;
+                    return c.listener == Shows;
+                });
+        // Many lines: a program running for an hour posts millions.
+        for (int n = 0; n < 1000; ++n)
+            object_error(nullptr, "line %d", n);
+        host::set_console_listener(nullptr);
+        host::set_console_echo(false);
+        EXPECT_EQ(heard, c.listener != None ? 1000 : 0);
+        const std::string echoed = printed.str();
+        EXPECT_EQ(std::count(echoed.begin(), echoed.end(), '\n'), c.echoed ? 1000 : 0);
+        EXPECT_EQ(h.console_lines().size(), c.kept ? 1000u : 0u);
+    }
+}
+
+// The host's own texts show the bytes given to them as the box's texts do: UTF-8 on one
+// line, a control byte (ESC among them) or a byte that is no UTF-8 written \xNN.
+TEST_F(HostTest, HostTextsShowGivenBytesEscaped)
+{
+    TestBox* x = make();
+    struct Case
+    {
+        std::function<void()> post;
+        std::string said;
+    };
+    const Case cases[] = {
+        {[&] { h.send(&x->header.ob, "bogus\x1B[2J\xE9"); },
+         "hosttest: error: doesn't understand \"bogus\\x1B[2J\\xE9\""},
+        {[&] { h.create(std::string("no\x1B") + "class", 10, 10); },
+         "error: no class named \"no\\x1Bclass\""},
+        {[&] { h.create("hosttest", 10, 10, {"\"open\x07"}); },
+         "error: bad saved attribute \"\"open\\x07\""},
+        {[&] { h.create("hosttest", 10, 10, {}, "b", "\"open\x7F"); },
+         "error: bad arguments \"\"open\\x7F\""},
+        {[&] { host::free_box(h.create("hosttest", 10, 10, {"no\x01such 5"}, "b")); },
+         "hosttest: error: no attribute named \"no\\x01such\""},
+        {[&]
+         {
+             void* pcontrol = newinstance(gensym("pcontrol"), 0, nullptr);
+             atom name;
+             atom_setsym(&name, gensym("\xFF\x1B"));
+             typedmess(pcontrol, gensym("help"), 1, &name);
+             object_free(pcontrol);
+         },
+         "pcontrol: help \\xFF\\x1B"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        c.post();
+        EXPECT_THAT(h.console_lines(), ElementsAre(c.said));
+    }
+}
+
 TEST_F(HostTest, BoxesConnectedByPatchCord)
 {
     TestBox* a = make();
@@ -709,6 +806,130 @@ TEST_F(HostTest, CordsIntoAFreedBoxGoWithIt)
     ASSERT_TRUE(h.send(source, "list 5"));
     EXPECT_THAT(h.outlet_lines(),
                 ElementsAre("t 2 list 0", "t 0 list 5", "k 2 list 0", "k 0 list 5"));
+}
+
+// The cords out of a freed box go with it too, and so do those of an outlet its box
+// freed itself: boxes they led into are freed later without harm (the sanitizers are
+// the judge), and the cords left deliver as before.
+TEST_F(HostTest, CordsOutOfAFreedBoxGoWithIt)
+{
+    TestBox* a = make();
+    object* source = &a->header.ob;
+    object* b = h.create("hosttest", 40, 30, {}, "b");
+    object* c = h.create("hosttest", 40, 30, {}, "c");
+    object* d = h.create("hosttest", 40, 30, {}, "d");
+    const std::size_t base = host::detail::receiver_count(source, 0);
+    for (auto [from, to] : {std::pair{source, b}, {b, c}, {c, b}, {b, b}, {b, d}, {c, d}})
+        ASSERT_TRUE(host::connect(from, 0, to, 0));
+    host::free_box(b);
+    EXPECT_EQ(host::detail::receiver_count(source, 0), base);
+    EXPECT_EQ(host::detail::receiver_count(c, 0), base + 1);
+    // c's leftmost outlet, into d, goes by c's own hand before d does.
+    object_free(reinterpret_cast<TestBox*>(c)->outlets[2]);
+    reinterpret_cast<TestBox*>(c)->outlets[2] = nullptr;
+    host::free_box(d);
+    host::free_box(c);
+    object* e = h.create("hosttest", 40, 30, {}, "e");
+    ASSERT_TRUE(host::connect(source, 0, e, 1));
+    h.outlet_lines();
+    ASSERT_TRUE(h.send(source, "list 5"));
+    EXPECT_THAT(h.outlet_lines(),
+                ElementsAre("t 2 list 0", "t 0 list 5", "e 2 list 1", "e 0 list 5"));
+}
+
+// A box whose list method runs what the test gives it.
+std::function<void()> hook_action;
+hostclass* hook_class = nullptr;
+
+void hook_setup()
+{
+    hook_class = class_new("hook", reinterpret_cast<method>(+[](symbol*, long, atom*) {
+                               return object_alloc(hook_class);
+                           }),
+                           nullptr, static_cast<long>(sizeof(object)), ARG_GIMME, 0);
+    class_addmethod(hook_class,
+                    reinterpret_cast<method>(+[](object*, symbol*, long, atom*)
+                                             {
+                                                 if (hook_action)
+                                                     hook_action();
+                                             }),
+                    "list", ARG_GIMME, 0);
+    class_register(gensym("box"), hook_class);
+}
+
+// A message walks the cords its outlet had when it set out: a cord that a box it reaches
+// takes off or makes changes what the next message walks, never the walk under way (a
+// cord into a box freed meanwhile delivers nothing).
+TEST_F(HostTest, CordsChangedWhileAMessageWalksThemChangeTheNextMessage)
+{
+    host::run_setup_once(hook_setup);
+    struct Boxes
+    {
+        object* source;
+        object* hook;
+        object* after;
+        object* other;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const Boxes&)> action;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+    };
+    const std::vector<std::string> source = {"t 2 list 0", "t 0 list 5"};
+    auto with = [&source](std::vector<std::string> more)
+    {
+        more.insert(more.begin(), source.begin(), source.end());
+        return more;
+    };
+    const Case cases[] = {
+        {"frees the box after it", [](const Boxes& b) { host::free_box(b.after); }, source, source},
+        {"frees itself", [](const Boxes& b) { host::free_box(b.hook); },
+         with({"v 2 list 0", "v 0 list 5"}), with({"v 2 list 0", "v 0 list 5"})},
+        {"makes a cord", [](const Boxes& b) { host::connect(b.source, 0, b.other, 0); },
+         with({"v 2 list 0", "v 0 list 5"}),
+         with({"v 2 list 0", "v 0 list 5", "n 2 list 0", "n 0 list 5"})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Boxes b{&make()->header.ob, h.create("hook", 10, 10, {}, "h"),
+                      h.create("hosttest", 40, 30, {}, "v"), h.create("hosttest", 40, 30, {}, "n")};
+        ASSERT_TRUE(host::connect(b.source, 0, b.hook, 0));
+        ASSERT_TRUE(host::connect(b.source, 0, b.after, 0));
+        bool acted = false;
+        hook_action = [&]
+        {
+            if (!acted)
+                c.action(b);
+            acted = true;
+        };
+        h.outlet_lines();
+        ASSERT_TRUE(h.send(b.source, "list 5"));
+        EXPECT_EQ(h.outlet_lines(), c.first);
+        ASSERT_TRUE(h.send(b.source, "list 5"));
+        EXPECT_EQ(h.outlet_lines(), c.second);
+        hook_action = nullptr;
+        for (object* box : host::boxes())
+            host::free_box(box);
+    }
+}
+
+// Of two live boxes of one name the first made is found; freed, the other is.
+TEST_F(HostTest, OfTwoBoxesOfOneNameTheFirstMadeIsFound)
+{
+    object* first = h.create("hosttest", 40, 30, {}, "twin");
+    object* other = h.create("hosttest", 40, 30, {}, "other");
+    object* second = h.create("hosttest", 40, 30, {}, "twin");
+    EXPECT_EQ(host::find_box("twin"), first);
+    EXPECT_EQ(host::boxes(), (std::vector<object*>{first, other, second}));
+    host::free_box(first);
+    EXPECT_EQ(host::find_box("twin"), second);
+    host::free_box(second);
+    EXPECT_EQ(host::find_box("twin"), nullptr);
+    EXPECT_EQ(host::find_box("other"), other);
+    EXPECT_EQ(host::boxes(), (std::vector<object*>{other}));
 }
 
 TEST_F(HostTest, NewinstanceAndHelp)
@@ -843,6 +1064,78 @@ TEST_F(HostTest, ClocksFireInTimeOrderWithinOneAdvance)
     EXPECT_THAT(order, ElementsAre(2, 1));
     freeobject(ca);
     freeobject(cb);
+}
+
+// Many clocks armed, armed again and unset in a shuffled order fire once each, in the
+// order of their times (of two at one time, the one armed first), those unset never.
+TEST_F(HostTest, ClocksArmedAgainAndUnsetFireInTimeOrder)
+{
+    constexpr int Clocks = 300;
+    struct Tag
+    {
+        std::vector<int>* fired;
+        int id;
+    };
+    std::vector<int> fired;
+    std::vector<Tag> tags;
+    for (int i = 0; i < Clocks; ++i)
+        tags.push_back(Tag{&fired, i});
+    std::vector<hostclock*> clocks;
+    for (Tag& t : tags)
+        clocks.push_back(
+            clock_new(&t, reinterpret_cast<method>(+[](Tag* x) { x->fired->push_back(x->id); })));
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> time(0, 40);
+    struct Due
+    {
+        double at;
+        std::uint64_t armed; // the order armed in
+        int id;
+    };
+    std::vector<Due> due(Clocks, Due{-1, 0, 0});
+    std::uint64_t armings = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<int> order(Clocks);
+        for (int i = 0; i < Clocks; ++i)
+            order[static_cast<std::size_t>(i)] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        for (int i : order)
+        {
+            const auto k = static_cast<std::size_t>(i);
+            switch ((i + round) % 4)
+            {
+            case 3:
+                clock_unset(clocks[k]);
+                due[k].at = -1;
+                break;
+            case 2:
+                clock_fdelay(clocks[k], std::numeric_limits<double>::infinity());
+                due[k].at = -1;
+                break;
+            default:
+            {
+                const int at = time(random);
+                clock_fdelay(clocks[k], at);
+                due[k] = Due{static_cast<double>(at), armings++, i};
+            }
+            }
+        }
+    }
+    std::vector<Due> expected;
+    for (const Due& d : due)
+        if (d.at >= 0)
+            expected.push_back(d);
+    std::sort(expected.begin(), expected.end(),
+              [](const Due& x, const Due& y)
+              { return x.at < y.at || (x.at == y.at && x.armed < y.armed); });
+    std::vector<int> ids;
+    for (const Due& d : expected)
+        ids.push_back(d.id);
+    h.advance(100);
+    EXPECT_EQ(fired, ids);
+    for (hostclock* c : clocks)
+        freeobject(c);
 }
 
 TEST_F(HostTest, DeferCopiesAtomsAndIsDroppedWithItsObject)
@@ -1711,6 +2004,48 @@ TEST_F(HostTest, FreedViewNotifiesAttachedBoxes)
     object_attach_byptr(x, view);
     host::free_view(view);
     EXPECT_EQ(x->last_notification, gensym("free"));
+}
+
+// An attachment goes with either end: a freed client hears nothing more, a freed server
+// leaves its clients attached to the rest; attached twice is attached once.
+TEST_F(HostTest, AttachmentsGoWithEitherEnd)
+{
+    std::vector<TestBox*> boxes;
+    for (const char* name : {"a", "b", "c", "d"})
+        boxes.push_back(reinterpret_cast<TestBox*>(h.create("hosttest", 40, 30, {}, name)));
+    TestBox* a = boxes[0];
+    TestBox* b = boxes[1];
+    TestBox* c = boxes[2];
+    TestBox* d = boxes[3];
+    const auto heard = [&]
+    {
+        std::vector<long> counts;
+        for (TestBox* x : {a, b, c})
+            counts.push_back(x->notifications);
+        return counts;
+    };
+    for (TestBox* client : {b, c, d, b})
+        EXPECT_EQ(object_attach_byptr(client, a), 0);
+    EXPECT_EQ(object_attach_byptr(a, d), 0);
+    EXPECT_EQ(object_attach_byptr(d, d), 0);
+    EXPECT_EQ(object_detach_byptr(c, a), 0);
+    EXPECT_EQ(object_detach_byptr(c, a), 1);
+    const std::vector<long> before = heard();
+    object_notify(a, gensym("ping"), nullptr);
+    EXPECT_EQ(heard(), (std::vector<long>{before[0], before[1] + 1, before[2]}));
+    // d is a client of a and of itself, and a's server: a hears it go.
+    host::free_box(&d->header.ob);
+    boxes.pop_back();
+    EXPECT_EQ(a->last_notification, gensym("free"));
+    object_notify(a, gensym("ping"), nullptr);
+    EXPECT_EQ(heard(), (std::vector<long>{before[0] + 1, before[1] + 2, before[2]}));
+    EXPECT_EQ(object_detach_byptr(a, d), 1);
+    EXPECT_EQ(object_attach_byptr(c, a), 0);
+    // a goes: b and c hear it go, and then nothing from it.
+    host::free_box(&a->header.ob);
+    EXPECT_EQ(b->last_notification, gensym("free"));
+    EXPECT_EQ(c->last_notification, gensym("free"));
+    EXPECT_EQ(object_detach_byptr(b, a), 1);
 }
 
 TEST_F(HostTest, BoxOfANonUiClassHasNoViewToPaintResizeOrAdd)

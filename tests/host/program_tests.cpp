@@ -1,3 +1,4 @@
+#include "host/console_text.h"
 #include "host/program/script.h"
 #include "host/testing.h"
 #include "testing/paths/TestPaths.h"
@@ -69,7 +70,7 @@ struct BadLine
 
 void PrintTo(const BadLine& c, std::ostream* os)
 {
-    *os << '"' << c.line << '"';
+    *os << '"' << host::console_text(c.line) << '"';
 }
 
 class ScriptBadLines : public Script, public ::testing::WithParamInterface<BadLine>
@@ -119,13 +120,66 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{":inlet 5 list 1", "usage: :inlet NUMBER MESSAGE (an inlet of the current box)"},
         BadLine{":mousedown 1", "usage: :mousedown X Y [MODIFIERS]"},
         BadLine{":mousedown 1 2 0", "the box has no mousedown method"},
-        BadLine{":key 99999999999999999999", "usage: :key CODE [MODIFIERS] [CHARACTER]"},
+        // Every command refuses a number as :wait does, naming the argument: a whole
+        // number past the host's integers is out of their range.
+        BadLine{":key 99999999999999999999",
+                ":key code 99999999999999999999 refused: out of range; :key takes CODE and "
+                "MODIFIERS, whole numbers from -9223372036854775808 to 9223372036854775807, and "
+                "CHARACTER, one of them or one character"},
+        BadLine{":key 97 1.5", ":key modifiers 1.5 refused: not a whole number; :key takes CODE "
+                               "and MODIFIERS, whole numbers from -9223372036854775808 to "
+                               "9223372036854775807, and CHARACTER, one of them or one character"},
+        BadLine{":key 97 0 ab", ":key character ab refused: not a number; :key takes CODE and "
+                                "MODIFIERS, whole numbers from -9223372036854775808 to "
+                                "9223372036854775807, and CHARACTER, one of them or one character"},
+        BadLine{":resize 9223372036854775808 10",
+                ":resize width 9223372036854775808 refused: out of range; :resize takes a width "
+                "and a height above 0, up to 16384 pixels"},
+        BadLine{":resize 10 wide", ":resize height wide refused: not a number; :resize takes a "
+                                   "width and a height above 0, up to 16384 pixels"},
+        BadLine{":mousedown 9223372036854775808 1",
+                ":mousedown x 9223372036854775808 refused: out of range; :mousedown takes X and Y "
+                "in box pixels, numbers (whole ones from -9223372036854775808 to "
+                "9223372036854775807), and MODIFIERS, a whole one"},
+        BadLine{":mouseup 1 -9223372036854775809",
+                ":mouseup y -9223372036854775809 refused: out of range; :mouseup takes X and Y in "
+                "box pixels, numbers (whole ones from -9223372036854775808 to "
+                "9223372036854775807), and MODIFIERS, a whole one"},
+        BadLine{":mousemove 1 1e-400",
+                ":mousemove y 1e-400 refused: nearer 0 than a double holds; :mousemove takes X and "
+                "Y in box pixels, numbers (whole ones from -9223372036854775808 to "
+                "9223372036854775807), and MODIFIERS, a whole one"},
+        BadLine{":mousedown 1 2 18446744073709551615",
+                ":mousedown modifiers 18446744073709551615 refused: out of range; :mousedown takes "
+                "X and Y in box pixels, numbers (whole ones from -9223372036854775808 to "
+                "9223372036854775807), and MODIFIERS, a whole one"},
+        BadLine{":mousewheel 1 2 0 9223372036854775808 0",
+                ":mousewheel dx 9223372036854775808 refused: out of range; :mousewheel takes X, "
+                "Y, DX and DY, numbers (whole ones from -9223372036854775808 to "
+                "9223372036854775807), and MODIFIERS, a whole one"},
+        BadLine{":mousewheel 1 2 \"4\" 0 0",
+                ":mousewheel modifiers \"4\" refused: a quoted word, not a number (a number is "
+                "written unquoted); :mousewheel takes X, Y, DX and DY, numbers (whole ones from "
+                "-9223372036854775808 to 9223372036854775807), and MODIFIERS, a whole one"},
+        BadLine{":mousedragdelta 1 1e309",
+                ":mousedragdelta dy 1e309 refused: out of range; :mousedragdelta takes DX and DY, "
+                "numbers (whole ones from -9223372036854775808 to 9223372036854775807), and "
+                "MODIFIERS, a whole one"},
         // One past the last outlet (the box has three) or inlet (two): no cord.
         BadLine{":connect a 3 a 0", "usage: :connect BOX OUTLET BOX INLET"},
         BadLine{":connect a 0 a 2", "usage: :connect BOX OUTLET BOX INLET"},
         BadLine{":fly", "unknown command :fly"}, BadLine{":", "empty command"},
         BadLine{"\"unterminated", "unbalanced quote"},
-        BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png: no such folder"}));
+        BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png: no such folder"},
+        // The line's own bytes as every console text shows them: ESC and the other control
+        // bytes, and bytes that are no UTF-8, written \xNN.
+        BadLine{":fly\x1B[2J\xE9", "unknown command :fly\\x1B[2J\\xE9"},
+        BadLine{"bogus\x1B]0:title\x07",
+                "hosttest: error: doesn't understand \"bogus\\x1B]0:title\\x07\""},
+        BadLine{":wait \x1B", ":wait \\x1B refused: not a number; :wait takes 0 to 3600000 "
+                              "milliseconds (an hour)"},
+        BadLine{":snapshot /nonexistent-folder/\x1B\xFF.png",
+                "cannot open /nonexistent-folder/\\x1B\\xFF.png: no such folder"}));
 
 // Words are read alike in messages and commands: quotes keep a name with
 // spaces whole. Lines after a :box that failed have no box until one is made.
@@ -233,6 +287,21 @@ INSTANTIATE_TEST_SUITE_P(
         Reading{"UnknownAttributeAtCreation", ":box a hosttest 20 10 @nosuchattr 5\nlist 1\n", 1,
                 {"a 2 list 0", "a 0 list 1"},
                 "line 1: hosttest: error: no attribute named \"nosuchattr\"\n"},
+        Reading{"BoxSizesPastTheHostsIntegers",
+                ":box a hosttest 9223372036854775808 10\n:box a hosttest 10 \"10\"\n", 2, {},
+                "line 1: :box width 9223372036854775808 refused: out of range; :box takes a width "
+                "and a height above 0, up to 16384 pixels\n"
+                "line 2: :box height \"10\" refused: a quoted word, not a number (a number is "
+                "written unquoted); :box takes a width and a height above 0, up to 16384 pixels\n"},
+        Reading{"GivenBytesEscaped",
+                ":box \x1B hosttest 20 10\n:box \x1B hosttest 20 10\n:box b no\xC3\x28 10 10\n"
+                ":box c hosttest 20 10 @no\x7F" "attr 5\n",
+                3,
+                {},
+                "line 2: a box named \\x1B exists already\n"
+                "line 3: error: no class named \"no\\xC3(\"\n"
+                "line 3: cannot make box b of class no\\xC3(\n"
+                "line 4: hosttest: error: no attribute named \"no\\x7Fattr\"\n"},
         Reading{"QuotedPaths",
                 ":box a hosttest 20 10\n:snapshot \"<dir>/with space.png\"\n"
                 ":open \"<dir>/in put.txt\"\n:save \"<dir>/out put.txt\"\n:search \"<dir>\"\n",
@@ -446,12 +515,18 @@ TEST(Program, RefusesWhatItCannotLoad)
         {{TEST_BUNDLE, folder}, "morvane-host: cannot read " + folder + ": it is a folder\n"},
         {{TEST_BUNDLE, "/nonexistent-folder/script.txt"},
          "morvane-host: cannot read /nonexistent-folder/script.txt: No such file or directory\n"},
+        // What it was given, shown as every console text shows it.
+        {{"--\x1B[2J"}, "morvane-host: unknown option --\\x1B[2J\n"},
+        {{TEST_BUNDLE, "/nonexistent-folder/\x1B\xE9.txt"},
+         "morvane-host: cannot read /nonexistent-folder/\\x1B\\xE9.txt: No such file or "
+         "directory\n"},
+        {{"/nonexistent-folder/\x1B.so"}, "morvane-host: /nonexistent-folder/\\x1B.so: "},
         // Opens, then fails on reading (the program's own memory from address 0 on).
         {{TEST_BUNDLE, "/proc/self/mem"}, "morvane-host: cannot read /proc/self/mem to its end\n"},
     };
     for (const Refused& c : cases)
     {
-        SCOPED_TRACE(c.args.front());
+        SCOPED_TRACE(host::console_text(c.args.front()));
         const Outcome o = run_program(c.args, "");
         EXPECT_EQ(o.status, 2);
         EXPECT_THAT(o.err, HasSubstr(c.err));
