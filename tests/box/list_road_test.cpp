@@ -4,6 +4,7 @@
 
 #include "box/box_limits.h"
 #include "testing/wavelet/filterbank_probe.h"
+#include "wavelet/wavelets/morlet.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -1045,6 +1047,109 @@ TEST_F(ListRoad, ListsAreMeasuredByTheValuesTheirRebuildTakes)
         free(x);
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
     }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A field of this process's status ("VmRSS:", "VmHWM:") in bytes; 0 where the kernel
+// does not say.
+double status_bytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) * 1024.0;
+    return 0.0;
+}
+
+// Starts the peak of the resident memory afresh from what the process holds now.
+bool reset_resident_peak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good() && status_bytes("VmHWM:") > 0.0;
+}
+#endif
+
+// A rebuild holds no more filterbank history than the bound, even while it builds:
+// where the filterbanks there were and the new ones would pass it together, those
+// there were go first. Measured in the memory the process holds at its peak, with
+// histories that a build fills (without optimisation they start full of zeros),
+// the bound lowered below the two together: before the fix the peak held both.
+TEST_F(ListRoad, ARebuildHoldsNoMoreHistoryThanTheBound)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own memory is counted in what the process holds";
+#else
+    if (!reset_resident_peak())
+        GTEST_SKIP() << "the kernel does not let the peak of resident memory start afresh";
+    struct BoundBack
+    {
+        ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
+    } boundBack;
+    const std::vector<std::string> values = {"optimisation none", "bandsperoctave 1", "delay 100"};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> after; // the values, then a list of 64
+        std::string rebuild;
+        long streams; // after it
+    };
+    const Case cases[] = {
+        {"a mode change", {}, "mode magnitude", 64},
+        {"a mode change to a value taken since", {"delay 120"}, "mode magnitude", 64},
+        {"a list of another length", {"delay 120"}, ones(56), 56},
+    };
+    const std::size_t later = perStream({"optimisation none", "bandsperoctave 1", "delay 120"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* x = make();
+        for (const std::string& m : values)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_TRUE(send(x, ones(64)));
+        for (const std::string& m : c.after)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        WaveletDataContainer* data = morvane_data(x);
+        const double built =
+            64.0 * static_cast<double>(data->getFilterBanks().front().streamBytes());
+        const double next = static_cast<double>(c.streams) *
+                            static_cast<double>(c.after.empty() ? data->getFilterBanks().front().streamBytes()
+                                                                : later);
+        // Beside the histories: the kernels the streams share, sampled again where those
+        // there were went, and a little of the process's own.
+        std::size_t shared = 0;
+        const AnalysisValues v = data->analysisValues();
+        wavelet::Filterbank::plannedStreamBytes(morvane_plan_prototype(v.rate, v.omega0, v.delay),
+                                                v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
+                                                v.optimisation, &shared);
+        const double beside = static_cast<double>(shared) + 16e6;
+        const double bound = 1.25 * std::max(built, next);
+        ASSERT_GT(built + next, bound + beside + 30e6) << "both together pass it clearly";
+        WaveletDataContainer::setHistoryBound(bound);
+        h->outlets();
+        ASSERT_TRUE(reset_resident_peak());
+        const double before = status_bytes("VmRSS:");
+        ASSERT_TRUE(send(x, c.rebuild));
+        const double peak = status_bytes("VmHWM:");
+        // The history held at the peak: the streams built, which the process held
+        // before, and what it took on top of them.
+        const double held = built + (peak - before);
+        EXPECT_LE(held, bound + beside)
+            << "built " << built / 1e6 << " MB, next " << next / 1e6 << " MB, peak over before "
+            << (peak - before) / 1e6 << " MB";
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        EXPECT_EQ(data->getFilterBanks().size(), static_cast<std::size_t>(c.streams));
+        EXPECT_DOUBLE_EQ(static_cast<double>(c.streams) *
+                             static_cast<double>(data->getFilterBanks().front().streamBytes()),
+                         next);
+        ASSERT_TRUE(send(x, ones(c.streams)));
+        EXPECT_EQ(h->outlets().size(), c.rebuild == ones(56) ? 4u : 2u);
+        free(x);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+    }
+#endif
 }
 
 // What another thread does while a setter measures a value without the data lock:
