@@ -718,12 +718,12 @@ std::string WaveletDataContainer::keepFor(std::size_t wanted, std::string* failu
 }
 
 std::string WaveletDataContainer::buildAgain(const AnalysisValues& was, std::size_t wanted,
-                                             bool sameAsFailed, std::string* failure)
+                                             bool sameAsFailed)
 {
     // With the values they were built with, for the streams asked where the bound and
-    // the memory allow; else for the streams they had, where those are fewer (more
-    // would not fit where these did not).
-    auto build = [this, &was, failure](std::size_t streams)
+    // the memory allow; else for the streams they had, where those are fewer than asked
+    // (more would not fit where these did not).
+    auto build = [this, &was](std::size_t streams)
     {
         AnalysisValues asked = was;
         asked.streams = static_cast<int>(streams);
@@ -740,7 +740,6 @@ std::string WaveletDataContainer::buildAgain(const AnalysisValues& was, std::siz
         }
         catch (const std::exception& e)
         {
-            *failure += std::string("; ") + e.what();
             return std::string(e.what());
         }
     };
@@ -785,7 +784,7 @@ int WaveletDataContainer::initFilterBank(int count)
     std::string kept;
     const bool rebuilt = rebuild(asked, &failure, &figures);
     if (!rebuilt && had > 0)
-        kept = letGo ? buildAgain(was, wanted, was.sameFilterbank(asked) && !figures.empty(), &failure)
+        kept = letGo ? buildAgain(was, wanted, was.sameFilterbank(asked) && !figures.empty())
                      : keepFor(wanted, &failure);
     // One text for the list: why it was not rebuilt and why the filterbanks there were are
     // not kept for every stream either, named with their own values, or once where both

@@ -313,14 +313,14 @@ private:
     // and copies of it; throws what the library or the system refuses.
     static void buildBanks(const AnalysisValues& values, std::size_t streams,
                            std::vector<wavelet::Filterbank>& into);
-    // After a failed rebuild, the filterbanks there were for `wanted` streams: copies
-    // of those kept (or fewer of them), or, where they were let go, built again from
-    // `was`; else for the streams they had, or, let go, none. Answers why they are
-    // not for every stream (their figures), empty when they are; a refusal of the
-    // library goes after *failure.
+    // After a failed rebuild, the filterbanks there were for `wanted` streams where the
+    // bound and the memory allow, else for the streams they had: those kept (fewer of
+    // them, or copies of one for the streams they lack; a refusal of the library goes
+    // after *failure), or those let go built again from `was` (else none; where
+    // `sameAsFailed`, the rebuild was refused the memory for the same filterbanks).
+    // Answers why they are not for every stream (their figures), empty where they are.
     std::string keepFor(std::size_t wanted, std::string* failure);
-    std::string buildAgain(const AnalysisValues& was, std::size_t wanted, bool sameAsFailed,
-                           std::string* failure);
+    std::string buildAgain(const AnalysisValues& was, std::size_t wanted, bool sameAsFailed);
     void resetWeightsTrack();
     // A filterbank on these values; throws what the library refuses. Built in place:
     // a copy would hold a second stream's history.
