@@ -33,6 +33,22 @@ namespace
 
 class Attributes : public BoxTest
 {
+protected:
+    // The bytes of one stream's filterbank history on a box made with these values.
+    double streamBytesOf(const std::vector<std::string>& values);
+    // The console's lines since the last look, " / " between them.
+    std::string consoleLines();
+    // A step of a child's report (its console's lines, what its box sent) against what
+    // it should be: one line that starts with `said` and ends with `then`, or none for
+    // "", and what a new box made with `attributes` sends for the last of `ran`, sent in
+    // turn (nothing for none).
+    void expectStep(const std::string& lines, const std::string& sent, const std::string& said,
+                    const std::string& then, const std::vector<std::string>& attributes,
+                    const std::vector<std::string>& ran);
+    // In a child process: a new box given `before`, then the history bound at `bound`
+    // (0: as it is) and the address space held to what the process uses plus `headroom`.
+    MorvaneSt* boxUnderHeldMemory(const std::vector<std::string>& before, double bound,
+                                  double headroom);
 };
 
 // A folder of the test's own under the temporary folder, gone with it.
@@ -1154,6 +1170,76 @@ TEST_F(Attributes, RebuildsPastTheSampleBoundAreRefusedWhenSet)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 using testing_memory::addressSpaceInUse;
 
+// What the outlets sent, floats in full: " <outlet> <values>" for each, " |" between.
+std::string outlets_text(const std::vector<host::OutletMessage>& sent)
+{
+    std::string text;
+    for (const host::OutletMessage& m : sent)
+    {
+        text += (text.empty() ? "" : " |") + std::string(" ") + std::to_string(m.outlet);
+        for (const float v : floats_of(m))
+        {
+            char number[32];
+            std::snprintf(number, sizeof number, " %.9g", static_cast<double>(v));
+            text += number;
+        }
+    }
+    return text;
+}
+
+double Attributes::streamBytesOf(const std::vector<std::string>& values)
+{
+    MorvaneSt* probe = make(values, "probe");
+    send(probe, "list 1");
+    const auto bytes = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
+    free(probe);
+    console();
+    h->outlets();
+    return bytes;
+}
+
+std::string Attributes::consoleLines()
+{
+    std::string lines;
+    for (const std::string& line : console())
+        lines += (lines.empty() ? "" : " / ") + line;
+    return lines;
+}
+
+void Attributes::expectStep(const std::string& lines, const std::string& sent,
+                            const std::string& said, const std::string& then,
+                            const std::vector<std::string>& attributes,
+                            const std::vector<std::string>& ran)
+{
+    EXPECT_EQ(lines.substr(0, said.size()), said) << lines;
+    if (said.empty())
+    {
+        EXPECT_EQ(lines, "");
+    }
+    else
+    {
+        EXPECT_TRUE(lines.size() >= then.size() &&
+                    lines.compare(lines.size() - then.size(), then.size(), then) == 0)
+            << lines;
+        EXPECT_EQ(lines.find(" / "), std::string::npos) << "one line: " << lines;
+    }
+    std::string expected;
+    if (!ran.empty())
+    {
+        MorvaneSt* fresh = make(attributes);
+        for (const std::string& m : ran)
+        {
+            h->outlets();
+            send(fresh, m);
+        }
+        expected = outlets_text(h->outlets());
+        free(fresh);
+        ASSERT_NE(expected, "");
+    }
+    EXPECT_EQ(sent, expected);
+}
+
+
 // Holds the address space of this process to what it uses plus `headroom` bytes.
 void holdAddressSpace(double headroom)
 {
@@ -1218,21 +1304,18 @@ std::vector<std::string> childReport(const std::function<std::string()>& body, i
     return lines;
 }
 
-// What the outlets sent, floats in full: " <outlet> <values>" for each, " |" between.
-std::string outlets_text(const std::vector<host::OutletMessage>& sent)
+MorvaneSt* Attributes::boxUnderHeldMemory(const std::vector<std::string>& before, double bound,
+                                          double headroom)
 {
-    std::string text;
-    for (const host::OutletMessage& m : sent)
-    {
-        text += (text.empty() ? "" : " |") + std::string(" ") + std::to_string(m.outlet);
-        for (const float v : floats_of(m))
-        {
-            char number[32];
-            std::snprintf(number, sizeof number, " %.9g", static_cast<double>(v));
-            text += number;
-        }
-    }
-    return text;
+    MorvaneSt* x = make();
+    for (const std::string& m : before)
+        send(x, m);
+    console();
+    h->outlets();
+    if (bound > 0.0)
+        WaveletDataContainer::setHistoryBound(bound);
+    holdAddressSpace(headroom);
+    return x;
 }
 
 // The figures a text gives for what streams would hold: each "<T> MB of filterbank
@@ -1271,24 +1354,14 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers need the address space this holds back";
 #else
-    // Bytes of a stream of these analysis values.
-    auto streamOf = [this](const std::vector<std::string>& values)
-    {
-        MorvaneSt* probe = make(values, "probe");
-        send(probe, "list 1");
-        const auto bytes = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
-        free(probe);
-        console();
-        return bytes;
-    };
     // A stream of some 140 MB, and two of some 6 and 8 MB.
-    const double stream = streamOf({"minfreq 0.0002"});
-    const double delay30 = streamOf({"delay 30"});
-    const double delay40 = streamOf({"delay 40"});
-    const double delay150 = streamOf({"delay 150"});
-    const double delay200 = streamOf({"delay 200"});
+    const double stream = streamBytesOf({"minfreq 0.0002"});
+    const double delay30 = streamBytesOf({"delay 30"});
+    const double delay40 = streamBytesOf({"delay 40"});
+    const double delay150 = streamBytesOf({"delay 150"});
+    const double delay200 = streamBytesOf({"delay 200"});
     // A stream of some 6 MB whose kernels, which the streams share, take some 120 MB.
-    const double longKernels = streamOf({"optimisation none", "delay 150"});
+    const double longKernels = streamBytesOf({"optimisation none", "delay 150"});
     const double kernels = [this]
     {
         MorvaneSt* plan = make({"optimisation none", "delay 150"}, "plan");
@@ -1387,14 +1460,7 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
         const std::vector<std::string> lines = childReport(
             [&]
             {
-                MorvaneSt* x = make();
-                for (const std::string& m : c.before)
-                    send(x, m);
-                console();
-                h->outlets();
-                if (c.bound > 0.0)
-                    WaveletDataContainer::setHistoryBound(c.bound);
-                holdAddressSpace(c.headroom);
+                MorvaneSt* x = boxUnderHeldMemory(c.before, c.bound, c.headroom);
                 std::string report;
                 for (const std::string& m : c.under)
                 {
@@ -1519,16 +1585,7 @@ TEST_F(Attributes, AListWhoseStreamsCannotAllHaveAFilterbankIsRefused)
         {true, "list 1", "", {"list 1", "list 1"}},
         {false, "list 1 2", "", {"list 1", "list 1", "list 1 2"}},
     };
-    auto sent = [this] { return outlets_text(h->outlets()); };
-    const double stream = [&]
-    {
-        MorvaneSt* probe = make(analysis, "probe");
-        send(probe, "list 1");
-        const auto bytes = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
-        free(probe);
-        h->outlets();
-        return bytes;
-    }();
+    const double stream = streamBytesOf(analysis);
     ASSERT_GT(stream, 50e6);
     const std::vector<std::string> lines = childReport(
         [&]
@@ -1546,10 +1603,7 @@ TEST_F(Attributes, AListWhoseStreamsCannotAllHaveAFilterbankIsRefused)
                 if (!s.held)
                     setrlimit(RLIMIT_AS, &kept);
                 send(x, s.list);
-                std::string said;
-                for (const std::string& line : console())
-                    said += (said.empty() ? "" : " / ") + line;
-                report += said + "\n" + sent() + "\n";
+                report += consoleLines() + "\n" + outlets_text(h->outlets()) + "\n";
             }
             return report;
         });
@@ -1558,31 +1612,8 @@ TEST_F(Attributes, AListWhoseStreamsCannotAllHaveAFilterbankIsRefused)
     {
         const Step& s = steps[i];
         SCOPED_TRACE(std::to_string(i + 1) + ": " + s.list);
-        const std::string& said = lines[2 * i];
-        EXPECT_EQ(said.substr(0, s.said.size()), s.said) << said;
-        if (s.said.empty())
-        {
-            EXPECT_EQ(said, "");
-        }
-        else
-        {
-            EXPECT_NE(said.find(", more than the system can give"), std::string::npos) << said;
-            EXPECT_EQ(said.find(" / "), std::string::npos) << "one line: " << said;
-        }
-        std::string expected;
-        if (!s.ran.empty())
-        {
-            MorvaneSt* fresh = make(analysis);
-            for (const std::string& m : s.ran)
-            {
-                h->outlets();
-                send(fresh, m);
-            }
-            expected = sent();
-            free(fresh);
-            ASSERT_NE(expected, "");
-        }
-        EXPECT_EQ(lines[2 * i + 1], expected);
+        expectStep(lines[2 * i], lines[2 * i + 1], s.said, ", more than the system can give", analysis,
+                   s.ran);
     }
 #endif
 }
@@ -1636,18 +1667,8 @@ TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
     {
         ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
     } boundBack;
-    auto streamOf = [this](const std::vector<std::string>& values)
-    {
-        MorvaneSt* probe = make(values, "probe");
-        send(probe, "list 1");
-        const auto bytes = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
-        free(probe);
-        console();
-        h->outlets();
-        return bytes;
-    };
-    const double stream = streamOf({"minfreq 0.0002"});
-    const double small = streamOf({});
+    const double stream = streamBytesOf({"minfreq 0.0002"});
+    const double small = streamBytesOf({});
     ASSERT_GT(stream, 50e6);
     struct Step
     {
@@ -1693,13 +1714,7 @@ TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
         const std::vector<std::string> lines = childReport(
             [&]
             {
-                MorvaneSt* x = make();
-                for (const std::string& m : c.before)
-                    send(x, m);
-                console();
-                h->outlets();
-                WaveletDataContainer::setHistoryBound(c.bound);
-                holdAddressSpace(0.5 * stream);
+                MorvaneSt* x = boxUnderHeldMemory(c.before, c.bound, 0.5 * stream);
                 std::string report;
                 for (const Step& s : c.steps)
                 {
@@ -1708,10 +1723,7 @@ TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
                     WaveletDataContainer::lettingGo = s.taken ? takeTheSpaceLeft : nullptr;
                     send(x, s.message);
                     WaveletDataContainer::lettingGo = nullptr;
-                    std::string said;
-                    for (const std::string& line : console())
-                        said += (said.empty() ? "" : " / ") + line;
-                    report += said + "\n" + outlets_text(h->outlets()) + "\n";
+                    report += consoleLines() + "\n" + outlets_text(h->outlets()) + "\n";
                 }
                 return report;
             });
@@ -1720,33 +1732,7 @@ TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
         {
             const Step& s = c.steps[i];
             SCOPED_TRACE(std::to_string(i + 1) + ": " + s.message);
-            const std::string& said = lines[2 * i];
-            EXPECT_EQ(said.substr(0, s.said.size()), s.said) << said;
-            EXPECT_TRUE(said.size() >= s.then.size() &&
-                        said.compare(said.size() - s.then.size(), s.then.size(), s.then) == 0)
-                << said;
-            if (s.said.empty())
-            {
-                EXPECT_EQ(said, "");
-            }
-            else
-            {
-                EXPECT_EQ(said.find(" / "), std::string::npos) << "one line: " << said;
-            }
-            std::string expected;
-            if (!s.ran.empty())
-            {
-                MorvaneSt* fresh = make();
-                for (const std::string& m : s.ran)
-                {
-                    h->outlets();
-                    send(fresh, m);
-                }
-                expected = outlets_text(h->outlets());
-                free(fresh);
-                ASSERT_NE(expected, "");
-            }
-            EXPECT_EQ(lines[2 * i + 1], expected);
+            expectStep(lines[2 * i], lines[2 * i + 1], s.said, s.then, {}, s.ran);
         }
     }
 #endif
