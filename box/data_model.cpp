@@ -626,10 +626,26 @@ bool WaveletDataContainer::admitStreams(long streams)
     return false;
 }
 
-bool WaveletDataContainer::rebuild(int count, std::string* failure, std::string* figures)
+void (*WaveletDataContainer::lettingGo)(MorvaneSt* box) = nullptr;
+
+void WaveletDataContainer::buildBanks(const AnalysisValues& v, std::size_t streams,
+                                      std::vector<wavelet::Filterbank>& into)
 {
-    AnalysisValues v = analysisValues();
-    v.streams = count;
+    // Every value goes to one template; the filterbanks are copies of it, so none is
+    // left half set. The template is the first of them: the build holds no stream
+    // beyond those it makes.
+    std::optional<wavelet::Filterbank> first;
+    makeTemplate(first, v);
+    into.reserve(streams);
+    into.push_back(std::move(*first));
+    first.reset();
+    while (into.size() < streams)
+        into.push_back(into.front());
+}
+
+bool WaveletDataContainer::rebuild(const AnalysisValues& v, std::string* failure,
+                                   std::string* figures)
+{
     // Counted before anything is built: the library would allocate first.
     double bands = 0.0;
     if (tooManyBands(v, &bands))
@@ -643,18 +659,9 @@ bool WaveletDataContainer::rebuild(int count, std::string* failure, std::string*
     std::vector<wavelet::Filterbank> next;
     try
     {
-        // Every value goes to one template; the filterbanks are copies of it,
-        // so none is left half set. The template is the first of them: the
-        // rebuild holds no stream beyond those it makes.
         // Built in the room a value measured held, given back first.
         measured.release();
-        std::optional<wavelet::Filterbank> first;
-        makeTemplate(first, v);
-        next.reserve(static_cast<std::size_t>(count));
-        next.push_back(std::move(*first));
-        first.reset();
-        while (next.size() < static_cast<std::size_t>(count))
-            next.push_back(next.front());
+        buildBanks(v, static_cast<std::size_t>(v.streams), next);
         filterbanks.swap(next);
         return true;
     }
@@ -674,60 +681,132 @@ bool WaveletDataContainer::rebuild(int count, std::string* failure, std::string*
     }
 }
 
+std::string WaveletDataContainer::keepFor(std::size_t wanted, std::string* failure)
+{
+    // A copy of one of them for each stream they lack, where the bound and the memory
+    // allow (the list was measured by the new ones); else they stay as they were, and
+    // the caller keeps their streams: a stream without a filterbank would be averaged
+    // in as a silent one.
+    const std::size_t had = filterbanks.size();
+    const std::size_t perStream = filterbanks.front().streamBytes();
+    AnalysisValues asked = built;
+    asked.streams = static_cast<int>(wanted);
+    if (wanted > had &&
+        static_cast<double>(perStream) * static_cast<double>(wanted) > historyBoundBytes)
+        return boundFault(asked, perStream);
+    std::string kept;
+    try
+    {
+        if (had > wanted)
+            filterbanks.erase(filterbanks.begin() + static_cast<std::ptrdiff_t>(wanted),
+                              filterbanks.end());
+        filterbanks.reserve(wanted);
+        while (filterbanks.size() < wanted)
+            filterbanks.push_back(filterbanks.front());
+    }
+    catch (const std::bad_alloc&)
+    {
+        kept = memoryFault(asked, perStream);
+    }
+    catch (const std::exception& e)
+    {
+        *failure += std::string("; ") + e.what();
+    }
+    if (filterbanks.size() > had && filterbanks.size() < wanted)
+        filterbanks.erase(filterbanks.begin() + static_cast<std::ptrdiff_t>(had), filterbanks.end());
+    return kept;
+}
+
+std::string WaveletDataContainer::buildAgain(const AnalysisValues& was, std::size_t wanted,
+                                             bool sameAsFailed)
+{
+    // With the values they were built with, for the streams asked where the bound and
+    // the memory allow; else for the streams they had, where those are fewer than asked
+    // (more would not fit where these did not).
+    auto build = [this, &was](std::size_t streams)
+    {
+        AnalysisValues asked = was;
+        asked.streams = static_cast<int>(streams);
+        std::vector<wavelet::Filterbank> again;
+        try
+        {
+            buildBanks(asked, streams, again);
+            filterbanks.swap(again);
+            return std::string();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return memoryFault(asked, was.builtStreamBytes);
+        }
+        catch (const std::exception& e)
+        {
+            return std::string(e.what());
+        }
+    };
+    AnalysisValues asked = was;
+    asked.streams = static_cast<int>(wanted);
+    std::string kept = boundFault(asked, was.builtStreamBytes);
+    // The same filterbanks for as many streams were refused that memory just now.
+    if (kept.empty() && sameAsFailed)
+        kept = memoryFault(asked, was.builtStreamBytes);
+    if (kept.empty())
+        kept = build(wanted);
+    const auto had = static_cast<std::size_t>(was.streams);
+    if (!kept.empty() && had < wanted)
+        build(had);
+    return kept;
+}
+
 int WaveletDataContainer::initFilterBank(int count)
 {
     if (count < 1)
         count = 1;
-    // Why the streams were not all given a filterbank.
-    enum class Fewer
+    const auto wanted = static_cast<std::size_t>(count);
+    const std::size_t had = filterbanks.size();
+    const AnalysisValues was = built;
+    AnalysisValues asked = analysisValues();
+    asked.streams = count;
+    // Those there were stay until the new ones are built, so that a rebuild the system
+    // has no memory for leaves them running; but the histories of both together keep
+    // within the bound: past it, those there were go first.
+    const bool letGo = had > 0 && static_cast<double>(builtStreamBytes) * static_cast<double>(had) +
+                                          static_cast<double>(pendingStreamBytes) *
+                                              static_cast<double>(count) >
+                                      historyBoundBytes;
+    if (letGo)
     {
-        No,
-        Bound,
-        Memory
-    } fewer = Fewer::No;
+        filterbanks.clear();
+        if (lettingGo != nullptr)
+            lettingGo(box);
+    }
     std::string failure;
     std::string figures;
-    const std::size_t had = filterbanks.size();
-    if (!rebuild(count, &failure, &figures) && !filterbanks.empty())
-    {
-        // The old filterbanks stay, one per stream, where the bound and the memory
-        // allow a copy for each stream they lack (the list was measured by the new
-        // ones); else they stay as they were, and the caller keeps their streams: a
-        // stream without a filterbank would be averaged in as a silent one.
-        const auto perStream = static_cast<double>(filterbanks.front().streamBytes());
-        const auto wanted = static_cast<std::size_t>(count);
-        if (wanted > had && perStream * count > historyBoundBytes)
-            fewer = Fewer::Bound;
-        else
-        {
-            try
-            {
-                if (had > wanted)
-                    filterbanks.erase(filterbanks.begin() + static_cast<std::ptrdiff_t>(wanted),
-                                      filterbanks.end());
-                filterbanks.reserve(wanted);
-                while (filterbanks.size() < wanted)
-                    filterbanks.push_back(filterbanks.front());
-            }
-            catch (const std::bad_alloc&)
-            {
-                fewer = Fewer::Memory;
-            }
-            catch (const std::exception& e)
-            {
-                failure += std::string("; ") + e.what();
-            }
-            if (filterbanks.size() > had && filterbanks.size() < wanted)
-                filterbanks.erase(filterbanks.begin() + static_cast<std::ptrdiff_t>(had),
-                                  filterbanks.end());
-        }
-    }
+    std::string kept;
+    const bool rebuilt = rebuild(asked, &failure, &figures);
+    if (!rebuilt && had > 0)
+        kept = letGo ? buildAgain(was, wanted, was.sameFilterbank(asked) && !figures.empty())
+                     : keepFor(wanted, &failure);
+    // One text for the list: why it was not rebuilt and why the filterbanks there were are
+    // not kept for every stream either, named with their own values, or once where both
+    // figures are the same; then what the streams are left with, where that is not what
+    // they had.
+    if (!kept.empty())
+        failure = kept == figures ? "filterbanks not rebuilt nor kept for every stream: " + figures
+                                  : failure + "; filterbanks not kept for every stream: " + kept;
     if (filterbanks.empty())
     {
+        builtStreamBytes = 0;
+        built.streams = 0;
+        built.builtStreamBytes = 0;
         if (!failure.empty())
+        {
+            failure += "; no stream has a filterbank: each list is refused until one is built";
             object_error(box, "%s", failure.c_str());
+        }
         return static_cast<int>(vectorSize);
     }
+    if (letGo && !rebuilt)
+        failure += "; those there were, let go first to keep within the bound, start afresh";
     const wavelet::Filterbank& first = filterbanks.front();
     bandsPerOctave = first.getAttribute<float>("bands_per_octave");
     frequencyMin = first.getAttribute<float>("frequency_min");
@@ -736,19 +815,10 @@ int WaveletDataContainer::initFilterBank(int count)
     delay = first.getAttribute<float>("delay");
     optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
     builtStreamBytes = pendingStreamBytes = first.streamBytes();
-    if (fewer != Fewer::No)
-    {
-        // One text for the list: why it was not rebuilt and why the filterbanks there were
-        // are not kept for every stream either, named with their own values (those read
-        // back above), or once where both figures are the same.
-        AnalysisValues kept = analysisValues();
-        kept.streams = count;
-        const std::string keptFigures = fewer == Fewer::Bound ? boundFault(kept, builtStreamBytes)
-                                                              : memoryFault(kept, builtStreamBytes);
-        failure = keptFigures == figures
-                      ? "filterbanks not rebuilt nor kept for every stream: " + figures
-                      : failure + "; filterbanks not kept for every stream: " + keptFigures;
-    }
+    if (rebuilt)
+        built = analysisValues();
+    built.streams = static_cast<int>(filterbanks.size());
+    built.builtStreamBytes = builtStreamBytes;
     if (!failure.empty())
         object_error(box, "%s", failure.c_str());
     return static_cast<int>(first.size());

@@ -245,8 +245,14 @@ public:
     bool admitStreams(long streams);
 
     // Rebuilds the filterbanks for count input streams from the model's
-    // values; answers the number of bands.
+    // values; answers the number of bands. Those there were stay until the new
+    // ones are built, where both together keep within historyBound(); past it
+    // they go first, and a rebuild the system has no memory for builds them
+    // again, afresh (or leaves no filterbank, where it cannot).
     int initFilterBank(int count);
+    // Tests only, null in the box: where set, runs where a rebuild has let the
+    // filterbanks there were go, before it builds the new ones.
+    static void (*lettingGo)(MorvaneSt* box);
     void resetFilterBanks();
 
     // Whether a frame has gone through the filterbanks since the box was made.
@@ -303,9 +309,22 @@ public:
     void envelopeSampledOn(double end, bool ofData);
 
 private:
-    // Builds count filterbanks on one template; false, with why in *failure (the
-    // figures alone in *figures where the system had no memory for them).
-    bool rebuild(int count, std::string* failure, std::string* figures);
+    // Builds the filterbanks of `values` for their streams on one template; false,
+    // with why in *failure (the figures alone in *figures where the system had no
+    // memory for them).
+    bool rebuild(const AnalysisValues& values, std::string* failure, std::string* figures);
+    // Builds `values`' filterbanks for `streams` streams into `into`, one template
+    // and copies of it; throws what the library or the system refuses.
+    static void buildBanks(const AnalysisValues& values, std::size_t streams,
+                           std::vector<wavelet::Filterbank>& into);
+    // After a failed rebuild, the filterbanks there were for `wanted` streams where the
+    // bound and the memory allow, else for the streams they had: those kept (fewer of
+    // them, or copies of one for the streams they lack; a refusal of the library goes
+    // after *failure), or those let go built again from `was` (else none; where
+    // `sameAsFailed`, the rebuild was refused the memory for the same filterbanks).
+    // Answers why they are not for every stream (their figures), empty where they are.
+    std::string keepFor(std::size_t wanted, std::string* failure);
+    std::string buildAgain(const AnalysisValues& was, std::size_t wanted, bool sameAsFailed);
     void resetWeightsTrack();
     // A filterbank on these values; throws what the library refuses. Built in place:
     // a copy would hold a second stream's history.
@@ -344,6 +363,9 @@ private:
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;
     std::size_t pendingStreamBytes = 0;
+    // The values the filterbanks built were built with (at their frame rate), and
+    // their streams: what a rebuild that let them go builds again.
+    AnalysisValues built;
     Room measured;
     static double historyBoundBytes;
 };

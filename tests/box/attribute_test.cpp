@@ -9,6 +9,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,22 @@ namespace
 
 class Attributes : public BoxTest
 {
+protected:
+    // The bytes of one stream's filterbank history on a box made with these values.
+    double streamBytesOf(const std::vector<std::string>& values);
+    // The console's lines since the last look, " / " between them.
+    std::string consoleLines();
+    // A step of a child's report (its console's lines, what its box sent) against what
+    // it should be: one line that starts with `said` and ends with `then`, or none for
+    // "", and what a new box made with `attributes` sends for the last of `ran`, sent in
+    // turn (nothing for none).
+    void expectStep(const std::string& lines, const std::string& sent, const std::string& said,
+                    const std::string& then, const std::vector<std::string>& attributes,
+                    const std::vector<std::string>& ran);
+    // In a child process: a new box given `before`, then the history bound at `bound`
+    // (0: as it is) and the address space held to what the process uses plus `headroom`.
+    MorvaneSt* boxUnderHeldMemory(const std::vector<std::string>& before, double bound,
+                                  double headroom);
 };
 
 // A folder of the test's own under the temporary folder, gone with it.
@@ -1312,6 +1329,76 @@ TEST_F(Attributes, EveryValueInARangeARefusalNamesIsTaken)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 using testing_memory::addressSpaceInUse;
 
+// What the outlets sent, floats in full: " <outlet> <values>" for each, " |" between.
+std::string outlets_text(const std::vector<host::OutletMessage>& sent)
+{
+    std::string text;
+    for (const host::OutletMessage& m : sent)
+    {
+        text += (text.empty() ? "" : " |") + std::string(" ") + std::to_string(m.outlet);
+        for (const float v : floats_of(m))
+        {
+            char number[32];
+            std::snprintf(number, sizeof number, " %.9g", static_cast<double>(v));
+            text += number;
+        }
+    }
+    return text;
+}
+
+double Attributes::streamBytesOf(const std::vector<std::string>& values)
+{
+    MorvaneSt* probe = make(values, "probe");
+    send(probe, "list 1");
+    const auto bytes = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
+    free(probe);
+    console();
+    h->outlets();
+    return bytes;
+}
+
+std::string Attributes::consoleLines()
+{
+    std::string lines;
+    for (const std::string& line : console())
+        lines += (lines.empty() ? "" : " / ") + line;
+    return lines;
+}
+
+void Attributes::expectStep(const std::string& lines, const std::string& sent,
+                            const std::string& said, const std::string& then,
+                            const std::vector<std::string>& attributes,
+                            const std::vector<std::string>& ran)
+{
+    EXPECT_EQ(lines.substr(0, said.size()), said) << lines;
+    if (said.empty())
+    {
+        EXPECT_EQ(lines, "");
+    }
+    else
+    {
+        EXPECT_TRUE(lines.size() >= then.size() &&
+                    lines.compare(lines.size() - then.size(), then.size(), then) == 0)
+            << lines;
+        EXPECT_EQ(lines.find(" / "), std::string::npos) << "one line: " << lines;
+    }
+    std::string expected;
+    if (!ran.empty())
+    {
+        MorvaneSt* fresh = make(attributes);
+        for (const std::string& m : ran)
+        {
+            h->outlets();
+            send(fresh, m);
+        }
+        expected = outlets_text(h->outlets());
+        free(fresh);
+        ASSERT_NE(expected, "");
+    }
+    EXPECT_EQ(sent, expected);
+}
+
+
 // Holds the address space of this process to what it uses plus `headroom` bytes.
 void holdAddressSpace(double headroom)
 {
@@ -1376,6 +1463,20 @@ std::vector<std::string> childReport(const std::function<std::string()>& body, i
     return lines;
 }
 
+MorvaneSt* Attributes::boxUnderHeldMemory(const std::vector<std::string>& before, double bound,
+                                          double headroom)
+{
+    MorvaneSt* x = make();
+    for (const std::string& m : before)
+        send(x, m);
+    console();
+    h->outlets();
+    if (bound > 0.0)
+        WaveletDataContainer::setHistoryBound(bound);
+    holdAddressSpace(headroom);
+    return x;
+}
+
 // The figures a text gives for what streams would hold: each "<T> MB of filterbank
 // history, <E> MB each" as {T, E}, in order.
 std::vector<std::pair<double, double>> heldFigures(const std::string& line)
@@ -1412,24 +1513,14 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers need the address space this holds back";
 #else
-    // Bytes of a stream of these analysis values.
-    auto streamOf = [this](const std::vector<std::string>& values)
-    {
-        MorvaneSt* probe = make(values, "probe");
-        send(probe, "list 1");
-        const auto bytes = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
-        free(probe);
-        console();
-        return bytes;
-    };
     // A stream of some 140 MB, and two of some 6 and 8 MB.
-    const double stream = streamOf({"minfreq 0.0002"});
-    const double delay30 = streamOf({"delay 30"});
-    const double delay40 = streamOf({"delay 40"});
-    const double delay150 = streamOf({"delay 150"});
-    const double delay200 = streamOf({"delay 200"});
+    const double stream = streamBytesOf({"minfreq 0.0002"});
+    const double delay30 = streamBytesOf({"delay 30"});
+    const double delay40 = streamBytesOf({"delay 40"});
+    const double delay150 = streamBytesOf({"delay 150"});
+    const double delay200 = streamBytesOf({"delay 200"});
     // A stream of some 6 MB whose kernels, which the streams share, take some 120 MB.
-    const double longKernels = streamOf({"optimisation none", "delay 150"});
+    const double longKernels = streamBytesOf({"optimisation none", "delay 150"});
     const double kernels = [this]
     {
         MorvaneSt* plan = make({"optimisation none", "delay 150"}, "plan");
@@ -1489,12 +1580,15 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
          {"morvane: error: filterbanks not rebuilt: 40 streams would hold "},
          "; filterbanks not kept for every stream: 40 streams would hold ", false,
          {delay40, delay30}, 1},
-        // Fewer streams than were built, the bound lowered since below what two of them
-        // hold: those there were are kept for the streams there are, no copy made.
-        {"fewer streams after the bound shrank", {"delay 200", "list 1 2 3", "delay 150"},
-         0.5 * delay150, {"list 1 2"},
+        // Fewer streams than were built: those there were are kept for the streams there
+        // are, no copy made.
+        {"fewer streams", {"delay 200", "list 1 2 3", "delay 150"}, 0.5 * delay150, {"list 1 2"},
          {"morvane: error: filterbanks not rebuilt: 2 streams would hold "},
-         ", more than the system can give", true, {delay150}, 2, delay150 + delay200},
+         ", more than the system can give", true, {delay150}, 2},
+        // The same with the bound lowered since below what those there were and the new
+        // ones hold together: those there were go first, and the new ones fit in their room.
+        {"fewer streams after the bound shrank", {"delay 200", "list 1 2 3", "delay 150"},
+         0.5 * delay150, {"list 1 2"}, {}, "", true, {}, 2, delay150 + delay200},
         // A second stream of one the system has room for only once: one text, the
         // figures of the streams that could not be built, and the list refused.
         {"a second stream", {"minfreq 0.0002", "list 1"}, 0.5 * stream, {"list 1 2"},
@@ -1525,14 +1619,7 @@ TEST_F(Attributes, MemoryTheSystemDoesNotGiveIsSaidInWords)
         const std::vector<std::string> lines = childReport(
             [&]
             {
-                MorvaneSt* x = make();
-                for (const std::string& m : c.before)
-                    send(x, m);
-                console();
-                h->outlets();
-                if (c.bound > 0.0)
-                    WaveletDataContainer::setHistoryBound(c.bound);
-                holdAddressSpace(c.headroom);
+                MorvaneSt* x = boxUnderHeldMemory(c.before, c.bound, c.headroom);
                 std::string report;
                 for (const std::string& m : c.under)
                 {
@@ -1657,30 +1744,7 @@ TEST_F(Attributes, AListWhoseStreamsCannotAllHaveAFilterbankIsRefused)
         {true, "list 1", "", {"list 1", "list 1"}},
         {false, "list 1 2", "", {"list 1", "list 1", "list 1 2"}},
     };
-    auto sent = [this]
-    {
-        std::string text;
-        for (const host::OutletMessage& m : h->outlets())
-        {
-            text += (text.empty() ? "" : " |") + std::string(" ") + std::to_string(m.outlet);
-            for (const float v : floats_of(m))
-            {
-                char number[32];
-                std::snprintf(number, sizeof number, " %.9g", static_cast<double>(v));
-                text += number;
-            }
-        }
-        return text;
-    };
-    const double stream = [&]
-    {
-        MorvaneSt* probe = make(analysis, "probe");
-        send(probe, "list 1");
-        const auto bytes = static_cast<double>(morvane_data(probe)->getFilterBanks().front().streamBytes());
-        free(probe);
-        h->outlets();
-        return bytes;
-    }();
+    const double stream = streamBytesOf(analysis);
     ASSERT_GT(stream, 50e6);
     const std::vector<std::string> lines = childReport(
         [&]
@@ -1698,10 +1762,7 @@ TEST_F(Attributes, AListWhoseStreamsCannotAllHaveAFilterbankIsRefused)
                 if (!s.held)
                     setrlimit(RLIMIT_AS, &kept);
                 send(x, s.list);
-                std::string said;
-                for (const std::string& line : console())
-                    said += (said.empty() ? "" : " / ") + line;
-                report += said + "\n" + sent() + "\n";
+                report += consoleLines() + "\n" + outlets_text(h->outlets()) + "\n";
             }
             return report;
         });
@@ -1710,31 +1771,128 @@ TEST_F(Attributes, AListWhoseStreamsCannotAllHaveAFilterbankIsRefused)
     {
         const Step& s = steps[i];
         SCOPED_TRACE(std::to_string(i + 1) + ": " + s.list);
-        const std::string& said = lines[2 * i];
-        EXPECT_EQ(said.substr(0, s.said.size()), s.said) << said;
-        if (s.said.empty())
-        {
-            EXPECT_EQ(said, "");
-        }
+        expectStep(lines[2 * i], lines[2 * i + 1], s.said, ", more than the system can give", analysis,
+                   s.ran);
+    }
+#endif
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address space that another part of the process takes while a rebuild runs: all
+// that the limit leaves but a little, for the box's own texts.
+std::vector<std::pair<void*, std::size_t>> takenSpace;
+
+void takeTheSpaceLeft(MorvaneSt*)
+{
+    for (std::size_t size = std::size_t{1} << 30; size >= (std::size_t{1} << 20);)
+    {
+        void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            size /= 2;
         else
-        {
-            EXPECT_NE(said.find(", more than the system can give"), std::string::npos) << said;
-            EXPECT_EQ(said.find(" / "), std::string::npos) << "one line: " << said;
-        }
-        std::string expected;
-        if (!s.ran.empty())
-        {
-            MorvaneSt* fresh = make(analysis);
-            for (const std::string& m : s.ran)
+            takenSpace.emplace_back(block, size);
+    }
+    for (std::size_t left = 0; left < (std::size_t{16} << 20) && !takenSpace.empty(); takenSpace.pop_back())
+    {
+        munmap(takenSpace.back().first, takenSpace.back().second);
+        left += takenSpace.back().second;
+    }
+}
+
+void giveTheSpaceBack()
+{
+    for (const auto& block : takenSpace)
+        munmap(block.first, block.second);
+    takenSpace.clear();
+}
+#endif
+
+// Where the filterbanks there were and the new ones would pass the history bound
+// together, a rebuild lets those there were go first: new ones that then fit are built
+// where both would not have fitted. Should the system not give the memory for the new
+// ones, those there were are built again with their values, and start afresh (a list
+// then sends what it sends on a new box of those values): for the list's streams, or
+// where those do not fit, for the streams there were, the list refused. Where not even
+// those can be built (the memory taken meanwhile), no stream has a filterbank: every
+// list is refused, said, and tries the rebuild again, one of no element too, until the
+// memory is there. Each case runs in a child process whose address space is held to
+// what it uses plus half a stream of some 140 MB, the bound lowered to a few of them.
+TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need the address space this holds back";
+#else
+    struct BoundBack
+    {
+        ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
+    } boundBack;
+    const double stream = streamBytesOf({"minfreq 0.0002"});
+    const double small = streamBytesOf({});
+    ASSERT_GT(stream, 50e6);
+    struct Step
+    {
+        const char* message;
+        bool taken;                   // the space left stays taken from when a rebuild lets go
+        std::string said;             // how the console's one line starts; "" for none
+        std::string then;             // and how it ends
+        std::vector<std::string> ran; // after which a new box sends the same; none: nothing sent
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> before; // with the memory there
+        double bound;
+        std::vector<Step> steps;         // with the address space held
+    };
+    const std::string notRebuilt = "morvane: error: filterbanks not rebuilt: 2 streams would hold ";
+    const std::string nor = "morvane: error: filterbanks not rebuilt nor kept for every stream: "
+                            "2 streams would hold ";
+    const std::string afresh = ", more than the system can give; those there were, let go first "
+                               "to keep within the bound, start afresh";
+    const std::string none = ", more than the system can give; no stream has a filterbank: each "
+                             "list is refused until one is built";
+    const Case cases[] = {
+        {"the new ones fit once those there were went", {"minfreq 0.0002", "list 1 2"}, 3 * stream,
+         {{"mode magnitude", false, "", "", {}},
+          {"list 1 2", false, "", "", {"minfreq 0.0002", "mode magnitude", "list 1 2"}}}},
+        {"those there were built again", {"list 1 2", "minfreq 0.0002"}, 2 * stream + small,
+         {{"mode magnitude", false, notRebuilt, afresh, {}},
+          {"list 1 2", false, "", "", {"mode magnitude", "list 1 2"}}}},
+        {"those there were built again for the streams they had", {"minfreq 0.0002", "list 1"},
+         2.5 * stream,
+         {{"list 1 2", false, nor, afresh, {}}, {"list 1", false, "", "", {"minfreq 0.0002", "list 1"}}}},
+        {"none left until the memory is there", {"minfreq 0.0002", "list 1 2"}, 3 * stream,
+         {{"mode magnitude", true, nor, none, {}},
+          {"list 1 2", true, notRebuilt, none, {}},
+          {"list", true, notRebuilt, none, {}},
+          {"list 1 2", false, "", "", {"minfreq 0.0002", "mode magnitude", "list 1 2"}}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = childReport(
+            [&]
             {
-                h->outlets();
-                send(fresh, m);
-            }
-            expected = sent();
-            free(fresh);
-            ASSERT_NE(expected, "");
+                MorvaneSt* x = boxUnderHeldMemory(c.before, c.bound, 0.5 * stream);
+                std::string report;
+                for (const Step& s : c.steps)
+                {
+                    if (!s.taken)
+                        giveTheSpaceBack();
+                    WaveletDataContainer::lettingGo = s.taken ? takeTheSpaceLeft : nullptr;
+                    send(x, s.message);
+                    WaveletDataContainer::lettingGo = nullptr;
+                    report += consoleLines() + "\n" + outlets_text(h->outlets()) + "\n";
+                }
+                return report;
+            });
+        ASSERT_EQ(lines.size(), 2 * c.steps.size());
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+        {
+            const Step& s = c.steps[i];
+            SCOPED_TRACE(std::to_string(i + 1) + ": " + s.message);
+            expectStep(lines[2 * i], lines[2 * i + 1], s.said, s.then, {}, s.ran);
         }
-        EXPECT_EQ(lines[2 * i + 1], expected);
     }
 #endif
 }

@@ -4,6 +4,7 @@
 
 #include "box/box_limits.h"
 #include "testing/wavelet/filterbank_probe.h"
+#include "wavelet/wavelets/morlet.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -695,9 +697,16 @@ TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
 // A rebuild the library refuses keeps the old filterbanks, one per stream,
 // and one band count everywhere. The setters refuse such values at once; a
 // value in the model that the library refuses reaches the rebuild only
-// behind their backs, as here.
+// behind their backs, as here. With the bound lowered below those there were
+// and the new ones together, those there were go first and are built again
+// with their values: they start afresh (the next list sends what it sends on a
+// new box), and the text says so.
 TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
 {
+    struct BoundBack
+    {
+        ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
+    } boundBack;
     struct Case
     {
         const char* name;
@@ -714,41 +723,67 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
         {"bands counted first", "bandsperoctave 1000", &WaveletDataContainer::bandsPerOctave,
          1000.0f, "analysis of 8966 bands refused (at most 2048)"},
     };
-    for (const Case& c : cases)
+    const std::string afresh = "; those there were, let go first to keep within the bound, start afresh";
+    // What the outlets sent since the last look, as floats: the second list of three
+    // on a new box, and then on each box after the rebuild.
+    auto sentFloats = [this]
     {
-        SCOPED_TRACE(c.name);
-        MorvaneSt* x = make();
-        WaveletDataContainer* data = morvane_data(x);
-        ASSERT_TRUE(send(x, "list 1 2"));
-        console();
-        ASSERT_TRUE(send(x, c.attribute));
-        auto lines = console();
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(std::string(c.attribute) + " refused: "), std::string::npos)
-            << lines[0];
-        data->*(c.field) = c.value;
-        ASSERT_TRUE(send(x, "list 1 2 3"));
-        lines = console();
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
-        ASSERT_EQ(data->getFilterBanks().size(), 3u);
-        for (const auto& f : data->getFilterBanks())
-            EXPECT_EQ(f.size(), 36u);
-        EXPECT_EQ(data->getVectorSize(), 36u);
-        EXPECT_EQ(data->getWeights().size(), 36u);
-        h->outlets();
-        ASSERT_TRUE(send(x, "list 1 2 3"));
-        const auto out = h->outlets();
-        ASSERT_EQ(out.size(), 2u);
-        EXPECT_EQ(out[1].atoms.size(), 36u);
-        // The model went back to what the filterbanks hold.
-        EXPECT_FLOAT_EQ(data->frequencyMax, 50.0f);
-        EXPECT_FLOAT_EQ(data->frequencyMin, 0.1f);
-        EXPECT_FLOAT_EQ(data->bandsPerOctave, 4.0f);
-        free(x);
-        h->outlets();
-        console();
-    }
+        std::vector<std::vector<float>> sent;
+        for (const host::OutletMessage& m : h->outlets())
+            sent.push_back(floats_of(m));
+        return sent;
+    };
+    MorvaneSt* y = make({}, "fresh");
+    ASSERT_TRUE(send(y, "list 1 2 3"));
+    h->outlets();
+    ASSERT_TRUE(send(y, "list 3 1 2"));
+    const std::vector<std::vector<float>> fresh = sentFloats();
+    free(y);
+    ASSERT_EQ(fresh.size(), 2u);
+    for (const bool letGo : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (letGo ? ", those there were let go first" : ""));
+            MorvaneSt* x = make();
+            WaveletDataContainer* data = morvane_data(x);
+            ASSERT_TRUE(send(x, "list 0.5 0.25"));
+            console();
+            ASSERT_TRUE(send(x, c.attribute));
+            auto lines = console();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(std::string(c.attribute) + " refused: "), std::string::npos)
+                << lines[0];
+            data->*(c.field) = c.value;
+            // Three streams within it, five (the two there were and three new) past it.
+            const auto stream = static_cast<double>(data->getFilterBanks().front().streamBytes());
+            if (letGo)
+                WaveletDataContainer::setHistoryBound(4.0 * stream);
+            ASSERT_TRUE(send(x, "list 1 2 3"));
+            lines = console();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+            const std::size_t end = lines[0].size() - std::min(lines[0].size(), afresh.size());
+            EXPECT_EQ(lines[0].compare(end, std::string::npos, afresh) == 0, letGo) << lines[0];
+            ASSERT_EQ(data->getFilterBanks().size(), 3u);
+            for (const auto& f : data->getFilterBanks())
+                EXPECT_EQ(f.size(), 36u);
+            EXPECT_EQ(data->getVectorSize(), 36u);
+            EXPECT_EQ(data->getWeights().size(), 36u);
+            h->outlets();
+            ASSERT_TRUE(send(x, "list 3 1 2"));
+            const std::vector<std::vector<float>> out = sentFloats();
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_EQ(out[1].size(), 36u);
+            EXPECT_EQ(out == fresh, letGo);
+            // The model went back to what the filterbanks hold.
+            EXPECT_FLOAT_EQ(data->frequencyMax, 50.0f);
+            EXPECT_FLOAT_EQ(data->frequencyMin, 0.1f);
+            EXPECT_FLOAT_EQ(data->bandsPerOctave, 4.0f);
+            free(x);
+            WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+            h->outlets();
+            console();
+        }
 }
 
 // At high frame rates the lowest bands are decimated by tens of thousands and
@@ -1042,6 +1077,115 @@ TEST_F(ListRoad, ListsAreMeasuredByTheValuesTheirRebuildTakes)
         EXPECT_EQ(console(), std::vector<std::string>{refusal("list of " + std::to_string(many) + " elements",
                                                               many, back, bound, p.values)});
         EXPECT_TRUE(h->outlets().empty());
+        free(x);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+    }
+}
+
+// A field of this process's status ("VmRSS:", "VmHWM:") in bytes; 0 where the kernel
+// does not say.
+double status_bytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) * 1024.0;
+    return 0.0;
+}
+
+// Starts the peak of the resident memory afresh from what the process holds now.
+bool reset_resident_peak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good() && status_bytes("VmHWM:") > 0.0;
+}
+
+// Whether the sanitizers' own memory counts in what the process holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// A rebuild holds no more filterbank history than the bound, even while it builds:
+// where the filterbanks there were and the new ones would pass it together, those
+// there were go first. Measured in the memory the process holds at its peak, with
+// histories that a build fills (without optimisation they start full of zeros),
+// the bound lowered below the two together: before the fix the peak held both. The
+// peak is not measured under the sanitizers, nor where the kernel does not let it
+// start afresh; the rebuild's outcome is, wherever the test runs.
+TEST_F(ListRoad, ARebuildHoldsNoMoreHistoryThanTheBound)
+{
+    const bool measured = !Sanitized && reset_resident_peak();
+    if (!measured)
+        RecordProperty("peak", "not measured");
+    struct BoundBack
+    {
+        ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
+    } boundBack;
+    const std::vector<std::string> values = {"optimisation none", "bandsperoctave 1", "delay 100"};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> after; // the values, then a list of 64
+        std::string rebuild;
+        long streams; // after it
+    };
+    const Case cases[] = {
+        {"a mode change", {}, "mode magnitude", 64},
+        {"a mode change to a value taken since", {"delay 120"}, "mode magnitude", 64},
+        {"a list of another length", {"delay 120"}, ones(56), 56},
+    };
+    const std::size_t later = perStream({"optimisation none", "bandsperoctave 1", "delay 120"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* x = make();
+        for (const std::string& m : values)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_TRUE(send(x, ones(64)));
+        for (const std::string& m : c.after)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        WaveletDataContainer* data = morvane_data(x);
+        const double built =
+            64.0 * static_cast<double>(data->getFilterBanks().front().streamBytes());
+        const double next = static_cast<double>(c.streams) *
+                            static_cast<double>(c.after.empty() ? data->getFilterBanks().front().streamBytes()
+                                                                : later);
+        // Beside the histories: the kernels the streams share, sampled again where those
+        // there were went, and a little of the process's own.
+        std::size_t shared = 0;
+        const AnalysisValues v = data->analysisValues();
+        wavelet::Filterbank::plannedStreamBytes(morvane_plan_prototype(v.rate, v.omega0, v.delay),
+                                                v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
+                                                v.optimisation, &shared);
+        const double beside = static_cast<double>(shared) + 16e6;
+        const double bound = 1.25 * std::max(built, next);
+        ASSERT_GT(built + next, bound + beside + 30e6) << "both together pass it clearly";
+        WaveletDataContainer::setHistoryBound(bound);
+        h->outlets();
+        const double before = measured && reset_resident_peak() ? status_bytes("VmRSS:") : 0.0;
+        ASSERT_TRUE(send(x, c.rebuild));
+        if (measured)
+        {
+            const double peak = status_bytes("VmHWM:");
+            // The history held at the peak: the streams built, which the process held
+            // before, and what it took on top of them.
+            const double held = built + (peak - before);
+            EXPECT_LE(held, bound + beside)
+                << "built " << built / 1e6 << " MB, next " << next / 1e6
+                << " MB, peak over before " << (peak - before) / 1e6 << " MB";
+        }
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        EXPECT_EQ(data->getFilterBanks().size(), static_cast<std::size_t>(c.streams));
+        EXPECT_DOUBLE_EQ(static_cast<double>(c.streams) *
+                             static_cast<double>(data->getFilterBanks().front().streamBytes()),
+                         next);
+        ASSERT_TRUE(send(x, ones(c.streams)));
+        EXPECT_EQ(h->outlets().size(), c.rebuild == ones(56) ? 4u : 2u);
         free(x);
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
     }
