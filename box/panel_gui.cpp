@@ -867,8 +867,7 @@ void SpectrumGUI::changeEditorInterface(juce::Component* editor, void* track, vo
                                         juce::String newKind, juce::String oldKind)
 {
     swapInterface(editor, track, container, newKind, oldKind);
-    if (listener != nullptr)
-        listener->refresh();
+    interfaceSwapped();
 }
 
 void SpectrumGUI::changeEditorInterfaceDelayed(juce::Component* editor, void* track,
@@ -876,8 +875,17 @@ void SpectrumGUI::changeEditorInterfaceDelayed(juce::Component* editor, void* tr
                                                juce::String oldKind)
 {
     swapInterface(editor, track, container, newKind, oldKind);
-    if (listener != nullptr)
-        listener->refresh();
+    interfaceSwapped();
+}
+
+void SpectrumGUI::interfaceSwapped()
+{
+    if (listener == nullptr)
+        return;
+    // The new view's extent is its own (a table's rows, a sonogram's columns): the window,
+    // the band axis and the history follow it at the refresh, as after new data.
+    listener->forceRefresh();
+    listener->refresh();
 }
 
 void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* container,
@@ -925,12 +933,13 @@ void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* cont
             parent->replaceInnerEditor(E, R);
         return;
     }
+    // The step and offset first: the container aligns its extent on the view it takes.
+    R->setStep(E->getStep());
+    R->setOffset(E->getOffset());
     inUse->replaceEditor(index, E, R);
     if (name.isNotEmpty())
         inUse->setViewName(index, name);
     inUse->setViewSelection(index, E->getSelection(), E->selectionAsRange());
-    R->setStep(E->getStep());
-    R->setOffset(E->getOffset());
     R->objectChanged(FullChange);
 }
 

@@ -304,6 +304,8 @@ private:
     void setEditorStep(DralEditor* editor, VostTrackSt* track);
     void swapInterface(juce::Component* editor, void* track, void* container,
                        const juce::String& newKind, const juce::String& oldKind);
+    // After a view took another interface: the box refreshes its window and paints.
+    void interfaceSwapped();
     int measureEmptyText(int height);
     bool showsEmptyText() const;
     // Where the empty-state text stands: the room the lowest view keeps (panel pixels).

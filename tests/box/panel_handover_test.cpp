@@ -290,64 +290,77 @@ bool refuseWrites()
 
 // A whole frame handed over while a refresh takes the changes of its frame (after the take
 // of the frame) shows at that refresh, not the next: with writes logged before it, one of
-// which the painter is taking, or none. With `displayupdate 0` the refresh is a mouse
-// use's, and no other comes until the next one.
+// which the painter is taking, or none; and so do the lists logged after it, in the same
+// take. With `displayupdate 0` the refresh is a mouse use's, and no other comes until the
+// next one.
 TEST_F(Handover, AWholeFrameHandedOverDuringTheTakeShowsAtThatRefresh)
 {
     for (const bool frozen : {false, true})
         for (const bool logged : {false, true})
-        {
-            SCOPED_TRACE(std::string(frozen ? "displayupdate 0" : "polling") +
-                         (logged ? ", writes logged before" : ", none logged"));
-            remake({});
-            sent = 0;
-            lists(20);
-            settle();
-            if (frozen)
+            for (const long after : {0L, 1L, 4L})
             {
-                ASSERT_TRUE(send(x, "displayupdate 0"));
+                SCOPED_TRACE(std::string(frozen ? "displayupdate 0" : "polling") +
+                             (logged ? ", writes logged before" : ", none logged") + ", " +
+                             std::to_string(after) + " lists logged after it");
+                remake({});
+                sent = 0;
+                lists(20);
                 settle();
+                if (frozen)
+                {
+                    ASSERT_TRUE(send(x, "displayupdate 0"));
+                    settle();
+                }
+                if (logged)
+                    lists(3);
+                const long beforeWhole = sent;
+                const unsigned long long before = wholes();
+                unsigned long long whole = 0;
+                inTake = [&]
+                {
+                    tracksRewritten();
+                    whole = wholes();
+                    lists(after);
+                };
+                inRefreshOnly = true;
+                // Marked: the press learns the frame before its refresh, which clears the mark.
+                vectorhistory_set_dirty(&x->vh);
+                // A press alone: with its release, a click is two mouse uses.
+                const auto pressed = at(gui->getHistoryContainer(), 20, 20);
+                if (frozen)
+                {
+                    host::mouse(box(), "mousedown", pressed.x, pressed.y, 16);
+                    h->idle();
+                }
+                else
+                    refresh();
+                ASSERT_EQ(inTake, nullptr) << "the painter never took a frame";
+                inRefreshOnly = false;
+                ASSERT_GT(whole, before) << "no whole frame was handed over";
+                EXPECT_EQ(wholes(), whole) << "the lists after it were not logged";
+                EXPECT_EQ(track(1)->size, after);
+                EXPECT_TRUE(copiesAreTheTracks());
+                const juce::Image shown = picture();
+                if (frozen)
+                {
+                    host::mouse(box(), "mouseup", pressed.x, pressed.y, 16);
+                    h->idle();
+                }
+                // As a new box given the same.
+                MorvaneSt* twin = make({}, "twin");
+                ASSERT_NE(twin, nullptr);
+                for (long n = 0; n < beforeWhole; ++n)
+                    list(twin, n);
+                {
+                    VectorHistoryDataLock lock(&twin->vh);
+                    morvane_data(twin)->clear();
+                }
+                for (long n = beforeWhole; n < sent; ++n)
+                    list(twin, n);
+                settle(twin);
+                EXPECT_TRUE(samePicture(shown, picture(twin), "whole-in-take"));
+                free(twin);
             }
-            if (logged)
-                lists(3);
-            const unsigned long long before = wholes();
-            inTake = [this] { tracksRewritten(); };
-            inRefreshOnly = true;
-            // Marked: the press learns the frame before its refresh, which clears the mark.
-            vectorhistory_set_dirty(&x->vh);
-            // A press alone: with its release, a click is two mouse uses.
-            const auto pressed = at(gui->getHistoryContainer(), 20, 20);
-            if (frozen)
-            {
-                host::mouse(box(), "mousedown", pressed.x, pressed.y, 16);
-                h->idle();
-            }
-            else
-                refresh();
-            ASSERT_EQ(inTake, nullptr) << "the painter never took a frame";
-            inRefreshOnly = false;
-            ASSERT_GT(wholes(), before) << "no whole frame was handed over";
-            EXPECT_EQ(track(1)->size, 0);
-            EXPECT_TRUE(copiesAreTheTracks());
-            const juce::Image shown = picture();
-            if (frozen)
-            {
-                host::mouse(box(), "mouseup", pressed.x, pressed.y, 16);
-                h->idle();
-            }
-            // As a new box given the same.
-            MorvaneSt* twin = make({}, "twin");
-            ASSERT_NE(twin, nullptr);
-            for (long n = 0; n < sent; ++n)
-                list(twin, n);
-            {
-                VectorHistoryDataLock lock(&twin->vh);
-                morvane_data(twin)->clear();
-            }
-            settle(twin);
-            EXPECT_TRUE(samePicture(shown, picture(twin), "whole-in-take"));
-            free(twin);
-        }
 }
 
 // A frame that cannot take the writes logged next (made so here, until a whole frame comes)

@@ -141,6 +141,8 @@ juce::Image PanelPicture::fromNothing(MorvaneSt* b)
     {
         // The frame the box shows, also while lists wait for the next refresh.
         const TrackSnapshotScope frame(gui->frameCopies());
+        // The window follows the views' extent as a refresh of new data brings it in step.
+        gui->showWindowAfterChanges(false);
         const juce::MessageManagerLock lock;
         eachComponent(*gui,
                       [](juce::Component& c)

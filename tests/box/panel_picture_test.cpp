@@ -2,6 +2,8 @@
 // by a message that once left an old picture behind, and checks the picture.
 #include "tests/box/panel_picture.h"
 
+#include "box/view_text.h"
+#include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/markers/MarkersEditor.h"
 #include "testing/editors/EditorTestInput.h"
 #include "testing/editors/FakeContainer.h"
@@ -529,5 +531,133 @@ TEST_F(PanelPicture, ClearRedrawsAFrozenBox)
         expectAsFromNothing("cleared-frozen-from-nothing-" + size);
     }
 }
+
+namespace
+{
+// The view in front takes another interface, and what is shown around it then.
+struct InterfaceChange
+{
+    const char* kind; // the interface, as the views' tool bar names its button
+    enum How
+    {
+        click,       // a click on that button
+        clickFrozen, // the same with `displayupdate 0`
+        viewText     // an `interface` item of a view text, to the view in front
+    } how;
+    bool filter;  // filtering on: the envelope is in front
+    bool history; // the history is shown
+    int width, height;
+};
+
+void PrintTo(const InterfaceChange& c, std::ostream* out)
+{
+    static const char* const hows[] = {"a click on", "a frozen box's click on", "a view text for"};
+    *out << hows[c.how] << " " << c.kind << (c.filter ? ", filter on" : ", filter off")
+         << (c.history ? ", history shown" : ", history hidden") << ", " << c.width << "x"
+         << c.height;
+}
+
+class InterfaceChange_ : public PanelPicture, public ::testing::WithParamInterface<InterfaceChange>
+{
+protected:
+    // Box pixels of the middle of the spectrum's tool-bar button for `kind`.
+    bool buttonOf(const juce::String& kind, juce::Point<double>* p)
+    {
+        EditorToolbar* bar = vector()->getToolbar();
+        if (bar == nullptr || !bar->isVisible())
+            return false;
+        // The six tools come first.
+        constexpr int tools = 6;
+        for (int k = 0; k < bar->getInterfaceCount(); ++k)
+            if (bar->getInterfaceName(k) == kind)
+            {
+                const juce::Rectangle<int> r = bar->getIconBounds(tools + k);
+                if (!bar->getLocalBounds().contains(r.getCentre()))
+                    return false;
+                *p = at(bar, r.getCentreX(), r.getCentreY());
+                return true;
+            }
+        return false;
+    }
+};
+
+const InterfaceChange interfaceChanges[] = {
+    {"matrix", InterfaceChange::click, false, false, 310, 128},
+    {"traces", InterfaceChange::click, false, false, 310, 128},
+    {"sonogram", InterfaceChange::click, false, false, 310, 128},
+    {"multiwave", InterfaceChange::click, false, false, 310, 128},
+    {"matrix", InterfaceChange::click, false, true, 640, 360},
+    {"traces", InterfaceChange::click, false, true, 640, 360},
+    {"sonogram", InterfaceChange::click, false, true, 640, 360},
+    {"matrix", InterfaceChange::click, true, false, 310, 128},
+    {"traces", InterfaceChange::clickFrozen, false, false, 310, 128},
+    {"sonogram", InterfaceChange::viewText, false, false, 310, 128},
+    {"matrix", InterfaceChange::viewText, true, true, 640, 360},
+};
+
+} // namespace
+
+// The view in front takes another interface, whose extent may differ from the last one's
+// (a table has none of its own, a sonogram ends a band period later): the band axis under
+// the strip, the spectrum's window and the history follow the new view's extent at once.
+// The picture is the same state painted from nothing, and the one forceredraw or a resize
+// away and back gives.
+TEST_P(InterfaceChange_, ThePictureIsTheStatePaintedFromNothing)
+{
+    const InterfaceChange& c = GetParam();
+    remake({"historyvisible " + std::to_string(c.history ? 1 : 0), "toolbar_visible 1"}, c.width,
+           c.height);
+    withLists(30, 2);
+    if (!c.filter)
+    {
+        click(gui->getToolbar()->getFilterButton());
+        settle();
+        ASSERT_FALSE(gui->isFilterActive());
+    }
+    if (c.how == InterfaceChange::clickFrozen)
+    {
+        ASSERT_TRUE(send(x, "displayupdate 0"));
+        settle();
+    }
+    // The envelope's view number, or the spectrum's.
+    const int front = c.filter ? 2 : 0;
+    const juce::Image before = picture();
+    if (c.how == InterfaceChange::viewText)
+    {
+        vectorhistory_set_view_config_from_string(
+            &x->vh, front, gensym((std::string("interface ") + c.kind).c_str()));
+        h->idle();
+    }
+    else
+    {
+        juce::Point<double> p;
+        ASSERT_TRUE(buttonOf(c.kind, &p)) << "no button for " << c.kind;
+        host::mouse(box(), "mousedown", p.x, p.y, 16);
+        host::mouse(box(), "mouseup", p.x, p.y, 16);
+        h->idle();
+    }
+    h->paint(box());
+    ASSERT_STREQ(gui->getViewInterface(front), c.kind);
+    ASSERT_FALSE(pictureDifference(picture(), before).empty()) << "nothing was drawn";
+    // The window is the whole extent of the view now in front.
+    EditorContainer* v = vector();
+    EXPECT_DOUBLE_EQ(v->getDomainMin(), v->getRangeMin());
+    EXPECT_DOUBLE_EQ(v->getDomainMax(), v->getRangeMax());
+    const juce::Image live = picture();
+    EXPECT_TRUE(samePicture(live, fromNothing(), std::string("interface-") + c.kind));
+    // As after forceredraw, which has every view learn its data again.
+    ASSERT_TRUE(send(x, "forceredraw"));
+    h->idle();
+    h->paint(box());
+    EXPECT_TRUE(samePicture(picture(), live, std::string("interface-forceredraw-") + c.kind));
+    // As after a resize away and back, which lays every part out and draws it again.
+    host::resize_box(box(), c.width + 10, c.height);
+    settle();
+    host::resize_box(box(), c.width, c.height);
+    settle();
+    EXPECT_TRUE(samePicture(picture(), live, std::string("interface-resized-") + c.kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, InterfaceChange_, ::testing::ValuesIn(interfaceChanges));
 
 } // namespace boxtest
