@@ -634,10 +634,9 @@ std::string analysisFault(const AnalysisValues& m, const char* attribute = nullp
     // The first sample of each stream (after a rebuild or a reset) fills its histories
     // through their low-pass filters: those that cannot settle from their closed form
     // step, twice for each sample of history.
-    if (steps > WaveletDataContainer::MaxFillSteps)
-        return "its first sample would run " + std::to_string(steps) +
-               " steps of its low-pass filters (at most " +
-               std::to_string(WaveletDataContainer::MaxFillSteps) + ")";
+    const std::string fill = WaveletDataContainer::fillFault(m, steps);
+    if (!fill.empty())
+        return fill;
     // Foreseen, not built: what would pass the bound may be more than the system has.
     return WaveletDataContainer::boundFault(m, perStream);
 }
@@ -702,7 +701,8 @@ bool standsOver(const AnalysisValues& values, const char* attribute, double from
     const auto streams = static_cast<double>(std::max(1, values.streams));
     return !bounds.mayRefuse &&
            bounds.waveletSamples <= WaveletDataContainer::MaxRebuildSamples &&
-           bounds.directFillSteps <= WaveletDataContainer::MaxFillSteps &&
+           static_cast<double>(bounds.fillSteps) * streams <=
+               static_cast<double>(WaveletDataContainer::MaxFillSteps) &&
            static_cast<double>(bounds.streamBytes) * streams <=
                WaveletDataContainer::historyBound() &&
            bounds.streamBytes <= ceiling;
@@ -733,21 +733,46 @@ double partWay(double from, double to, double share, bool whole)
 
 // Ranges the search may measure on its way from a value to an end: it stops there, short
 // of the end, where no gap was found.
-constexpr int MostRanges = 400;
+constexpr int MostRanges = 200;
+
+// An end of the values an attribute takes, as the console names it, and whether values
+// past a gap beyond it are taken too.
+struct Standing
+{
+    double value = 0.0;
+    std::string text;
+    bool moreBeyond = false;
+};
+
+// Values past a gap, tried for the note that some are taken: the end, and these many
+// spread (in proportion) between it and the last one proven.
+constexpr int BeyondTries = 6;
 
 // The values of one attribute that the box takes, from a value it takes (`present`) out
 // to `end`: the farthest value up to which every one is taken, as bounds over ranges of
 // them prove it (the values are not one interval: a frame rate or an omega0 whose bands'
-// decimation changes may cost more than a higher one), made short for the console
-// without leaving them. `text` writes a value as the console does.
-double lastStanding(double present, double end, bool whole, std::string (*text)(double),
-                    const std::function<bool(double)>& stands,
-                    const std::function<bool(double, double)>& standsOver)
+// decimation changes may cost more than a higher one), written for the console as
+// shortly as stays among them (`text` writes a value whole, `digits` the figures it
+// writes): the shortest that reads back within, the present value's own where no other
+// is. The analysis takes its values and the frame rate as floats (whole numbers of
+// bands per octave).
+Standing lastStanding(double present, double end, bool whole, std::string (*text)(double),
+                      int digits, const std::function<bool(double)>& stands,
+                      const std::function<bool(double, double)>& standsOver)
 {
     if (end == present || standsOver(adjacent(present, end, whole), end))
-        return end;
+        return {end, text(end), false};
+    // Positions along the way, 0 at the present value and 1 at the end (in proportion
+    // where both are above 0): a range proven doubles the next one, one that is not
+    // halves it.
+    const bool proportion = present > 0.0 && end > 0.0;
+    auto positionOf = [&](double v)
+    {
+        return proportion ? std::log(v / present) / std::log(end / present)
+                          : (v - present) / (end - present);
+    };
     double reach = present;
-    double share = 0.5;
+    double step = 0.5;
     for (int i = 0; i < MostRanges; ++i)
     {
         const double next = adjacent(reach, end, whole);
@@ -757,46 +782,74 @@ double lastStanding(double present, double end, bool whole, std::string (*text)(
                 reach = end;
             break;
         }
-        const double to = partWay(reach, end, share, whole);
+        const double at = std::min(1.0, positionOf(reach) + step);
+        const double to = at >= 1.0 ? end : partWay(present, end, at, whole);
         if ((end > reach ? to <= next : to >= next))
         {
-            // As near as the values go: the next one alone.
+            // As near as the values go: the next one alone (a range across a change of the
+            // bands may cost more than either side).
             if (!stands(next))
                 break;
             reach = next;
-            share = 0.5;
+            step *= 2.0;
             continue;
         }
         if (standsOver(next, to))
         {
             reach = to;
-            share = std::min(0.5, share * 2.0);
+            step *= 2.0;
         }
         else
-            share /= 2.0;
+            step /= 2.0;
     }
-    if (reach == present)
-        return present;
-    // As few digits as leave it among the values proven, as the console writes it: a
-    // value rounded toward the one it was given for, whose text reads back within.
+    Standing standing;
+    if (reach == end)
+        return {end, text(end), false};
+    for (int k = 0; k <= BeyondTries && !standing.moreBeyond; ++k)
+    {
+        const double beyond =
+            k == 0 ? end : partWay(adjacent(reach, end, whole), end, k / (BeyondTries + 1.0), whole);
+        standing.moreBeyond = beyond != reach && stands(beyond);
+    }
     auto within = [&](double v)
     {
+        if (whole)
+            return end > present ? v >= present && v <= reach : v <= present && v >= reach;
         const auto f = static_cast<float>(v);
-        return (end > present) ? (f >= static_cast<float>(present) && f <= static_cast<float>(reach))
-                               : (f <= static_cast<float>(present) && f >= static_cast<float>(reach));
+        const auto from = static_cast<float>(present);
+        const auto to = static_cast<float>(reach);
+        return end > present ? f >= from && f <= to : f <= from && f >= to;
     };
-    for (int digits = 4; digits <= 17; ++digits)
+    if (whole)
     {
-        const double scale = std::pow(10.0, digits - 1 - std::floor(std::log10(std::fabs(reach))));
+        standing.value = reach;
+        standing.text = text(reach);
+        return standing;
+    }
+    // Rounded to the digits the console writes and more where those leave it: each
+    // candidate written in its own digits, so that it reads back as itself.
+    for (int figures = 4; figures <= 17; ++figures)
+    {
+        const double scale = std::pow(10.0, figures - 1 - std::floor(std::log10(std::fabs(reach))));
         const double nearest = std::round(reach * scale) / scale;
         const double toward =
             (end > present ? std::floor(reach * scale) : std::ceil(reach * scale)) / scale;
         for (const double shorter : {nearest, toward})
-            if (std::isfinite(shorter) && within(shorter) &&
-                within(std::strtod(text(shorter).c_str(), nullptr)))
-                return shorter;
+        {
+            if (!std::isfinite(shorter) || !within(shorter))
+                continue;
+            const std::string written = box_number(shorter, std::max(figures, digits));
+            if (within(std::strtod(written.c_str(), nullptr)))
+            {
+                standing.value = shorter;
+                standing.text = written;
+                return standing;
+            }
+        }
     }
-    return within(std::strtod(text(reach).c_str(), nullptr)) ? reach : present;
+    standing.value = present;
+    standing.text = text(present);
+    return standing;
 }
 
 // The values of `attribute` that the box takes with the others as `values` hold them,
@@ -833,8 +886,10 @@ std::string standingValues(const AnalysisValues& values, const char* attribute, 
     double highest = 0.0;
     bool whole = false;
     std::string (*text)(double) = [](double v) { return box_number(v); };
+    int digits = 10;
     if (const AnalysisField* f = analysisField(attribute))
     {
+        digits = 7;
         const BoxLimit* limit = box_limit(attribute);
         present = static_cast<double>(values.*(f->field));
         lowest = f->aboveFloor ? std::max(limit->lowest, LowestFrequency) : limit->lowest;
@@ -856,12 +911,17 @@ std::string standingValues(const AnalysisValues& values, const char* attribute, 
     { return standsOver(values, attribute, from, to, ceiling); };
     if (!stands(present))
         return {};
-    const double ends[] = {lastStanding(present, lowest, whole, text, stands, over),
-                           lastStanding(present, highest, whole, text, stands, over)};
-    for (const double end : ends)
-        if (end != present)
-            named->push_back(end);
-    return text(ends[0]) + " to " + text(ends[1]);
+    const Standing ends[] = {lastStanding(present, lowest, whole, text, digits, stands, over),
+                             lastStanding(present, highest, whole, text, digits, stands, over)};
+    for (const Standing& end : ends)
+        if (end.value != present)
+            named->push_back(end.value);
+    // Values past a gap are named no further than that some are taken.
+    const char* const beyond = ends[0].moreBeyond && ends[1].moreBeyond ? " (and some values below and above)"
+                               : ends[0].moreBeyond                     ? " (and some values below)"
+                               : ends[1].moreBeyond                     ? " (and some values above)"
+                                                                        : "";
+    return ends[0].text + " to " + ends[1].text + beyond;
 }
 
 // The values the refusal of `attribute` names as taken. Where the system had

@@ -448,6 +448,21 @@ std::string WaveletDataContainer::memoryFault(const AnalysisValues& v, std::size
     return holdText(v, perStream) + ", more than the system can give";
 }
 
+std::string WaveletDataContainer::fillFault(const AnalysisValues& v, std::uint64_t steps)
+{
+    const auto streams = static_cast<std::uint64_t>(std::max(1, v.streams));
+    // Past the bound in all whatever the streams: at most 4096 of at most 2^64 / 4096.
+    if (steps <= MaxFillSteps / streams)
+        return {};
+    const std::string most = " (at most " + std::to_string(MaxFillSteps) + ")";
+    if (streams == 1)
+        return "its first sample would run " + std::to_string(steps) +
+               " steps of its low-pass filters" + most;
+    return "the first samples of its " + std::to_string(streams) + " streams would run " +
+           box_number(static_cast<double>(steps) * static_cast<double>(streams)) +
+           " steps of their low-pass filters, " + std::to_string(steps) + " each" + most;
+}
+
 namespace
 {
 // What a stream's filterbank on these values holds of its own and shares with
@@ -469,6 +484,27 @@ bool planned_bytes(const AnalysisValues& v, std::size_t* stream, std::size_t* sh
     {
         return false;
     }
+}
+// The steps of their low-pass filters that each stream's first sample on these values
+// runs one by one, from their plan; 0 where the library refuses them (they build none).
+std::uint64_t planned_steps(const AnalysisValues& v)
+{
+    std::uint64_t steps = 0;
+    try
+    {
+        wavelet::Filterbank::plannedStreamBytes(morvane_plan_prototype(v.rate, v.omega0, v.delay),
+                                                v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
+                                                v.optimisation, nullptr, nullptr, &steps);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+    return steps;
 }
 } // namespace
 
@@ -617,7 +653,9 @@ bool WaveletDataContainer::admitStreams(long streams)
     // built before are gone once it is done.
     AnalysisValues v = analysisValues();
     v.streams = static_cast<int>(streams);
-    const std::string fault = boundFault(v, pendingStreamBytes);
+    std::string fault = boundFault(v, pendingStreamBytes);
+    if (fault.empty())
+        fault = fillFault(v, planned_steps(v));
     if (fault.empty())
         return true;
     char what[64];

@@ -160,10 +160,12 @@ public:
     // The samples of its wavelets a rebuild may sum (each band's window and the padding
     // on either side of it), whatever the streams: a second or so.
     static constexpr std::uint64_t MaxRebuildSamples = 4194304;
-    // The steps of its low-pass filters that each stream's first sample (after a
-    // rebuild or a reset) may run one by one: the library runs at most these where
-    // its filters can settle from their closed form instead, a fraction of a second.
-    static constexpr std::uint64_t MaxFillSteps = wavelet::FILL_STEP_BUDGET;
+    // The steps of their low-pass filters that the first samples of all the streams
+    // (after a rebuild or a reset) may run one by one, a second or so: those of the
+    // filters that cannot settle from their closed form (decimation factors up to
+    // 1024). As many as the history bound allows in two steps for each float of history
+    // without decimation, where each sample of history is a stored one.
+    static constexpr std::uint64_t MaxFillSteps = 536870912;
     // What the filterbank histories of all the streams of a box may hold: the
     // longest list at the default analysis values takes some 1.2 GB.
     static constexpr double MaxHistoryBytes = 2e9;
@@ -193,6 +195,12 @@ public:
     static std::string boundFault(const AnalysisValues& values, std::size_t perStream);
     // The same for history the system has no memory for.
     static std::string memoryFault(const AnalysisValues& values, std::size_t perStream);
+    // Why the first samples of the streams of `values`, stepping their filters `steps`
+    // times each, pass MaxFillSteps: "its first sample would run <N> steps of its
+    // low-pass filters (at most <N>)", or for several streams "the first samples of its
+    // <N> streams would run <N> steps of their low-pass filters, <N> each (at most
+    // <N>)"; empty when they keep within it.
+    static std::string fillFault(const AnalysisValues& values, std::uint64_t steps);
 
     // Room the system gave, mapped as a filterbank's memory is and never touched:
     // held from a value's measure to the rebuild that builds its filterbank there.

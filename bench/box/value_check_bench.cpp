@@ -62,6 +62,20 @@ const CheckCase checkCases[] = {
      {"list 0", "delay 0.0001"},
      {"omega0 1e30", "omega0 2e30"},
      true},
+    // The values omega0 takes are not one interval: the search proves the stretch
+    // around the present value range by range, past islands of refused values.
+    {"refused omega0 10000000 among islands",
+     {"list 0", "minfreq 40", "framerate 1000000", "maxfreq 354000", "bandsperoctave 55",
+      "delay 7.71", "minfreq 327050"},
+     {"omega0 10000000", "omega0 20000000"},
+     true},
+    // 2048 bands in a thousandth of an octave, 14 streams, at the library's sizes: the
+    // search's ranges are small near the value, and it stops after as many as it may.
+    {"refused omega0 1e30 at 9011000 bands an octave",
+     {"list 0", "minfreq 0.234563038", "maxfreq 0.2346", "bandsperoctave 9011000",
+      "delay 152.53157", "list 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+     {"omega0 1e30", "omega0 2e30"},
+     true},
 };
 
 void BM_ValueCheck(benchmark::State& state)

@@ -50,12 +50,12 @@ struct FilterbankProbe
         return factors;
     }
 
-    // The budget of steps the fill runs one by one, for the layouts built from now
-    // on (their cache keeps them apart); the old one is given back.
-    static std::uint64_t setFillStepBudget(std::uint64_t budget)
+    // Whether the layouts built from now on settle the delta form's fills (their cache
+    // keeps them apart); the old answer is given back.
+    static bool setDeltaSettles(bool settles)
     {
-        const std::uint64_t old = Filterbank::fillStepBudget;
-        Filterbank::fillStepBudget = budget;
+        const bool old = Filterbank::deltaSettles;
+        Filterbank::deltaSettles = settles;
         return old;
     }
 

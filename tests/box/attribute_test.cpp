@@ -365,26 +365,36 @@ TEST_F(Attributes, RefusalsNameAttributeValueReasonAndRange)
         // A bound the library decides is the last value the analysis stands with.
         const std::string attribute = std::string(c.message).substr(0, std::strcspn(c.message, " "));
         const bool lowerHole = pattern.find("takes {n}") != std::string::npos;
+        WaveletDataContainer* d = morvane_data(x);
+        auto admits = [&](double value)
+        {
+            SCOPED_TRACE(value);
+            const AnalysisState kept = analysis_state(x);
+            const float keptValue = attribute == "minfreq" ? d->frequencyMin : d->delay;
+            const double keptRate = d->getFrameRate();
+            const bool taken = morvane_admit_analysis(x, *d, attribute.c_str(), value, "probe");
+            EXPECT_EQ(console().size(), taken ? 0u : 1u);
+            // Put back what a probe that stood gave the model (a frame rate too).
+            if (attribute == "minfreq")
+                d->frequencyMin = keptValue;
+            else if (attribute == "delay")
+                d->delay = keptValue;
+            d->setFrameRate(keptRate);
+            EXPECT_TRUE(analysis_state(x) == kept);
+            return taken;
+        };
+        // The values of minfreq, maxfreq and delay taken are one interval: past its end,
+        // within the end's last figure, they are refused. A frame rate's may not be (a
+        // band's decimation and window change with it, and their rounding may pass a
+        // size limit of the library and come back under it): its end is taken.
+        const bool oneInterval = attribute != "framerate";
         for (double bound : numbers)
         {
-            WaveletDataContainer* d = morvane_data(x);
-            const double outside = lowerHole ? bound * (1.0 - 1e-4) : bound * (1.0 + 1e-4);
-            for (const auto& [value, stands] : {std::pair{bound, true}, std::pair{outside, false}})
+            SCOPED_TRACE(bound);
+            EXPECT_TRUE(admits(bound));
+            if (oneInterval)
             {
-                SCOPED_TRACE(value);
-                const AnalysisState kept = analysis_state(x);
-                const float keptValue = attribute == "minfreq" ? d->frequencyMin : d->delay;
-                const double keptRate = d->getFrameRate();
-                const bool taken = morvane_admit_analysis(x, *d, attribute.c_str(), value, "probe");
-                EXPECT_EQ(taken, stands);
-                EXPECT_EQ(console().size(), stands ? 0u : 1u);
-                // Put back what a probe that stood gave the model (a frame rate too).
-                if (attribute == "minfreq")
-                    d->frequencyMin = keptValue;
-                else if (attribute == "delay")
-                    d->delay = keptValue;
-                d->setFrameRate(keptRate);
-                EXPECT_TRUE(analysis_state(x) == kept);
+                EXPECT_FALSE(admits(lowerHole ? bound * (1.0 - 1e-4) : bound * (1.0 + 1e-4)));
             }
         }
         free(x);
@@ -866,11 +876,13 @@ TEST_F(Attributes, RefusalsNameOnlyValuesTaken)
         const std::string takes = " " + attribute + " takes ";
         const std::size_t at = lines[0].find(takes);
         ASSERT_NE(at, std::string::npos);
-        // "<lowest> to <highest>", with the other analysis values or alone.
+        // "<lowest> to <highest>", with the other analysis values or alone, and where
+        // values past a gap are taken, a note of it ("(and some values above)").
         const std::string range = lines[0].substr(at + takes.size());
         const std::size_t to = range.find(" to ");
         ASSERT_NE(to, std::string::npos);
-        const std::size_t with = range.find(" with the other analysis values");
+        const std::size_t with = std::min(range.find(" with the other analysis values"),
+                                          range.find(" (and some values "));
         const std::string ends[] = {
             range.substr(0, to),
             range.substr(to + 4, with == std::string::npos ? std::string::npos : with - to - 4)};
@@ -1049,9 +1061,9 @@ TEST_F(Attributes, ValuesPastACostBoundAreRefusedWhenSet)
         {{"delay 0", "omega0 3000"}, "bandsperoctave", "228", true, &rebuildBound},
         {{"delay 0", "omega0 30000"}, "minfreq", "0.00004", false, &rebuildBound},
         {{"optimisation none", "delay 100"}, "framerate", "1000", true, &rebuildBound},
-        // 319 million steps.
-        {{"optimisation aggressive", "bandsperoctave 8"}, "delay", "3000", true, &fillBound},
-        {{"optimisation aggressive", "delay 2000"}, "bandsperoctave", "12", true, &fillBound},
+        // 577 million steps, 1.2 s of them before a list of 2 was refused for them.
+        {{"optimisation aggressive", "bandsperoctave 16"}, "delay", "2800", true, &fillBound},
+        {{"optimisation aggressive", "delay 1500"}, "bandsperoctave", "29", true, &fillBound},
     };
     const std::string oneStream = " with the other analysis values, for one stream";
     for (const Edge& e : edges)
@@ -1137,8 +1149,26 @@ TEST_F(Attributes, ValuesPastACostBoundAreRefusedWhenSet)
         const AnalysisValues atEdge = morvane_analysis_values(x);
         EXPECT_TRUE(atEdge == withAnalysisValue(held, attribute, in));
 
-        // The rebuilds at the edge: a mode, and a list of another length.
-        for (const char* m : {"mode magnitude", "list 1 2 3"})
+        // The rebuilds at the edge: a mode, and a list of another length (of one stream
+        // again after a reset where the bound is the first samples' over all the streams,
+        // which more streams would pass).
+        const bool everyStream = e.bound == &fillBound;
+        const char* const another = everyStream ? "list 0.25" : "list 1 2 3";
+        if (everyStream)
+        {
+            ASSERT_TRUE(send(x, "list 1 2"));
+            const std::vector<std::string> list = console();
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_TRUE(reads_as(list[0],
+                                 "morvane: error: list of 2 elements refused: the first samples of "
+                                 "its 2 streams would run {n} steps of their low-pass filters, {n} "
+                                 "each (at most " +
+                                     std::to_string(WaveletDataContainer::MaxFillSteps) + ")",
+                                 &numbers))
+                << list[0];
+            ASSERT_TRUE(send(x, "reset"));
+        }
+        for (const char* m : {"mode magnitude", another})
         {
             SCOPED_TRACE(m);
             h->outlets();
@@ -1148,7 +1178,7 @@ TEST_F(Attributes, ValuesPastACostBoundAreRefusedWhenSet)
         const auto sent = h->outlets();
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[1].atoms.size(), morvane_data(x)->getFilterBanks().front().size());
-        EXPECT_EQ(morvane_data(x)->getFilterBanks().size(), 3u);
+        EXPECT_EQ(morvane_data(x)->getFilterBanks().size(), everyStream ? 1u : 3u);
         free(x);
     }
 
@@ -1169,11 +1199,15 @@ TEST_F(Attributes, ValuesPastACostBoundAreRefusedWhenSet)
          "morvane: error: delay 1000 refused: its rebuild would sum 25719632 samples of its "
          "wavelets (at most 4194304); delay takes 0 to 162.2 with the other analysis values, for "
          "one stream"},
-        {{"optimisation aggressive", "bandsperoctave 8"},
-         "delay 3000",
-         "morvane: error: delay 3000 refused: its first sample would run 319137686 steps of its "
-         "low-pass filters (at most 268435456); delay takes 0 to 2523 with the other analysis "
+        {{"optimisation aggressive", "bandsperoctave 16"},
+         "delay 2800",
+         "morvane: error: delay 2800 refused: its first sample would run 576532190 steps of its "
+         "low-pass filters (at most 536870912); delay takes 0 to 2607 with the other analysis "
          "values, for one stream"},
+        {{"optimisation aggressive", "bandsperoctave 16", "delay 1500"},
+         "list 1 2",
+         "morvane: error: list of 2 elements refused: the first samples of its 2 streams would "
+         "run 617705604 steps of their low-pass filters, 308852802 each (at most 536870912)"},
         // The values omega0 takes are not one interval: 52400 is refused, 52600 taken.
         {{"minfreq 40", "framerate 1000000", "maxfreq 354000", "bandsperoctave 55", "delay 7.71",
           "minfreq 327050"},

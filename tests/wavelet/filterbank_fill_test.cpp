@@ -1,8 +1,8 @@
 // The first sample after init or reset fills every decimated history with its
-// filter's output after two runs for each sample of history. A filter in the
-// delta form may settle from its closed form instead of stepping: the same state
-// as the steps to their rounding, at a cost that no longer grows with the history.
-// The steps the fill still runs one by one stay within the budget.
+// filter's output after two runs for each sample of history. A filter in the delta
+// form settles from its closed form instead of stepping: the same state as the steps
+// to their rounding, at a cost that no longer grows with the history. Only the direct
+// form's filters step.
 
 #include "testing/wavelet/filterbank_probe.h"
 
@@ -31,17 +31,18 @@ using Probe = wavelet::FilterbankProbe;
 namespace
 {
 
-// The fill's budget for the layouts built while it lives.
-class Budget
+// While it lives, the layouts built step the delta form's fills too, as they would
+// without their closed form.
+class Stepping
 {
 public:
-    explicit Budget(std::uint64_t steps) : old(Probe::setFillStepBudget(steps)) {}
-    ~Budget() { Probe::setFillStepBudget(old); }
-    Budget(const Budget&) = delete;
-    Budget& operator=(const Budget&) = delete;
+    Stepping() : old(Probe::setDeltaSettles(false)) {}
+    ~Stepping() { Probe::setDeltaSettles(old); }
+    Stepping(const Stepping&) = delete;
+    Stepping& operator=(const Stepping&) = delete;
 
 private:
-    std::uint64_t old;
+    bool old;
 };
 
 // A bank whose low bands are decimated past 1024 (their filters run in the delta
@@ -119,10 +120,10 @@ TEST(LowpassClosedForm, AgreesWithTheSteps)
         }
 }
 
-// With no budget every history in the delta form settles, and none in the direct
-// form: the filter states the first sample leaves, and each output from then on,
-// agree with a bank that stepped, to the steps' rounding; on both instruction-set
-// paths, after the first sample and after a reset.
+// Every history in the delta form settles, and none in the direct form: the filter
+// states the first sample leaves, and each output from then on, agree with a bank that
+// stepped, to the steps' rounding; on both instruction-set paths, after the first
+// sample and after a reset.
 TEST(FilterbankFill, SettlingAgreesWithStepping)
 {
     // A short delay leaves windows of three taps: a fill of six runs a sample of
@@ -134,8 +135,11 @@ TEST(FilterbankFill, SettlingAgreesWithStepping)
                 SCOPED_TRACE(
                     std::string(level == Filterbank::STANDARD ? "standard" : "aggressive") +
                     (portable ? ", portable" : ", best") + ", delay " + std::to_string(delay));
-                Filterbank stepping = deltaBank(level, delay);
-                const Budget none(0);
+                Filterbank stepping = [&]
+                {
+                    const Stepping steps;
+                    return deltaBank(level, delay);
+                }();
                 Filterbank settling = deltaBank(level, delay);
                 if (portable)
                 {
@@ -190,8 +194,11 @@ TEST(FilterbankFill, ZeroAndNonFiniteSamplesGiveTheStepsBits)
     for (const float x : inputs)
     {
         SCOPED_TRACE(x);
-        Filterbank stepping = deltaBank(Filterbank::AGGRESSIVE);
-        const Budget none(0);
+        Filterbank stepping = [&]
+        {
+            const Stepping steps;
+            return deltaBank(Filterbank::AGGRESSIVE);
+        }();
         Filterbank settling = deltaBank(Filterbank::AGGRESSIVE);
         Filterbank fresh(settling);
         stepping.update(x);
@@ -219,86 +226,54 @@ TEST(FilterbankFill, ZeroAndNonFiniteSamplesGiveTheStepsBits)
     }
 }
 
-// At the default budget the fill steps while it can: every history of a bank whose
-// fill is short steps, bit for bit as before; past the budget only histories in
-// the delta form settle, the longest of them, and what steps stays within it.
-TEST(FilterbankFill, StepsWithinTheBudget)
+// The plan's steps are the direct form's, two for each sample of their histories; the
+// delta form's settle whatever their histories hold (some 11.7 billion steps, eight
+// seconds, at 243 bands an octave decimated by thousands). A bank that steps them
+// plans them too.
+TEST(FilterbankFill, OnlyTheDirectFormSteps)
 {
     struct Case
     {
         const char* name;
-        float rate, minimum, maximum, perOctave;
+        float rate, minimum, maximum, perOctave, delay;
         Filterbank::Optimisation level;
-        bool settles;
     };
     const Case cases[] = {
-        {"defaults", 200.0f, 0.1f, 50.0f, 4.0f, Filterbank::STANDARD, false},
-        {"audio rate", 44100.0f, 0.1f, 50.0f, 24.0f, Filterbank::AGGRESSIVE, false},
-        // Some 11.7 billion steps: eight seconds before the closed form.
-        {"bands by the hundred", 516900.0f, 0.1f, 34.2746f, 243.0f, Filterbank::AGGRESSIVE, true},
+        {"defaults", 200.0f, 0.1f, 50.0f, 4.0f, 1.5f, Filterbank::STANDARD},
+        {"audio rate", 44100.0f, 0.1f, 50.0f, 24.0f, 1.5f, Filterbank::AGGRESSIVE},
+        {"bands by the hundred", 516900.0f, 0.1f, 34.2746f, 243.0f, 1.5f, Filterbank::AGGRESSIVE},
+        {"long windows", 200.0f, 0.1f, 50.0f, 8.0f, 3000.0f, Filterbank::AGGRESSIVE},
     };
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Filterbank bank(c.rate, c.maximum, c.maximum, 1.0f);
-        bank.setAttribute("optimisation", c.level);
-        bank.setAttribute("bands_per_octave", c.perOctave);
-        bank.setAttribute("frequency_min", c.minimum);
-        std::uint64_t planned = 0;
-        Filterbank::plannedStreamBytes(Probe::prototype(bank), c.minimum, c.maximum, c.perOctave,
-                                       c.level, nullptr, nullptr, &planned);
-        const std::vector<int> settling = Probe::settlingFactors(bank);
-        EXPECT_EQ(!settling.empty(), c.settles);
-        std::uint64_t stepped = 0;
-        std::uint64_t all = 0;
-        std::size_t longestStepped = 0;
-        std::size_t shortestSettled = std::numeric_limits<std::size_t>::max();
-        for (const auto& history : Probe::histories(bank))
+        for (const bool settles : {true, false})
         {
-            if (history.first < 2)
-                continue;
-            all += 2 * history.second;
-            const bool settles =
-                std::find(settling.begin(), settling.end(), history.first) != settling.end();
-            if (settles)
+            SCOPED_TRACE(std::string(c.name) + (settles ? "" : ", stepping"));
+            const bool old = Probe::setDeltaSettles(settles);
+            Filterbank bank(c.rate, c.maximum, c.maximum, 1.0f);
+            bank.setAttribute("optimisation", c.level);
+            bank.setAttribute("delay", c.delay);
+            bank.setAttribute("bands_per_octave", c.perOctave);
+            bank.setAttribute("frequency_min", c.minimum);
+            std::uint64_t planned = 0;
+            Filterbank::plannedStreamBytes(Probe::prototype(bank), c.minimum, c.maximum,
+                                           c.perOctave, c.level, nullptr, nullptr, &planned);
+            Probe::setDeltaSettles(old);
+            std::vector<int> delta;
+            std::uint64_t direct = 0;
+            std::uint64_t all = 0;
+            for (const auto& history : Probe::histories(bank))
             {
-                EXPECT_TRUE(LowpassFilter::runsDeltaForm(0.8 / history.first)) << history.first;
-                shortestSettled = std::min(shortestSettled, history.second);
-            }
-            else
-            {
-                stepped += 2 * history.second;
+                if (history.first < 2)
+                    continue;
+                all += 2 * history.second;
                 if (LowpassFilter::runsDeltaForm(0.8 / history.first))
-                    longestStepped = std::max(longestStepped, history.second);
+                    delta.push_back(history.first);
+                else
+                    direct += 2 * history.second;
             }
+            EXPECT_EQ(Probe::settlingFactors(bank), settles ? delta : std::vector<int>{});
+            EXPECT_EQ(planned, settles ? direct : all);
         }
-        EXPECT_EQ(planned, stepped);
-        EXPECT_LE(stepped, FILL_STEP_BUDGET);
-        if (c.settles)
-        {
-            EXPECT_GT(all, FILL_STEP_BUDGET);
-            EXPECT_LE(longestStepped, shortestSettled);
-        }
-        else
-            EXPECT_EQ(stepped, all);
-    }
-}
-
-// Filters in the direct form always step, whatever the budget: a plan of more of
-// their steps than it holds says so, for the box to refuse.
-TEST(FilterbankFill, DirectFormFiltersAlwaysStep)
-{
-    MorletWavelet prototype(200.0f);
-    prototype.setAttribute("delay", 3000.0f);
-    std::uint64_t steps = 0;
-    Filterbank::plannedStreamBytes(prototype, 0.1f, 50.0f, 8.0f, Filterbank::AGGRESSIVE, nullptr,
-                                   nullptr, &steps);
-    EXPECT_GT(steps, FILL_STEP_BUDGET);
-    const Budget none(0);
-    std::uint64_t unbudgeted = 0;
-    Filterbank::plannedStreamBytes(prototype, 0.1f, 50.0f, 8.0f, Filterbank::AGGRESSIVE, nullptr,
-                                   nullptr, &unbudgeted);
-    EXPECT_EQ(unbudgeted, steps);
 }
 
 } // namespace filterbank_fill_test

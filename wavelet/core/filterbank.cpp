@@ -86,7 +86,7 @@ struct Filterbank::LayoutCache
     };
 };
 
-std::uint64_t Filterbank::fillStepBudget = FILL_STEP_BUDGET;
+bool Filterbank::deltaSettles = true;
 
 std::vector<std::uint64_t> Filterbank::layoutKey() const
 {
@@ -110,7 +110,7 @@ std::vector<std::uint64_t> Filterbank::layoutKey() const
     std::vector<std::uint64_t> key;
     for (double v : values)
         key.push_back(bitsOf(v));
-    key.push_back(fillStepBudget);
+    key.push_back(deltaSettles ? 1 : 0);
     return key;
 }
 
@@ -375,7 +375,7 @@ std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequ
     std::vector<HistoryShape> histories;
     const std::size_t samples = shapeHistories(plan.factors, plan.taps, optimisation, histories);
     if (fillSteps != nullptr)
-        *fillSteps = planFill(histories, fillStepBudget);
+        *fillSteps = planFill(histories, deltaSettles);
     const std::size_t n = plan.scales.size();
     if (sharedBytes != nullptr)
     {
@@ -409,6 +409,12 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
                                                   Optimisation optimisation)
 {
     PlanBounds bounds;
+    // A minimum frequency above a maximum leaves no band, which the plan refuses.
+    if (!(frequencyMinHigh <= frequencyMaxLow))
+    {
+        bounds.mayRefuse = true;
+        return bounds;
+    }
     const bool decimated = optimisation != NONE;
     const double rateLow = static_cast<double>(low.samplerate.value);
     const double rateHigh = static_cast<double>(high.samplerate.value);
@@ -424,28 +430,38 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
     std::vector<std::pair<double, double>> scales;
     if (bandsPerOctaveLow == bandsPerOctaveHigh)
     {
-        // One grid of band steps: a band k is there from kmin to kmax.
+        // One grid of band steps: the i-th band from the top is band kmin + 1 + i, kmin
+        // between its ends; there are kmax - kmin, which is at most the octaves between
+        // the frequencies' scales (whatever moves both) in band steps, and one more.
         const double perOctave = static_cast<double>(bandsPerOctaveLow);
         const double kminLow = std::trunc(std::log2(topScaleLow / s0High) * perOctave);
-        const double kmaxHigh = std::trunc(
-            std::log2(high.frequency2scale(static_cast<double>(frequencyMinLow)) / s0Low) *
-            perOctave);
-        const double kminHigh = std::trunc(
-            std::log2(high.frequency2scale(static_cast<double>(frequencyMaxLow)) / s0Low) *
-            perOctave);
-        const double kmaxLow = std::trunc(
-            std::log2(low.frequency2scale(static_cast<double>(frequencyMinHigh)) / s0High) *
-            perOctave);
-        const double most = kmaxHigh - kminLow;
-        if (!(kmaxLow - kminHigh >= 0.0 && most <= static_cast<double>(MAX_BANDS)))
+        const double kminHigh = std::trunc(std::log2(topScaleHigh / s0Low) * perOctave);
+        const double kmaxHigh = std::trunc(std::log2(bottomScaleHigh / s0Low) * perOctave);
+        double octaves = 0.0;
+        for (const Wavelet* w : {&low, &high})
+            octaves = std::max(octaves,
+                               std::log2(w->frequency2scale(static_cast<double>(frequencyMinLow)) /
+                                         w->frequency2scale(static_cast<double>(frequencyMaxHigh))));
+        const double most =
+            std::min(kmaxHigh - kminLow, std::floor(octaves * perOctave * (1.0 + 1e-12)) + 1.0);
+        if (!(most >= 0.0 && most <= static_cast<double>(MAX_BANDS)))
         {
             bounds.mayRefuse = true;
             return bounds;
         }
-        for (double k = kminLow + 1.0; k <= kmaxHigh; k += 1.0)
+        // Band i's scale also lies between i and i + 2 band steps above the top
+        // frequency's, whatever moves kmin with the scale of a step (the frame rate):
+        // the narrower of the two, with a margin for the rounding of each way there.
+        constexpr double margin = 1e-12;
+        for (double i = 0.0; i < most; i += 1.0)
         {
-            const double step = std::pow(2.0, k / perOctave);
-            scales.emplace_back(step * s0Low, step * s0High);
+            const double lowest =
+                std::max(std::pow(2.0, (kminLow + 1.0 + i) / perOctave) * s0Low,
+                         topScaleLow * std::pow(2.0, i / perOctave) * (1.0 - margin));
+            const double highest =
+                std::min(std::pow(2.0, std::min(kminHigh + 1.0 + i, kmaxHigh) / perOctave) * s0High,
+                         topScaleHigh * std::pow(2.0, (i + 2.0) / perOctave) * (1.0 + margin));
+            scales.emplace_back(lowest, highest);
         }
     }
     else
@@ -545,10 +561,10 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
     bounds.waveletSamples = static_cast<std::uint64_t>(samples);
 
     // A factor not fixed may be of either form, and steps at most as the direct form's
-    // highest factor does.
+    // highest factor does (or as its own, where the delta form steps too).
     const double largestDirect = std::floor(0.8 / LowpassFilter::LOWEST_DIRECT_CUTOFF);
     double floats = 0.0;
-    double directSteps = 0.0;
+    double steps = 0.0;
     std::size_t direct = 0;
     std::size_t delta = 0;
     std::size_t either = 0;
@@ -565,8 +581,10 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
             continue;
         const bool mayStep = shape.factorLow <= largestDirect;
         const bool maySettle = shape.factorHigh > largestDirect;
-        if (mayStep)
-            directSteps += 2.0 * std::min(shape.factorHigh, largestDirect) * shape.length;
+        if (!deltaSettles)
+            steps += 2.0 * shape.factorHigh * shape.length;
+        else if (mayStep)
+            steps += 2.0 * std::min(shape.factorHigh, largestDirect) * shape.length;
         if (mayStep && maySettle)
             ++either;
         else if (mayStep)
@@ -574,7 +592,7 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
         else
             ++delta;
     }
-    bounds.directFillSteps = static_cast<std::uint64_t>(directSteps);
+    bounds.fillSteps = static_cast<std::uint64_t>(steps);
     const std::size_t groups = (direct + either + 3) / 4 + (delta + either + 3) / 4;
     bounds.streamBytes = static_cast<std::uint64_t>(floats) * sizeof(float) +
                          shapes.size() * sizeof(HistoryState) + groups * sizeof(LowpassState) +
@@ -637,29 +655,16 @@ std::size_t Filterbank::firstDeltaOf(const std::vector<HistoryShape>& histories)
 // A filter in the direct form has to step: rounded to its coefficients it never
 // settles, and its rounding drifts far from its closed form (1e-5 of the output
 // near the lowest direct cutoff). One in the delta form settles, and its closed
-// form agrees with its steps to their rounding.
-std::uint64_t Filterbank::planFill(std::vector<HistoryShape>& histories, std::uint64_t budget)
+// form agrees with its steps to their rounding, in time that does not grow with its
+// history: decimated by many thousands, its steps would run to billions.
+std::uint64_t Filterbank::planFill(std::vector<HistoryShape>& histories, bool deltaSettle)
 {
     std::uint64_t steps = 0;
-    std::vector<std::size_t> delta;
     for (std::size_t h = firstLowpassedOf(histories); h < histories.size(); ++h)
     {
-        histories[h].settles = false;
-        if (runsDeltaForm(histories[h].factor))
-            delta.push_back(h);
-        else
+        histories[h].settles = deltaSettle && runsDeltaForm(histories[h].factor);
+        if (!histories[h].settles)
             steps += 2 * static_cast<std::uint64_t>(histories[h].capacity);
-    }
-    // The shortest fills step while they fit what the direct ones left of the budget.
-    std::stable_sort(delta.begin(), delta.end(), [&histories](std::size_t a, std::size_t b)
-                     { return histories[a].capacity < histories[b].capacity; });
-    for (const std::size_t h : delta)
-    {
-        const std::uint64_t runs = 2 * static_cast<std::uint64_t>(histories[h].capacity);
-        if (steps <= budget && runs <= budget - steps)
-            steps += runs;
-        else
-            histories[h].settles = true;
     }
     return steps;
 }
@@ -719,7 +724,7 @@ void Filterbank::init()
         windows[i] = nextFilters[i]->window_size.value;
     const std::size_t sampleCount =
         shapeHistories(nextFactors, windows, optimisation.value, nextHistories);
-    planFill(nextHistories, fillStepBudget);
+    planFill(nextHistories, deltaSettles);
     std::vector<Band>& nextBands = next->bands;
     nextBands.resize(n);
     std::size_t tapCount = 0;

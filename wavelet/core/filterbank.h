@@ -48,11 +48,6 @@ template <> inline Family Attribute<Family>::default_limit_max()
 constexpr unsigned long MAX_BANDS = 4096;
 constexpr unsigned long MAX_HISTORY_SIZE = 1ul << 24;
 constexpr unsigned long MAX_TOTAL_TAPS = 1ul << 25;
-// Steps of the low-pass filters that the first sample after init or reset
-// runs one by one, at most, where it can choose: a history whose filter runs
-// in the delta form past these settles from its closed form instead (the
-// same state to its rounding); those in the direct form always step.
-constexpr unsigned long long FILL_STEP_BUDGET = 1ull << 28;
 
 class Filterbank : public AttributeHandler
 {
@@ -137,7 +132,8 @@ public:
     // its wavelets that building it sums: each band's window and the padding
     // runs on either side of it, what the build's time grows with.
     // And about the steps of its low-pass filters that its first sample (after init
-    // or reset) runs one by one, what that sample's time grows with.
+    // or reset) runs one by one (the direct form's: the delta form's settle), what that
+    // sample's time grows with.
     static std::size_t plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
                                           float frequencyMax, float bandsPerOctave,
                                           Optimisation optimisation,
@@ -157,9 +153,7 @@ public:
         std::uint64_t bands = 0;          // at most
         std::uint64_t waveletSamples = 0; // at most
         std::uint64_t streamBytes = 0;    // at most
-        // The steps of the filters that never settle (the direct form's), at most: the
-        // fill runs more than the budget one by one exactly where these pass it.
-        std::uint64_t directFillSteps = 0;
+        std::uint64_t fillSteps = 0; // run one by one, at most
     };
     static PlanBounds planBoundsOver(const Wavelet& low, const Wavelet& high,
                                      float frequencyMinLow, float frequencyMinHigh,
@@ -292,13 +286,13 @@ private:
     static std::size_t firstLowpassedOf(const std::vector<HistoryShape>& histories);
     static std::size_t firstDeltaOf(const std::vector<HistoryShape>& histories);
     static std::size_t lowpassGroupCount(const std::vector<HistoryShape>& histories);
-    // Which low-passed histories the fill settles from the closed form: those in the
-    // delta form, the longest first, until the rest steps within the budget; the
-    // steps it then runs one by one.
-    static std::uint64_t planFill(std::vector<HistoryShape>& histories, std::uint64_t budget);
+    // Which low-passed histories the fill settles from the closed form (those whose
+    // filters run in the delta form, where they settle); the steps it runs one by one.
+    static std::uint64_t planFill(std::vector<HistoryShape>& histories, bool deltaSettles);
     static bool runsDeltaForm(int factor) { return LowpassFilter::runsDeltaForm(cutoffOf(factor)); }
-    // The budget the layouts are planned with: FILL_STEP_BUDGET, but in tests.
-    static std::uint64_t fillStepBudget;
+    // Whether the layouts built settle the delta form's fills: always, but in tests that
+    // step them to compare.
+    static bool deltaSettles;
     // The low-pass cutoff of a decimation factor: 80 % of the decimated Nyquist frequency.
     static double cutoffOf(int factor) { return 0.8 / static_cast<double>(factor); }
 
