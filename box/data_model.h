@@ -163,8 +163,9 @@ public:
     // The steps of their low-pass filters that the first samples of all the streams
     // (after a rebuild or a reset) may run one by one, a second or so: those of the
     // filters that cannot settle from their closed form (decimation factors up to
-    // 1024). As many as the history bound allows in two steps for each float of history
-    // without decimation, where each sample of history is a stored one.
+    // 1024). As many as there are floats in the history bound: with every phase of a
+    // history kept, each sample is stored twice and filled with two steps, so that no
+    // value within the history bound passes this one without aggressive decimation.
     static constexpr std::uint64_t MaxFillSteps = 536870912;
     // What the filterbank histories of all the streams of a box may hold: the
     // longest list at the default analysis values takes some 1.2 GB.
