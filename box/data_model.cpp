@@ -448,6 +448,25 @@ std::string WaveletDataContainer::memoryFault(const AnalysisValues& v, std::size
     return holdText(v, perStream) + ", more than the system can give";
 }
 
+std::uint64_t WaveletDataContainer::plannedFillSteps(const AnalysisValues& v)
+{
+    std::uint64_t steps = 0;
+    try
+    {
+        wavelet::Filterbank::plannedStreamBytes(morvane_plan_prototype(v.rate, v.omega0, v.delay),
+                                                v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
+                                                v.optimisation, nullptr, nullptr, &steps);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+    return steps;
+}
 std::string WaveletDataContainer::fillFault(const AnalysisValues& v, std::uint64_t steps)
 {
     const auto streams = static_cast<std::uint64_t>(std::max(1, v.streams));
@@ -484,27 +503,6 @@ bool planned_bytes(const AnalysisValues& v, std::size_t* stream, std::size_t* sh
     {
         return false;
     }
-}
-// The steps of their low-pass filters that each stream's first sample on these values
-// runs one by one, from their plan; 0 where the library refuses them (they build none).
-std::uint64_t planned_steps(const AnalysisValues& v)
-{
-    std::uint64_t steps = 0;
-    try
-    {
-        wavelet::Filterbank::plannedStreamBytes(morvane_plan_prototype(v.rate, v.omega0, v.delay),
-                                                v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
-                                                v.optimisation, nullptr, nullptr, &steps);
-    }
-    catch (const std::bad_alloc&)
-    {
-        throw;
-    }
-    catch (const std::exception&)
-    {
-        return 0;
-    }
-    return steps;
 }
 } // namespace
 
@@ -655,7 +653,7 @@ bool WaveletDataContainer::admitStreams(long streams)
     v.streams = static_cast<int>(streams);
     std::string fault = boundFault(v, pendingStreamBytes);
     if (fault.empty())
-        fault = fillFault(v, planned_steps(v));
+        fault = fillFault(v, plannedFillSteps(v));
     if (fault.empty())
         return true;
     char what[64];

@@ -202,6 +202,9 @@ public:
     // <N> streams would run <N> steps of their low-pass filters, <N> each (at most
     // <N>)"; empty when they keep within it.
     static std::string fillFault(const AnalysisValues& values, std::uint64_t steps);
+    // The steps each stream's first sample on these values would run one by one, from
+    // their plan; 0 where the library refuses them (they build nothing).
+    static std::uint64_t plannedFillSteps(const AnalysisValues& values);
 
     // Room the system gave, mapped as a filterbank's memory is and never touched:
     // held from a value's measure to the rebuild that builds its filterbank there.

@@ -981,23 +981,6 @@ std::uint64_t rebuildSamples(const AnalysisValues& v)
     return samples;
 }
 
-// The steps of its low-pass filters that a stream's first sample would run one by one
-// (foreseen from the plan), or 0 where the library refuses the values.
-std::uint64_t fillSteps(const AnalysisValues& v)
-{
-    std::uint64_t steps = 0;
-    try
-    {
-        wavelet::Filterbank::plannedStreamBytes(morvane_plan_prototype(v.rate, v.omega0, v.delay),
-                                                v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
-                                                v.optimisation, nullptr, nullptr, &steps);
-    }
-    catch (const std::exception&)
-    {
-    }
-    return steps;
-}
-
 // The box's values with an analysis attribute at `value`.
 AnalysisValues withAnalysisValue(AnalysisValues v, const std::string& attribute, double value)
 {
@@ -1032,7 +1015,8 @@ const CostBound rebuildBound{" refused: its rebuild would sum {n} samples of its
 const CostBound fillBound{" refused: its first sample would run {n} steps of its low-pass filters "
                           "(at most " +
                               std::to_string(WaveletDataContainer::MaxFillSteps) + "); ",
-                          fillSteps, WaveletDataContainer::MaxFillSteps};
+                          WaveletDataContainer::plannedFillSteps,
+                          WaveletDataContainer::MaxFillSteps};
 
 // A rebuild sums the samples of its wavelets, whatever makes them many (the padding of a
 // large omega0 under a tiny delay, long windows without decimation, the bands, a low
