@@ -457,16 +457,14 @@ std::uint64_t WaveletDataContainer::plannedFillSteps(const AnalysisValues& v)
                                                 v.frequencyMin, v.frequencyMax, v.bandsPerOctave,
                                                 v.optimisation, nullptr, nullptr, &steps);
     }
-    catch (const std::bad_alloc&)
-    {
-        throw;
-    }
     catch (const std::exception&)
     {
+        // Refused by the library, or no memory to plan: the rebuild says which.
         return 0;
     }
     return steps;
 }
+
 std::string WaveletDataContainer::fillFault(const AnalysisValues& v, std::uint64_t steps)
 {
     const auto streams = static_cast<std::uint64_t>(std::max(1, v.streams));

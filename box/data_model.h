@@ -203,7 +203,8 @@ public:
     // <N>)"; empty when they keep within it.
     static std::string fillFault(const AnalysisValues& values, std::uint64_t steps);
     // The steps each stream's first sample on these values would run one by one, from
-    // their plan; 0 where the library refuses them (they build nothing).
+    // their plan; 0 where the library refuses them or the system gives no memory to
+    // plan them (the rebuild then says so).
     static std::uint64_t plannedFillSteps(const AnalysisValues& values);
 
     // Room the system gave, mapped as a filterbank's memory is and never touched:
