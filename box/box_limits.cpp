@@ -580,9 +580,10 @@ const AnalysisField* analysisField(const char* attribute)
 // this order: minfreq above 0, minfreq at most maxfreq, maxfreq at most half the
 // frame rate, at most WaveletDataContainer::MaxBands bands, the wavelet
 // library's size limits, the bound on the samples of the wavelets a rebuild
-// sums, the bound on the filter steps a stream's first sample runs, the bound on
-// the history of all the streams (what one stream would hold goes to `planned`). The value of `attribute`, when one is named, reads as
-// `given`: as it was sent, not as raised or made a float.
+// sums, the bound on the filter steps the streams' first samples run, the bound on
+// the history of all the streams (what one stream would hold goes to `planned`). The
+// value of `attribute`, when one is named, reads as `given`: as it was sent, not as
+// raised or made a float.
 std::string analysisFault(const AnalysisValues& m, const char* attribute = nullptr,
                           const std::string& given = {}, std::size_t* planned = nullptr)
 {
@@ -611,8 +612,8 @@ std::string analysisFault(const AnalysisValues& m, const char* attribute = nullp
     try
     {
         const wavelet::MorletWavelet& prototype = morvane_plan_prototype(rate, m.omega0, m.delay);
-        perStream = wavelet::Filterbank::plannedStreamBytes(prototype, fmin, fmax, m.bandsPerOctave,
-                                                            m.optimisation, nullptr, &samples, &steps);
+        perStream = wavelet::Filterbank::plannedStreamBytes(
+            prototype, fmin, fmax, m.bandsPerOctave, m.optimisation, nullptr, &samples, &steps);
     }
     catch (const std::bad_alloc&)
     {
@@ -807,8 +808,9 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
         return {end, text(end), false};
     for (int k = 0; k <= BeyondTries && !standing.moreBeyond; ++k)
     {
-        const double beyond =
-            k == 0 ? end : partWay(adjacent(reach, end, whole), end, k / (BeyondTries + 1.0), whole);
+        const double beyond = k == 0 ? end
+                                     : partWay(adjacent(reach, end, whole), end,
+                                               k / (BeyondTries + 1.0), whole);
         standing.moreBeyond = beyond != reach && stands(beyond);
     }
     auto within = [&](double v)
@@ -917,10 +919,11 @@ std::string standingValues(const AnalysisValues& values, const char* attribute, 
         if (end.value != present)
             named->push_back(end.value);
     // Values past a gap are named no further than that some are taken.
-    const char* const beyond = ends[0].moreBeyond && ends[1].moreBeyond ? " (and some values below and above)"
-                               : ends[0].moreBeyond                     ? " (and some values below)"
-                               : ends[1].moreBeyond                     ? " (and some values above)"
-                                                                        : "";
+    const char* const beyond = ends[0].moreBeyond && ends[1].moreBeyond
+                                   ? " (and some values below and above)"
+                               : ends[0].moreBeyond ? " (and some values below)"
+                               : ends[1].moreBeyond ? " (and some values above)"
+                                                    : "";
     return ends[0].text + " to " + ends[1].text + beyond;
 }
 

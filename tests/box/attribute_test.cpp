@@ -1009,9 +1009,10 @@ struct CostBound
     std::uint64_t most;
 };
 
-const CostBound rebuildBound{" refused: its rebuild would sum {n} samples of its wavelets (at most " +
-                                 std::to_string(WaveletDataContainer::MaxRebuildSamples) + "); ",
-                             rebuildSamples, WaveletDataContainer::MaxRebuildSamples};
+const CostBound rebuildBound{
+    " refused: its rebuild would sum {n} samples of its wavelets (at most " +
+        std::to_string(WaveletDataContainer::MaxRebuildSamples) + "); ",
+    rebuildSamples, WaveletDataContainer::MaxRebuildSamples};
 const CostBound fillBound{" refused: its first sample would run {n} steps of its low-pass filters "
                           "(at most " +
                               std::to_string(WaveletDataContainer::MaxFillSteps) + "); ",

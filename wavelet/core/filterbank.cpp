@@ -439,9 +439,9 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
         const double kmaxHigh = std::trunc(std::log2(bottomScaleHigh / s0Low) * perOctave);
         double octaves = 0.0;
         for (const Wavelet* w : {&low, &high})
-            octaves = std::max(octaves,
-                               std::log2(w->frequency2scale(static_cast<double>(frequencyMinLow)) /
-                                         w->frequency2scale(static_cast<double>(frequencyMaxHigh))));
+            octaves = std::max(
+                octaves, std::log2(w->frequency2scale(static_cast<double>(frequencyMinLow)) /
+                                   w->frequency2scale(static_cast<double>(frequencyMaxHigh))));
         const double most =
             std::min(kmaxHigh - kminLow, std::floor(octaves * perOctave * (1.0 + 1e-12)) + 1.0);
         if (!(most >= 0.0 && most <= static_cast<double>(MAX_BANDS)))
@@ -816,8 +816,8 @@ void Filterbank::init()
         }
         HistoryShape& shape = nextHistories[h];
         if (shape.settles)
-            LowpassFilter::deltaRestState4(b.data(), a.data(), 2 * std::uint64_t{shape.capacity} - 1,
-                                           shape.settled);
+            LowpassFilter::deltaRestState4(b.data(), a.data(),
+                                           2 * std::uint64_t{shape.capacity} - 1, shape.settled);
     }
 
     next->scales = std::move(nextScales);
