@@ -71,7 +71,8 @@ void LowpassFilter::init()
 // the state after m steps is s(m) = sum of (I + M)^j g for j < m. With
 // E(m) = (I + M)^m - I: s(2m) = 2 s(m) + E(m) s(m), E(2m) = 2 E(m) + E(m)^2;
 // s(m + 1) = s(m) + M s(m) + g, E(m + 1) = E(m) + M + M E(m).
-void LowpassFilter::deltaRestState4(const double* d, const double* c, std::uint64_t steps, double* v)
+void LowpassFilter::deltaRestState4(const double* d, const double* c, std::uint64_t steps,
+                                    double* v)
 {
     using Wide = long double;
     constexpr int N = 4;
