@@ -745,8 +745,8 @@ struct Standing
     bool moreBeyond = false;
 };
 
-// Values past a gap, tried for the note that some are taken: the end, and these many
-// spread (in proportion) between it and the last one proven.
+// Values past the last one proven, tried for the note that some are taken: the next one,
+// and these many spread (in proportion) from there to the end.
 constexpr int BeyondTries = 6;
 
 // The values of one attribute that the box takes, from a value it takes (`present`) out
@@ -806,21 +806,27 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
     Standing standing;
     if (reach == end)
         return {end, text(end), false};
+    // The value next to the last one proven (taken where the search stopped short of a
+    // gap, the bounds over its ranges being too loose there, or after as many as it
+    // measures), then values spread (in proportion) to the end.
+    const double past = adjacent(reach, end, whole);
     for (int k = 0; k <= BeyondTries && !standing.moreBeyond; ++k)
     {
-        const double beyond = k == 0 ? end
-                                     : partWay(adjacent(reach, end, whole), end,
-                                               k / (BeyondTries + 1.0), whole);
+        const double beyond =
+            k == 0 ? past : partWay(past, end, k / static_cast<double>(BeyondTries), whole);
         standing.moreBeyond = beyond != reach && stands(beyond);
     }
+    // Among the values proven as the analysis holds them (floats, or whole numbers), and
+    // on the end's side of the present value as written (a frame rate's double).
     auto within = [&](double v)
     {
+        const bool side = end > present ? v >= present : v <= present;
         if (whole)
-            return end > present ? v >= present && v <= reach : v <= present && v >= reach;
+            return side && (end > present ? v <= reach : v >= reach);
         const auto f = static_cast<float>(v);
         const auto from = static_cast<float>(present);
         const auto to = static_cast<float>(reach);
-        return end > present ? f >= from && f <= to : f <= from && f >= to;
+        return side && (end > present ? f >= from && f <= to : f <= from && f >= to);
     };
     if (whole)
     {
@@ -850,7 +856,7 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
         }
     }
     standing.value = present;
-    standing.text = text(present);
+    standing.text = box_given_number(present);
     return standing;
 }
 

@@ -69,6 +69,13 @@ const CheckCase checkCases[] = {
       "delay 7.71", "minfreq 327050"},
      {"omega0 10000000", "omega0 20000000"},
      true},
+    // The slowest refusal found: frame rates whose bands are decimated by thousands,
+    // each range of them loose where the factors move.
+    {"refused framerate 1000000 at 225 bands an octave decimated by thousands",
+     {"list 0", "optimisation aggressive", "framerate 194701", "bandsperoctave 225",
+      "maxfreq 7.67573881", "delay 0.0570562966", "minfreq 0.0139662009", "omega0 38.9213486"},
+     {"framerate 1000000", "framerate 2000000"},
+     true},
     // 2048 bands in a thousandth of an octave, 14 streams, at the library's sizes: the
     // search's ranges are small near the value, and it stops after as many as it may.
     {"refused omega0 1e30 at 9011000 bands an octave",

@@ -427,7 +427,9 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
     const double bottomScaleHigh = high.frequency2scale(static_cast<double>(frequencyMinLow));
 
     // Each band that may be there, by its scales: (lowest, highest).
-    std::vector<std::pair<double, double>> scales;
+    // Kept for the thread: a search measures many ranges, of as many bands each.
+    thread_local std::vector<std::pair<double, double>> scales;
+    scales.clear();
     if (bandsPerOctaveLow == bandsPerOctaveHigh)
     {
         // One grid of band steps: the i-th band from the top is band kmin + 1 + i, kmin
@@ -452,16 +454,22 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
         // Band i's scale also lies between i and i + 2 band steps above the top
         // frequency's, whatever moves kmin with the scale of a step (the frame rate):
         // the narrower of the two, with a margin for the rounding of each way there.
-        constexpr double margin = 1e-12;
+        // (The steps as running products, whose rounding stays far within the margin.)
+        constexpr double margin = 1e-11;
+        const double step = std::pow(2.0, 1.0 / perOctave);
+        double gridLow = std::pow(2.0, (kminLow + 1.0) / perOctave) * s0Low * (1.0 - margin);
+        double gridHigh = std::pow(2.0, (kminHigh + 1.0) / perOctave) * s0High * (1.0 + margin);
+        const double gridTop = std::pow(2.0, kmaxHigh / perOctave) * s0High * (1.0 + margin);
+        double above = topScaleLow * (1.0 - margin);
+        double aboveTwo = topScaleHigh * step * step * (1.0 + margin);
         for (double i = 0.0; i < most; i += 1.0)
         {
-            const double lowest =
-                std::max(std::pow(2.0, (kminLow + 1.0 + i) / perOctave) * s0Low,
-                         topScaleLow * std::pow(2.0, i / perOctave) * (1.0 - margin));
-            const double highest =
-                std::min(std::pow(2.0, std::min(kminHigh + 1.0 + i, kmaxHigh) / perOctave) * s0High,
-                         topScaleHigh * std::pow(2.0, (i + 2.0) / perOctave) * (1.0 + margin));
-            scales.emplace_back(lowest, highest);
+            scales.emplace_back(std::max(gridLow, above),
+                                std::min(std::min(gridHigh, gridTop), aboveTwo));
+            gridLow *= step;
+            gridHigh *= step;
+            above *= step;
+            aboveTwo *= step;
         }
     }
     else
@@ -501,7 +509,8 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
         double factorHigh;
         double length;
     };
-    std::vector<Shape> shapes;
+    thread_local std::vector<Shape> shapes;
+    shapes.clear();
     double taps = 0.0;
     double samples = 0.0;
     for (const auto& [scaleLow, scaleHigh] : scales)

@@ -145,8 +145,7 @@ public:
     // ranges, and whether some of them may be refused: the sample rate, delay and shape
     // range from `low`'s to `high`'s (the family's frequency of a scale growing with the
     // shape, its e-folding time with the scale; `low` and `high` of one family), the
-    // frequencies and the bands per octave between their ends. Where both ends are one,
-    // they are what the plan of those values tells.
+    // frequencies and the bands per octave between their ends.
     struct PlanBounds
     {
         bool mayRefuse = false;           // some plan within may pass a size limit
