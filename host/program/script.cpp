@@ -65,16 +65,6 @@ bool to_number(const atom& a, double* value)
     return std::isfinite(*value);
 }
 
-bool to_long(const atom& a, long* value)
-{
-    if (a.type != ARG_LONG)
-    {
-        return false;
-    }
-    *value = static_cast<long>(a.value.l);
-    return true;
-}
-
 // Why a command's argument is no number: a word written as a decimal number
 // is one the reader keeps as a word (a whole number past the signed 64-bit
 // integers, a number past a double's range) or one in quotes; any other word
@@ -163,16 +153,32 @@ bool read_argument(const std::string& command, const Argument& argument, const a
 }
 
 // A whole argument, exact to the host's integers.
-bool read_whole(const std::string& command, const char* name, const atom& a,
+bool read_whole(const std::string& command, const Argument& argument, const atom& a,
                 const std::string& takes, long* value, std::string* error)
 {
     double unused = 0;
-    if (!read_argument(command, Argument{name, true}, a, takes, &unused, error))
+    if (!read_argument(command, argument, a, takes, &unused, error))
     {
         return false;
     }
     *value = static_cast<long>(a.value.l);
     return true;
+}
+
+bool read_whole(const std::string& command, const char* name, const atom& a,
+                const std::string& takes, long* value, std::string* error)
+{
+    return read_whole(command, Argument{name, true}, a, takes, value, error);
+}
+
+// The numbers 0 to count - 1, as a refusal names an inlet's or outlet's.
+std::string numbers_below(long count)
+{
+    if (count <= 0)
+    {
+        return "it has none";
+    }
+    return count == 1 ? std::string("0") : "0 to " + number_text(double(count - 1));
 }
 
 // A view's width and height, each above 0, up to the largest side.
@@ -443,9 +449,24 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         long inlet = 0;
         object* from = n == 5 ? find_box(word_of(w[1])) : nullptr;
         object* to = n == 5 ? find_box(word_of(w[3])) : nullptr;
+        if (!from || !to)
+        {
+            return fail("usage: :connect BOX OUTLET BOX INLET");
+        }
+        const long outlets = outlet_count(from);
+        const long inlets = inlet_count(to);
+        const std::string takes = ":connect takes BOX OUTLET BOX INLET, an outlet of the first "
+                                  "box (" + numbers_below(outlets) + ") and an inlet of the "
+                                  "second (" + numbers_below(inlets) + ")";
+        if (!read_whole(c, Argument{"outlet", true, 0, double(outlets) - 1}, w[2], takes, &outlet,
+                        error) ||
+            !read_whole(c, Argument{"inlet", true, 0, double(inlets) - 1}, w[4], takes, &inlet,
+                        error))
+        {
+            return false;
+        }
         // A cord that connects nothing is no cord: the host says whether it made one.
-        if (!from || !to || !to_long(w[2], &outlet) || !to_long(w[4], &inlet) ||
-            !connect(from, outlet, to, inlet))
+        if (!connect(from, outlet, to, inlet))
         {
             return fail("usage: :connect BOX OUTLET BOX INLET");
         }
@@ -500,9 +521,17 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     if (c == "inlet")
     {
         long inlet = 0;
-        if (n < 3 || !to_long(w[1], &inlet) || inlet < 0 || inlet >= inlet_count(current_))
+        if (n < 3)
         {
             return fail("usage: :inlet NUMBER MESSAGE (an inlet of the current box)");
+        }
+        const long inlets = inlet_count(current_);
+        const std::string takes = ":inlet takes NUMBER, an inlet of the current box (" +
+                                  numbers_below(inlets) + "), and a MESSAGE";
+        if (!read_whole(c, Argument{"number", true, 0, double(inlets) - 1}, w[1], takes, &inlet,
+                        error))
+        {
+            return false;
         }
         return send_text(current_, inlet, rest_after(line, 2), error);
     }

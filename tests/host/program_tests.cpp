@@ -117,7 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{":save a b.txt", "usage: :save PATH|cancel (quote a path that holds spaces)"},
         // The box's own refusal is the line's.
         BadLine{"bogus 1", "hosttest: error: doesn't understand \"bogus\""},
-        BadLine{":inlet 5 list 1", "usage: :inlet NUMBER MESSAGE (an inlet of the current box)"},
+        BadLine{":inlet list", "usage: :inlet NUMBER MESSAGE (an inlet of the current box)"},
+        // An inlet or outlet is refused as any number, naming the ones the box has.
+        BadLine{":inlet 5 list 1", ":inlet number 5 refused: out of range; :inlet takes NUMBER, "
+                                   "an inlet of the current box (0 to 1), and a MESSAGE"},
+        BadLine{":inlet 9223372036854775808 list 1",
+                ":inlet number 9223372036854775808 refused: out of range; :inlet takes NUMBER, an "
+                "inlet of the current box (0 to 1), and a MESSAGE"},
+        BadLine{":inlet 1.5 list 1", ":inlet number 1.5 refused: not a whole number; :inlet takes "
+                                     "NUMBER, an inlet of the current box (0 to 1), and a MESSAGE"},
+        BadLine{":inlet one list 1", ":inlet number one refused: not a number; :inlet takes "
+                                     "NUMBER, an inlet of the current box (0 to 1), and a MESSAGE"},
         BadLine{":mousedown 1", "usage: :mousedown X Y [MODIFIERS]"},
         BadLine{":mousedown 1 2 0", "the box has no mousedown method"},
         // Every command refuses a number as :wait does, naming the argument: a whole
@@ -166,8 +176,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "numbers (whole ones from -9223372036854775808 to 9223372036854775807), and "
                 "MODIFIERS, a whole one"},
         // One past the last outlet (the box has three) or inlet (two): no cord.
-        BadLine{":connect a 3 a 0", "usage: :connect BOX OUTLET BOX INLET"},
-        BadLine{":connect a 0 a 2", "usage: :connect BOX OUTLET BOX INLET"},
+        BadLine{":connect a 3 a 0",
+                ":connect outlet 3 refused: out of range; :connect takes BOX OUTLET BOX INLET, an "
+                "outlet of the first box (0 to 2) and an inlet of the second (0 to 1)"},
+        BadLine{":connect a 0 a 2",
+                ":connect inlet 2 refused: out of range; :connect takes BOX OUTLET BOX INLET, an "
+                "outlet of the first box (0 to 2) and an inlet of the second (0 to 1)"},
+        BadLine{":connect a -9223372036854775809 a 0",
+                ":connect outlet -9223372036854775809 refused: out of range; :connect takes BOX "
+                "OUTLET BOX INLET, an outlet of the first box (0 to 2) and an inlet of the second "
+                "(0 to 1)"},
+        BadLine{":connect a 0 a \"1\"",
+                ":connect inlet \"1\" refused: a quoted word, not a number (a number is written "
+                "unquoted); :connect takes BOX OUTLET BOX INLET, an outlet of the first box (0 to "
+                "2) and an inlet of the second (0 to 1)"},
+        BadLine{":connect a 0 b 0", "usage: :connect BOX OUTLET BOX INLET"},
         BadLine{":fly", "unknown command :fly"}, BadLine{":", "empty command"},
         BadLine{"\"unterminated", "unbalanced quote"},
         BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png: no such folder"},
