@@ -99,16 +99,44 @@ void vostSdifRefuseTooBig(vostSdifImportData* data)
                    static_cast<unsigned long long>(data->StorageBudget));
 }
 
+namespace
+{
+FILE* saidStream()
+{
+    FILE* stream = SdifStdErr.load();
+    return stream != nullptr ? stream : stderr;
+}
+
+// A reason as one line, as vostSdifMessageLine gives it, written on the held
+// stream without memory of its own; false when it is empty.
+bool putReasonLine(FILE* stream, const char* message)
+{
+    const char* from = message;
+    for (const char* at = std::strstr(message, "--> "); at != nullptr; at = std::strstr(at + 1, "--> "))
+        from = at + 4;
+    size_t length = std::strlen(from);
+    while (length > 0 && std::strchr(" \n\r\t", from[length - 1]) != nullptr)
+        --length;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = from[i];
+        putc_unlocked(c == '\n' || c == '\r' || c == '\t' ? ' ' : c, stream);
+    }
+    return length > 0;
+}
+} // namespace
+
 void vostSdifSayRefused(const vostSdifImportData* data, const char* path)
 {
-    const std::string reason = vostSdifMessageLine(data->Refusal.c_str());
-    char message[kVostSdifMessageSize] = "";
-    int count = 0;
-    vostSdifNote(message, &count, "%s error: reading %s: %s: nothing was changed",
-                 data->IsContainerFile ? "Vost container" : "Vost SDIF", path != nullptr ? path : "",
-                 reason.empty() ? "the file could not be read" : reason.c_str());
-    FILE* stream = SdifStdErr.load();
-    std::fprintf(stream != nullptr ? stream : stderr, "%s\n", message);
+    // In parts, whole however long the path, one line among other threads'.
+    FILE* stream = saidStream();
+    flockfile(stream);
+    std::fprintf(stream, "%s error: reading %s: ", data->IsContainerFile ? "Vost container" : "Vost SDIF",
+                 path != nullptr ? path : "");
+    if (!putReasonLine(stream, data->Refusal.c_str()))
+        std::fputs("the file could not be read", stream);
+    std::fputs(": nothing was changed\n", stream);
+    funlockfile(stream);
 }
 
 void vostSdifSayNotWritten(bool containerFile, const char* path, const char* format, ...)
@@ -182,11 +210,14 @@ bool vostSdifMemoryRanOut(vostSdifImportData* data)
 
 void vostSdifSayOutOfMemory(char* lastMessage, int* count, bool containerFile, bool writing, const char* path)
 {
-    vostSdifNote(lastMessage, count, "%s error: out of memory %s %s: %s",
-                 containerFile ? "Vost container" : "Vost SDIF", writing ? "writing" : "reading",
-                 path != nullptr ? path : "", writing ? "no file was written" : "nothing was changed");
-    FILE* stream = SdifStdErr.load();
-    std::fprintf(stream != nullptr ? stream : stderr, "%s\n", lastMessage);
+    const char* const kind = containerFile ? "Vost container" : "Vost SDIF";
+    const char* const doing = writing ? "writing" : "reading";
+    const char* const left = writing ? "no file was written" : "nothing was changed";
+    if (path == nullptr)
+        path = "";
+    vostSdifNote(lastMessage, count, "%s error: out of memory %s %s: %s", kind, doing, path, left);
+    // The line said is whole however long the path; the note above keeps what fits.
+    std::fprintf(saidStream(), "%s error: out of memory %s %s: %s\n", kind, doing, path, left);
 }
 
 VostSdifMemoryWatch::VostSdifMemoryWatch()

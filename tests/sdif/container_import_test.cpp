@@ -1701,6 +1701,51 @@ std::string importWithin(const std::string& path, double room)
 } // namespace
 #endif
 
+TEST(ContainerImportSdif, ARefusalIsSaidWholeUnderALongPath)
+{
+    // The readers' refusals were formatted into 1024 bytes: under a path of
+    // some 1,300 the reason and "nothing was changed" were cut off.
+    TempDir dir;
+    std::string folder = dir.dir;
+    for (int k = 0; k < 5; ++k)
+    {
+        folder += "/" + std::string(250, static_cast<char>('a' + k));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+    }
+    // A file the SDIF import would hold too much of, and no container file
+    // (no name-value table): each reader refuses it.
+    const std::string path = folder + "/greedy.sdif";
+    ASSERT_GT(greedyFile(path, {}, -128 * 1024).rows, 1000);
+    struct Reader
+    {
+        const char* name;
+        std::function<int(VostContainerSt*, const char*)> read;
+        const char* said;
+    };
+    const Reader readers[] = {
+        {"the SDIF import",
+         [](VostContainerSt* c, const char* p) { return vostContainer_importSDIF(c, -1, -1, p, nullptr, nullptr, 0); },
+         "Vost SDIF"},
+        {"the container file", [](VostContainerSt* c, const char* p) { return vostContainer_import(c, -1, -1, p, nullptr, 0); },
+         "Vost container"},
+    };
+    for (const Reader& r : readers)
+    {
+        SCOPED_TRACE(r.name);
+        ScopedContainer c;
+        const SaidLines said;
+        EXPECT_LT(r.read(c.get(), path.c_str()), 0);
+        EXPECT_EQ(c->numTracks, 0);
+        const std::string text = said.text();
+        const std::string head = std::string(r.said) + " error: reading " + path + ": ";
+        const std::string tail = ": nothing was changed\n";
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        ASSERT_GT(text.size(), head.size() + tail.size()) << text;
+        EXPECT_EQ(text.compare(0, head.size(), head), 0) << text;
+        EXPECT_EQ(text.compare(text.size() - tail.size(), tail.size(), tail), 0) << text;
+    }
+}
+
 TEST(ContainerSdifImport, WhatAnImportHoldsStaysWithinItsBound)
 {
     // 1 MiB, 16 times the file, an allowance for each kind and table, and
