@@ -480,12 +480,8 @@ TEST(ContainerSdifExport, ARefusalIsSaidWholeUnderALongPath)
     // The writers' refusals were formatted into 1024 bytes: under a path of
     // some 1,300 the reason and "no file was written" were cut off.
     TempDir dir;
-    std::string folder = dir.dir;
-    for (int k = 0; k < 5; ++k)
-    {
-        folder += "/" + std::string(250, static_cast<char>('a' + k));
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
-    }
+    const std::string folder = dir.deepFolder();
+    ASSERT_FALSE(folder.empty());
     ScopedContainer c;
     VostTrackSt* track = sdifTrack(1, 1, "1FQ0", "1FQ0", 1);
     appendElement(track, 5.0, {1.f});

@@ -1706,12 +1706,8 @@ TEST(ContainerImportSdif, ARefusalIsSaidWholeUnderALongPath)
     // The readers' refusals were formatted into 1024 bytes: under a path of
     // some 1,300 the reason and "nothing was changed" were cut off.
     TempDir dir;
-    std::string folder = dir.dir;
-    for (int k = 0; k < 5; ++k)
-    {
-        folder += "/" + std::string(250, static_cast<char>('a' + k));
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
-    }
+    const std::string folder = dir.deepFolder();
+    ASSERT_FALSE(folder.empty());
     // A file the SDIF import would hold too much of, and no container file
     // (no name-value table): each reader refuses it.
     const std::string path = folder + "/greedy.sdif";

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 // What the library writes on its error stream while it lives.
 class SaidLines
@@ -76,6 +77,19 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     std::string path(const std::string& name) const { return dir + "/" + name; }
+    // Five folders of 250 bytes each inside it: a path of some 1,300 bytes,
+    // longer than a message buffer of 1024. Empty when one cannot be made.
+    std::string deepFolder() const
+    {
+        std::string folder = dir;
+        for (int k = 0; k < 5; ++k)
+        {
+            folder += "/" + std::string(250, static_cast<char>('a' + k));
+            if (mkdir(folder.c_str(), 0700) != 0)
+                return {};
+        }
+        return folder;
+    }
     // Its entries, hidden ones too (a writer's aside is hidden).
     int entries() const
     {
