@@ -101,49 +101,26 @@ void vostSdifRefuseTooBig(vostSdifImportData* data)
 
 namespace
 {
+// Where the container's lines are said: the library's error stream.
 FILE* saidStream()
 {
     FILE* stream = SdifStdErr.load();
     return stream != nullptr ? stream : stderr;
 }
-
-// A reason as one line, as vostSdifMessageLine gives it, written on the held
-// stream without memory of its own; false when it is empty.
-bool putReasonLine(FILE* stream, const char* message)
-{
-    const char* from = message;
-    for (const char* at = std::strstr(message, "--> "); at != nullptr; at = std::strstr(at + 1, "--> "))
-        from = at + 4;
-    size_t length = std::strlen(from);
-    while (length > 0 && std::strchr(" \n\r\t", from[length - 1]) != nullptr)
-        --length;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const char c = from[i];
-        putc_unlocked(c == '\n' || c == '\r' || c == '\t' ? ' ' : c, stream);
-    }
-    return length > 0;
-}
 } // namespace
 
 void vostSdifSayRefused(const vostSdifImportData* data, const char* path)
 {
-    // In parts, whole however long the path, one line among other threads'.
-    FILE* stream = saidStream();
-    flockfile(stream);
-    std::fprintf(stream, "%s error: reading %s: ", data->IsContainerFile ? "Vost container" : "Vost SDIF",
-                 path != nullptr ? path : "");
-    if (!putReasonLine(stream, data->Refusal.c_str()))
-        std::fputs("the file could not be read", stream);
-    std::fputs(": nothing was changed\n", stream);
-    funlockfile(stream);
+    // One call, so the line is whole however long the path, and one line among other
+    // threads'; the refusal is one line already (vostSdifRefuse).
+    std::fprintf(saidStream(), "%s error: reading %s: %s: nothing was changed\n",
+                 data->IsContainerFile ? "Vost container" : "Vost SDIF", path != nullptr ? path : "",
+                 data->Refusal.empty() ? "the file could not be read" : data->Refusal.c_str());
 }
 
 void vostSdifSayNotWritten(bool containerFile, const char* path, const char* format, ...)
 {
-    FILE* stream = SdifStdErr.load();
-    if (stream == nullptr)
-        stream = stderr;
+    FILE* stream = saidStream();
     // In parts, without memory of its own (nothing thrown, where nothing
     // catches it), whole however long the path, and one line among other
     // threads' lines: the stream is held while it is written.
@@ -906,8 +883,7 @@ void sayWriterFailure(const VostSdifOutputSt* out)
 {
     if (out->Writer.why().empty())
         return;
-    FILE* stream = SdifStdErr.load();
-    std::fprintf(stream != nullptr ? stream : stderr, "%s error: cannot write %s: %s\n",
+    std::fprintf(saidStream(), "%s error: cannot write %s: %s\n",
                  out->ContainerFile ? "Vost container" : "Vost SDIF", out->Path != nullptr ? out->Path : "",
                  out->Writer.why().c_str());
 }
