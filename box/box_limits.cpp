@@ -803,9 +803,9 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
         else
             step /= 2.0;
     }
-    Standing standing;
     if (reach == end)
         return {end, text(end), false};
+    Standing standing;
     // The value next to the last one proven (taken where the search stopped short of a
     // gap, the bounds over its ranges being too loose there, or after as many as it
     // measures), then values spread (in proportion) to the end.
@@ -814,26 +814,24 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
     {
         const double beyond =
             k == 0 ? past : partWay(past, end, k / static_cast<double>(BeyondTries), whole);
-        standing.moreBeyond = beyond != reach && stands(beyond);
+        standing.moreBeyond = stands(beyond);
     }
     // Among the values proven as the analysis holds them (floats, or whole numbers), and
     // on the end's side of the present value as written (a frame rate's double).
-    auto within = [&](double v)
-    {
-        const bool side = end > present ? v >= present : v <= present;
-        if (whole)
-            return side && (end > present ? v <= reach : v >= reach);
-        const auto f = static_cast<float>(v);
-        const auto from = static_cast<float>(present);
-        const auto to = static_cast<float>(reach);
-        return side && (end > present ? f >= from && f <= to : f <= from && f >= to);
-    };
     if (whole)
     {
         standing.value = reach;
         standing.text = text(reach);
         return standing;
     }
+    auto within = [&](double v)
+    {
+        const bool side = end > present ? v >= present : v <= present;
+        const auto f = static_cast<float>(v);
+        const auto from = static_cast<float>(present);
+        const auto to = static_cast<float>(reach);
+        return side && (end > present ? f >= from && f <= to : f <= from && f >= to);
+    };
     // Rounded to the digits the console writes and more where those leave it: each
     // candidate written in its own digits, so that it reads back as itself.
     for (int figures = 4; figures <= 17; ++figures)

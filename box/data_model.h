@@ -163,8 +163,8 @@ public:
     // The steps of their low-pass filters that the first samples of all the streams
     // (after a rebuild or a reset) may run one by one, a second or so: those of the
     // filters that cannot settle from their closed form (decimation factors up to
-    // 1024). As many as there are floats in the history bound: with every phase of a
-    // history kept, each sample is stored twice and filled with two steps, so that no
+    // 1024). A little more than the floats the history bound holds: with every phase of
+    // a history kept, each sample is stored twice and filled with two steps, so that no
     // value within the history bound passes this one without aggressive decimation.
     static constexpr std::uint64_t MaxFillSteps = 536870912;
     // What the filterbank histories of all the streams of a box may hold: the

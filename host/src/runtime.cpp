@@ -367,7 +367,6 @@ void free_box(object* box)
 {
     std::uint64_t serial = 0;
     {
-        const std::string name = box_name(box);
         Runtime& r = rt();
         std::unique_lock<std::mutex> lock(r.mutex);
         auto it = r.serials.find(box);
@@ -375,6 +374,8 @@ void free_box(object* box)
         {
             return;
         }
+        // Read once the box is known to live: a box freed twice is not read again.
+        const std::string name = box_name(box);
         serial = it->second;
         r.serials.erase(it);
         r.boxes.erase(serial);
