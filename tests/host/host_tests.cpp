@@ -1579,6 +1579,45 @@ TEST(DueClocks, AClockArmedAgainByItselfHasFired)
     }
 }
 
+// A clock whose function the scheduler is running when the wait starts is due too:
+// the wait ends once it has returned, with what it set run (a busy machine lets a
+// short clock come due before the caller asks).
+TEST(DueClocks, AClockFiringAsTheWaitBeginsIsWaitedFor)
+{
+    TestHost h(host::Mode::RealTime);
+    struct Held
+    {
+        hostclock* clock = nullptr;
+        queue_element* q = nullptr;
+        std::atomic<bool> entered{false};
+        std::atomic<bool> released{false};
+        std::atomic<int> fires{0};
+        std::atomic<int> runs{0};
+    } held;
+    held.q = qelem_new(&held, reinterpret_cast<method>(+[](Held* p) { ++p->runs; }));
+    held.clock =
+        clock_new(&held, reinterpret_cast<method>(+[](Held* p)
+                                                  {
+                                                      p->entered = true;
+                                                      morvane::testing::waitUntil(
+                                                          [p] { return p->released.load(); });
+                                                      ++p->fires;
+                                                      qelem_set(p->q);
+                                                  }));
+    // The main loop's first turn lets the clock's function go on.
+    auto release = +[](Held* p) { p->released = true; };
+    idle_routine_install(reinterpret_cast<method>(release), &held);
+    clock_fdelay(held.clock, 0);
+    EXPECT_TRUE(morvane::testing::waitUntil([&] { return held.entered.load(); }));
+    EXPECT_TRUE(host::run_due_clocks(0.0));
+    EXPECT_EQ(held.fires.load(), 1);
+    EXPECT_EQ(held.runs.load(), 1);
+    idle_routine_remove(reinterpret_cast<method>(release), &held);
+    held.released = true;
+    freeobject(held.clock);
+    qelem_free(held.q);
+}
+
 // Races between the main thread and the scheduler thread, repeated with shuffled
 // timings (run under ThreadSanitizer and AddressSanitizer by scripts/test.sh).
 
