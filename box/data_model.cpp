@@ -842,17 +842,25 @@ int WaveletDataContainer::initFilterBank(int count)
     if (letGo && !rebuilt)
         failure += "; those there were, let go first to keep within the bound, start afresh";
     const wavelet::Filterbank& first = filterbanks.front();
-    bandsPerOctave = first.getAttribute<float>("bands_per_octave");
-    frequencyMin = first.getAttribute<float>("frequency_min");
-    frequencyMax = first.getAttribute<float>("frequency_max");
-    omega0 = first.getAttribute<float>("omega0");
-    delay = first.getAttribute<float>("delay");
-    optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
-    builtStreamBytes = pendingStreamBytes = first.streamBytes();
+    builtStreamBytes = first.streamBytes();
+    // Values the library refused are dropped for those the filterbanks hold. Values the
+    // system had no memory for stay the box's, and lists are measured by them: the
+    // filterbanks kept run until a list of this length builds them.
+    if (rebuilt || figures.empty())
+    {
+        bandsPerOctave = first.getAttribute<float>("bands_per_octave");
+        frequencyMin = first.getAttribute<float>("frequency_min");
+        frequencyMax = first.getAttribute<float>("frequency_max");
+        omega0 = first.getAttribute<float>("omega0");
+        delay = first.getAttribute<float>("delay");
+        optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
+        pendingStreamBytes = builtStreamBytes;
+    }
     if (rebuilt)
         built = analysisValues();
     built.streams = static_cast<int>(filterbanks.size());
     built.builtStreamBytes = builtStreamBytes;
+    owedStreams = rebuilt || figures.empty() || built.sameFilterbank(analysisValues()) ? 0 : count;
     if (!failure.empty())
         object_error(box, "%s", failure.c_str());
     return static_cast<int>(first.size());
