@@ -1310,6 +1310,62 @@ TEST_F(ListRoad, AValueMeasuredWithoutTheLockIsTakenOnlyOverWhatItWasMeasuredOn)
     }
 }
 
+// After a rebuild that fails, the filterbanks there were are kept for the list's
+// streams, copied or built again, only within the history bound: past it they stay (or
+// are built again) for the streams they had, and the list is refused, naming what they
+// would hold for its streams. The list itself is measured by what its rebuild would
+// hold; here values the library refuses when they are built (which the box refuses when
+// they are set: reached through the model) measured at a little, so that the list keeps
+// within the bound where those there were would not. With the bound at two and a half
+// streams of those there were, they and the new ones fit together and are copied; at
+// two, those there were go first and are built again.
+TEST_F(ListRoad, FilterbanksKeptAfterAFailedRebuildKeepWithinTheBound)
+{
+    struct BoundBack
+    {
+        ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
+    } boundBack;
+    const std::string afresh = "; those there were, let go first to keep within the bound, start afresh";
+    for (const bool letGo : {false, true})
+    {
+        SCOPED_TRACE(letGo ? "built again" : "copied");
+        MorvaneSt* x = make({"delay 100"});
+        WaveletDataContainer* data = morvane_data(x);
+        ASSERT_TRUE(send(x, "list 1"));
+        const double stream = static_cast<double>(data->getFilterBanks().front().streamBytes());
+        const double bound = (letGo ? 2.0 : 2.5) * stream;
+        const AnalysisValues from = data->analysisValues();
+        AnalysisValues next = from;
+        next.frequencyMin = 80.0f;
+        WaveletDataContainer::Measured measured;
+        measured.streamBytes = static_cast<std::size_t>(letGo ? bound / 3.0 : 1000.0);
+        ASSERT_TRUE(data->takeValues(from, next, std::move(measured)));
+        WaveletDataContainer::setHistoryBound(bound);
+        h->outlets();
+        console();
+        ASSERT_TRUE(send(x, "list 1 2 3"));
+        const std::vector<std::string> said = console();
+        ASSERT_EQ(said.size(), 1u);
+        const std::string head = "morvane: error: Attribute value out of range";
+        const std::string kept = "; filterbanks not kept for every stream: " +
+                                 WaveletDataContainer::boundFault([&] {
+                                     AnalysisValues v = from;
+                                     v.streams = 3;
+                                     return v;
+                                 }(), static_cast<std::size_t>(stream));
+        EXPECT_EQ(said[0].substr(0, head.size()), head) << said[0];
+        EXPECT_NE(said[0].find(kept + (letGo ? afresh : "")), std::string::npos) << said[0];
+        EXPECT_TRUE(h->outlets().empty()) << "refused";
+        EXPECT_EQ(data->getFilterBanks().size(), 1u);
+        EXPECT_LE(static_cast<double>(data->getFilterBanks().size()) * stream, bound);
+        ASSERT_TRUE(send(x, "list 1"));
+        EXPECT_EQ(h->outlets().size(), 2u);
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        free(x);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+    }
+}
+
 TEST_F(ListRoad, AnalysisValuesReachTheFilterbanksAtTheNextRebuild)
 {
     MorvaneSt* x = make();
