@@ -2044,6 +2044,61 @@ TEST_F(Attributes, ValuesTakenOutliveAListRefusedForMemory)
 #endif
 }
 
+// A rebuild the system has no memory for, of values no measure gave a figure (as on a box
+// made without the memory for its first filterbank; reached here through the model), names
+// what a stream would hold from the values' plan, and later lists are measured by that
+// figure against the history bound. Run in a child process whose address space is held
+// to what it uses plus half a stream of some 140 MB, then given back.
+TEST_F(Attributes, ARebuildOfValuesNeverMeasuredNamesTheirPlannedFigure)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need the address space this holds back";
+#else
+    const double stream = streamBytesOf({"minfreq 0.0002"});
+    ASSERT_GT(stream, 50e6);
+    const long past = static_cast<long>(WaveletDataContainer::MaxHistoryBytes / stream) + 1;
+    const std::vector<std::string> lines = childReport(
+        [&]
+        {
+            MorvaneSt* x = make();
+            send(x, "list 1");
+            WaveletDataContainer* data = morvane_data(x);
+            {
+                VectorHistoryDataLock lock(&x->vh);
+                const AnalysisValues from = data->analysisValues();
+                AnalysisValues next = from;
+                next.frequencyMin = 0.0002f;
+                if (!data->takeValues(from, next, WaveletDataContainer::Measured()))
+                    return std::string("not taken\n");
+            }
+            console();
+            h->outlets();
+            rlimit kept{};
+            getrlimit(RLIMIT_AS, &kept);
+            holdAddressSpace(0.5 * stream);
+            send(x, "mode magnitude");
+            std::string report = consoleLines() + "\n";
+            setrlimit(RLIMIT_AS, &kept);
+            std::string list = "list";
+            for (long i = 0; i < past; ++i)
+                list += " 1";
+            send(x, list);
+            report += consoleLines() + "\n" + (h->outlets().empty() ? "nothing sent" : "sent") + "\n";
+            return report;
+        });
+    ASSERT_EQ(lines.size(), 3u);
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "1 stream would hold %.0f MB of filterbank history with ", stream / 1e6);
+    EXPECT_EQ(lines[0], "morvane: error: filterbanks not rebuilt: " + std::string(figure) +
+                            "framerate 200, bandsperoctave 4, minfreq 0.0002, maxfreq 50, omega0 5, delay 1.5, "
+                            "optimisation standard, more than the system can give");
+    const std::string refused = "morvane: error: list of " + std::to_string(past) + " elements refused: " +
+                                std::to_string(past) + " streams would hold ";
+    EXPECT_EQ(lines[1].substr(0, refused.size()), refused) << lines[1];
+    EXPECT_EQ(lines[2], "nothing sent");
+#endif
+}
+
 // While a box says why it refuses a value, a list sent to it on another thread goes
 // through: the refusal is measured and said without the data lock, whatever refused
 // the value (the analysis, the history bound, the wavelet library, the memory the
