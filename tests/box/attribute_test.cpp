@@ -1830,7 +1830,9 @@ void giveTheSpaceBack()
 // together, a rebuild lets those there were go first: new ones that then fit are built
 // where both would not have fitted. Should the system not give the memory for the new
 // ones, those there were are built again with their values, and start afresh (a list
-// then sends what it sends on a new box of those values): for the list's streams, or
+// then sends what it sends on a new box of those values; one of the same length tries
+// the values taken again first, said again while the memory is not there): for the
+// list's streams, or
 // where those do not fit, for the streams there were, the list refused. Where not even
 // those can be built (the memory taken meanwhile), no stream has a filterbank: every
 // list is refused, said, and tries the rebuild again, one of no element too, until the
@@ -1876,7 +1878,7 @@ TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
           {"list 1 2", false, "", "", {"minfreq 0.0002", "mode magnitude", "list 1 2"}}}},
         {"those there were built again", {"list 1 2", "minfreq 0.0002"}, 2 * stream + small,
          {{"mode magnitude", false, notRebuilt, afresh, {}},
-          {"list 1 2", false, "", "", {"mode magnitude", "list 1 2"}}}},
+          {"list 1 2", false, notRebuilt, afresh, {"mode magnitude", "list 1 2"}}}},
         {"those there were built again for the streams they had", {"minfreq 0.0002", "list 1"},
          2.5 * stream,
          {{"list 1 2", false, nor, afresh, {}}, {"list 1", false, "", "", {"minfreq 0.0002", "list 1"}}}},
@@ -1913,6 +1915,187 @@ TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
             expectStep(lines[2 * i], lines[2 * i + 1], s.said, s.then, {}, s.ran);
         }
     }
+#endif
+}
+
+// Values taken stay the box's after a list whose rebuild the system had no memory for:
+// the filterbanks kept run that list, each later list of its length tries the rebuild
+// again with the values taken (said again while the memory is not there), a list of
+// another length builds them where they fit, and lists are measured by them against the
+// history bound, as on a box that never met the limit. Each sequence runs in a child
+// process whose address space is held to what it uses plus a little, then given back
+// where a step says. Each step sends what a new box of the values taken sends after the
+// lists named, or where the filterbanks kept run, as many bands as they hold.
+TEST_F(Attributes, ValuesTakenOutliveAListRefusedForMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need the address space this holds back";
+#else
+    const auto ones = [](long n)
+    {
+        std::string text = "list";
+        for (long i = 0; i < n; ++i)
+            text += " 1";
+        return text;
+    };
+    // A new box given `values`, then `list`: its one console line (a list refused before
+    // anything is built).
+    const auto refusedOnANewBox = [this](const std::vector<std::string>& values, const std::string& list)
+    {
+        MorvaneSt* fresh = make(values, "fresh");
+        h->outlets();
+        send(fresh, list);
+        const std::string said = consoleLines();
+        EXPECT_TRUE(h->outlets().empty()) << list;
+        free(fresh);
+        return said;
+    };
+    // Streams of some 86 MB (21 bands), 17 MB (9 bands, with kernels of their own that the
+    // streams share) and 6 MB (36 bands); the filterbanks of a new box, 36 bands.
+    const std::vector<std::string> rated = {"framerate 10177.69527", "maxfreq 3.411726", "delay 7.862449"};
+    const std::vector<std::string> unoptimised = {"optimisation none", "bandsperoctave 1", "delay 724.4"};
+    const std::vector<std::string> delayed = {"delay 30"};
+    const double ratedStream = streamBytesOf(rated);
+    const double unoptimisedStream = streamBytesOf(unoptimised);
+    const auto past = [](double stream) { return static_cast<long>(WaveletDataContainer::MaxHistoryBytes / stream) + 1; };
+    ASSERT_GT(ratedStream, 50e6);
+    ASSERT_LT(3 * ratedStream, WaveletDataContainer::MaxHistoryBytes);
+    ASSERT_LE(past(unoptimisedStream), 4096) << "the list limit would refuse it first";
+    struct Step
+    {
+        bool held;                    // under the limit, else with the memory back
+        std::string list;
+        std::string said;             // how the console's one line starts; "" for none
+        std::string then;             // and how it ends
+        std::vector<std::string> ran; // after which a new box of the values taken sends the same
+        std::size_t kept;             // else the bands the filterbanks kept send (0: nothing sent)
+    };
+    struct Sequence
+    {
+        const char* name;
+        std::vector<std::string> before; // sent before the address space is held
+        std::vector<std::string> values; // the values taken among them
+        double headroom;
+        std::vector<Step> steps;
+    };
+    const std::string notRebuilt = "morvane: error: filterbanks not rebuilt: ";
+    const std::string noMemory = ", more than the system can give";
+    const std::string ratedValues = "framerate 10177.69527, bandsperoctave 4, minfreq 0.1, maxfreq 3.411726, "
+                                    "omega0 5, delay 7.862449, optimisation standard" + noMemory;
+    const std::string unoptimisedValues = "framerate 200, bandsperoctave 1, minfreq 0.1, maxfreq 50, omega0 5, "
+                                          "delay 724.4, optimisation none" + noMemory;
+    const std::string delayedValues = "omega0 5, delay 30, optimisation standard" + noMemory;
+    const Sequence sequences[] = {
+        {"values taken after the first list", {"list 0.5", rated[0], rated[1], rated[2]}, rated,
+         0.5 * ratedStream,
+         {{true, "list 1 2 3", notRebuilt + "3 streams would hold ", ratedValues, {}, 36},
+          {true, "list 1 2 3", notRebuilt + "3 streams would hold ", ratedValues, {}, 36},
+          {false, ones(24), refusedOnANewBox(rated, ones(24)), "", {}, 0},
+          {false, "list 1 2 3", "", "", {"list 1 2 3"}, 0}}},
+        {"values taken before the first list", unoptimised, unoptimised, 0.5 * unoptimisedStream,
+         {{true, ones(8), notRebuilt + "8 streams would hold ", unoptimisedValues, {}, 36},
+          {true, "list 1", "", "", {"list 1"}, 0},
+          {false, ones(past(unoptimisedStream)), refusedOnANewBox(unoptimised, ones(past(unoptimisedStream))),
+           "", {}, 0}}},
+        {"a value taken after the lists", {"list 1", "delay 30"}, delayed, 100e6,
+         {{true, ones(40), notRebuilt + "40 streams would hold ", delayedValues, {}, 36},
+          {true, "list 1 2", "", "", {"list 1 2"}, 0}}},
+    };
+    for (const Sequence& q : sequences)
+    {
+        SCOPED_TRACE(q.name);
+        const std::vector<std::string> lines = childReport(
+            [&]
+            {
+                MorvaneSt* x = boxUnderHeldMemory(q.before, 0.0, q.headroom);
+                rlimit kept{};
+                getrlimit(RLIMIT_AS, &kept);
+                kept.rlim_cur = kept.rlim_max;
+                std::string report;
+                for (const Step& s : q.steps)
+                {
+                    if (!s.held)
+                        setrlimit(RLIMIT_AS, &kept);
+                    send(x, s.list);
+                    const std::vector<host::OutletMessage> sent = h->outlets();
+                    report += consoleLines() + "\n" +
+                              (sent.empty() ? std::string("0") : std::to_string(floats_of(sent.back()).size())) +
+                              "\n" + outlets_text(sent) + "\n";
+                }
+                return report;
+            });
+        ASSERT_EQ(lines.size(), 3 * q.steps.size());
+        for (std::size_t i = 0; i < q.steps.size(); ++i)
+        {
+            const Step& s = q.steps[i];
+            SCOPED_TRACE(std::to_string(i + 1) + ": " + s.list.substr(0, 16));
+            if (s.kept > 0)
+            {
+                EXPECT_EQ(lines[3 * i + 1], std::to_string(s.kept));
+                expectStep(lines[3 * i], "", s.said, s.then, {}, {});
+            }
+            else
+            {
+                expectStep(lines[3 * i], lines[3 * i + 2], s.said, s.then.empty() ? s.said : s.then, q.values,
+                           s.ran);
+            }
+        }
+    }
+#endif
+}
+
+// A rebuild the system has no memory for, of values no measure gave a figure (as on a box
+// made without the memory for its first filterbank; reached here through the model), names
+// what a stream would hold from the values' plan, and later lists are measured by that
+// figure against the history bound. Run in a child process whose address space is held
+// to what it uses plus half a stream of some 140 MB, then given back.
+TEST_F(Attributes, ARebuildOfValuesNeverMeasuredNamesTheirPlannedFigure)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need the address space this holds back";
+#else
+    const double stream = streamBytesOf({"minfreq 0.0002"});
+    ASSERT_GT(stream, 50e6);
+    const long past = static_cast<long>(WaveletDataContainer::MaxHistoryBytes / stream) + 1;
+    const std::vector<std::string> lines = childReport(
+        [&]
+        {
+            MorvaneSt* x = make();
+            send(x, "list 1");
+            WaveletDataContainer* data = morvane_data(x);
+            {
+                VectorHistoryDataLock lock(&x->vh);
+                const AnalysisValues from = data->analysisValues();
+                AnalysisValues next = from;
+                next.frequencyMin = 0.0002f;
+                if (!data->takeValues(from, next, WaveletDataContainer::Measured()))
+                    return std::string("not taken\n");
+            }
+            console();
+            h->outlets();
+            rlimit kept{};
+            getrlimit(RLIMIT_AS, &kept);
+            holdAddressSpace(0.5 * stream);
+            send(x, "mode magnitude");
+            std::string report = consoleLines() + "\n";
+            setrlimit(RLIMIT_AS, &kept);
+            std::string list = "list";
+            for (long i = 0; i < past; ++i)
+                list += " 1";
+            send(x, list);
+            report += consoleLines() + "\n" + (h->outlets().empty() ? "nothing sent" : "sent") + "\n";
+            return report;
+        });
+    ASSERT_EQ(lines.size(), 3u);
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "1 stream would hold %.0f MB of filterbank history with ", stream / 1e6);
+    EXPECT_EQ(lines[0], "morvane: error: filterbanks not rebuilt: " + std::string(figure) +
+                            "framerate 200, bandsperoctave 4, minfreq 0.0002, maxfreq 50, omega0 5, delay 1.5, "
+                            "optimisation standard, more than the system can give");
+    const std::string refused = "morvane: error: list of " + std::to_string(past) + " elements refused: " +
+                                std::to_string(past) + " streams would hold ";
+    EXPECT_EQ(lines[1].substr(0, refused.size()), refused) << lines[1];
+    EXPECT_EQ(lines[2], "nothing sent");
 #endif
 }
 
