@@ -145,12 +145,12 @@ namespace host
 std::string OutletMessage::format() const
 {
     // The box's name and the selector print as words would, so that the line
-    // reads back as sent.
-    atom name{};
-    atom_setsym(&name, gensym(box.c_str()));
+    // reads back as sent; the name, given by the user, as the host's texts show
+    // it too (its control characters and bytes that are no UTF-8 written \xNN).
     atom word{};
     atom_setsym(&word, gensym(selector.c_str()));
-    std::string text = atom_text(name) + " " + std::to_string(outlet) + " " + atom_text(word);
+    std::string text =
+        console_word_text(box) + " " + std::to_string(outlet) + " " + atom_text(word);
     if (!atoms.empty())
     {
         text += " " + atoms_text(atoms);

@@ -134,7 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // Control white space is escaped inside quotes; elsewhere a
                       // backslash keeps the next character as it is.
                       ParseCase{"\"a\\nb\" \"c\\rd\" \"x\\vy\\fz\" a\\nb",
-                                "\"a\\nb\" \"c\\rd\" \"x\\vy\\fz\" anb"}));
+                                "\"a\\nb\" \"c\\rd\" \"x\\vy\\fz\" anb"},
+                      // Inside quotes \x and two hex digits is that byte (as outlet lines
+                      // write a name's); short of two digits, or outside quotes, the
+                      // backslash keeps the x.
+                      ParseCase{"\"\\x41\\x62\\xc3\\xA9\" \"\\x4\" \"\\xG1\" \\x41 \"\\\\x41\"",
+                                "Ab\xC3\xA9 x4 xG1 x41 \"\\\\x41\""}));
 
 TEST(AtomParseTypes, CommaIsAnAtomOfItsOwn)
 {
@@ -182,6 +187,84 @@ TEST(AtomText, WordsWithWhiteSpaceStayOnOneLineAndReadBack)
         ASSERT_EQ(read.size(), 1u) << text;
         EXPECT_EQ(read[0].type, ARG_SYM) << text;
         EXPECT_EQ(read[0].value.s, gensym(word)) << text;
+    }
+}
+
+// What a terminal would act on or show otherwise than written is written \xNN, each
+// byte; the rest of UTF-8 as it is.
+TEST(ConsoleText, WritesWhatATerminalWouldActOnAsItsBytes)
+{
+    struct Case
+    {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\x1B[2J", "\\x1B[2J"},
+        {"tab\there\x7F", "tab\\x09here\\x7F"},
+        // C1: U+0080, U+0085 (next line), U+009B (a terminal's CSI), U+009F; U+00A0 is none.
+        {"\xC2\x80|\xC2\x85|\xC2\x9B" "2J|\xC2\x9F|\xC2\xA0",
+         "\\xC2\\x80|\\xC2\\x85|\\xC2\\x9B" "2J|\\xC2\\x9F|\xC2\xA0"},
+        // Line and paragraph separators.
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\\xE2\\x80\\xA8" "b\\xE2\\x80\\xA9" "c"},
+        // The bidirectional marks, embeddings, overrides and isolates.
+        {"\xD8\x9C|\xE2\x80\x8E|\xE2\x80\x8F|\xE2\x80\xAA|\xE2\x80\xAE|\xE2\x81\xA6|"
+         "\xE2\x81\xA9",
+         "\\xD8\\x9C|\\xE2\\x80\\x8E|\\xE2\\x80\\x8F|\\xE2\\x80\\xAA|\\xE2\\x80\\xAE|"
+         "\\xE2\\x81\\xA6|\\xE2\\x81\\xA9"},
+        // Their neighbours, the joiners and other UTF-8 stay as they are.
+        {"\xE2\x80\xA7|\xE2\x80\xAF|\xE2\x81\xA5|\xE2\x81\xAA|\xE2\x80\x8D|\xC3\xA9t\xC3\xA9|"
+         "\xE2\x82\xAC|\xF0\x9D\x84\x9E",
+         "\xE2\x80\xA7|\xE2\x80\xAF|\xE2\x81\xA5|\xE2\x81\xAA|\xE2\x80\x8D|\xC3\xA9t\xC3\xA9|"
+         "\xE2\x82\xAC|\xF0\x9D\x84\x9E"},
+        // Bytes that are no UTF-8: a lone one, a surrogate, an overlong form, one cut short.
+        {"\xE9t\xE9|\xED\xA0\x80|\xC0\xAF|\xE2\x80",
+         "\\xE9t\\xE9|\\xED\\xA0\\x80|\\xC0\\xAF|\\xE2\\x80"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(host::console_text(c.text), c.shown);
+    }
+    // Cut between two characters, an escaped one whole.
+    EXPECT_EQ(host::console_text("abc\xE2\x80\xAE" "def", 4), "abc\\xE2\\x80\\xAE...");
+    EXPECT_EQ(host::console_text("abc\xE2\x80\xAE" "def", 3), "abc...");
+}
+
+// A box's name in its outlet lines is written as the console shows it (what the
+// console escapes written \xNN, inside quotes), and the line reads back as sent.
+TEST(AtomText, OutletLineNamesTheBoxAsTheConsoleShowsIt)
+{
+    struct Case
+    {
+        std::string name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"esc\x1B[2J", "\"esc\\x1B[2J\" 0 list 1"},
+        {"\xE9t\xE9", "\"\\xE9t\\xE9\" 0 list 1"},
+        {"csi\xC2\x9B" "1m", "\"csi\\xC2\\x9B" "1m\" 0 list 1"},
+        {"rlo\xE2\x80\xAE" "x", "\"rlo\\xE2\\x80\\xAE" "x\" 0 list 1"},
+        {"tab\tand \"quote\\\nend", "\"tab\\x09and \\\"quote\\\\\\nend\" 0 list 1"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9 0 list 1"},
+        {"my box", "\"my box\" 0 list 1"},
+        {"12", "\"12\" 0 list 1"},
+        {"\\x41", "\"\\\\x41\" 0 list 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        host::OutletMessage m;
+        m.box = c.name;
+        m.selector = "list";
+        atom one{};
+        atom_setlong(&one, 1);
+        m.atoms = {one};
+        EXPECT_EQ(m.format(), c.line);
+        const auto read = parse(c.line.c_str());
+        ASSERT_EQ(read.size(), 4u);
+        ASSERT_EQ(read[0].type, ARG_SYM);
+        EXPECT_EQ(read[0].value.s, gensym(c.name.c_str()));
     }
 }
 

@@ -325,6 +325,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3: error: no class named \"no\\xC3(\"\n"
                 "line 3: cannot make box b of class no\\xC3(\n"
                 "line 4: hosttest: error: no attribute named \"no\\x7Fattr\"\n"},
+        // A box's name in its outlet lines as the host's texts show it, quoted so that the
+        // line reads back.
+        Reading{"BoxNamesEscapedInOutletLines",
+                ":box \x1B[2J\xE9 hosttest 20 10\nlist 1\n:box \x1B[2J\xE9 hosttest 20 10\n", 1,
+                {"\"\\x1B[2J\\xE9\" 2 list 0", "\"\\x1B[2J\\xE9\" 0 list 1"},
+                "line 3: a box named \\x1B[2J\\xE9 exists already\n"},
         Reading{"QuotedPaths",
                 ":box a hosttest 20 10\n:snapshot \"<dir>/with space.png\"\n"
                 ":open \"<dir>/in put.txt\"\n:save \"<dir>/out put.txt\"\n:search \"<dir>\"\n",
