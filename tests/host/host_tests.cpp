@@ -1,5 +1,6 @@
 #include "host/host_api.h"
 #include "host/png_writer.h"
+#include "host/program/script.h"
 #include "host/runtime.h"
 #include "host/src/internal.h"
 #include "host/testing.h"
@@ -2434,6 +2435,59 @@ TEST_F(HostTest, EventsReachTheirMethodWithTheBoxView)
     EXPECT_FALSE(host::mouse(nullptr, "mouseup", 1, 2, 3));
     EXPECT_FALSE(host::key(nullptr, 1, 2, 3));
     EXPECT_EQ(x->calls, 4);
+}
+
+// A script's :key takes a CHARACTER as a number or as one UTF-8 character (its code);
+// a word of more, or of bytes that are no UTF-8, is refused in words.
+TEST_F(HostTest, ScriptKeyCharactersAreUtf8Characters)
+{
+    host::run_setup_once(event_box_setup);
+    const std::string takes = "; :key takes CODE and MODIFIERS, whole numbers from "
+                              "-9223372036854775808 to 9223372036854775807, and CHARACTER, one "
+                              "of them or one character";
+    const std::string several = " refused: neither a number nor one character";
+    const std::string bytes = several + " (it holds bytes that are no UTF-8)";
+    struct Case
+    {
+        std::string character;
+        long code; // -1: refused
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a", 97, ""},
+        {"\xC3\xA9", 233, ""},
+        {"\xE2\x82\xAC", 8364, ""},
+        {"\xF0\x9D\x84\x9E", 0x1D11E, ""},
+        {"\"1\"", 49, ""},
+        {"200", 200, ""},
+        {"\xFF", -1, ":key character \\xFF" + bytes + takes},
+        {"\xE9", -1, ":key character \\xE9" + bytes + takes},
+        {"\xC3", -1, ":key character \\xC3" + bytes + takes},
+        {"\xC3\xA9\xC3\xA9", -1, ":key character \xC3\xA9\xC3\xA9" + several + takes},
+        {"ab", -1, ":key character ab" + several + takes},
+        {"\"\"", -1, ":key character \"\"" + several + takes},
+        {"\"12\"", -1,
+         ":key character \"12\" refused: a quoted word, not a number (a number is written "
+         "unquoted)" + takes},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.character);
+        std::ostringstream out;
+        std::ostringstream err;
+        host::ScriptRunner runner(out, err);
+        std::istringstream script(":box k hostevents 40 30\n:key 5 0 " + c.character + "\n");
+        EXPECT_EQ(runner.run(script), c.code < 0 ? 1 : 0);
+        const auto* x = reinterpret_cast<const EventBox*>(host::find_box("k"));
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->calls, c.code < 0 ? 0 : 1);
+        if (c.code >= 0)
+        {
+            EXPECT_EQ(x->args[2], static_cast<double>(c.code));
+        }
+        EXPECT_EQ(err.str(), c.code < 0 ? "line 2: " + c.error + "\n" : "");
+        host::free_box(host::find_box("k"));
+    }
 }
 
 TEST_F(HostTest, AssistAsksTheBoxForItsText)

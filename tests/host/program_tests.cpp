@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{":key 97 1.5", ":key modifiers 1.5 refused: not a whole number; :key takes CODE "
                                "and MODIFIERS, whole numbers from -9223372036854775808 to "
                                "9223372036854775807, and CHARACTER, one of them or one character"},
-        BadLine{":key 97 0 ab", ":key character ab refused: not a number; :key takes CODE and "
+        BadLine{":key 97 0 ab", ":key character ab refused: neither a number nor one "
+                                "character; :key takes CODE and "
                                 "MODIFIERS, whole numbers from -9223372036854775808 to "
                                 "9223372036854775807, and CHARACTER, one of them or one character"},
         BadLine{":resize 9223372036854775808 10",
@@ -190,7 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
                 ":connect inlet \"1\" refused: a quoted word, not a number (a number is written "
                 "unquoted); :connect takes BOX OUTLET BOX INLET, an outlet of the first box (0 to "
                 "2) and an inlet of the second (0 to 1)"},
-        BadLine{":connect a 0 b 0", "usage: :connect BOX OUTLET BOX INLET"},
+        // A name that names no box is refused naming it.
+        BadLine{":connect a 0 b 0", ":connect box b refused: no box of that name; :connect takes "
+                                    "BOX OUTLET BOX INLET, two existing boxes"},
+        BadLine{":connect \"no box\" 0 a 0",
+                ":connect box \"no box\" refused: no box of that name; :connect takes BOX OUTLET "
+                "BOX INLET, two existing boxes"},
+        BadLine{":connect a 0", "usage: :connect BOX OUTLET BOX INLET"},
+        BadLine{":to b", ":to b refused: no box of that name; :to takes NAME, an existing box"},
+        BadLine{":to \x1B[2J", ":to \\x1B[2J refused: no box of that name; :to takes NAME, an "
+                               "existing box"},
+        BadLine{":to", "usage: :to NAME (an existing box)"},
+        BadLine{":free \"no box\"", ":free \"no box\" refused: no box of that name; :free takes "
+                                    "NAME, an existing box (the current one when none is given)"},
+        BadLine{":free a b", "usage: :free [NAME] (an existing box)"},
         BadLine{":fly", "unknown command :fly"}, BadLine{":", "empty command"},
         BadLine{"\"unterminated", "unbalanced quote"},
         BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png: no such folder"},
