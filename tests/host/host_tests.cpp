@@ -1024,6 +1024,16 @@ TEST_F(HostTest, NewinstanceAndHelp)
     atom_setsym(&name, gensym("morvane"));
     typedmess(pcontrol, gensym("help"), 1, &name);
     EXPECT_THAT(host::help_requests(), ElementsAre("morvane"));
+    // Asked again, the same help patch: each name is kept once, in the order first asked.
+    atom_setsym(&name, gensym("other"));
+    typedmess(pcontrol, gensym("help"), 1, &name);
+    for (int i = 0; i < 1000; ++i)
+    {
+        atom_setsym(&name, gensym(i % 2 == 0 ? "morvane" : "other"));
+        typedmess(pcontrol, gensym("help"), 1, &name);
+    }
+    EXPECT_THAT(host::help_requests(), ElementsAre("morvane", "other"));
+    EXPECT_EQ(h.console_lines().size(), 1002u);
     object_free(pcontrol);
     EXPECT_EQ(newinstance(gensym("nosuchclass"), 0, nullptr), nullptr);
 }
