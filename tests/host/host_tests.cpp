@@ -1000,20 +1000,26 @@ TEST_F(HostTest, CordsChangedWhileAMessageWalksThemChangeTheNextMessage)
     }
 }
 
-// Of two live boxes of one name the first made is found; freed, the other is.
+// Of two live boxes of one name the first made is found; whichever of them is freed,
+// the other is.
 TEST_F(HostTest, OfTwoBoxesOfOneNameTheFirstMadeIsFound)
 {
-    object* first = h.create("hosttest", 40, 30, {}, "twin");
-    object* other = h.create("hosttest", 40, 30, {}, "other");
-    object* second = h.create("hosttest", 40, 30, {}, "twin");
-    EXPECT_EQ(host::find_box("twin"), first);
-    EXPECT_EQ(host::boxes(), (std::vector<object*>{first, other, second}));
-    host::free_box(first);
-    EXPECT_EQ(host::find_box("twin"), second);
-    host::free_box(second);
-    EXPECT_EQ(host::find_box("twin"), nullptr);
-    EXPECT_EQ(host::find_box("other"), other);
-    EXPECT_EQ(host::boxes(), (std::vector<object*>{other}));
+    for (const bool laterFreedFirst : {false, true})
+    {
+        SCOPED_TRACE(laterFreedFirst ? "the later one freed first" : "the first one freed first");
+        object* first = h.create("hosttest", 40, 30, {}, "twin");
+        object* other = h.create("hosttest", 40, 30, {}, "other");
+        object* second = h.create("hosttest", 40, 30, {}, "twin");
+        EXPECT_EQ(host::find_box("twin"), first);
+        EXPECT_EQ(host::boxes(), (std::vector<object*>{first, other, second}));
+        host::free_box(laterFreedFirst ? second : first);
+        EXPECT_EQ(host::find_box("twin"), laterFreedFirst ? first : second);
+        host::free_box(laterFreedFirst ? first : second);
+        EXPECT_EQ(host::find_box("twin"), nullptr);
+        EXPECT_EQ(host::find_box("other"), other);
+        EXPECT_EQ(host::boxes(), (std::vector<object*>{other}));
+        host::free_box(other);
+    }
 }
 
 TEST_F(HostTest, NewinstanceAndHelp)
@@ -1645,6 +1651,57 @@ TEST(DueClocks, FireWithinTheSpanAndTheirQueueElementsRun)
         EXPECT_TRUE(host::run_due_clocks(500.0));
         EXPECT_EQ(soon.fires.load(), 1);
         clock_unset(later.clock);
+    }
+}
+
+// A clock that starts firing while the wait runs has not fired until its function
+// returns: it is waited for, and the main loop keeps turning meanwhile (the function
+// waits for its turns here).
+TEST(DueClocks, AClockThatStartsFiringDuringTheWaitIsWaitedFor)
+{
+    TestHost h(host::Mode::RealTime);
+    struct Slow
+    {
+        hostclock* clock = nullptr;
+        std::atomic<long> turns{0};
+        std::atomic<bool> done{false};
+        static void turn(Slow* s) { ++s->turns; }
+    } slow;
+    idle_routine_install(reinterpret_cast<method>(&Slow::turn), &slow);
+    slow.clock = clock_new(&slow, reinterpret_cast<method>(+[](Slow* s)
+                                                           {
+                                                               const long from = s->turns.load();
+                                                               morvane::testing::waitUntil(
+                                                                   [s, from]
+                                                                   { return s->turns.load() >= from + 5; });
+                                                               s->done = true;
+                                                           }));
+    clock_fdelay(slow.clock, 10);
+    EXPECT_TRUE(host::run_due_clocks(100.0, 60000.0));
+    EXPECT_TRUE(slow.done.load());
+    idle_routine_remove(reinterpret_cast<method>(&Slow::turn), &slow);
+    freeobject(slow.clock);
+}
+
+// A clock armed when the host stops is disarmed: after the host starts again it does
+// not fire, while a clock armed then to fire later does.
+TEST(HostRestart, AClockArmedWhenItStopsDoesNotFireAfterItStartsAgain)
+{
+    for (const host::Mode mode : {host::Mode::Deterministic, host::Mode::RealTime})
+    {
+        SCOPED_TRACE(mode == host::Mode::RealTime ? "real time" : "virtual time");
+        PollingProbe stale, fresh;
+        {
+            TestHost first(mode);
+            clock_fdelay(stale.clock, 50);
+        }
+        TestHost second(mode);
+        clock_fdelay(fresh.clock, 100);
+        // Clocks fire in time order: the stale one, due before, would have fired first.
+        EXPECT_TRUE(host::run_due_clocks(200.0));
+        EXPECT_EQ(fresh.fires.load(), 1);
+        EXPECT_EQ(stale.fires.load(), 0);
+        EXPECT_EQ(stale.runs.load(), 0);
     }
 }
 
