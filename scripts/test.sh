@@ -40,8 +40,8 @@ configure "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DMORVANE_BUILD_BENCH=OFF \
 # The programs marked THREADED (host scheduler, processing runs, SDIF
 # start-up, the box's list road against the painting thread, the editors'
 # timers) under ThreadSanitizer, which suppresses nothing. Release like the
-# first build, so JUCE, uninstrumented but for its core module (its threads and
-# events: cmake/JuceLibrary.cmake), comes from the compiler cache.
+# first build, so JUCE, uninstrumented but for its core and events modules
+# (cmake/JuceLibrary.cmake), comes from the compiler cache.
 configure "$build-tsan" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_BENCH=OFF \
   -DMORVANE_THREADED_TESTS_ONLY=ON -DMORVANE_SANITIZE=thread -DMORVANE_WERROR="$werror"
 
