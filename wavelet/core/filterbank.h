@@ -273,12 +273,43 @@ private:
     };
     static BandPlan planBands(const Wavelet& prototype, float frequencyMin, float frequencyMax,
                               float bandsPerOctave, Optimisation optimisation);
+    // One band of a plan: its factor is 1 without optimisation.
+    struct PlannedBand
+    {
+        double scale = 0.0;
+        double frequency = 0.0;
+        int factor = 1;
+        float rate = 0.0f;
+        std::size_t taps = 0;
+    };
+    // The bands of a plan given to `visit(count, index, band)` one by one, from the
+    // highest frequency, refused as planBands refuses them; the samples of their wavelets.
+    template <typename Visit>
+    static std::uint64_t walkBands(const Wavelet& prototype, float frequencyMin,
+                                   float frequencyMax, float bandsPerOctave,
+                                   Optimisation optimisation, Visit&& visit);
+    template <typename W, typename Visit>
+    static std::uint64_t walkBandsWith(const W& prototype, float frequencyMin,
+                                       float frequencyMax, float bandsPerOctave,
+                                       Optimisation optimisation, Visit& visit);
+    // planBoundsOver with each band's e-folding time as `Family` gives it; `W` the class
+    // of both ends (Wavelet where they are of two families).
+    template <typename Family, typename W = Family>
+    static PlanBounds planBoundsWith(const W& low, const W& high, float frequencyMinLow,
+                                     float frequencyMinHigh, float frequencyMaxLow,
+                                     float frequencyMaxHigh, float bandsPerOctaveLow,
+                                     float bandsPerOctaveHigh, Optimisation optimisation);
     // The histories of bands of these factors (none: all 1) and windows, in the sample
     // arena; the arena's length.
     static std::size_t shapeHistories(const std::vector<int>& factors,
                                       const std::vector<std::size_t>& windows,
                                       Optimisation optimisation,
                                       std::vector<HistoryShape>& histories);
+    // A history's rings from its factor and longest window, placed at `offset` in the
+    // arena; the arena's length with it.
+    static std::size_t placeHistory(HistoryShape& history, Optimisation optimisation,
+                                    std::size_t offset);
+    struct HistoryTally;
     // The first low-passed history (the size when none is); the first whose filter
     // runs in the delta form (likewise); the groups of four that hold the
     // low-passed ones, those of each form apart.
@@ -288,6 +319,8 @@ private:
     // Which low-passed histories the fill settles from the closed form (those whose
     // filters run in the delta form, where they settle); the steps it runs one by one.
     static std::uint64_t planFill(std::vector<HistoryShape>& histories, bool deltaSettles);
+    // Whether one low-passed history settles; the steps its fill runs one by one.
+    static std::uint64_t planFillOf(HistoryShape& history, bool deltaSettles);
     static bool runsDeltaForm(int factor) { return LowpassFilter::runsDeltaForm(cutoffOf(factor)); }
     // Whether the layouts built settle the delta form's fills: always, but in tests that
     // step them to compare.
