@@ -199,7 +199,7 @@ Filterbank::Filterbank(Filterbank&& other) noexcept
       prototype(std::move(other.prototype)), layout(std::move(other.layout)),
       layoutCurrent(other.layoutCurrent), lowpass(std::move(other.lowpass)),
       histories(std::move(other.histories)), samples(std::move(other.samples)),
-      filled(other.filled), step(other.step)
+      filled(other.filled), lastFill(other.lastFill), step(other.step)
 {
     copyAttributes(other);
 }
@@ -1253,6 +1253,7 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
         for (std::size_t e = 0; e < endCount; ++e)
         {
             const End& end = ends[e];
+            const std::size_t from = done;
             // The groups with lanes still running, all of them to this end.
             if (count == TOGETHER && left[0] > 0 && left[1] > 0 && left[2] > 0)
                 for (; done < end.runs; ++done)
@@ -1266,6 +1267,7 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
                     for (std::size_t b = 0; b < count; ++b)
                         if (left[b] > 0)
                             runs[b](z[b], x, y[b]);
+            lastFill.stepped += (done - from) * (left[0] + left[1] + left[2]);
             const std::size_t b = end.group;
             for (std::size_t k = 0; k < 4; ++k)
                 kept[b].z[k][end.lane] = z[b][k][end.lane];
@@ -1283,7 +1285,8 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
                     continue;
                 double state[4];
                 double out = 0.0;
-                settle(h + lane, l.lowpassGroups[first + b], lane, input, state, out);
+                lastFill.settling +=
+                    settle(h + lane, l.lowpassGroups[first + b], lane, input, state, out);
                 for (std::size_t k = 0; k < 4; ++k)
                     kept[b].z[k][lane] = state[k];
                 fillHistory(h + lane, static_cast<double>(static_cast<float>(out)));
@@ -1299,6 +1302,7 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
 __attribute__((always_inline)) inline void Filterbank::fill(double input)
 {
     const Layout& l = *layout;
+    lastFill = FillSteps{};
     for (std::size_t h = 0; h < l.firstLowpassed && h < l.histories.size(); ++h)
         fillHistory(h, input);
     fillGroups<GroupStep>(input, 0, l.firstDeltaGroup, l.firstLowpassed, l.firstDelta);
@@ -1332,8 +1336,8 @@ void Filterbank::fillAvx2(double input)
 // the runs give, it need not be); the last run then gives the output as a step
 // would. Those inputs step instead, only until the state repeats itself: from
 // there on each run gives the same output.
-void Filterbank::settle(std::size_t h, const LowpassGroup& group, std::size_t lane,
-                        double input, double (&z)[4], double& y) const
+std::uint64_t Filterbank::settle(std::size_t h, const LowpassGroup& group, std::size_t lane,
+                                 double input, double (&z)[4], double& y) const
 {
     const HistoryShape& shape = layout->histories[h];
     double d[5];
@@ -1348,19 +1352,22 @@ void Filterbank::settle(std::size_t h, const LowpassGroup& group, std::size_t la
         for (std::size_t k = 0; k < 4; ++k)
             z[k] = shape.settled[k] * input;
         y = LowpassFilter::deltaStep4(d, c, z, input);
-        return;
+        return 0;
     }
     std::fill(std::begin(z), std::end(z), 0.0);
     y = 0.0;
     const std::uint64_t runs = 2 * std::uint64_t{shape.capacity};
-    for (std::uint64_t r = 0; r < runs; ++r)
+    std::uint64_t r = 0;
+    while (r < runs)
     {
         double before[4];
         std::memcpy(before, z, sizeof before);
         y = LowpassFilter::deltaStep4(d, c, z, input);
+        ++r;
         if (std::memcmp(before, z, sizeof before) == 0)
             break;
     }
+    return r;
 }
 
 // History h full of copies of the value, the value its newest sample.

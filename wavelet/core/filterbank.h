@@ -352,8 +352,9 @@ private:
     void fillHistory(std::size_t h, double value);
     // A settling history's filter state and output at the end of its fill, its filter
     // the group's lane.
-    void settle(std::size_t h, const LowpassGroup& group, std::size_t lane, double input,
-                double (&z)[4], double& y) const;
+    // Answers the steps it ran one by one.
+    std::uint64_t settle(std::size_t h, const LowpassGroup& group, std::size_t lane,
+                         double input, double (&z)[4], double& y) const;
     void pushAll(double input);
     void init();
     // A fresh stream on the current layout.
@@ -382,6 +383,15 @@ private:
     std::vector<HistoryState> histories; // one per layout history
     detail::StreamMemory samples;        // the histories' rings
     bool filled = false;                 // else the next sample fills the histories
+    // The low-pass steps the last fill ran, lane by lane: through the histories (a group's
+    // run counts once for each lane still running), and settling from a zero or
+    // non-finite sample.
+    struct FillSteps
+    {
+        std::uint64_t stepped = 0;
+        std::uint64_t settling = 0;
+    };
+    FillSteps lastFill;
     using Step = void (Filterbank::*)(float);
     static Step bestStep();
     Step step; // update for this processor
