@@ -693,7 +693,7 @@ bool standsOver(const AnalysisValues& values, const char* attribute, double from
             morvane_plan_prototype(a.rate, a.omega0, a.delay, 0),
             morvane_plan_prototype(b.rate, b.omega0, b.delay, 1), a.frequencyMin,
             b.frequencyMin, a.frequencyMax, b.frequencyMax, a.bandsPerOctave, b.bandsPerOctave,
-            values.optimisation);
+            values.optimisation, WaveletDataContainer::MaxRebuildSamples);
     }
     catch (const std::exception&)
     {

@@ -579,7 +579,8 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
                                                   float frequencyMaxLow, float frequencyMaxHigh,
                                                   float bandsPerOctaveLow,
                                                   float bandsPerOctaveHigh,
-                                                  Optimisation optimisation)
+                                                  Optimisation optimisation,
+                                                  std::uint64_t samplesPast)
 {
     // A search measures many ranges of many bands each: the family's own calls, without
     // their dispatch, where both ends are of one.
@@ -588,23 +589,25 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
     if (morletLow != nullptr && morletHigh != nullptr)
         return planBoundsWith<MorletWavelet>(*morletLow, *morletHigh, frequencyMinLow,
                                              frequencyMinHigh, frequencyMaxLow, frequencyMaxHigh,
-                                             bandsPerOctaveLow, bandsPerOctaveHigh, optimisation);
+                                             bandsPerOctaveLow, bandsPerOctaveHigh, optimisation,
+                                             samplesPast);
     const auto* paulLow = dynamic_cast<const PaulWavelet*>(&low);
     const auto* paulHigh = dynamic_cast<const PaulWavelet*>(&high);
     if (paulLow != nullptr && paulHigh != nullptr)
         return planBoundsWith<PaulWavelet>(*paulLow, *paulHigh, frequencyMinLow,
                                            frequencyMinHigh, frequencyMaxLow, frequencyMaxHigh,
-                                           bandsPerOctaveLow, bandsPerOctaveHigh, optimisation);
+                                           bandsPerOctaveLow, bandsPerOctaveHigh, optimisation,
+                                           samplesPast);
     // Ends of two families: each band's e-folding time as the high end's family gives it.
     if (familyOf(high) == PAUL)
         return planBoundsWith<PaulWavelet, Wavelet>(low, high, frequencyMinLow, frequencyMinHigh,
                                                     frequencyMaxLow, frequencyMaxHigh,
                                                     bandsPerOctaveLow, bandsPerOctaveHigh,
-                                                    optimisation);
+                                                    optimisation, samplesPast);
     return planBoundsWith<MorletWavelet, Wavelet>(low, high, frequencyMinLow, frequencyMinHigh,
                                                   frequencyMaxLow, frequencyMaxHigh,
                                                   bandsPerOctaveLow, bandsPerOctaveHigh,
-                                                  optimisation);
+                                                  optimisation, samplesPast);
 }
 
 template <typename Family, typename W>
@@ -613,7 +616,8 @@ Filterbank::PlanBounds Filterbank::planBoundsWith(const W& low, const W& high,
                                                   float frequencyMaxLow, float frequencyMaxHigh,
                                                   float bandsPerOctaveLow,
                                                   float bandsPerOctaveHigh,
-                                                  Optimisation optimisation)
+                                                  Optimisation optimisation,
+                                                  std::uint64_t samplesPast)
 {
     PlanBounds bounds;
     // A minimum frequency above a maximum leaves no band, which the plan refuses.
@@ -758,6 +762,11 @@ Filterbank::PlanBounds Filterbank::planBoundsWith(const W& low, const W& high,
         samples += bandTaps;
         if (high.mode.value == Wavelet::TEMPORAL && run >= 1.0)
             samples += 2.0 * std::trunc(run);
+        if (samples > static_cast<double>(samplesPast))
+        {
+            bounds.waveletSamples = static_cast<std::uint64_t>(samples);
+            return bounds;
+        }
         const bool fixed = factorLow == factorHigh;
         Shape* last = shapes.empty() ? nullptr : &shapes.back();
         if (fixed && last != nullptr && last->factorLow == last->factorHigh &&

@@ -154,11 +154,14 @@ public:
         std::uint64_t streamBytes = 0;    // at most
         std::uint64_t fillSteps = 0; // run one by one, at most
     };
+    // Past `samplesPast` samples of the wavelets the bounds stop: waveletSamples is then
+    // more than it, the figures after it not measured.
     static PlanBounds planBoundsOver(const Wavelet& low, const Wavelet& high,
                                      float frequencyMinLow, float frequencyMinHigh,
                                      float frequencyMaxLow, float frequencyMaxHigh,
                                      float bandsPerOctaveLow, float bandsPerOctaveHigh,
-                                     Optimisation optimisation);
+                                     Optimisation optimisation,
+                                     std::uint64_t samplesPast = UINT64_MAX);
 
     std::vector<std::complex<double>> outputs;
     std::vector<double> norms;
@@ -298,7 +301,8 @@ private:
     static PlanBounds planBoundsWith(const W& low, const W& high, float frequencyMinLow,
                                      float frequencyMinHigh, float frequencyMaxLow,
                                      float frequencyMaxHigh, float bandsPerOctaveLow,
-                                     float bandsPerOctaveHigh, Optimisation optimisation);
+                                     float bandsPerOctaveHigh, Optimisation optimisation,
+                                     std::uint64_t samplesPast);
     // The histories of bands of these factors (none: all 1) and windows, in the sample
     // arena; the arena's length.
     static std::size_t shapeHistories(const std::vector<int>& factors,
