@@ -331,7 +331,7 @@ boost::any Filterbank::getAttribute_internal(std::string name) const
 // The bands, their decimation and the sizes they would take, checked against
 // the bounds before anything is allocated.
 template <typename Visit>
-std::uint64_t Filterbank::walkBands(const Wavelet& prototype, float frequencyMin,
+__attribute__((always_inline)) inline std::uint64_t Filterbank::walkBands(const Wavelet& prototype, float frequencyMin,
                                     float frequencyMax, float bandsPerOctave,
                                     Optimisation optimisation, Visit&& visit)
 {
@@ -346,7 +346,7 @@ std::uint64_t Filterbank::walkBands(const Wavelet& prototype, float frequencyMin
 }
 
 template <typename W, typename Visit>
-std::uint64_t Filterbank::walkBandsWith(const W& prototype, float frequencyMin,
+__attribute__((always_inline)) inline std::uint64_t Filterbank::walkBandsWith(const W& prototype, float frequencyMin,
                                         float frequencyMax, float bandsPerOctave,
                                         Optimisation optimisation, Visit& visit)
 {
@@ -529,11 +529,48 @@ struct Filterbank::HistoryTally
     }
 };
 
+// A search for the values a refusal names plans hundreds of times: where the processor
+// has AVX2, in its instructions (a truncation one instruction: the same figures).
 std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
                                            float frequencyMax, float bandsPerOctave,
                                            Optimisation optimisation, std::size_t* sharedBytes,
                                            std::uint64_t* waveletSamples, std::uint64_t* fillSteps)
 {
+    const PlanAsked asked{frequencyMin, frequencyMax, bandsPerOctave, optimisation,
+                          sharedBytes,  waveletSamples, fillSteps};
+    return detail::hasAvx2() ? plannedStreamBytesAvx2(prototype, asked)
+                             : plannedStreamBytesPortable(prototype, asked);
+}
+
+__attribute__((noinline)) std::size_t
+Filterbank::plannedStreamBytesPortable(const Wavelet& prototype, const PlanAsked& asked)
+{
+    return plannedStreamBytesIn(prototype, asked);
+}
+
+#ifdef WAVELET_HAVE_AVX2
+__attribute__((target("avx2"), noinline)) std::size_t
+Filterbank::plannedStreamBytesAvx2(const Wavelet& prototype, const PlanAsked& asked)
+{
+    return plannedStreamBytesIn(prototype, asked);
+}
+#else
+std::size_t Filterbank::plannedStreamBytesAvx2(const Wavelet& prototype, const PlanAsked& asked)
+{
+    return plannedStreamBytesPortable(prototype, asked);
+}
+#endif
+
+__attribute__((always_inline)) inline std::size_t
+Filterbank::plannedStreamBytesIn(const Wavelet& prototype, const PlanAsked& asked)
+{
+    const float frequencyMin = asked.frequencyMin;
+    const float frequencyMax = asked.frequencyMax;
+    const float bandsPerOctave = asked.bandsPerOctave;
+    const Optimisation optimisation = asked.optimisation;
+    std::size_t* const sharedBytes = asked.sharedBytes;
+    std::uint64_t* const waveletSamples = asked.waveletSamples;
+    std::uint64_t* const fillSteps = asked.fillSteps;
     HistoryTally tally(optimisation, deltaSettles);
     std::size_t n = 0;
     std::size_t taps = 0;
@@ -567,58 +604,18 @@ std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequ
            n * (sizeof(std::complex<double>) + sizeof(double));
 }
 
-// Every plan within the ranges, band by band: the bands that may be there, each with the
-// scales it may have, and the most each of its figures may come to. One end of a value
-// is taken where the figure grows with it: the window with the band's rate (with the
-// frame rate, against its factor) and its e-folding time (with its scale), the factor
-// with the frame rate and against the frequency (the scale's under the shape). A band
-// whose factor is not fixed within the ranges is given a history of its own: sharing
-// one only takes the longest window.
-Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wavelet& high,
-                                                  float frequencyMinLow, float frequencyMinHigh,
-                                                  float frequencyMaxLow, float frequencyMaxHigh,
-                                                  float bandsPerOctaveLow,
-                                                  float bandsPerOctaveHigh,
-                                                  Optimisation optimisation,
-                                                  std::uint64_t samplesPast)
-{
-    // A search measures many ranges of many bands each: the family's own calls, without
-    // their dispatch, where both ends are of one.
-    const auto* morletLow = dynamic_cast<const MorletWavelet*>(&low);
-    const auto* morletHigh = dynamic_cast<const MorletWavelet*>(&high);
-    if (morletLow != nullptr && morletHigh != nullptr)
-        return planBoundsWith<MorletWavelet>(*morletLow, *morletHigh, frequencyMinLow,
-                                             frequencyMinHigh, frequencyMaxLow, frequencyMaxHigh,
-                                             bandsPerOctaveLow, bandsPerOctaveHigh, optimisation,
-                                             samplesPast);
-    const auto* paulLow = dynamic_cast<const PaulWavelet*>(&low);
-    const auto* paulHigh = dynamic_cast<const PaulWavelet*>(&high);
-    if (paulLow != nullptr && paulHigh != nullptr)
-        return planBoundsWith<PaulWavelet>(*paulLow, *paulHigh, frequencyMinLow,
-                                           frequencyMinHigh, frequencyMaxLow, frequencyMaxHigh,
-                                           bandsPerOctaveLow, bandsPerOctaveHigh, optimisation,
-                                           samplesPast);
-    // Ends of two families: each band's e-folding time as the high end's family gives it.
-    if (familyOf(high) == PAUL)
-        return planBoundsWith<PaulWavelet, Wavelet>(low, high, frequencyMinLow, frequencyMinHigh,
-                                                    frequencyMaxLow, frequencyMaxHigh,
-                                                    bandsPerOctaveLow, bandsPerOctaveHigh,
-                                                    optimisation, samplesPast);
-    return planBoundsWith<MorletWavelet, Wavelet>(low, high, frequencyMinLow, frequencyMinHigh,
-                                                  frequencyMaxLow, frequencyMaxHigh,
-                                                  bandsPerOctaveLow, bandsPerOctaveHigh,
-                                                  optimisation, samplesPast);
-}
-
 template <typename Family, typename W>
-Filterbank::PlanBounds Filterbank::planBoundsWith(const W& low, const W& high,
-                                                  float frequencyMinLow, float frequencyMinHigh,
-                                                  float frequencyMaxLow, float frequencyMaxHigh,
-                                                  float bandsPerOctaveLow,
-                                                  float bandsPerOctaveHigh,
-                                                  Optimisation optimisation,
-                                                  std::uint64_t samplesPast)
+__attribute__((always_inline)) inline Filterbank::PlanBounds
+Filterbank::planBoundsWith(const W& low, const W& high, const BoundsAsked& asked)
 {
+    const float frequencyMinLow = asked.frequencyMinLow;
+    const float frequencyMinHigh = asked.frequencyMinHigh;
+    const float frequencyMaxLow = asked.frequencyMaxLow;
+    const float frequencyMaxHigh = asked.frequencyMaxHigh;
+    const float bandsPerOctaveLow = asked.bandsPerOctaveLow;
+    const float bandsPerOctaveHigh = asked.bandsPerOctaveHigh;
+    const Optimisation optimisation = asked.optimisation;
+    const std::uint64_t samplesPast = asked.samplesPast;
     PlanBounds bounds;
     // A minimum frequency above a maximum leaves no band, which the plan refuses.
     if (!(frequencyMinHigh <= frequencyMaxLow))
@@ -820,6 +817,68 @@ Filterbank::PlanBounds Filterbank::planBoundsWith(const W& low, const W& high,
                          shapes.size() * sizeof(HistoryState) + groups * sizeof(LowpassState) +
                          scales.count * (sizeof(std::complex<double>) + sizeof(double));
     return bounds;
+}
+
+// Every plan within the ranges, band by band: the bands that may be there, each with the
+// scales it may have, and the most each of its figures may come to. One end of a value
+// is taken where the figure grows with it: the window with the band's rate (with the
+// frame rate, against its factor) and its e-folding time (with its scale), the factor
+// with the frame rate and against the frequency (the scale's under the shape). A band
+// whose factor is not fixed within the ranges is given a history of its own: sharing
+// one only takes the longest window.
+Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wavelet& high,
+                                                  float frequencyMinLow, float frequencyMinHigh,
+                                                  float frequencyMaxLow, float frequencyMaxHigh,
+                                                  float bandsPerOctaveLow,
+                                                  float bandsPerOctaveHigh,
+                                                  Optimisation optimisation,
+                                                  std::uint64_t samplesPast)
+{
+    // A search measures many ranges of many bands each: where the processor has AVX2, in
+    // its instructions (a truncation one instruction: the same figures).
+    const BoundsAsked asked{frequencyMinLow,   frequencyMinHigh,   frequencyMaxLow,
+                            frequencyMaxHigh,  bandsPerOctaveLow,  bandsPerOctaveHigh,
+                            optimisation,      samplesPast};
+    return detail::hasAvx2() ? planBoundsAvx2(low, high, asked)
+                             : planBoundsPortable(low, high, asked);
+}
+
+__attribute__((noinline)) Filterbank::PlanBounds
+Filterbank::planBoundsPortable(const Wavelet& low, const Wavelet& high, const BoundsAsked& asked)
+{
+    return planBoundsOfFamilies(low, high, asked);
+}
+
+#ifdef WAVELET_HAVE_AVX2
+__attribute__((target("avx2"), noinline)) Filterbank::PlanBounds
+Filterbank::planBoundsAvx2(const Wavelet& low, const Wavelet& high, const BoundsAsked& asked)
+{
+    return planBoundsOfFamilies(low, high, asked);
+}
+#else
+Filterbank::PlanBounds Filterbank::planBoundsAvx2(const Wavelet& low, const Wavelet& high,
+                                                  const BoundsAsked& asked)
+{
+    return planBoundsPortable(low, high, asked);
+}
+#endif
+
+// The family's own calls, without their dispatch, where both ends are of one.
+__attribute__((always_inline)) inline Filterbank::PlanBounds
+Filterbank::planBoundsOfFamilies(const Wavelet& low, const Wavelet& high, const BoundsAsked& asked)
+{
+    const auto* morletLow = dynamic_cast<const MorletWavelet*>(&low);
+    const auto* morletHigh = dynamic_cast<const MorletWavelet*>(&high);
+    if (morletLow != nullptr && morletHigh != nullptr)
+        return planBoundsWith<MorletWavelet>(*morletLow, *morletHigh, asked);
+    const auto* paulLow = dynamic_cast<const PaulWavelet*>(&low);
+    const auto* paulHigh = dynamic_cast<const PaulWavelet*>(&high);
+    if (paulLow != nullptr && paulHigh != nullptr)
+        return planBoundsWith<PaulWavelet>(*paulLow, *paulHigh, asked);
+    // Ends of two families: each band's e-folding time as the high end's family gives it.
+    if (familyOf(high) == PAUL)
+        return planBoundsWith<PaulWavelet, Wavelet>(low, high, asked);
+    return planBoundsWith<MorletWavelet, Wavelet>(low, high, asked);
 }
 
 std::size_t Filterbank::shapeHistories(const std::vector<int>& factors,

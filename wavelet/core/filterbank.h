@@ -295,14 +295,36 @@ private:
     static std::uint64_t walkBandsWith(const W& prototype, float frequencyMin,
                                        float frequencyMax, float bandsPerOctave,
                                        Optimisation optimisation, Visit& visit);
+    // What plannedStreamBytes is asked, but the prototype.
+    struct PlanAsked
+    {
+        float frequencyMin, frequencyMax, bandsPerOctave;
+        Optimisation optimisation;
+        std::size_t* sharedBytes;
+        std::uint64_t* waveletSamples;
+        std::uint64_t* fillSteps;
+    };
+    static std::size_t plannedStreamBytesPortable(const Wavelet& prototype, const PlanAsked& asked);
+    static std::size_t plannedStreamBytesAvx2(const Wavelet& prototype, const PlanAsked& asked);
+    static std::size_t plannedStreamBytesIn(const Wavelet& prototype, const PlanAsked& asked);
+    // What planBoundsOver is asked, but the wavelets.
+    struct BoundsAsked
+    {
+        float frequencyMinLow, frequencyMinHigh, frequencyMaxLow, frequencyMaxHigh;
+        float bandsPerOctaveLow, bandsPerOctaveHigh;
+        Optimisation optimisation;
+        std::uint64_t samplesPast;
+    };
+    static PlanBounds planBoundsPortable(const Wavelet& low, const Wavelet& high,
+                                         const BoundsAsked& asked);
+    static PlanBounds planBoundsAvx2(const Wavelet& low, const Wavelet& high,
+                                     const BoundsAsked& asked);
+    static PlanBounds planBoundsOfFamilies(const Wavelet& low, const Wavelet& high,
+                                           const BoundsAsked& asked);
     // planBoundsOver with each band's e-folding time as `Family` gives it; `W` the class
     // of both ends (Wavelet where they are of two families).
     template <typename Family, typename W = Family>
-    static PlanBounds planBoundsWith(const W& low, const W& high, float frequencyMinLow,
-                                     float frequencyMinHigh, float frequencyMaxLow,
-                                     float frequencyMaxHigh, float bandsPerOctaveLow,
-                                     float bandsPerOctaveHigh, Optimisation optimisation,
-                                     std::uint64_t samplesPast);
+    static PlanBounds planBoundsWith(const W& low, const W& high, const BoundsAsked& asked);
     // The histories of bands of these factors (none: all 1) and windows, in the sample
     // arena; the arena's length.
     static std::size_t shapeHistories(const std::vector<int>& factors,
