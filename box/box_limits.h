@@ -179,8 +179,8 @@ std::string morvane_analysis_range(const AnalysisValues& values, const char* att
 std::string morvane_analysis_fault(const AnalysisValues& values);
 // The model's analysis values, copied under the data lock.
 AnalysisValues morvane_analysis_values(MorvaneSt* box);
-// The wavelet a filterbank on these values is planned with (its kernel of one tap,
-// whatever its omega0 and delay), kept for the thread between plans: a search for the
+// The wavelet a filterbank on these values is planned with (its kernel, which no plan
+// reads, sampled for its rate alone), kept for the thread between plans: a search for the
 // values that stand plans many, most changing one value. A second `slot` keeps a second
 // one, for the other end of a range of values.
 const wavelet::MorletWavelet& morvane_plan_prototype(double rate, float omega0, float delay,

@@ -1345,6 +1345,143 @@ TEST_F(Attributes, EveryValueInARangeARefusalNamesIsTaken)
     }
 }
 
+// The value one unit of the last figure a range's end writes past it (`direction` 1 or
+// -1), at least four figures: the search proves the values up to the last one before a
+// refused value, and writes it in as few figures as read back among those proven.
+double pastWritten(const std::string& end, int direction, bool whole)
+{
+    const double value = std::strtod(end.c_str(), nullptr);
+    if (whole)
+        return value + direction;
+    std::string digits;
+    for (const char c : end)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    digits.erase(0, digits.find_first_not_of('0'));
+    if (end.find('.') == std::string::npos)
+        digits.erase(digits.find_last_not_of('0') + 1);
+    const int figures = std::max(4, static_cast<int>(digits.size()));
+    return value + direction * std::pow(10.0, std::floor(std::log10(std::fabs(value))) -
+                                                   (figures - 1));
+}
+
+// The range a refusal names, as each step of the search decides its ends, whatever bound
+// is met there: the whole way to the attribute's own limit; a stretch proven range by
+// range up to the first value a bound refuses (the first samples' low-pass steps for one
+// stream and for two, the samples a rebuild sums, the history bound, the frequencies'
+// order), its end written in as few figures as stay among the values proven, so that
+// one unit of its last figure further is refused by that bound; and a stretch the search
+// proves short of values taken past it, noted "(and some values below)", "above" or
+// both, where values past each end so noted are taken (one fixture beside the first
+// samples' bound). Each text in full; each end named is taken.
+TEST_F(Attributes, RangesNamedAtEachStepOfTheSearch)
+{
+    const std::string aggressive = "optimisation aggressive";
+    auto zeros = [](int n)
+    {
+        std::string list = "list";
+        for (int i = 0; i < n; ++i)
+            list += " 0";
+        return list;
+    };
+    struct Side
+    {
+        const char* past; // the refusal one unit past the end, "" at the attribute's limit
+        bool noted;       // values past a gap taken, the text says so
+    };
+    struct Case
+    {
+        std::vector<std::string> before; // each taken
+        const char* attribute;
+        const char* pushed; // refused, naming the range
+        const char* range;  // as named: "<low> to <high>[ (and some values ...)]"
+        const char* streams;
+        Side low, high;
+    };
+    const std::string fill = "low-pass filters";
+    const Case cases[] = {
+        {{"list 1", aggressive, "bandsperoctave 16"}, "delay", "1e30", "0 to 2607", "one stream",
+         {"", false}, {"its first sample would run", false}},
+        {{"list 1 2", aggressive, "bandsperoctave 16"}, "delay", "1e30", "0 to 1303", "2 streams",
+         {"", false}, {"the first samples of its 2 streams would run", false}},
+        {{"list 1", aggressive, "delay 1500"}, "bandsperoctave", "1e9", "1 to 28", "one stream",
+         {"", false}, {"its first sample would run", false}},
+        {{"list 1", "bandsperoctave 12", "delay 7.77e-5"}, "omega0", "1e30", "0 to 19740",
+         "one stream", {"", false}, {"its rebuild would sum", false}},
+        {{"list 1", "bandsperoctave 48"}, "minfreq", "1e-30", "0.0001789 to 50", "one stream",
+         {"MB of filterbank history", false}, {"is above maxfreq 50", false}},
+        {{"list 1", "optimisation none", "bandsperoctave 1", "maxfreq 4.86778", "minfreq 1.87577",
+          "framerate 18.135259217663361", "delay 18.0344", "omega0 61885.2", zeros(32)},
+         "omega0", "1e30", "55270 to 85180 (and some values below)", "32 streams",
+         {"", true}, {"its rebuild would sum", false}},
+        {{"list 1", "maxfreq 0.280464", "minfreq 0.231443", "bandsperoctave 82", "omega0 19966.5",
+          "delay 0.00216233"},
+         "framerate", "1e30", "0.561 to 143700 (and some values above)", "one stream",
+         {"is above half the frame rate", false}, {"", true}},
+        // The first samples' bound refuses frame rates below those noted (1000 among them).
+        {{zeros(40), aggressive, "framerate 3231.7368160922206", "maxfreq 4.86778",
+          "minfreq 0.00956962", "bandsperoctave 54", "omega0 0.174098", "delay 65.1403"},
+         "framerate", "1e30", "2422 to 6970 (and some values below and above)", "40 streams",
+         {"", true}, {"", true}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string attribute = c.attribute;
+        SCOPED_TRACE(attribute + " after " + c.before.back());
+        MorvaneSt* x = make();
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        const AnalysisValues held = morvane_analysis_values(x);
+        ASSERT_TRUE(send(x, attribute + " " + c.pushed));
+        const std::vector<std::string> refused = console();
+        ASSERT_EQ(refused.size(), 1u);
+        const std::string named =
+            "; " + attribute + " takes " + c.range + " with the other analysis values, for " +
+            c.streams;
+        ASSERT_GE(refused[0].size(), named.size());
+        EXPECT_EQ(refused[0].substr(refused[0].size() - named.size()), named) << refused[0];
+
+        const std::string range = c.range;
+        const std::size_t to = range.find(" to ");
+        const std::string ends[] = {range.substr(0, to),
+                                    range.substr(to + 4, range.find(' ', to + 4) - to - 4)};
+        const Side sides[] = {c.low, c.high};
+        const bool whole = attribute == "bandsperoctave";
+        const double limits[] = {attribute == "framerate" ? 1e-3 : whole ? 1.0 : 1e-12,
+                                 attribute == "framerate"        ? 1e6
+                                 : whole                         ? 16777216.0
+                                                                 : 3.4e38};
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(ends[i]);
+            const int direction = i == 0 ? -1 : 1;
+            const double end = std::strtod(ends[i].c_str(), nullptr);
+            EXPECT_EQ(morvane_analysis_fault(withAnalysisValue(held, attribute, end)), "");
+            if (*sides[i].past != '\0')
+            {
+                const double past = pastWritten(ends[i], direction, whole);
+                const std::string fault =
+                    morvane_analysis_fault(withAnalysisValue(held, attribute, past));
+                EXPECT_NE(fault.find(sides[i].past), std::string::npos)
+                    << box_given_number(past) << ": " << fault;
+            }
+            if (sides[i].noted)
+            {
+                // Values spread (in proportion) from the end to the attribute's limit.
+                bool taken = false;
+                for (int k = 1; k <= 400 && !taken; ++k)
+                {
+                    const double v = end * std::pow(limits[i] / end, k / 400.0 * k / 400.0);
+                    taken = morvane_analysis_fault(withAnalysisValue(held, attribute, v)).empty();
+                }
+                EXPECT_TRUE(taken) << "no value past the end is taken";
+            }
+        }
+        free(x);
+    }
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 using testing_memory::addressSpaceInUse;
 
