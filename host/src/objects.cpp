@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace host::detail
 {
@@ -731,7 +732,12 @@ extern "C"
             return nullptr;
         }
         o->cls = c;
-        o->host = new Instance;
+        o->host = new (std::nothrow) Instance;
+        if (!o->host)
+        {
+            std::free(o);
+            return nullptr;
+        }
         return o;
     }
 

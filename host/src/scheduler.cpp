@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <set>
 #include <unordered_set>
 
@@ -216,10 +217,16 @@ bool main_turn()
 {
     Scheduler& s = sched();
     std::vector<std::pair<method, void*>> idle;
-    std::deque<Task> tasks;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        idle = s.idle;
+        // Where the system gives no memory for the copy, the idle routines wait a turn.
+        try
+        {
+            idle = s.idle;
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
     }
     for (auto& [fn, arg] : idle)
     {
