@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace
 {
@@ -1882,17 +1883,26 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     painting.clipTo(getLocalBounds());
     if (!painting.isEmpty())
     {
-        // The rest of the image keeps what a full paint gave it.
-        DirectCanvasRenderer renderer(image);
-        juce::Graphics g(renderer);
-        if (!all)
-            g.reduceClipRegion(painting);
-        clearing = painting;
-        subtractOpaque(*this, {}, getLocalBounds(), clearing);
-        for (const juce::Rectangle<int>& r : clearing)
-            image.clear(r, juce::Colours::transparentBlack);
-        clearing.clear();
-        paintEntireComponent(g, true);
+        try
+        {
+            // The rest of the image keeps what a full paint gave it.
+            DirectCanvasRenderer renderer(image);
+            juce::Graphics g(renderer);
+            if (!all)
+                g.reduceClipRegion(painting);
+            clearing = painting;
+            subtractOpaque(*this, {}, getLocalBounds(), clearing);
+            for (const juce::Rectangle<int>& r : clearing)
+                image.clear(r, juce::Colours::transparentBlack);
+            clearing.clear();
+            paintEntireComponent(g, true);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // A paint the system gave no memory for leaves the picture part drawn.
+            repaints->all = true;
+            throw;
+        }
     }
     painting.clear();
     // The next frames' front inserts find room in the copies.
