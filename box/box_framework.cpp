@@ -925,6 +925,15 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->qelemRegionRefresh = qelem_new(x, as_method(filtering_refresh_region_scrollbar));
     x->qelemReinit = qelem_new(x, as_method(vectorhistory_reinit_editors_fun));
     x->qelemWholeFrame = qelem_new(x, as_method(vectorhistory_whole_frame));
+    // A part the host had no memory for leaves the box unmade.
+    const void* const parts[] = {x->datalock,     x->displaylock,      x->imagelock,
+                                 x->outlets[VECTORHISTORY_OUTLET_VECTOR], x->proxy,
+                                 x->views,        x->reboundClock,     x->pollingClock,
+                                 x->qelemRepaint, x->qelemMouseRepaint, x->qelemRefresh,
+                                 x->qelemRegionRefresh, x->qelemReinit, x->qelemWholeFrame};
+    for (const void* part : parts)
+        if (part == nullptr)
+            throw std::bad_alloc();
 
     vostContainer_addListener(x->data->getVostContainer(), x, vectorhistory_container_callback);
     vectorhistory_reinit_editors_fun(x);

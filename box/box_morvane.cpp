@@ -244,7 +244,9 @@ void* morvane_new(symbol*, long argc, atom* argv)
         x->omega0 = 5.0f;
         x->delay = 1.5f;
         x->envelopeStep = qelem_new(x, as_method(morvane_envelope_step));
-        if (x->filtered == nullptr || x->envelopeStep == nullptr)
+        if (x->vh.outlets[VECTORHISTORY_OUTLET_UNUSED] == nullptr ||
+            x->vh.outlets[VECTORHISTORY_OUTLET_FILTERED] == nullptr || x->filtered == nullptr ||
+            x->envelopeStep == nullptr)
             throw std::bad_alloc();
 
         auto* dataListener = new WaveletDataListener(x);

@@ -16,6 +16,12 @@ namespace
 
 constexpr unsigned long long KB = 1024;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
 // Lines that are a text of the program or of the box, never one of the C++ runtime
 // ("terminate called ...") or of a crash.
 bool said_in_words(const std::string& line)
@@ -70,9 +76,8 @@ protected:
 // words what it could not do: a box refused says so, and so does a picture not drawn.
 TEST_F(LittleMemory, ABoxIsMadeOrRefusedInWordsAtEveryLimit)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer reserves more address space than the limits here leave";
-#else
+    if (Sanitized)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limits here leave";
     // The least limit that runs the script whole, within 64 kB.
     unsigned long long low = 8 * KB * KB;
     unsigned long long high = 4 * KB * KB * KB;
@@ -91,7 +96,11 @@ TEST_F(LittleMemory, ABoxIsMadeOrRefusedInWordsAtEveryLimit)
         SCOPED_TRACE("limit " + std::to_string(limit / KB) + " kB (the script runs whole from " +
                      std::to_string(high / KB) + " kB):\n" + r.err);
         EXPECT_EQ(r.result.signal, 0);
-        ASSERT_GE(r.result.status, 0) << "still running after 600 s";
+        if (r.result.status < 0)
+        {
+            ADD_FAILURE() << (r.result.signal != 0 ? "ended by a signal" : "still running after 600 s");
+            continue;
+        }
         for (const std::string& line : lines_of(r.err))
             EXPECT_TRUE(said_in_words(line)) << line;
         if (r.result.status == 2)
@@ -119,7 +128,6 @@ TEST_F(LittleMemory, ABoxIsMadeOrRefusedInWordsAtEveryLimit)
     EXPECT_GT(refused, 0);
     EXPECT_GT(made, 0);
     EXPECT_GT(undrawn, 0);
-#endif
 }
 
 } // namespace
