@@ -1836,8 +1836,6 @@ bool render_prepared(vectorhistorySt* x)
     bool drawn = true;
     try
     {
-        if (!room_to_draw(x))
-            throw std::bad_alloc();
         SpectrumPixels pixels;
         if (x->panel->render(&pixels))
         {

@@ -49,18 +49,22 @@ void morvane_juce_quit()
     juce::shutdownJuce_GUI();
 }
 
-bool morvane_room_to_draw(int width, int height)
+bool morvane_room_to_draw(int width, int height, bool picturesAnew)
 {
     // What a paint or a layout may take beyond the pictures the project makes itself
     // (which are refused in words where the memory fails): a typeface loaded (its font
     // file mapped whole, under 1 MB here), glyphs, and edge tables and JUCE's own cached
     // pictures, which grow with the sides. Measured under limits of the address space,
-    // a box of 640 by 360 took under 2 MB.
+    // a box of 640 by 360 took under 2 MB. The views' pictures, made during the paint
+    // that follows a change of their size, take some 12 bytes a pixel of the panel
+    // (a background, a layer and the sonogram's rows): four pictures' worth is left.
     constexpr std::size_t Fixed = std::size_t{8} << 20;
     constexpr std::size_t PerPixelOfSide = 1024;
-    const std::size_t sides = static_cast<std::size_t>(std::max(0, width)) +
-                              static_cast<std::size_t>(std::max(0, height));
-    const std::size_t bytes = Fixed + PerPixelOfSide * sides;
+    constexpr std::size_t PicturesPerPixel = 16;
+    const auto w = static_cast<std::size_t>(std::max(0, width));
+    const auto h = static_cast<std::size_t>(std::max(0, height));
+    const std::size_t bytes =
+        Fixed + PerPixelOfSide * (w + h) + (picturesAnew ? PicturesPerPixel * w * h : 0);
     void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED)
         return false;

@@ -6,7 +6,7 @@ void morvane_juce_setup() {}
 void morvane_juce_quit() {}
 void morvane_juce_idle(void*) {}
 
-bool morvane_room_to_draw(int, int)
+bool morvane_room_to_draw(int, int, bool)
 {
     return true;
 }
