@@ -693,7 +693,7 @@ bool standsOver(const AnalysisValues& values, const char* attribute, double from
             morvane_plan_prototype(a.rate, a.omega0, a.delay, 0),
             morvane_plan_prototype(b.rate, b.omega0, b.delay, 1), a.frequencyMin,
             b.frequencyMin, a.frequencyMax, b.frequencyMax, a.bandsPerOctave, b.bandsPerOctave,
-            values.optimisation);
+            values.optimisation, WaveletDataContainer::MaxRebuildSamples);
     }
     catch (const std::exception&)
     {
@@ -764,8 +764,9 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
     if (end == present || standsOver(adjacent(present, end, whole), end))
         return {end, text(end), false};
     // Positions along the way, 0 at the present value and 1 at the end (in proportion
-    // where both are above 0): a range proven doubles the next one, one that is not
-    // halves it.
+    // where both are above 0): a range proven after one proven doubles the next one, a
+    // range not proven halves it, and so does one proven right after it (near an end the
+    // ranges the bounds prove shrink with what is left to it).
     const bool proportion = present > 0.0 && end > 0.0;
     auto positionOf = [&](double v)
     {
@@ -774,6 +775,14 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
     };
     double reach = present;
     double step = 0.5;
+    bool lastProven = true;
+    auto proven = [&]
+    {
+        step = lastProven ? step * 2.0 : step / 2.0;
+        lastProven = true;
+    };
+    // Whether the value next to the last one proven was found refused.
+    bool nextRefused = false;
     for (int i = 0; i < MostRanges; ++i)
     {
         const double next = adjacent(reach, end, whole);
@@ -781,6 +790,8 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
         {
             if (stands(end))
                 reach = end;
+            else
+                nextRefused = true;
             break;
         }
         const double at = std::min(1.0, positionOf(reach) + step);
@@ -790,18 +801,24 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
             // As near as the values go: the next one alone (a range across a change of the
             // bands may cost more than either side).
             if (!stands(next))
+            {
+                nextRefused = true;
                 break;
+            }
             reach = next;
-            step *= 2.0;
+            proven();
             continue;
         }
         if (standsOver(next, to))
         {
             reach = to;
-            step *= 2.0;
+            proven();
         }
         else
+        {
             step /= 2.0;
+            lastProven = false;
+        }
     }
     if (reach == end)
         return {end, text(end), false};
@@ -810,7 +827,7 @@ Standing lastStanding(double present, double end, bool whole, std::string (*text
     // gap, the bounds over its ranges being too loose there, or after as many as it
     // measures), then values spread (in proportion) to the end.
     const double past = adjacent(reach, end, whole);
-    for (int k = 0; k <= BeyondTries && !standing.moreBeyond; ++k)
+    for (int k = nextRefused ? 1 : 0; k <= BeyondTries && !standing.moreBeyond; ++k)
     {
         const double beyond =
             k == 0 ? past : partWay(past, end, k / static_cast<double>(BeyondTries), whole);
@@ -1073,9 +1090,18 @@ const wavelet::MorletWavelet& morvane_plan_prototype(double rate, float omega0, 
     // A new rate makes a new one: its scale follows the rate.
     if (!prototype || prototype->samplerate.value != r)
         prototype.emplace(r);
+    // Within their limits as setAttribute holds them, but without its search by name (a
+    // Morlet wavelet finds its omega0 past a thrown exception) and its kernel sampled
+    // again, which no plan reads: a search sets them many times.
     if (prototype->omega0.value != omega0)
-        prototype->setAttribute<float>("omega0", omega0);
+    {
+        wavelet::checkLimits(omega0, prototype->omega0.minimum, prototype->omega0.maximum);
+        prototype->omega0.value = omega0;
+    }
     if (prototype->delay.value != delay)
-        prototype->setAttribute<float>("delay", delay);
+    {
+        wavelet::checkLimits(delay, prototype->delay.minimum, prototype->delay.maximum);
+        prototype->delay.value = delay;
+    }
     return *prototype;
 }

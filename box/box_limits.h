@@ -137,7 +137,8 @@ bool box_known_word(vectorhistorySt* x, const char* attribute, const symbol* wor
 std::string box_atoms_text(long argc, const atom* argv);
 
 // A text as the console shows it, the host's one escape (host::console_text): UTF-8
-// on one line, each control character and each byte that is no UTF-8 written \xNN;
+// on one line, each byte that is no UTF-8 and each control character (C1 too),
+// line separator or mark that turns the direction of text written \xNN a byte;
 // past `longest` bytes cut between two characters, "..." after it. Every console text
 // of the box that quotes what was given to it (a value, a word, a file's name or a
 // word of its text) goes through it.
@@ -178,8 +179,8 @@ std::string morvane_analysis_range(const AnalysisValues& values, const char* att
 std::string morvane_analysis_fault(const AnalysisValues& values);
 // The model's analysis values, copied under the data lock.
 AnalysisValues morvane_analysis_values(MorvaneSt* box);
-// The wavelet a filterbank on these values is planned with (its kernel of one tap,
-// whatever its omega0 and delay), kept for the thread between plans: a search for the
+// The wavelet a filterbank on these values is planned with (its kernel, which no plan
+// reads, sampled for its rate alone), kept for the thread between plans: a search for the
 // values that stand plans many, most changing one value. A second `slot` keeps a second
 // one, for the other end of a range of values.
 const wavelet::MorletWavelet& morvane_plan_prototype(double rate, float omega0, float delay,

@@ -108,12 +108,15 @@ void morvane_listMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     VectorHistoryListLock lock(&x->vh);
     VectorHistoryInput& input = x->vh.input;
     // The first list builds with the analysis values as they then stand,
-    // whatever was admitted since the box was made. A rebuild that left the
+    // whatever was admitted since the box was made, and so does a list of the
+    // length whose rebuild the system had no memory for. A rebuild that left the
     // streams without filterbanks (the system had no memory even for those
-    // there were) is tried again by every list, one of no element too.
-    const long streams = argc > 0 ? argc : input.size;
-    if (((argc > 0 && (argc != input.size || !morvane_data(x)->hasRun())) ||
-         morvane_data(x)->getFilterBanks().size() < static_cast<std::size_t>(streams)) &&
+    // there were) is tried again by every list, one of no element too: for the
+    // streams the box has, also where it was made without a filterbank.
+    WaveletDataContainer* data = morvane_data(x);
+    const long streams = argc > 0 ? argc : data->getInputSize();
+    if (((argc > 0 && (argc != input.size || !data->hasRun() || data->rebuildOwed(argc))) ||
+         data->getFilterBanks().size() < static_cast<std::size_t>(streams)) &&
         !morvane_set_input_size(x, static_cast<int>(streams)))
         return;
     const long n = input.size;

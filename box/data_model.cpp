@@ -412,9 +412,19 @@ std::string WaveletDataContainer::holdText(const AnalysisValues& v, std::size_t 
     // What each stream would hold and the values it grows with, so that the user sees
     // which to lower, or that fewer streams would do.
     const long streams = v.streams;
-    char each[32] = "";
+    // A figure with the decimals it takes to show it, so that a small stream reads as
+    // what it holds, not as nothing.
+    auto shown = [](double megabytes, int decimals)
+    {
+        while (decimals < 6 && megabytes > 0.0 &&
+               std::round(megabytes * std::pow(10.0, decimals)) == 0.0)
+            ++decimals;
+        return megabytes > 0.0 ? decimals : 0;
+    };
+    char each[40] = "";
+    const double eachMegabytes = static_cast<double>(perStream) / 1e6;
     if (streams != 1)
-        std::snprintf(each, sizeof each, ", %.1f MB each,", static_cast<double>(perStream) / 1e6);
+        std::snprintf(each, sizeof each, ", %.*f MB each,", shown(eachMegabytes, 1), eachMegabytes);
     static const char* const levels[] = {"none", "standard", "aggressive"};
     const int level = static_cast<int>(v.optimisation);
     const std::string values =
@@ -425,8 +435,8 @@ std::string WaveletDataContainer::holdText(const AnalysisValues& v, std::size_t 
         (level >= 0 && level <= 2 ? levels[level] : "standard");
     // Past a bound, with the decimals it takes to read as more than it.
     const double total = static_cast<double>(perStream) * static_cast<double>(streams) / 1e6;
-    int decimals = 0;
-    while (decimals < 6 &&
+    int decimals = shown(total, 0);
+    while (most > 0.0 && decimals < 6 &&
            std::round(total * std::pow(10.0, decimals)) <= most / 1e6 * std::pow(10.0, decimals))
         ++decimals;
     char text[512];
@@ -702,8 +712,24 @@ bool WaveletDataContainer::rebuild(const AnalysisValues& v, std::string* failure
     catch (const std::bad_alloc&)
     {
         // A template the system had no room for is only part built: what the values
-        // hold a stream is the figure they were measured by.
-        const std::size_t perStream = !next.empty() ? next.front().streamBytes() : pendingStreamBytes;
+        // hold a stream is the figure they were measured by, or where none was (a box
+        // made without the memory for its first filterbank), the one their plan gives,
+        // which later lists are measured by as well.
+        std::size_t perStream = !next.empty() ? next.front().streamBytes() : pendingStreamBytes;
+        if (next.empty() && pendingStreamBytes == 0)
+        {
+            std::size_t shared = 0;
+            try
+            {
+                if (!planned_bytes(v, &perStream, &shared))
+                    perStream = 0;
+            }
+            catch (const std::bad_alloc&)
+            {
+                perStream = 0;
+            }
+            pendingStreamBytes = perStream;
+        }
         *figures = memoryFault(v, perStream);
         *failure = "filterbanks not rebuilt: " + *figures;
         return false;
@@ -842,17 +868,25 @@ int WaveletDataContainer::initFilterBank(int count)
     if (letGo && !rebuilt)
         failure += "; those there were, let go first to keep within the bound, start afresh";
     const wavelet::Filterbank& first = filterbanks.front();
-    bandsPerOctave = first.getAttribute<float>("bands_per_octave");
-    frequencyMin = first.getAttribute<float>("frequency_min");
-    frequencyMax = first.getAttribute<float>("frequency_max");
-    omega0 = first.getAttribute<float>("omega0");
-    delay = first.getAttribute<float>("delay");
-    optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
-    builtStreamBytes = pendingStreamBytes = first.streamBytes();
+    builtStreamBytes = first.streamBytes();
+    // Values the library refused are dropped for those the filterbanks hold. Values the
+    // system had no memory for stay the box's, and lists are measured by them: the
+    // filterbanks kept run until a list of this length builds them.
+    if (rebuilt || figures.empty())
+    {
+        bandsPerOctave = first.getAttribute<float>("bands_per_octave");
+        frequencyMin = first.getAttribute<float>("frequency_min");
+        frequencyMax = first.getAttribute<float>("frequency_max");
+        omega0 = first.getAttribute<float>("omega0");
+        delay = first.getAttribute<float>("delay");
+        optimisation = first.getAttribute<wavelet::Filterbank::Optimisation>("optimisation");
+        pendingStreamBytes = builtStreamBytes;
+    }
     if (rebuilt)
         built = analysisValues();
     built.streams = static_cast<int>(filterbanks.size());
     built.builtStreamBytes = builtStreamBytes;
+    owedStreams = rebuilt || figures.empty() || built.sameFilterbank(analysisValues()) ? 0 : count;
     if (!failure.empty())
         object_error(box, "%s", failure.c_str());
     return static_cast<int>(first.size());

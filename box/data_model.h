@@ -270,6 +270,10 @@ public:
 
     // Whether a frame has gone through the filterbanks since the box was made.
     bool hasRun() const { return ran; }
+    // Whether a list of this many elements rebuilds though the box has as many streams:
+    // their rebuild found no memory for the values taken, and the filterbanks kept
+    // (built with other values) run meanwhile.
+    bool rebuildOwed(long streams) const { return streams == owedStreams; }
     int getInputSize() const { return inputSize; }
     void setInputSize(int size) { inputSize = size; }
     int getMode() const { return mode; }
@@ -376,6 +380,9 @@ private:
     // analysis values that the next rebuild takes.
     std::size_t builtStreamBytes = 0;
     std::size_t pendingStreamBytes = 0;
+    // The streams of the last rebuild where the system had no memory for the values taken
+    // and the filterbanks kept hold others; 0 where none is owed.
+    int owedStreams = 0;
     // The values the filterbanks built were built with (at their frame rate), and
     // their streams: what a rebuild that let them go builds again.
     AnalysisValues built;

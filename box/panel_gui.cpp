@@ -943,6 +943,10 @@ void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* cont
         inUse->setViewName(index, name);
     inUse->setViewSelection(index, E->getSelection(), E->selectionAsRange());
     R->objectChanged(FullChange);
+    // Its bounds fitted to its data: the history's columns go back under the spectrum's
+    // bands, as after new data.
+    if (inUse == historyContainer.get())
+        historyFollowsAgain();
 }
 
 void SpectrumGUI::takeTrackChanges()
@@ -1427,6 +1431,10 @@ void SpectrumGUI::historyFollowsAgain()
 void SpectrumGUI::historyFollowsWindow(double min, double max)
 {
     if (historyContainer->getNumEditors() == 0 || vectorContainer->getNumEditors() == 0)
+        return;
+    // Only a sonogram lays the bands across: another interface's value axis is its own,
+    // whether the window moved before or after it came.
+    if (dynamic_cast<SonogramEditor*>(historyContainer->getEditor(0)) == nullptr)
         return;
     // Counted in columns, fractions kept: each column lies under its band, also where the
     // window starts or ends between two bands or past the data.

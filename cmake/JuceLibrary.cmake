@@ -46,3 +46,16 @@ target_compile_definitions(morvane_juce INTERFACE
 if(MORVANE_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(morvane_juce PRIVATE -O2)
 endif()
+# Under ThreadSanitizer JUCE's core and events modules (threads, events, atomics,
+# the message queue and its lock) are instrumented: JUCE orders some frees by
+# atomics alone, which only instrumented code shows. A JUCE thread is stopped by
+# polling an atomic the thread clears after its last wait (JUCE's shutdown frees
+# its timer thread's events after that); the message a MessageManagerLock posts,
+# whose event the message thread waits on, is freed by whichever side lets go of
+# its count last. Seen so, nothing is suppressed. The rest of JUCE stays as it is.
+if(MORVANE_SANITIZE MATCHES "thread")
+    set_source_files_properties(${JUCE_MODULES_DIR}/juce_core/juce_core.cpp
+        ${JUCE_MODULES_DIR}/juce_events/juce_events.cpp
+        TARGET_DIRECTORY morvane_juce
+        PROPERTIES COMPILE_OPTIONS "-fsanitize=thread")
+endif()

@@ -59,12 +59,18 @@
 //   a name, or between its naming and its rename), an aside that later writes
 //   into the folder remove: each looks at a bounded share of the folder, going
 //   on where the last stopped, once round the folder a process (root's next
-//   process goes on where the last stopped), so a later process's first write
-//   into a folder of few names removes it. A regular file that may not be
-//   written is refused;
+//   process goes on where the last stopped, and the write whose share reaches
+//   the folder's end, whichever process's, removes that place), so a later
+//   process's first write into a folder of few names removes it. A regular
+//   file that may not be written is refused;
 // - a regular file in a folder that takes no new name (or whose owner the
 //   writer cannot give a new file): written where it stands, unless it has
-//   another link, which would change too;
+//   another link, which would change too. The room for the text is taken
+//   first (a full disk refuses the write, the file as it was), then the text
+//   is copied over the old and the file cut to its length: a write killed
+//   (or failing) during the copy leaves the file cut, the head of the new
+//   text, then what stood there (the old text, then zeros up to the new
+//   text's length);
 // - the program's standard output or standard error, by any name
 //   (/dev/stdout, /proc/self/fd/2, the name of the file it goes to): written
 //   at its place, as the program's own output;
@@ -75,8 +81,9 @@
 // - anything else (a FIFO with a reader, a device): written where it stands,
 //   from a text made first in the temporary folder.
 // A name too long for the system is refused before any text is written. A
-// write that fails leaves the target as it was, and every refusal and failure
-// says why in words. No write waits for ever: a pipe, FIFO, socket or
+// write that fails leaves a regular file as it was (but for one written where
+// it stands and cut midway, above), and every refusal and failure says why in
+// words. No write waits for ever: a pipe, FIFO, socket or
 // terminal whose reader takes nothing for the stall limit fails it, as does a
 // reader that goes away; one that keeps taking, however slowly, is waited
 // for. A pipe or FIFO is given whole lines, as many as fit the room it has
@@ -108,8 +115,9 @@ public:
     // The stream the text is written into (binary, owned); null when none.
     FILE* stream();
     // Puts the text in place (it was made whole). True when the target now
-    // holds the text; else the target is as it was, and why() says why (a
-    // write into the stream that failed fails the commit).
+    // holds the text; else the target is as it was (a file written where it
+    // stands: cut, where the copy failed midway), and why() says why (a write
+    // into the stream that failed fails the commit).
     bool commit();
     // Leaves the target as it was: the aside (only while it is still the one
     // made here) or the file made for the text goes. Where a write into the

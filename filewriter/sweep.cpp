@@ -5,8 +5,9 @@
 // however many names its folder holds (another user's hundred thousand names
 // of the aside's form included), and a left aside is still removed by later
 // writes. Root leaves where it stopped on the folder, in an attribute only
-// root can set, for a later process to go on from there; a round that ends
-// removes it.
+// root can set, for a later process to go on from there; the step that
+// reaches the folder's end removes it, whichever process takes it (each of
+// many processes may take one step only).
 #include "filewriter/sweep_seams.h"
 #include "filewriter/writer_internal.h"
 
@@ -269,20 +270,14 @@ void step(int listed, int folder, Round* round)
         }
         if (got == 0)
         {
-            // The folder's end: on from its head, back to where the round began.
+            // The folder's end: the round root's processes share ends here,
+            // whichever process gets here, and its place goes with this step.
+            // The process's own round goes on from the head, back to where it
+            // began, at its later writes.
             round->at = 0;
-            if (round->wrapped || round->start == 0)
-            {
-                round->done = true;
-                return;
-            }
+            round->done = round->wrapped || round->start == 0;
             round->wrapped = true;
-            if (::lseek(listed, 0, SEEK_SET) < 0)
-            {
-                round->done = true;
-                return;
-            }
-            continue;
+            return;
         }
         for (ssize_t at = 0; at < got && entries < mostEntries && names < mostNames;)
         {

@@ -203,7 +203,8 @@ std::string last_dialog_prompt();
 // when the box has no assist method or gives no text.
 std::string assist(object* box, long io, long index);
 
-// Help requests made through a "pcontrol" object.
+// The names help was asked for through a "pcontrol" object since the host started,
+// each once, in the order first asked.
 std::vector<std::string> help_requests();
 
 // Text of atoms as the host prints them ("1", "0.5", "1.", "word", ",").

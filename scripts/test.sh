@@ -39,8 +39,9 @@ configure "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DMORVANE_BUILD_BENCH=OFF \
 
 # The programs marked THREADED (host scheduler, processing runs, SDIF
 # start-up, the box's list road against the painting thread, the editors'
-# timers) under ThreadSanitizer. Release like the first build, so JUCE, which
-# stays uninstrumented, comes from the compiler cache.
+# timers) under ThreadSanitizer, which suppresses nothing. Release like the
+# first build, so JUCE, uninstrumented but for its core and events modules
+# (cmake/JuceLibrary.cmake), comes from the compiler cache.
 configure "$build-tsan" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_BENCH=OFF \
   -DMORVANE_THREADED_TESTS_ONLY=ON -DMORVANE_SANITIZE=thread -DMORVANE_WERROR="$werror"
 
@@ -72,5 +73,5 @@ mkdir -p "$sanitized"
 printf 'subdirs([==[%s]==] [==[%s]==])\n' \
   "$(cd "$build-asan" && pwd)" "$(cd "$build-tsan" && pwd)" > "$sanitized/CTestTestfile.cmake"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp" \
+TSAN_OPTIONS="halt_on_error=1" \
   ctest --test-dir "$sanitized" --output-on-failure -j"$jobs"

@@ -712,6 +712,18 @@ double VostSdifFrameClock::next(int e)
     return s;
 }
 
+std::string vostSdifNumberText(double value)
+{
+    char text[40];
+    for (int precision = 1; precision <= 17; ++precision)
+    {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value || std::isnan(value))
+            break;
+    }
+    return text;
+}
+
 std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool containerFile)
 {
     // The reader takes the elements in order, at the times their frames give:
@@ -722,7 +734,9 @@ std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool conta
     const bool byFrames = !containerFile || track->timeTags != nullptr;
     VostSdifFrameClock clock(track);
     double least = 0.0, most = 0.0, leastRead = 0.0, mostRead = 0.0, previous = 0.0;
-    char text[160];
+    // Each time in the figures that read back as it: in six figures a time
+    // could be said to go back from itself.
+    const auto ms = [](double t) { return vostSdifNumberText(t) + " ms"; };
     for (int e = 0; e < count; ++e)
     {
         const double time = vostTrack_getTime(track, e);
@@ -730,20 +744,15 @@ std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool conta
         const double read = containerFile && track->timeTags != nullptr ? clock.readBack() : seconds * 1000.0;
         if (!std::isfinite(time) || !std::isfinite(read))
         {
-            std::snprintf(text, sizeof text, "has an element at %g ms, a time no track can hold", time);
-            return text;
+            return "has an element at " + ms(time) + ", a time no track can hold";
         }
         if (byFrames && e > 0 && time < previous)
         {
-            std::snprintf(text, sizeof text, "has an element at %g ms after one at %g ms: its times go back", time,
-                          previous);
-            return text;
+            return "has an element at " + ms(time) + " after one at " + ms(previous) + ": its times go back";
         }
         if (containerFile && !clock.taken())
         {
-            std::snprintf(text, sizeof text,
-                          "has more elements at %g ms than frames so near the greatest double can keep apart", time);
-            return text;
+            return "has more elements at " + ms(time) + " than frames so near the greatest double can keep apart";
         }
         previous = time;
         least = e == 0 ? time : std::min(least, time);
@@ -752,8 +761,7 @@ std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool conta
         mostRead = e == 0 ? read : std::max(mostRead, read);
         if (byFrames && (!std::isfinite(most - least) || !std::isfinite(mostRead - leastRead)))
         {
-            std::snprintf(text, sizeof text, "spans %g to %g ms, more than a track can hold", least, most);
-            return text;
+            return "spans " + vostSdifNumberText(least) + " to " + ms(most) + ", more than a track can hold";
         }
     }
     return "";

@@ -276,15 +276,7 @@ void vostSdifPutInt(SdifNameValuesLSt* list, const char* name, int value)
 
 void vostSdifPutNumber(SdifNameValuesLSt* list, const char* name, double value)
 {
-    char text[40];
-    // The shortest text that reads back exactly.
-    for (int precision = 1; precision <= 17; ++precision)
-    {
-        std::snprintf(text, sizeof text, "%.*g", precision, value);
-        if (std::strtod(text, nullptr) == value || std::isnan(value))
-            break;
-    }
-    SdifNameValuesLPutCurrNVT(list, name, text);
+    SdifNameValuesLPutCurrNVT(list, name, vostSdifNumberText(value).c_str());
 }
 
 bool vostSdifInfoText(const VostValSt* key, const VostValSt* value, std::string* text)

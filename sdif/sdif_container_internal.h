@@ -381,6 +381,8 @@ private:
 // cannot keep apart from the one before for any reader. The writers refuse
 // such a track rather than leave elements out or give them other times.
 std::string vostSdifTimesRefusal(const VostTrackSt* track, int count, bool containerFile);
+// The shortest text of a number that reads back as the same double ("1", "1.0000001").
+std::string vostSdifNumberText(double value);
 
 // Whether a track can take an element at this time (ms): the time is finite
 // and so is the track's span with it (tags never go back within a track).

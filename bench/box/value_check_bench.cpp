@@ -5,12 +5,21 @@
 // largest history) and refusals that search the values that stand.
 //
 // Goal: every check, taken or refused, costs at most a few milliseconds of the
-// thread's CPU (the slowest of each row, `slowest_ms`, in the same run).
+// thread's CPU (the slowest of each row, `slowest_ms`, in the same run), and a refusal
+// that searches values lying in many pieces at most a tenth of a second: warm, and as
+// the first check of a new process, whose heap has not yet grown
+// (`BM_ValueCheckInNewProcess`, the slowest rows).
 #include "bench/box/bench_host.h"
 
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,6 +124,104 @@ void BM_ValueCheck(benchmark::State& state)
 BENCHMARK(BM_ValueCheck)
     ->DenseRange(0, static_cast<int>(sizeof checkCases / sizeof checkCases[0]) - 1)
     ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+
+// Set in a process this benchmark starts: the pipe it writes its figure to.
+constexpr const char* ChildFigure = "MORVANE_VALUE_CHECK_FIGURE";
+
+// A child that gives no figure in this long is killed and the row reports none.
+constexpr int newProcessTimeoutMs = 120000;
+
+// The row's first check in this process: the thread's CPU seconds, written to `fd`.
+void checkInThisProcess(const CheckCase& c, int fd)
+{
+    start_bench_host();
+    auto* x = static_cast<MorvaneSt*>(newinstance(gensym("morvane"), 0, nullptr));
+    for (const std::string& m : c.before)
+        send(x, m);
+    host::take_console();
+    const double cpu = timed([&] { send(x, c.values[0]); }).cpu;
+    const bool refused = !host::take_console().empty();
+    const double figure = refused == c.refused ? cpu : -1.0;
+    if (write(fd, &figure, sizeof figure) != static_cast<ssize_t>(sizeof figure))
+        std::_Exit(1);
+    object_free(x);
+}
+
+// The row run again as a new process of this program (this benchmark alone, told where
+// to write): the figure it gives, or a negative one where it gave none in time or the
+// check did not end as the row says.
+double checkInNewProcess(int row)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1.0;
+    const std::string filter = "--benchmark_filter=^BM_ValueCheckInNewProcess/" +
+                               std::to_string(row) + "/";
+    const std::string figureFd = std::to_string(fds[1]);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        setenv(ChildFigure, figureFd.c_str(), 1);
+        // Its own table is not this run's.
+        if (FILE* quiet = std::freopen("/dev/null", "w", stdout))
+            static_cast<void>(quiet);
+        execl("/proc/self/exe", "box_bench", filter.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    close(fds[1]);
+    double figure = -1.0;
+    pollfd ready{fds[0], POLLIN, 0};
+    const bool answered = pid > 0 && poll(&ready, 1, newProcessTimeoutMs) == 1 &&
+                          read(fds[0], &figure, sizeof figure) ==
+                              static_cast<ssize_t>(sizeof figure);
+    close(fds[0]);
+    if (pid > 0)
+    {
+        if (!answered)
+            kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return answered ? figure : -1.0;
+}
+
+// The slowest checks, each the first in a new process: what a host's main thread pays
+// for the first refusal after it starts, its heap grown for it alone.
+void BM_ValueCheckInNewProcess(benchmark::State& state)
+{
+    const auto row = static_cast<int>(state.range(0));
+    const CheckCase& c = checkCases[row];
+    if (const char* fd = std::getenv(ChildFigure))
+    {
+        checkInThisProcess(c, std::atoi(fd));
+        for (auto _ : state)
+        {
+        }
+        return;
+    }
+    state.SetLabel(c.name);
+    std::vector<double> cpu;
+    for (auto _ : state)
+    {
+        const double figure = checkInNewProcess(row);
+        if (figure < 0.0)
+        {
+            state.SkipWithError("a new process gave no figure, or its check did not end as the "
+                                "row says");
+            return;
+        }
+        cpu.push_back(figure);
+    }
+    state.counters["check_ms"] = median_of(cpu) * 1e3;
+    state.counters["slowest_ms"] = *std::max_element(cpu.begin(), cpu.end()) * 1e3;
+}
+
+BENCHMARK(BM_ValueCheckInNewProcess)
+    ->Arg(7)
+    ->Arg(11)
+    ->Arg(12)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -348,8 +348,10 @@ bool MatrixEditor::initScrollbars(bool horizontal, bool vertical)
         const double totalHeight = static_cast<double>(rowHeight) * rows;
         if (totalHeight > displayHeight && scrollbarsVisible)
         {
-            const double span = displayHeight - top -
-                                (horizontalScrollBar->isVisible() ? horizontalScrollBar->getHeight() : 0);
+            // The bar's breadth as the layout gives it: on the first layout the bar has
+            // no bounds yet, and the rows it covers would be counted as seen.
+            const double span =
+                displayHeight - top - (horizontalScrollBar->isVisible() ? barBreadth : 0);
             changed = changed || !bar.isVisible();
             bar.setVisible(true);
             bar.setRangeLimits(0.0, totalHeight);

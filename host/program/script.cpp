@@ -71,6 +71,22 @@ bool to_number(const atom& a, double* value)
     return std::isfinite(*value);
 }
 
+// Whether the text is UTF-8 throughout.
+bool utf8_text(const std::string& text)
+{
+    for (std::size_t i = 0, length = 0; i < text.size(); i += length)
+    {
+        length = utf8_length(text, i);
+        if (length == 0)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* const kNotANumber = "not a number";
+
 // Why a command's argument is no number: a word written as a decimal number
 // is one the reader keeps as a word (a whole number past the signed 64-bit
 // integers, a number past a double's range) or one in quotes; any other word
@@ -81,14 +97,14 @@ std::string not_a_number(const atom& a)
     if (!is_word(a, &word) || word.empty() ||
         word.find_first_not_of("0123456789+-.eE") != std::string::npos)
     {
-        return "not a number";
+        return kNotANumber;
     }
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(word.c_str(), &end);
     if (end != word.c_str() + word.size())
     {
-        return "not a number";
+        return kNotANumber;
     }
     if (errno == ERANGE && v == 0.0)
     {
@@ -231,6 +247,14 @@ std::string trim(const std::string& s)
     }
     const auto e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
+}
+
+// A box name given that names no box, as a refusal names it.
+std::string no_box(const std::string& command, const std::string& argument, const atom& name,
+                   const std::string& takes)
+{
+    return ":" + command + " " + argument + atom_text(name) + " refused: no box of that name; " +
+           takes;
 }
 
 } // namespace
@@ -404,10 +428,14 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     }
     if (c == "to")
     {
-        object* box = n == 2 ? find_box(word_of(w[1])) : nullptr;
-        if (!box)
+        if (n != 2)
         {
             return fail("usage: :to NAME (an existing box)");
+        }
+        object* box = find_box(word_of(w[1]));
+        if (!box)
+        {
+            return fail(no_box(c, "", w[1], ":to takes NAME, an existing box"));
         }
         current_ = box;
         return true;
@@ -418,10 +446,16 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         {
             return fail(kNoCurrentBox);
         }
-        object* box = n == 2 ? find_box(word_of(w[1])) : (n == 1 ? current_ : nullptr);
-        if (!box)
+        if (n > 2)
         {
             return fail("usage: :free [NAME] (an existing box)");
+        }
+        object* box = n == 2 ? find_box(word_of(w[1])) : current_;
+        if (!box)
+        {
+            return fail(no_box(c, "", w[1],
+                               ":free takes NAME, an existing box (the current one when none "
+                               "is given)"));
         }
         if (box == current_)
         {
@@ -462,11 +496,20 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
     {
         long outlet = 0;
         long inlet = 0;
-        object* from = n == 5 ? find_box(word_of(w[1])) : nullptr;
-        object* to = n == 5 ? find_box(word_of(w[3])) : nullptr;
-        if (!from || !to)
+        if (n != 5)
         {
             return fail("usage: :connect BOX OUTLET BOX INLET");
+        }
+        object* from = find_box(word_of(w[1]));
+        object* to = find_box(word_of(w[3]));
+        const char* const boxes = ":connect takes BOX OUTLET BOX INLET, two existing boxes";
+        if (!from)
+        {
+            return fail(no_box(c, "box ", w[1], boxes));
+        }
+        if (!to)
+        {
+            return fail(no_box(c, "box ", w[3], boxes));
         }
         const long outlets = outlet_count(from);
         const long inlets = inlet_count(to);
@@ -635,9 +678,19 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         {
             return false;
         }
-        if (n == 4 && is_word(w[3], &one) && one.size() == 1)
+        if (n == 4 && is_word(w[3], &one) && !one.empty() && utf8_length(one, 0) == one.size())
         {
-            character = static_cast<unsigned char>(one[0]);
+            // One UTF-8 character: its code.
+            character = static_cast<long>(utf8_character(one, 0, one.size()));
+        }
+        else if (n == 4 && is_word(w[3], &one) && not_a_number(w[3]) == kNotANumber)
+        {
+            *error = ":key character " + atom_text(w[3]) + " refused: " +
+                     (utf8_text(one) ? "neither a number nor one character"
+                                     : "neither a number nor one character (it holds bytes "
+                                       "that are no UTF-8)") +
+                     "; " + takes;
+            return false;
         }
         else if (n == 4 && !read_whole(c, "character", w[3], takes, &character, error))
         {

@@ -2,9 +2,11 @@
 #include "host/src/internal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -83,6 +85,84 @@ char quoted_escape(char c)
         }
     }
     return c;
+}
+
+// The byte written as two hex digits at `at` (\xNN inside quotes, as an outlet
+// line writes what the console would escape).
+bool hex_byte(const std::string& s, std::size_t at, int* byte)
+{
+    if (at + 2 > s.size() || !std::isxdigit(static_cast<unsigned char>(s[at])) ||
+        !std::isxdigit(static_cast<unsigned char>(s[at + 1])))
+    {
+        return false;
+    }
+    const auto digit = [](char c)
+    {
+        const int lower = std::tolower(static_cast<unsigned char>(c));
+        return std::isdigit(lower) ? lower - '0' : lower - 'a' + 10;
+    };
+    *byte = digit(s[at]) * 16 + digit(s[at + 1]);
+    return true;
+}
+
+// A word as the host prints it: as it is, or quoted where it would read otherwise
+// (white space, quotes, backslashes, commas, semicolons, a number's look); with
+// `console`, quoted too where the console would escape something in it, which is
+// written \xNN a byte, as the console writes it.
+std::string word_text(const std::string& word, bool console)
+{
+    bool escape = false;
+    for (std::size_t i = 0; console && !escape && i < word.size();)
+    {
+        const std::size_t length = host::utf8_length(word, i);
+        escape = length == 0 || host::console_escapes(host::utf8_character(word, i, length));
+        i += length;
+    }
+    const bool plain = !escape && !word.empty() &&
+                       word.find_first_of(" \t\n\r\v\f\",;\\") == std::string::npos;
+    if (plain)
+    {
+        atom probe{};
+        // A word that reads as a number is quoted so that it stays a word.
+        if (!parse_number(word, &probe))
+        {
+            return word;
+        }
+    }
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < word.size();)
+    {
+        const char c = word[i];
+        const auto control = std::find_if(std::begin(kControlEscapes), std::end(kControlEscapes),
+                                          [c](const auto& e) { return e.raw == c; });
+        if (control != std::end(kControlEscapes))
+        {
+            quoted += '\\';
+            quoted += control->escape;
+            ++i;
+            continue;
+        }
+        const std::size_t length = escape ? host::utf8_length(word, i) : 1;
+        if (escape && (length == 0 || host::console_escapes(host::utf8_character(word, i, length))))
+        {
+            for (std::size_t end = i + (length == 0 ? 1 : length); i < end; ++i)
+            {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(word[i]));
+                quoted += hex;
+            }
+            continue;
+        }
+        for (std::size_t end = i + length; i < end; ++i)
+        {
+            if (word[i] == '"' || word[i] == '\\')
+            {
+                quoted += '\\';
+            }
+            quoted += word[i];
+        }
+    }
+    return quoted + "\"";
 }
 
 } // namespace
@@ -220,6 +300,13 @@ extern "C"
                 {
                     if (s[i] == '\\' && i + 1 < s.size())
                     {
+                        int byte = 0;
+                        if (s[i + 1] == 'x' && hex_byte(s, i + 2, &byte))
+                        {
+                            word += static_cast<char>(byte);
+                            i += 4;
+                            continue;
+                        }
                         word += quoted_escape(s[i + 1]);
                         i += 2;
                         continue;
@@ -385,39 +472,7 @@ std::string atom_text(const atom& a)
         return text;
     }
     case ARG_SYM:
-    {
-        const std::string word = a.value.s ? a.value.s->name : "";
-        const bool plain =
-            !word.empty() && word.find_first_of(" \t\n\r\v\f\",;\\") == std::string::npos;
-        if (plain)
-        {
-            atom probe{};
-            // A word that reads as a number is quoted so that it stays a word.
-            if (!parse_number(word, &probe))
-            {
-                return word;
-            }
-        }
-        std::string quoted = "\"";
-        for (char c : word)
-        {
-            const auto control =
-                std::find_if(std::begin(kControlEscapes), std::end(kControlEscapes),
-                             [c](const auto& e) { return e.raw == c; });
-            if (control != std::end(kControlEscapes))
-            {
-                quoted += '\\';
-                quoted += control->escape;
-                continue;
-            }
-            if (c == '"' || c == '\\')
-            {
-                quoted += '\\';
-            }
-            quoted += c;
-        }
-        return quoted + "\"";
-    }
+        return word_text(a.value.s ? a.value.s->name : "", false);
     case ARG_COMMA:
         return ",";
     case ARG_SEMI:
@@ -444,3 +499,13 @@ std::string atoms_text(const std::vector<atom>& atoms)
 }
 
 } // namespace host
+
+namespace host::detail
+{
+
+std::string console_word_text(const std::string& word)
+{
+    return word_text(word, true);
+}
+
+} // namespace host::detail

@@ -2,12 +2,9 @@
 
 #include <cstdio>
 
-namespace
+namespace host
 {
 
-// The length of the UTF-8 sequence that starts at `at`, or 0 where the byte there
-// starts none (a byte that continues one, an overlong form, a surrogate, past
-// U+10FFFF, or one cut short).
 std::size_t utf8_length(const std::string& text, std::size_t at)
 {
     const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -41,10 +38,31 @@ std::size_t utf8_length(const std::string& text, std::size_t at)
     return length;
 }
 
-} // namespace
-
-namespace host
+char32_t utf8_character(const std::string& text, std::size_t at, std::size_t length)
 {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (length <= 1)
+        return c;
+    // The lead byte's bits below its length mark, then six bits a byte.
+    char32_t character = c & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        character = (character << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
+    return character;
+}
+
+bool console_escapes(char32_t c)
+{
+    // C0, DEL and C1: a terminal acts on them (U+009B is its CSI, as ESC [ is).
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return true;
+    // Line and paragraph separators break a line where the text has none.
+    if (c == 0x2028 || c == 0x2029)
+        return true;
+    // Marks, embeddings, overrides and isolates of the bidirectional algorithm:
+    // they show the characters after them in another order than written.
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
 
 std::string console_text(const std::string& text, std::size_t longest)
 {
@@ -52,14 +70,17 @@ std::string console_text(const std::string& text, std::size_t longest)
     std::size_t i = 0;
     while (i < text.size() && i < longest)
     {
-        const auto c = static_cast<unsigned char>(text[i]);
         const std::size_t length = utf8_length(text, i);
-        if (length == 0 || c < 0x20 || c == 0x7f)
+        if (length == 0 || console_escapes(utf8_character(text, i, length)))
         {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-            ++i;
+            // A byte that starts no character, or each byte of the character.
+            for (std::size_t end = i + (length == 0 ? 1 : length); i < end; ++i)
+            {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                              static_cast<unsigned char>(text[i]));
+                out += escaped;
+            }
         }
         else
         {

@@ -164,6 +164,9 @@ void record_outlet(symbol* box, long outlet, symbol* s, long argc, atom* argv);
 std::size_t outlet_rings();
 std::vector<host::OutletMessage> take_recorded();
 void set_recorded_listener(std::function<void(const host::OutletMessage&)> listener);
+// A word as atom_text prints it, and quoted with \xNN for what the console escapes
+// (a box's name in its outlet lines): it reads back as the same word.
+std::string console_word_text(const std::string& word);
 // Shows a box in a view: the view is painted with the box's size.
 void show_box(object* box, View* v);
 void paint_box_now(object* box, View* v);

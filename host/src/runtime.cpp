@@ -34,7 +34,9 @@ struct Runtime
     std::uint64_t next_serial = 1;
     std::vector<Delivery> deliveries;
     std::vector<object*> views; // made by new_view
-    std::vector<std::string> help;
+    // The names help was asked for, each once, in the order first asked.
+    std::vector<symbol*> help;
+    std::set<symbol*> helped;
     std::set<void (*)()> setups;
 };
 
@@ -54,13 +56,20 @@ void* pcontrol_new(symbol* /*name*/, long /*argc*/, atom* /*argv*/)
     return object_alloc(host::find_class("pcontrol"));
 }
 
-// No help patch can open here: the request is kept and shown on the console.
+// No help patch can open here: the request is shown on the console, and its name
+// kept once (asked again, the patch open is the same): the host's memory stays the
+// same however often one asks.
 void pcontrol_help(void* x, symbol* /*s*/, long argc, atom* argv)
 {
     const std::string name = argc > 0 ? host::atom_text(argv[0]) : "";
     {
-        std::lock_guard<std::mutex> lock(rt().mutex);
-        rt().help.push_back(name);
+        symbol* named = gensym(name.c_str());
+        Runtime& r = rt();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.helped.insert(named).second)
+        {
+            r.help.push_back(named);
+        }
     }
     object_post(x, "help %s", host::console_text(name).c_str());
 }
@@ -146,12 +155,12 @@ namespace host
 std::string OutletMessage::format() const
 {
     // The box's name and the selector print as words would, so that the line
-    // reads back as sent.
-    atom name{};
-    atom_setsym(&name, gensym(box.c_str()));
+    // reads back as sent; the name, given by the user, as the host's texts show
+    // it too (its control characters and bytes that are no UTF-8 written \xNN).
     atom word{};
     atom_setsym(&word, gensym(selector.c_str()));
-    std::string text = atom_text(name) + " " + std::to_string(outlet) + " " + atom_text(word);
+    std::string text =
+        console_word_text(box) + " " + std::to_string(outlet) + " " + atom_text(word);
     if (!atoms.empty())
     {
         text += " " + atoms_text(atoms);
@@ -190,6 +199,7 @@ void stop()
         std::lock_guard<std::mutex> lock(rt().mutex);
         rt().views.clear();
         rt().help.clear();
+        rt().helped.clear();
     }
     take_recorded();
     set_recorded_listener(nullptr);
@@ -651,7 +661,12 @@ std::string assist(object* box, long io, long index)
 std::vector<std::string> help_requests()
 {
     std::lock_guard<std::mutex> lock(rt().mutex);
-    return rt().help;
+    std::vector<std::string> names;
+    for (symbol* name : rt().help)
+    {
+        names.emplace_back(name->name);
+    }
+    return names;
 }
 
 object* new_view(int width, int height)

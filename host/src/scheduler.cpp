@@ -437,6 +437,12 @@ bool run_due_clocks(double within_ms, double limit_ms)
     };
     std::vector<Due> due;
     double last = now_locked(s);
+    // A clock the scheduler took to fire is out of the armed set until its function
+    // returns: it is due as well.
+    if (s.running_clock && s.running_clock_thread != std::this_thread::get_id())
+    {
+        due.push_back({s.running_clock, s.running_clock->fires});
+    }
     for (hostclock* c : s.armed)
     {
         if (c->due > until)
@@ -451,12 +457,13 @@ bool run_due_clocks(double within_ms, double limit_ms)
         advance(span, [] { run_main(); });
         return run_main();
     }
-    // Fired, unset or freed since.
+    // Fired, unset or freed since. A clock is out of the armed set while its
+    // function runs too: it is over when that returns.
     auto over = [&s](const Due& d)
     {
         if (s.clocks.count(d.clock) == 0)
             return true;
-        return d.clock->fires != d.fires || !d.clock->armed;
+        return d.clock->fires != d.fires || (!d.clock->armed && s.running_clock != d.clock);
     };
     const double limit = limit_ms > 0 ? std::min(limit_ms, 1e12) : 0.0;
     const auto deadline = steady::now() + std::chrono::duration_cast<steady::duration>(

@@ -19,6 +19,7 @@ extern const char* const morvane_sdif_written;         // files the SDIF writers
 extern const char* const morvane_sdif_earlier;         // files earlier SDIF writers made
 extern const char* const morvane_reference_images;     // the committed reference pictures
 extern const char* const morvane_reference_output;     // reference pictures that differ
+extern const char* const juce_race_probe;              // JUCE's life and races on purpose
 } // namespace morvane_test_paths
 
 #define MORVANE_BOX_PAGE morvane_test_paths::morvane_box_page
@@ -33,3 +34,4 @@ extern const char* const morvane_reference_output;     // reference pictures tha
 #define MORVANE_SDIF_EARLIER morvane_test_paths::morvane_sdif_earlier
 #define MORVANE_REFERENCE_IMAGES morvane_test_paths::morvane_reference_images
 #define MORVANE_REFERENCE_OUTPUT morvane_test_paths::morvane_reference_output
+#define JUCE_RACE_PROBE morvane_test_paths::juce_race_probe

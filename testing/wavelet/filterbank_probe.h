@@ -72,6 +72,13 @@ struct FilterbankProbe
         return z;
     }
 
+    // The low-pass steps the last fill ran, lane by lane: through the histories, and
+    // settling from a zero or non-finite sample.
+    static std::pair<std::uint64_t, std::uint64_t> fillSteps(const Filterbank& f)
+    {
+        return {f.lastFill.stepped, f.lastFill.settling};
+    }
+
     // The newest sample of history h, as its filter gave it.
     static double newest(const Filterbank& f, std::size_t h) { return f.histories[h].newest; }
 

@@ -1345,6 +1345,143 @@ TEST_F(Attributes, EveryValueInARangeARefusalNamesIsTaken)
     }
 }
 
+// The value one unit of the last figure a range's end writes past it (`direction` 1 or
+// -1), at least four figures: the search proves the values up to the last one before a
+// refused value, and writes it in as few figures as read back among those proven.
+double pastWritten(const std::string& end, int direction, bool whole)
+{
+    const double value = std::strtod(end.c_str(), nullptr);
+    if (whole)
+        return value + direction;
+    std::string digits;
+    for (const char c : end)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    digits.erase(0, digits.find_first_not_of('0'));
+    if (end.find('.') == std::string::npos)
+        digits.erase(digits.find_last_not_of('0') + 1);
+    const int figures = std::max(4, static_cast<int>(digits.size()));
+    return value + direction * std::pow(10.0, std::floor(std::log10(std::fabs(value))) -
+                                                   (figures - 1));
+}
+
+// The range a refusal names, as each step of the search decides its ends, whatever bound
+// is met there: the whole way to the attribute's own limit; a stretch proven range by
+// range up to the first value a bound refuses (the first samples' low-pass steps for one
+// stream and for two, the samples a rebuild sums, the history bound, the frequencies'
+// order), its end written in as few figures as stay among the values proven, so that
+// one unit of its last figure further is refused by that bound; and a stretch the search
+// proves short of values taken past it, noted "(and some values below)", "above" or
+// both, where values past each end so noted are taken (one fixture beside the first
+// samples' bound). Each text in full; each end named is taken.
+TEST_F(Attributes, RangesNamedAtEachStepOfTheSearch)
+{
+    const std::string aggressive = "optimisation aggressive";
+    auto zeros = [](int n)
+    {
+        std::string list = "list";
+        for (int i = 0; i < n; ++i)
+            list += " 0";
+        return list;
+    };
+    struct Side
+    {
+        const char* past; // the refusal one unit past the end, "" at the attribute's limit
+        bool noted;       // values past a gap taken, the text says so
+    };
+    struct Case
+    {
+        std::vector<std::string> before; // each taken
+        const char* attribute;
+        const char* pushed; // refused, naming the range
+        const char* range;  // as named: "<low> to <high>[ (and some values ...)]"
+        const char* streams;
+        Side low, high;
+    };
+    const std::string fill = "low-pass filters";
+    const Case cases[] = {
+        {{"list 1", aggressive, "bandsperoctave 16"}, "delay", "1e30", "0 to 2607", "one stream",
+         {"", false}, {"its first sample would run", false}},
+        {{"list 1 2", aggressive, "bandsperoctave 16"}, "delay", "1e30", "0 to 1303", "2 streams",
+         {"", false}, {"the first samples of its 2 streams would run", false}},
+        {{"list 1", aggressive, "delay 1500"}, "bandsperoctave", "1e9", "1 to 28", "one stream",
+         {"", false}, {"its first sample would run", false}},
+        {{"list 1", "bandsperoctave 12", "delay 7.77e-5"}, "omega0", "1e30", "0 to 19740",
+         "one stream", {"", false}, {"its rebuild would sum", false}},
+        {{"list 1", "bandsperoctave 48"}, "minfreq", "1e-30", "0.0001789 to 50", "one stream",
+         {"MB of filterbank history", false}, {"is above maxfreq 50", false}},
+        {{"list 1", "optimisation none", "bandsperoctave 1", "maxfreq 4.86778", "minfreq 1.87577",
+          "framerate 18.135259217663361", "delay 18.0344", "omega0 61885.2", zeros(32)},
+         "omega0", "1e30", "55270 to 85180 (and some values below)", "32 streams",
+         {"", true}, {"its rebuild would sum", false}},
+        {{"list 1", "maxfreq 0.280464", "minfreq 0.231443", "bandsperoctave 82", "omega0 19966.5",
+          "delay 0.00216233"},
+         "framerate", "1e30", "0.561 to 143700 (and some values above)", "one stream",
+         {"is above half the frame rate", false}, {"", true}},
+        // The first samples' bound refuses frame rates below those noted (1000 among them).
+        {{zeros(40), aggressive, "framerate 3231.7368160922206", "maxfreq 4.86778",
+          "minfreq 0.00956962", "bandsperoctave 54", "omega0 0.174098", "delay 65.1403"},
+         "framerate", "1e30", "2422 to 6970 (and some values below and above)", "40 streams",
+         {"", true}, {"", true}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string attribute = c.attribute;
+        SCOPED_TRACE(attribute + " after " + c.before.back());
+        MorvaneSt* x = make();
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(x, m));
+        ASSERT_EQ(console(), std::vector<std::string>{});
+        const AnalysisValues held = morvane_analysis_values(x);
+        ASSERT_TRUE(send(x, attribute + " " + c.pushed));
+        const std::vector<std::string> refused = console();
+        ASSERT_EQ(refused.size(), 1u);
+        const std::string named =
+            "; " + attribute + " takes " + c.range + " with the other analysis values, for " +
+            c.streams;
+        ASSERT_GE(refused[0].size(), named.size());
+        EXPECT_EQ(refused[0].substr(refused[0].size() - named.size()), named) << refused[0];
+
+        const std::string range = c.range;
+        const std::size_t to = range.find(" to ");
+        const std::string ends[] = {range.substr(0, to),
+                                    range.substr(to + 4, range.find(' ', to + 4) - to - 4)};
+        const Side sides[] = {c.low, c.high};
+        const bool whole = attribute == "bandsperoctave";
+        const double limits[] = {attribute == "framerate" ? 1e-3 : whole ? 1.0 : 1e-12,
+                                 attribute == "framerate"        ? 1e6
+                                 : whole                         ? 16777216.0
+                                                                 : 3.4e38};
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(ends[i]);
+            const int direction = i == 0 ? -1 : 1;
+            const double end = std::strtod(ends[i].c_str(), nullptr);
+            EXPECT_EQ(morvane_analysis_fault(withAnalysisValue(held, attribute, end)), "");
+            if (*sides[i].past != '\0')
+            {
+                const double past = pastWritten(ends[i], direction, whole);
+                const std::string fault =
+                    morvane_analysis_fault(withAnalysisValue(held, attribute, past));
+                EXPECT_NE(fault.find(sides[i].past), std::string::npos)
+                    << box_given_number(past) << ": " << fault;
+            }
+            if (sides[i].noted)
+            {
+                // Values spread (in proportion) from the end to the attribute's limit.
+                bool taken = false;
+                for (int k = 1; k <= 400 && !taken; ++k)
+                {
+                    const double v = end * std::pow(limits[i] / end, k / 400.0 * k / 400.0);
+                    taken = morvane_analysis_fault(withAnalysisValue(held, attribute, v)).empty();
+                }
+                EXPECT_TRUE(taken) << "no value past the end is taken";
+            }
+        }
+        free(x);
+    }
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 using testing_memory::addressSpaceInUse;
 
@@ -1830,7 +1967,9 @@ void giveTheSpaceBack()
 // together, a rebuild lets those there were go first: new ones that then fit are built
 // where both would not have fitted. Should the system not give the memory for the new
 // ones, those there were are built again with their values, and start afresh (a list
-// then sends what it sends on a new box of those values): for the list's streams, or
+// then sends what it sends on a new box of those values; one of the same length tries
+// the values taken again first, said again while the memory is not there): for the
+// list's streams, or
 // where those do not fit, for the streams there were, the list refused. Where not even
 // those can be built (the memory taken meanwhile), no stream has a filterbank: every
 // list is refused, said, and tries the rebuild again, one of no element too, until the
@@ -1876,7 +2015,7 @@ TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
           {"list 1 2", false, "", "", {"minfreq 0.0002", "mode magnitude", "list 1 2"}}}},
         {"those there were built again", {"list 1 2", "minfreq 0.0002"}, 2 * stream + small,
          {{"mode magnitude", false, notRebuilt, afresh, {}},
-          {"list 1 2", false, "", "", {"mode magnitude", "list 1 2"}}}},
+          {"list 1 2", false, notRebuilt, afresh, {"mode magnitude", "list 1 2"}}}},
         {"those there were built again for the streams they had", {"minfreq 0.0002", "list 1"},
          2.5 * stream,
          {{"list 1 2", false, nor, afresh, {}}, {"list 1", false, "", "", {"minfreq 0.0002", "list 1"}}}},
@@ -1913,6 +2052,187 @@ TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
             expectStep(lines[2 * i], lines[2 * i + 1], s.said, s.then, {}, s.ran);
         }
     }
+#endif
+}
+
+// Values taken stay the box's after a list whose rebuild the system had no memory for:
+// the filterbanks kept run that list, each later list of its length tries the rebuild
+// again with the values taken (said again while the memory is not there), a list of
+// another length builds them where they fit, and lists are measured by them against the
+// history bound, as on a box that never met the limit. Each sequence runs in a child
+// process whose address space is held to what it uses plus a little, then given back
+// where a step says. Each step sends what a new box of the values taken sends after the
+// lists named, or where the filterbanks kept run, as many bands as they hold.
+TEST_F(Attributes, ValuesTakenOutliveAListRefusedForMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need the address space this holds back";
+#else
+    const auto ones = [](long n)
+    {
+        std::string text = "list";
+        for (long i = 0; i < n; ++i)
+            text += " 1";
+        return text;
+    };
+    // A new box given `values`, then `list`: its one console line (a list refused before
+    // anything is built).
+    const auto refusedOnANewBox = [this](const std::vector<std::string>& values, const std::string& list)
+    {
+        MorvaneSt* fresh = make(values, "fresh");
+        h->outlets();
+        send(fresh, list);
+        const std::string said = consoleLines();
+        EXPECT_TRUE(h->outlets().empty()) << list;
+        free(fresh);
+        return said;
+    };
+    // Streams of some 86 MB (21 bands), 17 MB (9 bands, with kernels of their own that the
+    // streams share) and 6 MB (36 bands); the filterbanks of a new box, 36 bands.
+    const std::vector<std::string> rated = {"framerate 10177.69527", "maxfreq 3.411726", "delay 7.862449"};
+    const std::vector<std::string> unoptimised = {"optimisation none", "bandsperoctave 1", "delay 724.4"};
+    const std::vector<std::string> delayed = {"delay 30"};
+    const double ratedStream = streamBytesOf(rated);
+    const double unoptimisedStream = streamBytesOf(unoptimised);
+    const auto past = [](double stream) { return static_cast<long>(WaveletDataContainer::MaxHistoryBytes / stream) + 1; };
+    ASSERT_GT(ratedStream, 50e6);
+    ASSERT_LT(3 * ratedStream, WaveletDataContainer::MaxHistoryBytes);
+    ASSERT_LE(past(unoptimisedStream), 4096) << "the list limit would refuse it first";
+    struct Step
+    {
+        bool held;                    // under the limit, else with the memory back
+        std::string list;
+        std::string said;             // how the console's one line starts; "" for none
+        std::string then;             // and how it ends
+        std::vector<std::string> ran; // after which a new box of the values taken sends the same
+        std::size_t kept;             // else the bands the filterbanks kept send (0: nothing sent)
+    };
+    struct Sequence
+    {
+        const char* name;
+        std::vector<std::string> before; // sent before the address space is held
+        std::vector<std::string> values; // the values taken among them
+        double headroom;
+        std::vector<Step> steps;
+    };
+    const std::string notRebuilt = "morvane: error: filterbanks not rebuilt: ";
+    const std::string noMemory = ", more than the system can give";
+    const std::string ratedValues = "framerate 10177.69527, bandsperoctave 4, minfreq 0.1, maxfreq 3.411726, "
+                                    "omega0 5, delay 7.862449, optimisation standard" + noMemory;
+    const std::string unoptimisedValues = "framerate 200, bandsperoctave 1, minfreq 0.1, maxfreq 50, omega0 5, "
+                                          "delay 724.4, optimisation none" + noMemory;
+    const std::string delayedValues = "omega0 5, delay 30, optimisation standard" + noMemory;
+    const Sequence sequences[] = {
+        {"values taken after the first list", {"list 0.5", rated[0], rated[1], rated[2]}, rated,
+         0.5 * ratedStream,
+         {{true, "list 1 2 3", notRebuilt + "3 streams would hold ", ratedValues, {}, 36},
+          {true, "list 1 2 3", notRebuilt + "3 streams would hold ", ratedValues, {}, 36},
+          {false, ones(24), refusedOnANewBox(rated, ones(24)), "", {}, 0},
+          {false, "list 1 2 3", "", "", {"list 1 2 3"}, 0}}},
+        {"values taken before the first list", unoptimised, unoptimised, 0.5 * unoptimisedStream,
+         {{true, ones(8), notRebuilt + "8 streams would hold ", unoptimisedValues, {}, 36},
+          {true, "list 1", "", "", {"list 1"}, 0},
+          {false, ones(past(unoptimisedStream)), refusedOnANewBox(unoptimised, ones(past(unoptimisedStream))),
+           "", {}, 0}}},
+        {"a value taken after the lists", {"list 1", "delay 30"}, delayed, 100e6,
+         {{true, ones(40), notRebuilt + "40 streams would hold ", delayedValues, {}, 36},
+          {true, "list 1 2", "", "", {"list 1 2"}, 0}}},
+    };
+    for (const Sequence& q : sequences)
+    {
+        SCOPED_TRACE(q.name);
+        const std::vector<std::string> lines = childReport(
+            [&]
+            {
+                MorvaneSt* x = boxUnderHeldMemory(q.before, 0.0, q.headroom);
+                rlimit kept{};
+                getrlimit(RLIMIT_AS, &kept);
+                kept.rlim_cur = kept.rlim_max;
+                std::string report;
+                for (const Step& s : q.steps)
+                {
+                    if (!s.held)
+                        setrlimit(RLIMIT_AS, &kept);
+                    send(x, s.list);
+                    const std::vector<host::OutletMessage> sent = h->outlets();
+                    report += consoleLines() + "\n" +
+                              (sent.empty() ? std::string("0") : std::to_string(floats_of(sent.back()).size())) +
+                              "\n" + outlets_text(sent) + "\n";
+                }
+                return report;
+            });
+        ASSERT_EQ(lines.size(), 3 * q.steps.size());
+        for (std::size_t i = 0; i < q.steps.size(); ++i)
+        {
+            const Step& s = q.steps[i];
+            SCOPED_TRACE(std::to_string(i + 1) + ": " + s.list.substr(0, 16));
+            if (s.kept > 0)
+            {
+                EXPECT_EQ(lines[3 * i + 1], std::to_string(s.kept));
+                expectStep(lines[3 * i], "", s.said, s.then, {}, {});
+            }
+            else
+            {
+                expectStep(lines[3 * i], lines[3 * i + 2], s.said, s.then.empty() ? s.said : s.then, q.values,
+                           s.ran);
+            }
+        }
+    }
+#endif
+}
+
+// A rebuild the system has no memory for, of values no measure gave a figure (as on a box
+// made without the memory for its first filterbank; reached here through the model), names
+// what a stream would hold from the values' plan, and later lists are measured by that
+// figure against the history bound. Run in a child process whose address space is held
+// to what it uses plus half a stream of some 140 MB, then given back.
+TEST_F(Attributes, ARebuildOfValuesNeverMeasuredNamesTheirPlannedFigure)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need the address space this holds back";
+#else
+    const double stream = streamBytesOf({"minfreq 0.0002"});
+    ASSERT_GT(stream, 50e6);
+    const long past = static_cast<long>(WaveletDataContainer::MaxHistoryBytes / stream) + 1;
+    const std::vector<std::string> lines = childReport(
+        [&]
+        {
+            MorvaneSt* x = make();
+            send(x, "list 1");
+            WaveletDataContainer* data = morvane_data(x);
+            {
+                VectorHistoryDataLock lock(&x->vh);
+                const AnalysisValues from = data->analysisValues();
+                AnalysisValues next = from;
+                next.frequencyMin = 0.0002f;
+                if (!data->takeValues(from, next, WaveletDataContainer::Measured()))
+                    return std::string("not taken\n");
+            }
+            console();
+            h->outlets();
+            rlimit kept{};
+            getrlimit(RLIMIT_AS, &kept);
+            holdAddressSpace(0.5 * stream);
+            send(x, "mode magnitude");
+            std::string report = consoleLines() + "\n";
+            setrlimit(RLIMIT_AS, &kept);
+            std::string list = "list";
+            for (long i = 0; i < past; ++i)
+                list += " 1";
+            send(x, list);
+            report += consoleLines() + "\n" + (h->outlets().empty() ? "nothing sent" : "sent") + "\n";
+            return report;
+        });
+    ASSERT_EQ(lines.size(), 3u);
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "1 stream would hold %.0f MB of filterbank history with ", stream / 1e6);
+    EXPECT_EQ(lines[0], "morvane: error: filterbanks not rebuilt: " + std::string(figure) +
+                            "framerate 200, bandsperoctave 4, minfreq 0.0002, maxfreq 50, omega0 5, delay 1.5, "
+                            "optimisation standard, more than the system can give");
+    const std::string refused = "morvane: error: list of " + std::to_string(past) + " elements refused: " +
+                                std::to_string(past) + " streams would hold ";
+    EXPECT_EQ(lines[1].substr(0, refused.size()), refused) << lines[1];
+    EXPECT_EQ(lines[2], "nothing sent");
 #endif
 }
 

@@ -681,6 +681,53 @@ TEST_F(FilterFiles, ARelativeNameTooLongInItsSearchFolderIsRefusedThere)
     }
 }
 
+// A name found in a later folder of the search path, whose whole path there is
+// longer than the system takes, is refused so, never written anew in the first
+// folder, where new names go (and where a name found nowhere is written).
+TEST_F(FilterFiles, ANameFoundTooLongInALaterSearchFolderIsNotWrittenInTheFirst)
+{
+    const std::string longFolder = long_path_folder(folder.string() + "/l", 4092);
+    ASSERT_EQ(longFolder.size(), 4092u);
+    const std::string first = path("first");
+    fs::create_directories(first);
+    ASSERT_TRUE(send(x, "writefilter " + path("env.txt")));
+    const std::string envelope = text_of(path("env.txt"));
+    {
+        const WorkingFolderFor in(longFolder);
+        std::ofstream("x.env") << envelope;
+    }
+    host::clear_search_path();
+    host::add_search_folder(first);
+    host::add_search_folder(longFolder);
+    ASSERT_TRUE(send(x, "clear"));
+    const std::size_t points = envelopeTimes().size();
+    const auto refused = [](const std::string& what)
+    { return "morvane: error: cannot " + what + " file x.env: a path longer than 4095 bytes"; };
+    const struct Row
+    {
+        const char* message;
+        const char* name;
+        std::vector<std::string> said;
+        bool writtenInTheFirst;
+    } rows[] = {
+        {"writefilter", "x.env", {refused("write filter config to")}, false},
+        {"writeweights", "x.env", {refused("write filter weights to")}, false},
+        {"readfilter", "x.env", {refused("load filer config from")}, false},
+        {"writefilter", "new.env", {}, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.message) + " " + row.name);
+        ASSERT_TRUE(send(x, std::string(row.message) + " " + row.name));
+        EXPECT_EQ(console(), row.said);
+        EXPECT_EQ(envelopeTimes().size(), points);
+        EXPECT_EQ(fs::exists(first + "/" + row.name), row.writtenInTheFirst);
+        const WorkingFolderFor in(longFolder);
+        EXPECT_EQ(text_of("x.env"), envelope);
+        EXPECT_FALSE(fs::exists("new.env"));
+    }
+}
+
 // With the working folder removed (the search path empty, so the working
 // folder is the default), a relative name is looked up and written nowhere:
 // not from the root folder, where a file by that name stands.

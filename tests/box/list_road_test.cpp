@@ -361,6 +361,36 @@ TEST_F(ListRoad, AnEmptyListIsAFrameOfZeros)
     EXPECT_TRUE(console().empty());
 }
 
+// A box left without a filterbank and without an input value (as a box made without the
+// memory for its first filterbank is: reached here through the model) takes an empty
+// list as a frame of zeros for the streams it has: it tries the rebuild for them, and
+// with the memory there sends what a new box sends, never an empty spectrum.
+TEST_F(ListRoad, AnEmptyListOfABoxWithoutFilterbanksIsOfItsStreams)
+{
+    MorvaneSt* fresh = make({}, "fresh");
+    h->outlets();
+    ASSERT_TRUE(send(fresh, "list"));
+    const auto expected = h->outlets();
+    free(fresh);
+    ASSERT_EQ(expected.size(), 2u);
+    ASSERT_EQ(floats_of(expected[1]).size(), 36u);
+    MorvaneSt* x = make();
+    {
+        VectorHistoryDataLock lock(&x->vh);
+        morvane_data(x)->getFilterBanks().clear();
+        vectorhistory_reallocInputVector(&x->vh, 0);
+    }
+    ASSERT_EQ(morvane_data(x)->getInputSize(), 1);
+    ASSERT_TRUE(send(x, "list"));
+    const auto out = h->outlets();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(floats_of(out[0]), floats_of(expected[0]));
+    EXPECT_EQ(floats_of(out[1]), floats_of(expected[1]));
+    EXPECT_EQ(morvane_data(x)->getFilterBanks().size(), 1u);
+    EXPECT_EQ(console(), std::vector<std::string>{});
+    free(x);
+}
+
 // Analysis values taken before the first list are those its build uses,
 // whatever the order they came in.
 TEST_F(ListRoad, TheFirstListBuildsWithTheValuesTakenBeforeIt)
@@ -1307,6 +1337,90 @@ TEST_F(ListRoad, AValueMeasuredWithoutTheLockIsTakenOnlyOverWhatItWasMeasuredOn)
         h->outlets();
         free(x);
         WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+    }
+}
+
+// After a rebuild that fails, the filterbanks there were are kept for the list's
+// streams, copied or built again, only within the history bound: past it they stay (or
+// are built again) for the streams they had, and the list is refused, naming what they
+// would hold for its streams. The list itself is measured by what its rebuild would
+// hold; here values the library refuses when they are built (which the box refuses when
+// they are set: reached through the model) measured at a little, so that the list keeps
+// within the bound where those there were would not. With the bound at two and a half
+// streams of those there were, they and the new ones fit together and are copied; at
+// two, those there were go first and are built again.
+TEST_F(ListRoad, FilterbanksKeptAfterAFailedRebuildKeepWithinTheBound)
+{
+    struct BoundBack
+    {
+        ~BoundBack() { WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes); }
+    } boundBack;
+    const std::string afresh = "; those there were, let go first to keep within the bound, start afresh";
+    for (const bool letGo : {false, true})
+    {
+        SCOPED_TRACE(letGo ? "built again" : "copied");
+        MorvaneSt* x = make({"delay 100"});
+        WaveletDataContainer* data = morvane_data(x);
+        ASSERT_TRUE(send(x, "list 1"));
+        const double stream = static_cast<double>(data->getFilterBanks().front().streamBytes());
+        const double bound = (letGo ? 2.0 : 2.5) * stream;
+        const AnalysisValues from = data->analysisValues();
+        AnalysisValues next = from;
+        next.frequencyMin = 80.0f;
+        WaveletDataContainer::Measured measured;
+        measured.streamBytes = static_cast<std::size_t>(letGo ? bound / 3.0 : 1000.0);
+        ASSERT_TRUE(data->takeValues(from, next, std::move(measured)));
+        WaveletDataContainer::setHistoryBound(bound);
+        h->outlets();
+        console();
+        ASSERT_TRUE(send(x, "list 1 2 3"));
+        const std::vector<std::string> said = console();
+        ASSERT_EQ(said.size(), 1u);
+        const std::string head = "morvane: error: Attribute value out of range";
+        const std::string kept = "; filterbanks not kept for every stream: " +
+                                 WaveletDataContainer::boundFault([&] {
+                                     AnalysisValues v = from;
+                                     v.streams = 3;
+                                     return v;
+                                 }(), static_cast<std::size_t>(stream));
+        EXPECT_EQ(said[0].substr(0, head.size()), head) << said[0];
+        EXPECT_NE(said[0].find(kept + (letGo ? afresh : "")), std::string::npos) << said[0];
+        EXPECT_TRUE(h->outlets().empty()) << "refused";
+        EXPECT_EQ(data->getFilterBanks().size(), 1u);
+        EXPECT_LE(static_cast<double>(data->getFilterBanks().size()) * stream, bound);
+        ASSERT_TRUE(send(x, "list 1"));
+        EXPECT_EQ(h->outlets().size(), 2u);
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        free(x);
+        WaveletDataContainer::setHistoryBound(WaveletDataContainer::MaxHistoryBytes);
+    }
+}
+
+// What streams would hold is written in figures that show it: a stream of a few
+// kilobytes, many of them, and none, which the plan of an analysis without a band gives.
+TEST_F(ListRoad, WhatStreamsWouldHoldIsWrittenInFiguresThatShowIt)
+{
+    struct Case
+    {
+        int streams;
+        std::size_t perStream;
+        const char* hold; // how the text starts
+    };
+    const Case cases[] = {
+        {1, 312000, "1 stream would hold 0.3 MB of filterbank history with "},
+        {1, 2048, "1 stream would hold 0.002 MB of filterbank history with "},
+        {60, 2048, "60 streams would hold 0.1 MB of filterbank history, 0.002 MB each, with "},
+        {40, 6100000, "40 streams would hold 244 MB of filterbank history, 6.1 MB each, with "},
+        {3, 7, "3 streams would hold 0.00002 MB of filterbank history, 0.00001 MB each, with "},
+        {2, 0, "2 streams would hold 0 MB of filterbank history, 0 MB each, with "},
+    };
+    AnalysisValues v;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hold);
+        v.streams = c.streams;
+        const std::string text = WaveletDataContainer::memoryFault(v, c.perStream);
+        EXPECT_EQ(text.substr(0, std::strlen(c.hold)), c.hold) << text;
     }
 }
 

@@ -455,7 +455,8 @@ protected:
     {
         BoxTest::SetUp();
         panel = std::make_unique<VectorHistoryDataGUI>(&listener, &owner, 0, "wave", "x");
-        const char* kinds[] = {"wave", "wave", "wave", "wave"};
+        // The history as the box shows it: a sonogram, whose columns follow the window.
+        const char* kinds[] = {"wave", "sonogram", "wave", "wave"};
         panel->createMultiEditors(4, kinds);
         listener.calls.clear();
     }

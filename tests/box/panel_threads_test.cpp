@@ -365,13 +365,16 @@ void holdPainter(vectorhistorySt* b)
 // Lists at 1 kHz from a second thread while the main thread refreshes and paints, its
 // painting thread stopped three times in the middle of its take of a frame: no list waits
 // for it. Each stop lasts 50 ms, 50 lists at 1 kHz, and until the road ran 40 lists past
-// it (a margin of 10 lists): a road that waited for the painter would run none. No list
-// finds the data lock taken by the painting thread, in a stop or out of it. Then the
+// it (a margin of 10 lists): a road that waited for the painter would run none. The road
+// goes on until the three stops are over and it sent at least 600 lists, however slowly
+// a busy machine runs either thread: each stop waits on the road's progress alone. No
+// list finds the data lock taken by the painting thread, in a stop or out of it. Then the
 // painter runs, and the box sent what a box given the same lists without a stopped
 // painter sends, and shows the same picture.
 TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
 {
     constexpr long Lists = 600;
+    constexpr std::size_t Stops = 3;
     constexpr int Streams = 3;
     auto listOf = [](long n, atom* list)
     {
@@ -391,6 +394,7 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
         settle(b);
     }
     std::atomic<long> sent{1}, contended{0};
+    std::atomic<bool> stop{false};
     PainterHold hold;
     hold.box = &x->vh;
     hold.lists = 40;
@@ -403,7 +407,7 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
         {
             atom values[Streams];
             const Clock::time_point begin = Clock::now();
-            for (long n = 1; n < Lists; ++n)
+            for (long n = 1; !stop.load(); ++n)
             {
                 std::this_thread::sleep_until(begin + std::chrono::microseconds(1000 * n));
                 // A list that finds the lock taken would wait for its holder.
@@ -416,24 +420,34 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
                 sent.fetch_add(1);
             }
         });
+    // A stop is armed once the road ran 100 lists past the start or past the last stop; the
+    // painter stops at its next take.
     morvane::testing::Deadline deadline;
-    for (long armedAt = 100; sent.load() < Lists && !deadline.passed();)
+    long armedAt = 100;
+    std::size_t armed = 0, over = 0;
+    while ((sent.load() < Lists || hold.holds.size() < Stops) && !deadline.passed())
     {
-        if (sent.load() >= armedAt && armedAt <= 300)
+        if (armed < Stops && hold.holds.size() == armed && sent.load() >= armedAt)
         {
             hold.armed.store(true);
-            armedAt += 100;
+            ++armed;
         }
         vectorhistory_set_dirty(&x->vh);
         vectorhistory_refresh(&x->vh);
         h->paint(box());
+        if (hold.holds.size() > over)
+        {
+            over = hold.holds.size();
+            armedAt = sent.load() + 100;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    stop.store(true);
     road.join();
     vectorhistory_taking_frame = nullptr;
     painterHold = nullptr;
     EXPECT_FALSE(deadline.passed() || hold.boundPassed) << "the road stopped making progress";
-    ASSERT_EQ(hold.holds.size(), 3u);
+    ASSERT_EQ(hold.holds.size(), Stops);
     for (const auto& [ran, found] : hold.holds)
     {
         EXPECT_GE(ran, hold.lists) << "lists while the painter was stopped";
@@ -441,7 +455,8 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
     }
     EXPECT_EQ(contended.load(), 0) << "lists that found the data lock taken";
 
-    for (long n = 1; n < Lists; ++n)
+    const long lists = sent.load();
+    for (long n = 1; n < lists; ++n)
     {
         listOf(n, list);
         morvane_listMethod(twin, nullptr, Streams, list);
@@ -456,7 +471,7 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
             std::string line = m.format();
             sentBy[m.box == "twin"].push_back(line.substr(line.find(' ')));
         }
-    EXPECT_EQ(sentBy[0].size(), static_cast<std::size_t>(2 * Lists));
+    EXPECT_EQ(sentBy[0].size(), static_cast<std::size_t>(2 * lists));
     EXPECT_TRUE(sentBy[0] == sentBy[1]) << "the outlets differ from a box whose painter ran";
     EXPECT_TRUE(samePicture(picture(), picture(twin), "painter-stopped"));
     // The frame the panel painted from shows the tracks exactly.

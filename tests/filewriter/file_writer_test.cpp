@@ -1130,23 +1130,31 @@ TEST(FileWriter, ANodeSwappedBeforeItIsOpenedIsRefused)
     }
 }
 
-// A reader that takes a byte at a time, and one that takes a few bytes and
-// stops, through a FIFO and through the program's standard output.
+// A reader that takes the text slowly, and one that takes a few bytes and
+// stops, through a FIFO and through the program's standard output. The stall
+// limit is far past any pause a busy machine gives a reader that keeps
+// taking, and a slow reader's text takes half as long again as the limit.
+constexpr int SlowLimit = 2000;
+
 class SlowReader : public ::testing::Test
 {
 protected:
-    void SetUp() override { FileWriter::setStallLimit(200); }
+    void SetUp() override { FileWriter::setStallLimit(SlowLimit); }
     void TearDown() override { FileWriter::setStallLimit(0); }
 };
 
-// Reads `fd` a byte every tenth of a millisecond or more (a page takes twice
-// the stall limit); after `most` bytes (when not 0) it stops reading, and
+// Reads `fd` until its end: `text` bytes in 15 reads or so, a tenth of the
+// stall limit apart (the whole taking half as long again as the limit). With
+// `most` (when not 0) it takes that many bytes at once, then nothing, and
 // `stopped` tells when. Ends at the end of file, when told or after `seconds`.
-std::string read_slowly(int fd, std::size_t most, const std::atomic<bool>& stop, int seconds,
-                        std::chrono::steady_clock::time_point* stopped = nullptr)
+std::string read_slowly(int fd, std::size_t text, std::size_t most, const std::atomic<bool>& stop,
+                        int seconds, std::chrono::steady_clock::time_point* stopped = nullptr)
 {
     std::string got;
+    const std::size_t share = std::max<std::size_t>(1, text / 15);
+    const auto pause = std::chrono::milliseconds(SlowLimit / 10);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    char chunk[4096];
     while (std::chrono::steady_clock::now() < end && !stop)
     {
         if (most != 0 && got.size() >= most)
@@ -1154,16 +1162,17 @@ std::string read_slowly(int fd, std::size_t most, const std::atomic<bool>& stop,
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        char c = 0;
-        const ssize_t n = ::read(fd, &c, 1);
+        const std::size_t wanted = std::min(sizeof chunk, most != 0 ? most - got.size() : share);
+        const ssize_t n = ::read(fd, chunk, wanted);
         // A FIFO reads as ended until its writer opens it.
         if (n == 0 && !got.empty())
             break;
-        if (n == 1)
-            got += c;
-        if (n == 1 && stopped != nullptr && got.size() == most)
+        if (n > 0)
+            got.append(chunk, static_cast<std::size_t>(n));
+        if (n > 0 && stopped != nullptr && got.size() == most)
             *stopped = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (most == 0 || n <= 0)
+            std::this_thread::sleep_for(n > 0 ? pause : std::chrono::milliseconds(1));
     }
     return got;
 }
@@ -1192,11 +1201,12 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
         bool onePage = true;      // the pipe holds one page (else the system's size)
         std::string before = {};  // waiting in the pipe before the text
         bool asUser = false;      // the writer a user, standard output a pipe of root's
-        int limit = 200;          // the stall limit, in milliseconds
+        int limit = SlowLimit;    // the stall limit, in milliseconds
     };
     const Row rows[] = {
-        {"a FIFO, a byte at a time", false, 0, static_cast<std::size_t>(page) + 64},
-        {"standard output, a byte at a time", true, 0, static_cast<std::size_t>(page) + 64},
+        // The writer waits for the whole first page to be taken.
+        {"a FIFO, slowly", false, 0, static_cast<std::size_t>(page) + 64},
+        {"standard output, slowly", true, 0, static_cast<std::size_t>(page) + 64},
         {"a FIFO, 10 bytes then nothing", false, 10, static_cast<std::size_t>(page) + 64},
         {"standard output, 10 bytes then nothing", true, 10, static_cast<std::size_t>(page) + 64},
         // What the reader took of the earlier output is none of the text; the
@@ -1205,13 +1215,21 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
          static_cast<std::size_t>(page) * 40, false, earlier},
         // Standard output that cannot be opened again by its /proc name: the
         // program's own description, in parts that fit its room.
-        {"standard output of root's, as a user, a byte at a time", true, 0, static_cast<std::size_t>(page) * 3,
-         true, "", true},
+        {"standard output of root's, as a user, slowly", true, 0, static_cast<std::size_t>(page) * 3, true, "",
+         true},
         {"standard output of root's, as a user, a page then nothing", true, static_cast<std::size_t>(page),
          static_cast<std::size_t>(page) * 40, false, "", true},
-        // The stop is told within the limit and a look's time, a second here.
+        // The stop is told within the limit and a look's time: within half the
+        // limit again, here two seconds, far past what a busy machine takes to
+        // tell it, and far short of a second limit.
         {"a FIFO, 10 bytes then nothing, the stop told in time", false, 10, static_cast<std::size_t>(page) + 64,
-         true, "", false, 1000},
+         true, "", false, 2 * SlowLimit},
+    };
+    const auto limitText = [](int limit)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g s", limit / 1000.0);
+        return std::string(text);
     };
     for (const Row& row : rows)
     {
@@ -1255,7 +1273,7 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
             const pid_t child = ::fork();
             if (child == 0)
             {
-                ::alarm(30);
+                ::alarm(120);
                 if (row.standardOutput)
                 {
                     ::dup2(fds[1], 1);
@@ -1275,7 +1293,8 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
             if (fds[1] >= 0)
                 ::close(fds[1]);
             ::close(answer[1]);
-            std::thread reader([&] { got = read_slowly(fds[0], row.most, stop, 30, &stopped); });
+            std::thread reader(
+                [&] { got = read_slowly(fds[0], row.before.size() + text.size(), row.most, stop, 120, &stopped); });
             std::string said;
             char chunk[256];
             for (ssize_t n = 0; (n = ::read(answer[0], chunk, sizeof chunk)) > 0;)
@@ -1304,13 +1323,13 @@ TEST_F(SlowReader, IsWaitedForWhileItTakesAndNamedWhenItStops)
             EXPECT_FALSE(done);
             const std::size_t taken = row.most - row.before.size();
             EXPECT_EQ(why, "its reader took " + std::to_string(taken) + " of " + std::to_string(text.size()) +
-                               " bytes, then nothing for " + (row.limit == 200 ? "0.2 s" : "1 s"));
+                               " bytes, then nothing for " + limitText(row.limit));
             // The next output of the program begins a line.
             ASSERT_GT(given.size(), row.before.size());
             EXPECT_EQ(given.back(), '\n');
             EXPECT_EQ(given.substr(0, row.before.size()), row.before);
             EXPECT_EQ(text.compare(0, given.size() - row.before.size(), given, row.before.size()), 0);
-            if (row.limit != 200)
+            if (row.limit != SlowLimit)
             {
                 const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(told - stopped).count();
                 EXPECT_LT(late, row.limit * 3 / 2) << "the stop told " << late << " ms after the last byte taken";

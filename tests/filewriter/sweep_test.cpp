@@ -359,6 +359,46 @@ TEST(FileWriterSweep, ARoundThatEndsLeavesNoPlaceOnTheFolder)
     }
 }
 
+// Where each of root's processes writes once, taking one share of a folder
+// larger than a share, each goes on where the last stopped, and the one whose
+// share reaches the folder's end removes the place, whichever it is: the
+// place is gone once every round of the folder's entries, and the asides
+// with it.
+TEST(FileWriterSweep, ProcessesOfOneWriteEachRemoveThePlaceAtTheFolderEnd)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, whose place only root can keep";
+    constexpr std::size_t Entries = 16;
+    Folder f;
+    for (int k = 0; k < 120; ++k)
+        ASSERT_TRUE(put(f.file("file-" + std::to_string(k)), "x\n", 0, 0644));
+    for (int k = 0; k < 8; ++k)
+        ASSERT_TRUE(put(f.file(aside_name(k + 1)), "left\n", 0, 0600));
+    ASSERT_TRUE(put(f.file("later"), "x\n", 0, 0644));
+    // A round: the folder's entries ("." and ".." among them) in shares, and
+    // one more where a share ends just before the folder's end.
+    const int round = static_cast<int>((131 + Entries - 1) / Entries) + 1;
+    const auto place = [&]
+    { return std::string(::getxattr(f.path().c_str(), Place, nullptr, 0) > 0 ? "a place" : "none"); };
+    std::vector<std::string> after;
+    for (int process = 0; process < 3 * round; ++process)
+    {
+        const std::vector<std::string> said = writes_by_a_new_process(f.file("later"), 1, Entries, 1000, place);
+        ASSERT_EQ(said.size(), 1u);
+        after.push_back(said[0]);
+    }
+    int longest = 0;
+    int run = 0;
+    for (const std::string& said : after)
+    {
+        run = said == "none" ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, round) << testing::PrintToString(after);
+    EXPECT_GE(std::count(after.begin(), after.end(), "none"), 2) << testing::PrintToString(after);
+    EXPECT_EQ(asides_in(f.path()), std::vector<std::string>{});
+}
+
 // The file judged is the file removed: its owner, mark and lock are read on
 // one descriptor, and its name goes only while it still names that file. A
 // user who puts a file of theirs at the name of root's left aside (marked, as

@@ -1,5 +1,6 @@
 #include "host/host_api.h"
 #include "host/png_writer.h"
+#include "host/program/script.h"
 #include "host/runtime.h"
 #include "host/src/internal.h"
 #include "host/testing.h"
@@ -134,7 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // Control white space is escaped inside quotes; elsewhere a
                       // backslash keeps the next character as it is.
                       ParseCase{"\"a\\nb\" \"c\\rd\" \"x\\vy\\fz\" a\\nb",
-                                "\"a\\nb\" \"c\\rd\" \"x\\vy\\fz\" anb"}));
+                                "\"a\\nb\" \"c\\rd\" \"x\\vy\\fz\" anb"},
+                      // Inside quotes \x and two hex digits is that byte (as outlet lines
+                      // write a name's); short of two digits, or outside quotes, the
+                      // backslash keeps the x.
+                      ParseCase{"\"\\x41\\x62\\xc3\\xA9\" \"\\x4\" \"\\xG1\" \\x41 \"\\\\x41\"",
+                                "Ab\xC3\xA9 x4 xG1 x41 \"\\\\x41\""}));
 
 TEST(AtomParseTypes, CommaIsAnAtomOfItsOwn)
 {
@@ -182,6 +188,84 @@ TEST(AtomText, WordsWithWhiteSpaceStayOnOneLineAndReadBack)
         ASSERT_EQ(read.size(), 1u) << text;
         EXPECT_EQ(read[0].type, ARG_SYM) << text;
         EXPECT_EQ(read[0].value.s, gensym(word)) << text;
+    }
+}
+
+// What a terminal would act on or show otherwise than written is written \xNN, each
+// byte; the rest of UTF-8 as it is.
+TEST(ConsoleText, WritesWhatATerminalWouldActOnAsItsBytes)
+{
+    struct Case
+    {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\x1B[2J", "\\x1B[2J"},
+        {"tab\there\x7F", "tab\\x09here\\x7F"},
+        // C1: U+0080, U+0085 (next line), U+009B (a terminal's CSI), U+009F; U+00A0 is none.
+        {"\xC2\x80|\xC2\x85|\xC2\x9B" "2J|\xC2\x9F|\xC2\xA0",
+         "\\xC2\\x80|\\xC2\\x85|\\xC2\\x9B" "2J|\\xC2\\x9F|\xC2\xA0"},
+        // Line and paragraph separators.
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\\xE2\\x80\\xA8" "b\\xE2\\x80\\xA9" "c"},
+        // The bidirectional marks, embeddings, overrides and isolates.
+        {"\xD8\x9C|\xE2\x80\x8E|\xE2\x80\x8F|\xE2\x80\xAA|\xE2\x80\xAE|\xE2\x81\xA6|"
+         "\xE2\x81\xA9",
+         "\\xD8\\x9C|\\xE2\\x80\\x8E|\\xE2\\x80\\x8F|\\xE2\\x80\\xAA|\\xE2\\x80\\xAE|"
+         "\\xE2\\x81\\xA6|\\xE2\\x81\\xA9"},
+        // Their neighbours, the joiners and other UTF-8 stay as they are.
+        {"\xE2\x80\xA7|\xE2\x80\xAF|\xE2\x81\xA5|\xE2\x81\xAA|\xE2\x80\x8D|\xC3\xA9t\xC3\xA9|"
+         "\xE2\x82\xAC|\xF0\x9D\x84\x9E",
+         "\xE2\x80\xA7|\xE2\x80\xAF|\xE2\x81\xA5|\xE2\x81\xAA|\xE2\x80\x8D|\xC3\xA9t\xC3\xA9|"
+         "\xE2\x82\xAC|\xF0\x9D\x84\x9E"},
+        // Bytes that are no UTF-8: a lone one, a surrogate, an overlong form, one cut short.
+        {"\xE9t\xE9|\xED\xA0\x80|\xC0\xAF|\xE2\x80",
+         "\\xE9t\\xE9|\\xED\\xA0\\x80|\\xC0\\xAF|\\xE2\\x80"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(host::console_text(c.text), c.shown);
+    }
+    // Cut between two characters, an escaped one whole.
+    EXPECT_EQ(host::console_text("abc\xE2\x80\xAE" "def", 4), "abc\\xE2\\x80\\xAE...");
+    EXPECT_EQ(host::console_text("abc\xE2\x80\xAE" "def", 3), "abc...");
+}
+
+// A box's name in its outlet lines is written as the console shows it (what the
+// console escapes written \xNN, inside quotes), and the line reads back as sent.
+TEST(AtomText, OutletLineNamesTheBoxAsTheConsoleShowsIt)
+{
+    struct Case
+    {
+        std::string name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"esc\x1B[2J", "\"esc\\x1B[2J\" 0 list 1"},
+        {"\xE9t\xE9", "\"\\xE9t\\xE9\" 0 list 1"},
+        {"csi\xC2\x9B" "1m", "\"csi\\xC2\\x9B" "1m\" 0 list 1"},
+        {"rlo\xE2\x80\xAE" "x", "\"rlo\\xE2\\x80\\xAE" "x\" 0 list 1"},
+        {"tab\tand \"quote\\\nend", "\"tab\\x09and \\\"quote\\\\\\nend\" 0 list 1"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9 0 list 1"},
+        {"my box", "\"my box\" 0 list 1"},
+        {"12", "\"12\" 0 list 1"},
+        {"\\x41", "\"\\\\x41\" 0 list 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        host::OutletMessage m;
+        m.box = c.name;
+        m.selector = "list";
+        atom one{};
+        atom_setlong(&one, 1);
+        m.atoms = {one};
+        EXPECT_EQ(m.format(), c.line);
+        const auto read = parse(c.line.c_str());
+        ASSERT_EQ(read.size(), 4u);
+        ASSERT_EQ(read[0].type, ARG_SYM);
+        EXPECT_EQ(read[0].value.s, gensym(c.name.c_str()));
     }
 }
 
@@ -916,20 +1000,26 @@ TEST_F(HostTest, CordsChangedWhileAMessageWalksThemChangeTheNextMessage)
     }
 }
 
-// Of two live boxes of one name the first made is found; freed, the other is.
+// Of two live boxes of one name the first made is found; whichever of them is freed,
+// the other is.
 TEST_F(HostTest, OfTwoBoxesOfOneNameTheFirstMadeIsFound)
 {
-    object* first = h.create("hosttest", 40, 30, {}, "twin");
-    object* other = h.create("hosttest", 40, 30, {}, "other");
-    object* second = h.create("hosttest", 40, 30, {}, "twin");
-    EXPECT_EQ(host::find_box("twin"), first);
-    EXPECT_EQ(host::boxes(), (std::vector<object*>{first, other, second}));
-    host::free_box(first);
-    EXPECT_EQ(host::find_box("twin"), second);
-    host::free_box(second);
-    EXPECT_EQ(host::find_box("twin"), nullptr);
-    EXPECT_EQ(host::find_box("other"), other);
-    EXPECT_EQ(host::boxes(), (std::vector<object*>{other}));
+    for (const bool laterFreedFirst : {false, true})
+    {
+        SCOPED_TRACE(laterFreedFirst ? "the later one freed first" : "the first one freed first");
+        object* first = h.create("hosttest", 40, 30, {}, "twin");
+        object* other = h.create("hosttest", 40, 30, {}, "other");
+        object* second = h.create("hosttest", 40, 30, {}, "twin");
+        EXPECT_EQ(host::find_box("twin"), first);
+        EXPECT_EQ(host::boxes(), (std::vector<object*>{first, other, second}));
+        host::free_box(laterFreedFirst ? second : first);
+        EXPECT_EQ(host::find_box("twin"), laterFreedFirst ? first : second);
+        host::free_box(laterFreedFirst ? first : second);
+        EXPECT_EQ(host::find_box("twin"), nullptr);
+        EXPECT_EQ(host::find_box("other"), other);
+        EXPECT_EQ(host::boxes(), (std::vector<object*>{other}));
+        host::free_box(other);
+    }
 }
 
 TEST_F(HostTest, NewinstanceAndHelp)
@@ -940,6 +1030,16 @@ TEST_F(HostTest, NewinstanceAndHelp)
     atom_setsym(&name, gensym("morvane"));
     typedmess(pcontrol, gensym("help"), 1, &name);
     EXPECT_THAT(host::help_requests(), ElementsAre("morvane"));
+    // Asked again, the same help patch: each name is kept once, in the order first asked.
+    atom_setsym(&name, gensym("other"));
+    typedmess(pcontrol, gensym("help"), 1, &name);
+    for (int i = 0; i < 1000; ++i)
+    {
+        atom_setsym(&name, gensym(i % 2 == 0 ? "morvane" : "other"));
+        typedmess(pcontrol, gensym("help"), 1, &name);
+    }
+    EXPECT_THAT(host::help_requests(), ElementsAre("morvane", "other"));
+    EXPECT_EQ(h.console_lines().size(), 1002u);
     object_free(pcontrol);
     EXPECT_EQ(newinstance(gensym("nosuchclass"), 0, nullptr), nullptr);
 }
@@ -1554,6 +1654,57 @@ TEST(DueClocks, FireWithinTheSpanAndTheirQueueElementsRun)
     }
 }
 
+// A clock that starts firing while the wait runs has not fired until its function
+// returns: it is waited for, and the main loop keeps turning meanwhile (the function
+// waits for its turns here).
+TEST(DueClocks, AClockThatStartsFiringDuringTheWaitIsWaitedFor)
+{
+    TestHost h(host::Mode::RealTime);
+    struct Slow
+    {
+        hostclock* clock = nullptr;
+        std::atomic<long> turns{0};
+        std::atomic<bool> done{false};
+        static void turn(Slow* s) { ++s->turns; }
+    } slow;
+    idle_routine_install(reinterpret_cast<method>(&Slow::turn), &slow);
+    slow.clock = clock_new(&slow, reinterpret_cast<method>(+[](Slow* s)
+                                                           {
+                                                               const long from = s->turns.load();
+                                                               morvane::testing::waitUntil(
+                                                                   [s, from]
+                                                                   { return s->turns.load() >= from + 5; });
+                                                               s->done = true;
+                                                           }));
+    clock_fdelay(slow.clock, 10);
+    EXPECT_TRUE(host::run_due_clocks(100.0, 60000.0));
+    EXPECT_TRUE(slow.done.load());
+    idle_routine_remove(reinterpret_cast<method>(&Slow::turn), &slow);
+    freeobject(slow.clock);
+}
+
+// A clock armed when the host stops is disarmed: after the host starts again it does
+// not fire, while a clock armed then to fire later does.
+TEST(HostRestart, AClockArmedWhenItStopsDoesNotFireAfterItStartsAgain)
+{
+    for (const host::Mode mode : {host::Mode::Deterministic, host::Mode::RealTime})
+    {
+        SCOPED_TRACE(mode == host::Mode::RealTime ? "real time" : "virtual time");
+        PollingProbe stale, fresh;
+        {
+            TestHost first(mode);
+            clock_fdelay(stale.clock, 50);
+        }
+        TestHost second(mode);
+        clock_fdelay(fresh.clock, 100);
+        // Clocks fire in time order: the stale one, due before, would have fired first.
+        EXPECT_TRUE(host::run_due_clocks(200.0));
+        EXPECT_EQ(fresh.fires.load(), 1);
+        EXPECT_EQ(stale.fires.load(), 0);
+        EXPECT_EQ(stale.runs.load(), 0);
+    }
+}
+
 // A clock that arms itself again as it fires (the box's polling) has fired: it is not
 // waited for to the limit.
 TEST(DueClocks, AClockArmedAgainByItselfHasFired)
@@ -1577,6 +1728,45 @@ TEST(DueClocks, AClockArmedAgainByItselfHasFired)
         EXPECT_GE(polling.fires.load(), 1);
         freeobject(polling.clock);
     }
+}
+
+// A clock whose function the scheduler is running when the wait starts is due too:
+// the wait ends once it has returned, with what it set run (a busy machine lets a
+// short clock come due before the caller asks).
+TEST(DueClocks, AClockFiringAsTheWaitBeginsIsWaitedFor)
+{
+    TestHost h(host::Mode::RealTime);
+    struct Held
+    {
+        hostclock* clock = nullptr;
+        queue_element* q = nullptr;
+        std::atomic<bool> entered{false};
+        std::atomic<bool> released{false};
+        std::atomic<int> fires{0};
+        std::atomic<int> runs{0};
+    } held;
+    held.q = qelem_new(&held, reinterpret_cast<method>(+[](Held* p) { ++p->runs; }));
+    held.clock =
+        clock_new(&held, reinterpret_cast<method>(+[](Held* p)
+                                                  {
+                                                      p->entered = true;
+                                                      morvane::testing::waitUntil(
+                                                          [p] { return p->released.load(); });
+                                                      ++p->fires;
+                                                      qelem_set(p->q);
+                                                  }));
+    // The main loop's first turn lets the clock's function go on.
+    auto release = +[](Held* p) { p->released = true; };
+    idle_routine_install(reinterpret_cast<method>(release), &held);
+    clock_fdelay(held.clock, 0);
+    EXPECT_TRUE(morvane::testing::waitUntil([&] { return held.entered.load(); }));
+    EXPECT_TRUE(host::run_due_clocks(0.0));
+    EXPECT_EQ(held.fires.load(), 1);
+    EXPECT_EQ(held.runs.load(), 1);
+    idle_routine_remove(reinterpret_cast<method>(release), &held);
+    held.released = true;
+    freeobject(held.clock);
+    qelem_free(held.q);
 }
 
 // Races between the main thread and the scheduler thread, repeated with shuffled
@@ -2312,6 +2502,59 @@ TEST_F(HostTest, EventsReachTheirMethodWithTheBoxView)
     EXPECT_FALSE(host::mouse(nullptr, "mouseup", 1, 2, 3));
     EXPECT_FALSE(host::key(nullptr, 1, 2, 3));
     EXPECT_EQ(x->calls, 4);
+}
+
+// A script's :key takes a CHARACTER as a number or as one UTF-8 character (its code);
+// a word of more, or of bytes that are no UTF-8, is refused in words.
+TEST_F(HostTest, ScriptKeyCharactersAreUtf8Characters)
+{
+    host::run_setup_once(event_box_setup);
+    const std::string takes = "; :key takes CODE and MODIFIERS, whole numbers from "
+                              "-9223372036854775808 to 9223372036854775807, and CHARACTER, one "
+                              "of them or one character";
+    const std::string several = " refused: neither a number nor one character";
+    const std::string bytes = several + " (it holds bytes that are no UTF-8)";
+    struct Case
+    {
+        std::string character;
+        long code; // -1: refused
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a", 97, ""},
+        {"\xC3\xA9", 233, ""},
+        {"\xE2\x82\xAC", 8364, ""},
+        {"\xF0\x9D\x84\x9E", 0x1D11E, ""},
+        {"\"1\"", 49, ""},
+        {"200", 200, ""},
+        {"\xFF", -1, ":key character \\xFF" + bytes + takes},
+        {"\xE9", -1, ":key character \\xE9" + bytes + takes},
+        {"\xC3", -1, ":key character \\xC3" + bytes + takes},
+        {"\xC3\xA9\xC3\xA9", -1, ":key character \xC3\xA9\xC3\xA9" + several + takes},
+        {"ab", -1, ":key character ab" + several + takes},
+        {"\"\"", -1, ":key character \"\"" + several + takes},
+        {"\"12\"", -1,
+         ":key character \"12\" refused: a quoted word, not a number (a number is written "
+         "unquoted)" + takes},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.character);
+        std::ostringstream out;
+        std::ostringstream err;
+        host::ScriptRunner runner(out, err);
+        std::istringstream script(":box k hostevents 40 30\n:key 5 0 " + c.character + "\n");
+        EXPECT_EQ(runner.run(script), c.code < 0 ? 1 : 0);
+        const auto* x = reinterpret_cast<const EventBox*>(host::find_box("k"));
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->calls, c.code < 0 ? 0 : 1);
+        if (c.code >= 0)
+        {
+            EXPECT_EQ(x->args[2], static_cast<double>(c.code));
+        }
+        EXPECT_EQ(err.str(), c.code < 0 ? "line 2: " + c.error + "\n" : "");
+        host::free_box(host::find_box("k"));
+    }
 }
 
 TEST_F(HostTest, AssistAsksTheBoxForItsText)

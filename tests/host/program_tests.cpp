@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{":key 97 1.5", ":key modifiers 1.5 refused: not a whole number; :key takes CODE "
                                "and MODIFIERS, whole numbers from -9223372036854775808 to "
                                "9223372036854775807, and CHARACTER, one of them or one character"},
-        BadLine{":key 97 0 ab", ":key character ab refused: not a number; :key takes CODE and "
+        BadLine{":key 97 0 ab", ":key character ab refused: neither a number nor one "
+                                "character; :key takes CODE and "
                                 "MODIFIERS, whole numbers from -9223372036854775808 to "
                                 "9223372036854775807, and CHARACTER, one of them or one character"},
         BadLine{":resize 9223372036854775808 10",
@@ -190,7 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
                 ":connect inlet \"1\" refused: a quoted word, not a number (a number is written "
                 "unquoted); :connect takes BOX OUTLET BOX INLET, an outlet of the first box (0 to "
                 "2) and an inlet of the second (0 to 1)"},
-        BadLine{":connect a 0 b 0", "usage: :connect BOX OUTLET BOX INLET"},
+        // A name that names no box is refused naming it.
+        BadLine{":connect a 0 b 0", ":connect box b refused: no box of that name; :connect takes "
+                                    "BOX OUTLET BOX INLET, two existing boxes"},
+        BadLine{":connect \"no box\" 0 a 0",
+                ":connect box \"no box\" refused: no box of that name; :connect takes BOX OUTLET "
+                "BOX INLET, two existing boxes"},
+        BadLine{":connect a 0", "usage: :connect BOX OUTLET BOX INLET"},
+        BadLine{":to b", ":to b refused: no box of that name; :to takes NAME, an existing box"},
+        BadLine{":to \x1B[2J", ":to \\x1B[2J refused: no box of that name; :to takes NAME, an "
+                               "existing box"},
+        BadLine{":to", "usage: :to NAME (an existing box)"},
+        BadLine{":free \"no box\"", ":free \"no box\" refused: no box of that name; :free takes "
+                                    "NAME, an existing box (the current one when none is given)"},
+        BadLine{":free a b", "usage: :free [NAME] (an existing box)"},
         BadLine{":fly", "unknown command :fly"}, BadLine{":", "empty command"},
         BadLine{"\"unterminated", "unbalanced quote"},
         BadLine{":snapshot /nonexistent-folder/x.png", "cannot open /nonexistent-folder/x.png: no such folder"},
@@ -325,6 +339,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3: error: no class named \"no\\xC3(\"\n"
                 "line 3: cannot make box b of class no\\xC3(\n"
                 "line 4: hosttest: error: no attribute named \"no\\x7Fattr\"\n"},
+        // A box's name in its outlet lines as the host's texts show it, quoted so that the
+        // line reads back.
+        Reading{"BoxNamesEscapedInOutletLines",
+                ":box \x1B[2J\xE9 hosttest 20 10\nlist 1\n:box \x1B[2J\xE9 hosttest 20 10\n", 1,
+                {"\"\\x1B[2J\\xE9\" 2 list 0", "\"\\x1B[2J\\xE9\" 0 list 1"},
+                "line 3: a box named \\x1B[2J\\xE9 exists already\n"},
         Reading{"QuotedPaths",
                 ":box a hosttest 20 10\n:snapshot \"<dir>/with space.png\"\n"
                 ":open \"<dir>/in put.txt\"\n:save \"<dir>/out put.txt\"\n:search \"<dir>\"\n",

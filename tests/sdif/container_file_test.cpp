@@ -197,12 +197,19 @@ TEST(ContainerFile, ElementsAtTheEdgesOfTimeReadBackOrTheWriteIsRefused)
         // Each time's ms and the span finite, the frames' seconds read back
         // as ms that span more than the greatest double.
         {"a span whose seconds span past the greatest double", {-8.939227798735207e+307, 9.03770354988795e+307},
-         "spans -8.93923e+307 to 9.0377e+307 ms, more than a track can hold",
-         "spans -8.93923e+307 to 9.0377e+307 ms, more than a track can hold"},
+         "spans -8.939227798735207e+307 to 9.03770354988795e+307 ms, more than a track can hold",
+         "spans -8.939227798735207e+307 to 9.03770354988795e+307 ms, more than a track can hold"},
         {"times going back", {5, 3, 4}, "has an element at 3 ms after one at 5 ms: its times go back",
          "has an element at 3 ms after one at 5 ms: its times go back"},
         {"times going back to the first", {1, 0}, "has an element at 0 ms after one at 1 ms: its times go back",
          "has an element at 0 ms after one at 1 ms: its times go back"},
+        // Each time as it reads back, never two that look the same.
+        {"times going back in the seventh figure", {1.0000001, 1},
+         "has an element at 1 ms after one at 1.0000001 ms: its times go back",
+         "has an element at 1 ms after one at 1.0000001 ms: its times go back"},
+        {"times going back in a double's last figure", {0.30000000000000004, 0.3},
+         "has an element at 0.3 ms after one at 0.30000000000000004 ms: its times go back",
+         "has an element at 0.3 ms after one at 0.30000000000000004 ms: its times go back"},
     };
     struct Kind
     {
@@ -336,8 +343,8 @@ TEST(ContainerFile, ManyElementsOfOneTimeAtTheGreatestDoubleReadBackOrTheWriteIs
         {
             EXPECT_EQ(result, -9);
             EXPECT_EQ(said.text(), "Vost container error: writing " + path +
-                                       ": track 0 of buffer 0 has more elements at 1.79769e+308 ms than frames so "
-                                       "near the greatest double can keep apart: no file was written\n");
+                                       ": track 0 of buffer 0 has more elements at 1.7976931348623157e+308 ms than "
+                                       "frames so near the greatest double can keep apart: no file was written\n");
             EXPECT_EQ(readBytes(path), "kept");
             continue;
         }

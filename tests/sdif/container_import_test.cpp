@@ -19,9 +19,11 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -1418,29 +1420,54 @@ TEST(ContainerSdifImport, EachKindAndTablePaysItsTrackFromItsOwnAllowance)
 
 // A path that names no regular file is refused at once, the container as it was: the
 // import opens its file twice and bounds what it holds by the file's size, and opening
-// a FIFO without a writer, or again once its writer has gone, would wait for ever.
+// a FIFO without a writer, or again once its writer has gone, would wait for ever. The
+// imports run on a thread of their own; one still at work after half a minute (they
+// take milliseconds, a busy machine's pauses included) is let go by a writer opening
+// the FIFO and going, as often as it waits, and the test says it waited.
 TEST(ContainerSdifImport, PathsOfNoRegularFileAreRefusedWithoutWaiting)
 {
     TempDir dir;
     const std::string fifo = dir.path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const std::vector<std::string> said = testproc::in_child(
-        [] { return std::string(); },
-        [&]
+    // Held by the importing thread too, which a wait that is never let go would outlive.
+    struct State
+    {
+        ScopedContainer c;
+        std::string before;
+        std::vector<std::string> lines;
+        std::promise<void> done;
+    };
+    const auto state = std::make_shared<State>();
+    addATrackOfItsOwn(state->c.get());
+    state->before = describe(state->c.get());
+    std::future<void> done = state->done.get_future();
+    std::thread importer(
+        [state, fifo]
         {
-            ScopedContainer c;
-            addATrackOfItsOwn(c.get());
-            const std::string before = describe(c.get());
-            std::vector<std::string> lines;
-            lines.push_back("sdif " + std::to_string(vostContainer_importSDIF(c.get(), -1, -1, fifo.c_str(),
-                                                                               nullptr, nullptr, 0)));
-            lines.push_back("container " +
-                            std::to_string(vostContainer_import(c.get(), -1, -1, fifo.c_str(), nullptr, 0)));
-            lines.push_back(describe(c.get()) == before ? "unchanged" : "changed");
-            return lines;
-        },
-        20);
-    EXPECT_EQ(said, (std::vector<std::string>{"sdif -3", "container -4", "unchanged"}));
+            VostContainerSt* c = state->c.get();
+            state->lines.push_back(
+                "sdif " + std::to_string(vostContainer_importSDIF(c, -1, -1, fifo.c_str(), nullptr, nullptr, 0)));
+            state->lines.push_back("container " +
+                                   std::to_string(vostContainer_import(c, -1, -1, fifo.c_str(), nullptr, 0)));
+            state->lines.push_back(describe(c) == state->before ? "unchanged" : "changed");
+            state->done.set_value();
+        });
+    const bool waited = done.wait_for(std::chrono::seconds(30)) != std::future_status::ready;
+    for (int letGo = 0; letGo < 100 && done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready;
+         ++letGo)
+    {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    if (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    {
+        importer.detach();
+        FAIL() << "an import waits on the FIFO, and was not let go by a writer";
+    }
+    importer.join();
+    EXPECT_FALSE(waited) << "an import waited on the FIFO until a writer came";
+    EXPECT_EQ(state->lines, (std::vector<std::string>{"sdif -3", "container -4", "unchanged"}));
 }
 
 TEST(ContainerSdifImport, WhatTheImportPassHoldsIsChargedWhole)

@@ -147,6 +147,74 @@ TEST(TextFileRoundTrip, NaNAndVariableRows)
     EXPECT_FLOAT_EQ(b->mxData[5], 6.0f);
 }
 
+// A NaN whose sign bit is set (as infinity less infinity gives, a duration
+// read before an end time at infinity) is written as the reader's word "nan",
+// in either form of figures: a "-nan" is a word the reader skips, and the
+// value after it would come back in its place.
+TEST(TextFileRoundTrip, ANaNOfEitherSignComesBackInItsColumn)
+{
+    const float negativeNan = std::copysign(std::numeric_limits<float>::quiet_NaN(), -1.0f);
+    ASSERT_TRUE(std::signbit(negativeNan));
+    const struct Origin
+    {
+        const char* what;
+        const char* file; // read into the track with a duration column (-1); none: set
+        float nan;
+    } origins[] = {
+        {"a NaN with its sign bit set", nullptr, negativeNan},
+        {"a NaN without", nullptr, std::numeric_limits<float>::quiet_NaN()},
+        {"a duration before an end time at infinity", "1.e+999 1.e+999 2.\n", 0.0f},
+    };
+    const struct Form
+    {
+        const char* what;
+        VostTextFileDigitsE digits;
+    } forms[] = {{"six figures", VostTextFileSixDigits}, {"a float's figures", VostTextFileFloatDigits}};
+    for (const Origin& origin : origins)
+        for (const Form& form : forms)
+        {
+            SCOPED_TRACE(std::string(origin.what) + ", " + form.what);
+            TempDir dir;
+            Container source;
+            VostTrackSt* t = vostTrack_createEmpty(4, 1, 2, 0, 1, 0);
+            ASSERT_GE(vostContainer_addTrack(source.c, 0, t, vostSymId("durations")), 0);
+            if (origin.file != nullptr)
+            {
+                const std::string read = dir.write("read.txt", origin.file);
+                ASSERT_EQ(vostContainer_importPlainText(source.c, 0, 0, read.c_str(), -1, nullptr, 1.0, 1), 1);
+                t = track0(source);
+            }
+            else
+            {
+                vostTrack_append(t, 1);
+                vostTrack_setTimeTag(t, 0, 500.0);
+                vostTrack_setMatrixElement(t, 0, 0, 0, origin.nan);
+                vostTrack_setMatrixElement(t, 0, 0, 1, 2.0f);
+                vostTrack_changedSilently(t);
+            }
+            ASSERT_TRUE(std::isnan(vostTrack_getMatrixElement(t, 0, 0, 0)));
+            ASSERT_EQ(vostTrack_getMatrixElement(t, 0, 0, 1), 2.0f);
+
+            const std::string path = dir.file("out.txt");
+            FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(vostContainer_exportPlainTextToStream(source.c, 0, 0, f, 1.0, form.digits), 1);
+            std::fclose(f);
+            const std::string text = readAll(path);
+            EXPECT_EQ(text.find("-nan"), std::string::npos) << text;
+            EXPECT_NE(text.find(" nan 2"), std::string::npos) << text;
+
+            Container target;
+            VostTrackSt* empty = vostTrack_createEmpty(4, 1, 2, 0, 1, 0);
+            ASSERT_GE(vostContainer_addTrack(target.c, 0, empty, vostSymId("back")), 0);
+            ASSERT_EQ(vostContainer_importPlainText(target.c, 0, 0, path.c_str(), 0, nullptr, 1.0, 1), 1);
+            const VostTrackSt* b = track0(target);
+            EXPECT_TRUE(std::isnan(vostTrack_getMatrixElement(b, 0, 0, 0))) << vostTrack_getMatrixElement(b, 0, 0, 0);
+            EXPECT_EQ(vostTrack_getMatrixElement(b, 0, 0, 1), 2.0f);
+            EXPECT_EQ(b->timeTags[0], t->timeTags[0]);
+        }
+}
+
 TEST(TextFileImport, NewTrackTakesTheFileShape)
 {
     TempDir dir;

@@ -276,4 +276,97 @@ TEST(FilterbankFill, OnlyTheDirectFormSteps)
         }
 }
 
+// The fill runs the steps its plan counts and no more: two for each sample of history
+// whose filter is in the direct form, lane by lane, and none of a history that settles
+// from the closed form (stepped anyway before its state is overwritten, the outputs
+// would be the same and the first list take seconds again); after a reset too. A bank
+// that steps the delta form runs those as well.
+TEST(FilterbankFill, RunsTheStepsItsPlanCounts)
+{
+    struct Case
+    {
+        const char* name;
+        float rate, minimum, maximum, perOctave, delay;
+        Filterbank::Optimisation level;
+    };
+    const Case cases[] = {
+        {"defaults", 200.0f, 0.1f, 50.0f, 4.0f, 1.5f, Filterbank::STANDARD},
+        {"both forms", 44100.0f, 1.0f, 20.0f, 4.0f, 1.5f, Filterbank::AGGRESSIVE},
+        {"both forms, every ring", 44100.0f, 1.0f, 20.0f, 4.0f, 1.5f, Filterbank::STANDARD},
+        {"the delta form alone", 44100.0f, 1.0f, 10.0f, 4.0f, 1.5f, Filterbank::AGGRESSIVE},
+        {"long windows", 200.0f, 0.1f, 50.0f, 8.0f, 300.0f, Filterbank::AGGRESSIVE},
+    };
+    bool mixed = false; // a bank with histories of both forms
+    for (const Case& c : cases)
+        for (const bool settles : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (settles ? "" : ", stepping"));
+            const bool old = Probe::setDeltaSettles(settles);
+            Filterbank bank(c.rate, c.maximum, c.maximum, 1.0f);
+            bank.setAttribute("optimisation", c.level);
+            bank.setAttribute("delay", c.delay);
+            bank.setAttribute("bands_per_octave", c.perOctave);
+            bank.setAttribute("frequency_min", c.minimum);
+            std::uint64_t planned = 0;
+            Filterbank::plannedStreamBytes(Probe::prototype(bank), c.minimum, c.maximum,
+                                           c.perOctave, c.level, nullptr, nullptr, &planned);
+            Probe::setDeltaSettles(old);
+            std::uint64_t direct = 0;
+            std::uint64_t delta = 0;
+            for (const auto& history : Probe::histories(bank))
+                if (history.first >= 2)
+                    (LowpassFilter::runsDeltaForm(0.8 / history.first) ? delta : direct) +=
+                        2 * history.second;
+            ASSERT_EQ(planned, settles ? direct : direct + delta);
+            mixed = mixed || (direct > 0 && delta > 0);
+            for (const float first : {0.5f, -3.0f})
+            {
+                bank.reset();
+                bank.update(first);
+                EXPECT_EQ(Probe::fillSteps(bank).first, planned) << first;
+                EXPECT_EQ(Probe::fillSteps(bank).second, 0u) << first;
+            }
+        }
+    EXPECT_TRUE(mixed);
+}
+
+// A zero or non-finite first sample steps a settling history's filter only until its
+// state repeats itself, a handful of steps, never through its history: at 243 bands an
+// octave decimated by thousands those would run some 11.7 billion steps (159 s). A small
+// bank first, so that a fill that steps on fails quickly.
+TEST(FilterbankFill, ZeroAndNonFiniteSamplesSettleInAFewSteps)
+{
+    struct Case
+    {
+        const char* name;
+        float rate, minimum, maximum, perOctave;
+    };
+    const Case cases[] = {
+        {"a short history", 44100.0f, 1.0f, 20.0f, 4.0f},
+        {"bands by the hundred", 516900.0f, 0.1f, 34.2746f, 243.0f},
+    };
+    const float inputs[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Filterbank bank(c.rate, c.maximum, c.maximum, 1.0f);
+        bank.setAttribute("optimisation", Filterbank::AGGRESSIVE);
+        bank.setAttribute("bands_per_octave", c.perOctave);
+        bank.setAttribute("frequency_min", c.minimum);
+        const std::uint64_t settling = Probe::settlingFactors(bank).size();
+        ASSERT_GT(settling, 0u);
+        for (const float x : inputs)
+        {
+            SCOPED_TRACE(x);
+            bank.reset();
+            bank.update(x);
+            const std::uint64_t steps = Probe::fillSteps(bank).second;
+            EXPECT_GE(steps, settling);
+            ASSERT_LE(steps, 4 * settling);
+        }
+    }
+}
+
 } // namespace filterbank_fill_test

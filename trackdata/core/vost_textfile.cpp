@@ -483,6 +483,10 @@ std::string timeText(double time, double timeScale)
 
 bool writeNumber(FILE* file, double value, char separator, VostTextFileDigitsE digits)
 {
+    // The reader's word for a NaN, whatever its sign: "-nan" would be a word it
+    // skips, and the values after it would move a column down.
+    if (std::isnan(value))
+        return std::fprintf(file, "nan%c", separator) >= 0;
     // "inf" would read as a word and be skipped; a float too large for any
     // float type reads back as the infinity it was.
     if (std::isinf(value) || (digits == VostTextFileFloatDigits &&

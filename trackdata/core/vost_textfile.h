@@ -126,7 +126,7 @@ int vostContainer_importPlainText(VostContainerSt* container, int bufferIndex, i
 int vostContainer_exportPlainText(VostContainerSt* container, int bufferIndex, int trackIndex,
                                   const char* path, double timeScale);
 // How the exporter writes a number: with six significant digits (the format's
-// own, "%#g"), or with the digits a 32-bit float needs to read back as itself
+// own, "%#g"; a NaN "nan" whatever its sign, the word the reader takes), or with the digits a 32-bit float needs to read back as itself
 // (its shortest such form, at most 9, always with a point: "0.1", "1.", "1.e+10");
 // a time then in the figures that read back as the same time at the reciprocal
 // scale: a float's where they do, else 10 to 17, which the reader reads as a double.

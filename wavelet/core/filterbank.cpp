@@ -51,6 +51,63 @@ std::uint64_t bitsOf(double value)
     return bits;
 }
 
+// A wavelet's scale2frequency with its numerator taken once, where its family is
+// known: the same figures as the call, for the many bands of a plan.
+template <typename W> class ScaleToFrequency
+{
+public:
+    explicit ScaleToFrequency(const W& wavelet) : numerator(wavelet.frequencyNumerator()) {}
+    double operator()(double scale) const { return numerator / (scale * constants::FOUR_PI); }
+
+private:
+    double numerator;
+};
+
+template <> class ScaleToFrequency<Wavelet>
+{
+public:
+    explicit ScaleToFrequency(const Wavelet& w) : wavelet(w) {}
+    double operator()(double scale) const { return wavelet.scale2frequency(scale); }
+
+private:
+    const Wavelet& wavelet;
+};
+
+// The scales a band may have over ranges of the values, (lowest, highest), band after
+// band from the top: on one grid of band steps, as running products; else from the
+// top frequency's scale, between i and i + 2 steps of either number of bands per
+// octave.
+struct BandScales
+{
+    std::size_t count = 0;
+    bool oneGrid = false;
+    double step = 0.0, gridLow = 0.0, gridHigh = 0.0, gridTop = 0.0, above = 0.0,
+           aboveTwo = 0.0;
+    double perOctaveLow = 0.0, perOctaveHigh = 0.0, topLow = 0.0, topHigh = 0.0,
+           bottomHigh = 0.0;
+    double i = 0.0;
+
+    void next(double& lowest, double& highest)
+    {
+        if (oneGrid)
+        {
+            lowest = std::max(gridLow, above);
+            highest = std::min(std::min(gridHigh, gridTop), aboveTwo);
+            gridLow *= step;
+            gridHigh *= step;
+            above *= step;
+            aboveTwo *= step;
+            return;
+        }
+        constexpr double margin = 1e-12;
+        lowest = topLow * std::pow(2.0, i / perOctaveHigh) * (1.0 - margin);
+        highest = std::min(topHigh * std::pow(2.0, (i + 2.0) / perOctaveLow),
+                           bottomHigh * std::pow(2.0, 1.0 / perOctaveLow)) *
+                  (1.0 + margin);
+        i += 1.0;
+    }
+};
+
 } // namespace
 
 // Layouts built from equal attributes, while any filterbank uses them: a
@@ -142,7 +199,7 @@ Filterbank::Filterbank(Filterbank&& other) noexcept
       prototype(std::move(other.prototype)), layout(std::move(other.layout)),
       layoutCurrent(other.layoutCurrent), lowpass(std::move(other.lowpass)),
       histories(std::move(other.histories)), samples(std::move(other.samples)),
-      filled(other.filled), step(other.step)
+      filled(other.filled), lastFill(other.lastFill), step(other.step)
 {
     copyAttributes(other);
 }
@@ -273,9 +330,25 @@ boost::any Filterbank::getAttribute_internal(std::string name) const
 
 // The bands, their decimation and the sizes they would take, checked against
 // the bounds before anything is allocated.
-Filterbank::BandPlan Filterbank::planBands(const Wavelet& prototype, float frequencyMin,
-                                           float frequencyMax, float bandsPerOctave,
-                                           Optimisation optimisation)
+template <typename Visit>
+__attribute__((always_inline)) inline std::uint64_t Filterbank::walkBands(const Wavelet& prototype, float frequencyMin,
+                                    float frequencyMax, float bandsPerOctave,
+                                    Optimisation optimisation, Visit&& visit)
+{
+    // Each band's e-folding time as its wavelet's family gives it at the band's scale.
+    // The family's own calls, without their dispatch: a search for the values a refusal
+    // names walks many plans.
+    if (const auto* paul = dynamic_cast<const PaulWavelet*>(&prototype))
+        return walkBandsWith(*paul, frequencyMin, frequencyMax, bandsPerOctave, optimisation,
+                             visit);
+    return walkBandsWith(dynamic_cast<const MorletWavelet&>(prototype), frequencyMin,
+                         frequencyMax, bandsPerOctave, optimisation, visit);
+}
+
+template <typename W, typename Visit>
+__attribute__((always_inline)) inline std::uint64_t Filterbank::walkBandsWith(const W& prototype, float frequencyMin,
+                                        float frequencyMax, float bandsPerOctave,
+                                        Optimisation optimisation, Visit& visit)
 {
     const float rateFloat = prototype.samplerate.value;
     const double rate = static_cast<double>(rateFloat);
@@ -296,118 +369,253 @@ Filterbank::BandPlan Filterbank::planBands(const Wavelet& prototype, float frequ
         refuseSize(0, MAX_BANDS);
     const auto n = static_cast<std::size_t>(count);
 
-    BandPlan plan;
-    plan.scales.resize(n);
-    plan.frequencies.resize(n);
-    plan.factors.resize(decimated ? n : 0);
-    plan.rates.assign(n, rateFloat);
-    plan.taps.resize(n);
+    // The scales of the last plan walked on this thread, kept for the next of the same
+    // steps: plans of another minfreq or delay share them.
+    struct ScaleMemo
+    {
+        std::uint64_t key[3] = {};
+        std::vector<double> scales;
+    };
+    thread_local ScaleMemo memo;
+    const std::uint64_t key[3] = {bitsOf(kmin), bitsOf(perOctave), bitsOf(s0)};
+    if (std::memcmp(key, memo.key, sizeof key) != 0)
+    {
+        std::memcpy(memo.key, key, sizeof key);
+        memo.scales.clear();
+    }
 
-    // Sizes foreseen before any kernel or history is allocated, each band's
-    // e-folding time as its wavelet gives it: a copy of the prototype at the
-    // band's scale, its kernel left as it is.
-    const std::shared_ptr<Wavelet> atScale = copyWavelet(familyOf(prototype), prototype);
+    // Sizes foreseen before any kernel or history is allocated.
+    const ScaleToFrequency<W> frequencyOf(prototype);
     const double delay = static_cast<double>(prototype.delay.value);
     const double padding = static_cast<double>(prototype.padding.value);
     const double windowLimit = static_cast<double>(MAX_WINDOW_SIZE) + 1.0;
     const float quarterRate = rateFloat * 0.25f;
     double totalTaps = 0.0;
+    std::uint64_t samples = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
-        plan.scales[i] = std::pow(2.0, (kmin + 1.0 + static_cast<double>(i)) / perOctave) * s0;
-        plan.frequencies[i] = prototype.scale2frequency(plan.scales[i]);
+        PlannedBand band;
+        if (i == memo.scales.size())
+            memo.scales.push_back(
+                std::pow(2.0, (kmin + 1.0 + static_cast<double>(i)) / perOctave) * s0);
+        band.scale = memo.scales[i];
+        band.frequency = frequencyOf(band.scale);
+        band.rate = rateFloat;
         double factor = 1.0;
         if (decimated)
         {
-            factor = std::trunc(static_cast<double>(quarterRate) / plan.frequencies[i]);
+            factor = std::trunc(static_cast<double>(quarterRate) / band.frequency);
             if (!(factor >= 1.0)) // also a NaN quotient
                 factor = 1.0;
             if (!(factor * 3.0 <= static_cast<double>(MAX_HISTORY_SIZE)))
                 refuseSize(1, MAX_HISTORY_SIZE);
-            plan.factors[i] = static_cast<int>(factor);
-            plan.rates[i] = static_cast<float>(rate / factor);
+            band.factor = static_cast<int>(factor);
+            band.rate = static_cast<float>(rate / factor);
         }
-        const double bandRate = static_cast<double>(plan.rates[i]);
-        atScale->scale.value = plan.scales[i];
-        const double eFolding = atScale->eFoldingTime();
+        const double bandRate = static_cast<double>(band.rate);
+        const double eFolding = W::eFoldingTimeAt(band.scale);
         const double window = bandRate * (eFolding * (delay * 2.0));
         if (!(window < windowLimit))
             refuseSize(1, MAX_WINDOW_SIZE);
         if (!(bandRate * (eFolding * padding) < windowLimit))
             refuseSize(0, MAX_WINDOW_SIZE);
-        double taps = std::max(3.0, std::trunc(window));
-        if (std::fmod(taps, 2.0) == 0.0)
-            taps += 1.0;
-        if (factor * taps > static_cast<double>(MAX_HISTORY_SIZE))
+        // Whole and below the window bound: its parity as an integer's.
+        auto taps = static_cast<std::uint64_t>(std::max(3.0, std::trunc(window)));
+        if (taps % 2 == 0)
+            taps += 1;
+        if (factor * static_cast<double>(taps) > static_cast<double>(MAX_HISTORY_SIZE))
             refuseSize(1, MAX_HISTORY_SIZE);
-        plan.taps[i] = static_cast<std::size_t>(taps);
-        totalTaps += taps;
+        band.taps = static_cast<std::size_t>(taps);
+        totalTaps += static_cast<double>(taps);
         // Sampled as Wavelet::init samples it: the window, then (in time) a padding
         // run on each side.
-        plan.samples += static_cast<std::uint64_t>(taps);
+        samples += taps;
         if (prototype.mode.value == Wavelet::TEMPORAL)
         {
             const auto run = static_cast<std::int32_t>(bandRate * (eFolding * padding));
             if (run >= 1)
-                plan.samples += 2 * static_cast<std::uint64_t>(run);
+                samples += 2 * static_cast<std::uint64_t>(run);
         }
+        visit(n, i, static_cast<const PlannedBand&>(band));
     }
     if (totalTaps > static_cast<double>(MAX_TOTAL_TAPS))
         refuseSize(0, MAX_TOTAL_TAPS);
+    return samples;
+}
+
+Filterbank::BandPlan Filterbank::planBands(const Wavelet& prototype, float frequencyMin,
+                                           float frequencyMax, float bandsPerOctave,
+                                           Optimisation optimisation)
+{
+    BandPlan plan;
+    const bool decimated = optimisation != NONE;
+    plan.samples =
+        walkBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation,
+                  [&plan, decimated](std::size_t n, std::size_t i, const PlannedBand& band)
+                  {
+                      if (i == 0)
+                      {
+                          plan.scales.reserve(n);
+                          plan.frequencies.reserve(n);
+                          plan.factors.reserve(decimated ? n : 0);
+                          plan.rates.reserve(n);
+                          plan.taps.reserve(n);
+                      }
+                      plan.scales.push_back(band.scale);
+                      plan.frequencies.push_back(band.frequency);
+                      if (decimated)
+                          plan.factors.push_back(band.factor);
+                      plan.rates.push_back(band.rate);
+                      plan.taps.push_back(band.taps);
+                  });
     return plan;
 }
 
 void Filterbank::checkSizes(const Wavelet& prototype, float frequencyMin, float frequencyMax,
                             float bandsPerOctave, Optimisation optimisation)
 {
-    planBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation);
+    walkBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation,
+              [](std::size_t, std::size_t, const PlannedBand&) {});
 }
 
+// The histories of bands given one at a time, in order, counted as shapeHistories,
+// planFill and lowpassGroupCount would find them, none of them kept: a plan is measured
+// many times over as the values a refusal names are searched.
+struct Filterbank::HistoryTally
+{
+    HistoryTally(Optimisation level, bool settle) : optimisation(level), deltaSettle(settle) {}
+
+    Optimisation optimisation;
+    bool deltaSettle;
+    HistoryShape open;
+    bool anyOpen = false;
+    bool lowpassed = false; // from the first history of a factor above 1 on
+    bool tooLong = false;
+    std::size_t sampleCount = 0;
+    std::size_t histories = 0;
+    std::size_t direct = 0; // low-passed histories before the first in the delta form
+    std::size_t delta = 0;  // from it on
+    std::uint64_t fillSteps = 0;
+
+    void add(int factor, std::size_t window)
+    {
+        if (!anyOpen || open.factor != factor)
+        {
+            close();
+            open = HistoryShape{};
+            open.factor = factor;
+            anyOpen = true;
+        }
+        open.ringLength = std::max(open.ringLength, window);
+        if (open.ringLength * static_cast<std::size_t>(factor) > MAX_HISTORY_SIZE)
+            tooLong = true;
+    }
+
+    void close()
+    {
+        if (!anyOpen)
+            return;
+        anyOpen = false;
+        sampleCount = placeHistory(open, optimisation, sampleCount);
+        ++histories;
+        lowpassed = lowpassed || open.factor >= 2;
+        if (!lowpassed)
+            return;
+        fillSteps += planFillOf(open, deltaSettle);
+        if (delta > 0 || runsDeltaForm(open.factor))
+            ++delta;
+        else
+            ++direct;
+    }
+};
+
+// A search for the values a refusal names plans hundreds of times: where the processor
+// has AVX2, in its instructions (a truncation one instruction: the same figures).
 std::size_t Filterbank::plannedStreamBytes(const Wavelet& prototype, float frequencyMin,
                                            float frequencyMax, float bandsPerOctave,
                                            Optimisation optimisation, std::size_t* sharedBytes,
                                            std::uint64_t* waveletSamples, std::uint64_t* fillSteps)
 {
-    const BandPlan plan =
-        planBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation);
+    const PlanAsked asked{frequencyMin, frequencyMax, bandsPerOctave, optimisation,
+                          sharedBytes,  waveletSamples, fillSteps};
+    return detail::hasAvx2() ? plannedStreamBytesAvx2(prototype, asked)
+                             : plannedStreamBytesPortable(prototype, asked);
+}
+
+__attribute__((noinline)) std::size_t
+Filterbank::plannedStreamBytesPortable(const Wavelet& prototype, const PlanAsked& asked)
+{
+    return plannedStreamBytesIn(prototype, asked);
+}
+
+#ifdef WAVELET_HAVE_AVX2
+__attribute__((target("avx2"), noinline)) std::size_t
+Filterbank::plannedStreamBytesAvx2(const Wavelet& prototype, const PlanAsked& asked)
+{
+    return plannedStreamBytesIn(prototype, asked);
+}
+#else
+std::size_t Filterbank::plannedStreamBytesAvx2(const Wavelet& prototype, const PlanAsked& asked)
+{
+    return plannedStreamBytesPortable(prototype, asked);
+}
+#endif
+
+__attribute__((always_inline)) inline std::size_t
+Filterbank::plannedStreamBytesIn(const Wavelet& prototype, const PlanAsked& asked)
+{
+    const float frequencyMin = asked.frequencyMin;
+    const float frequencyMax = asked.frequencyMax;
+    const float bandsPerOctave = asked.bandsPerOctave;
+    const Optimisation optimisation = asked.optimisation;
+    std::size_t* const sharedBytes = asked.sharedBytes;
+    std::uint64_t* const waveletSamples = asked.waveletSamples;
+    std::uint64_t* const fillSteps = asked.fillSteps;
+    HistoryTally tally(optimisation, deltaSettles);
+    std::size_t n = 0;
+    std::size_t taps = 0;
+    const std::uint64_t samples =
+        walkBands(prototype, frequencyMin, frequencyMax, bandsPerOctave, optimisation,
+                  [&](std::size_t count, std::size_t, const PlannedBand& band)
+                  {
+                      n = count;
+                      taps += band.taps + 3;
+                      tally.add(band.factor, band.taps);
+                  });
+    tally.close();
+    if (tally.tooLong)
+        refuseSize(1, MAX_HISTORY_SIZE);
     if (waveletSamples != nullptr)
-        *waveletSamples = plan.samples;
-    std::vector<HistoryShape> histories;
-    const std::size_t samples = shapeHistories(plan.factors, plan.taps, optimisation, histories);
+        *waveletSamples = samples;
     if (fillSteps != nullptr)
-        *fillSteps = planFill(histories, deltaSettles);
-    const std::size_t n = plan.scales.size();
+        *fillSteps = tally.fillSteps;
     if (sharedBytes != nullptr)
     {
         // Each tap sampled in its band's wavelet and stored again, conjugated, in
         // the kernel arenas (short kernels padded to groups of four); each band its
         // wavelet and its row of the layout.
-        std::size_t taps = 0;
-        for (const std::size_t t : plan.taps)
-            taps += t + 3;
         *sharedBytes = taps * (sizeof(std::complex<double>) + 2 * sizeof(double)) +
                        n * (sizeof(MorletWavelet) + sizeof(PaulWavelet) + sizeof(Band) +
                             2 * sizeof(double) + sizeof(int) + sizeof(std::shared_ptr<Wavelet>));
     }
-    return samples * sizeof(float) + histories.size() * sizeof(HistoryState) +
-           lowpassGroupCount(histories) * sizeof(LowpassState) +
+    const std::size_t groups = (tally.direct + 3) / 4 + (tally.delta + 3) / 4;
+    return tally.sampleCount * sizeof(float) + tally.histories * sizeof(HistoryState) +
+           groups * sizeof(LowpassState) +
            n * (sizeof(std::complex<double>) + sizeof(double));
 }
 
-// Every plan within the ranges, band by band: the bands that may be there, each with the
-// scales it may have, and the most each of its figures may come to. One end of a value
-// is taken where the figure grows with it: the window with the band's rate (with the
-// frame rate, against its factor) and its e-folding time (with its scale), the factor
-// with the frame rate and against the frequency (the scale's under the shape). A band
-// whose factor is not fixed within the ranges is given a history of its own: sharing
-// one only takes the longest window.
-Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wavelet& high,
-                                                  float frequencyMinLow, float frequencyMinHigh,
-                                                  float frequencyMaxLow, float frequencyMaxHigh,
-                                                  float bandsPerOctaveLow,
-                                                  float bandsPerOctaveHigh,
-                                                  Optimisation optimisation)
+template <typename Family, typename W>
+__attribute__((always_inline)) inline Filterbank::PlanBounds
+Filterbank::planBoundsWith(const W& low, const W& high, const BoundsAsked& asked)
 {
+    const float frequencyMinLow = asked.frequencyMinLow;
+    const float frequencyMinHigh = asked.frequencyMinHigh;
+    const float frequencyMaxLow = asked.frequencyMaxLow;
+    const float frequencyMaxHigh = asked.frequencyMaxHigh;
+    const float bandsPerOctaveLow = asked.bandsPerOctaveLow;
+    const float bandsPerOctaveHigh = asked.bandsPerOctaveHigh;
+    const Optimisation optimisation = asked.optimisation;
+    const std::uint64_t samplesPast = asked.samplesPast;
     PlanBounds bounds;
     // A minimum frequency above a maximum leaves no band, which the plan refuses.
     if (!(frequencyMinHigh <= frequencyMaxLow))
@@ -426,10 +634,8 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
     const double topScaleHigh = high.frequency2scale(static_cast<double>(frequencyMaxLow));
     const double bottomScaleHigh = high.frequency2scale(static_cast<double>(frequencyMinLow));
 
-    // Each band that may be there, by its scales: (lowest, highest).
-    // Kept for the thread: a search measures many ranges, of as many bands each.
-    thread_local std::vector<std::pair<double, double>> scales;
-    scales.clear();
+    // Each band that may be there, by its scales (lowest, highest), band by band.
+    BandScales scales;
     if (bandsPerOctaveLow == bandsPerOctaveHigh)
     {
         // One grid of band steps: the i-th band from the top is band kmin + 1 + i, kmin
@@ -440,7 +646,8 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
         const double kminHigh = std::trunc(std::log2(topScaleHigh / s0Low) * perOctave);
         const double kmaxHigh = std::trunc(std::log2(bottomScaleHigh / s0Low) * perOctave);
         double octaves = 0.0;
-        for (const Wavelet* w : {&low, &high})
+        for (const Wavelet* w : {static_cast<const Wavelet*>(&low),
+                                 static_cast<const Wavelet*>(&high)})
             octaves = std::max(
                 octaves, std::log2(w->frequency2scale(static_cast<double>(frequencyMinLow)) /
                                    w->frequency2scale(static_cast<double>(frequencyMaxHigh))));
@@ -456,28 +663,20 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
         // the narrower of the two, with a margin for the rounding of each way there.
         // (The steps as running products, whose rounding stays far within the margin.)
         constexpr double margin = 1e-11;
-        const double step = std::pow(2.0, 1.0 / perOctave);
-        double gridLow = std::pow(2.0, (kminLow + 1.0) / perOctave) * s0Low * (1.0 - margin);
-        double gridHigh = std::pow(2.0, (kminHigh + 1.0) / perOctave) * s0High * (1.0 + margin);
-        const double gridTop = std::pow(2.0, kmaxHigh / perOctave) * s0High * (1.0 + margin);
-        double above = topScaleLow * (1.0 - margin);
-        double aboveTwo = topScaleHigh * step * step * (1.0 + margin);
-        for (double i = 0.0; i < most; i += 1.0)
-        {
-            scales.emplace_back(std::max(gridLow, above),
-                                std::min(std::min(gridHigh, gridTop), aboveTwo));
-            gridLow *= step;
-            gridHigh *= step;
-            above *= step;
-            aboveTwo *= step;
-        }
+        scales.oneGrid = true;
+        scales.count = static_cast<std::size_t>(most);
+        scales.step = std::pow(2.0, 1.0 / perOctave);
+        scales.gridLow = std::pow(2.0, (kminLow + 1.0) / perOctave) * s0Low * (1.0 - margin);
+        scales.gridHigh = std::pow(2.0, (kminHigh + 1.0) / perOctave) * s0High * (1.0 + margin);
+        scales.gridTop = std::pow(2.0, kmaxHigh / perOctave) * s0High * (1.0 + margin);
+        scales.above = topScaleLow * (1.0 - margin);
+        scales.aboveTwo = topScaleHigh * scales.step * scales.step * (1.0 + margin);
     }
     else
     {
         // The i-th band from the top lies between i and i + 2 band steps above the top
         // frequency's scale (the steps' truncation), whatever the bands per octave; a
         // margin for the rounding of each way there.
-        constexpr double margin = 1e-12;
         const double low_ = static_cast<double>(bandsPerOctaveLow);
         const double high_ = static_cast<double>(bandsPerOctaveHigh);
         const double octaves = std::log2(bottomScaleHigh / topScaleLow);
@@ -487,20 +686,22 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
             bounds.mayRefuse = true;
             return bounds;
         }
-        for (double i = 0.0; i < most; i += 1.0)
-            scales.emplace_back(topScaleLow * std::pow(2.0, i / high_) * (1.0 - margin),
-                                std::min(topScaleHigh * std::pow(2.0, (i + 2.0) / low_),
-                                         bottomScaleHigh * std::pow(2.0, 1.0 / low_)) *
-                                    (1.0 + margin));
+        scales.count = static_cast<std::size_t>(most);
+        scales.perOctaveLow = low_;
+        scales.perOctaveHigh = high_;
+        scales.topLow = topScaleLow;
+        scales.topHigh = topScaleHigh;
+        scales.bottomHigh = bottomScaleHigh;
     }
-    bounds.bands = scales.size();
+    bounds.bands = scales.count;
 
-    const std::shared_ptr<Wavelet> atScale = copyWavelet(familyOf(high), high);
     const double delay = static_cast<double>(high.delay.value);
     const double padding = static_cast<double>(high.padding.value);
     const double windowLimit = static_cast<double>(MAX_WINDOW_SIZE) + 1.0;
     const float quarterLow = low.samplerate.value * 0.25f;
     const float quarterHigh = high.samplerate.value * 0.25f;
+    const ScaleToFrequency<W> lowFrequency(low);
+    const ScaleToFrequency<W> highFrequency(high);
     // A run of bands of one fixed factor shares a history; the others have one each, of
     // their highest factor.
     struct Shape
@@ -513,16 +714,19 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
     shapes.clear();
     double taps = 0.0;
     double samples = 0.0;
-    for (const auto& [scaleLow, scaleHigh] : scales)
+    for (std::size_t i = 0; i < scales.count; ++i)
     {
+        double scaleLow = 0.0;
+        double scaleHigh = 0.0;
+        scales.next(scaleLow, scaleHigh);
         double factorLow = 1.0;
         double factorHigh = 1.0;
         if (decimated)
         {
             factorLow = std::max(1.0, std::trunc(static_cast<double>(quarterLow) /
-                                                 high.scale2frequency(scaleLow)));
-            factorHigh = std::trunc(static_cast<double>(quarterHigh) /
-                                    low.scale2frequency(scaleHigh));
+                                                 highFrequency(scaleLow)));
+            factorHigh =
+                std::trunc(static_cast<double>(quarterHigh) / lowFrequency(scaleHigh));
             if (!(factorHigh >= 1.0))
                 factorHigh = 1.0;
             if (!(factorHigh * 3.0 <= static_cast<double>(MAX_HISTORY_SIZE)))
@@ -533,8 +737,7 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
         }
         const double bandRate =
             decimated ? static_cast<double>(static_cast<float>(rateHigh / factorLow)) : rateHigh;
-        atScale->scale.value = scaleHigh;
-        const double eFolding = atScale->eFoldingTime();
+        const double eFolding = Family::eFoldingTimeAt(scaleHigh);
         const double window = bandRate * (eFolding * (delay * 2.0));
         const double run = bandRate * (eFolding * padding);
         if (!(window < windowLimit) || !(run < windowLimit))
@@ -542,9 +745,11 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
             bounds.mayRefuse = true;
             return bounds;
         }
-        double bandTaps = std::max(3.0, std::trunc(window));
-        if (std::fmod(bandTaps, 2.0) == 0.0)
-            bandTaps += 1.0;
+        // Whole and below the window bound: its parity as an integer's.
+        auto wholeTaps = static_cast<std::uint64_t>(std::max(3.0, std::trunc(window)));
+        if (wholeTaps % 2 == 0)
+            wholeTaps += 1;
+        const auto bandTaps = static_cast<double>(wholeTaps);
         if (factorHigh * bandTaps > static_cast<double>(MAX_HISTORY_SIZE))
         {
             bounds.mayRefuse = true;
@@ -554,6 +759,11 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
         samples += bandTaps;
         if (high.mode.value == Wavelet::TEMPORAL && run >= 1.0)
             samples += 2.0 * std::trunc(run);
+        if (samples > static_cast<double>(samplesPast))
+        {
+            bounds.waveletSamples = static_cast<std::uint64_t>(samples);
+            return bounds;
+        }
         const bool fixed = factorLow == factorHigh;
         Shape* last = shapes.empty() ? nullptr : &shapes.back();
         if (fixed && last != nullptr && last->factorLow == last->factorHigh &&
@@ -605,8 +815,70 @@ Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wave
     const std::size_t groups = (direct + either + 3) / 4 + (delta + either + 3) / 4;
     bounds.streamBytes = static_cast<std::uint64_t>(floats) * sizeof(float) +
                          shapes.size() * sizeof(HistoryState) + groups * sizeof(LowpassState) +
-                         scales.size() * (sizeof(std::complex<double>) + sizeof(double));
+                         scales.count * (sizeof(std::complex<double>) + sizeof(double));
     return bounds;
+}
+
+// Every plan within the ranges, band by band: the bands that may be there, each with the
+// scales it may have, and the most each of its figures may come to. One end of a value
+// is taken where the figure grows with it: the window with the band's rate (with the
+// frame rate, against its factor) and its e-folding time (with its scale), the factor
+// with the frame rate and against the frequency (the scale's under the shape). A band
+// whose factor is not fixed within the ranges is given a history of its own: sharing
+// one only takes the longest window.
+Filterbank::PlanBounds Filterbank::planBoundsOver(const Wavelet& low, const Wavelet& high,
+                                                  float frequencyMinLow, float frequencyMinHigh,
+                                                  float frequencyMaxLow, float frequencyMaxHigh,
+                                                  float bandsPerOctaveLow,
+                                                  float bandsPerOctaveHigh,
+                                                  Optimisation optimisation,
+                                                  std::uint64_t samplesPast)
+{
+    // A search measures many ranges of many bands each: where the processor has AVX2, in
+    // its instructions (a truncation one instruction: the same figures).
+    const BoundsAsked asked{frequencyMinLow,   frequencyMinHigh,   frequencyMaxLow,
+                            frequencyMaxHigh,  bandsPerOctaveLow,  bandsPerOctaveHigh,
+                            optimisation,      samplesPast};
+    return detail::hasAvx2() ? planBoundsAvx2(low, high, asked)
+                             : planBoundsPortable(low, high, asked);
+}
+
+__attribute__((noinline)) Filterbank::PlanBounds
+Filterbank::planBoundsPortable(const Wavelet& low, const Wavelet& high, const BoundsAsked& asked)
+{
+    return planBoundsOfFamilies(low, high, asked);
+}
+
+#ifdef WAVELET_HAVE_AVX2
+__attribute__((target("avx2"), noinline)) Filterbank::PlanBounds
+Filterbank::planBoundsAvx2(const Wavelet& low, const Wavelet& high, const BoundsAsked& asked)
+{
+    return planBoundsOfFamilies(low, high, asked);
+}
+#else
+Filterbank::PlanBounds Filterbank::planBoundsAvx2(const Wavelet& low, const Wavelet& high,
+                                                  const BoundsAsked& asked)
+{
+    return planBoundsPortable(low, high, asked);
+}
+#endif
+
+// The family's own calls, without their dispatch, where both ends are of one.
+__attribute__((always_inline)) inline Filterbank::PlanBounds
+Filterbank::planBoundsOfFamilies(const Wavelet& low, const Wavelet& high, const BoundsAsked& asked)
+{
+    const auto* morletLow = dynamic_cast<const MorletWavelet*>(&low);
+    const auto* morletHigh = dynamic_cast<const MorletWavelet*>(&high);
+    if (morletLow != nullptr && morletHigh != nullptr)
+        return planBoundsWith<MorletWavelet>(*morletLow, *morletHigh, asked);
+    const auto* paulLow = dynamic_cast<const PaulWavelet*>(&low);
+    const auto* paulHigh = dynamic_cast<const PaulWavelet*>(&high);
+    if (paulLow != nullptr && paulHigh != nullptr)
+        return planBoundsWith<PaulWavelet>(*paulLow, *paulHigh, asked);
+    // Ends of two families: each band's e-folding time as the high end's family gives it.
+    if (familyOf(high) == PAUL)
+        return planBoundsWith<PaulWavelet, Wavelet>(low, high, asked);
+    return planBoundsWith<MorletWavelet, Wavelet>(low, high, asked);
 }
 
 std::size_t Filterbank::shapeHistories(const std::vector<int>& factors,
@@ -630,19 +902,22 @@ std::size_t Filterbank::shapeHistories(const std::vector<int>& factors,
         if (history.ringLength * static_cast<std::size_t>(factor) > MAX_HISTORY_SIZE)
             refuseSize(1, MAX_HISTORY_SIZE);
     }
-    const bool aggressive = optimisation == AGGRESSIVE;
     std::size_t sampleCount = 0;
     for (HistoryShape& history : histories)
-    {
-        const auto factor = static_cast<std::size_t>(history.factor);
-        history.capacity = history.ringLength * factor;
-        history.rings = aggressive ? 1 : factor;
-        history.ringStep = history.rings > 1 ? 2 * history.ringLength : 0;
-        history.storedPhase = 1 % factor;
-        history.offset = sampleCount;
-        sampleCount += 2 * history.rings * history.ringLength;
-    }
+        sampleCount = placeHistory(history, optimisation, sampleCount);
     return sampleCount;
+}
+
+std::size_t Filterbank::placeHistory(HistoryShape& history, Optimisation optimisation,
+                                     std::size_t offset)
+{
+    const auto factor = static_cast<std::size_t>(history.factor);
+    history.capacity = history.ringLength * factor;
+    history.rings = optimisation == AGGRESSIVE ? 1 : factor;
+    history.ringStep = history.rings > 1 ? 2 * history.ringLength : 0;
+    history.storedPhase = 1 % factor;
+    history.offset = offset;
+    return offset + 2 * history.rings * history.ringLength;
 }
 
 std::size_t Filterbank::firstLowpassedOf(const std::vector<HistoryShape>& histories)
@@ -670,12 +945,14 @@ std::uint64_t Filterbank::planFill(std::vector<HistoryShape>& histories, bool de
 {
     std::uint64_t steps = 0;
     for (std::size_t h = firstLowpassedOf(histories); h < histories.size(); ++h)
-    {
-        histories[h].settles = deltaSettle && runsDeltaForm(histories[h].factor);
-        if (!histories[h].settles)
-            steps += 2 * static_cast<std::uint64_t>(histories[h].capacity);
-    }
+        steps += planFillOf(histories[h], deltaSettle);
     return steps;
+}
+
+std::uint64_t Filterbank::planFillOf(HistoryShape& history, bool deltaSettle)
+{
+    history.settles = deltaSettle && runsDeltaForm(history.factor);
+    return history.settles ? 0 : 2 * static_cast<std::uint64_t>(history.capacity);
 }
 
 std::size_t Filterbank::lowpassGroupCount(const std::vector<HistoryShape>& histories)
@@ -1044,6 +1321,7 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
         for (std::size_t e = 0; e < endCount; ++e)
         {
             const End& end = ends[e];
+            const std::size_t from = done;
             // The groups with lanes still running, all of them to this end.
             if (count == TOGETHER && left[0] > 0 && left[1] > 0 && left[2] > 0)
                 for (; done < end.runs; ++done)
@@ -1057,6 +1335,7 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
                     for (std::size_t b = 0; b < count; ++b)
                         if (left[b] > 0)
                             runs[b](z[b], x, y[b]);
+            lastFill.stepped += (done - from) * (left[0] + left[1] + left[2]);
             const std::size_t b = end.group;
             for (std::size_t k = 0; k < 4; ++k)
                 kept[b].z[k][end.lane] = z[b][k][end.lane];
@@ -1074,7 +1353,8 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
                     continue;
                 double state[4];
                 double out = 0.0;
-                settle(h + lane, l.lowpassGroups[first + b], lane, input, state, out);
+                lastFill.settling +=
+                    settle(h + lane, l.lowpassGroups[first + b], lane, input, state, out);
                 for (std::size_t k = 0; k < 4; ++k)
                     kept[b].z[k][lane] = state[k];
                 fillHistory(h + lane, static_cast<double>(static_cast<float>(out)));
@@ -1090,6 +1370,7 @@ Filterbank::fillGroups(double input, std::size_t firstGroup, std::size_t endGrou
 __attribute__((always_inline)) inline void Filterbank::fill(double input)
 {
     const Layout& l = *layout;
+    lastFill = FillSteps{};
     for (std::size_t h = 0; h < l.firstLowpassed && h < l.histories.size(); ++h)
         fillHistory(h, input);
     fillGroups<GroupStep>(input, 0, l.firstDeltaGroup, l.firstLowpassed, l.firstDelta);
@@ -1123,8 +1404,8 @@ void Filterbank::fillAvx2(double input)
 // the runs give, it need not be); the last run then gives the output as a step
 // would. Those inputs step instead, only until the state repeats itself: from
 // there on each run gives the same output.
-void Filterbank::settle(std::size_t h, const LowpassGroup& group, std::size_t lane,
-                        double input, double (&z)[4], double& y) const
+std::uint64_t Filterbank::settle(std::size_t h, const LowpassGroup& group, std::size_t lane,
+                                 double input, double (&z)[4], double& y) const
 {
     const HistoryShape& shape = layout->histories[h];
     double d[5];
@@ -1139,19 +1420,22 @@ void Filterbank::settle(std::size_t h, const LowpassGroup& group, std::size_t la
         for (std::size_t k = 0; k < 4; ++k)
             z[k] = shape.settled[k] * input;
         y = LowpassFilter::deltaStep4(d, c, z, input);
-        return;
+        return 0;
     }
     std::fill(std::begin(z), std::end(z), 0.0);
     y = 0.0;
     const std::uint64_t runs = 2 * std::uint64_t{shape.capacity};
-    for (std::uint64_t r = 0; r < runs; ++r)
+    std::uint64_t r = 0;
+    while (r < runs)
     {
         double before[4];
         std::memcpy(before, z, sizeof before);
         y = LowpassFilter::deltaStep4(d, c, z, input);
+        ++r;
         if (std::memcmp(before, z, sizeof before) == 0)
             break;
     }
+    return r;
 }
 
 // History h full of copies of the value, the value its newest sample.

@@ -154,11 +154,14 @@ public:
         std::uint64_t streamBytes = 0;    // at most
         std::uint64_t fillSteps = 0; // run one by one, at most
     };
+    // Past `samplesPast` samples of the wavelets the bounds stop: waveletSamples is then
+    // more than it, the figures after it not measured.
     static PlanBounds planBoundsOver(const Wavelet& low, const Wavelet& high,
                                      float frequencyMinLow, float frequencyMinHigh,
                                      float frequencyMaxLow, float frequencyMaxHigh,
                                      float bandsPerOctaveLow, float bandsPerOctaveHigh,
-                                     Optimisation optimisation);
+                                     Optimisation optimisation,
+                                     std::uint64_t samplesPast = UINT64_MAX);
 
     std::vector<std::complex<double>> outputs;
     std::vector<double> norms;
@@ -273,12 +276,66 @@ private:
     };
     static BandPlan planBands(const Wavelet& prototype, float frequencyMin, float frequencyMax,
                               float bandsPerOctave, Optimisation optimisation);
+    // One band of a plan: its factor is 1 without optimisation.
+    struct PlannedBand
+    {
+        double scale = 0.0;
+        double frequency = 0.0;
+        int factor = 1;
+        float rate = 0.0f;
+        std::size_t taps = 0;
+    };
+    // The bands of a plan given to `visit(count, index, band)` one by one, from the
+    // highest frequency, refused as planBands refuses them; the samples of their wavelets.
+    template <typename Visit>
+    static std::uint64_t walkBands(const Wavelet& prototype, float frequencyMin,
+                                   float frequencyMax, float bandsPerOctave,
+                                   Optimisation optimisation, Visit&& visit);
+    template <typename W, typename Visit>
+    static std::uint64_t walkBandsWith(const W& prototype, float frequencyMin,
+                                       float frequencyMax, float bandsPerOctave,
+                                       Optimisation optimisation, Visit& visit);
+    // What plannedStreamBytes is asked, but the prototype.
+    struct PlanAsked
+    {
+        float frequencyMin, frequencyMax, bandsPerOctave;
+        Optimisation optimisation;
+        std::size_t* sharedBytes;
+        std::uint64_t* waveletSamples;
+        std::uint64_t* fillSteps;
+    };
+    static std::size_t plannedStreamBytesPortable(const Wavelet& prototype, const PlanAsked& asked);
+    static std::size_t plannedStreamBytesAvx2(const Wavelet& prototype, const PlanAsked& asked);
+    static std::size_t plannedStreamBytesIn(const Wavelet& prototype, const PlanAsked& asked);
+    // What planBoundsOver is asked, but the wavelets.
+    struct BoundsAsked
+    {
+        float frequencyMinLow, frequencyMinHigh, frequencyMaxLow, frequencyMaxHigh;
+        float bandsPerOctaveLow, bandsPerOctaveHigh;
+        Optimisation optimisation;
+        std::uint64_t samplesPast;
+    };
+    static PlanBounds planBoundsPortable(const Wavelet& low, const Wavelet& high,
+                                         const BoundsAsked& asked);
+    static PlanBounds planBoundsAvx2(const Wavelet& low, const Wavelet& high,
+                                     const BoundsAsked& asked);
+    static PlanBounds planBoundsOfFamilies(const Wavelet& low, const Wavelet& high,
+                                           const BoundsAsked& asked);
+    // planBoundsOver with each band's e-folding time as `Family` gives it; `W` the class
+    // of both ends (Wavelet where they are of two families).
+    template <typename Family, typename W = Family>
+    static PlanBounds planBoundsWith(const W& low, const W& high, const BoundsAsked& asked);
     // The histories of bands of these factors (none: all 1) and windows, in the sample
     // arena; the arena's length.
     static std::size_t shapeHistories(const std::vector<int>& factors,
                                       const std::vector<std::size_t>& windows,
                                       Optimisation optimisation,
                                       std::vector<HistoryShape>& histories);
+    // A history's rings from its factor and longest window, placed at `offset` in the
+    // arena; the arena's length with it.
+    static std::size_t placeHistory(HistoryShape& history, Optimisation optimisation,
+                                    std::size_t offset);
+    struct HistoryTally;
     // The first low-passed history (the size when none is); the first whose filter
     // runs in the delta form (likewise); the groups of four that hold the
     // low-passed ones, those of each form apart.
@@ -288,6 +345,8 @@ private:
     // Which low-passed histories the fill settles from the closed form (those whose
     // filters run in the delta form, where they settle); the steps it runs one by one.
     static std::uint64_t planFill(std::vector<HistoryShape>& histories, bool deltaSettles);
+    // Whether one low-passed history settles; the steps its fill runs one by one.
+    static std::uint64_t planFillOf(HistoryShape& history, bool deltaSettles);
     static bool runsDeltaForm(int factor) { return LowpassFilter::runsDeltaForm(cutoffOf(factor)); }
     // Whether the layouts built settle the delta form's fills: always, but in tests that
     // step them to compare.
@@ -319,8 +378,9 @@ private:
     void fillHistory(std::size_t h, double value);
     // A settling history's filter state and output at the end of its fill, its filter
     // the group's lane.
-    void settle(std::size_t h, const LowpassGroup& group, std::size_t lane, double input,
-                double (&z)[4], double& y) const;
+    // Answers the steps it ran one by one.
+    std::uint64_t settle(std::size_t h, const LowpassGroup& group, std::size_t lane,
+                         double input, double (&z)[4], double& y) const;
     void pushAll(double input);
     void init();
     // A fresh stream on the current layout.
@@ -349,6 +409,15 @@ private:
     std::vector<HistoryState> histories; // one per layout history
     detail::StreamMemory samples;        // the histories' rings
     bool filled = false;                 // else the next sample fills the histories
+    // The low-pass steps the last fill ran, lane by lane: through the histories (a group's
+    // run counts once for each lane still running), and settling from a zero or
+    // non-finite sample.
+    struct FillSteps
+    {
+        std::uint64_t stepped = 0;
+        std::uint64_t settling = 0;
+    };
+    FillSteps lastFill;
     using Step = void (Filterbank::*)(float);
     static Step bestStep();
     Step step; // update for this processor

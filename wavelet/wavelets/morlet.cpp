@@ -43,9 +43,7 @@ std::string MorletWavelet::info() const
 
 double MorletWavelet::scale2frequency(double s) const
 {
-    const float w0 = omega0.value;
-    const float w0sq = w0 * w0;
-    return (static_cast<double>(w0) + std::sqrt(static_cast<double>(w0sq) + 2.0)) / (s * FOUR_PI);
+    return frequencyNumerator() / (s * FOUR_PI);
 }
 
 double MorletWavelet::frequency2scale(double frequency) const
@@ -54,11 +52,6 @@ double MorletWavelet::frequency2scale(double frequency) const
     const float w0sq2 = w0 * w0 + 2.0f;
     return (static_cast<double>(w0) + std::sqrt(static_cast<double>(w0sq2))) /
            (frequency * FOUR_PI);
-}
-
-double MorletWavelet::eFoldingTime() const
-{
-    return scale.value * SQRT2;
 }
 
 std::complex<double> MorletWavelet::phi(double eta) const

@@ -54,17 +54,12 @@ unsigned int PaulWavelet::factorial(unsigned int n) const
 
 double PaulWavelet::scale2frequency(double s) const
 {
-    return (2.0 * static_cast<double>(order.value) + 1.0) / (s * FOUR_PI);
+    return frequencyNumerator() / (s * FOUR_PI);
 }
 
 double PaulWavelet::frequency2scale(double frequency) const
 {
     return (2.0 * static_cast<double>(order.value) + 1.0) / (frequency * FOUR_PI);
-}
-
-double PaulWavelet::eFoldingTime() const
-{
-    return scale.value / SQRT2;
 }
 
 std::complex<double> PaulWavelet::phi(double eta) const

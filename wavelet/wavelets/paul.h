@@ -7,7 +7,7 @@
 namespace wavelet
 {
 
-class PaulWavelet : public Wavelet
+class PaulWavelet final : public Wavelet
 {
 public:
     explicit PaulWavelet(float samplerate);
@@ -18,7 +18,12 @@ public:
     std::string info() const override;
     double scale2frequency(double scale) const override;
     double frequency2scale(double frequency) const override;
-    double eFoldingTime() const override;
+    double eFoldingTime() const override { return eFoldingTimeAt(scale.value); }
+    // At another scale, as a plan of many bands asks it.
+    static double eFoldingTimeAt(double scale) { return scale / constants::SQRT2; }
+    // What scale2frequency divides by the scale times 4 pi: a plan of many bands
+    // takes it once.
+    double frequencyNumerator() const { return 2.0 * static_cast<double>(order.value) + 1.0; }
     std::complex<double> phi(double eta) const override;
     std::complex<double> phi_spectral(double omega) const override;
     // "order" is written from a float, truncated toward zero; read as unsigned int.

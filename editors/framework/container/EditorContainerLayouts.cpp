@@ -512,7 +512,11 @@ void EditorContainer::replaceEditor(int index, DralEditor* oldView, DralEditor* 
     }
     }
 
-    alignEditors(true);
+    // A window that follows the extent takes the new view's, as it does the data's.
+    const double shownMin = window.min, shownMax = window.max;
+    alignEditors(autoDomainBounds != 1);
+    if (window.min != shownMin || window.max != shownMax)
+        domainWindowMoved();
     if (viewBoundsAligned == 1 && !editors.isEmpty())
         unionViewBounds();
     resized();
