@@ -56,11 +56,13 @@ bool morvane_room_to_draw(int width, int height, bool picturesAnew)
     // file mapped whole, under 1 MB here), glyphs, and edge tables and JUCE's own cached
     // pictures, which grow with the sides. Measured under limits of the address space,
     // a box of 640 by 360 took under 2 MB. The views' pictures, made during the paint
-    // that follows a change of their size, take some 12 bytes a pixel of the panel
-    // (a background, a layer and the sonogram's rows): four pictures' worth is left.
-    constexpr std::size_t Fixed = std::size_t{8} << 20;
+    // that follows a change of their size, took under 8 bytes a pixel of the panel
+    // beyond its own picture (from 640x360 to 1280x800 the program needed 15.5 bytes a
+    // pixel more, 8 of them the panel's picture and the host's canvas). A probe larger
+    // than this refuses boxes and paints that run.
+    constexpr std::size_t Fixed = std::size_t{2} << 20;
     constexpr std::size_t PerPixelOfSide = 1024;
-    constexpr std::size_t PicturesPerPixel = 16;
+    constexpr std::size_t PicturesPerPixel = 8;
     const auto w = static_cast<std::size_t>(std::max(0, width));
     const auto h = static_cast<std::size_t>(std::max(0, height));
     const std::size_t bytes =
