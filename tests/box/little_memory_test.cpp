@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -88,9 +89,14 @@ TEST_F(LittleMemory, ABoxIsMadeOrRefusedInWordsAtEveryLimit)
         const unsigned long long middle = (low + high) / 2 / KB * KB;
         (run(middle).ran() ? high : low) = middle;
     }
-    // From half of it (where the program barely loads) to past it.
+    // From half of it (where the program barely loads) to past it, in steps of 128 kB,
+    // or in some 200 steps where the program needs more than its 50 MB of today: the runs
+    // are as many whatever it needs, each bounded.
     int made = 0, refused = 0, undrawn = 0;
-    for (unsigned long long limit = high / 2 / KB * KB; limit <= high + 512 * KB; limit += 128 * KB)
+    const unsigned long long first = high / 2 / KB * KB;
+    const unsigned long long last = high + 512 * KB;
+    const unsigned long long step = std::max(128 * KB, (last - first) / 200 / KB * KB);
+    for (unsigned long long limit = first; limit <= last; limit += step)
     {
         const LimitedRun r = run(limit);
         SCOPED_TRACE("limit " + std::to_string(limit / KB) + " kB (the script runs whole from " +
