@@ -74,7 +74,8 @@ protected:
 };
 
 // Every run ends by itself, and either makes the box and runs the script, or says in
-// words what it could not do: a box refused says so, and so does a picture not drawn.
+// words what it could not do: a box refused says so, and so does a picture not drawn or
+// a program that cannot go on.
 TEST_F(LittleMemory, ABoxIsMadeOrRefusedInWordsAtEveryLimit)
 {
     if (Sanitized)
@@ -113,6 +114,12 @@ TEST_F(LittleMemory, ABoxIsMadeOrRefusedInWordsAtEveryLimit)
         {
             // Too little to load the bundle: said, and nothing run.
             EXPECT_TRUE(r.said("morvane-host: ")) << "nothing said";
+            continue;
+        }
+        if (r.said("morvane-host: out of memory"))
+        {
+            // Too little for the program to go on at all: said, and it ends at once.
+            EXPECT_EQ(r.result.status, 1);
             continue;
         }
         if (r.said("line 1: cannot make box a of class morvane"))
