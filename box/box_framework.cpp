@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -924,6 +925,15 @@ void vectorhistory_init(vectorhistorySt* x, symbol* name, dictionary* d, Spectru
     x->qelemRegionRefresh = qelem_new(x, as_method(filtering_refresh_region_scrollbar));
     x->qelemReinit = qelem_new(x, as_method(vectorhistory_reinit_editors_fun));
     x->qelemWholeFrame = qelem_new(x, as_method(vectorhistory_whole_frame));
+    // A part the host had no memory for leaves the box unmade.
+    const void* const parts[] = {x->datalock,     x->displaylock,      x->imagelock,
+                                 x->outlets[VECTORHISTORY_OUTLET_VECTOR], x->proxy,
+                                 x->views,        x->reboundClock,     x->pollingClock,
+                                 x->qelemRepaint, x->qelemMouseRepaint, x->qelemRefresh,
+                                 x->qelemRegionRefresh, x->qelemReinit, x->qelemWholeFrame};
+    for (const void* part : parts)
+        if (part == nullptr)
+            throw std::bad_alloc();
 
     vostContainer_addListener(x->data->getVostContainer(), x, vectorhistory_container_callback);
     vectorhistory_reinit_editors_fun(x);
@@ -1216,7 +1226,34 @@ void vectorhistory_qelemrefresh(vectorhistorySt* x)
 
 namespace
 {
-void render_prepared(vectorhistorySt* x);
+bool render_prepared(vectorhistorySt* x);
+
+// A frame or a layout the system gave no memory for: said once, and the next refresh,
+// which the box is marked for, draws the panel again whole. A text the system has no
+// memory for either is left unsaid.
+void frame_short(vectorhistorySt* x)
+{
+    mark(x);
+    if (x->drawShort != 0)
+        return;
+    x->drawShort = 1;
+    try
+    {
+        object_error(x, "picture not drawn: out of memory");
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+// Whether the system gives a paint or a layout of the panel at its size the room JUCE
+// may take there.
+bool room_to_draw(vectorhistorySt* x)
+{
+    int px = 0, py = 0, pw = 0, ph = 0;
+    x->panel->getPanelBounds(&px, &py, &pw, &ph);
+    return morvane_room_to_draw(pw, ph);
+}
 } // namespace
 
 namespace
@@ -1270,13 +1307,33 @@ void vectorhistory_refresh(vectorhistorySt* x)
         // again. Nothing is held that the list road waits for.
         x->dirty.store(0);
         const char was = x->inFrame;
-        x->inFrame = 1;
-        const FrameFlags flags = take_frame_flags(x);
-        // The frame is painted from the copy the editors learned from.
-        learn_frame(x, flags);
-        if (x->imagelock != nullptr)
-            render_prepared(x);
+        bool drawn = false;
+        try
+        {
+            if (!room_to_draw(x))
+                throw std::bad_alloc();
+            // After a frame the system had no memory for, every view learns and draws
+            // everything again, as forceredraw has them do.
+            if (x->drawShort != 0)
+            {
+                const VectorHistoryFrameReads frame(x);
+                x->panel->forceRedraw();
+            }
+            x->inFrame = 1;
+            const FrameFlags flags = take_frame_flags(x);
+            // The frame is painted from the copy the editors learned from.
+            learn_frame(x, flags);
+            drawn = x->imagelock == nullptr || render_prepared(x);
+        }
+        catch (const std::bad_alloc&)
+        {
+            x->learning = 0;
+        }
         x->inFrame = was;
+        if (drawn)
+            x->drawShort = 0;
+        else
+            frame_short(x);
     }
     else
     {
@@ -1760,31 +1817,54 @@ void vectorhistory_reinit_editors(vectorhistorySt* x)
 
 namespace
 {
-// Paints the frame the panel prepared, without the data lock.
-void render_prepared(vectorhistorySt* x)
+// Paints the frame the panel prepared, without the data lock; false where the system
+// gave no memory for it.
+bool render_prepared(vectorhistorySt* x)
 {
-    // The parts under a resting pointer as the pointer finds them, before they are drawn.
-    vectorhistory_follow_pointer(x);
+    try
+    {
+        // The parts under a resting pointer as the pointer finds them, before they are drawn.
+        vectorhistory_follow_pointer(x);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     // A frame being drawn elsewhere skips this one.
     if (critical_tryenter(x->imagelock) != 0)
-        return;
-    SpectrumPixels pixels;
-    if (x->panel->render(&pixels))
+        return true;
+    bool drawn = true;
+    try
     {
-        // A surface is made again only when the pixels moved (a new size).
-        if (x->surface == nullptr || jgraphics_image_surface_get_data(x->surface) != pixels.data ||
-            jgraphics_image_surface_get_width(x->surface) != pixels.width ||
-            jgraphics_image_surface_get_height(x->surface) != pixels.height)
+        SpectrumPixels pixels;
+        if (x->panel->render(&pixels))
         {
-            jsurface* surface = jgraphics_image_surface_create_for_data(
-                pixels.data, JGRAPHICS_FORMAT_ARGB32, pixels.width, pixels.height, pixels.stride,
-                nullptr, nullptr);
-            if (x->surface != nullptr)
-                jgraphics_surface_destroy(x->surface);
-            x->surface = surface;
+            // A surface is made again only when the pixels moved (a new size).
+            if (x->surface == nullptr ||
+                jgraphics_image_surface_get_data(x->surface) != pixels.data ||
+                jgraphics_image_surface_get_width(x->surface) != pixels.width ||
+                jgraphics_image_surface_get_height(x->surface) != pixels.height)
+            {
+                jsurface* surface = jgraphics_image_surface_create_for_data(
+                    pixels.data, JGRAPHICS_FORMAT_ARGB32, pixels.width, pixels.height,
+                    pixels.stride, nullptr, nullptr);
+                if (x->surface != nullptr)
+                    jgraphics_surface_destroy(x->surface);
+                x->surface = surface;
+            }
         }
     }
+    catch (const std::bad_alloc&)
+    {
+        // The pixels the surface lay over may have gone with the picture that held them:
+        // nothing is drawn until a frame is.
+        if (x->surface != nullptr)
+            jgraphics_surface_destroy(x->surface);
+        x->surface = nullptr;
+        drawn = false;
+    }
     critical_exit(x->imagelock);
+    return drawn;
 }
 } // namespace
 
@@ -1804,8 +1884,10 @@ void vectorhistory_update_offscreen(vectorhistorySt* x)
     // Nothing new: the panel is painted from the frame its views learned.
     const char was = x->inFrame;
     x->inFrame = 1;
-    render_prepared(x);
+    const bool drawn = render_prepared(x);
     x->inFrame = was;
+    if (!drawn)
+        frame_short(x);
 }
 
 namespace
@@ -1822,7 +1904,8 @@ int panel_place(double boxPlace)
 }
 
 // Lays the panel out inside the box's rectangle, within its one-pixel border;
-// false when it stands there already.
+// false when it stands there already. Throws std::bad_alloc where the system gives no
+// memory for the layout, which the next placing does whole.
 bool place_panel(vectorhistorySt* x, const rect& r)
 {
     const int tx = panel_place(r.x);
@@ -1831,12 +1914,27 @@ bool place_panel(vectorhistorySt* x, const rect& r)
     const int th = std::max(0, static_cast<int>(r.height - 2.0));
     int px = 0, py = 0, pw = 0, ph = 0;
     x->panel->getPanelBounds(&px, &py, &pw, &ph);
-    if (px == tx && py == ty && pw == tw && ph == th)
+    if (x->layoutShort == 0 && px == tx && py == ty && pw == tw && ph == th)
         return false;
+    if (!morvane_room_to_draw(tw, th))
+        throw std::bad_alloc();
     // The editors read their tracks when laid out; the list road may be
     // writing them.
     VectorHistoryDataLock lock(x);
-    x->panel->setBounds(tx, ty, tw, th);
+    try
+    {
+        // JUCE lays out nothing at the bounds a component has: a layout cut short is
+        // done again from none.
+        if (x->layoutShort != 0)
+            x->panel->setBounds(tx, ty, 0, 0);
+        x->panel->setBounds(tx, ty, tw, th);
+        x->layoutShort = 0;
+    }
+    catch (const std::bad_alloc&)
+    {
+        x->layoutShort = 1;
+        throw;
+    }
     return true;
 }
 } // namespace
@@ -1879,9 +1977,18 @@ void vectorhistory_rebounds_container(vectorhistorySt* x, object* view)
     if (x->panel == nullptr)
         return;
     rect r{0, 0, 0, 0};
-    if (jbox_get_rect_for_view(reinterpret_cast<object*>(x), view, &r) != 0 ||
-        !place_panel(x, r))
+    if (jbox_get_rect_for_view(reinterpret_cast<object*>(x), view, &r) != 0)
         return;
+    try
+    {
+        if (!place_panel(x, r))
+            return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        frame_short(x);
+        return;
+    }
     vectorhistory_update_offscreen(x);
     clock_unset(x->reboundClock);
     clock_fdelay(x->reboundClock, ReboundDelay);

@@ -109,6 +109,11 @@ struct vectorhistorySt
     char resizerHovered;
     std::int32_t regionHovered;
     VostTrackListenerCallback trackCallback;
+    // A frame or a layout of the panel the system gave no memory for (main thread): said
+    // once, and the next refresh draws the panel again whole; the next placing lays it
+    // out whole.
+    char drawShort;
+    char layoutShort;
 };
 
 // The outlets in creation order: rightmost (never sends), filtered value, vector.

@@ -7,6 +7,11 @@
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstddef>
+
 namespace juce
 {
 // JUCE's own dispatcher of one system message; the public loop sleeps 1 ms
@@ -42,6 +47,31 @@ void morvane_juce_quit()
 {
     idle_routine_remove(reinterpret_cast<method>(morvane_juce_idle), nullptr);
     juce::shutdownJuce_GUI();
+}
+
+bool morvane_room_to_draw(int width, int height, bool picturesAnew)
+{
+    // What a paint or a layout may take beyond the pictures the project makes itself
+    // (which are refused in words where the memory fails): a typeface loaded (its font
+    // file mapped whole, under 1 MB here), glyphs, and edge tables and JUCE's own cached
+    // pictures, which grow with the sides. Measured under limits of the address space,
+    // a box of 640 by 360 took under 2 MB. The views' pictures, made during the paint
+    // that follows a change of their size, took under 8 bytes a pixel of the panel
+    // beyond its own picture (from 640x360 to 1280x800 the program needed 15.5 bytes a
+    // pixel more, 8 of them the panel's picture and the host's canvas). A probe larger
+    // than this refuses boxes and paints that run.
+    constexpr std::size_t Fixed = std::size_t{2} << 20;
+    constexpr std::size_t PerPixelOfSide = 1024;
+    constexpr std::size_t PicturesPerPixel = 8;
+    const auto w = static_cast<std::size_t>(std::max(0, width));
+    const auto h = static_cast<std::size_t>(std::max(0, height));
+    const std::size_t bytes =
+        Fixed + PerPixelOfSide * (w + h) + (picturesAnew ? PicturesPerPixel * w * h : 0);
+    void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    munmap(room, bytes);
+    return true;
 }
 
 bool morvane_colour_for_name(const char* name, SpectrumColour* colour)

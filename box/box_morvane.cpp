@@ -3,6 +3,7 @@
 #include "box/box_morvane.h"
 #include "box/box_methods.h"
 
+#include "box/box_juce.h"
 #include "box/box_limits.h"
 #include "box/box_symbols.h"
 
@@ -218,68 +219,83 @@ void* morvane_new(symbol*, long argc, atom* argv)
 {
     auto* x = static_cast<MorvaneSt*>(object_alloc(morvaneClass));
     if (x == nullptr)
+    {
+        object_error(nullptr, "morvane: cannot make the box: out of memory");
         return nullptr;
-    dictionary* d = object_dictionaryarg(argc, argv);
-    jbox_new(&x->vh.box, 0x1014D, argc, argv);
-    x->vh.box.firstin = x;
-    x->vh.outlets[VECTORHISTORY_OUTLET_UNUSED] = outlet_new(x, "list");
-    x->vh.outlets[VECTORHISTORY_OUTLET_FILTERED] = outlet_new(x, "list");
-
-    spectrum_init_symbols();
-    x->filtered = static_cast<atom*>(sysmem_newptrclear(static_cast<long>(sizeof(atom))));
-    x->mode = spectrum_s_empty_string;
-    x->optimisation = spectrum_s_empty_string;
-    x->bandsperoctave = 4.0f;
-    x->minfreq = 0.1f;
-    x->maxfreq = 50.0f;
-    x->omega0 = 5.0f;
-    x->delay = 1.5f;
-    x->envelopeStep = qelem_new(x, as_method(morvane_envelope_step));
-
-    WaveletDataListener* dataListener = nullptr;
-    WaveletDataContainer* data = nullptr;
-    WaveletGuiListener* guiListener = nullptr;
-    SpectrumPanel* panel = nullptr;
+    }
+    // Whatever the system gives no memory for, the box is not made: what was made of it
+    // goes with it (each part is the box's as soon as it is made), and nothing of it is
+    // left registered.
     try
     {
-        dataListener = new WaveletDataListener(x);
-        data = new WaveletDataContainer(x, dataListener);
-        guiListener = new WaveletGuiListener(x);
-        if (panelFactory())
-            panel = panelFactory()(x, guiListener, data);
+        dictionary* d = object_dictionaryarg(argc, argv);
+        jbox_new(&x->vh.box, 0x1014D, argc, argv);
+        x->vh.box.firstin = x;
+        x->vh.outlets[VECTORHISTORY_OUTLET_UNUSED] = outlet_new(x, "list");
+        x->vh.outlets[VECTORHISTORY_OUTLET_FILTERED] = outlet_new(x, "list");
+
+        spectrum_init_symbols();
+        x->filtered = static_cast<atom*>(sysmem_newptrclear(static_cast<long>(sizeof(atom))));
+        x->mode = spectrum_s_empty_string;
+        x->optimisation = spectrum_s_empty_string;
+        x->bandsperoctave = 4.0f;
+        x->minfreq = 0.1f;
+        x->maxfreq = 50.0f;
+        x->omega0 = 5.0f;
+        x->delay = 1.5f;
+        x->envelopeStep = qelem_new(x, as_method(morvane_envelope_step));
+        if (x->vh.outlets[VECTORHISTORY_OUTLET_UNUSED] == nullptr ||
+            x->vh.outlets[VECTORHISTORY_OUTLET_FILTERED] == nullptr || x->filtered == nullptr ||
+            x->envelopeStep == nullptr)
+            throw std::bad_alloc();
+
+        auto* dataListener = new WaveletDataListener(x);
+        x->vh.dataListener = dataListener;
+        auto* data = new WaveletDataContainer(x, dataListener);
+        x->vh.data = data;
+        auto* guiListener = new WaveletGuiListener(x);
+        x->vh.guiListener = guiListener;
+        // JUCE draws into what it had no memory for: the panel is made where there is room.
+        if (panelFactory() && !morvane_room_to_draw(0, 0))
+            throw std::bad_alloc();
+        SpectrumPanel* panel = panelFactory() ? panelFactory()(x, guiListener, data) : nullptr;
+        x->vh.panel = panel;
+
+        {
+            // The analysis's defaults first, then the saved attributes, each set as its
+            // message would set it: a box made with them builds and checks no more than one
+            // given them. They are set twice, in the dictionary's order: one that another
+            // makes possible (@maxfreq 150 @framerate 400) is taken the second time, and what
+            // is still refused then is said once. Values already taken are not set again.
+            const BoxRefusalsHeld held(x);
+            vectorhistory_init(&x->vh, gensym("morvane"), nullptr, panel, guiListener, data,
+                               dataListener, morvane_track_callback);
+            morvane_set_mode(x, spectrum_s_power);
+            morvane_set_optimisation(x, spectrum_s_standard);
+            vectorhistory_process_saved(&x->vh, d);
+        }
+        attr_dictionary_process(x, d);
+
+        vectorhistory_place_panel(&x->vh);
+        clock_fdelay(x->vh.pollingClock, 120.0);
+        jbox_ready(&x->vh.box);
     }
     catch (const std::exception& e)
     {
-        delete guiListener;
-        delete data;
-        delete dataListener;
         // The text of a library's refusal, not of the C++ runtime.
-        if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
-            object_error(nullptr, "morvane: the system has no memory to make the box");
-        else
-            object_error(nullptr, "morvane: %s", e.what());
+        try
+        {
+            if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
+                object_error(x, "cannot make the box: out of memory");
+            else
+                object_error(nullptr, "morvane: %s", e.what());
+        }
+        catch (const std::exception&)
+        {
+        }
         object_free(x);
         return nullptr;
     }
-
-    {
-        // The analysis's defaults first, then the saved attributes, each set as its
-        // message would set it: a box made with them builds and checks no more than one
-        // given them. They are set twice, in the dictionary's order: one that another
-        // makes possible (@maxfreq 150 @framerate 400) is taken the second time, and what
-        // is still refused then is said once. Values already taken are not set again.
-        const BoxRefusalsHeld held(x);
-        vectorhistory_init(&x->vh, gensym("morvane"), nullptr, panel, guiListener, data,
-                           dataListener, morvane_track_callback);
-        morvane_set_mode(x, spectrum_s_power);
-        morvane_set_optimisation(x, spectrum_s_standard);
-        vectorhistory_process_saved(&x->vh, d);
-    }
-    attr_dictionary_process(x, d);
-
-    vectorhistory_place_panel(&x->vh);
-    clock_fdelay(x->vh.pollingClock, 120.0);
-    jbox_ready(&x->vh.box);
     return x;
 }
 

@@ -1,5 +1,6 @@
 #include "box/panel_gui.h"
 
+#include "box/box_juce.h"
 #include "box/box_morvane.h"
 #include "editors/curves/CurveEditors.h"
 #include "editors/framework/core/DirectCanvas.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace
 {
@@ -1873,6 +1875,9 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     placeStrip();
     if (layoutMoved())
         repaints->all = true;
+    // A new size, a new layout, a whole paint asked or one cut short: the views' pictures
+    // may be made again in this paint.
+    const bool picturesAnew = repaints->all;
     // The empty-state text lies over every part: a clip through its letters smooths
     // their edges there a unit apart from a whole paint, so it is painted whole.
     if (!repaints->all && showsEmptyText() && !repaints->region.isEmpty())
@@ -1888,8 +1893,28 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
         painting.add(getLocalBounds());
     }
     painting.clipTo(getLocalBounds());
+    // JUCE draws into the edge tables, glyphs and typefaces it had no memory for: a paint
+    // runs where the system gives their room, and, for the whole panel, that of the views'
+    // pictures, made again at a new size.
+    if (!painting.isEmpty() && !morvane_room_to_draw(w, h, picturesAnew))
+    {
+        repaints->all = true;
+        throw std::bad_alloc();
+    }
     if (!painting.isEmpty())
     {
+        // A paint the system gives no memory for (std::bad_alloc) leaves the picture part
+        // drawn: the next paints it whole.
+        struct WholeUnlessDone
+        {
+            bool& all;
+            bool done = false;
+            ~WholeUnlessDone()
+            {
+                if (!done)
+                    all = true;
+            }
+        } whole{repaints->all};
         // The rest of the image keeps what a full paint gave it.
         DirectCanvasRenderer renderer(image);
         juce::Graphics g(renderer);
@@ -1901,6 +1926,7 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
             image.clear(r, juce::Colours::transparentBlack);
         clearing.clear();
         paintEntireComponent(g, true);
+        whole.done = true;
     }
     painting.clear();
     // The next frames' front inserts find room in the copies.

@@ -3,6 +3,7 @@
 
 #include "editors/framework/container/EditorFactoryTable.h"
 #include "editors/framework/core/DralUtilities.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,7 +258,7 @@ void RegionScrollbar::initBackgroundOffscreen()
         return;
     if (!backgroundImage.isValid() || backgroundImage.getWidth() != w ||
         backgroundImage.getHeight() != h)
-        backgroundImage = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        backgroundImage = newPicture(juce::Image::ARGB, w, h);
     backgroundImage.clear(backgroundImage.getBounds(), juce::Colours::transparentWhite);
     juce::Graphics g(backgroundImage);
     paintRegionScrollbar(g);

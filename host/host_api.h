@@ -138,8 +138,14 @@ extern "C"
     symbol* atom_getsym(const atom* a);
     void* atom_getobj(const atom* a);
     long atom_gettype(const atom* a);
+    enum
+    {
+        // atom_setparse's answer where the system gives no memory for the atoms.
+        HOST_NO_MEMORY = 3
+    };
     // Parses text into newly allocated atoms (free them with sysmem_freeptr); a comma
-    // and a semicolon are atoms of their own. Returns 0, or non-zero on bad text.
+    // and a semicolon are atoms of their own. Returns 0, HOST_NO_MEMORY, or another
+    // non-zero value on bad text.
     long atom_setparse(long* argc, atom** argv, const char* text);
     // The atoms as text that atom_setparse reads back as they are (a word that would
     // read otherwise is quoted), in a new buffer (free it with sysmem_freeptr) when

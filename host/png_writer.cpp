@@ -4,6 +4,7 @@
 #include "host/console_text.h"
 
 #include <cstdio>
+#include <new>
 #include <png.h>
 #include <string>
 #include <vector>
@@ -101,7 +102,20 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     }
     const auto w = static_cast<std::size_t>(canvas.width);
     const auto h = static_cast<std::size_t>(canvas.height);
-    std::vector<png_byte> rows(w * h * 4);
+    std::vector<png_byte> rows;
+    std::vector<png_bytep> pointers;
+    // A picture the system gives no memory to convert is not written, and said so.
+    try
+    {
+        rows.resize(w * h * 4);
+        pointers.resize(h);
+    }
+    catch (const std::bad_alloc&)
+    {
+        png_destroy_write_struct(&png, &info);
+        file.abandon();
+        return fail("cannot write " + console_text(path) + ": out of memory");
+    }
     // Canvas pixels are premultiplied; PNG wants straight alpha.
     for (std::size_t i = 0; i < w * h; ++i)
     {
@@ -116,7 +130,6 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
         }
         rows[i * 4 + 3] = static_cast<png_byte>(a);
     }
-    std::vector<png_bytep> pointers(h);
     for (std::size_t y = 0; y < h; ++y)
     {
         pointers[y] = rows.data() + y * w * 4;

@@ -1,6 +1,7 @@
 #include "editors/curves/MultibpfEditor.h"
 #include "editors/framework/widgets/ValueRulerLabels.h"
 #include "editors/framework/core/DirectCanvas.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <cmath>
 
@@ -138,7 +139,7 @@ void MultibpfEditor::drawLanes(juce::Graphics& g, void* object, LaneShape laneSh
         const int iw = vertical ? across : std::max(1, w);
         const int ih = vertical ? std::max(1, h) : across;
         if (!laneImage.isValid() || laneImage.getWidth() != iw || laneImage.getHeight() != ih)
-            laneImage = juce::Image(juce::Image::ARGB, iw, ih, true);
+            laneImage = newPicture(juce::Image::ARGB, iw, ih);
     }
     for (int k = 0; k < count; ++k)
     {

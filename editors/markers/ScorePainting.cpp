@@ -2,6 +2,7 @@
 #include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/markers/DralEditorData.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <algorithm>
 #include <climits>
@@ -170,7 +171,7 @@ bool ScoreEditor::prepareShapeImage(juce::Image& image)
     if (w < 1 || h < 1)
         return false;
     if (!image.isValid() || image.getWidth() != w || image.getHeight() != h)
-        image = juce::Image(juce::Image::ARGB, w, h, true);
+        image = newPicture(juce::Image::ARGB, w, h);
     image.clear(image.getBounds(),
                 isSuperposedView() ? backgroundColor.withAlpha(0.0f) : backgroundColor);
     return true;

@@ -1,4 +1,5 @@
 #include "editors/plots/ScatterplotStamps.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,9 +33,8 @@ bool NodeStamps::begin(juce::Graphics& g, juce::Rectangle<int> reach)
     layerArea = clip.getIntersection(reach);
     if (layer.getWidth() < layerArea.getWidth() || layer.getHeight() < layerArea.getHeight())
     {
-        layer = juce::Image(juce::Image::ARGB, std::max(layer.getWidth(), layerArea.getWidth()),
-                            std::max(layer.getHeight(), layerArea.getHeight()), true,
-                            juce::SoftwareImageType());
+        layer = newPicture(juce::Image::ARGB, std::max(layer.getWidth(), layerArea.getWidth()),
+                           std::max(layer.getHeight(), layerArea.getHeight()));
         const juce::Image::BitmapData data(layer, juce::Image::BitmapData::readWrite);
         layerPixels = data.data;
         layerStride = data.lineStride;
@@ -115,8 +115,7 @@ bool NodeStamps::prepareMask(juce::Rectangle<int> bounds, int channels)
         || channels < 1 || channels > 2)
         return false;
     if (!scratch.isValid())
-        scratch = juce::Image(juce::Image::SingleChannel, maxSide, 2 * maxSide, true,
-                              juce::SoftwareImageType());
+        scratch = newPicture(juce::Image::SingleChannel, maxSide, 2 * maxSide);
     const juce::Image::BitmapData mask(scratch, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < channels * bounds.getHeight(); ++y)
         std::memset(mask.getLinePointer(y), 0, static_cast<std::size_t>(bounds.getWidth()));

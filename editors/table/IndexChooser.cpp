@@ -2,6 +2,7 @@
 #include "editors/framework/core/DirectCanvas.h"
 
 #include "editors/table/MatrixEditor.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <cmath>
 #include <limits>
@@ -490,7 +491,7 @@ void IndexChooser::initBackgroundOffscreen()
         return;
     if (backgroundImage.isNull() || backgroundImage.getWidth() != W ||
         backgroundImage.getHeight() != H)
-        backgroundImage = juce::Image(juce::Image::ARGB, W, H, true);
+        backgroundImage = newPicture(juce::Image::ARGB, W, H);
     backgroundImage.clear(backgroundImage.getBounds(), juce::Colours::transparentWhite);
     juce::Graphics g(backgroundImage);
     paintChooser(g);

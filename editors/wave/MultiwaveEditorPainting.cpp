@@ -1,6 +1,7 @@
 #include "editors/wave/MultiwaveEditor.h"
 #include "editors/wave/WaveAxes.h"
 #include "editors/framework/core/DirectCanvas.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <cmath>
 
@@ -150,7 +151,7 @@ void MultiwaveEditor::laneLoop(juce::Graphics& g, void* object, bool throughImag
         const int across = std::max(1, static_cast<int>(s + 0.5f));
         const int iw = v ? across : std::max(1, W), ih = v ? std::max(1, H) : across;
         if (!laneImage.isValid() || laneImage.getWidth() != iw || laneImage.getHeight() != ih)
-            laneImage = juce::Image(juce::Image::ARGB, iw, ih, true);
+            laneImage = newPicture(juce::Image::ARGB, iw, ih);
     }
     for (int k = 0; k < N; ++k)
     {

@@ -1,4 +1,5 @@
 #include "editors/wave/SonogramRowCache.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -176,7 +177,7 @@ juce::Image& SonogramRowCache::canvas(int w, int h, bool clear)
     if (!clear)
         return image;
     if (!image.isValid() || image.getWidth() != w || image.getHeight() != h)
-        image = juce::Image(juce::Image::ARGB, std::max(w, 1), std::max(h, 1), true);
+        image = newPicture(juce::Image::ARGB, std::max(w, 1), std::max(h, 1));
     else
         image.clear(image.getBounds());
     return image;

@@ -4,12 +4,15 @@
 #include "host/program/script.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -68,9 +71,7 @@ bool readable_file(const std::string& path, std::string* why)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run_program(int argc, char** argv)
 {
     if (argc == 1)
     {
@@ -159,8 +160,16 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::ifstream script(positional[1]);
-            if (!script)
+            std::ifstream script;
+            // A script the system has no memory to open is one that cannot be read.
+            try
+            {
+                script.open(positional[1]);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            if (!script.is_open() || !script)
             {
                 std::cerr << "morvane-host: cannot read " << host::console_text(positional[1])
                           << '\n';
@@ -187,4 +196,21 @@ int main(int argc, char** argv)
     host::run_quit_tasks();
     host::stop();
     return read_failed ? 2 : bad == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        return run_program(argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No memory to go on: said, and the program ends at once, its threads with it.
+        static const char text[] = "morvane-host: out of memory\n";
+        [[maybe_unused]] const ssize_t said = ::write(2, text, sizeof text - 1);
+        std::_Exit(1);
+    }
 }

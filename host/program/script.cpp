@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,12 @@ bool words_of(const std::string& text, std::vector<atom>* words)
 {
     long argc = 0;
     atom* argv = nullptr;
-    if (atom_setparse(&argc, &argv, text.c_str()) != 0)
+    const long parsing = atom_setparse(&argc, &argv, text.c_str());
+    if (parsing == HOST_NO_MEMORY)
+    {
+        throw std::bad_alloc();
+    }
+    if (parsing != 0)
     {
         return false;
     }
@@ -316,17 +322,26 @@ bool ScriptRunner::run_line(const std::string& raw, int number)
     refused_.store(false);
     std::string error;
     bool ok = false;
-    if (line[0] == ':')
+    // A line the system gives no memory for is a bad line, said so; the run goes on.
+    try
     {
-        ok = command(line.substr(1), &error);
+        if (line[0] == ':')
+        {
+            ok = command(line.substr(1), &error);
+        }
+        else if (!current_)
+        {
+            error = kNoCurrentBox;
+        }
+        else
+        {
+            ok = send_text(current_, 0, line, &error);
+        }
     }
-    else if (!current_)
+    catch (const std::bad_alloc&)
     {
-        error = kNoCurrentBox;
-    }
-    else
-    {
-        ok = send_text(current_, 0, line, &error);
+        ok = false;
+        error = "out of memory";
     }
     if (!ok)
     {

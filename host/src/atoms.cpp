@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -267,14 +268,8 @@ extern "C"
         return a ? a->type : long{ARG_NOTHING};
     }
 
-    long atom_setparse(long* argc, atom** argv, const char* text)
+    static long parse_atoms(long* argc, atom** argv, const char* text)
     {
-        if (!argc || !argv)
-        {
-            return 1;
-        }
-        *argc = 0;
-        *argv = nullptr;
         std::vector<atom> out;
         const std::string s = text ? text : "";
         std::size_t i = 0;
@@ -355,13 +350,31 @@ extern "C"
                 static_cast<atom*>(sysmem_newptr(static_cast<long>(out.size() * sizeof(atom))));
             if (!atoms)
             {
-                return 1;
+                return HOST_NO_MEMORY;
             }
             std::memcpy(atoms, out.data(), out.size() * sizeof(atom));
             *argv = atoms;
             *argc = static_cast<long>(out.size());
         }
         return 0;
+    }
+
+    long atom_setparse(long* argc, atom** argv, const char* text)
+    {
+        if (!argc || !argv)
+        {
+            return 1;
+        }
+        *argc = 0;
+        *argv = nullptr;
+        try
+        {
+            return parse_atoms(argc, argv, text);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return HOST_NO_MEMORY;
+        }
     }
 
     long atom_gettext(long argc, const atom* argv, long* textsize, char** text, long /*flags*/)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <new>
 
 using namespace host::detail;
 
@@ -155,9 +157,17 @@ extern "C"
 
     linklist* linklist_new(void)
     {
-        auto* l = new linklist;
-        l->ob.cls = internal_class("linklist", destroy_linklist);
-        return l;
+        // Null where the system gives no memory for it.
+        try
+        {
+            auto l = std::make_unique<linklist>();
+            l->ob.cls = internal_class("linklist", destroy_linklist);
+            return l.release();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
     }
 
     long linklist_append(linklist* l, void* item)
@@ -333,7 +343,7 @@ extern "C"
     {
         if (x)
         {
-            *x = new critical_region;
+            *x = new (std::nothrow) critical_region;
         }
     }
 

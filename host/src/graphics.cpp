@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 using namespace host::detail;
 
@@ -272,14 +274,15 @@ void graphics_free(jgraphics* g)
 
 View* new_view_record(int width, int height)
 {
-    auto* v = new View;
+    // Freed whole where the system gives no memory for its pixels.
+    auto v = std::make_unique<View>();
     v->ob.cls = internal_class("patcherview", destroy_view);
     v->canvas.width = std::clamp(width, 0, kMaxViewSide);
     v->canvas.height = std::clamp(height, 0, kMaxViewSide);
     v->canvas.pixels.assign(
         static_cast<std::size_t>(v->canvas.width) * static_cast<std::size_t>(v->canvas.height), 0u);
     v->graphics = graphics_for(&v->canvas);
-    return v;
+    return v.release();
 }
 
 void show_box(object* box, View* v)
@@ -303,9 +306,28 @@ void paint_box_now(object* box, View* v)
     auto* b = reinterpret_cast<jbox*>(box);
     const int w = view_side(b->patching_rect.width);
     const int h = view_side(b->patching_rect.height);
+    try
+    {
+        v->canvas.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A view the system gives no memory for shows nothing until it is painted again.
+        std::vector<std::uint32_t>().swap(v->canvas.pixels);
+        v->canvas.width = 0;
+        v->canvas.height = 0;
+        try
+        {
+            object_error(nullptr, "a view of box %s not painted: out of memory",
+                         console_text(box_name(box)).c_str());
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        return;
+    }
     v->canvas.width = w;
     v->canvas.height = h;
-    v->canvas.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
     // Every paint starts from a fresh context: opaque black, line width 1, no path.
     *v->graphics = jgraphics{};
     v->graphics->canvas = &v->canvas;

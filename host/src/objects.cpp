@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace host::detail
 {
@@ -731,7 +733,12 @@ extern "C"
             return nullptr;
         }
         o->cls = c;
-        o->host = new Instance;
+        o->host = new (std::nothrow) Instance;
+        if (!o->host)
+        {
+            std::free(o);
+            return nullptr;
+        }
         return o;
     }
 
@@ -949,11 +956,19 @@ extern "C"
         {
             return nullptr;
         }
-        auto* out = new Outlet;
-        out->ob.cls = internal_class("outlet", destroy_outlet);
-        out->owner = static_cast<object*>(x);
-        inst->outlets.insert(inst->outlets.begin(), out);
-        return out;
+        // Null where the system gives no memory for the outlet or its place.
+        try
+        {
+            auto out = std::make_unique<Outlet>();
+            out->ob.cls = internal_class("outlet", destroy_outlet);
+            out->owner = static_cast<object*>(x);
+            inst->outlets.insert(inst->outlets.begin(), out.get());
+            return out.release();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
     }
 
     void* outlet_list(void* outlet, symbol* s, long argc, atom* argv)
@@ -999,13 +1014,21 @@ extern "C"
         {
             return nullptr;
         }
-        auto* p = new Proxy;
-        p->ob.cls = internal_class("inlet", destroy_proxy);
-        p->owner = static_cast<object*>(x);
-        p->id = id;
-        p->inletnumber = inletnumber;
-        inst->proxies.push_back(p);
-        return p;
+        // Null where the system gives no memory for the inlet or its place.
+        try
+        {
+            auto p = std::make_unique<Proxy>();
+            p->ob.cls = internal_class("inlet", destroy_proxy);
+            p->owner = static_cast<object*>(x);
+            p->id = id;
+            p->inletnumber = inletnumber;
+            inst->proxies.push_back(p.get());
+            return p.release();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
     }
 
     long object_attach_byptr(void* client, void* server)

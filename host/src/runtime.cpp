@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <new>
 #include <set>
 
 using namespace host::detail;
@@ -262,7 +263,18 @@ void run_setup_once(void (*setup)())
     setup();
 }
 
-object* create_box(const BoxRequest& request)
+namespace
+{
+// What a box in the making holds, for a making the system gives no memory to finish.
+struct Making
+{
+    dictionary* d = nullptr;
+    atom* atoms = nullptr;
+    object* box = nullptr;
+    bool registered = false;
+};
+
+object* make_box(const BoxRequest& request, Making& m)
 {
     ensure_builtin_classes();
     hostclass* c = find_class(request.classname.c_str());
@@ -272,6 +284,7 @@ object* create_box(const BoxRequest& request)
         return nullptr;
     }
     dictionary* d = dictionary_new();
+    m.d = d;
     atom r[4];
     atom_setfloat(r, 0);
     atom_setfloat(r + 1, 0);
@@ -288,10 +301,17 @@ object* create_box(const BoxRequest& request)
     {
         long argc = 0;
         atom* argv = nullptr;
-        if (atom_setparse(&argc, &argv, text.c_str()) != 0 || argc < 1 || argv[0].type != ARG_SYM)
+        const long parsing = atom_setparse(&argc, &argv, text.c_str());
+        if (parsing == HOST_NO_MEMORY)
+        {
+            throw std::bad_alloc();
+        }
+        m.atoms = argv;
+        if (parsing != 0 || argc < 1 || argv[0].type != ARG_SYM)
         {
             sysmem_freeptr(argv);
             object_free(d);
+            m = Making{};
             object_error(nullptr, "bad saved attribute \"%s\"", console_text(text).c_str());
             return nullptr;
         }
@@ -309,17 +329,26 @@ object* create_box(const BoxRequest& request)
             dictionary_appendatoms(d, argv[0].value.s, argc - 1, argv + 1);
         }
         sysmem_freeptr(argv);
+        m.atoms = nullptr;
     }
     long argc = 0;
     atom* parsed = nullptr;
-    if (atom_setparse(&argc, &parsed, request.arguments.c_str()) != 0)
+    const long parsing = atom_setparse(&argc, &parsed, request.arguments.c_str());
+    if (parsing == HOST_NO_MEMORY)
+    {
+        throw std::bad_alloc();
+    }
+    if (parsing != 0)
     {
         object_free(d);
+        m = Making{};
         object_error(nullptr, "bad arguments \"%s\"", console_text(request.arguments).c_str());
         return nullptr;
     }
+    m.atoms = parsed;
     std::vector<atom> args(parsed, parsed + argc);
     sysmem_freeptr(parsed);
+    m.atoms = nullptr;
     const bool wants_dictionary = (c->flags & CLASS_FLAG_NEWDICTIONARY) != 0;
     if (wants_dictionary)
     {
@@ -329,11 +358,13 @@ object* create_box(const BoxRequest& request)
     }
     auto* box = static_cast<object*>(
         newinstance(c->name, static_cast<long>(args.size()), args.empty() ? nullptr : args.data()));
+    m.box = box;
     if (box && !wants_dictionary)
     {
         attr_dictionary_process(box, d);
     }
     object_free(d);
+    m.d = nullptr;
     if (!box)
     {
         object_error(nullptr, "could not make a box of class \"%s\"",
@@ -348,8 +379,16 @@ object* create_box(const BoxRequest& request)
     if (Instance* inst = instance(box))
     {
         inst->name = request.name;
-        show_box(box, new_view_record(saturate<int>(request.width),
-                                      saturate<int>(request.height)));
+        View* view = new_view_record(saturate<int>(request.width), saturate<int>(request.height));
+        try
+        {
+            show_box(box, view);
+        }
+        catch (const std::bad_alloc&)
+        {
+            object_free(&view->ob);
+            throw;
+        }
         for (long i = 0; i < static_cast<long>(inst->outlets.size()); ++i)
         {
             symbol* name = gensym(request.name.c_str());
@@ -362,15 +401,68 @@ object* create_box(const BoxRequest& request)
         Runtime& live = rt();
         std::lock_guard<std::mutex> lock(live.mutex);
         const std::uint64_t serial = live.next_serial++;
-        live.boxes.emplace(serial, box);
-        live.serials.emplace(box, serial);
-        live.names.emplace(name, serial);
+        // Found by its name in all three, or in none.
+        try
+        {
+            live.boxes.emplace(serial, box);
+            live.serials.emplace(box, serial);
+            live.names.emplace(name, serial);
+        }
+        catch (const std::bad_alloc&)
+        {
+            live.boxes.erase(serial);
+            live.serials.erase(box);
+            throw;
+        }
+        m.registered = true;
     }
     for (auto& [name, values] : again)
     {
         object_attr_setvalueof(box, name, static_cast<long>(values.size()), values.data());
     }
     return box;
+}
+} // namespace
+
+object* create_box(const BoxRequest& request)
+{
+    Making m;
+    try
+    {
+        return make_box(request, m);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No box is made, and nothing of one is left: what the system gave no memory
+        // for is said in words, never thrown to the caller.
+        sysmem_freeptr(m.atoms);
+        if (m.d)
+        {
+            object_free(m.d);
+        }
+        if (m.registered)
+        {
+            free_box(m.box);
+        }
+        else if (m.box)
+        {
+            const std::vector<object*> views = box_views(m.box);
+            object_free(m.box);
+            for (object* v : views)
+            {
+                object_free(v);
+            }
+        }
+        try
+        {
+            object_error(nullptr, "no memory to make a box of class \"%s\"",
+                         console_text(request.classname).c_str());
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        return nullptr;
+    }
 }
 
 void free_box(object* box)
@@ -464,11 +556,12 @@ bool send_text(object* box, long inlet, const std::string& text, std::string* er
 {
     long argc = 0;
     atom* argv = nullptr;
-    if (atom_setparse(&argc, &argv, text.c_str()) != 0)
+    const long parsing = atom_setparse(&argc, &argv, text.c_str());
+    if (parsing != 0)
     {
         if (error)
         {
-            *error = "unbalanced quote";
+            *error = parsing == HOST_NO_MEMORY ? "out of memory" : "unbalanced quote";
         }
         return false;
     }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <set>
 #include <unordered_set>
 
@@ -216,10 +218,16 @@ bool main_turn()
 {
     Scheduler& s = sched();
     std::vector<std::pair<method, void*>> idle;
-    std::deque<Task> tasks;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        idle = s.idle;
+        // Where the system gives no memory for the copy, the idle routines wait a turn.
+        try
+        {
+            idle = s.idle;
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
     }
     for (auto& [fn, arg] : idle)
     {
@@ -498,14 +506,22 @@ extern "C"
 
     hostclock* clock_new(void* owner, method fn)
     {
-        auto* c = new hostclock;
-        c->ob.cls = internal_class("clock", destroy_clock);
-        c->owner = owner;
-        c->fn = fn;
-        Scheduler& s = sched();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.clocks.insert(c);
-        return c;
+        // Null where the system gives no memory for the clock or its place.
+        try
+        {
+            auto c = std::make_unique<hostclock>();
+            c->ob.cls = internal_class("clock", destroy_clock);
+            c->owner = owner;
+            c->fn = fn;
+            Scheduler& s = sched();
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.clocks.insert(c.get());
+            return c.release();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
     }
 
     void clock_fdelay(hostclock* c, double ms)
@@ -538,7 +554,11 @@ extern "C"
 
     queue_element* qelem_new(void* owner, method fn)
     {
-        auto* q = new queue_element;
+        auto* q = new (std::nothrow) queue_element;
+        if (!q)
+        {
+            return nullptr;
+        }
         q->owner = owner;
         q->fn = fn;
         return q;

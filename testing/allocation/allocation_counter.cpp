@@ -14,9 +14,20 @@ namespace
 {
 thread_local bool counting = false;
 thread_local allocation::Counts current;
+thread_local bool failing = false;
+thread_local std::size_t failAt = 0;
+thread_local std::size_t askedSoFar = 0;
+
+// Whether this allocation is the one to fail.
+bool fails()
+{
+    return failing && ++askedSoFar == failAt;
+}
 
 void* allocate(std::size_t size)
 {
+    if (fails())
+        return nullptr;
     if (counting)
     {
         ++current.allocations;
@@ -28,6 +39,8 @@ void* allocate(std::size_t size)
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
+    if (fails())
+        return nullptr;
     if (counting)
     {
         ++current.allocations;
@@ -154,5 +167,23 @@ Counts Scope::counts() const
 {
     return current;
 }
-} // namespace allocation
 
+FailOne::FailOne(std::size_t which)
+{
+    failAt = which;
+    askedSoFar = 0;
+    failing = true;
+}
+FailOne::~FailOne()
+{
+    failing = false;
+}
+std::size_t FailOne::asked() const
+{
+    return askedSoFar;
+}
+bool FailOne::failed() const
+{
+    return failAt != 0 && askedSoFar >= failAt;
+}
+} // namespace allocation

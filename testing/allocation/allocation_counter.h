@@ -27,4 +27,20 @@ public:
     Counts counts() const;
 };
 
+// Fails one allocation of the current thread while it lives, as the system would fail
+// it: operator new throws std::bad_alloc and its nothrow forms answer null. The
+// allocation failed is the one numbered `which` (from 1) among those the thread asks for
+// meanwhile; 0 fails none. Every allocation asked is counted.
+class FailOne
+{
+public:
+    explicit FailOne(std::size_t which);
+    ~FailOne();
+    FailOne(const FailOne&) = delete;
+    FailOne& operator=(const FailOne&) = delete;
+    // The allocations asked for so far, and whether the one to fail was among them.
+    std::size_t asked() const;
+    bool failed() const;
+};
+
 } // namespace allocation

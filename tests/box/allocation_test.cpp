@@ -212,4 +212,92 @@ TEST(BoxAllocation, AValueIsCheckedWithoutBuildingItsBands)
     host::stop();
 }
 
+// Each allocation a box's making asks for fails in turn, as the system would fail it:
+// the making is refused in words (or goes on where the box can do without it) and
+// leaves nothing of the box behind (no box, none found by its name; nothing leaked under
+// AddressSanitizer), and a box made afterwards runs. Without a panel: JUCE, which holds
+// allocations in functions that throw nothing, is made only where the system gives it
+// room (the program's runs under limits of its address space show it).
+TEST(BoxAllocation, AMakingTheSystemFailsIsRefusedInWordsAndLeavesNothing)
+{
+    host::start(host::Mode::Deterministic);
+    host::run_setup_once(morvane_class_setup);
+    morvane_set_panel_factory({});
+    host::BoxRequest request;
+    request.name = "a";
+    request.classname = "morvane";
+    request.width = 310;
+    request.height = 128;
+    request.attributes = {"historysize 40", "bandsperoctave 2"};
+    std::size_t total = 0;
+    {
+        allocation::FailOne none(0);
+        object* box = host::create_box(request);
+        total = none.asked();
+        ASSERT_NE(box, nullptr);
+        host::free_box(box);
+    }
+    host::take_console();
+    std::vector<std::size_t> which;
+    for (std::size_t n = 1; n < total; ++n)
+        which.push_back(n);
+    which.push_back(total);
+    int refused = 0;
+    for (const std::size_t n : which)
+    {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total));
+        object* box = nullptr;
+        bool failed = false;
+        {
+            allocation::FailOne one(n);
+            box = host::create_box(request);
+            failed = one.failed();
+        }
+        const std::vector<host::ConsoleLine> said = host::take_console();
+        if (box != nullptr)
+        {
+            // Made without what failed: a list is sent on, or refused in words.
+            host::take_outlets();
+            EXPECT_TRUE(host::send_text(box, 0, "list 0.5 0.25", nullptr));
+            const std::vector<host::OutletMessage> sent = host::take_outlets();
+            const std::vector<host::ConsoleLine> after = host::take_console();
+            EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                                    [](const host::OutletMessage& m) { return m.outlet == 0; }) ||
+                        std::any_of(after.begin(), after.end(),
+                                    [](const host::ConsoleLine& line) { return line.error; }));
+            host::free_box(box);
+            continue;
+        }
+        ++refused;
+        EXPECT_TRUE(failed);
+        const bool inWords = std::any_of(said.begin(), said.end(),
+                                         [](const host::ConsoleLine& line)
+                                         {
+                                             const std::string text = line.format();
+                                             return line.error &&
+                                                    (text.find("cannot make the box: out of memory") !=
+                                                         std::string::npos ||
+                                                     text.find("no memory to make a box") !=
+                                                         std::string::npos);
+                                         });
+        EXPECT_TRUE(inWords) << (said.empty() ? std::string("nothing said") : said.front().format());
+        EXPECT_TRUE(host::boxes().empty());
+        EXPECT_EQ(host::find_box("a"), nullptr);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(refused, 0);
+    object* box = host::create_box(request);
+    ASSERT_NE(box, nullptr);
+    host::take_outlets();
+    ASSERT_TRUE(host::send_text(box, 0, "list 0.5 0.25", nullptr));
+    const std::vector<host::OutletMessage> sent = host::take_outlets();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const host::OutletMessage& m) { return m.outlet == 0; }),
+              1);
+    host::free_box(box);
+    morvane_set_panel_factory(morvane_default_panel_factory());
+    host::stop();
+}
+
 } // namespace

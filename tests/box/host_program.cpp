@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ namespace boxtest
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& errFile, const std::string& folder, const std::string& inFile,
-                          unsigned seconds)
+                          unsigned seconds, unsigned long long addressSpace)
 {
     ProgramResult r;
     std::vector<char*> argv;
@@ -44,6 +45,14 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
                 ::_exit(125);
         }
         ::close(pipeFds[0]);
+        if (addressSpace != 0)
+        {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(addressSpace);
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(124);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -79,6 +88,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     }
     ::close(pipeFds[0]);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return r;
 }
 

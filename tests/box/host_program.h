@@ -11,16 +11,19 @@ namespace boxtest
 struct ProgramResult
 {
     int status = -1; // the exit status; -1 when the program did not exit
+    int signal = 0;  // the signal that ended it, if one did
     std::string out; // its standard output
 };
 
 // Runs a program without a shell (arguments are passed as they are), in
 // `folder` when one is given, its standard error written to errFile and its
-// standard input read from inFile when one is given. A program still running
-// after `seconds` is ended (status -1).
+// standard input read from inFile when one is given, its address space held to
+// `addressSpace` bytes when that is not 0. A program still running after
+// `seconds` is ended (status -1, no signal).
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& errFile, const std::string& folder = {},
-                          const std::string& inFile = {}, unsigned seconds = 600);
+                          const std::string& inFile = {}, unsigned seconds = 600,
+                          unsigned long long addressSpace = 0);
 
 // The whole file; empty when it cannot be read.
 std::string slurp(const std::string& path);

@@ -5,6 +5,7 @@
 #include "editors/framework/widgets/ValueRulerLabels.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
 #include "editors/framework/container/EditorContainerWidgets.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <cmath>
 
@@ -23,7 +24,7 @@ bool EditorContainer::clearOffscreen(juce::Image& image, bool enabled)
     const int w = static_cast<int>(static_cast<float>(getWidth()) * offscreenScale);
     const int h = static_cast<int>(static_cast<float>(getHeight()) * offscreenScale);
     if (image.isNull() || image.getWidth() != w || image.getHeight() != h)
-        image = juce::Image(juce::Image::ARGB, juce::jmax(1, w), juce::jmax(1, h), true);
+        image = newPicture(juce::Image::ARGB, juce::jmax(1, w), juce::jmax(1, h));
     image.clear(image.getBounds(), juce::Colours::transparentWhite);
     return true;
 }

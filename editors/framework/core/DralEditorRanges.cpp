@@ -291,7 +291,7 @@ void DralEditor::createAndDrawRangeRulerBackground()
     const int bh = juce::jmax(1, vertical ? size : h);
     if (!rangeRulerImage.isValid() || rangeRulerImage.getWidth() != bw ||
         rangeRulerImage.getHeight() != bh)
-        rangeRulerImage = juce::Image(juce::Image::ARGB, bw, bh, true);
+        rangeRulerImage = newPicture(juce::Image::ARGB, bw, bh);
     rangeRulerImage.clear(rangeRulerImage.getBounds(), backgroundColor);
     juce::Graphics g(rangeRulerImage);
     drawInfoBackground(g);

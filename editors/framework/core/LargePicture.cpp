@@ -4,11 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 juce::Image newPicture(juce::Image::PixelFormat format, int width, int height)
 {
     // Cleared by the allocator, which hands out blocks this large untouched.
     juce::Image picture(format, width, height, true, juce::SoftwareImageType());
+    // JUCE leaves a picture it had no memory for without pixels, and would draw there.
+    if (juce::Image::BitmapData(picture, juce::Image::BitmapData::readOnly).data == nullptr)
+        throw std::bad_alloc();
 #if defined(MADV_HUGEPAGE)
     constexpr std::size_t LargeBytes = std::size_t{32} << 20;
     constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;

@@ -3,6 +3,7 @@
 
 #include "editors/framework/core/DralEditor.h"
 #include "editors/framework/widgets/ValueRulerLabels.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <cfloat>
 #include <cmath>
@@ -121,7 +122,7 @@ void EditorDomainRuler::initOffscreen()
     if (w < 1 || h < 1)
         return;
     if (!offscreen.isValid() || offscreen.getWidth() != w || offscreen.getHeight() != h)
-        offscreen = juce::Image(juce::Image::ARGB, w, h, true);
+        offscreen = newPicture(juce::Image::ARGB, w, h);
     offscreen.clear(offscreen.getBounds(), juce::Colours::white.withAlpha(0.0f));
     juce::Graphics g(offscreen);
     paintRuler(g);

@@ -1,6 +1,7 @@
 #include "editors/framework/widgets/EditorTabbedButtonBar.h"
 
 #include "editors/framework/core/DralUtilities.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <cmath>
 
@@ -30,8 +31,8 @@ public:
             scale = s;
             // Kept while the size is: the bar is drawn again on every change of a tab.
             if (image.getBounds() != area || area.isEmpty())
-                image = juce::Image(juce::Image::ARGB, juce::jmax(1, area.getWidth()),
-                                    juce::jmax(1, area.getHeight()), true);
+                image = newPicture(juce::Image::ARGB, juce::jmax(1, area.getWidth()),
+                                   juce::jmax(1, area.getHeight()));
             else
                 image.clear(image.getBounds());
             juce::Graphics whole(image);

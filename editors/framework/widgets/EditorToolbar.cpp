@@ -1,5 +1,6 @@
 #include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/framework/core/DirectCanvas.h"
+#include "editors/framework/core/LargePicture.h"
 
 #include <cstring>
 
@@ -287,7 +288,7 @@ void EditorToolbar::initBackgroundOffscreen()
         return;
     if (!backgroundImage.isValid() || backgroundImage.getWidth() != getWidth() ||
         backgroundImage.getHeight() != getHeight())
-        backgroundImage = juce::Image(juce::Image::ARGB, getWidth(), getHeight(), true);
+        backgroundImage = newPicture(juce::Image::ARGB, getWidth(), getHeight());
     backgroundImage.clear(backgroundImage.getBounds(), juce::Colours::white.withAlpha(0.0f));
     juce::Graphics g(backgroundImage);
     paintToolbar(g);
