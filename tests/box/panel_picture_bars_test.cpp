@@ -93,28 +93,6 @@ protected:
         return bar.view == 1 ? panel->getHistoryContainer() : panel->getVectorContainer();
     }
 
-    // Box pixels of a point of a component of another box's panel.
-    static juce::Point<double> atIn(WaveletDataGUI* panel, juce::Component* c, juce::Point<int> p)
-    {
-        const juce::Point<int> q = panel->getLocalPoint(c, p);
-        return {q.x + 1.0, q.y + 1.0};
-    }
-
-    // Filtering as the bar's view needs it, by a click on the toolbar's "filter".
-    void filterAs(MorvaneSt* b, const Bar& bar)
-    {
-        WaveletDataGUI* panel = panelOf(b);
-        if (panel->isFilterActive() == bar.filter)
-            return;
-        juce::Component* button = panel->getToolbar()->getFilterButton();
-        const auto p = atIn(panel, button, button->getLocalBounds().getCentre());
-        host::mouse(boxOf(b), "mousedown", p.x, p.y, Left);
-        host::mouse(boxOf(b), "mouseup", p.x, p.y, Left);
-        h->idle();
-        settle(b);
-        ASSERT_EQ(panel->isFilterActive(), bar.filter);
-    }
-
     // The bar dragged along (command held, so that the press picks nothing) by `distance`.
     void dragBar(MorvaneSt* b, EditorToolbar* bar, int distance)
     {
@@ -229,7 +207,7 @@ protected:
         if (other == nullptr)
             return {};
         settle(other);
-        filterAs(other, *c.bar);
+        filterAs(other, c.bar->filter);
         firstLists(other);
         laterLists(other);
         const std::optional<juce::Point<double>> rest = pointer;
@@ -272,7 +250,7 @@ TEST_P(BarChange_, ThePictureIsANewBoxBroughtThere)
     const std::string name = "bar-" + rowName(c);
     remake(attributes, c.width, c.height);
     settle();
-    filterAs(x, *c.bar);
+    filterAs(x, c.bar->filter);
     if (c.frozen)
     {
         ASSERT_TRUE(send(x, "displayupdate 0"));
