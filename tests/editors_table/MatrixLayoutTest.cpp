@@ -226,19 +226,38 @@ TEST_F(MatrixLayout, TotalHeightOfHugeTablesStaysPositive)
     EXPECT_GT(e.getFirstVisibleRow(), 199999990.0);
 }
 
+// Scrolled by its bar, or, where the table shows no bars, by the selection walked down with
+// the keys: fewer rows than the view holds bring it back to the first.
 TEST_F(MatrixLayout, ShrinkingBelowTheViewScrollsBackToTheFirstRow)
 {
-    table.fillNumbers(50, 3);
-    auto& e = make(300, 200);
-    e.getVerticalScrollBar()->setCurrentRangeStart(400.0);
-    ASSERT_EQ(e.getFirstVisibleRow(), 20.0);
-    table.cells.resize(3);
-    e.objectChanged(DralTypes::change_removed);
-    EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
-    EXPECT_EQ(e.getFirstVisibleRow(), 0.0);
-    table.clearLog();
-    snapshot();
-    EXPECT_EQ(table.minRowRead, 0); // the remaining rows are drawn
+    struct Case
+    {
+        const char* name;
+        bool bars;
+    } cases[] = {{"scrolled by the bar", true}, {"no bars, scrolled by the keys", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        table.fillNumbers(50, 3);
+        auto& e = make(300, 200);
+        if (c.bars)
+            e.getVerticalScrollBar()->setCurrentRangeStart(400.0);
+        else
+        {
+            e.setScrollbarsVisible(false);
+            e.setSelection({0}, false);
+            for (int k = 0; k < 30; ++k)
+                e.getDisplay()->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        }
+        ASSERT_GT(e.getFirstVisibleRow(), 10.0);
+        table.cells.resize(3);
+        e.objectChanged(DralTypes::change_removed);
+        EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
+        EXPECT_EQ(e.getFirstVisibleRow(), 0.0);
+        table.clearLog();
+        snapshot();
+        EXPECT_EQ(table.minRowRead, 0); // the remaining rows are drawn
+    }
 }
 
 // Rows that come and go one by one lay the table out as a table made with them: the bars
@@ -327,5 +346,36 @@ TEST_F(MatrixLayout, AHiddenBarStaysHidden)
         EXPECT_EQ(e.getFirstVisibleRow(), 0.0);
         e.getVerticalScrollBar()->resized();
         EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
+    }
+}
+
+// Rows that come or go leave the columns scrolled where they were; columns that change
+// bring the table back to its first column.
+TEST_F(MatrixLayout, RowsThatChangeKeepTheColumnsScrolled)
+{
+    struct Case
+    {
+        const char* name;
+        int rows, columns;
+        bool kept;
+    } cases[] = {{"rows added", 30, 20, true},
+                 {"rows removed", 1, 20, true},
+                 {"columns added", 4, 24, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        table.fillNumbers(4, 20);
+        auto& e = make(300, 200);
+        ViewScrollBar* bar = e.getHorizontalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        bar->setCurrentRangeStart(bar->getLimitEnd() / 2);
+        const double start = bar->getCurrentRangeStart();
+        const double column = e.getFirstVisibleColumn();
+        ASSERT_GT(column, 0.0);
+        table.fillNumbers(c.rows, c.columns);
+        e.objectChanged(c.rows < 4 ? DralTypes::change_removed : DralTypes::change_inserted);
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->getCurrentRangeStart(), c.kept ? start : 0.0);
+        EXPECT_EQ(e.getFirstVisibleColumn(), c.kept ? column : 0.0);
     }
 }
