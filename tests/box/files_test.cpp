@@ -1345,22 +1345,28 @@ TEST_F(FilterFiles, HostileTargetsChangeNoOtherFile)
              const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
              // A pipe of one page: the write waits for room, and the reader leaves.
              EXPECT_EQ(::fcntl(reader, F_SETPIPE_SZ, static_cast<int>(page)), page);
-             std::thread leaving(
-                 [reader]
-                 {
-                     pollfd p{reader, POLLIN, 0};
-                     ::poll(&p, 1, 30000);
-                     ::close(reader);
-                 });
+             // The reader is a process of its own, made before the writing child: a
+             // thread started just before that child is forked may hold a lock of the
+             // allocator's that the child would wait on for ever.
+             const pid_t leaving = ::fork();
+             if (leaving == 0)
+             {
+                 pollfd p{reader, POLLIN, 0};
+                 ::poll(&p, 1, 30000);
+                 ::_exit(0);
+             }
+             EXPECT_GT(leaving, 0) << std::strerror(errno);
+             ::close(reader);
              const auto said = send_in_child(
-                 [reader]
+                 []
                  {
-                     ::close(reader);
                      ::signal(SIGPIPE, SIG_DFL);
                      return std::string();
                  },
                  "writefilter " + path("fifo"));
-             leaving.join();
+             int status = 0;
+             if (leaving > 0)
+                 ::waitpid(leaving, &status, 0);
              return said;
          },
          [&](const std::vector<std::string>& said)
