@@ -334,6 +334,10 @@ bool MatrixEditor::initScrollbars(bool horizontal, bool vertical)
         else
         {
             changed = changed || bar.isVisible();
+            // Its range whole: a hidden bar stays hidden whatever moves it later (a wheel,
+            // its own layout).
+            bar.setRangeLimits(0.0, totalWidth);
+            bar.setCurrentRange(0.0, totalWidth);
             bar.setVisible(false);
             // A table scrolled before it shrank would otherwise show from a column it lacks.
             display->resetScroll(true);
@@ -369,6 +373,8 @@ bool MatrixEditor::initScrollbars(bool horizontal, bool vertical)
         else
         {
             changed = changed || bar.isVisible();
+            bar.setRangeLimits(0.0, totalHeight);
+            bar.setCurrentRange(0.0, totalHeight);
             bar.setVisible(false);
             display->resetScroll(false);
         }
@@ -411,12 +417,22 @@ void MatrixEditor::objectChanged(DralTypes::change_type change)
     dropStaleSelection(rows, columns);
     if (columns != lastColumnCount || rows != lastRowCount)
     {
+        // The bars and the cells' area follow the counts: laid out again as at any size,
+        // where the bars are judged against the whole area (the display measured now is
+        // already cut by the bars of the last layout). The scroll positions stay, but for
+        // the columns' when their count changed.
         const bool columnsChanged = columns != lastColumnCount;
-        keepVerticalScroll = true;
+        const bool rowsChanged = rows != lastRowCount;
         if (columnsChanged)
             initColumnsWidth();
-        if (initScrollbars(columnsChanged, rows != lastRowCount))
-            resized();
+        keepVerticalScroll = true;
+        keepHorizontalScroll = !columnsChanged;
+        resized();
+        // Without bars the layout judges none: the counts are noted and the scroll goes
+        // back within them all the same.
+        if (!scrollbarsVisible)
+            initScrollbars(columnsChanged, rowsChanged);
+        keepHorizontalScroll = false;
     }
     keepVerticalScroll = false;
     repaint();

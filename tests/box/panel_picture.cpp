@@ -187,8 +187,27 @@ juce::Image PanelPicture::plainPaint(MorvaneSt* b)
 
 juce::Point<double> PanelPicture::at(juce::Component* c, int px, int py)
 {
-    const juce::Point<int> p = gui->getLocalPoint(c, juce::Point<int>(px, py));
-    return {p.x + 1.0, p.y + 1.0};
+    return atIn(gui, c, {px, py});
+}
+
+juce::Point<double> PanelPicture::atIn(WaveletDataGUI* panel, juce::Component* c, juce::Point<int> p)
+{
+    const juce::Point<int> q = panel->getLocalPoint(c, p);
+    return {q.x + 1.0, q.y + 1.0};
+}
+
+void PanelPicture::filterAs(MorvaneSt* b, bool on)
+{
+    WaveletDataGUI* panel = panelOf(b);
+    if (panel->isFilterActive() == on)
+        return;
+    juce::Component* button = panel->getToolbar()->getFilterButton();
+    const auto p = atIn(panel, button, button->getLocalBounds().getCentre());
+    host::mouse(boxOf(b), "mousedown", p.x, p.y, 16);
+    host::mouse(boxOf(b), "mouseup", p.x, p.y, 16);
+    h->idle();
+    settle(b);
+    ASSERT_EQ(panel->isFilterActive(), on);
 }
 
 void PanelPicture::click(juce::Component* c)

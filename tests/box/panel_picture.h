@@ -60,6 +60,10 @@ protected:
 
     // Box pixels of a point of a panel component: the panel lies inside a one-pixel frame.
     juce::Point<double> at(juce::Component* c, int px, int py);
+    // The same on another box's panel.
+    static juce::Point<double> atIn(WaveletDataGUI* panel, juce::Component* c, juce::Point<int> p);
+    // Filtering on or off on a box, by a click on the toolbar's "filter" where it differs.
+    void filterAs(MorvaneSt* b, bool on);
     void click(juce::Component* c);
     void dragInStrip(double from, double to);
 

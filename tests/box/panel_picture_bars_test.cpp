@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ void PrintTo(const BarChange& c, std::ostream* out)
 }
 
 // Every interface from every other, on each bar, by the means given at one size: the rows
-// that end in the same interface follow one another, and share the new box.
+// that end in the same state share the new box.
 std::vector<BarChange> barChanges(std::initializer_list<bool> clicks, bool frozen, int w, int h)
 {
     std::vector<BarChange> cases;
@@ -83,36 +84,14 @@ std::string caseName(const ::testing::TestParamInfo<BarChange>& info)
 class BarChange_ : public PanelPicture, public ::testing::WithParamInterface<BarChange>
 {
 protected:
-    // The picture kept goes before JUCE does.
-    static void TearDownTestSuite() { lastFresh = {}; }
+    // The pictures kept go before JUCE does.
+    static void TearDownTestSuite() { freshPictures.clear(); }
 
     const std::vector<std::string> attributes{"toolbar_visible 1"};
 
     static EditorContainer* partOf(WaveletDataGUI* panel, const Bar& bar)
     {
         return bar.view == 1 ? panel->getHistoryContainer() : panel->getVectorContainer();
-    }
-
-    // Box pixels of a point of a component of another box's panel.
-    static juce::Point<double> atIn(WaveletDataGUI* panel, juce::Component* c, juce::Point<int> p)
-    {
-        const juce::Point<int> q = panel->getLocalPoint(c, p);
-        return {q.x + 1.0, q.y + 1.0};
-    }
-
-    // Filtering as the bar's view needs it, by a click on the toolbar's "filter".
-    void filterAs(MorvaneSt* b, const Bar& bar)
-    {
-        WaveletDataGUI* panel = panelOf(b);
-        if (panel->isFilterActive() == bar.filter)
-            return;
-        juce::Component* button = panel->getToolbar()->getFilterButton();
-        const auto p = atIn(panel, button, button->getLocalBounds().getCentre());
-        host::mouse(boxOf(b), "mousedown", p.x, p.y, Left);
-        host::mouse(boxOf(b), "mouseup", p.x, p.y, Left);
-        h->idle();
-        settle(b);
-        ASSERT_EQ(panel->isFilterActive(), bar.filter);
     }
 
     // The bar dragged along (command held, so that the press picks nothing) by `distance`.
@@ -199,39 +178,48 @@ protected:
         settle(b);
     }
 
-    // The picture of the state the row ends in, painted from nothing: a new box brought
-    // there, or the last row's, where that row ended in the same state.
-    juce::Image freshBox(int width, int height)
+    // The state the row ends in: the interface, the means, the size, the bar's scroll and
+    // where the pointer rests.
+    std::string finalState() const
     {
         const BarChange& c = GetParam();
         EditorToolbar* live = partOf(gui, *c.bar)->getToolbar();
         std::string key = std::string(c.bar->name) + " " + c.to + (c.click ? " click " : " text ") +
-                          std::to_string(width) + "x" + std::to_string(height) + " " +
+                          std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
                           std::to_string(live != nullptr ? live->getScrollOffset() : 0);
         if (pointer.has_value())
             key += " " + pointer->toString().toStdString();
-        if (key == lastFresh.first)
-            return lastFresh.second;
-        lastFresh = {key, newBoxBroughtThere(width, height)};
-        return lastFresh.second;
+        return key;
+    }
+
+    // The picture of that state painted from nothing: a new box brought there, or the one
+    // of an earlier row that ended in the same state (the rows into an interface from every
+    // other end in one, or a few where the bar was dragged to its buttons).
+    const juce::Image& freshBox(const std::string& state)
+    {
+        auto found = freshPictures.find(state);
+        if (found == freshPictures.end())
+            found = freshPictures.emplace(state, newBoxBroughtThere()).first;
+        return found->second;
     }
 
     // A new box made at the size and given every list, then the interface the row ends in,
     // straight from the view's own, by the row's means; the bar scrolled as the live one is
     // and the pointer resting where it rests: its picture painted from nothing. It is never
     // frozen: a click or a view text draws every list before it.
-    juce::Image newBoxBroughtThere(int width, int height)
+    juce::Image newBoxBroughtThere()
     {
         const BarChange& c = GetParam();
         auto* other = reinterpret_cast<MorvaneSt*>(
-            h->create("morvane", width, height, attributes, "fresh"));
+            h->create("morvane", c.width, c.height, attributes, "fresh"));
         EXPECT_NE(other, nullptr);
         if (other == nullptr)
             return {};
+        filterAs(other, c.bar->filter);
+        // Every list in one go.
+        for (long n = 0; n < 35; ++n)
+            sendList(other, n, 2);
         settle(other);
-        filterAs(other, *c.bar);
-        firstLists(other);
-        laterLists(other);
         const std::optional<juce::Point<double>> rest = pointer;
         change(other, c.to);
         settle(other);
@@ -255,10 +243,10 @@ protected:
     }
 
     std::optional<juce::Point<double>> pointer;
-    static std::pair<std::string, juce::Image> lastFresh;
+    static std::map<std::string, juce::Image> freshPictures;
 };
 
-std::pair<std::string, juce::Image> BarChange_::lastFresh;
+std::map<std::string, juce::Image> BarChange_::freshPictures;
 
 // The view's interface changed from another than its own: the picture at once (the main
 // queue ran, no time passed: a view text refreshes the box as a click does, a frozen box
@@ -271,8 +259,7 @@ TEST_P(BarChange_, ThePictureIsANewBoxBroughtThere)
     const BarChange& c = GetParam();
     const std::string name = "bar-" + rowName(c);
     remake(attributes, c.width, c.height);
-    settle();
-    filterAs(x, *c.bar);
+    filterAs(x, c.bar->filter);
     if (c.frozen)
     {
         ASSERT_TRUE(send(x, "displayupdate 0"));
@@ -286,20 +273,28 @@ TEST_P(BarChange_, ThePictureIsANewBoxBroughtThere)
     laterLists(x);
     change(x, c.to);
     ASSERT_STREQ(gui->getViewInterface(c.bar->view), c.to);
-    // At once: the main queue ran, no refresh came by itself.
+    // At once: the main queue ran, no refresh came by itself. The box's own picture is
+    // compared where it stands; a copy only where a new box is made first, whose clocks
+    // are the live box's too.
     h->paint(box());
-    const juce::Image atOnce = picture();
-    const juce::Image expected = freshBox(c.width, c.height);
-    EXPECT_TRUE(samePicture(atOnce, expected, name + "-at-once"));
+    const std::string state = finalState();
+    if (freshPictures.count(state) == 0)
+    {
+        const juce::Image atOnce = picture();
+        EXPECT_TRUE(samePicture(atOnce, freshBox(state), name + "-at-once"));
+    }
+    else
+        EXPECT_TRUE(samePicture(gui->getImage(), freshBox(state), name + "-at-once"));
+    const juce::Image& expected = freshBox(state);
     // After a refresh.
     settle();
-    EXPECT_TRUE(samePicture(picture(), expected, name + "-refreshed"));
+    EXPECT_TRUE(samePicture(gui->getImage(), expected, name + "-refreshed"));
     // Laid out again at another size and back.
     host::resize_box(box(), c.width + 10, c.height);
     settle();
     host::resize_box(box(), c.width, c.height);
     settle();
-    EXPECT_TRUE(samePicture(picture(), expected, name + "-resized"));
+    EXPECT_TRUE(samePicture(gui->getImage(), expected, name + "-resized"));
 }
 
 // By click where the buttons show (on a box 160x90 the views' tool bars give way), by view

@@ -1,5 +1,11 @@
 #include "TableFixture.h"
 
+#include "testing/images/ReferenceImages.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace
 {
 const char* const infoConfig = "bgcolor 182 200 218, header bgcolor 169 188 211, header bordercolor "
@@ -220,17 +226,156 @@ TEST_F(MatrixLayout, TotalHeightOfHugeTablesStaysPositive)
     EXPECT_GT(e.getFirstVisibleRow(), 199999990.0);
 }
 
+// Scrolled by its bar, or, where the table shows no bars, by the selection walked down with
+// the keys: fewer rows than the view holds bring it back to the first.
 TEST_F(MatrixLayout, ShrinkingBelowTheViewScrollsBackToTheFirstRow)
 {
-    table.fillNumbers(50, 3);
+    struct Case
+    {
+        const char* name;
+        bool bars;
+    } cases[] = {{"scrolled by the bar", true}, {"no bars, scrolled by the keys", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        table.fillNumbers(50, 3);
+        auto& e = make(300, 200);
+        if (c.bars)
+            e.getVerticalScrollBar()->setCurrentRangeStart(400.0);
+        else
+        {
+            e.setScrollbarsVisible(false);
+            e.setSelection({0}, false);
+            for (int k = 0; k < 30; ++k)
+                e.getDisplay()->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        }
+        ASSERT_GT(e.getFirstVisibleRow(), 10.0);
+        table.cells.resize(3);
+        e.objectChanged(DralTypes::change_removed);
+        EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
+        EXPECT_EQ(e.getFirstVisibleRow(), 0.0);
+        table.clearLog();
+        snapshot();
+        EXPECT_EQ(table.minRowRead, 0); // the remaining rows are drawn
+    }
+}
+
+// Rows that come and go one by one lay the table out as a table made with them: the bars
+// where a layout at that size puts them, the vertical thumb as long as the cells' room, the
+// cells' area beside them. The room is measured before the bars take theirs, not in the
+// display a layout with bars left.
+TEST_F(MatrixLayout, RowsThatComeAndGoLayTheTableOutAsANewOne)
+{
+    struct Case
+    {
+        int width, height, columns;
+    } cases[] = {{300, 200, 8}, {300, 200, 3}, {120, 400, 36}, {60, 40, 2}};
+    for (const auto& c : cases)
+    {
+        table.fillNumbers(0, c.columns);
+        auto& e = make(c.width, c.height);
+        // Up past the height, all gone, and up again.
+        std::vector<int> counts;
+        for (int n = 1; n <= 24; ++n)
+            counts.push_back(n);
+        counts.push_back(0);
+        for (int n = 1; n <= 12; ++n)
+            counts.push_back(n);
+        for (const int rows : counts)
+        {
+            table.fillNumbers(rows, c.columns);
+            e.objectChanged(rows == 0 ? DralTypes::change_removed : DralTypes::change_inserted);
+            const juce::Image live = snapshot();
+            MatrixEditor fresh(&table, &handle, record, &container, &listener);
+            fresh.setBounds(0, 0, c.width, c.height);
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " +
+                         std::to_string(c.columns) + " columns, " + std::to_string(rows) + " rows");
+            EXPECT_EQ(e.getVerticalScrollBar()->isVisible(),
+                      fresh.getVerticalScrollBar()->isVisible());
+            EXPECT_EQ(e.getHorizontalScrollBar()->isVisible(),
+                      fresh.getHorizontalScrollBar()->isVisible());
+            if (fresh.getVerticalScrollBar()->isVisible())
+            {
+                EXPECT_EQ(e.getVerticalScrollBar()->getCurrentRangeSize(),
+                          fresh.getVerticalScrollBar()->getCurrentRangeSize());
+            }
+            EXPECT_EQ(e.getDisplay()->getBounds(), fresh.getDisplay()->getBounds());
+            juce::Image made(juce::Image::ARGB, c.width, c.height, true);
+            {
+                juce::Graphics g(made);
+                fresh.paintEntireComponent(g, false);
+            }
+            EXPECT_EQ(compareImages(live, made, 0).pixels, 0);
+        }
+    }
+}
+
+// A bar the table hides stays hidden: a wheel over the cells or a layout of the bar itself
+// neither shows it nor scrolls rows that all show.
+TEST_F(MatrixLayout, AHiddenBarStaysHidden)
+{
     auto& e = make(300, 200);
-    e.getVerticalScrollBar()->setCurrentRangeStart(400.0);
-    ASSERT_EQ(e.getFirstVisibleRow(), 20.0);
-    table.cells.resize(3);
-    e.objectChanged(DralTypes::change_removed);
-    EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
-    EXPECT_EQ(e.getFirstVisibleRow(), 0.0);
-    table.clearLog();
-    snapshot();
-    EXPECT_EQ(table.minRowRead, 0); // the remaining rows are drawn
+    // Fewer rows, and a taller table, each take the bar away from 50 rows scrolled.
+    struct Step
+    {
+        const char* name;
+        std::function<void()> hide;
+    } steps[] = {{"rows removed",
+                  [&]
+                  {
+                      table.cells.resize(3);
+                      e.objectChanged(DralTypes::change_removed);
+                  }},
+                 {"the table made taller", [&] { e.setBounds(0, 0, 300, 2000); }}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        table.fillNumbers(50, 3);
+        e.setBounds(0, 0, 300, 200);
+        e.objectChanged(DralTypes::change_inserted);
+        ASSERT_TRUE(e.getVerticalScrollBar()->isVisible());
+        e.getVerticalScrollBar()->setCurrentRangeStart(400.0);
+        ASSERT_EQ(e.getFirstVisibleRow(), 20.0);
+        step.hide();
+        ASSERT_FALSE(e.getVerticalScrollBar()->isVisible());
+        ASSERT_EQ(e.getFirstVisibleRow(), 0.0);
+        juce::MouseWheelDetails down{};
+        down.deltaY = -1.0f;
+        e.getDisplay()->mouseWheelMove(eventAt(e.getDisplay(), 20, 40), down);
+        EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
+        EXPECT_EQ(e.getFirstVisibleRow(), 0.0);
+        e.getVerticalScrollBar()->resized();
+        EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
+    }
+}
+
+// Rows that come or go leave the columns scrolled where they were; columns that change
+// bring the table back to its first column.
+TEST_F(MatrixLayout, RowsThatChangeKeepTheColumnsScrolled)
+{
+    struct Case
+    {
+        const char* name;
+        int rows, columns;
+        bool kept;
+    } cases[] = {{"rows added", 30, 20, true},
+                 {"rows removed", 1, 20, true},
+                 {"columns added", 4, 24, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        table.fillNumbers(4, 20);
+        auto& e = make(300, 200);
+        ViewScrollBar* bar = e.getHorizontalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        bar->setCurrentRangeStart(bar->getLimitEnd() / 2);
+        const double start = bar->getCurrentRangeStart();
+        const double column = e.getFirstVisibleColumn();
+        ASSERT_GT(column, 0.0);
+        table.fillNumbers(c.rows, c.columns);
+        e.objectChanged(c.rows < 4 ? DralTypes::change_removed : DralTypes::change_inserted);
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->getCurrentRangeStart(), c.kept ? start : 0.0);
+        EXPECT_EQ(e.getFirstVisibleColumn(), c.kept ? column : 0.0);
+    }
 }
