@@ -1,6 +1,7 @@
 // With `displayupdate 0` the picture stays as it is across lists until a gesture draws
 // them: which gestures do, as the box's page names them.
 #include "tests/box/panel_picture.h"
+#include "editors/framework/widgets/EditorTabbedContainer.h"
 
 #include <functional>
 
