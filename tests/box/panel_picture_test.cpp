@@ -17,6 +17,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace boxtest
 {
@@ -579,6 +582,36 @@ protected:
             }
         return false;
     }
+
+    // A new box given the row's interface first, by view text, and the live box's lists
+    // after it (30 steady ones, then `loud` loud ones), the pointer resting where the live
+    // one rests: painted from nothing.
+    juce::Image newBoxViewFirst(const std::vector<std::string>& attributes, int front, long loud,
+                                const std::optional<juce::Point<double>>& rest)
+    {
+        const InterfaceChange& c = GetParam();
+        auto* other = reinterpret_cast<MorvaneSt*>(
+            h->create("morvane", c.width, c.height, attributes, "fresh"));
+        EXPECT_NE(other, nullptr);
+        if (other == nullptr)
+            return {};
+        filterAs(other, c.filter);
+        vectorhistory_set_view_config_from_string(
+            &other->vh, front, gensym((std::string("interface ") + c.kind).c_str()));
+        h->idle();
+        EXPECT_STREQ(panelOf(other)->getViewInterface(front), c.kind);
+        for (long n = 0; n < 30; ++n)
+            sendList(other, n, 2);
+        for (long n = 30; n < 30 + loud; ++n)
+            sendLoudList(other, n);
+        if (rest.has_value())
+            host::mouse(boxOf(other), "mousemove", rest->x, rest->y, 0);
+        h->idle();
+        settle(other);
+        juce::Image p = fromNothing(other);
+        free(other);
+        return p;
+    }
 };
 
 const InterfaceChange interfaceChanges[] = {
@@ -605,12 +638,17 @@ const InterfaceChange interfaceChanges[] = {
 TEST_P(InterfaceChange_, ThePictureIsTheStatePaintedFromNothing)
 {
     const InterfaceChange& c = GetParam();
-    remake({"historyvisible " + std::to_string(c.history ? 1 : 0), "toolbar_visible 1"}, c.width,
-           c.height);
+    const std::vector<std::string> attributes{"historyvisible " + std::to_string(c.history ? 1 : 0),
+                                              "toolbar_visible 1"};
+    remake(attributes, c.width, c.height);
     withLists(30, 2);
+    // Where the pointer rests after the clicks.
+    std::optional<juce::Point<double>> rest;
     if (!c.filter)
     {
-        click(gui->getToolbar()->getFilterButton());
+        juce::Component* filter = gui->getToolbar()->getFilterButton();
+        rest = at(filter, filter->getWidth() / 2, filter->getHeight() / 2);
+        click(filter);
         settle();
         ASSERT_FALSE(gui->isFilterActive());
     }
@@ -635,6 +673,7 @@ TEST_P(InterfaceChange_, ThePictureIsTheStatePaintedFromNothing)
         host::mouse(box(), "mousedown", p.x, p.y, 16);
         host::mouse(box(), "mouseup", p.x, p.y, 16);
         h->idle();
+        rest = p;
     }
     h->paint(box());
     ASSERT_STREQ(gui->getViewInterface(front), c.kind);
@@ -656,6 +695,25 @@ TEST_P(InterfaceChange_, ThePictureIsTheStatePaintedFromNothing)
     host::resize_box(box(), c.width, c.height);
     settle();
     EXPECT_TRUE(samePicture(picture(), live, std::string("interface-resized-") + c.kind));
+    // Lists after the change, louder than those before, which the view's value axis follows
+    // (a frozen box draws them at forceredraw): as on a new box given the interface first
+    // and the same lists after it.
+    constexpr long loud = 5;
+    for (long n = 30; n < 30 + loud; ++n)
+        sendLoudList(x, n);
+    settle();
+    if (c.how == InterfaceChange::clickFrozen)
+    {
+        ASSERT_TRUE(send(x, "forceredraw"));
+        settle();
+    }
+    EXPECT_TRUE(samePicture(picture(), newBoxViewFirst(attributes, front, loud, rest),
+                            std::string("interface-lists-after-") + c.kind));
+    // The spectrum's curves fit its view (a new box cuts them alike where they do not).
+    if (front == 0 && (std::string(c.kind) == "traces" || std::string(c.kind) == "multiwave"))
+    {
+        EXPECT_TRUE(axisHoldsData(gui->getEditor(front)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, InterfaceChange_, ::testing::ValuesIn(interfaceChanges));
