@@ -2,6 +2,8 @@
 // by a message that once left an old picture behind, and checks the picture.
 #include "tests/box/panel_picture.h"
 
+#include "box/box_framework.h"
+#include "box/box_morvane.h"
 #include "box/view_text.h"
 #include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/markers/MarkersEditor.h"
@@ -10,6 +12,7 @@
 #include "testing/editors/FakeMarkersRecords.h"
 #include "testing/editors/RecordingListener.h"
 #include "testing/paths/TestPaths.h"
+#include "trackdata/owners/ovu_track_reference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace boxtest
@@ -532,6 +536,58 @@ TEST_F(PanelPicture, ClearRedrawsAFrozenBox)
         EXPECT_TRUE(
             samePicture(picture(), newBox({}, {}, width, height), "cleared-frozen-" + size));
         expectAsFromNothing("cleared-frozen-from-nothing-" + size);
+    }
+}
+
+// An interface named by a track's gui information (a file's, or another box's, on the main
+// thread or on a list's) refreshes the box at once, a frozen box included: with no time
+// passed, the picture is the one of a new box given the same lists and the interface by a
+// view text, painted from nothing.
+TEST_F(PanelPicture, GuiInformationShowsItsInterfaceAtOnce)
+{
+    for (const bool onAnotherThread : {false, true})
+    {
+        SCOPED_TRACE(onAnotherThread ? "on another thread" : "on the main thread");
+        remake({"toolbar_visible 1"}, 640, 360);
+        withLists(30, 2);
+        ASSERT_TRUE(send(x, "displayupdate 0"));
+        settle();
+        // Not shown yet: no refresh comes by itself.
+        for (long n = 30; n < 35; ++n)
+            sendLoudList(x, n);
+        settle();
+        OvuTrackReference& history = morvane_data(x)->historyTrack();
+        if (onAnotherThread)
+        {
+            std::thread writer(
+                [&]
+                {
+                    const VectorHistoryDataLock lock(&x->vh);
+                    history.setTrackInfo("gui", "multiwave", true);
+                });
+            writer.join();
+        }
+        else
+            history.setTrackInfo("gui", "multiwave", true);
+        // The main queue runs; no time passes.
+        h->idle();
+        h->paint(box());
+        ASSERT_STREQ(gui->getViewInterface(1), "multiwave");
+        auto* other = reinterpret_cast<MorvaneSt*>(
+            h->create("morvane", 640, 360, {"toolbar_visible 1"}, "fresh"));
+        ASSERT_NE(other, nullptr);
+        for (long n = 0; n < 30; ++n)
+            sendList(other, n, 2);
+        for (long n = 30; n < 35; ++n)
+            sendLoudList(other, n);
+        settle(other);
+        vectorhistory_set_view_config_from_string(&other->vh, 1, gensym("interface multiwave"));
+        h->idle();
+        settle(other);
+        EXPECT_TRUE(samePicture(picture(), fromNothing(other),
+                                std::string("gui-information-") +
+                                    (onAnotherThread ? "another-thread" : "main-thread")));
+        free(other);
     }
 }
 
