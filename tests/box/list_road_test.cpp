@@ -234,6 +234,68 @@ TEST_F(ListRoad, ListLengthRebuildsFilterbanksAndWordsKeepTheirValue)
     EXPECT_TRUE(console().empty());
 }
 
+// A rebuild starts every stream afresh, also one of the values the filterbanks were
+// built with (a list of another length, a mode change, the other word of an
+// optimisation level): after it the box sends, byte for byte from both outlets, what a
+// new box sends whose first list has the rebuild's length.
+TEST_F(ListRoad, ARebuildStartsEveryStreamAfresh)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> values;  // both boxes
+        std::vector<std::string> before;  // the box used, then
+        std::string rebuild;              // and the message that rebuilds
+        std::vector<std::string> fresh;   // the new box, after the values
+        int streams;                      // of the lists after
+    };
+    const Case cases[] = {
+        {"more streams", {}, {"list 0.5", "list 0.25"}, "", {}, 3},
+        {"fewer streams", {}, {"list 0.5 0.7 0.2", "list 0.25 0.1 0.3"}, "", {}, 2},
+        {"more streams, without optimisation", {"optimisation none"}, {"list 0.5", "list 0.25"}, "", {}, 3},
+        {"a mode change", {"delay 3"}, {"list 0.5 0.7", "list 0.25 0.1"}, "mode magnitude", {"mode magnitude"},
+         2},
+        {"the other word of a level", {"optimisation agressive"}, {"list 0.5 0.7", "list 0.25 0.1"},
+         "optimisation aggressive", {}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* used = make(c.values);
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(used, m));
+        if (!c.rebuild.empty())
+        {
+            ASSERT_TRUE(send(used, c.rebuild));
+        }
+        MorvaneSt* fresh = make(c.values, "fresh");
+        for (const std::string& m : c.fresh)
+            ASSERT_TRUE(send(fresh, m));
+        h->outlets();
+        const auto frames = test_frames(12, c.streams);
+        for (std::size_t n = 0; n < frames.size(); ++n)
+        {
+            ASSERT_TRUE(send(used, list_text(frames[n])));
+            const auto got = h->outlets();
+            ASSERT_TRUE(send(fresh, list_text(frames[n])));
+            const auto want = h->outlets();
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t k = 0; k < got.size(); ++k)
+            {
+                const std::vector<float> a = floats_of(got[k]);
+                const std::vector<float> b = floats_of(want[k]);
+                ASSERT_EQ(got[k].outlet, want[k].outlet);
+                ASSERT_EQ(a.size(), b.size());
+                ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+                    << "list " << n << ", outlet " << got[k].outlet;
+            }
+        }
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        free(used);
+        free(fresh);
+    }
+}
+
 // Words, NaN and infinities keep their streams' last values, with one text
 // for the list.
 TEST_F(ListRoad, ElementsThatAreNoSampleKeepTheirValueWithOnePost)
