@@ -787,7 +787,8 @@ TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
 }
 
 // A rebuild the library refuses keeps the old filterbanks, one per stream,
-// and one band count everywhere. The setters refuse such values at once; a
+// and one band count everywhere: a stream they lack runs a copy of them that starts
+// afresh. The setters refuse such values at once; a
 // value in the model that the library refuses reaches the rebuild only
 // behind their backs, as here. With the bound lowered below those there were
 // and the new ones together, those there were go first and are built again
@@ -825,6 +826,23 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
             sent.push_back(floats_of(m));
         return sent;
     };
+    std::vector<float> kept;
+    {
+        const std::vector<std::vector<double>> streams = {{0.5, 1, 3}, {0.25, 2, 1}, {3, 2}};
+        wavelet::Filterbank plain(200.0f, 0.1f, 50.0f, 4.0f);
+        plain.setAttribute<float>("omega0", 5.0f);
+        plain.setAttribute<float>("delay", 1.5f);
+        plain.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", wavelet::Filterbank::STANDARD);
+        kept.assign(plain.size(), 0.0f);
+        for (const auto& samples : streams)
+        {
+            wavelet::Filterbank bank(plain);
+            for (const double v : samples)
+                bank.update(static_cast<float>(v));
+            for (std::size_t k = 0; k < kept.size(); ++k)
+                kept[k] = static_cast<float>(static_cast<double>(kept[k]) + bank.norms[k] / 3.0);
+        }
+    }
     MorvaneSt* y = make({}, "fresh");
     ASSERT_TRUE(send(y, "list 1 2 3"));
     h->outlets();
@@ -867,6 +885,12 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
             ASSERT_EQ(out.size(), 2u);
             EXPECT_EQ(out[1].size(), 36u);
             EXPECT_EQ(out == fresh, letGo);
+            // Kept, the two streams there were go on with their own histories and the
+            // third, a copy, starts afresh: none goes on with the history of another.
+            if (!letGo)
+            {
+                EXPECT_EQ(out[1], kept);
+            }
             // The model went back to what the filterbanks hold.
             EXPECT_FLOAT_EQ(data->frequencyMax, 50.0f);
             EXPECT_FLOAT_EQ(data->frequencyMin, 0.1f);
