@@ -654,7 +654,8 @@ TEST(Program, HelpSaysBothFormsTheDefaultJobTheLanguageAndTheExitStatus)
          {"usage: morvane-host [--search FOLDER]... [--open PATH] [--save PATH] BUNDLE [SCRIPT|-]\n"
           "       morvane-host\n",
           "default job", "morvane-main.png", "host/README.md", "docs/box.md", "Exit status: 0",
-          "1 when a line was bad", "2 when"})
+          "1 when\na line was bad", "no memory to go on", "2 when the arguments are wrong",
+          "the default job finds no bundle, cannot load it or cannot make its box"})
     {
         EXPECT_THAT(o.out, HasSubstr(part));
     }
