@@ -24,7 +24,8 @@ const char* const kNotUi = "the box's class is not a UI class";
 const char* const kNoCurrentBox = "no current box (make one with :box, or choose one with :to)";
 
 // A command's words as a message's are read: quotes keep white space inside one word.
-bool words_of(const std::string& text, std::vector<atom>* words)
+// False, and why in *why, where they do not read.
+bool words_of(const std::string& text, std::vector<atom>* words, std::string* why)
 {
     long argc = 0;
     atom* argv = nullptr;
@@ -35,6 +36,7 @@ bool words_of(const std::string& text, std::vector<atom>* words)
     }
     if (parsing != 0)
     {
+        *why = parse_refusal(parsing);
         return false;
     }
     words->assign(argv, argv + argc);
@@ -320,12 +322,27 @@ bool ScriptRunner::run_line(const std::string& raw, int number)
     }
     running_.store(number);
     refused_.store(false);
+    // Until a box is made, lines have no box to go to: a :box line that fails,
+    // however (its words unread too), leaves none current.
+    if (line.compare(0, 4, ":box") == 0 &&
+        (line.size() == 4 || std::isspace(static_cast<unsigned char>(line[4]))))
+    {
+        current_ = nullptr;
+    }
     std::string error;
     bool ok = false;
     // A line the system gives no memory for is a bad line, said so; the run goes on.
     try
     {
-        if (line[0] == ':')
+        const std::size_t nul = raw.find('\0');
+        if (nul != std::string::npos)
+        {
+            // A word's name is a C string: byte 00 would end the word there and
+            // drop the rest of the line.
+            error = "byte 00 (NUL) at byte " + std::to_string(nul + 1) +
+                    " of the line refused: a word cannot hold byte 00";
+        }
+        else if (line[0] == ':')
         {
             ok = command(line.substr(1), &error);
         }
@@ -361,9 +378,10 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         return false;
     };
     std::vector<atom> w;
-    if (!words_of(line, &w))
+    std::string unread;
+    if (!words_of(line, &w, &unread))
     {
-        return fail("unbalanced quote");
+        return fail(unread);
     }
     std::string c;
     if (w.empty() || !is_word(w[0], &c))

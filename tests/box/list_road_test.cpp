@@ -234,6 +234,68 @@ TEST_F(ListRoad, ListLengthRebuildsFilterbanksAndWordsKeepTheirValue)
     EXPECT_TRUE(console().empty());
 }
 
+// A rebuild starts every stream afresh, also one of the values the filterbanks were
+// built with (a list of another length, a mode change, the other word of an
+// optimisation level): after it the box sends, byte for byte from both outlets, what a
+// new box sends whose first list has the rebuild's length.
+TEST_F(ListRoad, ARebuildStartsEveryStreamAfresh)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> values;  // both boxes
+        std::vector<std::string> before;  // the box used, then
+        std::string rebuild;              // and the message that rebuilds
+        std::vector<std::string> fresh;   // the new box, after the values
+        int streams;                      // of the lists after
+    };
+    const Case cases[] = {
+        {"more streams", {}, {"list 0.5", "list 0.25"}, "", {}, 3},
+        {"fewer streams", {}, {"list 0.5 0.7 0.2", "list 0.25 0.1 0.3"}, "", {}, 2},
+        {"more streams, without optimisation", {"optimisation none"}, {"list 0.5", "list 0.25"}, "", {}, 3},
+        {"a mode change", {"delay 3"}, {"list 0.5 0.7", "list 0.25 0.1"}, "mode magnitude", {"mode magnitude"},
+         2},
+        {"the other word of a level", {"optimisation agressive"}, {"list 0.5 0.7", "list 0.25 0.1"},
+         "optimisation aggressive", {}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* used = make(c.values);
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(used, m));
+        if (!c.rebuild.empty())
+        {
+            ASSERT_TRUE(send(used, c.rebuild));
+        }
+        MorvaneSt* fresh = make(c.values, "fresh");
+        for (const std::string& m : c.fresh)
+            ASSERT_TRUE(send(fresh, m));
+        h->outlets();
+        const auto frames = test_frames(12, c.streams);
+        for (std::size_t n = 0; n < frames.size(); ++n)
+        {
+            ASSERT_TRUE(send(used, list_text(frames[n])));
+            const auto got = h->outlets();
+            ASSERT_TRUE(send(fresh, list_text(frames[n])));
+            const auto want = h->outlets();
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t k = 0; k < got.size(); ++k)
+            {
+                const std::vector<float> a = floats_of(got[k]);
+                const std::vector<float> b = floats_of(want[k]);
+                ASSERT_EQ(got[k].outlet, want[k].outlet);
+                ASSERT_EQ(a.size(), b.size());
+                ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+                    << "list " << n << ", outlet " << got[k].outlet;
+            }
+        }
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        free(used);
+        free(fresh);
+    }
+}
+
 // Words, NaN and infinities keep their streams' last values, with one text
 // for the list.
 TEST_F(ListRoad, ElementsThatAreNoSampleKeepTheirValueWithOnePost)
@@ -725,7 +787,8 @@ TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
 }
 
 // A rebuild the library refuses keeps the old filterbanks, one per stream,
-// and one band count everywhere. The setters refuse such values at once; a
+// and one band count everywhere: a stream they lack runs a copy of them that starts
+// afresh. The setters refuse such values at once; a
 // value in the model that the library refuses reaches the rebuild only
 // behind their backs, as here. With the bound lowered below those there were
 // and the new ones together, those there were go first and are built again
@@ -763,6 +826,23 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
             sent.push_back(floats_of(m));
         return sent;
     };
+    std::vector<float> kept;
+    {
+        const std::vector<std::vector<double>> streams = {{0.5, 1, 3}, {0.25, 2, 1}, {3, 2}};
+        wavelet::Filterbank plain(200.0f, 0.1f, 50.0f, 4.0f);
+        plain.setAttribute<float>("omega0", 5.0f);
+        plain.setAttribute<float>("delay", 1.5f);
+        plain.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", wavelet::Filterbank::STANDARD);
+        kept.assign(plain.size(), 0.0f);
+        for (const auto& samples : streams)
+        {
+            wavelet::Filterbank bank(plain);
+            for (const double v : samples)
+                bank.update(static_cast<float>(v));
+            for (std::size_t k = 0; k < kept.size(); ++k)
+                kept[k] = static_cast<float>(static_cast<double>(kept[k]) + bank.norms[k] / 3.0);
+        }
+    }
     MorvaneSt* y = make({}, "fresh");
     ASSERT_TRUE(send(y, "list 1 2 3"));
     h->outlets();
@@ -805,6 +885,12 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
             ASSERT_EQ(out.size(), 2u);
             EXPECT_EQ(out[1].size(), 36u);
             EXPECT_EQ(out == fresh, letGo);
+            // Kept, the two streams there were go on with their own histories and the
+            // third, a copy, starts afresh: none goes on with the history of another.
+            if (!letGo)
+            {
+                EXPECT_EQ(out[1], kept);
+            }
             // The model went back to what the filterbanks hold.
             EXPECT_FLOAT_EQ(data->frequencyMax, 50.0f);
             EXPECT_FLOAT_EQ(data->frequencyMin, 0.1f);
