@@ -136,7 +136,8 @@ protected:
     static EditorToolbar* barOf(MorvaneSt* b, const Row& row)
     {
         WaveletDataGUI* panel = panelOf(b);
-        EditorContainer* c = row.historyBar ? panel->getHistoryContainer() : panel->getVectorContainer();
+        EditorContainer* c =
+            row.historyBar ? panel->getHistoryContainer() : panel->getVectorContainer();
         return c->getToolbar();
     }
 
@@ -166,11 +167,12 @@ protected:
         const juce::Point<double> middle = atIn(panelOf(b), bar, bar->getLocalBounds().getCentre());
         host::mouse(boxOf(b), "mousemove", middle.x, middle.y, 0);
         const bool down = vertical(bar);
-        const juce::Point<double> a = atIn(
-            panelOf(b), bar,
-            down ? juce::Point<int>(bar->getWidth() / 2, bar->getHeight() - 5)
-                 : juce::Point<int>(bar->getWidth() - 5, bar->getHeight() / 2));
-        const juce::Point<double> z = down ? juce::Point<double>(a.x, to) : juce::Point<double>(to, a.y);
+        const juce::Point<double> a =
+            atIn(panelOf(b), bar,
+                 down ? juce::Point<int>(bar->getWidth() / 2, bar->getHeight() - 5)
+                      : juce::Point<int>(bar->getWidth() - 5, bar->getHeight() / 2));
+        const juce::Point<double> z =
+            down ? juce::Point<double>(a.x, to) : juce::Point<double>(to, a.y);
         host::mouse(boxOf(b), "mousemove", a.x, a.y, 0);
         host::mouse(boxOf(b), "mousedown", a.x, a.y, Command | Left);
         host::mouse(boxOf(b), "mousedrag", (a.x + z.x) / 2.0, (a.y + z.y) / 2.0, Command | Left);
@@ -186,7 +188,8 @@ protected:
         return vertical(bar) ? p.y : p.x;
     }
 
-    // Every icon of the bar whole in it, or wholly before its start.
+    // No icon of the bar cut at its start: each whole in it, wholly out of it, or cut by its
+    // far end (which leaves it out).
     static void expectWholeIcons(EditorToolbar* bar, const std::string& name)
     {
         const juce::Rectangle<int> strip = bar->getLocalBounds();
@@ -294,16 +297,19 @@ TEST_F(DraggedToolBar, ReleasedOffTheBoxThenAButton)
         EXPECT_STREQ(gui->getViewInterface(view), "info") << "the click was not taken";
         lists(x, 35, 40);
         const juce::Image expected = newBox(row, 40, "info");
-        EXPECT_TRUE(samePicture(gui->getImage(), expected, std::string("dragged-then-info-") + row.name));
+        EXPECT_TRUE(
+            samePicture(gui->getImage(), expected, std::string("dragged-then-info-") + row.name));
         // Drawn anew, and laid out at another size and back.
         ASSERT_TRUE(send(x, "forceredraw"));
         settle();
-        EXPECT_TRUE(samePicture(gui->getImage(), expected, std::string("dragged-then-info-redrawn-") + row.name));
+        EXPECT_TRUE(samePicture(gui->getImage(), expected,
+                                std::string("dragged-then-info-redrawn-") + row.name));
         host::resize_box(box(), row.width + 10, row.height);
         settle();
         host::resize_box(box(), row.width, row.height);
         settle();
-        EXPECT_TRUE(samePicture(gui->getImage(), expected, std::string("dragged-then-info-resized-") + row.name));
+        EXPECT_TRUE(samePicture(gui->getImage(), expected,
+                                std::string("dragged-then-info-resized-") + row.name));
     }
 }
 

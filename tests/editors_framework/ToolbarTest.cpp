@@ -606,7 +606,8 @@ TEST_F(Toolbar, DraggedStripStopsWhereItsIconsAreWhole)
         {"right to left", true, DralTypes::position_left, false, true},
     };
     // Where an icon of the strip's pictures shows (the ground and the separator are grey).
-    auto iconColour = [](juce::Colour c) { return c.getRed() != c.getGreen() || c.getGreen() != c.getBlue(); };
+    auto iconColour = [](juce::Colour c)
+    { return c.getRed() != c.getGreen() || c.getGreen() != c.getBlue(); };
     for (const Case& c : cases)
         for (const bool tools : {true, false})
         {
@@ -644,7 +645,9 @@ TEST_F(Toolbar, DraggedStripStopsWhereItsIconsAreWhole)
                 for (int i = 0; i < icons; ++i)
                 {
                     const auto [near, far] = along(t->getIconBounds(i));
-                    EXPECT_TRUE(far <= 0 || near >= 0) << name << ": icon " << i << " cut at the start " << t->getIconBounds(i).toString();
+                    EXPECT_TRUE(far <= 0 || near >= 0)
+                        << name << ": icon " << i << " cut at the start "
+                        << t->getIconBounds(i).toString();
                     if (near >= 0 && far <= length)
                         firstWhole = std::min(firstWhole, near);
                 }
@@ -660,7 +663,8 @@ TEST_F(Toolbar, DraggedStripStopsWhereItsIconsAreWhole)
                         << name << ": an icon's part before the first whole icon, at " << a;
                 }
             }
-            EXPECT_TRUE(lastWhole) << c.name << (tools ? ", tools" : "") << ": the last icon never whole";
+            EXPECT_TRUE(lastWhole)
+                << c.name << (tools ? ", tools" : "") << ": the last icon never whole";
         }
 }
 
