@@ -947,7 +947,7 @@ int WaveletDataContainer::initFilterBank(int count)
 void WaveletDataContainer::resetFilterBanks()
 {
     for (wavelet::Filterbank& f : filterbanks)
-        f.reset();
+        f.restart();
 }
 
 void WaveletDataContainer::inputFrame(float* values, int count)

@@ -269,6 +269,8 @@ public:
     // Tests only, null in the box: where set, runs where a rebuild has let the
     // filterbanks there were go, before it builds the new ones.
     static void (*lettingGo)(MorvaneSt* box);
+    // Every stream as a new box starts it: the next list runs as the first
+    // list of a new box of the same values and length runs.
     void resetFilterBanks();
 
     // Whether a frame has gone through the filterbanks since the box was made.

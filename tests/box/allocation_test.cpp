@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -215,7 +216,8 @@ TEST(BoxAllocation, AValueIsCheckedWithoutBuildingItsBands)
 // Each allocation a box's making asks for fails in turn, as the system would fail it:
 // the making is refused in words (or goes on where the box can do without it) and
 // leaves nothing of the box behind (no box, none found by its name; nothing leaked under
-// AddressSanitizer), and a box made afterwards runs. Without a panel: JUCE, which holds
+// AddressSanitizer), and a box made afterwards runs. An attribute given twice is set
+// again once the host has registered the box: a failure there takes it out again. Without a panel: JUCE, which holds
 // allocations in functions that throw nothing, is made only where the system gives it
 // room (the program's runs under limits of its address space show it).
 TEST(BoxAllocation, AMakingTheSystemFailsIsRefusedInWordsAndLeavesNothing)
@@ -228,7 +230,7 @@ TEST(BoxAllocation, AMakingTheSystemFailsIsRefusedInWordsAndLeavesNothing)
     request.classname = "morvane";
     request.width = 310;
     request.height = 128;
-    request.attributes = {"historysize 40", "bandsperoctave 2"};
+    request.attributes = {"historysize 40", "bandsperoctave 2", "historysize 41"};
     std::size_t total = 0;
     {
         allocation::FailOne none(0);
@@ -256,7 +258,28 @@ TEST(BoxAllocation, AMakingTheSystemFailsIsRefusedInWordsAndLeavesNothing)
         const std::vector<host::ConsoleLine> said = host::take_console();
         if (box != nullptr)
         {
-            // Made without what failed: a list is sent on, or refused in words.
+            // Made without what failed, but never without one of its locks, clocks or
+            // queue elements, which the host answers null where it has no memory: the
+            // box would run unlocked, never refresh, or never weight its lists by the
+            // envelope drawn.
+            const auto* x = reinterpret_cast<const MorvaneSt*>(box);
+            const std::pair<const char*, const void*> parts[] = {
+                {"data lock", x->vh.datalock},
+                {"display lock", x->vh.displaylock},
+                {"image lock", x->vh.imagelock},
+                {"polling clock", x->vh.pollingClock},
+                {"rebound clock", x->vh.reboundClock},
+                {"repaint", x->vh.qelemRepaint},
+                {"repaint after the mouse", x->vh.qelemMouseRepaint},
+                {"refresh", x->vh.qelemRefresh},
+                {"region refresh", x->vh.qelemRegionRefresh},
+                {"views made again", x->vh.qelemReinit},
+                {"whole frame", x->vh.qelemWholeFrame},
+                {"envelope step", x->envelopeStep},
+            };
+            for (const auto& part : parts)
+                EXPECT_NE(part.second, nullptr) << "made without its " << part.first;
+            // A list is sent on, or refused in words.
             host::take_outlets();
             EXPECT_TRUE(host::send_text(box, 0, "list 0.5 0.25", nullptr));
             const std::vector<host::OutletMessage> sent = host::take_outlets();

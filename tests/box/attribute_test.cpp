@@ -1368,12 +1368,13 @@ double pastWritten(const std::string& end, int direction, bool whole)
 // The range a refusal names, as each step of the search decides its ends, whatever bound
 // is met there: the whole way to the attribute's own limit; a stretch proven range by
 // range up to the first value a bound refuses (the first samples' low-pass steps for one
-// stream and for two, the samples a rebuild sums, the history bound, the frequencies'
-// order), its end written in as few figures as stay among the values proven, so that
+// stream and for more, the samples a rebuild sums, the history bound, the bands' bound, the
+// frequencies' order), its end written in as few figures as stay among the values proven, so that
 // one unit of its last figure further is refused by that bound; and a stretch the search
 // proves short of values taken past it, noted "(and some values below)", "above" or
 // both, where values past each end so noted are taken (one fixture beside the first
-// samples' bound). Each text in full; each end named is taken.
+// samples' bound). Each text in full; each end named is taken, and for bands per octave
+// (whole numbers, each one searched to the end) every value named.
 TEST_F(Attributes, RangesNamedAtEachStepOfTheSearch)
 {
     const std::string aggressive = "optimisation aggressive";
@@ -1423,6 +1424,31 @@ TEST_F(Attributes, RangesNamedAtEachStepOfTheSearch)
           "minfreq 0.00956962", "bandsperoctave 54", "omega0 0.174098", "delay 65.1403"},
          "framerate", "1e30", "2422 to 6970 (and some values below and above)", "40 streams",
          {"", true}, {"", true}},
+        // Bands per octave, whole numbers: each bound at the end of a stretch proven, and
+        // the notes, where one band's history grows and shrinks with the grid of scales.
+        {{"list 1"}, "bandsperoctave", "1e9", "1 to 228", "one stream", {"", false},
+         {"the analysis would have", false}},
+        {{"list 1", "optimisation none", "maxfreq 100", "minfreq 90", "framerate 21089.712860160718",
+          "maxfreq 10544.8564", "minfreq 381.08136", "bandsperoctave 2", "omega0 102.808998",
+          "delay 74.3650589"},
+         "bandsperoctave", "1e9", "1 to 15", "one stream", {"", false},
+         {"its rebuild would sum", false}},
+        {{zeros(8), "framerate 4248.5051288148998", "maxfreq 16.8965378", "omega0 0.198596075",
+          "delay 0.00864759181", "minfreq 0.00225246977", "bandsperoctave 11"},
+         "bandsperoctave", "1e9", "1 to 15", "8 streams", {"", false},
+         {"MB of filterbank history", false}},
+        {{zeros(8), aggressive, "framerate 780.69640259080757", "maxfreq 38.3415756",
+          "minfreq 0.170855641", "omega0 20.9375801", "bandsperoctave 8", "delay 32.2192917"},
+         "bandsperoctave", "1e9", "1 to 18", "8 streams", {"", false},
+         {"the first samples of its 8 streams would run", false}},
+        {{zeros(40), "maxfreq 6.70489073", "minfreq 6.6570797", "framerate 61229.287359274444",
+          "bandsperoctave 20", "omega0 10.7368031", "delay 196.65274"},
+         "bandsperoctave", "1e9", "19 to 31 (and some values below)", "40 streams",
+         {"MB of filterbank history", true}, {"MB of filterbank history", false}},
+        {{"list 1 2", aggressive, "framerate 329.4432746585772", "delay 0.0164426155",
+          "omega0 329.78241", "minfreq 4.80443596e-05", "maxfreq 0.0725399256", "bandsperoctave 17"},
+         "bandsperoctave", "1e9", "1 to 161 (and some values above)", "2 streams", {"", false},
+         {"", true}},
     };
     for (const Case& c : cases)
     {
@@ -1472,10 +1498,32 @@ TEST_F(Attributes, RangesNamedAtEachStepOfTheSearch)
                 bool taken = false;
                 for (int k = 1; k <= 400 && !taken; ++k)
                 {
-                    const double v = end * std::pow(limits[i] / end, k / 400.0 * k / 400.0);
+                    double v = end * std::pow(limits[i] / end, k / 400.0 * k / 400.0);
+                    if (whole)
+                        v = std::round(v);
                     taken = morvane_analysis_fault(withAnalysisValue(held, attribute, v)).empty();
                 }
                 EXPECT_TRUE(taken) << "no value past the end is taken";
+            }
+        }
+        if (whole)
+        {
+            // Every value the refusal names is taken, up to the step that meets the bound.
+            const std::string takes = "; " + attribute + " takes ";
+            const std::size_t from = refused[0].rfind(takes);
+            ASSERT_NE(from, std::string::npos);
+            const char* text = refused[0].c_str() + from + takes.size();
+            char* rest = nullptr;
+            const double low = std::strtod(text, &rest);
+            ASSERT_EQ(std::string(rest, 4), " to ");
+            const double high = std::strtod(rest + 4, nullptr);
+            for (double v = low; v <= high; ++v)
+            {
+                const std::string fault =
+                    morvane_analysis_fault(withAnalysisValue(held, attribute, v));
+                EXPECT_EQ(fault, "") << attribute << " " << v << " is named but refused";
+                if (!fault.empty())
+                    break;
             }
         }
         free(x);

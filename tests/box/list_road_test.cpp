@@ -728,43 +728,53 @@ TEST_F(ListRoad, ResetEmptiesTheFilterbankHistories)
     EXPECT_EQ(floats_of(out[1]), floats_of(out[3]));
 }
 
-// After reset the box sends what a new box of the same attributes sends for
-// the same lists, bit for bit, in every optimisation, even right after a
-// sample at the edge of the float range has gone through the low-pass
-// filters (its trace keeps the low bands past the float range for thousands
-// of lists). Without optimisation a new box
-// starts from a history of zeros and a reset one from its first list: its
-// match is a new box of the same list length, reset.
+// After reset the box sends what a new box of the same values sends for the
+// same lists, byte for byte on both outlets, in every optimisation and for
+// every stream, even right after a sample at the edge of the float range has
+// gone through the low-pass filters (its trace keeps the low bands past the
+// float range for thousands of lists). Without optimisation a new box starts
+// from histories of zeros, and so does a reset one.
 TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
 {
-    for (const char* word : {"none", "standard", "agressive"})
+    struct Case
     {
-        SCOPED_TRACE(word);
-        const std::string optimisation = std::string("optimisation ") + word;
-        MorvaneSt* used = make({optimisation});
-        MorvaneSt* fresh = make({optimisation}, "fresh");
-        const auto before = test_frames(60, 3);
+        const char* optimisation;
+        int streams;
+        std::vector<std::string> values;
+    };
+    const std::vector<std::string> defaults;
+    const std::vector<std::string> others = {"mode magnitude", "bandsperoctave 6", "minfreq 0.5"};
+    const Case cases[] = {
+        {"none", 1, defaults},       {"none", 2, others},       {"none", 5, defaults},
+        {"standard", 1, others},     {"standard", 2, defaults}, {"standard", 5, others},
+        {"agressive", 1, defaults},  {"agressive", 2, others},  {"agressive", 5, defaults},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.optimisation) + ", " + std::to_string(c.streams) + " streams" +
+                     (c.values.empty() ? "" : ", " + c.values.front() + " ..."));
+        std::vector<std::string> values = c.values;
+        values.push_back(std::string("optimisation ") + c.optimisation);
+        MorvaneSt* used = make(values);
+        MorvaneSt* fresh = make(values, "fresh");
+        const auto before = test_frames(60, c.streams);
+        std::vector<double> spike = before.back();
+        spike.front() = 3.4e38;
         for (const auto& frame : before)
             ASSERT_TRUE(send(used, list_text(frame)));
-        ASSERT_TRUE(send(used, "list 0.5 3.4e38 -0.25"));
+        ASSERT_TRUE(send(used, list_text(spike)));
         for (const auto& frame : before)
             ASSERT_TRUE(send(used, list_text(frame)));
-        auto out = h->outlets();
-        ASSERT_FALSE(out.empty());
-        const std::vector<float> poisoned = floats_of(out.back());
+        const std::vector<double>& poisoned = morvane_data(used)->getFilterBanks().front().norms;
         EXPECT_TRUE(std::any_of(poisoned.begin(), poisoned.end(),
-                                [](float v) { return !std::isfinite(v); }))
+                                [](double v) { return !(v <= static_cast<double>(FLT_MAX)); }))
             << "the spike is in the filterbanks";
 
         ASSERT_TRUE(send(used, "reset"));
-        if (std::string(word) == "none")
-        {
-            // A list of the length first: a new length rebuilds the filterbanks.
-            ASSERT_TRUE(send(fresh, list_text(before.front())));
-            ASSERT_TRUE(send(fresh, "reset"));
-        }
+        EXPECT_EQ(console(), std::vector<std::string>{});
         h->outlets();
-        const auto after = test_frames(200, 3);
+        std::vector<host::OutletMessage> out;
+        const auto after = test_frames(200, c.streams);
         for (std::size_t n = 0; n < after.size(); ++n)
         {
             ASSERT_TRUE(send(used, list_text(after[n])));
@@ -773,12 +783,22 @@ TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
             ASSERT_EQ(out.size(), 4u);
             for (std::size_t k = 0; k < 2; ++k)
             {
-                const std::vector<float> got = floats_of(out[k]);
-                const std::vector<float> want = floats_of(out[k + 2]);
-                ASSERT_EQ(out[k].outlet, out[k + 2].outlet);
-                ASSERT_EQ(got.size(), want.size());
-                ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0)
-                    << "list " << n << ", outlet " << out[k].outlet;
+                const host::OutletMessage& got = out[k];
+                const host::OutletMessage& want = out[k + 2];
+                ASSERT_EQ(got.box, "box");
+                ASSERT_EQ(want.box, "fresh");
+                ASSERT_EQ(got.outlet, want.outlet);
+                ASSERT_EQ(got.selector, want.selector);
+                ASSERT_EQ(got.atoms.size(), want.atoms.size());
+                for (std::size_t i = 0; i < got.atoms.size(); ++i)
+                {
+                    ASSERT_EQ(got.atoms[i].type, want.atoms[i].type);
+                    const double a = atom_getfloat(&got.atoms[i]);
+                    const double b = atom_getfloat(&want.atoms[i]);
+                    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                        << "list " << n << ", outlet " << got.outlet << ", element " << i
+                        << ": " << a << " where a new box sends " << b;
+                }
             }
         }
         free(used);

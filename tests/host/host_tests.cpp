@@ -18,6 +18,8 @@
 #include <functional>
 #include <limits>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <random>
 #include <mutex>
 #include <cstdio>
@@ -1071,6 +1073,76 @@ TEST_F(HostTest, OfTwoBoxesOfOneNameTheFirstMadeIsFound)
         EXPECT_EQ(host::boxes(), (std::vector<object*>{other}));
         host::free_box(other);
     }
+}
+
+// A box whose attribute, given twice, is set again once the host has registered it, and
+// finds no memory the second time; what the host's tables say of it while it is freed.
+struct LateBox
+{
+    object ob;
+    atom_long sets;
+};
+hostclass* late_class = nullptr;
+struct SeenWhileFreed
+{
+    bool freed = false;
+    bool foundByName = false;
+    bool listed = false;
+    bool takesACord = false;
+    bool otherFound = false;
+};
+SeenWhileFreed seen_while_freed;
+object* late_cord_source = nullptr;
+
+void late_setup()
+{
+    late_class = class_new(
+        "late", reinterpret_cast<method>(+[](symbol*, long, atom*) { return object_alloc(late_class); }),
+        reinterpret_cast<method>(+[](LateBox* x)
+                                 {
+                                     SeenWhileFreed& seen = seen_while_freed;
+                                     seen.freed = true;
+                                     seen.foundByName = host::find_box("late") != nullptr;
+                                     const std::vector<object*> live = host::boxes();
+                                     seen.listed = std::find(live.begin(), live.end(), &x->ob) != live.end();
+                                     // Only a box with a serial takes a cord.
+                                     seen.takesACord = host::connect(late_cord_source, 0, &x->ob, 0);
+                                     seen.otherFound = host::find_box("t") == late_cord_source;
+                                 }),
+        static_cast<long>(sizeof(LateBox)), ARG_GIMME, 0);
+    class_addattr(late_class,
+                  attr_offset_new("size", gensym("long"), 0, nullptr,
+                                  reinterpret_cast<method>(+[](LateBox* x, void*, long, atom*) -> long
+                                                           {
+                                                               if (++x->sets > 1)
+                                                                   throw std::bad_alloc();
+                                                               return 0;
+                                                           }),
+                                  static_cast<long>(offsetof(LateBox, sets))));
+    class_register(gensym("box"), late_class);
+}
+
+// A making that fails after the box is registered takes it out of the host's name,
+// serial and box tables before the box is freed: nothing finds, lists or cords a box
+// on its way out, and nothing is left of it after.
+TEST_F(HostTest, AMakingThatFailsAfterRegisteringLeavesTheTablesFirst)
+{
+    host::run_setup_once(late_setup);
+    late_cord_source = &make()->header.ob;
+    const std::size_t cords = host::detail::receiver_count(late_cord_source, 0);
+    h.console_lines();
+    seen_while_freed = SeenWhileFreed{};
+    EXPECT_EQ(h.create("late", 10, 10, {"size 1", "size 2"}, "late"), nullptr);
+    EXPECT_THAT(h.console_lines(), ElementsAre("error: no memory to make a box of class \"late\""));
+    const SeenWhileFreed seen = seen_while_freed;
+    ASSERT_TRUE(seen.freed);
+    EXPECT_TRUE(seen.otherFound) << "the tables were read";
+    EXPECT_FALSE(seen.foundByName);
+    EXPECT_FALSE(seen.listed);
+    EXPECT_FALSE(seen.takesACord);
+    EXPECT_EQ(host::find_box("late"), nullptr);
+    EXPECT_EQ(host::boxes(), std::vector<object*>{late_cord_source});
+    EXPECT_EQ(host::detail::receiver_count(late_cord_source, 0), cords);
 }
 
 TEST_F(HostTest, NewinstanceAndHelp)
