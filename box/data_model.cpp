@@ -910,7 +910,9 @@ int WaveletDataContainer::initFilterBank(int count)
         if (!failure.empty())
         {
             failure += "; no stream has a filterbank: each list is refused until one is built";
-            object_error(box, "%s", failure.c_str());
+            // Said once as the box is made: the rebuilds of its default mode and
+            // optimisation, which follow at once, find the same.
+            box_error(box, failure);
         }
         return static_cast<int>(vectorSize);
     }

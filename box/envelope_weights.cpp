@@ -113,6 +113,10 @@ void post_failure(MorvaneSt* x, const char* failure, const char* path, const std
 // Why a track of the envelope wrote no line: it has none to write.
 std::string nothing_to_write(WaveletDataContainer* data, bool weights)
 {
+    // A box whose filterbanks the system had no memory for has no band axis yet, for the
+    // envelope's starting point or the weights.
+    if (data->getFilterBanks().empty())
+        return "nothing to write: no stream has a filterbank";
     if (!weights)
         return "nothing to write: the envelope has no point";
     const unsigned bands = data->getVectorSize();

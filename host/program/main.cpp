@@ -186,7 +186,16 @@ int run_program(int argc, char** argv)
                 read_failed = true;
             }
         }
-        host::run_main();
+        // The main loop's work after the last line, where the system gives it memory.
+        try
+        {
+            host::run_main();
+        }
+        catch (const std::bad_alloc&)
+        {
+            std::cerr << "morvane-host: out of memory\n";
+            ++bad;
+        }
     }
     // The patch closes before the host quits: boxes are freed, then quit tasks
     // run (a plug-in may shut down what its boxes still used).
