@@ -1228,32 +1228,42 @@ namespace
 {
 bool render_prepared(vectorhistorySt* x);
 
-// A frame or a layout the system gave no memory for: said once, and the next refresh,
-// which the box is marked for, draws the panel again whole. A text the system has no
-// memory for either is left unsaid.
-void frame_short(vectorhistorySt* x)
+// A frame, a layout or an event the system gave no memory for: the next refresh, which
+// the box is marked for, draws the panel again whole, once the room to draw it is found
+// again.
+void draw_whole_next(vectorhistorySt* x)
 {
     mark(x);
-    if (x->drawShort != 0)
-        return;
     x->drawShort = 1;
+    if (x->panel != nullptr)
+        x->panel->roomShort();
+}
+
+// A text the system has no memory for either is left unsaid.
+void say_short(vectorhistorySt* x, const char* text)
+{
     try
     {
-        object_error(x, "picture not drawn: out of memory");
+        object_error(x, "%s", text);
     }
     catch (const std::exception&)
     {
     }
 }
 
-// Whether the system gives a paint or a layout of the panel at its size the room JUCE
-// may take there.
-bool room_to_draw(vectorhistorySt* x)
+// A picture not drawn for want of memory: said once, until one is drawn.
+void frame_short(vectorhistorySt* x)
 {
-    int px = 0, py = 0, pw = 0, ph = 0;
-    x->panel->getPanelBounds(&px, &py, &pw, &ph);
-    return morvane_room_to_draw(pw, ph);
+    draw_whole_next(x);
+    if (x->shortSaid != 0)
+        return;
+    x->shortSaid = 1;
+    say_short(x, "picture not drawn: out of memory");
 }
+
+// Whether the panel stands where the box's rectangle puts it, laid out whole: a picture
+// drawn elsewhere (before a new size is laid out) is not yet the box's.
+bool placed_at_box(vectorhistorySt* x);
 } // namespace
 
 namespace
@@ -1310,7 +1320,7 @@ void vectorhistory_refresh(vectorhistorySt* x)
         bool drawn = false;
         try
         {
-            if (!room_to_draw(x))
+            if (!x->panel->roomToDraw())
                 throw std::bad_alloc();
             // After a frame the system had no memory for, every view learns and draws
             // everything again, as forceredraw has them do.
@@ -1330,10 +1340,13 @@ void vectorhistory_refresh(vectorhistorySt* x)
             x->learning = 0;
         }
         x->inFrame = was;
-        if (drawn)
-            x->drawShort = 0;
-        else
+        if (!drawn)
             frame_short(x);
+        else if (placed_at_box(x))
+        {
+            x->drawShort = 0;
+            x->shortSaid = 0;
+        }
     }
     else
     {
@@ -1343,6 +1356,18 @@ void vectorhistory_refresh(vectorhistorySt* x)
         x->viewsAnew.store(0);
     }
     jbox_redraw(&x->box);
+}
+
+void vectorhistory_cut_short(vectorhistorySt* x, const char* message)
+{
+    draw_whole_next(x);
+    try
+    {
+        say_short(x, (std::string(message) + " cut short: out of memory").c_str());
+    }
+    catch (const std::exception&)
+    {
+    }
 }
 
 void vectorhistory_learn(vectorhistorySt* x)
@@ -1357,17 +1382,27 @@ void vectorhistory_learn(vectorhistorySt* x)
     }
     const char was = x->inFrame;
     x->inFrame = 1;
-    const FrameFlags flags = take_frame_flags(x);
-    // Dirty stays set: the refresh that follows paints what the views learned. What it
-    // does not learn now waits for it.
-    if (flags.geometry)
-        learn_frame(x, flags);
-    else
+    try
     {
-        if (flags.region)
-            x->regionRefresh.store(1, std::memory_order_release);
-        if (flags.viewsAnew)
-            x->viewsAnew.store(1, std::memory_order_release);
+        const FrameFlags flags = take_frame_flags(x);
+        // Dirty stays set: the refresh that follows paints what the views learned. What it
+        // does not learn now waits for it.
+        if (flags.geometry)
+            learn_frame(x, flags);
+        else
+        {
+            if (flags.region)
+                x->regionRefresh.store(1, std::memory_order_release);
+            if (flags.viewsAnew)
+                x->viewsAnew.store(1, std::memory_order_release);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A frame learned in part: the caller says so, and the next refresh learns it whole.
+        x->learning = 0;
+        x->inFrame = was;
+        throw;
     }
     x->inFrame = was;
 }
@@ -1657,6 +1692,11 @@ void VectorHistoryGuiListener::postString(const char* text)
     object_post(nullptr, "%s", text != nullptr ? text : "");
 }
 
+void VectorHistoryGuiListener::postRefusal(const char* text)
+{
+    say_short(box, text != nullptr ? text : "");
+}
+
 void VectorHistoryGuiListener::openHelpPatch()
 {
     static void* pcontrol = nullptr;
@@ -1903,18 +1943,33 @@ int panel_place(double boxPlace)
     return static_cast<int>(p > 0.0 ? Furthest : (p < 0.0 ? -Furthest : 0.0));
 }
 
+// The panel's bounds inside the box's rectangle, within its one-pixel border.
+struct PanelBounds
+{
+    int x, y, width, height;
+};
+
+PanelBounds panel_bounds(const rect& r)
+{
+    return {panel_place(r.x), panel_place(r.y), std::max(0, static_cast<int>(r.width - 2.0)),
+            std::max(0, static_cast<int>(r.height - 2.0))};
+}
+
+bool stands_at(vectorhistorySt* x, const PanelBounds& b)
+{
+    int px = 0, py = 0, pw = 0, ph = 0;
+    x->panel->getPanelBounds(&px, &py, &pw, &ph);
+    return x->layoutShort == 0 && px == b.x && py == b.y && pw == b.width && ph == b.height;
+}
+
 // Lays the panel out inside the box's rectangle, within its one-pixel border;
 // false when it stands there already. Throws std::bad_alloc where the system gives no
 // memory for the layout, which the next placing does whole.
 bool place_panel(vectorhistorySt* x, const rect& r)
 {
-    const int tx = panel_place(r.x);
-    const int ty = panel_place(r.y);
-    const int tw = std::max(0, static_cast<int>(r.width - 2.0));
-    const int th = std::max(0, static_cast<int>(r.height - 2.0));
-    int px = 0, py = 0, pw = 0, ph = 0;
-    x->panel->getPanelBounds(&px, &py, &pw, &ph);
-    if (x->layoutShort == 0 && px == tx && py == ty && pw == tw && ph == th)
+    const PanelBounds b = panel_bounds(r);
+    const int tx = b.x, ty = b.y, tw = b.width, th = b.height;
+    if (stands_at(x, b))
         return false;
     if (!morvane_room_to_draw(tw, th))
         throw std::bad_alloc();
@@ -1936,6 +1991,11 @@ bool place_panel(vectorhistorySt* x, const rect& r)
         throw;
     }
     return true;
+}
+
+bool placed_at_box(vectorhistorySt* x)
+{
+    return stands_at(x, panel_bounds(x->box.patching_rect));
 }
 } // namespace
 

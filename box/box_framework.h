@@ -109,11 +109,12 @@ struct vectorhistorySt
     char resizerHovered;
     std::int32_t regionHovered;
     VostTrackListenerCallback trackCallback;
-    // A frame or a layout of the panel the system gave no memory for (main thread): said
-    // once, and the next refresh draws the panel again whole; the next placing lays it
-    // out whole.
+    // A frame, a layout or an event of the panel the system gave no memory for (main
+    // thread): the next refresh draws the panel again whole, and the next placing lays it
+    // out whole; a picture not drawn is said once, until one is drawn at the box's size.
     char drawShort;
     char layoutShort;
+    char shortSaid;
 };
 
 // The outlets in creation order: rightmost (never sends), filtered value, vector.
@@ -149,6 +150,8 @@ public:
     virtual void setViewConfigFromString(int view, const char* text) = 0;
     virtual void resetTrackChange(int view) = 0;
     virtual void postString(const char* text) = 0;
+    // A change the panel refused, said as the box's error (main thread).
+    virtual void postRefusal(const char*) {}
     virtual void openHelpPatch() = 0;
     // A cursor type as the panel's toolkit numbers it (0 parent, 1 none, 2 normal, ...).
     virtual void setCursor(int standardCursorType) = 0;
@@ -179,6 +182,7 @@ public:
     void setViewConfigFromString(int view, const char* text) override;
     void resetTrackChange(int view) override;
     void postString(const char* text) override;
+    void postRefusal(const char* text) override;
     void openHelpPatch() override;
     void setCursor(int standardCursorType) override;
     void cursorPositionChanged(double time) override;
@@ -242,6 +246,9 @@ void vectorhistory_refresh(vectorhistorySt* x);
 // (main thread): a gesture then acts on the views as they are with every list that came
 // before it, whether the refresh ran in between or not.
 void vectorhistory_learn(vectorhistorySt* x);
+// A message of the host's the system gave no memory for, cut short wherever it was: said
+// ("mousedown cut short: out of memory"), and the next refresh draws the panel again whole.
+void vectorhistory_cut_short(vectorhistorySt* x, const char* message);
 // Lays the panel out in the box's patching rectangle, as a paint there would.
 void vectorhistory_place_panel(vectorhistorySt* x);
 

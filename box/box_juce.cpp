@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
+#include <new>
 
 namespace juce
 {
@@ -30,17 +32,56 @@ void morvane_juce_idle(void*)
 {
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
-    for (int i = 0; i < MaxMessagesPerTurn; ++i)
+    // A timer or an update the system gives no memory for is cut short and said so, never
+    // thrown back to the host.
+    try
     {
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            break;
+        for (int i = 0; i < MaxMessagesPerTurn; ++i)
+        {
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        try
+        {
+            object_error(nullptr,
+                         "morvane: a timer or an update of a panel cut short: out of memory");
+        }
+        catch (const std::exception&)
+        {
+        }
     }
 }
+
+namespace
+{
+// A thread of JUCE's that runs nothing: ended, it leaves JUCE's record of a thread free for
+// the next one to take over.
+class RecordFreeingThread : public juce::Thread
+{
+public:
+    RecordFreeingThread() : juce::Thread("morvane") {}
+    void run() override {}
+};
+} // namespace
 
 void morvane_juce_setup()
 {
     juce::initialiseJuce_GUI();
     idle_routine_install(reinterpret_cast<method>(morvane_juce_idle), nullptr);
+    // A thread of JUCE's (its timer thread, started with the first timer: a table's
+    // tooltip, a held scroll button) makes a record of itself as it starts, where no
+    // exception can be caught. Made here, where the system gives them room, JUCE's records
+    // of threads hold one free for it to take over, so that it asks for no memory as it
+    // starts, on a paint or a click near no memory.
+    if (!morvane_room_to_draw(0, 0))
+        return;
+    juce::Thread::getCurrentThread();
+    RecordFreeingThread first;
+    if (first.startThread())
+        first.waitForThreadToExit(-1);
 }
 
 void morvane_juce_quit()
@@ -49,8 +90,12 @@ void morvane_juce_quit()
     juce::shutdownJuce_GUI();
 }
 
-bool morvane_room_to_draw(int width, int height, bool picturesAnew)
+bool (*morvane_room_refused)(int, int) = nullptr;
+
+bool morvane_room_to_draw(int width, int height, std::size_t picturePixels)
 {
+    if (morvane_room_refused != nullptr && morvane_room_refused(width, height))
+        return false;
     // What a paint or a layout may take beyond the pictures the project makes itself
     // (which are refused in words where the memory fails): a typeface loaded (its font
     // file mapped whole, under 1 MB here), glyphs, and edge tables and JUCE's own cached
@@ -65,8 +110,7 @@ bool morvane_room_to_draw(int width, int height, bool picturesAnew)
     constexpr std::size_t PicturesPerPixel = 8;
     const auto w = static_cast<std::size_t>(std::max(0, width));
     const auto h = static_cast<std::size_t>(std::max(0, height));
-    const std::size_t bytes =
-        Fixed + PerPixelOfSide * (w + h) + (picturesAnew ? PicturesPerPixel * w * h : 0);
+    const std::size_t bytes = Fixed + PerPixelOfSide * (w + h) + PicturesPerPixel * picturePixels;
     void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED)
         return false;

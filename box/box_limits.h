@@ -138,7 +138,8 @@ std::string box_atoms_text(long argc, const atom* argv);
 
 // A text as the console shows it, the host's one escape (host::console_text): UTF-8
 // on one line, each byte that is no UTF-8 and each control character (C1 too),
-// line separator or mark that turns the direction of text written \xNN a byte;
+// line separator, mark that turns the direction of text or character that
+// shows nothing written \xNN a byte;
 // past `longest` bytes cut between two characters, "..." after it. Every console text
 // of the box that quotes what was given to it (a value, a word, a file's name or a
 // word of its text) goes through it.

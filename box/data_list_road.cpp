@@ -47,7 +47,20 @@ void vectorhistory_enter_for_list(critical_region* region)
 void morvane_rebuild_filterbanks(MorvaneSt* x)
 {
     WaveletDataContainer* data = morvane_data(x);
-    data->setVectorSize(static_cast<unsigned>(data->initFilterBank(data->getInputSize())));
+    // An envelope read or drawn while the filterbanks kept from a rebuild the system had
+    // no memory for ran is on their bands: a new number of bands when that rebuild comes
+    // puts it back to its start, as any rebuild does, but later than the user would
+    // look for it, so that is said.
+    const bool envelopeGiven = data->anyRebuildOwed() && !data->envelopeAtStart();
+    const unsigned had = data->getVectorSize();
+    const auto bands = static_cast<unsigned>(data->initFilterBank(data->getInputSize()));
+    data->setVectorSize(bands);
+    if (envelopeGiven && bands != had)
+        object_post(x,
+                    "filterbanks rebuilt, no longer those kept for want of memory: %u bands where "
+                    "those had %u, so the envelope is back to its one starting point and every "
+                    "weight to 1",
+                    bands, had);
 }
 
 bool morvane_set_input_size(MorvaneSt* x, int n)

@@ -297,6 +297,18 @@ void WaveletDataContainer::resetEnvelope()
     envelopeResetting = false;
 }
 
+bool WaveletDataContainer::envelopeAtStart() const
+{
+    if (std::any_of(weights.begin(), weights.end(), [](float w) { return w != 1.0f; }))
+        return false;
+    if (filter.getTrack() == nullptr)
+        return true;
+    if (filter.getSize() != 1 || filter.getTime(0) != 0.0)
+        return false;
+    const float* point = filter.getMxData(0);
+    return point != nullptr && std::equal(EnvelopeStart, EnvelopeStart + EnvelopeValues, point);
+}
+
 void WaveletDataContainer::resetWeightsTrack()
 {
     weightsRef.clear(false, true);
@@ -777,6 +789,22 @@ std::string WaveletDataContainer::keepFor(std::size_t wanted, std::string* failu
     return kept;
 }
 
+bool WaveletDataContainer::startAfresh(std::size_t wanted, std::string* kept, std::string* failure)
+{
+    std::string refused;
+    *kept = keepFor(wanted, &refused);
+    if (failure != nullptr)
+        *failure += refused;
+    if (!kept->empty() || !refused.empty() || filterbanks.size() != wanted)
+        return false;
+    // As `reset` starts them: as on a new box of their values.
+    if (ranSinceBuilt)
+        resetFilterBanks();
+    // The room a value held for a rebuild: none is built.
+    measured.release();
+    return true;
+}
+
 std::string WaveletDataContainer::buildAgain(const AnalysisValues& was, std::size_t wanted,
                                              bool sameAsFailed)
 {
@@ -826,25 +854,46 @@ int WaveletDataContainer::initFilterBank(int count)
     const AnalysisValues was = built;
     AnalysisValues asked = analysisValues();
     asked.streams = count;
+    // Filterbanks of the values asked that no frame went through since they were built
+    // are those the rebuild would build: no second set of them beside them (a first list
+    // or a mode change on a box that has not run). Where the system has no memory for
+    // their copies, the rebuild is tried, and says so.
+    const bool sameValues = had > 0 && was.sameFilterbank(asked);
+    std::string failure;
+    std::string figures;
+    std::string kept;
+    bool rebuilt = sameValues && !ranSinceBuilt && startAfresh(wanted, &kept, nullptr);
+    kept.clear();
     // Those there were stay until the new ones are built, so that a rebuild the system
     // has no memory for leaves them running; but the histories of both together keep
     // within the bound: past it, those there were go first.
-    const bool letGo = had > 0 && static_cast<double>(builtStreamBytes) * static_cast<double>(had) +
-                                          static_cast<double>(pendingStreamBytes) *
-                                              static_cast<double>(count) >
-                                      historyBoundBytes;
+    const bool letGo = !rebuilt && had > 0 &&
+                       static_cast<double>(builtStreamBytes) * static_cast<double>(had) +
+                               static_cast<double>(pendingStreamBytes) * static_cast<double>(count) >
+                           historyBoundBytes;
     if (letGo)
     {
         filterbanks.clear();
         if (lettingGo != nullptr)
             lettingGo(box);
     }
-    std::string failure;
-    std::string figures;
-    std::string kept;
-    const bool rebuilt = rebuild(asked, &failure, &figures);
-    if (!rebuilt && had > 0)
-        kept = letGo ? buildAgain(was, wanted, was.sameFilterbank(asked) && !figures.empty())
+    if (!rebuilt)
+        rebuilt = rebuild(asked, &failure, &figures);
+    // Of the values built, the system had no memory for a second set beside them: those
+    // there are, started afresh and copied for the streams they lack, are what it would
+    // have built. A copy of one of them starts afresh, and so does each of them: no stream
+    // goes on with the history of another, nor with its own from before the rebuild.
+    if (!rebuilt && had > 0 && !letGo && sameValues && !figures.empty())
+    {
+        rebuilt = startAfresh(wanted, &kept, &failure);
+        if (rebuilt)
+        {
+            failure.clear();
+            figures.clear();
+        }
+    }
+    else if (!rebuilt && had > 0)
+        kept = letGo ? buildAgain(was, wanted, sameValues && !figures.empty())
                      : keepFor(wanted, &failure);
     // One text for the list: why it was not rebuilt and why the filterbanks there were are
     // not kept for every stream either, named with their own values, or once where both
@@ -861,7 +910,9 @@ int WaveletDataContainer::initFilterBank(int count)
         if (!failure.empty())
         {
             failure += "; no stream has a filterbank: each list is refused until one is built";
-            object_error(box, "%s", failure.c_str());
+            // Said once as the box is made: the rebuilds of its default mode and
+            // optimisation, which follow at once, find the same.
+            box_error(box, failure);
         }
         return static_cast<int>(vectorSize);
     }
@@ -884,6 +935,9 @@ int WaveletDataContainer::initFilterBank(int count)
     }
     if (rebuilt)
         built = analysisValues();
+    // Built, or built again with the values they had: none has run yet.
+    if (rebuilt || letGo)
+        ranSinceBuilt = false;
     built.streams = static_cast<int>(filterbanks.size());
     built.builtStreamBytes = builtStreamBytes;
     owedStreams = rebuilt || figures.empty() || built.sameFilterbank(analysisValues()) ? 0 : count;
@@ -895,7 +949,7 @@ int WaveletDataContainer::initFilterBank(int count)
 void WaveletDataContainer::resetFilterBanks()
 {
     for (wavelet::Filterbank& f : filterbanks)
-        f.reset();
+        f.restart();
 }
 
 void WaveletDataContainer::inputFrame(float* values, int count)
@@ -905,6 +959,7 @@ void WaveletDataContainer::inputFrame(float* values, int count)
     const int streams = std::min(count, static_cast<int>(filterbanks.size()));
     const double divisor = static_cast<double>(count);
     ran = ran || streams > 0;
+    ranSinceBuilt = ranSinceBuilt || streams > 0;
     for (int i = 0; i < streams; ++i)
     {
         wavelet::Filterbank& f = filterbanks[static_cast<std::size_t>(i)];

@@ -261,11 +261,16 @@ public:
     // values; answers the number of bands. Those there were stay until the new
     // ones are built, where both together keep within historyBound(); past it
     // they go first, and a rebuild the system has no memory for builds them
-    // again, afresh (or leaves no filterbank, where it cannot).
+    // again, afresh (or leaves no filterbank, where it cannot). Of the values
+    // built, no second set is built beside those there are where no frame went
+    // through them since, nor where the system has no memory for it: they are
+    // copied for the streams they lack and start afresh.
     int initFilterBank(int count);
     // Tests only, null in the box: where set, runs where a rebuild has let the
     // filterbanks there were go, before it builds the new ones.
     static void (*lettingGo)(MorvaneSt* box);
+    // Every stream as a new box starts it: the next list runs as the first
+    // list of a new box of the same values and length runs.
     void resetFilterBanks();
 
     // Whether a frame has gone through the filterbanks since the box was made.
@@ -274,6 +279,8 @@ public:
     // their rebuild found no memory for the values taken, and the filterbanks kept
     // (built with other values) run meanwhile.
     bool rebuildOwed(long streams) const { return streams == owedStreams; }
+    // Whether a rebuild is owed for some length of list.
+    bool anyRebuildOwed() const { return owedStreams > 0; }
     int getInputSize() const { return inputSize; }
     void setInputSize(int size) { inputSize = size; }
     int getMode() const { return mode; }
@@ -303,6 +310,9 @@ public:
     // Empties the envelope to its one starting point. The weights stay as
     // they are: the reset is no edit of the envelope.
     void resetEnvelope();
+    // Whether the envelope is its one starting point and every weight 1: what a new
+    // number of bands leaves (data lock held).
+    bool envelopeAtStart() const;
     // Whether the envelope's changes now told are those of its reset.
     bool resettingEnvelope() const { return envelopeResetting; }
     // Replaces the envelope by these points of five values each; false (and
@@ -341,6 +351,12 @@ private:
     // `sameAsFailed`, the rebuild was refused the memory for the same filterbanks).
     // Answers why they are not for every stream (their figures), empty where they are.
     std::string keepFor(std::size_t wanted, std::string* failure);
+    // The filterbanks there are for `wanted` streams, where they hold the values asked:
+    // copies (which start afresh) for the streams they lack, and all of them started
+    // afresh as `reset` starts them where they ran. False, the streams as they were,
+    // where the system has no memory for the copies (why in *kept) or the library
+    // refuses them (its words after *failure, where given).
+    bool startAfresh(std::size_t wanted, std::string* kept, std::string* failure);
     std::string buildAgain(const AnalysisValues& was, std::size_t wanted, bool sameAsFailed);
     void resetWeightsTrack();
     // A filterbank on these values; throws what the library refuses. Built in place:
@@ -369,6 +385,9 @@ private:
     // with the analysis values as they then stand, whatever order they came in; after it a
     // value waits for the next rebuild (a new list length, mode or optimisation).
     bool ran = false;
+    // Whether a frame went through the filterbanks since they were built or started
+    // afresh: before it they are what a rebuild of their values would build.
+    bool ranSinceBuilt = false;
     // Only while resetEnvelope runs: the envelope's changes told then are its reset's, which
     // give no weights (an edit is the only source of weights).
     bool envelopeResetting = false;

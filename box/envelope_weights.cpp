@@ -32,6 +32,9 @@ enum class PathResult
     Failed,
     // A path longer than the system takes: the name given or chosen is in `shown`.
     TooLong,
+    // A dialog's answer longer than the system takes, judged whole by the host:
+    // `shown` holds only its start, which is not judged again.
+    AnswerTooLong,
     BadArguments
 };
 
@@ -71,7 +74,7 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
         if (path == nullptr && errno == ENAMETOOLONG)
         {
             *shown = buffer;
-            return PathResult::TooLong;
+            return PathResult::AnswerTooLong;
         }
         if (path == nullptr)
             return PathResult::Cancelled;
@@ -87,6 +90,8 @@ PathResult file_path(MorvaneSt* x, const char* message, long argc, atom* argv, b
 // points, and says why there), or why its path cannot be given to the system.
 std::string unfound(const std::string& name, PathResult found)
 {
+    if (found == PathResult::AnswerTooLong)
+        return fileWriter_pathTooLong();
     const std::string refused = fileWriter_refusedName(name.c_str());
     if (!refused.empty())
         return refused;
@@ -108,6 +113,10 @@ void post_failure(MorvaneSt* x, const char* failure, const char* path, const std
 // Why a track of the envelope wrote no line: it has none to write.
 std::string nothing_to_write(WaveletDataContainer* data, bool weights)
 {
+    // A box whose filterbanks the system had no memory for has no band axis yet, for the
+    // envelope's starting point or the weights.
+    if (data->getFilterBanks().empty())
+        return "nothing to write: no stream has a filterbank";
     if (!weights)
         return "nothing to write: the envelope has no point";
     const unsigned bands = data->getVectorSize();
@@ -137,6 +146,8 @@ void write_track_file(MorvaneSt* x, const char* message, long argc, atom* argv, 
                      refused.empty() && found == PathResult::TooLong ? fileWriter_pathTooLong()
                                                                      : refused);
     }
+    if (found == PathResult::AnswerTooLong)
+        post_failure(x, failure, shown.c_str(), fileWriter_pathTooLong());
     if (found != PathResult::Found)
         return;
     // The file to write is made before the lists are held back: a FIFO's
@@ -349,7 +360,8 @@ void readFilterMethod(MorvaneSt* x, symbol*, long argc, atom* argv)
     char buffer[PathChars + VolumeRoom] = "";
     std::string shown;
     const PathResult found = file_path(x, "readfilter", argc, argv, false, buffer, &shown);
-    if (found == PathResult::Failed || found == PathResult::TooLong)
+    if (found == PathResult::Failed || found == PathResult::TooLong ||
+        found == PathResult::AnswerTooLong)
         post_failure(x, failure, shown.c_str(), unfound(shown, found));
     if (found != PathResult::Found)
         return;

@@ -4,6 +4,8 @@
 #include "box/box_framework.h"
 #include "box/box_methods.h"
 
+#include <new>
+
 namespace
 {
 
@@ -34,60 +36,82 @@ void route(vectorhistorySt* x, SpectrumMouse what, double px, double py, long mo
         qelem_set(x->qelemMouseRepaint);
 }
 
+// The host's message: one the system gives no memory for is cut short and said so, never
+// thrown back to the host.
+void from_host(vectorhistorySt* x, const char* message, SpectrumMouse what, double px, double py,
+               long modifiers, double dx = 0.0, double dy = 0.0)
+{
+    try
+    {
+        route(x, what, px, py, modifiers, dx, dy);
+    }
+    catch (const std::bad_alloc&)
+    {
+        vectorhistory_cut_short(x, message);
+    }
+}
+
 void mousedown(vectorhistorySt* x, object*, double px, double py, long m)
 {
-    route(x, SpectrumMouse::down, px - Border, py - Border, m);
+    from_host(x, "mousedown", SpectrumMouse::down, px - Border, py - Border, m);
 }
 
 void mousedrag(vectorhistorySt* x, object*, double px, double py, long m)
 {
-    route(x, SpectrumMouse::drag, px - Border, py - Border, m);
+    from_host(x, "mousedrag", SpectrumMouse::drag, px - Border, py - Border, m);
 }
 
 void mouseup(vectorhistorySt* x, object*, double px, double py, long m)
 {
-    route(x, SpectrumMouse::up, px - Border, py - Border, m);
+    from_host(x, "mouseup", SpectrumMouse::up, px - Border, py - Border, m);
 }
 
 void mouseenter(vectorhistorySt* x, object*, double px, double py, long m)
 {
-    route(x, SpectrumMouse::enter, px - Border, py - Border, m);
+    from_host(x, "mouseenter", SpectrumMouse::enter, px - Border, py - Border, m);
 }
 
 void mouseexit(vectorhistorySt* x, object*, double px, double py, long m)
 {
-    route(x, SpectrumMouse::exit, px - Border, py - Border, m);
+    from_host(x, "mouseleave", SpectrumMouse::exit, px - Border, py - Border, m);
 }
 
 void mousemove(vectorhistorySt* x, object*, double px, double py, long m)
 {
-    route(x, SpectrumMouse::move, px - Border, py - Border, m);
+    from_host(x, "mousemove", SpectrumMouse::move, px - Border, py - Border, m);
 }
 
 void mousewheel(vectorhistorySt* x, object*, double px, double py, long m, double dx, double dy)
 {
-    route(x, SpectrumMouse::wheel, px - Border, py - Border, m, dx, dy);
+    from_host(x, "mousewheel", SpectrumMouse::wheel, px - Border, py - Border, m, dx, dy);
 }
 
 void dblclick(vectorhistorySt* x, object*, double px, double py, long m)
 {
-    route(x, SpectrumMouse::doubleClick, px - Border, py - Border, m);
+    from_host(x, "mousedoubleclick", SpectrumMouse::doubleClick, px - Border, py - Border, m);
 }
 
 // The two values are a delta, not a point: no border shift.
 void mousedragdelta(vectorhistorySt* x, object*, double dx, double dy, long m)
 {
-    route(x, SpectrumMouse::dragDelta, dx, dy, m);
+    from_host(x, "mousedragdelta", SpectrumMouse::dragDelta, dx, dy, m);
 }
 
 long key(vectorhistorySt* x, object*, long code, long m, long character)
 {
     if (x->panel == nullptr || !vectorhistory_on_main_thread())
         return 0;
-    vectorhistory_learn(x);
-    VectorHistoryDataLock lock(x);
-    if (x->panel->routeKey(code, m, character))
-        qelem_set(x->qelemMouseRepaint);
+    try
+    {
+        vectorhistory_learn(x);
+        VectorHistoryDataLock lock(x);
+        if (x->panel->routeKey(code, m, character))
+            qelem_set(x->qelemMouseRepaint);
+    }
+    catch (const std::bad_alloc&)
+    {
+        vectorhistory_cut_short(x, "key");
+    }
     return 0;
 }
 

@@ -553,7 +553,9 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
     // what a press or a release shows (no command: no readout). What lights or shows under
     // the pointer (a readout, an icon, a tab, a retractable bar) then follows where it rests,
     // never the keys of a move elsewhere, however old, and the pointer routed again after a
-    // layout shows the same. A wheel or a double click leaves the pointer where it rests.
+    // layout shows the same; a release off the panel (a drag that left the box) puts out what
+    // the press lit, as a move there would. A wheel or a double click leaves the pointer where
+    // it rests.
     const long placingKeys = modifiers & ~(hostButtons | hostCommand);
     const bool overPanel = getComponentAt(static_cast<int>(x), static_cast<int>(y)) != nullptr;
     const bool elsewhere = !(resting.placed && resting.x == x && resting.y == y);
@@ -562,7 +564,7 @@ bool SpectrumGUI::routeMouse(SpectrumMouse what, double boxX, double boxY, long 
     if (arrives && overPanel && elsewhere)
         changed = routeAt(SpectrumMouse::move, x, y, placingKeys, 0.0, 0.0, boxFlags);
     changed = routeAt(what, x, y, modifiers, dx, dy, boxFlags) || changed;
-    if (what == SpectrumMouse::up && overPanel && elsewhere)
+    if (what == SpectrumMouse::up && elsewhere)
         changed = routeAt(SpectrumMouse::move, x, y, placingKeys, 0.0, 0.0, boxFlags) || changed;
     // A part may ask for a repaint of its own (a button's hover) where the route sees none.
     return changed || hasPendingRepaint();

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 
 namespace
@@ -817,6 +818,7 @@ bool SpectrumGUI::alreadyInited()
 
 void SpectrumGUI::replaceEditors()
 {
+    roomFound.reset();
     keepWindowThroughRebuild();
     const juce::MessageManagerLock lock;
     VostContainerSt* D = dataContainer();
@@ -862,6 +864,7 @@ void SpectrumGUI::replaceEditor(int track, VostTrackSt* data)
 
 void SpectrumGUI::clear()
 {
+    roomFound.reset();
     keepWindowThroughRebuild();
     const juce::MessageManagerLock lock;
     for (EditorContainer* c : {vectorContainer.get(), historyContainer.get()})
@@ -882,16 +885,16 @@ void SpectrumGUI::updateContainer(bool relayout)
 void SpectrumGUI::changeEditorInterface(juce::Component* editor, void* track, void* container,
                                         juce::String newKind, juce::String oldKind)
 {
-    swapInterface(editor, track, container, newKind, oldKind);
-    interfaceSwapped();
+    if (swapInterface(editor, track, container, newKind, oldKind))
+        interfaceSwapped();
 }
 
 void SpectrumGUI::changeEditorInterfaceDelayed(juce::Component* editor, void* track,
                                                void* container, juce::String newKind,
                                                juce::String oldKind)
 {
-    swapInterface(editor, track, container, newKind, oldKind);
-    interfaceSwapped();
+    if (swapInterface(editor, track, container, newKind, oldKind))
+        interfaceSwapped();
 }
 
 void SpectrumGUI::followData(int view, DralTypes::autobounds_mode mode)
@@ -914,12 +917,12 @@ void SpectrumGUI::interfaceSwapped()
     listener->refresh();
 }
 
-void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* container,
+bool SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* container,
                                 const juce::String& newKind, const juce::String& oldKind)
 {
     auto* E = dynamic_cast<DralEditor*>(editor);
     if (E == nullptr)
-        return;
+        return true;
     const juce::String name = E->getViewName();
     EditorContainer* inUse = vectorContainer.get();
     int index = inUse->getIndexOfView(E);
@@ -936,10 +939,27 @@ void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* cont
     if (R == nullptr)
     {
         void* record = listener != nullptr ? listener->getGuiInterface(newKind.toRawUTF8()) : nullptr;
-        R = inUse->createEditor(track, container, static_cast<_dral_guiInterface*>(record));
+        // An editor made takes typefaces, glyphs and its parts (JUCE draws into what it had
+        // no memory for), and its pictures at the view's size: made where the system gives
+        // their room, else the view keeps the editor it has.
+        const auto viewPixels = static_cast<std::size_t>(std::max(0, E->getWidth())) *
+                                static_cast<std::size_t>(std::max(0, E->getHeight()));
+        try
+        {
+            if (!morvane_room_to_draw(getWidth(), getHeight(), viewPixels))
+                throw std::bad_alloc();
+            R = inUse->createEditor(track, container, static_cast<_dral_guiInterface*>(record));
+        }
+        catch (const std::bad_alloc&)
+        {
+            roomFound.reset();
+            if (listener != nullptr)
+                listener->postRefusal((newKind + " interface not made: out of memory").toRawUTF8());
+            return false;
+        }
         // No editor of that kind: nothing to swap.
         if (R == nullptr)
-            return;
+            return true;
         // Every editor of the view knows every other, so that whichever is
         // shown deletes them all when the view goes.
         E->setReplacement(R, newKind);
@@ -953,11 +973,13 @@ void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* cont
                     other->setReplacement(R, newKind);
             }
     }
+    // The new editor's parts are drawn for the first time at the next paint.
+    roomFound.reset();
     if (index < 0)
     {
         if (DralEditor* parent = E->getParentEditor())
             parent->replaceInnerEditor(E, R);
-        return;
+        return true;
     }
     // The step and offset first: the container aligns its extent on the view it takes.
     R->setStep(E->getStep());
@@ -984,6 +1006,7 @@ void SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* cont
     // bands, as after new data.
     if (inUse == historyContainer.get())
         historyFollowsAgain();
+    return true;
 }
 
 void SpectrumGUI::takeTrackChanges()
@@ -1874,6 +1897,30 @@ void SpectrumGUI::subtractOpaque(const juce::Component& parent, juce::Point<int>
     }
 }
 
+namespace
+{
+std::size_t pictureArea(juce::Point<int> size)
+{
+    return static_cast<std::size_t>(std::max(0, size.x)) *
+           static_cast<std::size_t>(std::max(0, size.y));
+}
+} // namespace
+
+bool SpectrumGUI::roomToDraw()
+{
+    const juce::Point<int> size(getWidth(), getHeight());
+    if (roomFound == size)
+        return true;
+    // The views' pictures made larger than they ever were take the pixels they grow by;
+    // those of a size they were drawn at are made again in the room those left, which the
+    // system's allocator keeps.
+    const std::size_t pixels = pictureArea(size);
+    if (!morvane_room_to_draw(size.x, size.y, pixels > drawnPixels ? pixels - drawnPixels : 0))
+        return false;
+    roomFound = size;
+    return true;
+}
+
 bool SpectrumGUI::layoutMoved()
 {
     placing.clear();
@@ -1908,11 +1955,12 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
                 view->repaint();
     // Views rebuilt or laid out again since move the band axis.
     placeStrip();
+    // A new layout: the views' pictures may be made again in this paint, in room probed.
     if (layoutMoved())
+    {
         repaints->all = true;
-    // A new size, a new layout, a whole paint asked or one cut short: the views' pictures
-    // may be made again in this paint.
-    const bool picturesAnew = repaints->all;
+        roomFound.reset();
+    }
     // The empty-state text lies over every part: a clip through its letters smooths
     // their edges there a unit apart from a whole paint, so it is painted whole.
     if (!repaints->all && showsEmptyText() && !repaints->region.isEmpty())
@@ -1928,10 +1976,10 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
         painting.add(getLocalBounds());
     }
     painting.clipTo(getLocalBounds());
+    lastPainted = {};
     // JUCE draws into the edge tables, glyphs and typefaces it had no memory for: a paint
-    // runs where the system gives their room, and, for the whole panel, that of the views'
-    // pictures, made again at a new size.
-    if (!painting.isEmpty() && !morvane_room_to_draw(w, h, picturesAnew))
+    // runs where the system gives their room, and that of the views' pictures made again.
+    if (!painting.isEmpty() && !roomToDraw())
     {
         repaints->all = true;
         throw std::bad_alloc();
@@ -1939,17 +1987,20 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
     if (!painting.isEmpty())
     {
         // A paint the system gives no memory for (std::bad_alloc) leaves the picture part
-        // drawn: the next paints it whole.
+        // drawn: the next paints it whole, in room probed again.
         struct WholeUnlessDone
         {
             bool& all;
+            std::optional<juce::Point<int>>& room;
             bool done = false;
             ~WholeUnlessDone()
             {
-                if (!done)
-                    all = true;
+                if (done)
+                    return;
+                all = true;
+                room.reset();
             }
-        } whole{repaints->all};
+        } whole{repaints->all, roomFound};
         // The rest of the image keeps what a full paint gave it.
         DirectCanvasRenderer renderer(image);
         juce::Graphics g(renderer);
@@ -1962,6 +2013,8 @@ bool SpectrumGUI::render(SpectrumPixels* pixels)
         clearing.clear();
         paintEntireComponent(g, true);
         whole.done = true;
+        lastPainted = painting.getBounds();
+        drawnPixels = std::max(drawnPixels, pictureArea({w, h}));
     }
     painting.clear();
     // The next frames' front inserts find room in the copies.

@@ -164,6 +164,8 @@ public:
     void showMode(const char* word);
     void showOptimisation(const char* word);
     void forceRedraw() override;
+    bool roomToDraw() override;
+    void roomShort() override { roomFound.reset(); }
     // Whether the spectrum's views show data: what the last refresh found in the tracks.
     bool hasVectorData() const;
     void askWindow(const WindowAsk& ask) override;
@@ -219,6 +221,8 @@ public:
     // A part asked to be painted again since the last render.
     bool hasPendingRepaint() const;
     int getImageAllocations() const { return imageAllocations; }
+    // What the last render painted, around it (empty when it painted nothing).
+    juce::Rectangle<int> getLastPainted() const { return lastPainted; }
     // Whole frames handed over so far (the rest of the hand-overs are logged writes).
     unsigned long long getWholeFrames() const { return wholeFrames.load(std::memory_order_relaxed); }
     VostTrackSt* getRegionTrack() const { return regionTrack.load(std::memory_order_relaxed); }
@@ -308,7 +312,9 @@ private:
     void releaseHeldTracks();
     void countEditors();
     void setEditorStep(DralEditor* editor, VostTrackSt* track);
-    void swapInterface(juce::Component* editor, void* track, void* container,
+    // False where the system gave no memory for the new editor: the view keeps the one it
+    // has, and the box says so.
+    bool swapInterface(juce::Component* editor, void* track, void* container,
                        const juce::String& newKind, const juce::String& oldKind);
     // After a view took another interface: the box refreshes its window and paints.
     void interfaceSwapped();
@@ -426,6 +432,11 @@ private:
     const TrackSnapshot* copies() const { return &frames.read().copies; }
     juce::Image image;
     int imageAllocations = 0;
+    // The size the room to draw was last found at (none: to be probed), and the pixels of
+    // the largest size the views' pictures were drawn at.
+    std::optional<juce::Point<int>> roomFound;
+    std::size_t drawnPixels = 0;
+    juce::Rectangle<int> lastPainted;
     int emptyFontMeasures = 0;
     // The room the empty-state font was fitted to.
     juce::Rectangle<int> emptyRoom;

@@ -100,6 +100,12 @@ public:
 
     // Every editor redraws everything (forceredraw).
     virtual void forceRedraw() = 0;
+    // Whether the system gives the panel's next paint at its size the room JUCE may take
+    // there (main thread): probed where the size, the layout or a view's interface changed,
+    // or a paint or a layout was refused, since the room was last found; else known.
+    virtual bool roomToDraw() { return true; }
+    // A paint, a layout or an event the system gave no memory for: the room is probed again.
+    virtual void roomShort() {}
     // A window of the band axis asked (displaywindow): shown on the spectrum's views, or,
     // before they have data, when it comes, as if asked then.
     virtual void askWindow(const WindowAsk& ask) = 0;

@@ -235,9 +235,10 @@ FILE* fileWriter_openRead(const char* path, std::uint64_t maxStreamBytes, std::s
 // relies on it (meanwhile, given the step's name: "target looked at" once the
 // path is walked, "open in place", "aside made" once a named aside is made and
 // looked at, "aside named" once it has the name it is renamed from over the
-// target, "link looked at" before a link of the path is read, or "no folder"
+// target, "link looked at" before a link of the path is read, "no folder"
 // once a part of the path could not be opened as a folder, before it is
-// looked at).
+// looked at, or "scratch made" once the temporary folder's file that a text
+// is made in first is open, before a named one loses its name).
 struct FileWriterSeams
 {
     int (*openNameless)(int folder, int flags, mode_t mode);

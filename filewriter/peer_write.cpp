@@ -20,16 +20,40 @@
 
 namespace filewriter_internal
 {
-// A file of the temporary folder that a text is made in first; nameless once
-// made, known by its descriptor alone. -1 when none can be made.
+// A file of the temporary folder that a text is made in first, known by its
+// descriptor alone. -1 (and errno) when none can be made.
 int make_scratch()
 {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    std::string name = ((ec ? std::filesystem::path("/tmp") : folder) / "morvane-XXXXXX").string();
+    const std::string at = (ec ? std::filesystem::path("/tmp") : folder).string();
+    // Nameless from the start where the file system makes such files: a kill
+    // at any time leaves nothing in the temporary folder.
+    const int held = ::open(at.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (held >= 0)
+    {
+        const int flags = O_RDWR | O_CLOEXEC;
+        const int fd = fileWriter_seams.openNameless != nullptr
+                           ? fileWriter_seams.openNameless(held, flags, 0600)
+                           : ::openat(held, ".", O_TMPFILE | flags, 0600);
+        ::close(held);
+        if (fd >= 0)
+        {
+            if (fileWriter_seams.meanwhile != nullptr)
+                fileWriter_seams.meanwhile("scratch made");
+            return fd;
+        }
+    }
+    // Elsewhere it has a name until it is open: a kill in that instant leaves
+    // it there, empty and its owner's alone.
+    std::string name = at + "/morvane-XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0)
+    {
+        if (fileWriter_seams.meanwhile != nullptr)
+            fileWriter_seams.meanwhile("scratch made");
         unlink(name.c_str());
+    }
     return fd;
 }
 

@@ -12,10 +12,13 @@ namespace host
 // each, what a terminal would act on or show otherwise than as written: each
 // byte that is no UTF-8 ("\xE9t\xE9" for the bytes E9 74 E9, "été" for the same
 // word in UTF-8), each control character (C0, DEL and C1: ESC is "\x1B", U+009B
-// "\xC2\x9B"), the line and paragraph separators U+2028 and U+2029, and the marks
+// "\xC2\x9B"), the line and paragraph separators U+2028 and U+2029, the marks
 // and controls that turn the direction of text (U+061C, U+200E, U+200F, U+202A
-// to U+202E, U+2066 to U+2069: U+202E is "\xE2\x80\xAE"). Past `longest` bytes
-// it is cut between two characters, "..." after it.
+// to U+202E, U+2066 to U+2069: U+202E is "\xE2\x80\xAE"), and the characters
+// that show nothing (Unicode's default ignorable ones and the interlinear
+// annotation marks: U+200B is "\xE2\x80\x8B"), so that names that differ by one
+// print otherwise. Past `longest` bytes it is cut between two characters, "..."
+// after it.
 std::string console_text(const std::string& text, std::size_t longest = std::string::npos);
 
 // The length of the UTF-8 character that starts at `at`, or 0 where the byte

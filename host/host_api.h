@@ -141,11 +141,14 @@ extern "C"
     enum
     {
         // atom_setparse's answer where the system gives no memory for the atoms.
-        HOST_NO_MEMORY = 3
+        HOST_NO_MEMORY = 3,
+        // atom_setparse's answer for a text with \x00 inside quotes: a word's name
+        // is a C string, which would end there.
+        HOST_WORD_NUL = 4
     };
     // Parses text into newly allocated atoms (free them with sysmem_freeptr); a comma
-    // and a semicolon are atoms of their own. Returns 0, HOST_NO_MEMORY, or another
-    // non-zero value on bad text.
+    // and a semicolon are atoms of their own. Returns 0, HOST_NO_MEMORY, HOST_WORD_NUL,
+    // or another non-zero value on bad text.
     long atom_setparse(long* argc, atom** argv, const char* text);
     // The atoms as text that atom_setparse reads back as they are (a word that would
     // read otherwise is quoted), in a new buffer (free it with sysmem_freeptr) when

@@ -3,6 +3,7 @@
 #include "filewriter/file_writer.h"
 #include "host/console_text.h"
 
+#include <cctype>
 #include <cstdio>
 #include <new>
 #include <png.h>
@@ -59,6 +60,19 @@ void keep_png_warning(png_structp png, png_const_charp message) noexcept
     }
 }
 
+// Whether the picture library's error is the system's memory ("Out of memory", "insufficient
+// memory"), in whatever case it writes it.
+bool short_of_memory(const std::string& error)
+{
+    std::string lower = error;
+    for (char& c : lower)
+    {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower.find("out of memory") != std::string::npos ||
+           lower.find("insufficient memory") != std::string::npos;
+}
+
 std::string png_reason(const PngSaid& said)
 {
     if (said.warnings.empty())
@@ -69,7 +83,9 @@ std::string png_reason(const PngSaid& said)
 }
 } // namespace
 
-bool write_png(const Canvas& canvas, const std::string& path, std::string* error)
+namespace
+{
+bool write_picture(const Canvas& canvas, const std::string& path, std::string* error)
 {
     auto fail = [error](const std::string& why)
     {
@@ -88,6 +104,11 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     FileWriter file;
     if (!file.open(path.c_str()) || !file.stream())
     {
+        // The system's memory is refused in the writer's one wording.
+        if (file.why() == "out of memory")
+        {
+            throw std::bad_alloc();
+        }
         return fail("cannot open " + console_text(path) +
                     (file.why().empty() ? "" : ": " + file.why()));
     }
@@ -98,7 +119,7 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     if (!png || !info)
     {
         png_destroy_write_struct(&png, &info);
-        return fail("out of memory");
+        throw std::bad_alloc();
     }
     const auto w = static_cast<std::size_t>(canvas.width);
     const auto h = static_cast<std::size_t>(canvas.height);
@@ -113,8 +134,7 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     catch (const std::bad_alloc&)
     {
         png_destroy_write_struct(&png, &info);
-        file.abandon();
-        return fail("cannot write " + console_text(path) + ": out of memory");
+        throw;
     }
     // Canvas pixels are premultiplied; PNG wants straight alpha.
     for (std::size_t i = 0; i < w * h; ++i)
@@ -138,6 +158,11 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     {
         png_destroy_write_struct(&png, &info);
         file.abandon();
+        // The system's memory is refused in the writer's one wording, whoever found it short.
+        if (file.why() == "out of memory" || short_of_memory(pngSaid.error))
+        {
+            throw std::bad_alloc();
+        }
         // The file's reason where its stream failed; else the picture library's.
         const std::string why = !file.why().empty() ? file.why() : png_reason(pngSaid);
         return fail("cannot write " + console_text(path) + (why.empty() ? "" : ": " + why));
@@ -151,10 +176,43 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
     png_destroy_write_struct(&png, &info);
     if (!file.commit())
     {
+        if (file.why() == "out of memory")
+        {
+            throw std::bad_alloc();
+        }
         return fail("cannot write " + console_text(path) +
                     (file.why().empty() ? "" : ": " + file.why()));
     }
     return true;
+}
+} // namespace
+
+bool write_png(const Canvas& canvas, const std::string& path, std::string* error)
+{
+    // Whatever the system gives no memory for, the picture is refused in one wording, and the
+    // file stays as it was (the writer abandons what it began as it goes).
+    try
+    {
+        return write_picture(canvas, path, error);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    try
+    {
+        if (error)
+        {
+            *error = "cannot write " + console_text(path) + ": out of memory";
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (error)
+        {
+            error->clear();
+        }
+    }
+    return false;
 }
 
 } // namespace host

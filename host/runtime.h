@@ -125,6 +125,9 @@ bool connect_outlet(object* box, long outlet, std::function<void(symbol*, long, 
 bool connect(object* from, long outlet, object* to, long inlet);
 // Sends a message to an inlet of a box, as a patch cord would.
 void* send(object* box, long inlet, symbol* message, long argc, atom* argv);
+// Why atom_setparse refused a text, from its non-zero answer: "unbalanced quote",
+// "out of memory", or, for \x00 inside quotes, that no word holds byte 00.
+std::string parse_refusal(long answer);
 // Parses "selector atoms..." (a leading number makes int, float or list) and sends it.
 // Answers false with *error set when the text does not parse.
 bool send_text(object* box, long inlet, const std::string& text, std::string* error);

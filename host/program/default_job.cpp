@@ -190,7 +190,12 @@ int run_default_job(const std::string& program, std::ostream& out, std::ostream&
     out.flush();
     // The box as it ends, for a look at what the run drew.
     std::string why;
-    if (write_png(paint(box), default_job_picture, &why))
+    const Canvas& view = paint(box);
+    // A view left blank is one the host had no memory to paint (and said so).
+    if (view.width <= 0 || view.height <= 0)
+        err << "morvane-host: cannot write " << console_text(default_job_picture)
+            << ": out of memory\n";
+    else if (write_png(view, default_job_picture, &why))
         err << "morvane-host: wrote " << console_text(in_working_folder(default_job_picture))
             << '\n';
     else

@@ -47,9 +47,11 @@ void help(std::ostream& out)
            "are described in host/README.md, the morvane box's messages and attributes in\n"
            "docs/box.md (both in the source tree).\n"
            "\n"
-           "Exit status: 0 when every line was good; 1 when a line was bad (the program\n"
-           "could not run it, or a box or the host reported an error while it ran); 2 when\n"
-           "the arguments are wrong or the bundle or the script cannot be read.\n";
+           "Exit status: 0 when every line was good (the default job: once it ran); 1 when\n"
+           "a line was bad (the program could not run it, or a box or the host reported an\n"
+           "error while it ran), or when there was no memory to go on (\"morvane-host: out\n"
+           "of memory\"); 2 when the arguments are wrong, the bundle or the script cannot be\n"
+           "read, or the default job finds no bundle, cannot load it or cannot make its box.\n";
 }
 
 // Whether the script can be read as a file of lines; a folder opens but reads nothing.
@@ -184,7 +186,16 @@ int run_program(int argc, char** argv)
                 read_failed = true;
             }
         }
-        host::run_main();
+        // The main loop's work after the last line, where the system gives it memory.
+        try
+        {
+            host::run_main();
+        }
+        catch (const std::bad_alloc&)
+        {
+            std::cerr << "morvane-host: out of memory\n";
+            ++bad;
+        }
     }
     // The patch closes before the host quits: boxes are freed, then quit tasks
     // run (a plug-in may shut down what its boxes still used).

@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <ios>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
+#include <streambuf>
+#include <string>
 #include <vector>
 
 namespace host
@@ -24,7 +28,8 @@ const char* const kNotUi = "the box's class is not a UI class";
 const char* const kNoCurrentBox = "no current box (make one with :box, or choose one with :to)";
 
 // A command's words as a message's are read: quotes keep white space inside one word.
-bool words_of(const std::string& text, std::vector<atom>* words)
+// False, and why in *why, where they do not read.
+bool words_of(const std::string& text, std::vector<atom>* words, std::string* why)
 {
     long argc = 0;
     atom* argv = nullptr;
@@ -35,10 +40,12 @@ bool words_of(const std::string& text, std::vector<atom>* words)
     }
     if (parsing != 0)
     {
+        *why = parse_refusal(parsing);
         return false;
     }
+    // Given back also where the system has no memory for the copy.
+    const std::unique_ptr<atom, void (*)(atom*)> parsed(argv, [](atom* a) { sysmem_freeptr(a); });
     words->assign(argv, argv + argc);
-    sysmem_freeptr(argv);
     return true;
 }
 
@@ -273,7 +280,10 @@ ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err) : out_(out), er
                 return false;
             }
             refused_.store(true);
-            err_ << "line " << number << ": " << line.format() << '\n' << std::flush;
+            // The text whole before any of it is written: one the system has no memory for
+            // leaves no part of a line behind.
+            const std::string text = line.format();
+            err_ << "line " << number << ": " << text << '\n' << std::flush;
             return true;
         });
 }
@@ -289,9 +299,17 @@ int ScriptRunner::run(std::istream& in)
     int bad = 0;
     int number = 0;
     std::string line;
-    while (std::getline(in, line))
+    bool whole = true;
+    while (read_line(in, line, &whole))
     {
         ++number;
+        if (!whole)
+        {
+            // A line the system gave no memory to hold is read to its end, and bad.
+            err_ << "line " << number << ": out of memory\n" << std::flush;
+            ++bad;
+            continue;
+        }
         // An editor's byte-order mark is no part of the first line.
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
         {
@@ -302,8 +320,68 @@ int ScriptRunner::run(std::istream& in)
             ++bad;
         }
     }
-    settle();
+    try
+    {
+        settle();
+    }
+    catch (const std::bad_alloc&)
+    {
+        err_ << "morvane-host: out of memory\n" << std::flush;
+        ++bad;
+    }
     return bad;
+}
+
+bool ScriptRunner::read_line(std::istream& in, std::string& line, bool* whole)
+{
+    line.clear();
+    *whole = true;
+    // As a read of the stream: what it is tied to (standard output, for standard input) is
+    // written out first.
+    const std::istream::sentry ready(in, true);
+    std::streambuf* buffer = in.rdbuf();
+    if (!ready || buffer == nullptr)
+    {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    bool any = false;
+    try
+    {
+        for (;;)
+        {
+            const int c = buffer->sbumpc();
+            if (c == std::char_traits<char>::eof())
+            {
+                in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+                return any;
+            }
+            any = true;
+            if (c == '\n')
+            {
+                return true;
+            }
+            if (!*whole)
+            {
+                continue;
+            }
+            try
+            {
+                line.push_back(static_cast<char>(c));
+            }
+            catch (const std::bad_alloc&)
+            {
+                *whole = false;
+                std::string().swap(line);
+            }
+        }
+    }
+    catch (...)
+    {
+        // The stream's own failure (a read error): the script cannot be read to its end.
+        in.setstate(std::ios::badbit);
+        return false;
+    }
 }
 
 void ScriptRunner::settle()
@@ -313,19 +391,36 @@ void ScriptRunner::settle()
 
 bool ScriptRunner::run_line(const std::string& raw, int number)
 {
-    const std::string line = trim(raw);
-    if (line.empty() || line[0] == '#')
+    // Blank lines and comments run nothing (found without a copy of the line).
+    const std::size_t start = raw.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || raw[start] == '#')
     {
         return true;
     }
     running_.store(number);
     refused_.store(false);
+    // Until a box is made, lines have no box to go to: a :box line that fails,
+    // however (its words unread too, also for want of memory), leaves none current.
+    if (raw.compare(start, 4, ":box") == 0 &&
+        (raw.size() == start + 4 || std::isspace(static_cast<unsigned char>(raw[start + 4]))))
+    {
+        current_ = nullptr;
+    }
     std::string error;
     bool ok = false;
     // A line the system gives no memory for is a bad line, said so; the run goes on.
     try
     {
-        if (line[0] == ':')
+        const std::string line = trim(raw);
+        const std::size_t nul = raw.find('\0');
+        if (nul != std::string::npos)
+        {
+            // A word's name is a C string: byte 00 would end the word there and
+            // drop the rest of the line.
+            error = "byte 00 (NUL) at byte " + std::to_string(nul + 1) +
+                    " of the line refused: a word cannot hold byte 00";
+        }
+        else if (line[0] == ':')
         {
             ok = command(line.substr(1), &error);
         }
@@ -345,12 +440,40 @@ bool ScriptRunner::run_line(const std::string& raw, int number)
     }
     if (!ok)
     {
-        // The line's own words (a name, a path, a value) shown as every console text.
-        err_ << "line " << number << ": " << console_text(error) << '\n' << std::flush;
+        say_bad(number, error);
     }
-    settle();
+    // The main loop's work the line asked for is the line's too.
+    try
+    {
+        settle();
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (ok)
+        {
+            say_bad(number, "out of memory");
+        }
+        ok = false;
+    }
     running_.store(0);
     return ok && !refused_.load();
+}
+
+void ScriptRunner::say_bad(int number, const std::string& error)
+{
+    // The line's own words (a name, a path, a value) shown as every console text; where
+    // the system has no memory to show them, what it had none for.
+    std::string text;
+    try
+    {
+        text = console_text(error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        text.clear();
+    }
+    err_ << "line " << number << ": " << (text.empty() ? "out of memory" : text.c_str()) << '\n'
+         << std::flush;
 }
 
 bool ScriptRunner::command(const std::string& line, std::string* error)
@@ -361,9 +484,10 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         return false;
     };
     std::vector<atom> w;
-    if (!words_of(line, &w))
+    std::string unread;
+    if (!words_of(line, &w, &unread))
     {
-        return fail("unbalanced quote");
+        return fail(unread);
     }
     std::string c;
     if (w.empty() || !is_word(w[0], &c))
@@ -604,8 +728,15 @@ bool ScriptRunner::command(const std::string& line, std::string* error)
         {
             return fail(kNotUi);
         }
+        const Canvas& view = paint(current_);
+        // A view of a UI box is blank only where the host had no memory to paint it (and
+        // said so): the picture is refused in the PNG writer's words for memory.
+        if (view.width <= 0 || view.height <= 0)
+        {
+            return fail("cannot write " + console_text(path) + ": out of memory");
+        }
         std::string why;
-        if (!write_png(paint(current_), path, &why))
+        if (!write_png(view, path, &why))
         {
             return fail(why);
         }

@@ -39,6 +39,11 @@ public:
 private:
     bool command(const std::string& line, std::string* error);
     void settle();
+    // The next line of `in` without its line end; false at the end or on a read error (the
+    // stream's state says which). A line the system gives no memory to hold is read to its
+    // end, left empty, and `*whole` false.
+    static bool read_line(std::istream& in, std::string& line, bool* whole);
+    void say_bad(int number, const std::string& error);
 
     std::ostream& out_;
     std::ostream& err_;

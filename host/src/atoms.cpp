@@ -303,6 +303,11 @@ extern "C"
                         int byte = 0;
                         if (s[i + 1] == 'x' && hex_byte(s, i + 2, &byte))
                         {
+                            // No word holds byte 00: it would cut the word short.
+                            if (byte == 0)
+                            {
+                                return HOST_WORD_NUL;
+                            }
                             word += static_cast<char>(byte);
                             i += 4;
                             continue;

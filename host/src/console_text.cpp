@@ -55,13 +55,34 @@ bool console_escapes(char32_t c)
     // C0, DEL and C1: a terminal acts on them (U+009B is its CSI, as ESC [ is).
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
         return true;
+    // Below the soft hyphen every other character shows (the common case, ASCII).
+    if (c < 0xAD)
+        return false;
     // Line and paragraph separators break a line where the text has none.
     if (c == 0x2028 || c == 0x2029)
         return true;
     // Marks, embeddings, overrides and isolates of the bidirectional algorithm:
     // they show the characters after them in another order than written.
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    if (c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+        (c >= 0x2066 && c <= 0x2069))
+        return true;
+    // Characters that show nothing (Unicode's default ignorable ones, and the
+    // interlinear annotation marks): two names that differ by one would print
+    // alike. Joiners, fillers, variation selectors, tags and the like.
+    struct Range
+    {
+        char32_t first, last;
+    };
+    static constexpr Range Invisible[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200D},   {0x2060, 0x2065},   {0x206A, 0x206F},
+        {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+        {0xFFF0, 0xFFFB},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const Range& r : Invisible)
+        if (c >= r.first && c <= r.last)
+            return true;
+    return false;
 }
 
 std::string console_text(const std::string& text, std::size_t longest)

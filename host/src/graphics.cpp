@@ -41,6 +41,8 @@ struct jgraphics
     double r = 0, g = 0, b = 0, a = 1;
     double line_width = 1;
     std::vector<SubPath> path;
+    // A drawing call of this paint the system gave no memory for: the view is left blank.
+    bool starved = false;
 };
 
 namespace
@@ -176,6 +178,48 @@ Mask path_mask(const jgraphics* g)
                 pixel(std::ceil(hx) + 2, 0, c.width), pixel(std::ceil(hy) + 2, 0, c.height));
 }
 
+// Runs a drawing call of a paint; one the system gives no memory for starves the paint
+// (the view is left blank and said so) and drops its path, never throwing back to the
+// box that draws.
+template <typename Draw> void drawing(jgraphics* g, Draw&& draw)
+{
+    if (!g || g->starved)
+    {
+        return;
+    }
+    try
+    {
+        draw();
+    }
+    catch (const std::bad_alloc&)
+    {
+        g->starved = true;
+        std::vector<SubPath>().swap(g->path);
+    }
+}
+
+// Leaves a view of the box blank until it is painted again, and says so once; a text the
+// system has no memory for either is left unsaid.
+void leave_blank(object* box, View* v)
+{
+    std::vector<std::uint32_t>().swap(v->canvas.pixels);
+    v->canvas.width = 0;
+    v->canvas.height = 0;
+    if (v->blankSaid)
+    {
+        return;
+    }
+    v->blankSaid = true;
+    try
+    {
+        object_error(nullptr, "a view of box %s not painted: out of memory",
+                     host::console_text(host::box_name(box)).c_str());
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
+
 double segment_distance(Point p, Point a, Point b)
 {
     const double dx = b.x - a.x;
@@ -217,7 +261,20 @@ void redraw_task(void* x)
 {
     auto* box = static_cast<object*>(x);
     Instance* inst = instance(box);
-    const std::vector<View*> views = inst ? inst->views : std::vector<View*>{};
+    std::vector<View*> views;
+    try
+    {
+        views = inst ? inst->views : std::vector<View*>{};
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No memory to list them: none is painted now, and none shows an old picture.
+        for (View* v : inst->views)
+        {
+            leave_blank(box, v);
+        }
+        return;
+    }
     for (View* v : views)
     {
         paint_box_now(box, v);
@@ -313,17 +370,7 @@ void paint_box_now(object* box, View* v)
     catch (const std::bad_alloc&)
     {
         // A view the system gives no memory for shows nothing until it is painted again.
-        std::vector<std::uint32_t>().swap(v->canvas.pixels);
-        v->canvas.width = 0;
-        v->canvas.height = 0;
-        try
-        {
-            object_error(nullptr, "a view of box %s not painted: out of memory",
-                         console_text(box_name(box)).c_str());
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
+        leave_blank(box, v);
         return;
     }
     v->canvas.width = w;
@@ -332,13 +379,164 @@ void paint_box_now(object* box, View* v)
     *v->graphics = jgraphics{};
     v->graphics->canvas = &v->canvas;
     ++v->paints;
-    if (method fn = host::find_method(box->cls, "paint"))
+    bool starved = false;
+    try
     {
-        reinterpret_cast<paint_method>(fn)(box, &v->ob);
+        if (method fn = host::find_method(box->cls, "paint"))
+        {
+            reinterpret_cast<paint_method>(fn)(box, &v->ob);
+        }
     }
+    catch (const std::bad_alloc&)
+    {
+        starved = true;
+    }
+    // A paint cut short is no picture: the view is left blank.
+    if (starved || v->graphics->starved)
+    {
+        v->graphics->starved = false;
+        std::vector<SubPath>().swap(v->graphics->path);
+        leave_blank(box, v);
+        return;
+    }
+    v->blankSaid = false;
 }
 
 } // namespace host::detail
+
+namespace
+{
+
+void fill_path(jgraphics* g)
+{
+    if (!g || !g->canvas)
+    {
+        return;
+    }
+    Mask mask = path_mask(g);
+    // Even-odd rule at pixel centres; rows outside the path's box cross nothing.
+    std::vector<double> crossings;
+    for (int y = mask.y0; y < mask.y0 + mask.height; ++y)
+    {
+        const double cy = y + 0.5;
+        crossings.clear();
+        for (const SubPath& sp : g->path)
+        {
+            const std::size_t n = sp.points.size();
+            for (std::size_t i = 0; n > 1 && i < n; ++i)
+            {
+                const Point a = sp.points[i];
+                const Point b = sp.points[(i + 1) % n];
+                if ((a.y <= cy && b.y > cy) || (b.y <= cy && a.y > cy))
+                {
+                    const double x = a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y);
+                    // NaN has no order to sort by.
+                    if (!std::isnan(x))
+                    {
+                        crossings.push_back(x);
+                    }
+                }
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
+        {
+            const int from = pixel(std::ceil(crossings[i] - 0.5), mask.x0, mask.x0 + mask.width);
+            const int to = pixel(std::ceil(crossings[i + 1] - 0.5), mask.x0, mask.x0 + mask.width);
+            for (int x = from; x < to; ++x)
+            {
+                mask.set(x, y);
+            }
+        }
+    }
+    paint_mask(g, mask);
+    g->path.clear();
+}
+
+void stroke_path(jgraphics* g)
+{
+    if (!g || !g->canvas)
+    {
+        return;
+    }
+    host::Canvas& c = *g->canvas;
+    const double half = std::max(0.5, g->line_width / 2);
+    // The pixels the segments reach, each painted once however many reach it.
+    std::vector<std::size_t> marked;
+    for (const SubPath& sp : g->path)
+    {
+        const std::size_t n = sp.points.size();
+        const std::size_t segments = sp.closed ? n : (n > 0 ? n - 1 : 0);
+        for (std::size_t i = 0; i < segments; ++i)
+        {
+            const Point a = sp.points[i];
+            const Point b = sp.points[(i + 1) % n];
+            const int x0 = pixel(std::floor(std::min(a.x, b.x) - half), 0, c.width);
+            const int x1 = pixel(std::ceil(std::max(a.x, b.x) + half), -1, c.width - 1);
+            const int y0 = pixel(std::floor(std::min(a.y, b.y) - half), 0, c.height);
+            const int y1 = pixel(std::ceil(std::max(a.y, b.y) + half), -1, c.height - 1);
+            for (int y = y0; y <= y1; ++y)
+            {
+                for (int x = x0; x <= x1; ++x)
+                {
+                    if (segment_distance(Point{x + 0.5, y + 0.5}, a, b) <= half)
+                    {
+                        marked.push_back(static_cast<std::size_t>(y) *
+                                             static_cast<std::size_t>(c.width) +
+                                         static_cast<std::size_t>(x));
+                    }
+                }
+            }
+        }
+    }
+    std::sort(marked.begin(), marked.end());
+    marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+    const std::uint32_t colour = premultiplied(g->r, g->g, g->b, g->a);
+    for (const std::size_t i : marked)
+    {
+        c.pixels[i] = over(colour, c.pixels[i]);
+    }
+    g->path.clear();
+}
+
+void show_text_at(jgraphics* g, const char* text)
+{
+    if (!g || !g->canvas || !text)
+    {
+        return;
+    }
+    Point at{0, 0};
+    if (!g->path.empty() && !g->path.back().points.empty())
+    {
+        at = g->path.back().points.back();
+    }
+    const std::uint32_t colour = premultiplied(g->r, g->g, g->b, g->a);
+    host::Canvas& c = *g->canvas;
+    const double baseline = std::floor(at.y);
+    const int top = pixel(baseline - kGlyphInkHeight, 0, c.height);
+    const int bottom = pixel(baseline, 0, c.height);
+    for (std::size_t i = 0; text[i] != '\0'; ++i)
+    {
+        if (std::isspace(static_cast<unsigned char>(text[i])))
+        {
+            continue;
+        }
+        const double left = std::floor(at.x + static_cast<double>(i) * kGlyphAdvance);
+        const int x0 = pixel(left, 0, c.width);
+        const int x1 = pixel(left + kGlyphInkWidth, 0, c.width);
+        for (int y = top; y < bottom; ++y)
+        {
+            for (int x = x0; x < x1; ++x)
+            {
+                blend(c, x, y, colour);
+            }
+        }
+    }
+    const double end = at.x + static_cast<double>(std::strlen(text)) * kGlyphAdvance;
+    g->path.push_back(SubPath{{Point{end, at.y}}, false});
+}
+
+} // namespace
 
 extern "C"
 {
@@ -486,7 +684,11 @@ extern "C"
         {
             return nullptr;
         }
-        auto* s = new jsurface;
+        auto* s = new (std::nothrow) jsurface;
+        if (!s)
+        {
+            return nullptr;
+        }
         s->data = data;
         s->width = width;
         s->height = height;
@@ -640,123 +842,40 @@ extern "C"
 
     void jgraphics_move_to(jgraphics* g, double x, double y)
     {
-        if (g)
-        {
-            g->path.push_back(SubPath{{Point{x, y}}, false});
-        }
+        drawing(g, [&] { g->path.push_back(SubPath{{Point{x, y}}, false}); });
     }
 
     void jgraphics_line_to(jgraphics* g, double x, double y)
     {
-        if (!g)
-        {
-            return;
-        }
-        if (g->path.empty() || g->path.back().closed)
-        {
-            g->path.push_back(SubPath{{Point{x, y}}, false});
-            return;
-        }
-        g->path.back().points.push_back(Point{x, y});
+        drawing(g,
+                [&]
+                {
+                    if (g->path.empty() || g->path.back().closed)
+                    {
+                        g->path.push_back(SubPath{{Point{x, y}}, false});
+                        return;
+                    }
+                    g->path.back().points.push_back(Point{x, y});
+                });
     }
 
     void jgraphics_rectangle(jgraphics* g, double x, double y, double w, double h)
     {
-        if (g)
-        {
-            g->path.push_back(SubPath{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true});
-        }
+        drawing(
+            g,
+            [&] {
+                g->path.push_back(SubPath{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true});
+            });
     }
 
     void jgraphics_fill(jgraphics* g)
     {
-        if (!g || !g->canvas)
-        {
-            return;
-        }
-        Mask mask = path_mask(g);
-        // Even-odd rule at pixel centres; rows outside the path's box cross nothing.
-        std::vector<double> crossings;
-        for (int y = mask.y0; y < mask.y0 + mask.height; ++y)
-        {
-            const double cy = y + 0.5;
-            crossings.clear();
-            for (const SubPath& sp : g->path)
-            {
-                const std::size_t n = sp.points.size();
-                for (std::size_t i = 0; n > 1 && i < n; ++i)
-                {
-                    const Point a = sp.points[i];
-                    const Point b = sp.points[(i + 1) % n];
-                    if ((a.y <= cy && b.y > cy) || (b.y <= cy && a.y > cy))
-                    {
-                        const double x = a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y);
-                        // NaN has no order to sort by.
-                        if (!std::isnan(x))
-                        {
-                            crossings.push_back(x);
-                        }
-                    }
-                }
-            }
-            std::sort(crossings.begin(), crossings.end());
-            for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
-            {
-                const int from = pixel(std::ceil(crossings[i] - 0.5), mask.x0, mask.x0 + mask.width);
-                const int to = pixel(std::ceil(crossings[i + 1] - 0.5), mask.x0, mask.x0 + mask.width);
-                for (int x = from; x < to; ++x)
-                {
-                    mask.set(x, y);
-                }
-            }
-        }
-        paint_mask(g, mask);
-        g->path.clear();
+        drawing(g, [&] { fill_path(g); });
     }
 
     void jgraphics_stroke(jgraphics* g)
     {
-        if (!g || !g->canvas)
-        {
-            return;
-        }
-        host::Canvas& c = *g->canvas;
-        const double half = std::max(0.5, g->line_width / 2);
-        // The pixels the segments reach, each painted once however many reach it.
-        std::vector<std::size_t> marked;
-        for (const SubPath& sp : g->path)
-        {
-            const std::size_t n = sp.points.size();
-            const std::size_t segments = sp.closed ? n : (n > 0 ? n - 1 : 0);
-            for (std::size_t i = 0; i < segments; ++i)
-            {
-                const Point a = sp.points[i];
-                const Point b = sp.points[(i + 1) % n];
-                const int x0 = pixel(std::floor(std::min(a.x, b.x) - half), 0, c.width);
-                const int x1 = pixel(std::ceil(std::max(a.x, b.x) + half), -1, c.width - 1);
-                const int y0 = pixel(std::floor(std::min(a.y, b.y) - half), 0, c.height);
-                const int y1 = pixel(std::ceil(std::max(a.y, b.y) + half), -1, c.height - 1);
-                for (int y = y0; y <= y1; ++y)
-                {
-                    for (int x = x0; x <= x1; ++x)
-                    {
-                        if (segment_distance(Point{x + 0.5, y + 0.5}, a, b) <= half)
-                        {
-                            marked.push_back(static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
-                                             static_cast<std::size_t>(x));
-                        }
-                    }
-                }
-            }
-        }
-        std::sort(marked.begin(), marked.end());
-        marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
-        const std::uint32_t colour = premultiplied(g->r, g->g, g->b, g->a);
-        for (const std::size_t i : marked)
-        {
-            c.pixels[i] = over(colour, c.pixels[i]);
-        }
-        g->path.clear();
+        drawing(g, [&] { stroke_path(g); });
     }
 
     void jgraphics_text_measure(jgraphics* /*g*/, const char* text, double* width, double* height)
@@ -774,39 +893,7 @@ extern "C"
 
     void jgraphics_show_text(jgraphics* g, const char* text)
     {
-        if (!g || !g->canvas || !text)
-        {
-            return;
-        }
-        Point at{0, 0};
-        if (!g->path.empty() && !g->path.back().points.empty())
-        {
-            at = g->path.back().points.back();
-        }
-        const std::uint32_t colour = premultiplied(g->r, g->g, g->b, g->a);
-        host::Canvas& c = *g->canvas;
-        const double baseline = std::floor(at.y);
-        const int top = pixel(baseline - kGlyphInkHeight, 0, c.height);
-        const int bottom = pixel(baseline, 0, c.height);
-        for (std::size_t i = 0; text[i] != '\0'; ++i)
-        {
-            if (std::isspace(static_cast<unsigned char>(text[i])))
-            {
-                continue;
-            }
-            const double left = std::floor(at.x + static_cast<double>(i) * kGlyphAdvance);
-            const int x0 = pixel(left, 0, c.width);
-            const int x1 = pixel(left + kGlyphInkWidth, 0, c.width);
-            for (int y = top; y < bottom; ++y)
-            {
-                for (int x = x0; x < x1; ++x)
-                {
-                    blend(c, x, y, colour);
-                }
-            }
-        }
-        const double end = at.x + static_cast<double>(std::strlen(text)) * kGlyphAdvance;
-        g->path.push_back(SubPath{{Point{end, at.y}}, false});
+        drawing(g, [&] { show_text_at(g, text); });
     }
 
     long jgraphics_attr_setrgba(void* x, void* attr, long argc, atom* argv)

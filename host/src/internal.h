@@ -151,6 +151,8 @@ struct View
     bool locked = false;
     long cursor = 0;
     long paints = 0;
+    // Left blank for want of memory, and said so: said once, until it is painted.
+    bool blankSaid = false;
 };
 View* new_view_record(int width, int height);
 

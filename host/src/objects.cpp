@@ -526,6 +526,27 @@ std::string vformat(const char* fmt, va_list ap)
     return text;
 }
 
+// A console line. One the system gives no memory for is said as "out of memory" where
+// there is memory for that, else left unsaid: no exception leaves the console's functions.
+void post_line(bool error, void* x, const char* fmt, va_list ap)
+{
+    try
+    {
+        console_add(error, x, vformat(fmt, ap));
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    try
+    {
+        console_add(error, x, "out of memory");
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
+
 } // namespace
 
 extern "C"
@@ -1098,18 +1119,16 @@ extern "C"
     {
         va_list ap;
         va_start(ap, fmt);
-        const std::string text = vformat(fmt, ap);
+        post_line(false, x, fmt, ap);
         va_end(ap);
-        console_add(false, x, text);
     }
 
     void object_error(void* x, const char* fmt, ...)
     {
         va_list ap;
         va_start(ap, fmt);
-        const std::string text = vformat(fmt, ap);
+        post_line(true, x, fmt, ap);
         va_end(ap);
-        console_add(true, x, text);
     }
 }
 

@@ -552,6 +552,19 @@ bool connect(object* from, long outlet, object* to, long inlet)
         serial);
 }
 
+std::string parse_refusal(long answer)
+{
+    switch (answer)
+    {
+    case HOST_NO_MEMORY:
+        return "out of memory";
+    case HOST_WORD_NUL:
+        return "\\x00 inside quotes refused: a word cannot hold byte 00";
+    default:
+        return "unbalanced quote";
+    }
+}
+
 bool send_text(object* box, long inlet, const std::string& text, std::string* error)
 {
     long argc = 0;
@@ -561,7 +574,7 @@ bool send_text(object* box, long inlet, const std::string& text, std::string* er
     {
         if (error)
         {
-            *error = parsing == HOST_NO_MEMORY ? "out of memory" : "unbalanced quote";
+            *error = parse_refusal(parsing);
         }
         return false;
     }

@@ -255,13 +255,26 @@ bool main_turn()
             void* owner = t.q->owner;
             method fn = t.q->fn;
             lock.unlock();
+            // A task the system gives no memory for leaves the loop as it was for the next
+            // task, and its caller says so.
+            struct Ran
+            {
+                Scheduler& s;
+                std::unique_lock<std::mutex>& lock;
+                ~Ran()
+                {
+                    if (!lock.owns_lock())
+                    {
+                        lock.lock();
+                    }
+                    s.running_qelem = nullptr;
+                    s.changed.notify_all();
+                }
+            } ran{s, lock};
             if (fn)
             {
                 reinterpret_cast<task_method>(fn)(owner);
             }
-            lock.lock();
-            s.running_qelem = nullptr;
-            s.changed.notify_all();
             continue;
         }
         lock.unlock();

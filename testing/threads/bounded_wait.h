@@ -36,19 +36,37 @@ bool waitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& l
     return changed.wait_for(lock, bound, done);
 }
 
-// For loops that run until another thread has made some progress:
-// for (...; (turn < 40 || road.lists() < 800) && !deadline.passed(); ...)
-class Deadline
+// For loops that run while another thread makes progress: passed() only once
+// the count it is given has stood still for the bound, so a loaded machine that
+// runs both threads slowly never fails the loop, and a thread that stops does.
+// for (...; (turn < 40 || road.lists() < 800) && !stall.passed(road.lists()); ...)
+class Stall
 {
 public:
-    explicit Deadline(std::chrono::steady_clock::duration bound = waitBound)
-        : limit(std::chrono::steady_clock::now() + bound)
+    explicit Stall(std::chrono::steady_clock::duration bound = waitBound) : limit(bound) {}
+    bool passed(long progress)
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (!seen || progress != last)
+        {
+            seen = true;
+            last = progress;
+            since = now;
+            stalled = false;
+        }
+        else if (now - since >= limit)
+            stalled = true;
+        return stalled;
     }
-    bool passed() const { return std::chrono::steady_clock::now() >= limit; }
+    // Whether the last passed() found the count standing still for the bound.
+    bool passed() const { return stalled; }
 
 private:
-    std::chrono::steady_clock::time_point limit;
+    std::chrono::steady_clock::duration limit;
+    std::chrono::steady_clock::time_point since{};
+    long last = 0;
+    bool seen = false;
+    bool stalled = false;
 };
 
 } // namespace morvane::testing

@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -215,9 +219,12 @@ TEST(BoxAllocation, AValueIsCheckedWithoutBuildingItsBands)
 // Each allocation a box's making asks for fails in turn, as the system would fail it:
 // the making is refused in words (or goes on where the box can do without it) and
 // leaves nothing of the box behind (no box, none found by its name; nothing leaked under
-// AddressSanitizer), and a box made afterwards runs. Without a panel: JUCE, which holds
-// allocations in functions that throw nothing, is made only where the system gives it
-// room (the program's runs under limits of its address space show it).
+// AddressSanitizer), and a box made afterwards runs. An attribute given twice is set
+// again once the host has registered the box: a failure there takes it out again. A box
+// made says each of its texts once; made without a filterbank, it says so where it has
+// nothing to write. Without a panel: JUCE, which holds allocations in functions that
+// throw nothing, is made only where the system gives it room (the program's runs under
+// limits of its address space show it).
 TEST(BoxAllocation, AMakingTheSystemFailsIsRefusedInWordsAndLeavesNothing)
 {
     host::start(host::Mode::Deterministic);
@@ -228,7 +235,11 @@ TEST(BoxAllocation, AMakingTheSystemFailsIsRefusedInWordsAndLeavesNothing)
     request.classname = "morvane";
     request.width = 310;
     request.height = 128;
-    request.attributes = {"historysize 40", "bandsperoctave 2"};
+    request.attributes = {"historysize 40", "bandsperoctave 2", "historysize 41"};
+    // A file no write reaches: each finds nothing to write.
+    const std::string unwritten = (std::filesystem::temp_directory_path() /
+                                   ("box_allocation_" + std::to_string(::getpid()) + ".txt"))
+                                      .string();
     std::size_t total = 0;
     {
         allocation::FailOne none(0);
@@ -256,7 +267,47 @@ TEST(BoxAllocation, AMakingTheSystemFailsIsRefusedInWordsAndLeavesNothing)
         const std::vector<host::ConsoleLine> said = host::take_console();
         if (box != nullptr)
         {
-            // Made without what failed: a list is sent on, or refused in words.
+            std::vector<std::string> texts;
+            for (const host::ConsoleLine& line : said)
+                texts.push_back(line.format());
+            std::sort(texts.begin(), texts.end());
+            EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end())
+                << "a text said twice as the box was made";
+            // Nothing to write where no filterbank gave the analysis its bands, said so.
+            if (morvane_data(reinterpret_cast<MorvaneSt*>(box))->getFilterBanks().empty())
+                for (const char* message : {"writefilter", "writeweights"})
+                {
+                    EXPECT_TRUE(
+                        host::send_text(box, 0, std::string(message) + " " + unwritten, nullptr));
+                    const std::vector<host::ConsoleLine> write = host::take_console();
+                    ASSERT_EQ(write.size(), 1u) << message;
+                    const std::string text = write.front().format();
+                    EXPECT_EQ(text.substr(text.find(": nothing to write")),
+                              ": nothing to write: no stream has a filterbank")
+                        << text;
+                }
+            // Made without what failed, but never without one of its locks, clocks or
+            // queue elements, which the host answers null where it has no memory: the
+            // box would run unlocked, never refresh, or never weight its lists by the
+            // envelope drawn.
+            const auto* x = reinterpret_cast<const MorvaneSt*>(box);
+            const std::pair<const char*, const void*> parts[] = {
+                {"data lock", x->vh.datalock},
+                {"display lock", x->vh.displaylock},
+                {"image lock", x->vh.imagelock},
+                {"polling clock", x->vh.pollingClock},
+                {"rebound clock", x->vh.reboundClock},
+                {"repaint", x->vh.qelemRepaint},
+                {"repaint after the mouse", x->vh.qelemMouseRepaint},
+                {"refresh", x->vh.qelemRefresh},
+                {"region refresh", x->vh.qelemRegionRefresh},
+                {"views made again", x->vh.qelemReinit},
+                {"whole frame", x->vh.qelemWholeFrame},
+                {"envelope step", x->envelopeStep},
+            };
+            for (const auto& part : parts)
+                EXPECT_NE(part.second, nullptr) << "made without its " << part.first;
+            // A list is sent on, or refused in words.
             host::take_outlets();
             EXPECT_TRUE(host::send_text(box, 0, "list 0.5 0.25", nullptr));
             const std::vector<host::OutletMessage> sent = host::take_outlets();

@@ -1368,12 +1368,13 @@ double pastWritten(const std::string& end, int direction, bool whole)
 // The range a refusal names, as each step of the search decides its ends, whatever bound
 // is met there: the whole way to the attribute's own limit; a stretch proven range by
 // range up to the first value a bound refuses (the first samples' low-pass steps for one
-// stream and for two, the samples a rebuild sums, the history bound, the frequencies'
-// order), its end written in as few figures as stay among the values proven, so that
+// stream and for more, the samples a rebuild sums, the history bound, the bands' bound, the
+// frequencies' order), its end written in as few figures as stay among the values proven, so that
 // one unit of its last figure further is refused by that bound; and a stretch the search
 // proves short of values taken past it, noted "(and some values below)", "above" or
 // both, where values past each end so noted are taken (one fixture beside the first
-// samples' bound). Each text in full; each end named is taken.
+// samples' bound). Each text in full; each end named is taken, and for bands per octave
+// (whole numbers, each one searched to the end) every value named.
 TEST_F(Attributes, RangesNamedAtEachStepOfTheSearch)
 {
     const std::string aggressive = "optimisation aggressive";
@@ -1423,6 +1424,31 @@ TEST_F(Attributes, RangesNamedAtEachStepOfTheSearch)
           "minfreq 0.00956962", "bandsperoctave 54", "omega0 0.174098", "delay 65.1403"},
          "framerate", "1e30", "2422 to 6970 (and some values below and above)", "40 streams",
          {"", true}, {"", true}},
+        // Bands per octave, whole numbers: each bound at the end of a stretch proven, and
+        // the notes, where one band's history grows and shrinks with the grid of scales.
+        {{"list 1"}, "bandsperoctave", "1e9", "1 to 228", "one stream", {"", false},
+         {"the analysis would have", false}},
+        {{"list 1", "optimisation none", "maxfreq 100", "minfreq 90", "framerate 21089.712860160718",
+          "maxfreq 10544.8564", "minfreq 381.08136", "bandsperoctave 2", "omega0 102.808998",
+          "delay 74.3650589"},
+         "bandsperoctave", "1e9", "1 to 15", "one stream", {"", false},
+         {"its rebuild would sum", false}},
+        {{zeros(8), "framerate 4248.5051288148998", "maxfreq 16.8965378", "omega0 0.198596075",
+          "delay 0.00864759181", "minfreq 0.00225246977", "bandsperoctave 11"},
+         "bandsperoctave", "1e9", "1 to 15", "8 streams", {"", false},
+         {"MB of filterbank history", false}},
+        {{zeros(8), aggressive, "framerate 780.69640259080757", "maxfreq 38.3415756",
+          "minfreq 0.170855641", "omega0 20.9375801", "bandsperoctave 8", "delay 32.2192917"},
+         "bandsperoctave", "1e9", "1 to 18", "8 streams", {"", false},
+         {"the first samples of its 8 streams would run", false}},
+        {{zeros(40), "maxfreq 6.70489073", "minfreq 6.6570797", "framerate 61229.287359274444",
+          "bandsperoctave 20", "omega0 10.7368031", "delay 196.65274"},
+         "bandsperoctave", "1e9", "19 to 31 (and some values below)", "40 streams",
+         {"MB of filterbank history", true}, {"MB of filterbank history", false}},
+        {{"list 1 2", aggressive, "framerate 329.4432746585772", "delay 0.0164426155",
+          "omega0 329.78241", "minfreq 4.80443596e-05", "maxfreq 0.0725399256", "bandsperoctave 17"},
+         "bandsperoctave", "1e9", "1 to 161 (and some values above)", "2 streams", {"", false},
+         {"", true}},
     };
     for (const Case& c : cases)
     {
@@ -1472,10 +1498,32 @@ TEST_F(Attributes, RangesNamedAtEachStepOfTheSearch)
                 bool taken = false;
                 for (int k = 1; k <= 400 && !taken; ++k)
                 {
-                    const double v = end * std::pow(limits[i] / end, k / 400.0 * k / 400.0);
+                    double v = end * std::pow(limits[i] / end, k / 400.0 * k / 400.0);
+                    if (whole)
+                        v = std::round(v);
                     taken = morvane_analysis_fault(withAnalysisValue(held, attribute, v)).empty();
                 }
                 EXPECT_TRUE(taken) << "no value past the end is taken";
+            }
+        }
+        if (whole)
+        {
+            // Every value the refusal names is taken, up to the step that meets the bound.
+            const std::string takes = "; " + attribute + " takes ";
+            const std::size_t from = refused[0].rfind(takes);
+            ASSERT_NE(from, std::string::npos);
+            const char* text = refused[0].c_str() + from + takes.size();
+            char* rest = nullptr;
+            const double low = std::strtod(text, &rest);
+            ASSERT_EQ(std::string(rest, 4), " to ");
+            const double high = std::strtod(rest + 4, nullptr);
+            for (double v = low; v <= high; ++v)
+            {
+                const std::string fault =
+                    morvane_analysis_fault(withAnalysisValue(held, attribute, v));
+                EXPECT_EQ(fault, "") << attribute << " " << v << " is named but refused";
+                if (!fault.empty())
+                    break;
             }
         }
         free(x);
@@ -2059,10 +2107,16 @@ TEST_F(Attributes, ARebuildPastTheBoundLetsThoseThereWereGoFirst)
 // the filterbanks kept run that list, each later list of its length tries the rebuild
 // again with the values taken (said again while the memory is not there), a list of
 // another length builds them where they fit, and lists are measured by them against the
-// history bound, as on a box that never met the limit. Each sequence runs in a child
-// process whose address space is held to what it uses plus a little, then given back
-// where a step says. Each step sends what a new box of the values taken sends after the
-// lists named, or where the filterbanks kept run, as many bands as they hold.
+// history bound, as on a box that never met the limit. Where the values are those
+// built, no second set of them is built beside them: those there are start afresh and
+// are copied for the streams they lack, which builds the list where the copies fit
+// (else it is refused, and the box keeps its streams), and a first list after a `mode`
+// or `optimisation` change runs on the filterbanks that change built. An envelope read
+// while a rebuild is owed is put back when the rebuild comes with another number of
+// bands, said then; with as many, it stays. Each sequence runs in a child process whose
+// address space is held to what it uses plus a little, then given back where a step
+// says. Each step sends what a new box of the values taken sends after the lists named,
+// or where the filterbanks kept run, as many bands as they hold.
 TEST_F(Attributes, ValuesTakenOutliveAListRefusedForMemory)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -2092,8 +2146,36 @@ TEST_F(Attributes, ValuesTakenOutliveAListRefusedForMemory)
     const std::vector<std::string> rated = {"framerate 10177.69527", "maxfreq 3.411726", "delay 7.862449"};
     const std::vector<std::string> unoptimised = {"optimisation none", "bandsperoctave 1", "delay 724.4"};
     const std::vector<std::string> delayed = {"delay 30"};
+    // Streams of some 30 MB (36 bands; a few kilobytes with aggressive optimisation) and
+    // some 2 MB with 30 bands.
+    const std::vector<std::string> low = {"minfreq 0.001", "mode magnitude"};
+    const std::vector<std::string> lowStandard = {"optimisation aggressive", "minfreq 0.001", "optimisation standard"};
+    const std::vector<std::string> fewerBands = {"minfreq 0.3", "delay 30"};
     const double ratedStream = streamBytesOf(rated);
     const double unoptimisedStream = streamBytesOf(unoptimised);
+    const double lowStream = streamBytesOf(low);
+    const double delayedStream = streamBytesOf(delayed);
+    ASSERT_GT(lowStream, 20e6);
+    ASSERT_GT(delayedStream, 4e6);
+    const Scratch folder("owed_envelope");
+    {
+        std::ofstream file(folder.file("envelope.txt"));
+        file << "0. 1. 7.92712 1. 0.1 1.\n0.0158542 0.160584 23.7813 0.160584 7.92712 0.160584\n"
+                "0.109444 0.306569 156.238 0.306569 62.6489 0.306569\n";
+    }
+    const std::string readEnvelope = "readfilter " + folder.file("envelope.txt");
+    // Lists of n streams, each of its own value, from `first` by `step`.
+    const auto list = [](int n, double first, double step)
+    {
+        std::string text = "list";
+        for (int i = 0; i < n; ++i)
+            text += " " + std::to_string(first + step * i);
+        return text;
+    };
+    const std::string eight = list(8, 0.1, 0.1), thgie = list(8, 0.8, -0.1);
+    const std::string nine = list(9, 0.15, 0.07), enin = list(9, 0.9, -0.1), mid = list(9, 0.3, 0.05);
+    const std::string twenty = list(20, 0.1, 0.04), ytnewt = list(20, 0.86, -0.04);
+    ASSERT_GT(20 * delayedStream, 20e6 + 3 * delayedStream) << "built, past the space held";
     const auto past = [](double stream) { return static_cast<long>(WaveletDataContainer::MaxHistoryBytes / stream) + 1; };
     ASSERT_GT(ratedStream, 50e6);
     ASSERT_LT(3 * ratedStream, WaveletDataContainer::MaxHistoryBytes);
@@ -2122,6 +2204,12 @@ TEST_F(Attributes, ValuesTakenOutliveAListRefusedForMemory)
     const std::string unoptimisedValues = "framerate 200, bandsperoctave 1, minfreq 0.1, maxfreq 50, omega0 5, "
                                           "delay 724.4, optimisation none" + noMemory;
     const std::string delayedValues = "omega0 5, delay 30, optimisation standard" + noMemory;
+    const std::string nor = "morvane: error: filterbanks not rebuilt nor kept for every stream: ";
+    const std::string fewerBandsValues = "minfreq 0.3, maxfreq 50, omega0 5, delay 30, optimisation standard" +
+                                         noMemory;
+    const std::string putBack = "morvane: filterbanks rebuilt, no longer those kept for want of memory: "
+                                "30 bands where those had 36, ";
+    const std::string envelopeBack = "so the envelope is back to its one starting point and every weight to 1";
     const Sequence sequences[] = {
         {"values taken after the first list", {"list 0.5", rated[0], rated[1], rated[2]}, rated,
          0.5 * ratedStream,
@@ -2137,6 +2225,38 @@ TEST_F(Attributes, ValuesTakenOutliveAListRefusedForMemory)
         {"a value taken after the lists", {"list 1", "delay 30"}, delayed, 100e6,
          {{true, ones(40), notRebuilt + "40 streams would hold ", delayedValues, {}, 36},
           {true, "list 1 2", "", "", {"list 1 2"}, 0}}},
+        // Eight streams there are and a ninth fit, a second set of nine beside them does not.
+        {"values unchanged since the build, copies fitting", {"delay 30", eight, thgie}, delayed,
+         4 * delayedStream,
+         {{true, nine, "", "", {eight, thgie, nine}, 0},
+          {false, enin, "", "", {eight, thgie, nine, enin}, 0},
+          {false, mid, "", "", {eight, thgie, nine, enin, mid}, 0}}},
+        // Eight copies of the one stream there is do not fit either.
+        {"values unchanged since the build, copies not fitting", {"delay 30", "list 0.5", "list 0.25"}, delayed,
+         4 * delayedStream,
+         {{true, nine, nor + "9 streams would hold ", delayedValues, {}, 0},
+          {true, nine, nor + "9 streams would hold ", delayedValues, {}, 0},
+          {true, "list 0.75", "", "", {"list 0.5", "list 0.25", "list 0.75"}, 0},
+          {false, enin, "", "", {"list 0.5", "list 0.25", "list 0.75", enin}, 0},
+          {false, mid, "", "", {"list 0.5", "list 0.25", "list 0.75", enin, mid}, 0}}},
+        // Room for a stream's history but not for a second one beside it.
+        {"a first list after a mode change", low, low, 0.5 * lowStream,
+         {{true, "list 0.5", "", "", {"list 0.5"}, 0}, {true, "list 0.25", "", "", {"list 0.5", "list 0.25"}, 0}}},
+        {"a first list after an optimisation change", lowStandard, lowStandard, 0.5 * lowStream,
+         {{true, "list 0.5", "", "", {"list 0.5"}, 0}, {true, "list 0.25", "", "", {"list 0.5", "list 0.25"}, 0}}},
+        // Kept: 36 bands of the defaults, copied for twenty streams; built: 30.
+        {"an envelope read while a rebuild of fewer bands is owed", {"list 0.5", fewerBands[0], fewerBands[1]},
+         fewerBands, 20e6,
+         {{true, twenty, notRebuilt + "20 streams would hold ", fewerBandsValues, {}, 36},
+          {true, readEnvelope, "", "", {}, 0},
+          {false, twenty, putBack, envelopeBack, {twenty}, 0},
+          {false, ytnewt, "", "", {twenty, ytnewt}, 0}}},
+        // Kept and built: 36 bands.
+        {"an envelope read while a rebuild of as many bands is owed", {"list 0.5", "delay 30"}, delayed, 20e6,
+         {{true, twenty, notRebuilt + "20 streams would hold ", delayedValues, {}, 36},
+          {true, readEnvelope, "", "", {}, 0},
+          {false, twenty, "", "", {twenty}, 0},
+          {false, ytnewt, "", "", {twenty, ytnewt}, 0}}},
     };
     for (const Sequence& q : sequences)
     {

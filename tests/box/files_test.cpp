@@ -495,6 +495,10 @@ TEST_F(FilterFiles, PathsUpToTheLongestAreWrittenAndRead)
     fs::create_directories(folder / std::string(200, 'p') / std::string(200, 'q'));
     ASSERT_EQ(relative605.size(), 605u);
     const std::string cut4096 = at4096.substr(0, 4092) + "...";
+    // Longer than a path may be, its last part longer than a name part may be too:
+    // judged whole, not as the start of it that the refusal shows.
+    const std::string name5000 = base + "/" + std::string(5000, 'l');
+    const std::string cut5000 = name5000.substr(0, 4092) + "...";
     const std::string tooLong = "a path longer than 4095 bytes";
     const std::string namePart = "a name part longer than 255 bytes";
     struct Row
@@ -510,6 +514,7 @@ TEST_F(FilterFiles, PathsUpToTheLongestAreWrittenAndRead)
         {"a dialog's path of 2,100 bytes", "", at2100, at2100, "", ""},
         {"a dialog's path of 4,095 bytes", "", at4095, at4095, "", ""},
         {"a dialog's path of 4,096 bytes", "", at4096, "", cut4096, tooLong},
+        {"a dialog's path of a name of 5,000 bytes", "", name5000, "", cut5000, tooLong},
         {"a dialog's name of 520 bytes", "", name520, "", name520, namePart},
         {"a dialog's name of 300 bytes", "", name300, "", name300, namePart},
         {"a message's path of 4,095 bytes", at4095, "", at4095, "", ""},

@@ -176,7 +176,7 @@ TEST(FrameLog, AWriterAndAReaderOnTwoThreads)
         });
     unsigned long long read = 0, last = 0;
     bool any = false, inOrder = true, allWhole = true;
-    morvane::testing::Deadline deadline;
+    morvane::testing::Stall stall;
     for (;;)
     {
         const bool over = done.load(std::memory_order_acquire);
@@ -192,12 +192,12 @@ TEST(FrameLog, AWriterAndAReaderOnTwoThreads)
             log.pop();
         }
         log.endTaking();
-        if (over || deadline.passed())
+        if (over || stall.passed(static_cast<long>(read)))
             break;
         std::this_thread::yield();
     }
     writer.join();
-    EXPECT_FALSE(deadline.passed());
+    EXPECT_FALSE(stall.passed());
     EXPECT_TRUE(inOrder);
     EXPECT_TRUE(allWhole);
     EXPECT_GT(read, 0u);

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,127 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         return r;
     }
     ::close(pipeFds[0]);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return r;
+}
+
+ProgramResult run_with_memory_back(const std::string& program,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& folder, unsigned long long addressSpace,
+                                   const std::string& first, const std::string& marker,
+                                   const std::string& second, std::string* err, unsigned seconds)
+{
+    ProgramResult r;
+    err->clear();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The script goes through a socket, which a program that ended early does not turn
+    // into a signal for the writer.
+    int script[2];
+    int outFds[2];
+    int errFds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, script) != 0)
+        return r;
+    if (::pipe(outFds) != 0 || ::pipe(errFds) != 0)
+        return r;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        ::dup2(script[1], 0);
+        ::dup2(outFds[1], 1);
+        ::dup2(errFds[1], 2);
+        for (const int fd : {script[0], script[1], outFds[0], outFds[1], errFds[0], errFds[1]})
+            ::close(fd);
+        // The soft limit alone: the test lifts it from outside.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(addressSpace);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(124);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(script[1]);
+    ::close(outFds[1]);
+    ::close(errFds[1]);
+    auto send = [&](const std::string& text)
+    {
+        for (std::size_t at = 0; at < text.size();)
+        {
+            const ssize_t n = ::send(script[0], text.data() + at, text.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            at += static_cast<std::size_t>(n);
+        }
+    };
+    std::size_t lines = 0;
+    for (const char c : first)
+        lines += c == '\n' ? 1 : 0;
+    const std::string reported = "line " + std::to_string(lines + 1) + ": ";
+    send(first + marker + "\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool outClosed = false, errClosed = false, back = false;
+    // The first part's end is seen in what the program says, line by line, as it says it.
+    auto markerSeen = [&]
+    { return err->find("\n" + reported) != std::string::npos || err->rfind(reported, 0) == 0; };
+    while ((!outClosed || !errClosed) && std::chrono::steady_clock::now() < until)
+    {
+        pollfd p[2] = {{outClosed ? -1 : outFds[0], POLLIN, 0},
+                       {errClosed ? -1 : errFds[0], POLLIN, 0}};
+        if (::poll(p, 2, 100) <= 0)
+            continue;
+        char buffer[65536];
+        for (int i = 0; i < 2; ++i)
+        {
+            if ((p[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                continue;
+            const ssize_t n = ::read(i == 0 ? outFds[0] : errFds[0], buffer, sizeof buffer);
+            std::string& into = i == 0 ? r.out : *err;
+            if (n > 0)
+                into.append(buffer, static_cast<std::size_t>(n));
+            (i == 0 ? outClosed : errClosed) = n <= 0;
+        }
+        if (!back && markerSeen())
+        {
+            back = true;
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = limit.rlim_max;
+            if (::prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0)
+                err->append("run_with_memory_back: the limit could not be lifted\n");
+            send(second);
+            ::shutdown(script[0], SHUT_WR);
+        }
+        // A program that ended before its first part did has nothing more to read.
+        if (!back && errClosed)
+        {
+            back = true;
+            ::shutdown(script[0], SHUT_WR);
+        }
+    }
+    ::close(script[0]);
+    ::close(outFds[0]);
+    ::close(errFds[0]);
+    int status = 0;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < until)
+    {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended)
+            ::poll(nullptr, 0, 10);
+    }
+    if (!ended)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return r;
+    }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return r;

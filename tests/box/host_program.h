@@ -25,6 +25,19 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
                           const std::string& inFile = {}, unsigned seconds = 600,
                           unsigned long long addressSpace = 0);
 
+// Runs the program on a script read from its standard input in two parts: `first` under
+// a limit of its address space of `addressSpace` bytes, and `second` once the limit is
+// lifted from outside, as memory another program let go of comes back. The limit is lifted
+// once the program has run the first part: when it refuses the line that follows it,
+// `marker`, a line it always refuses ("line N: ..." on standard error). Its standard error
+// is in `err`. A program still running after `seconds` is ended (status -1, no signal).
+ProgramResult run_with_memory_back(const std::string& program,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& folder, unsigned long long addressSpace,
+                                   const std::string& first, const std::string& marker,
+                                   const std::string& second, std::string* err,
+                                   unsigned seconds = 600);
+
 // The whole file; empty when it cannot be read.
 std::string slurp(const std::string& path);
 

@@ -234,6 +234,68 @@ TEST_F(ListRoad, ListLengthRebuildsFilterbanksAndWordsKeepTheirValue)
     EXPECT_TRUE(console().empty());
 }
 
+// A rebuild starts every stream afresh, also one of the values the filterbanks were
+// built with (a list of another length, a mode change, the other word of an
+// optimisation level): after it the box sends, byte for byte from both outlets, what a
+// new box sends whose first list has the rebuild's length.
+TEST_F(ListRoad, ARebuildStartsEveryStreamAfresh)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> values;  // both boxes
+        std::vector<std::string> before;  // the box used, then
+        std::string rebuild;              // and the message that rebuilds
+        std::vector<std::string> fresh;   // the new box, after the values
+        int streams;                      // of the lists after
+    };
+    const Case cases[] = {
+        {"more streams", {}, {"list 0.5", "list 0.25"}, "", {}, 3},
+        {"fewer streams", {}, {"list 0.5 0.7 0.2", "list 0.25 0.1 0.3"}, "", {}, 2},
+        {"more streams, without optimisation", {"optimisation none"}, {"list 0.5", "list 0.25"}, "", {}, 3},
+        {"a mode change", {"delay 3"}, {"list 0.5 0.7", "list 0.25 0.1"}, "mode magnitude", {"mode magnitude"},
+         2},
+        {"the other word of a level", {"optimisation agressive"}, {"list 0.5 0.7", "list 0.25 0.1"},
+         "optimisation aggressive", {}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MorvaneSt* used = make(c.values);
+        for (const std::string& m : c.before)
+            ASSERT_TRUE(send(used, m));
+        if (!c.rebuild.empty())
+        {
+            ASSERT_TRUE(send(used, c.rebuild));
+        }
+        MorvaneSt* fresh = make(c.values, "fresh");
+        for (const std::string& m : c.fresh)
+            ASSERT_TRUE(send(fresh, m));
+        h->outlets();
+        const auto frames = test_frames(12, c.streams);
+        for (std::size_t n = 0; n < frames.size(); ++n)
+        {
+            ASSERT_TRUE(send(used, list_text(frames[n])));
+            const auto got = h->outlets();
+            ASSERT_TRUE(send(fresh, list_text(frames[n])));
+            const auto want = h->outlets();
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t k = 0; k < got.size(); ++k)
+            {
+                const std::vector<float> a = floats_of(got[k]);
+                const std::vector<float> b = floats_of(want[k]);
+                ASSERT_EQ(got[k].outlet, want[k].outlet);
+                ASSERT_EQ(a.size(), b.size());
+                ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+                    << "list " << n << ", outlet " << got[k].outlet;
+            }
+        }
+        EXPECT_EQ(console(), std::vector<std::string>{});
+        free(used);
+        free(fresh);
+    }
+}
+
 // Words, NaN and infinities keep their streams' last values, with one text
 // for the list.
 TEST_F(ListRoad, ElementsThatAreNoSampleKeepTheirValueWithOnePost)
@@ -666,43 +728,53 @@ TEST_F(ListRoad, ResetEmptiesTheFilterbankHistories)
     EXPECT_EQ(floats_of(out[1]), floats_of(out[3]));
 }
 
-// After reset the box sends what a new box of the same attributes sends for
-// the same lists, bit for bit, in every optimisation, even right after a
-// sample at the edge of the float range has gone through the low-pass
-// filters (its trace keeps the low bands past the float range for thousands
-// of lists). Without optimisation a new box
-// starts from a history of zeros and a reset one from its first list: its
-// match is a new box of the same list length, reset.
+// After reset the box sends what a new box of the same values sends for the
+// same lists, byte for byte on both outlets, in every optimisation and for
+// every stream, even right after a sample at the edge of the float range has
+// gone through the low-pass filters (its trace keeps the low bands past the
+// float range for thousands of lists). Without optimisation a new box starts
+// from histories of zeros, and so does a reset one.
 TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
 {
-    for (const char* word : {"none", "standard", "agressive"})
+    struct Case
     {
-        SCOPED_TRACE(word);
-        const std::string optimisation = std::string("optimisation ") + word;
-        MorvaneSt* used = make({optimisation});
-        MorvaneSt* fresh = make({optimisation}, "fresh");
-        const auto before = test_frames(60, 3);
+        const char* optimisation;
+        int streams;
+        std::vector<std::string> values;
+    };
+    const std::vector<std::string> defaults;
+    const std::vector<std::string> others = {"mode magnitude", "bandsperoctave 6", "minfreq 0.5"};
+    const Case cases[] = {
+        {"none", 1, defaults},       {"none", 2, others},       {"none", 5, defaults},
+        {"standard", 1, others},     {"standard", 2, defaults}, {"standard", 5, others},
+        {"agressive", 1, defaults},  {"agressive", 2, others},  {"agressive", 5, defaults},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.optimisation) + ", " + std::to_string(c.streams) + " streams" +
+                     (c.values.empty() ? "" : ", " + c.values.front() + " ..."));
+        std::vector<std::string> values = c.values;
+        values.push_back(std::string("optimisation ") + c.optimisation);
+        MorvaneSt* used = make(values);
+        MorvaneSt* fresh = make(values, "fresh");
+        const auto before = test_frames(60, c.streams);
+        std::vector<double> spike = before.back();
+        spike.front() = 3.4e38;
         for (const auto& frame : before)
             ASSERT_TRUE(send(used, list_text(frame)));
-        ASSERT_TRUE(send(used, "list 0.5 3.4e38 -0.25"));
+        ASSERT_TRUE(send(used, list_text(spike)));
         for (const auto& frame : before)
             ASSERT_TRUE(send(used, list_text(frame)));
-        auto out = h->outlets();
-        ASSERT_FALSE(out.empty());
-        const std::vector<float> poisoned = floats_of(out.back());
+        const std::vector<double>& poisoned = morvane_data(used)->getFilterBanks().front().norms;
         EXPECT_TRUE(std::any_of(poisoned.begin(), poisoned.end(),
-                                [](float v) { return !std::isfinite(v); }))
+                                [](double v) { return !(v <= static_cast<double>(FLT_MAX)); }))
             << "the spike is in the filterbanks";
 
         ASSERT_TRUE(send(used, "reset"));
-        if (std::string(word) == "none")
-        {
-            // A list of the length first: a new length rebuilds the filterbanks.
-            ASSERT_TRUE(send(fresh, list_text(before.front())));
-            ASSERT_TRUE(send(fresh, "reset"));
-        }
+        EXPECT_EQ(console(), std::vector<std::string>{});
         h->outlets();
-        const auto after = test_frames(200, 3);
+        std::vector<host::OutletMessage> out;
+        const auto after = test_frames(200, c.streams);
         for (std::size_t n = 0; n < after.size(); ++n)
         {
             ASSERT_TRUE(send(used, list_text(after[n])));
@@ -711,12 +783,22 @@ TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
             ASSERT_EQ(out.size(), 4u);
             for (std::size_t k = 0; k < 2; ++k)
             {
-                const std::vector<float> got = floats_of(out[k]);
-                const std::vector<float> want = floats_of(out[k + 2]);
-                ASSERT_EQ(out[k].outlet, out[k + 2].outlet);
-                ASSERT_EQ(got.size(), want.size());
-                ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0)
-                    << "list " << n << ", outlet " << out[k].outlet;
+                const host::OutletMessage& got = out[k];
+                const host::OutletMessage& want = out[k + 2];
+                ASSERT_EQ(got.box, "box");
+                ASSERT_EQ(want.box, "fresh");
+                ASSERT_EQ(got.outlet, want.outlet);
+                ASSERT_EQ(got.selector, want.selector);
+                ASSERT_EQ(got.atoms.size(), want.atoms.size());
+                for (std::size_t i = 0; i < got.atoms.size(); ++i)
+                {
+                    ASSERT_EQ(got.atoms[i].type, want.atoms[i].type);
+                    const double a = atom_getfloat(&got.atoms[i]);
+                    const double b = atom_getfloat(&want.atoms[i]);
+                    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                        << "list " << n << ", outlet " << got.outlet << ", element " << i
+                        << ": " << a << " where a new box sends " << b;
+                }
             }
         }
         free(used);
@@ -725,7 +807,8 @@ TEST_F(ListRoad, ResetGivesWhatANewBoxGives)
 }
 
 // A rebuild the library refuses keeps the old filterbanks, one per stream,
-// and one band count everywhere. The setters refuse such values at once; a
+// and one band count everywhere: a stream they lack runs a copy of them that starts
+// afresh. The setters refuse such values at once; a
 // value in the model that the library refuses reaches the rebuild only
 // behind their backs, as here. With the bound lowered below those there were
 // and the new ones together, those there were go first and are built again
@@ -763,6 +846,23 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
             sent.push_back(floats_of(m));
         return sent;
     };
+    std::vector<float> kept;
+    {
+        const std::vector<std::vector<double>> streams = {{0.5, 1, 3}, {0.25, 2, 1}, {3, 2}};
+        wavelet::Filterbank plain(200.0f, 0.1f, 50.0f, 4.0f);
+        plain.setAttribute<float>("omega0", 5.0f);
+        plain.setAttribute<float>("delay", 1.5f);
+        plain.setAttribute<wavelet::Filterbank::Optimisation>("optimisation", wavelet::Filterbank::STANDARD);
+        kept.assign(plain.size(), 0.0f);
+        for (const auto& samples : streams)
+        {
+            wavelet::Filterbank bank(plain);
+            for (const double v : samples)
+                bank.update(static_cast<float>(v));
+            for (std::size_t k = 0; k < kept.size(); ++k)
+                kept[k] = static_cast<float>(static_cast<double>(kept[k]) + bank.norms[k] / 3.0);
+        }
+    }
     MorvaneSt* y = make({}, "fresh");
     ASSERT_TRUE(send(y, "list 1 2 3"));
     h->outlets();
@@ -805,6 +905,12 @@ TEST_F(ListRoad, FailedRebuildsKeepOneBandCount)
             ASSERT_EQ(out.size(), 2u);
             EXPECT_EQ(out[1].size(), 36u);
             EXPECT_EQ(out == fresh, letGo);
+            // Kept, the two streams there were go on with their own histories and the
+            // third, a copy, starts afresh: none goes on with the history of another.
+            if (!letGo)
+            {
+                EXPECT_EQ(out[1], kept);
+            }
             // The model went back to what the filterbanks hold.
             EXPECT_FLOAT_EQ(data->frequencyMax, 50.0f);
             EXPECT_FLOAT_EQ(data->frequencyMin, 0.1f);

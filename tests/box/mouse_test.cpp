@@ -275,7 +275,8 @@ TEST_F(Mouse, VectorPressHoldsItsDragsAndReleaseInsideTheContainer)
     }
     host::mouse(ob(x), "mouseup", down.x, belowPanel, 16);
     EXPECT_EQ(probe.upY, v->getHeight());
-    EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "drag", "drag", "up"}));
+    // Released off the panel, the pointer is off it: the part then hears it leave.
+    EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "drag", "drag", "up", "exit"}));
     EXPECT_EQ(gui->getPressedComponent(), nullptr);
 }
 
@@ -358,7 +359,7 @@ TEST_F(Mouse, ReleaseOutsideThePanelReachesThePressedPart)
         probe.take();
         host::mouse(ob(x), "mousedown", down.x, down.y, 16);
         host::mouse(ob(x), "mouseup", -20.0, down.y, 16);
-        EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "up"}));
+        EXPECT_EQ(probe.take(), (std::vector<std::string>{"down", "up", "exit"}));
         EXPECT_EQ(probe.upY, v->getHeight() / 2);
     }
     EditorContainer* hc = history();

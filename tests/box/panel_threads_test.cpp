@@ -142,8 +142,8 @@ TEST_F(PanelThreads, PaintedFramesAreWholeFrames)
             }
         });
     int torn = 0;
-    morvane::testing::Deadline deadline;
-    for (int frame = 0; (frame < 60 || frames.load() < 200) && !deadline.passed(); ++frame)
+    morvane::testing::Stall stall;
+    for (int frame = 0; (frame < 60 || frames.load() < 200) && !stall.passed(frames.load()); ++frame)
     {
         vectorhistory_set_dirty(&x->vh);
         vectorhistory_refresh(&x->vh);
@@ -159,7 +159,7 @@ TEST_F(PanelThreads, PaintedFramesAreWholeFrames)
                 }
         }
     }
-    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
+    EXPECT_FALSE(stall.passed()) << "the other thread stopped making progress";
     stop.store(true);
     road.join();
     EXPECT_EQ(torn, 0) << "rows of two colours: a frame was painted half written";
@@ -196,8 +196,9 @@ TEST_F(PanelThreads, MouseGesturesWhileListsRun)
         const juce::Point<int> p = gui->getLocalPoint(c, juce::Point<int>(px, py));
         return juce::Point<double>(p.x + 1.0, p.y + 1.0);
     };
-    morvane::testing::Deadline deadline;
-    for (int gesture = 0; (gesture < 20 || lists.load() < 200) && !deadline.passed(); ++gesture)
+    morvane::testing::Stall stall;
+    for (int gesture = 0; (gesture < 20 || lists.load() < 200) && !stall.passed(lists.load());
+         ++gesture)
     {
         const auto on = at(bar, bar->getWidth() / 2, bar->getHeight() / 2);
         const double shift = gesture % 2 == 0 ? -15.0 : 15.0;
@@ -212,7 +213,7 @@ TEST_F(PanelThreads, MouseGesturesWhileListsRun)
         h->paint(box);
         h->idle();
     }
-    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
+    EXPECT_FALSE(stall.passed()) << "the other thread stopped making progress";
     stop.store(true);
     road.join();
     h->advance(300);
@@ -248,8 +249,9 @@ TEST_F(PanelThreads, PanelReadsTracksOnlyFromTheFrameWhileListsChangeLength)
                                  "historyvisible 1", "bandsperoctave 4", "autobounds 1"};
     const char* const kinds[] = {"interface matrix", "interface sonogram",
                                  "interface multiwave", "interface wave"};
-    morvane::testing::Deadline deadline;
-    for (int turn = 0; (turn < 40 || road.lists() < 800) && !deadline.passed(); ++turn, road.turn())
+    morvane::testing::Stall stall;
+    for (int turn = 0; (turn < 40 || road.lists() < 800) && !stall.passed(road.lists());
+         ++turn, road.turn())
     {
         ASSERT_TRUE(send(x, texts[turn % 6]));
         vectorhistory_set_view_config_from_string(&x->vh, turn % 2, gensym(kinds[turn % 4]));
@@ -258,7 +260,7 @@ TEST_F(PanelThreads, PanelReadsTracksOnlyFromTheFrameWhileListsChangeLength)
         h->paint(box);
         h->idle();
     }
-    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
+    EXPECT_FALSE(stall.passed()) << "the other thread stopped making progress";
     road.stop();
     h->advance(300);
     h->outlets();
@@ -422,10 +424,11 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
         });
     // A stop is armed once the road ran 100 lists past the start or past the last stop; the
     // painter stops at its next take.
-    morvane::testing::Deadline deadline;
+    morvane::testing::Stall stall;
     long armedAt = 100;
     std::size_t armed = 0, over = 0;
-    while ((sent.load() < Lists || hold.holds.size() < Stops) && !deadline.passed())
+    while ((sent.load() < Lists || hold.holds.size() < Stops) &&
+           !stall.passed(sent.load() + static_cast<long>(hold.holds.size())))
     {
         if (armed < Stops && hold.holds.size() == armed && sent.load() >= armedAt)
         {
@@ -446,7 +449,7 @@ TEST_F(PanelPicture, ListsGoOnWhileThePainterIsStoppedInItsTake)
     road.join();
     vectorhistory_taking_frame = nullptr;
     painterHold = nullptr;
-    EXPECT_FALSE(deadline.passed() || hold.boundPassed) << "the road stopped making progress";
+    EXPECT_FALSE(stall.passed() || hold.boundPassed) << "the road stopped making progress";
     ASSERT_EQ(hold.holds.size(), Stops);
     for (const auto& [ran, found] : hold.holds)
     {
@@ -523,8 +526,11 @@ TEST_F(PanelThreads, WholeFramesAskedForWhileListsRun)
     // Lists at a source's rate: a mutex lets a thread that never pauses take it
     // again before the main loop's hold gets it.
     std::thread road = listsOfThreeStreams(x, stop, lists, std::chrono::microseconds(50));
-    morvane::testing::Deadline deadline;
-    for (int frame = 0; (frame < 200 || panel_threads_test::refusals < 5) && !deadline.passed();
+    // Progress is the refusals until there are enough of them, then the frames.
+    morvane::testing::Stall stall;
+    for (int frame = 0;
+         (frame < 200 || panel_threads_test::refusals < 5) &&
+         !stall.passed(panel_threads_test::refusals < 5 ? panel_threads_test::refusals : 5 + frame);
          ++frame)
     {
         panel_threads_test::refuseNext = frame % 7 == 3;
@@ -539,7 +545,7 @@ TEST_F(PanelThreads, WholeFramesAskedForWhileListsRun)
     road.join();
     spectrum_writes_refused = nullptr;
     panel_threads_test::refuseNext = false;
-    EXPECT_FALSE(deadline.passed()) << "the lists or the refreshes stopped: " << lists.load()
+    EXPECT_FALSE(stall.passed()) << "the lists or the refreshes stopped: " << lists.load()
                                     << " lists, " << panel_threads_test::refusals
                                     << " refused";
     EXPECT_GE(panel_threads_test::refusals, 5);
@@ -593,15 +599,15 @@ TEST_F(PanelThreads, BoxFreedMidStream)
         h->paint(reinterpret_cast<object*>(box));
         h->idle();
     };
-    morvane::testing::Deadline deadline;
-    for (int n = 0; (n < 20 || lists.load() < 50) && !deadline.passed(); ++n)
+    morvane::testing::Stall stall;
+    for (int n = 0; (n < 20 || lists.load() < 50) && !stall.passed(lists.load()); ++n)
         frame(down);
     free(down);
     std::vector<host::OutletMessage> before = h->outlets();
     const long atFree = lists.load();
-    for (int n = 0; (n < 20 || lists.load() < atFree + 50) && !deadline.passed(); ++n)
+    for (int n = 0; (n < 20 || lists.load() < atFree + 50) && !stall.passed(lists.load()); ++n)
         frame(x);
-    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
+    EXPECT_FALSE(stall.passed()) << "the other thread stopped making progress";
     stop.store(true);
     road.join();
 

@@ -131,13 +131,14 @@ TEST_F(Threads, AnalysisChangesWhileListsRun)
                                  "optimisation none", "bandsperoctave 3", "omega0 5", "delay 1.5",
                                  "optimisation standard", "bandsperoctave 4"};
     const int count = static_cast<int>(std::size(texts));
-    morvane::testing::Deadline deadline;
-    for (int turn = 0; (turn < 200 || road.lists() < 1000) && !deadline.passed(); ++turn, road.turn())
+    morvane::testing::Stall stall;
+    for (int turn = 0; (turn < 200 || road.lists() < 1000) && !stall.passed(road.lists());
+         ++turn, road.turn())
     {
         ASSERT_TRUE(send(x, texts[turn % count]));
         h->idle();
     }
-    EXPECT_FALSE(deadline.passed()) << "the other thread stopped making progress";
+    EXPECT_FALSE(stall.passed()) << "the other thread stopped making progress";
     road.stop();
     h->idle();
     h->outlets();

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 namespace toolbar_test
 {
 namespace
@@ -473,34 +477,40 @@ TEST_F(Toolbar, OnlyAnOverflowingStripScrollsByDragging)
     hover(*t, 15, 15);
     t->mouseDown(at(t.get(), 100, 15, command));
     EXPECT_TRUE(t->isDragging());
+    // It stops where an icon begins a pixel inside its start (tool k at 3 + 25k unscrolled),
+    // the nearest to the pointer's distance.
     t->mouseDrag(drag(t.get(), 100, 15, 80, 15));
-    EXPECT_EQ(t->getScrollOffset(), -20);
+    EXPECT_EQ(t->getScrollOffset(), -27);
+    t->mouseDrag(drag(t.get(), 100, 15, 90, 15));
+    EXPECT_EQ(t->getScrollOffset(), 0);
+    // As far as the last icon stands whole 3 pixels from the end (-(236 - 200 + 2)), and to
+    // the stop past that.
     t->mouseDrag(drag(t.get(), 100, 15, 0, 15));
-    EXPECT_EQ(t->getScrollOffset(), -38); // -(236 - 200 + 2)
+    EXPECT_EQ(t->getScrollOffset(), -52);
     t->mouseDrag(drag(t.get(), 100, 15, 190, 15));
     EXPECT_EQ(t->getScrollOffset(), 0);
-    t->mouseDrag(drag(t.get(), 100, 15, 90, 15));
-    t->mouseUp(at(t.get(), 90, 15));
+    t->mouseDrag(drag(t.get(), 100, 15, 30, 15));
+    t->mouseUp(at(t.get(), 30, 15));
     EXPECT_FALSE(t->isDragging());
-    t->mouseDrag(drag(t.get(), 100, 15, 0, 15)); // not pressed: ignored
-    EXPECT_EQ(t->getScrollOffset(), -10);
+    t->mouseDrag(drag(t.get(), 100, 15, 190, 15)); // not pressed: ignored
+    EXPECT_EQ(t->getScrollOffset(), -52);
 
     // Scrolled, the icons and the hit test move together.
     EXPECT_EQ(t->getImageSelectedIndex(t->getIconBounds(7).getCentreX(), 15), 7);
     // Laid out at another length, the scroll stays within what the icons overflow there.
     t->setBounds(0, 170, 199, 30);
-    EXPECT_EQ(t->getScrollOffset(), -10);
+    EXPECT_EQ(t->getScrollOffset(), -52);
     t->setBounds(0, 170, 230, 30);
-    EXPECT_EQ(t->getScrollOffset(), -8); // -(236 - 230 + 2)
+    EXPECT_EQ(t->getScrollOffset(), -27); // the stop past -(236 - 230 + 2)
     t->setBounds(0, 170, 300, 30);
     EXPECT_EQ(t->getScrollOffset(), 0);
     // Given its length back, whether it was narrowed or fitted meanwhile, it shows the scroll
     // the drag set again.
     t->setBounds(0, 170, 200, 30);
-    EXPECT_EQ(t->getScrollOffset(), -10);
+    EXPECT_EQ(t->getScrollOffset(), -52);
     t->setBounds(0, 170, 230, 30);
     t->setBounds(0, 170, 200, 30);
-    EXPECT_EQ(t->getScrollOffset(), -10);
+    EXPECT_EQ(t->getScrollOffset(), -52);
 }
 
 // A drag that scrolls the strip draws its icons where they now stand, whether the strip is
@@ -523,9 +533,10 @@ TEST_F(Toolbar, ScrolledStripDrawsItsIconsWhereTheyStand)
                 render(*t);
         }
         t->mouseUp(at(t.get(), 0, 15));
-        ASSERT_EQ(t->getScrollOffset(), -38);
+        ASSERT_EQ(t->getScrollOffset(), -52);
         const juce::Image image = render(*t);
-        for (int tool = 1; tool <= 4; ++tool)
+        // The tools in view: the second one begins a pixel inside the start.
+        for (int tool = 2; tool <= 4; ++tool)
         {
             const juce::Point<int> c = t->getIconBounds(tool).getCentre();
             EXPECT_EQ(image.getPixelAt(c.x, c.y), toolColour(tool)) << "tool " << tool;
@@ -575,6 +586,88 @@ TEST_F(Toolbar, IconEndingOnTheLastPixelIsShown)
         }
 }
 
+// Dragged any distance, the strip shows whole icons only: none is cut at its start (the
+// far end leaves out the icon it cuts), no icon's colour shows before the first whole one,
+// and the farthest drag brings the last icon in whole. Each way the strip can lie, with the
+// tools and without.
+TEST_F(Toolbar, DraggedStripStopsWhereItsIconsAreWhole)
+{
+    struct Case
+    {
+        const char* name;
+        bool verticalContainer;
+        DralTypes::position_type position;
+        bool alongY;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {"left to right", false, DralTypes::position_bottom, false, false},
+        {"top to bottom", false, DralTypes::position_left, true, false},
+        {"right to left", true, DralTypes::position_left, false, true},
+    };
+    // Where an icon of the strip's pictures shows (the ground and the separator are grey).
+    auto iconColour = [](juce::Colour c)
+    { return c.getRed() != c.getGreen() || c.getGreen() != c.getBlue(); };
+    for (const Case& c : cases)
+        for (const bool tools : {true, false})
+        {
+            owner.vertical = c.verticalContainer;
+            owner.position = c.position;
+            auto t = make(tools);
+            const int length = tools ? 150 : 60;
+            t->setBounds(0, 0, c.alongY ? 30 : length, c.alongY ? length : 30);
+            ASSERT_TRUE(t->isOverflowing()) << c.name;
+            const int icons = (tools ? 6 : 0) + t->getInterfaceCount();
+            const int pressAt = length / 2;
+            const int sign = c.rightToLeft ? 1 : -1;
+            bool lastWhole = false;
+            for (int distance = 0; distance <= t->getToolsLength(); ++distance)
+            {
+                const std::string name = std::string(c.name) + (tools ? ", tools" : "") +
+                                         ", dragged " + std::to_string(distance) + " from " +
+                                         std::to_string(t->getScrollOffset());
+                const int to = pressAt + sign * distance;
+                t->mouseDown(c.alongY ? at(t.get(), 15, pressAt, command)
+                                      : at(t.get(), pressAt, 15, command));
+                t->mouseDrag(c.alongY ? drag(t.get(), 15, pressAt, 15, to)
+                                      : drag(t.get(), pressAt, 15, to, 15));
+                t->mouseUp(c.alongY ? at(t.get(), 15, to) : at(t.get(), to, 15));
+                const juce::Rectangle<int> strip = t->getLocalBounds();
+                // How far along from the start an icon's near and far sides stand.
+                auto along = [&](juce::Rectangle<int> r)
+                {
+                    if (c.rightToLeft)
+                        return std::make_pair(length - r.getRight(), length - r.getX());
+                    return c.alongY ? std::make_pair(r.getY(), r.getBottom())
+                                    : std::make_pair(r.getX(), r.getRight());
+                };
+                int firstWhole = length;
+                for (int i = 0; i < icons; ++i)
+                {
+                    const auto [near, far] = along(t->getIconBounds(i));
+                    EXPECT_TRUE(far <= 0 || near >= 0)
+                        << name << ": icon " << i << " cut at the start "
+                        << t->getIconBounds(i).toString();
+                    if (near >= 0 && far <= length)
+                        firstWhole = std::min(firstWhole, near);
+                }
+                const auto [lastNear, lastFar] = along(t->getIconBounds(icons - 1));
+                lastWhole = lastWhole || (lastNear >= 0 && lastFar <= length);
+                const juce::Image image = render(*t);
+                for (int a = 1; a < firstWhole; ++a)
+                {
+                    const int px = c.rightToLeft ? length - 1 - a : c.alongY ? 15 : a;
+                    const int py = c.alongY ? a : 15;
+                    ASSERT_TRUE(strip.contains(px, py));
+                    EXPECT_FALSE(iconColour(image.getPixelAt(px, py)))
+                        << name << ": an icon's part before the first whole icon, at " << a;
+                }
+            }
+            EXPECT_TRUE(lastWhole)
+                << c.name << (tools ? ", tools" : "") << ": the last icon never whole";
+        }
+}
+
 TEST_F(Toolbar, RightToLeftStripScrollsTheOtherWay)
 {
     owner.vertical = true;
@@ -587,7 +680,7 @@ TEST_F(Toolbar, RightToLeftStripScrollsTheOtherWay)
     t->mouseDrag(drag(t.get(), 100, 15, 90, 15));
     EXPECT_EQ(t->getScrollOffset(), 0);
     t->mouseDrag(drag(t.get(), 100, 15, 190, 15));
-    EXPECT_EQ(t->getScrollOffset(), 38);
+    EXPECT_EQ(t->getScrollOffset(), 52);
     EXPECT_EQ(t->getImageSelectedIndex(t->getIconBounds(8).getCentreX(), 15), 8);
     t->mouseUp(at(t.get(), 190, 15));
     // Laid out at other lengths and given its own back, it shows the scroll the drag set
@@ -595,7 +688,7 @@ TEST_F(Toolbar, RightToLeftStripScrollsTheOtherWay)
     const struct
     {
         int length, scroll;
-    } lengths[] = {{230, 8}, {300, 0}, {200, 38}, {230, 8}, {200, 38}};
+    } lengths[] = {{230, 27}, {300, 0}, {200, 52}, {230, 27}, {200, 52}};
     for (const auto& l : lengths)
     {
         t->setBounds(0, 0, l.length, 30);

@@ -998,6 +998,43 @@ TEST(FileWriter, AKilledWriteLeavesNothingBehind)
         }
 }
 
+// A text written where its target stands (here a device) is made first in a
+// file of the temporary folder, nameless from the start where the file system
+// makes such files: a kill leaves nothing there. Elsewhere the file has a name
+// until it is open, and a kill in that instant leaves it, empty and its
+// owner's alone (the page says so; nothing sweeps the temporary folder).
+TEST(FileWriter, AKilledWriteLeavesNoScratchFileWhereFilesCanBeNameless)
+{
+    for (const FileSystem& system : {FileSystems[0], FileSystems[1]})
+    {
+        SCOPED_TRACE(system.what);
+        Folder temporary;
+        StoppedWriter writer("/dev/null", "text\n", "scratch made", system,
+                             [&]
+                             {
+                                 return ::setenv("TMPDIR", temporary.path().c_str(), 1) == 0
+                                            ? std::string()
+                                            : std::string("no TMPDIR: ") + std::strerror(errno);
+                             });
+        ASSERT_EQ(writer.unmade(), "");
+        ASSERT_TRUE(writer.stopped());
+        writer.kill();
+        const std::vector<std::string> left = names_in(temporary.path());
+        if (system.nameless)
+        {
+            EXPECT_EQ(left, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].rfind("morvane-", 0), 0u) << left[0];
+        const struct stat st = lstat_of(temporary.file(left[0]));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+}
+
 // The sweep takes only what the writer made: a file by an aside's name, of
 // the writer's user, or (for root) root's aside given another user, whose
 // mark only root can make; never another user's file by that name, nor a

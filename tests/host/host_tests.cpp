@@ -18,6 +18,8 @@
 #include <functional>
 #include <limits>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <random>
 #include <mutex>
 #include <cstdio>
@@ -213,11 +215,9 @@ TEST(ConsoleText, WritesWhatATerminalWouldActOnAsItsBytes)
          "\xE2\x81\xA9",
          "\\xD8\\x9C|\\xE2\\x80\\x8E|\\xE2\\x80\\x8F|\\xE2\\x80\\xAA|\\xE2\\x80\\xAE|"
          "\\xE2\\x81\\xA6|\\xE2\\x81\\xA9"},
-        // Their neighbours, the joiners and other UTF-8 stay as they are.
-        {"\xE2\x80\xA7|\xE2\x80\xAF|\xE2\x81\xA5|\xE2\x81\xAA|\xE2\x80\x8D|\xC3\xA9t\xC3\xA9|"
-         "\xE2\x82\xAC|\xF0\x9D\x84\x9E",
-         "\xE2\x80\xA7|\xE2\x80\xAF|\xE2\x81\xA5|\xE2\x81\xAA|\xE2\x80\x8D|\xC3\xA9t\xC3\xA9|"
-         "\xE2\x82\xAC|\xF0\x9D\x84\x9E"},
+        // Their neighbours and other UTF-8 stay as they are.
+        {"\xE2\x80\xA7|\xE2\x80\xAF|\xC3\xA9t\xC3\xA9|\xE2\x82\xAC|\xF0\x9D\x84\x9E",
+         "\xE2\x80\xA7|\xE2\x80\xAF|\xC3\xA9t\xC3\xA9|\xE2\x82\xAC|\xF0\x9D\x84\x9E"},
         // Bytes that are no UTF-8: a lone one, a surrogate, an overlong form, one cut short.
         {"\xE9t\xE9|\xED\xA0\x80|\xC0\xAF|\xE2\x80",
          "\\xE9t\\xE9|\\xED\\xA0\\x80|\\xC0\\xAF|\\xE2\\x80"},
@@ -226,6 +226,56 @@ TEST(ConsoleText, WritesWhatATerminalWouldActOnAsItsBytes)
     {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(host::console_text(c.text), c.shown);
+    }
+    // Characters that show nothing (joiners, fillers, variation selectors, tags, the
+    // interlinear annotation marks), at the ends of their ranges, are written \xNN
+    // too, so that "z" and "z" with a zero-width space print otherwise; their
+    // neighbours show, and stay.
+    const auto utf8 = [](char32_t c)
+    {
+        std::string bytes;
+        if (c < 0x80)
+            bytes += static_cast<char>(c);
+        else if (c < 0x800)
+            bytes += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            bytes += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                      static_cast<char>(0x80 | (c & 0x3F))};
+        else
+            bytes += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                      static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        return bytes;
+    };
+    const auto escaped = [](const std::string& bytes)
+    {
+        std::string text;
+        for (const char b : bytes)
+        {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(b));
+            text += hex;
+        }
+        return text;
+    };
+    const char32_t showNothing[] = {
+        0x00AD,  0x034F,  0x115F,  0x1160,  0x17B4,  0x17B5,  0x180B,  0x180E,  0x180F,
+        0x200B,  0x200C,  0x200D,  0x2060,  0x2064,  0x2065,  0x206A,  0x206F,  0x3164,
+        0xFE00,  0xFE0F,  0xFEFF,  0xFFA0,  0xFFF0,  0xFFF9,  0xFFFB,  0x1BCA0, 0x1BCA3,
+        0x1D173, 0x1D17A, 0xE0000, 0xE0001, 0xE007F, 0xE0100, 0xE01EF, 0xE0FFF};
+    const char32_t show[] = {
+        0x00AC,  0x00AE,  0x034E,  0x0350,  0x115E,  0x1161,  0x17B3,  0x17B6,  0x180A,
+        0x1810,  0x200A,  0x205F,  0x2070,  0x3163,  0x3165,  0xFDFF,  0xFE10,  0xFEFE,
+        0xFF9F,  0xFFA1,  0xFFEF,  0xFFFC,  0x1BC9F, 0x1BCA4, 0x1D172, 0x1D17B, 0xDFFFF,
+        0xE1000};
+    for (const char32_t c : showNothing)
+    {
+        SCOPED_TRACE(static_cast<unsigned long>(c));
+        EXPECT_EQ(host::console_text("z" + utf8(c) + "z"), "z" + escaped(utf8(c)) + "z");
+    }
+    for (const char32_t c : show)
+    {
+        SCOPED_TRACE(static_cast<unsigned long>(c));
+        EXPECT_EQ(host::console_text("z" + utf8(c) + "z"), "z" + utf8(c) + "z");
     }
     // Cut between two characters, an escaped one whole.
     EXPECT_EQ(host::console_text("abc\xE2\x80\xAE" "def", 4), "abc\\xE2\\x80\\xAE...");
@@ -246,6 +296,9 @@ TEST(AtomText, OutletLineNamesTheBoxAsTheConsoleShowsIt)
         {"\xE9t\xE9", "\"\\xE9t\\xE9\" 0 list 1"},
         {"csi\xC2\x9B" "1m", "\"csi\\xC2\\x9B" "1m\" 0 list 1"},
         {"rlo\xE2\x80\xAE" "x", "\"rlo\\xE2\\x80\\xAE" "x\" 0 list 1"},
+        // Characters that show nothing: a zero-width space, a tag.
+        {"z\xE2\x80\x8B", "\"z\\xE2\\x80\\x8B\" 0 list 1"},
+        {"z\xF3\xA0\x81\xBF", "\"z\\xF3\\xA0\\x81\\xBF\" 0 list 1"},
         {"tab\tand \"quote\\\nend", "\"tab\\x09and \\\"quote\\\\\\nend\" 0 list 1"},
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9 0 list 1"},
         {"my box", "\"my box\" 0 list 1"},
@@ -1020,6 +1073,76 @@ TEST_F(HostTest, OfTwoBoxesOfOneNameTheFirstMadeIsFound)
         EXPECT_EQ(host::boxes(), (std::vector<object*>{other}));
         host::free_box(other);
     }
+}
+
+// A box whose attribute, given twice, is set again once the host has registered it, and
+// finds no memory the second time; what the host's tables say of it while it is freed.
+struct LateBox
+{
+    object ob;
+    atom_long sets;
+};
+hostclass* late_class = nullptr;
+struct SeenWhileFreed
+{
+    bool freed = false;
+    bool foundByName = false;
+    bool listed = false;
+    bool takesACord = false;
+    bool otherFound = false;
+};
+SeenWhileFreed seen_while_freed;
+object* late_cord_source = nullptr;
+
+void late_setup()
+{
+    late_class = class_new(
+        "late", reinterpret_cast<method>(+[](symbol*, long, atom*) { return object_alloc(late_class); }),
+        reinterpret_cast<method>(+[](LateBox* x)
+                                 {
+                                     SeenWhileFreed& seen = seen_while_freed;
+                                     seen.freed = true;
+                                     seen.foundByName = host::find_box("late") != nullptr;
+                                     const std::vector<object*> live = host::boxes();
+                                     seen.listed = std::find(live.begin(), live.end(), &x->ob) != live.end();
+                                     // Only a box with a serial takes a cord.
+                                     seen.takesACord = host::connect(late_cord_source, 0, &x->ob, 0);
+                                     seen.otherFound = host::find_box("t") == late_cord_source;
+                                 }),
+        static_cast<long>(sizeof(LateBox)), ARG_GIMME, 0);
+    class_addattr(late_class,
+                  attr_offset_new("size", gensym("long"), 0, nullptr,
+                                  reinterpret_cast<method>(+[](LateBox* x, void*, long, atom*) -> long
+                                                           {
+                                                               if (++x->sets > 1)
+                                                                   throw std::bad_alloc();
+                                                               return 0;
+                                                           }),
+                                  static_cast<long>(offsetof(LateBox, sets))));
+    class_register(gensym("box"), late_class);
+}
+
+// A making that fails after the box is registered takes it out of the host's name,
+// serial and box tables before the box is freed: nothing finds, lists or cords a box
+// on its way out, and nothing is left of it after.
+TEST_F(HostTest, AMakingThatFailsAfterRegisteringLeavesTheTablesFirst)
+{
+    host::run_setup_once(late_setup);
+    late_cord_source = &make()->header.ob;
+    const std::size_t cords = host::detail::receiver_count(late_cord_source, 0);
+    h.console_lines();
+    seen_while_freed = SeenWhileFreed{};
+    EXPECT_EQ(h.create("late", 10, 10, {"size 1", "size 2"}, "late"), nullptr);
+    EXPECT_THAT(h.console_lines(), ElementsAre("error: no memory to make a box of class \"late\""));
+    const SeenWhileFreed seen = seen_while_freed;
+    ASSERT_TRUE(seen.freed);
+    EXPECT_TRUE(seen.otherFound) << "the tables were read";
+    EXPECT_FALSE(seen.foundByName);
+    EXPECT_FALSE(seen.listed);
+    EXPECT_FALSE(seen.takesACord);
+    EXPECT_EQ(host::find_box("late"), nullptr);
+    EXPECT_EQ(host::boxes(), std::vector<object*>{late_cord_source});
+    EXPECT_EQ(host::detail::receiver_count(late_cord_source, 0), cords);
 }
 
 TEST_F(HostTest, NewinstanceAndHelp)

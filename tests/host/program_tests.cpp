@@ -64,8 +64,8 @@ TEST_F(Script, MessagesReachTheCurrentBoxAndOutletsPrintInOrder)
 
 struct BadLine
 {
-    const char* line;
-    const char* error;
+    std::string line;
+    std::string error;
 };
 
 void PrintTo(const BadLine& c, std::ostream* os)
@@ -216,7 +216,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{":wait \x1B", ":wait \\x1B refused: not a number; :wait takes 0 to 3600000 "
                               "milliseconds (an hour)"},
         BadLine{":snapshot /nonexistent-folder/\x1B\xFF.png",
-                "cannot open /nonexistent-folder/\\x1B\\xFF.png: no such folder"}));
+                "cannot open /nonexistent-folder/\\x1B\\xFF.png: no such folder"},
+        // No word holds byte 00, which would end it there: a line with one, raw or
+        // written \x00 inside quotes, is refused whole (nothing sent, chosen or written).
+        BadLine{std::string("list 1") + '\0' + " 2",
+                "byte 00 (NUL) at byte 7 of the line refused: a word cannot hold byte 00"},
+        BadLine{std::string(1, '\0'),
+                "byte 00 (NUL) at byte 1 of the line refused: a word cannot hold byte 00"},
+        BadLine{std::string(":to a") + '\0',
+                "byte 00 (NUL) at byte 6 of the line refused: a word cannot hold byte 00"},
+        BadLine{"list 1 \"keep.txt\\x00.bak\"",
+                "\\x00 inside quotes refused: a word cannot hold byte 00"},
+        BadLine{":inlet 1 list \"x\\x00\"", "\\x00 inside quotes refused: a word cannot hold byte 00"},
+        BadLine{":to \"a\\x00zzz\"", "\\x00 inside quotes refused: a word cannot hold byte 00"},
+        BadLine{":snapshot \"out2.png\\x00.jpg\"",
+                "\\x00 inside quotes refused: a word cannot hold byte 00"},
+        BadLine{":key 97 0 \"\\x00\"", "\\x00 inside quotes refused: a word cannot hold byte 00"}));
 
 // Words are read alike in messages and commands: quotes keep a name with
 // spaces whole. Lines after a :box that failed have no box until one is made.
@@ -345,6 +360,32 @@ INSTANTIATE_TEST_SUITE_P(
                 ":box \x1B[2J\xE9 hosttest 20 10\nlist 1\n:box \x1B[2J\xE9 hosttest 20 10\n", 1,
                 {"\"\\x1B[2J\\xE9\" 2 list 0", "\"\\x1B[2J\\xE9\" 0 list 1"},
                 "line 3: a box named \\x1B[2J\\xE9 exists already\n"},
+        // A :box line that fails leaves no current box, one whose words cannot be read
+        // too (byte 00 in a name, raw or written \x00; an unbalanced quote).
+        Reading{"UnreadBoxLinesLeaveNoCurrentBox",
+                ":box a hosttest 20 10\n:box \"a\\x00b\" hosttest 20 10\nlist 1\n:to a\n" +
+                    std::string(":box b") + '\0' + " hosttest 20 10\n" +
+                    "list 2\n:to a\n:box \"c hosttest 20 10\nlist 3\n:to a\nlist 4\n",
+                6,
+                {"a 2 list 0", "a 0 list 4"},
+                "line 2: \\x00 inside quotes refused: a word cannot hold byte 00\n"
+                "line 3: " + kNoCurrentBox + "\n" +
+                "line 5: byte 00 (NUL) at byte 7 of the line refused: a word cannot hold byte 00\n"
+                "line 6: " + kNoCurrentBox + "\n" +
+                "line 8: unbalanced quote\n"
+                "line 9: " + kNoCurrentBox + "\n"},
+        // A backslash kept before x00 is no byte 00: the words are read as written.
+        Reading{"BackslashBeforeX00", ":box a hosttest 20 10\nlist \"a\\\\x00\" b\\x00\n", 0,
+                {"a 2 list 0", "a 0 list \"a\\\\x00\" bx00"}, ""},
+        // Names that differ by a character that shows nothing print otherwise, and the
+        // name as printed chooses its box.
+        Reading{"NamesThatDifferByWhatShowsNothing",
+                ":box z hosttest 20 10\n:box z\xE2\x80\x8B hosttest 20 10\n:to z\nlist 1\n"
+                ":to \"z\\xE2\\x80\\x8B\"\nlist 2\n:box z\xE2\x80\x8B hosttest 20 10\n",
+                1,
+                {"z 2 list 0", "z 0 list 1", "\"z\\xE2\\x80\\x8B\" 2 list 0",
+                 "\"z\\xE2\\x80\\x8B\" 0 list 2"},
+                "line 7: a box named z\\xE2\\x80\\x8B exists already\n"},
         Reading{"QuotedPaths",
                 ":box a hosttest 20 10\n:snapshot \"<dir>/with space.png\"\n"
                 ":open \"<dir>/in put.txt\"\n:save \"<dir>/out put.txt\"\n:search \"<dir>\"\n",
@@ -613,7 +654,8 @@ TEST(Program, HelpSaysBothFormsTheDefaultJobTheLanguageAndTheExitStatus)
          {"usage: morvane-host [--search FOLDER]... [--open PATH] [--save PATH] BUNDLE [SCRIPT|-]\n"
           "       morvane-host\n",
           "default job", "morvane-main.png", "host/README.md", "docs/box.md", "Exit status: 0",
-          "1 when a line was bad", "2 when"})
+          "1 when\na line was bad", "no memory to go on", "2 when the arguments are wrong",
+          "the default job finds no bundle, cannot load it or cannot make its box"})
     {
         EXPECT_THAT(o.out, HasSubstr(part));
     }

@@ -35,7 +35,7 @@ class UpdateAllocations : public ::testing::TestWithParam<Setting>
 {
 };
 
-TEST_P(UpdateAllocations, NoneInSteadyStateNorAfterReset)
+TEST_P(UpdateAllocations, NoneInSteadyStateNorAfterResetOrRestart)
 {
     const Setting s = GetParam();
     Filterbank bank(s.samplerate, s.frequencyMin, s.frequencyMax, s.bandsPerOctave);
@@ -52,6 +52,10 @@ TEST_P(UpdateAllocations, NoneInSteadyStateNorAfterReset)
     bank.reset();
     for (float x : input)
         bank.update(x);
+    // The samples after a restart run as those after a reset: the first ones tell.
+    bank.restart();
+    for (std::size_t k = 0; k < 100; ++k)
+        bank.update(input[k]);
     EXPECT_EQ(scope.counts().allocations, 0u);
 }
 

@@ -534,23 +534,41 @@ TEST(FilterbankProcessing, ResetFillsWithTheFirstSample)
             << i;
 }
 
-// After reset a bank holds nothing of what it took before, not even of an
-// infinite or NaN sample that has gone through its low-pass filters: from the
-// next sample on it gives the bits of a new bank of the same attributes, on
-// both instruction-set paths. (Without optimisation a new bank starts from a
-// history of zeros, a reset one from its first sample: its match is a new
-// bank, reset.)
-class FilterbankReset : public ::testing::TestWithParam<Filterbank::Optimisation>
+// After reset or restart a bank holds nothing of what it took before, not
+// even of an infinite or NaN sample that has gone through its low-pass
+// filters: from the next sample on it gives the bits of a new bank of the
+// same attributes (after a reset on both instruction-set paths). A restarted
+// bank is a new one: without optimisation both start from histories of
+// zeros, and both hold zero outputs until their first sample. A reset one,
+// without optimisation, fills its history from its first sample: its match
+// is a new bank, reset.
+struct StartAgain
+{
+    Filterbank::Optimisation level;
+    bool restart; // else reset
+};
+
+void PrintTo(const StartAgain& r, std::ostream* os)
+{
+    *os << (r.restart ? "restart" : "reset") << " at level " << static_cast<int>(r.level);
+}
+
+class FilterbankReset : public ::testing::TestWithParam<StartAgain>
 {
 };
 
 TEST_P(FilterbankReset, GivesWhatANewBankGives)
 {
-    for (const bool portable : {false, true})
+    const StartAgain how = GetParam();
+    // Restart has no loop of either path of its own: the update loops after it are
+    // those after a reset.
+    const std::vector<bool> paths =
+        how.restart ? std::vector<bool>{false} : std::vector<bool>{false, true};
+    for (const bool portable : paths)
     {
         SCOPED_TRACE(portable ? "portable" : "best");
         Filterbank used(200.0f, 0.1f, 50.0f, 4.0f);
-        used.setAttribute("optimisation", GetParam());
+        used.setAttribute("optimisation", how.level);
         Filterbank fresh(used);
         if (portable)
         {
@@ -567,9 +585,18 @@ TEST_P(FilterbankReset, GivesWhatANewBankGives)
                                 [](double n) { return std::isnan(n); }))
             << "the NaN is in the histories or filters";
 
-        used.reset();
-        if (GetParam() == Filterbank::NONE)
-            fresh.reset();
+        if (how.restart)
+        {
+            used.restart();
+            EXPECT_EQ(used.outputs, fresh.outputs);
+            EXPECT_EQ(used.norms, fresh.norms);
+        }
+        else
+        {
+            used.reset();
+            if (how.level == Filterbank::NONE)
+                fresh.reset();
+        }
         const auto input = noise(3000, 33);
         for (std::size_t k = 0; k < input.size(); ++k)
         {
@@ -585,9 +612,11 @@ TEST_P(FilterbankReset, GivesWhatANewBankGives)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FilterbankReset,
-                         ::testing::Values(Filterbank::NONE, Filterbank::STANDARD,
-                                           Filterbank::AGGRESSIVE));
+INSTANTIATE_TEST_SUITE_P(
+    Levels, FilterbankReset,
+    ::testing::Values(StartAgain{Filterbank::NONE, false}, StartAgain{Filterbank::STANDARD, false},
+                      StartAgain{Filterbank::AGGRESSIVE, false}, StartAgain{Filterbank::NONE, true},
+                      StartAgain{Filterbank::STANDARD, true}, StartAgain{Filterbank::AGGRESSIVE, true}));
 
 // High frame rates decimate the low bands by tens of thousands or more, and
 // their low-pass filters' poles come within 1e-5 of 1. From the first sample
@@ -683,9 +712,9 @@ TEST(FilterbankProcessing, DecimatedHistoriesFillWithTheSettledFilterOutput)
     }
 }
 
-// AGGRESSIVE counts from the last init or reset: construction, a copy, an
-// assignment and every accepted write rebuild and start the count again, as
-// does reset. 65 samples before each restart leave the old count off the
+// AGGRESSIVE counts from the last init, reset or restart: construction, a
+// copy, an assignment and every accepted write rebuild and start the count
+// again, as do reset and restart. 65 samples before each restart leave the old count off the
 // factor.
 TEST(FilterbankProcessing, AggressiveComputesEveryFactorthSample)
 {
@@ -693,6 +722,7 @@ TEST(FilterbankProcessing, AggressiveComputesEveryFactorthSample)
     const std::pair<const char*, Restart> restarts[] = {
         {"construction", [](std::unique_ptr<Filterbank>&) {}},
         {"reset", [](std::unique_ptr<Filterbank>& bank) { bank->reset(); }},
+        {"restart", [](std::unique_ptr<Filterbank>& bank) { bank->restart(); }},
         {"write", [](std::unique_ptr<Filterbank>& bank) { bank->setAttribute("rescale", false); }},
         {"copy", [](std::unique_ptr<Filterbank>& bank)
          { bank = std::make_unique<Filterbank>(*bank); }},

@@ -1141,14 +1141,8 @@ void Filterbank::startStream()
     const Layout& l = *layout;
     std::vector<LowpassState> nextLowpass(l.lowpassGroups.size());
     std::vector<HistoryState> nextHistories(l.histories.size());
-    for (std::size_t h = 0; h < nextHistories.size(); ++h)
-        nextHistories[h].position = l.histories[h].offset;
     // The inner loops read inside the bands' windows only: no margin.
     detail::StreamMemory nextSamples(l.sampleCount);
-    // Without optimisation the history starts full of zeros; with it, empty:
-    // the first sample fills it whole, so its memory is first touched then.
-    if (l.level == NONE)
-        std::fill_n(nextSamples.data(), nextSamples.size(), 0.0f);
     std::vector<std::complex<double>> nextOutputs(l.bands.size());
     std::vector<double> nextNorms(l.bands.size());
     lowpass.swap(nextLowpass);
@@ -1156,6 +1150,26 @@ void Filterbank::startStream()
     samples = std::move(nextSamples);
     outputs.swap(nextOutputs);
     norms.swap(nextNorms);
+    restart();
+}
+
+// A new stream and a restarted one are one state: the filterbank's own start.
+void Filterbank::restart()
+{
+    const Layout& l = *layout;
+    std::fill(lowpass.begin(), lowpass.end(), LowpassState{});
+    for (std::size_t h = 0; h < histories.size(); ++h)
+    {
+        histories[h] = HistoryState{};
+        histories[h].position = l.histories[h].offset;
+    }
+    // Without optimisation the history starts full of zeros; with it, empty:
+    // the first sample fills it whole, so a new stream's memory is first
+    // touched then.
+    if (l.level == NONE)
+        std::fill_n(samples.data(), samples.size(), 0.0f);
+    std::fill(outputs.begin(), outputs.end(), std::complex<double>());
+    std::fill(norms.begin(), norms.end(), 0.0);
     filled = l.level == NONE;
 }
 

@@ -113,6 +113,11 @@ public:
     // Empties the histories and zeroes the low-pass states; the next sample
     // refills the histories. Outputs and norms stay until then.
     void reset();
+    // Puts the stream back where a new filterbank of the same layout starts
+    // it: without optimisation histories of zeros (where reset has the next
+    // sample fill them with its copies), with it as reset leaves them; zero
+    // outputs and norms. Allocates nothing.
+    void restart();
     // The delay of each band's kernel centre, in input samples.
     std::vector<int> delaysInSamples() const;
     // Bytes of the state that each stream (each copy) holds of its own: the

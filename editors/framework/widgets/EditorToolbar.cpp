@@ -2,6 +2,7 @@
 #include "editors/framework/core/DirectCanvas.h"
 #include "editors/framework/core/LargePicture.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -112,18 +113,58 @@ int EditorToolbar::getToolsLength()
     return (showTools ? 6 * t - 25 : 3) + pitch() * interfaceCount + 6;
 }
 
+int EditorToolbar::scrolledBack(int offset)
+{
+    return isRightToLeft() ? offset : -offset;
+}
+
+int EditorToolbar::offsetFor(int back)
+{
+    return isRightToLeft() ? back : -back;
+}
+
+int EditorToolbar::wholeStop(int back)
+{
+    // Unscrolled, icon i begins and ends this far from the end the layout starts from.
+    const int now = scrolledBack(scrollOffset);
+    auto start = [&](int i)
+    {
+        const juce::Rectangle<int> r = getIconBounds(i);
+        if (isRightToLeft())
+            return getWidth() - r.getRight() + now;
+        return (isStripVertical() ? r.getY() : r.getX()) + now;
+    };
+    auto end = [&](int i)
+    {
+        const juce::Rectangle<int> r = getIconBounds(i);
+        if (isRightToLeft())
+            return getWidth() - r.getX() + now;
+        return (isStripVertical() ? r.getBottom() : r.getRight()) + now;
+    };
+    // The icons stand whole unscrolled, and scrolled back until an icon begins one pixel
+    // inside the start, the one before it wholly out. The farthest stop shows the last icon
+    // whole, as far from the far end as the first stands from the start unscrolled (3
+    // pixels), or farther.
+    const int icons = (showTools ? 6 : 0) + interfaceCount;
+    const int farthest = icons > 0 ? juce::jmax(end(icons - 1) + 3 - lengthAlong(), 0) : 0;
+    int best = 0;
+    for (int i = 1; i < icons; ++i)
+    {
+        const int stop = start(i) - 1;
+        if (std::abs(stop - back) < std::abs(best - back))
+            best = stop;
+        if (stop >= farthest)
+            break;
+    }
+    return best;
+}
+
 void EditorToolbar::updateOverflowing()
 {
     overflowing = getToolsLength() > lengthAlong();
     // The scroll stays within what the icons overflow at the strip's length, whatever changed
-    // the one or the other: none when they fit.
-    const int excess = juce::jmax(getToolsLength() - lengthAlong() + 2, 0);
-    if (!overflowing)
-        scrollOffset = 0;
-    else if (isRightToLeft())
-        scrollOffset = juce::jlimit(0, excess, scrollAsked);
-    else
-        scrollOffset = juce::jlimit(-excess, 0, scrollAsked);
+    // the one or the other, at a stop that shows whole icons: none when they fit.
+    scrollOffset = overflowing ? offsetFor(wholeStop(scrolledBack(scrollAsked))) : 0;
 }
 
 void EditorToolbar::updateToEditor(DralEditor* editor)
@@ -521,12 +562,10 @@ void EditorToolbar::mouseDrag(const juce::MouseEvent& e)
         return;
     const int distance =
         isStripVertical() ? e.getDistanceFromDragStartY() : e.getDistanceFromDragStartX();
-    const int excess = getToolsLength() - lengthAlong() + 2;
     const int before = scrollOffset;
-    if (isRightToLeft())
-        scrollOffset = juce::jlimit(0, juce::jmax(excess, 0), scrollOffsetAtPress + distance);
-    else
-        scrollOffset = juce::jlimit(juce::jmin(-excess, 0), 0, scrollOffsetAtPress + distance);
+    // The strip follows the pointer from stop to stop: it never shows an icon cut at its
+    // start.
+    scrollOffset = offsetFor(wholeStop(scrolledBack(scrollOffsetAtPress + distance)));
     scrollAsked = scrollOffset;
     // The icons are drawn at their places in the strip's picture.
     if (scrollOffset != before)

@@ -121,6 +121,12 @@ private:
     int pitch() { return thickness() - 5; }
     int separatorPosition();
     void updateOverflowing();
+    // How far the icons are scrolled back from where they stand unscrolled, for a scroll
+    // offset, and the offset for such a distance.
+    int scrolledBack(int offset);
+    int offsetFor(int back);
+    // The stop nearest `back` among those that show whole icons, up to the farthest one.
+    int wholeStop(int back);
 
     EditorToolbarOwner* container;
     std::unique_ptr<EditorToolbarOwner> ownedAdapter;
