@@ -775,3 +775,90 @@ TEST_P(InterfaceChange_, ThePictureIsTheStatePaintedFromNothing)
 INSTANTIATE_TEST_SUITE_P(Views, InterfaceChange_, ::testing::ValuesIn(interfaceChanges));
 
 } // namespace boxtest
+
+namespace boxtest
+{
+namespace
+{
+// The history given another interface by a view text, then lists: at each step the picture
+// is a new box's given the interface first and the same lists.
+struct HistoryText
+{
+    const char* name;
+    const char* kind;
+    bool frozen; // `displayupdate 0`: only forceredraw shows the lists
+    bool resized; // a resize away and back before the lists after
+    int width, height;
+};
+void PrintTo(const HistoryText& c, std::ostream* out) { *out << c.name; }
+
+class HistoryText_ : public PanelPicture, public ::testing::WithParamInterface<HistoryText>
+{
+protected:
+    static std::vector<std::string> attributes(const HistoryText& c)
+    {
+        std::vector<std::string> a{"toolbar_visible 1"};
+        if (c.frozen)
+            a.emplace_back("displayupdate 0");
+        return a;
+    }
+};
+
+const HistoryText historyTexts[] = {
+    {"multiwave_85_high", "multiwave", false, false, 310, 85},
+    {"wave_frozen_after_a_resize", "wave", true, true, 640, 360},
+    {"multiwave_frozen_after_a_resize", "multiwave", true, true, 310, 128},
+};
+
+TEST_P(HistoryText_, ListsAfterTheChangeAreDrawnAsOnANewBox)
+{
+    const HistoryText& c = GetParam();
+    remake(attributes(c), c.width, c.height);
+    withLists(30, 2);
+    vectorhistory_set_view_config_from_string(
+        &x->vh, 1, gensym((std::string("interface ") + c.kind).c_str()));
+    h->idle();
+    ASSERT_STREQ(gui->getViewInterface(1), c.kind);
+    if (c.resized)
+    {
+        host::resize_box(box(), c.width + 20, c.height + 10);
+        settle();
+        host::resize_box(box(), c.width, c.height);
+        settle();
+    }
+    constexpr long loud = 12;
+    for (long n = 30; n < 30 + loud; ++n)
+        sendLoudList(x, n);
+    settle();
+    // A box that refreshes by itself shows them as they come; a frozen one keeps its last
+    // refresh, which is the picture of its state at that refresh either way.
+    EXPECT_TRUE(axisHoldsData(gui->getEditor(1)));
+    EXPECT_TRUE(samePicture(picture(), fromNothing(), std::string("history-text-live-") + c.name));
+    ASSERT_TRUE(send(x, "forceredraw"));
+    settle();
+
+    auto* other = reinterpret_cast<MorvaneSt*>(
+        h->create("morvane", c.width, c.height, attributes(c), "fresh"));
+    ASSERT_NE(other, nullptr);
+    vectorhistory_set_view_config_from_string(
+        &other->vh, 1, gensym((std::string("interface ") + c.kind).c_str()));
+    h->idle();
+    for (long n = 0; n < 30; ++n)
+        sendList(other, n, 2);
+    for (long n = 30; n < 30 + loud; ++n)
+        sendLoudList(other, n);
+    settle(other);
+    ASSERT_TRUE(send(other, "forceredraw"));
+    settle(other);
+    const juce::Image expected = fromNothing(other);
+    free(other);
+
+    EXPECT_TRUE(axisHoldsData(gui->getEditor(1)));
+    EXPECT_TRUE(samePicture(picture(), expected, std::string("history-text-") + c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, HistoryText_, ::testing::ValuesIn(historyTexts),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace boxtest
