@@ -6,8 +6,10 @@
 #include "editors/framework/core/DirectCanvas.h"
 #include "editors/framework/core/LargePicture.h"
 #include "editors/framework/widgets/EditorTabbedContainer.h"
+#include "editors/markers/MarkersEditor.h"
 #include "editors/markers/MarkersEditors.h"
 #include "editors/plots/PlotEditors.h"
+#include "editors/table/MatrixEditor.h"
 #include "editors/table/TableEditors.h"
 #include "editors/wave/SonogramEditor.h"
 #include "editors/wave/SpectraEditorBase.h"
@@ -28,6 +30,21 @@ constexpr int ToolbarHeight = 13;
 constexpr int MinContainerHeight = 10;
 constexpr int TallPanel = 61;
 constexpr auto FullChange = DralTypes::change_other;
+
+// The view number of a container's view (the converse of getContainerAndIndex), or -1.
+int viewNumber(const EditorContainer* vector, const EditorContainer* in, int index)
+{
+    if (in != vector)
+        return index == 0 ? 1 : -1;
+    return index == 0 ? 0 : index == 1 || index == 2 ? index + 1 : -1;
+}
+
+// The tables and the markers list draw no value axis: they keep no automatic bounds.
+bool hasValueAxis(DralEditor* e)
+{
+    return dynamic_cast<MatrixEditor*>(e) == nullptr && dynamic_cast<MarkersEditor*>(e) == nullptr;
+}
+
 // The box's change records reach the editors as their change types.
 constexpr bool sameChange(VectorHistoryChange record, DralTypes::change_type type)
 {
@@ -226,8 +243,7 @@ void SpectrumGUI::setViewDefaults()
         showVectorTool();
         v->setCursorVisible(0);
         v->setViewDrawBounds(-1, true);
-        if (v->getNumEditors() > 0)
-            v->setViewAutoBounds(0, DralTypes::autobounds_minmax, this);
+        followData(0, DralTypes::autobounds_minmax);
         if (v->getNumEditors() >= 2)
         {
             v->setViewBounds(1, 0.0, 1.0);
@@ -243,7 +259,7 @@ void SpectrumGUI::setViewDefaults()
         h->setTool(DralTypes::tool_cursor);
         h->setCursorVisible(0);
         h->setViewDomainAlignGroup(-1, "");
-        h->setViewAutoBounds(-1, DralTypes::autobounds_reminmax);
+        followData(1, DralTypes::autobounds_reminmax);
         h->setCursorShape(static_cast<DralTypes::cursor_shape>(1));
         h->setCursorVisible(1);
         h->setCursorSize(1);
@@ -318,10 +334,8 @@ void SpectrumGUI::updateGuiConfig()
                                                       vectorContainer->getDomainMax());
     windowThroughRebuild.reset();
     updateColors();
-    if (vectorContainer->getNumEditors() > 0)
-        vectorContainer->setViewAutoBounds(0, DralTypes::autobounds_minmax, this);
-    if (historyContainer->getNumEditors() > 0)
-        historyContainer->setViewAutoBounds(0, DralTypes::autobounds_reminmax);
+    followData(0, DralTypes::autobounds_minmax);
+    followData(1, DralTypes::autobounds_reminmax);
     // Those bounds are all the history's bands: its columns go back under the spectrum's.
     const juce::MessageManagerLock lock;
     historyFollowsAgain();
@@ -883,6 +897,16 @@ void SpectrumGUI::changeEditorInterfaceDelayed(juce::Component* editor, void* tr
         interfaceSwapped();
 }
 
+void SpectrumGUI::followData(int view, DralTypes::autobounds_mode mode)
+{
+    viewAutoBounds[static_cast<std::size_t>(view)] = mode;
+    int index = -1;
+    EditorContainer* c = getContainerAndIndex(view, &index);
+    // The spectrum's bounds are followed by the panel.
+    if (c != nullptr && index < c->getNumEditors())
+        c->setViewAutoBounds(index, mode, view == 0 ? this : nullptr);
+}
+
 void SpectrumGUI::interfaceSwapped()
 {
     if (listener == nullptr)
@@ -964,6 +988,19 @@ bool SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* cont
     if (name.isNotEmpty())
         inUse->setViewName(index, name);
     inUse->setViewSelection(index, E->getSelection(), E->selectionAsRange());
+    // How the value axis follows the data is the view's, whichever interface shows it: the
+    // new one fits it to every later list and forceredraw as the one before did (a table
+    // or a markers list has no value axis and keeps no mode: the view's stays here), and
+    // tells whoever followed that one's bounds.
+    const int view = viewNumber(vectorContainer.get(), inUse, index);
+    if (view >= 0)
+    {
+        if (hasValueAxis(E))
+            viewAutoBounds[static_cast<std::size_t>(view)] = E->getViewAutoBounds();
+        R->setViewAutoBounds(viewAutoBounds[static_cast<std::size_t>(view)]);
+    }
+    for (DralEditorAutoBoundsListener* l : E->getAutoBoundsListeners())
+        R->addAutoBoundsListener(l);
     R->objectChanged(FullChange);
     // Its bounds fitted to its data: the history's columns go back under the spectrum's
     // bands, as after new data.
@@ -1311,10 +1348,8 @@ SpectrumColour SpectrumGUI::getDefaultVectorColor() const
 void SpectrumGUI::setAutoBounds(int mode)
 {
     const auto m = static_cast<DralTypes::autobounds_mode>(mode);
-    if (vectorContainer->getNumEditors() > 0)
-        vectorContainer->setViewAutoBounds(0, m);
-    if (historyContainer->getNumEditors() > 0)
-        historyContainer->setViewAutoBounds(-1, m);
+    followData(0, m);
+    followData(1, m);
 }
 
 void SpectrumGUI::setEditorSplit(float split)
@@ -2003,12 +2038,10 @@ VectorHistoryDataGUI::VectorHistoryDataGUI(SpectrumGUIListener* guiListener,
     defaultVectorColour = juce::Colour(205, 229, 232);
     SpectrumGUI::setBackgroundColor(defaultBackgroundColour);
     SpectrumGUI::setVectorColor(defaultVectorColour);
-    if (vectorContainer->getNumEditors() > 0)
-        vectorContainer->setViewAutoBounds(0, DralTypes::autobounds_minmax, this);
+    followData(0, DralTypes::autobounds_minmax);
     vectorContainer->setTool(DralTypes::tool_lock);
     vectorContainer->setForemostSelectionVisible(false);
-    if (historyContainer->getNumEditors() > 0)
-        historyContainer->setViewAutoBounds(-1, DralTypes::autobounds_minmax);
+    followData(1, DralTypes::autobounds_minmax);
     historyContainer->setTool(DralTypes::tool_lock);
     historyContainer->setForemostSelectionVisible(false);
     historyContainer->addCursorListener(this);

@@ -10,6 +10,7 @@
 #include "box/panel_toolbar.h"
 #include "editors/framework/container/EditorContainer.h"
 
+#include <array>
 #include <atomic>
 #include <limits>
 #include <memory>
@@ -279,6 +280,11 @@ protected:
     std::optional<WindowBounds> windowThroughRebuild;
     // The extent the views' window last followed.
     WindowBounds extentFollowed;
+    // How each view's value axis follows its data (by view number), whichever interface
+    // shows it: kept here for the interfaces without a value axis, which keep no mode.
+    std::array<DralTypes::autobounds_mode, 4> viewAutoBounds{};
+    // The view's value axis follows its data as `mode` says, whichever interface shows it.
+    void followData(int view, DralTypes::autobounds_mode mode);
 
 private:
     // The history and the strip after the spectrum's container showed windows asked.

@@ -124,6 +124,12 @@ void PanelPicture::sendList(MorvaneSt* b, long n, int length)
     ASSERT_TRUE(send(b, listText(n, length)));
 }
 
+void PanelPicture::sendLoudList(MorvaneSt* b, long n)
+{
+    const double t = static_cast<double>(n);
+    ASSERT_TRUE(send(b, list_text({4.0 * std::sin(0.7 * t), -3.0 * std::cos(0.4 * t)})));
+}
+
 void PanelPicture::settle(MorvaneSt* b, double ms)
 {
     h->advance(ms);
@@ -240,6 +246,15 @@ void PanelPicture::dragInStrip(double from, double to)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << ": " << d << "; "
                                          << writePictures(actual, expected, name);
+}
+
+::testing::AssertionResult PanelPicture::axisHoldsData(DralEditor* view)
+{
+    if (view->getViewMin() <= view->getDataMin() && view->getViewMax() >= view->getDataMax())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the value axis " << view->getViewMin() << " to " << view->getViewMax()
+           << " cuts the data, " << view->getDataMin() << " to " << view->getDataMax();
 }
 
 void PanelPicture::withLists(int count, int length)

@@ -42,6 +42,9 @@ protected:
     // A list of `length` values, the n-th of a steady signal.
     static std::string listText(long n, int length);
     void sendList(MorvaneSt* b, long n, int length);
+    // The n-th list of two streams far louder than the steady signal's: a value axis that
+    // does not follow the data cuts its spectrum.
+    void sendLoudList(MorvaneSt* b, long n);
 
     // Clocks and the main queue for `ms` (the polling refresh, the re-bounding after a
     // resize), then the host's paint.
@@ -66,6 +69,9 @@ protected:
     void filterAs(MorvaneSt* b, bool on);
     void click(juce::Component* c);
     void dragInStrip(double from, double to);
+
+    // Fails when a view's value axis leaves out any value of its data: its curve is cut.
+    static ::testing::AssertionResult axisHoldsData(DralEditor* view);
 
     // Fails, with the pictures written, when the box's picture is not `expected`.
     ::testing::AssertionResult samePicture(const juce::Image& actual, const juce::Image& expected,

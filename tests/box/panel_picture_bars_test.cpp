@@ -70,6 +70,12 @@ std::vector<BarChange> barChanges(std::initializer_list<bool> clicks, bool froze
     return cases;
 }
 
+// The interfaces that draw the data as curves over a value axis.
+bool isCurve(const std::string& kind)
+{
+    return kind == "wave" || kind == "multiwave" || kind == "traces";
+}
+
 std::string rowName(const BarChange& c)
 {
     return std::string(c.bar->name) + "_" + c.from + "_" + c.to + (c.click ? "_click" : "_text") +
@@ -163,18 +169,19 @@ protected:
         h->idle();
     }
 
-    // The row's lists, the first ones and those after the change from the view's own
-    // interface.
-    void firstLists(MorvaneSt* b)
+    // The row's lists: the first ones, those after the change from the view's own
+    // interface, and those after the last change, louder than all before them, so that a
+    // value axis that does not follow the data cuts them.
+    static constexpr long firstCount = 30, laterCount = 35, afterCount = 40;
+    void lists(MorvaneSt* b, long from, long to)
     {
-        for (long n = 0; n < 30; ++n)
-            sendList(b, n, 2);
-        settle(b);
-    }
-    void laterLists(MorvaneSt* b)
-    {
-        for (long n = 30; n < 35; ++n)
-            sendList(b, n, 2);
+        for (long n = from; n < to; ++n)
+        {
+            if (n < laterCount)
+                sendList(b, n, 2);
+            else
+                sendLoudList(b, n);
+        }
         settle(b);
     }
 
@@ -192,10 +199,15 @@ protected:
         return key;
     }
 
-    // The picture of that state painted from nothing: a new box brought there, or the one
-    // of an earlier row that ended in the same state (the rows into an interface from every
-    // other end in one, or a few where the bar was dragged to its buttons).
-    const juce::Image& freshBox(const std::string& state)
+    // The pictures of that state painted from nothing, before the lists after the last
+    // change and after them: a new box brought there, or the one of an earlier row that
+    // ended in the same state (the rows into an interface from every other end in one, or
+    // a few where the bar was dragged to its buttons).
+    struct Fresh
+    {
+        juce::Image beforeLater, after;
+    };
+    const Fresh& freshBox(const std::string& state)
     {
         auto found = freshPictures.find(state);
         if (found == freshPictures.end())
@@ -203,11 +215,11 @@ protected:
         return found->second;
     }
 
-    // A new box made at the size and given every list, then the interface the row ends in,
-    // straight from the view's own, by the row's means; the bar scrolled as the live one is
-    // and the pointer resting where it rests: its picture painted from nothing. It is never
-    // frozen: a click or a view text draws every list before it.
-    juce::Image newBoxBroughtThere()
+    // A new box made at the size and given the interface the row ends in first, straight
+    // from the view's own, by the row's means, then every list; the bar scrolled as the
+    // live one is and the pointer resting where it rests: its pictures painted from nothing.
+    // It is never frozen.
+    Fresh newBoxBroughtThere()
     {
         const BarChange& c = GetParam();
         auto* other = reinterpret_cast<MorvaneSt*>(
@@ -216,16 +228,13 @@ protected:
         if (other == nullptr)
             return {};
         filterAs(other, c.bar->filter);
-        // Every list in one go.
-        for (long n = 0; n < 35; ++n)
-            sendList(other, n, 2);
-        settle(other);
         const std::optional<juce::Point<double>> rest = pointer;
         change(other, c.to);
-        settle(other);
         pointer = rest;
         WaveletDataGUI* panel = panelOf(other);
         EXPECT_STREQ(panel->getViewInterface(c.bar->view), c.to);
+        for (long n = 0; n < laterCount; ++n)
+            sendList(other, n, 2);
         EditorToolbar* live = partOf(gui, *c.bar)->getToolbar();
         EditorToolbar* bar = partOf(panel, *c.bar)->getToolbar();
         if (live != nullptr && bar != nullptr)
@@ -237,40 +246,53 @@ protected:
             host::mouse(boxOf(other), "mousemove", pointer->x, pointer->y, 0);
         h->idle();
         settle(other);
-        juce::Image p = fromNothing(other);
+        Fresh p;
+        p.beforeLater = fromNothing(other);
+        lists(other, laterCount, afterCount);
+        p.after = fromNothing(other);
         free(other);
         return p;
     }
 
     std::optional<juce::Point<double>> pointer;
-    static std::map<std::string, juce::Image> freshPictures;
+    static std::map<std::string, Fresh> freshPictures;
 };
 
-std::map<std::string, juce::Image> BarChange_::freshPictures;
+std::map<std::string, BarChange_::Fresh> BarChange_::freshPictures;
 
 // The view's interface changed from another than its own: the picture at once (the main
 // queue ran, no time passed: a view text refreshes the box as a click does, a frozen box
-// included), after a refresh and after a layout at another size and back is the one of a
-// new box given the same lists and interface, painted from nothing. A view keeps nothing of
-// the interface before (the history's time window, the sonogram's columns under the
-// spectrum's bands, a table's scroll bars as a layout gives them).
+// included) is the one of a new box given the interface first and the same lists after it,
+// painted from nothing; so is it after the refresh that brings more lists (a frozen box
+// draws them at forceredraw), which the view's value axis follows whichever interface shows
+// it, and after a layout at another size and back. A view keeps nothing of the interface
+// before (the history's time window, the sonogram's columns under the spectrum's bands, a
+// table's scroll bars as a layout gives them).
 TEST_P(BarChange_, ThePictureIsANewBoxBroughtThere)
 {
     const BarChange& c = GetParam();
     const std::string name = "bar-" + rowName(c);
-    remake(attributes, c.width, c.height);
+    // Made at its size, as the new box is.
+    free(x);
+    x = reinterpret_cast<MorvaneSt*>(h->create("morvane", c.width, c.height, attributes, "box"));
+    ASSERT_NE(x, nullptr);
+    gui = panelOf(x);
     filterAs(x, c.bar->filter);
     if (c.frozen)
     {
         ASSERT_TRUE(send(x, "displayupdate 0"));
         settle();
     }
-    firstLists(x);
+    lists(x, 0, firstCount);
     ASSERT_STREQ(gui->getViewInterface(c.bar->view), c.bar->kinds.front());
-    change(x, c.from);
-    settle();
+    // Time passes after a change (none where the view shows `from` already).
+    if (std::string(c.from) != c.bar->kinds.front())
+    {
+        change(x, c.from);
+        settle();
+    }
     ASSERT_STREQ(gui->getViewInterface(c.bar->view), c.from);
-    laterLists(x);
+    lists(x, firstCount, laterCount);
     change(x, c.to);
     ASSERT_STREQ(gui->getViewInterface(c.bar->view), c.to);
     // At once: the main queue ran, no refresh came by itself. The box's own picture is
@@ -281,20 +303,33 @@ TEST_P(BarChange_, ThePictureIsANewBoxBroughtThere)
     if (freshPictures.count(state) == 0)
     {
         const juce::Image atOnce = picture();
-        EXPECT_TRUE(samePicture(atOnce, freshBox(state), name + "-at-once"));
+        EXPECT_TRUE(samePicture(atOnce, freshBox(state).beforeLater, name + "-at-once"));
     }
     else
-        EXPECT_TRUE(samePicture(gui->getImage(), freshBox(state), name + "-at-once"));
-    const juce::Image& expected = freshBox(state);
-    // After a refresh.
-    settle();
-    EXPECT_TRUE(samePicture(gui->getImage(), expected, name + "-refreshed"));
+        EXPECT_TRUE(samePicture(gui->getImage(), freshBox(state).beforeLater, name + "-at-once"));
+    const Fresh& expected = freshBox(state);
+    // After the refresh that brings more lists; a frozen box keeps its picture until
+    // forceredraw draws them.
+    lists(x, laterCount, afterCount);
+    if (c.frozen)
+    {
+        EXPECT_TRUE(samePicture(gui->getImage(), expected.beforeLater, name + "-refreshed-frozen"));
+        ASSERT_TRUE(send(x, "forceredraw"));
+        settle();
+    }
+    EXPECT_TRUE(samePicture(gui->getImage(), expected.after, name + "-refreshed"));
+    // The spectrum's and the history's curves fit their views (a new box cuts them alike
+    // where they do not): their value axes follow the data.
+    if (c.bar != &envelopeBar && isCurve(c.to))
+    {
+        EXPECT_TRUE(axisHoldsData(gui->getEditor(c.bar->view))) << name;
+    }
     // Laid out again at another size and back.
     host::resize_box(box(), c.width + 10, c.height);
     settle();
     host::resize_box(box(), c.width, c.height);
     settle();
-    EXPECT_TRUE(samePicture(gui->getImage(), expected, name + "-resized"));
+    EXPECT_TRUE(samePicture(gui->getImage(), expected.after, name + "-resized"));
 }
 
 // By click where the buttons show (on a box 160x90 the views' tool bars give way), by view

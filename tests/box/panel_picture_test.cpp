@@ -2,6 +2,8 @@
 // by a message that once left an old picture behind, and checks the picture.
 #include "tests/box/panel_picture.h"
 
+#include "box/box_framework.h"
+#include "box/box_morvane.h"
 #include "box/view_text.h"
 #include "editors/framework/widgets/EditorToolbar.h"
 #include "editors/markers/MarkersEditor.h"
@@ -10,6 +12,7 @@
 #include "testing/editors/FakeMarkersRecords.h"
 #include "testing/editors/RecordingListener.h"
 #include "testing/paths/TestPaths.h"
+#include "trackdata/owners/ovu_track_reference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace boxtest
 {
@@ -532,6 +539,58 @@ TEST_F(PanelPicture, ClearRedrawsAFrozenBox)
     }
 }
 
+// An interface named by a track's gui information (a file's, or another box's, on the main
+// thread or on a list's) refreshes the box at once, a frozen box included: with no time
+// passed, the picture is the one of a new box given the same lists and the interface by a
+// view text, painted from nothing.
+TEST_F(PanelPicture, GuiInformationShowsItsInterfaceAtOnce)
+{
+    for (const bool onAnotherThread : {false, true})
+    {
+        SCOPED_TRACE(onAnotherThread ? "on another thread" : "on the main thread");
+        remake({"toolbar_visible 1"}, 640, 360);
+        withLists(30, 2);
+        ASSERT_TRUE(send(x, "displayupdate 0"));
+        settle();
+        // Not shown yet: no refresh comes by itself.
+        for (long n = 30; n < 35; ++n)
+            sendLoudList(x, n);
+        settle();
+        OvuTrackReference& history = morvane_data(x)->historyTrack();
+        if (onAnotherThread)
+        {
+            std::thread writer(
+                [&]
+                {
+                    const VectorHistoryDataLock lock(&x->vh);
+                    history.setTrackInfo("gui", "multiwave", true);
+                });
+            writer.join();
+        }
+        else
+            history.setTrackInfo("gui", "multiwave", true);
+        // The main queue runs; no time passes.
+        h->idle();
+        h->paint(box());
+        ASSERT_STREQ(gui->getViewInterface(1), "multiwave");
+        auto* other = reinterpret_cast<MorvaneSt*>(
+            h->create("morvane", 640, 360, {"toolbar_visible 1"}, "fresh"));
+        ASSERT_NE(other, nullptr);
+        for (long n = 0; n < 30; ++n)
+            sendList(other, n, 2);
+        for (long n = 30; n < 35; ++n)
+            sendLoudList(other, n);
+        settle(other);
+        vectorhistory_set_view_config_from_string(&other->vh, 1, gensym("interface multiwave"));
+        h->idle();
+        settle(other);
+        EXPECT_TRUE(samePicture(picture(), fromNothing(other),
+                                std::string("gui-information-") +
+                                    (onAnotherThread ? "another-thread" : "main-thread")));
+        free(other);
+    }
+}
+
 namespace
 {
 // The view in front takes another interface, and what is shown around it then.
@@ -579,6 +638,36 @@ protected:
             }
         return false;
     }
+
+    // A new box given the row's interface first, by view text, and the live box's lists
+    // after it (30 steady ones, then `loud` loud ones), the pointer resting where the live
+    // one rests: painted from nothing.
+    juce::Image newBoxViewFirst(const std::vector<std::string>& attributes, int front, long loud,
+                                const std::optional<juce::Point<double>>& rest)
+    {
+        const InterfaceChange& c = GetParam();
+        auto* other = reinterpret_cast<MorvaneSt*>(
+            h->create("morvane", c.width, c.height, attributes, "fresh"));
+        EXPECT_NE(other, nullptr);
+        if (other == nullptr)
+            return {};
+        filterAs(other, c.filter);
+        vectorhistory_set_view_config_from_string(
+            &other->vh, front, gensym((std::string("interface ") + c.kind).c_str()));
+        h->idle();
+        EXPECT_STREQ(panelOf(other)->getViewInterface(front), c.kind);
+        for (long n = 0; n < 30; ++n)
+            sendList(other, n, 2);
+        for (long n = 30; n < 30 + loud; ++n)
+            sendLoudList(other, n);
+        if (rest.has_value())
+            host::mouse(boxOf(other), "mousemove", rest->x, rest->y, 0);
+        h->idle();
+        settle(other);
+        juce::Image p = fromNothing(other);
+        free(other);
+        return p;
+    }
 };
 
 const InterfaceChange interfaceChanges[] = {
@@ -605,12 +694,17 @@ const InterfaceChange interfaceChanges[] = {
 TEST_P(InterfaceChange_, ThePictureIsTheStatePaintedFromNothing)
 {
     const InterfaceChange& c = GetParam();
-    remake({"historyvisible " + std::to_string(c.history ? 1 : 0), "toolbar_visible 1"}, c.width,
-           c.height);
+    const std::vector<std::string> attributes{"historyvisible " + std::to_string(c.history ? 1 : 0),
+                                              "toolbar_visible 1"};
+    remake(attributes, c.width, c.height);
     withLists(30, 2);
+    // Where the pointer rests after the clicks.
+    std::optional<juce::Point<double>> rest;
     if (!c.filter)
     {
-        click(gui->getToolbar()->getFilterButton());
+        juce::Component* filter = gui->getToolbar()->getFilterButton();
+        rest = at(filter, filter->getWidth() / 2, filter->getHeight() / 2);
+        click(filter);
         settle();
         ASSERT_FALSE(gui->isFilterActive());
     }
@@ -635,6 +729,7 @@ TEST_P(InterfaceChange_, ThePictureIsTheStatePaintedFromNothing)
         host::mouse(box(), "mousedown", p.x, p.y, 16);
         host::mouse(box(), "mouseup", p.x, p.y, 16);
         h->idle();
+        rest = p;
     }
     h->paint(box());
     ASSERT_STREQ(gui->getViewInterface(front), c.kind);
@@ -656,8 +751,114 @@ TEST_P(InterfaceChange_, ThePictureIsTheStatePaintedFromNothing)
     host::resize_box(box(), c.width, c.height);
     settle();
     EXPECT_TRUE(samePicture(picture(), live, std::string("interface-resized-") + c.kind));
+    // Lists after the change, louder than those before, which the view's value axis follows
+    // (a frozen box draws them at forceredraw): as on a new box given the interface first
+    // and the same lists after it.
+    constexpr long loud = 5;
+    for (long n = 30; n < 30 + loud; ++n)
+        sendLoudList(x, n);
+    settle();
+    if (c.how == InterfaceChange::clickFrozen)
+    {
+        ASSERT_TRUE(send(x, "forceredraw"));
+        settle();
+    }
+    EXPECT_TRUE(samePicture(picture(), newBoxViewFirst(attributes, front, loud, rest),
+                            std::string("interface-lists-after-") + c.kind));
+    // The spectrum's curves fit its view (a new box cuts them alike where they do not).
+    if (front == 0 && (std::string(c.kind) == "traces" || std::string(c.kind) == "multiwave"))
+    {
+        EXPECT_TRUE(axisHoldsData(gui->getEditor(front)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, InterfaceChange_, ::testing::ValuesIn(interfaceChanges));
 
+} // namespace boxtest
+
+namespace boxtest
+{
+namespace
+{
+// The history given another interface by a view text, then lists: at each step the picture
+// is a new box's given the interface first and the same lists.
+struct HistoryText
+{
+    const char* name;
+    const char* kind;
+    bool frozen; // `displayupdate 0`: only forceredraw shows the lists
+    bool resized; // a resize away and back before the lists after
+    int width, height;
+};
+void PrintTo(const HistoryText& c, std::ostream* out) { *out << c.name; }
+
+class HistoryText_ : public PanelPicture, public ::testing::WithParamInterface<HistoryText>
+{
+protected:
+    static std::vector<std::string> attributes(const HistoryText& c)
+    {
+        std::vector<std::string> a{"toolbar_visible 1"};
+        if (c.frozen)
+            a.emplace_back("displayupdate 0");
+        return a;
+    }
+};
+
+const HistoryText historyTexts[] = {
+    {"multiwave_85_high", "multiwave", false, false, 310, 85},
+    {"wave_frozen_after_a_resize", "wave", true, true, 640, 360},
+    {"multiwave_frozen_after_a_resize", "multiwave", true, true, 310, 128},
+};
+
+TEST_P(HistoryText_, ListsAfterTheChangeAreDrawnAsOnANewBox)
+{
+    const HistoryText& c = GetParam();
+    remake(attributes(c), c.width, c.height);
+    withLists(30, 2);
+    vectorhistory_set_view_config_from_string(
+        &x->vh, 1, gensym((std::string("interface ") + c.kind).c_str()));
+    h->idle();
+    ASSERT_STREQ(gui->getViewInterface(1), c.kind);
+    if (c.resized)
+    {
+        host::resize_box(box(), c.width + 20, c.height + 10);
+        settle();
+        host::resize_box(box(), c.width, c.height);
+        settle();
+    }
+    constexpr long loud = 12;
+    for (long n = 30; n < 30 + loud; ++n)
+        sendLoudList(x, n);
+    settle();
+    // A box that refreshes by itself shows them as they come; a frozen one keeps its last
+    // refresh, which is the picture of its state at that refresh either way.
+    EXPECT_TRUE(axisHoldsData(gui->getEditor(1)));
+    EXPECT_TRUE(samePicture(picture(), fromNothing(), std::string("history-text-live-") + c.name));
+    ASSERT_TRUE(send(x, "forceredraw"));
+    settle();
+
+    auto* other = reinterpret_cast<MorvaneSt*>(
+        h->create("morvane", c.width, c.height, attributes(c), "fresh"));
+    ASSERT_NE(other, nullptr);
+    vectorhistory_set_view_config_from_string(
+        &other->vh, 1, gensym((std::string("interface ") + c.kind).c_str()));
+    h->idle();
+    for (long n = 0; n < 30; ++n)
+        sendList(other, n, 2);
+    for (long n = 30; n < 30 + loud; ++n)
+        sendLoudList(other, n);
+    settle(other);
+    ASSERT_TRUE(send(other, "forceredraw"));
+    settle(other);
+    const juce::Image expected = fromNothing(other);
+    free(other);
+
+    EXPECT_TRUE(axisHoldsData(gui->getEditor(1)));
+    EXPECT_TRUE(samePicture(picture(), expected, std::string("history-text-") + c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, HistoryText_, ::testing::ValuesIn(historyTexts),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
 } // namespace boxtest

@@ -310,42 +310,68 @@ TEST_F(MatrixLayout, RowsThatComeAndGoLayTheTableOutAsANewOne)
     }
 }
 
-// A bar the table hides stays hidden: a wheel over the cells or a layout of the bar itself
-// neither shows it nor scrolls rows that all show.
+// A bar the table hides stays hidden: a wheel (over the cells for the rows, over the bar for
+// the columns) or a layout of the bar itself neither shows it nor scrolls rows or columns
+// that all show.
 TEST_F(MatrixLayout, AHiddenBarStaysHidden)
 {
     auto& e = make(300, 200);
-    // Fewer rows, and a taller table, each take the bar away from 50 rows scrolled.
+    // Fewer rows or columns, and a taller or wider table, each take a bar away from a table
+    // scrolled.
     struct Step
     {
         const char* name;
+        bool vertical;
         std::function<void()> hide;
-    } steps[] = {{"rows removed",
+    } steps[] = {{"rows removed", true,
                   [&]
                   {
                       table.cells.resize(3);
                       e.objectChanged(DralTypes::change_removed);
                   }},
-                 {"the table made taller", [&] { e.setBounds(0, 0, 300, 2000); }}};
+                 {"the table made taller", true, [&] { e.setBounds(0, 0, 300, 2000); }},
+                 {"columns removed", false,
+                  [&]
+                  {
+                      table.fillNumbers(4, 2);
+                      e.objectChanged(DralTypes::change_removed);
+                  }},
+                 {"the table made wider", false, [&] { e.setBounds(0, 0, 4000, 200); }}};
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.name);
-        table.fillNumbers(50, 3);
+        ViewScrollBar* bar = step.vertical ? e.getVerticalScrollBar() : e.getHorizontalScrollBar();
+        auto first = [&] { return step.vertical ? e.getFirstVisibleRow() : e.getFirstVisibleColumn(); };
+        if (step.vertical)
+            table.fillNumbers(50, 3);
+        else
+            table.fillNumbers(4, 20);
         e.setBounds(0, 0, 300, 200);
         e.objectChanged(DralTypes::change_inserted);
-        ASSERT_TRUE(e.getVerticalScrollBar()->isVisible());
-        e.getVerticalScrollBar()->setCurrentRangeStart(400.0);
-        ASSERT_EQ(e.getFirstVisibleRow(), 20.0);
+        ASSERT_TRUE(bar->isVisible());
+        if (step.vertical)
+        {
+            bar->setCurrentRangeStart(400.0);
+            ASSERT_EQ(first(), 20.0);
+        }
+        else
+        {
+            bar->setCurrentRangeStart(bar->getLimitEnd() / 2);
+            ASSERT_GT(first(), 0.0);
+        }
         step.hide();
-        ASSERT_FALSE(e.getVerticalScrollBar()->isVisible());
-        ASSERT_EQ(e.getFirstVisibleRow(), 0.0);
-        juce::MouseWheelDetails down{};
-        down.deltaY = -1.0f;
-        e.getDisplay()->mouseWheelMove(eventAt(e.getDisplay(), 20, 40), down);
-        EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
-        EXPECT_EQ(e.getFirstVisibleRow(), 0.0);
-        e.getVerticalScrollBar()->resized();
-        EXPECT_FALSE(e.getVerticalScrollBar()->isVisible());
+        ASSERT_FALSE(bar->isVisible());
+        ASSERT_EQ(first(), 0.0);
+        juce::MouseWheelDetails wheel{};
+        (step.vertical ? wheel.deltaY : wheel.deltaX) = -1.0f;
+        if (step.vertical)
+            e.getDisplay()->mouseWheelMove(eventAt(e.getDisplay(), 20, 40), wheel);
+        else
+            bar->mouseWheelMove(eventAt(bar, 20, 4), wheel);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(first(), 0.0);
+        bar->resized();
+        EXPECT_FALSE(bar->isVisible());
     }
 }
 
