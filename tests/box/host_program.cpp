@@ -16,17 +16,37 @@
 
 namespace boxtest
 {
+namespace
+{
+// The program's name and arguments as execv takes them (pointing into the strings).
+std::vector<char*> argvOf(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// In the child: the soft limit of its address space alone, so that it can be lifted from
+// outside; a child that cannot set it ends with 124.
+void limitAddressSpace(unsigned long long bytes)
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        ::_exit(124);
+}
+} // namespace
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& errFile, const std::string& folder, const std::string& inFile,
                           unsigned seconds, unsigned long long addressSpace)
 {
     ProgramResult r;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(program, arguments);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return r;
@@ -48,11 +68,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         ::close(pipeFds[0]);
         if (addressSpace != 0)
         {
-            rlimit limit{};
-            ::getrlimit(RLIMIT_AS, &limit);
-            limit.rlim_cur = static_cast<rlim_t>(addressSpace);
-            if (::setrlimit(RLIMIT_AS, &limit) != 0)
-                ::_exit(124);
+            limitAddressSpace(addressSpace);
         }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
@@ -101,11 +117,7 @@ ProgramResult run_with_memory_back(const std::string& program,
 {
     ProgramResult r;
     err->clear();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(program, arguments);
     // The script goes through a socket, which a program that ended early does not turn
     // into a signal for the writer.
     int script[2];
@@ -125,12 +137,7 @@ ProgramResult run_with_memory_back(const std::string& program,
         ::dup2(errFds[1], 2);
         for (const int fd : {script[0], script[1], outFds[0], outFds[1], errFds[0], errFds[1]})
             ::close(fd);
-        // The soft limit alone: the test lifts it from outside.
-        rlimit limit{};
-        ::getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(addressSpace);
-        if (::setrlimit(RLIMIT_AS, &limit) != 0)
-            ::_exit(124);
+        limitAddressSpace(addressSpace);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

@@ -80,10 +80,8 @@ int PanelMemory::probes = 0;
 TEST_F(PanelMemory, APictureNotDrawnComesBackWholeWithTheMemory)
 {
     remake({}, 640, 360);
-    long n = 0;
-    for (; n < 30; ++n)
-        sendList(x, n, 3);
-    settle();
+    withLists(30, 3);
+    long n = 30;
     console();
     shortOf = true;
     shortFrom = 690;
@@ -114,10 +112,8 @@ TEST_F(PanelMemory, APictureNotDrawnComesBackWholeWithTheMemory)
 TEST_F(PanelMemory, ARefusedPaintMakesTheNextPaintWhole)
 {
     remake({}, 640, 360);
-    long n = 0;
-    for (; n < 30; ++n)
-        sendList(x, n, 3);
-    settle();
+    withLists(30, 3);
+    long n = 30;
     console();
     {
         VectorHistoryDataLock lock(&x->vh);
@@ -145,10 +141,8 @@ TEST_F(PanelMemory, ARefusedPaintMakesTheNextPaintWhole)
 TEST_F(PanelMemory, AfterAShortageRefreshesDrawWhatChangedInRoomKnown)
 {
     remake({}, 640, 360);
-    long n = 0;
-    for (; n < 30; ++n)
-        sendList(x, n, 3);
-    settle();
+    withLists(30, 3);
+    long n = 30;
     console();
     probes = 0;
     struct Step
@@ -239,10 +233,8 @@ TEST_F(PanelMemory, AnInterfaceTheSystemHasNoRoomForKeepsTheViewItHad)
         SCOPED_TRACE(row.what);
         remake(attributes, 480, 540);
         filterAs(x, false);
-        long n = 0;
-        for (; n < 30; ++n)
-            sendList(x, n, 2);
-        settle();
+        withLists(30, 2);
+        long n = 30;
         console();
         const std::string had = gui->getViewInterface(row.view);
         std::optional<juce::Point<double>> pressed;
