@@ -59,6 +59,12 @@ bool nameable(int fd, int folder)
 }
 } // namespace
 
+int filewriter_internal::open_nameless(int folder, int flags, mode_t mode)
+{
+    return fileWriter_seams.openNameless != nullptr ? fileWriter_seams.openNameless(folder, flags, mode)
+                                                    : ::openat(folder, ".", O_TMPFILE | flags, mode);
+}
+
 // Makes the aside in the folder, for its owner alone: a file without a name
 // where the file system has them, else one under a random name (a name that
 // is taken, by a file or a link, is never opened). Either is held locked
@@ -74,8 +80,7 @@ int FileWriter::makeAside(int* error)
     // umask or the folder's default ACL; nameless, no one else can open it
     // before it is its owner's alone.
     const mode_t mode = target_.exists ? 0600 : 0666;
-    int fd = fileWriter_seams.openNameless != nullptr ? fileWriter_seams.openNameless(folder, flags, mode)
-                                                       : ::openat(folder, ".", O_TMPFILE | flags, mode);
+    int fd = open_nameless(folder, flags, mode);
     // A nameless file that could not be given a name would be written for
     // nothing: a named aside then.
     if (fd >= 0 && !nameable(fd, folder))

@@ -32,10 +32,7 @@ int make_scratch()
     const int held = ::open(at.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (held >= 0)
     {
-        const int flags = O_RDWR | O_CLOEXEC;
-        const int fd = fileWriter_seams.openNameless != nullptr
-                           ? fileWriter_seams.openNameless(held, flags, 0600)
-                           : ::openat(held, ".", O_TMPFILE | flags, 0600);
+        const int fd = open_nameless(held, O_RDWR | O_CLOEXEC, 0600);
         ::close(held);
         if (fd >= 0)
         {

@@ -141,6 +141,9 @@ struct Flow
     std::size_t room = 0;      // what a pipe takes now without waiting, as far as known
 };
 
+// A file without a name in the folder (the writer's seam where a test sets
+// one); -1 and errno where the file system makes none.
+int open_nameless(int folder, int flags, mode_t mode);
 int make_scratch();
 int own_copy(int fd);
 int reserve_room(int fd, off_t length);
