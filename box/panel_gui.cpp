@@ -31,14 +31,6 @@ constexpr int MinContainerHeight = 10;
 constexpr int TallPanel = 61;
 constexpr auto FullChange = DralTypes::change_other;
 
-// The view number of a container's view (the converse of getContainerAndIndex), or -1.
-int viewNumber(const EditorContainer* vector, const EditorContainer* in, int index)
-{
-    if (in != vector)
-        return index == 0 ? 1 : -1;
-    return index == 0 ? 0 : index == 1 || index == 2 ? index + 1 : -1;
-}
-
 // The tables and the markers list draw no value axis: they keep no automatic bounds.
 bool hasValueAxis(DralEditor* e)
 {
@@ -992,7 +984,13 @@ bool SpectrumGUI::swapInterface(juce::Component* editor, void* track, void* cont
     // new one fits it to every later list and forceredraw as the one before did (a table
     // or a markers list has no value axis and keeps no mode: the view's stays here), and
     // tells whoever followed that one's bounds.
-    const int view = viewNumber(vectorContainer.get(), inUse, index);
+    int view = -1;
+    for (int v = 0; v < 4 && view < 0; ++v)
+    {
+        int at = -1;
+        if (getContainerAndIndex(v, &at) == inUse && at == index)
+            view = v;
+    }
     if (view >= 0)
     {
         if (hasValueAxis(E))
